@@ -1,0 +1,89 @@
+#include "platform/os/WinPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace winpath {
+namespace {
+
+QString& storedAppDir() {
+  static QString dir;
+  return dir;
+}
+
+QString withSlash(QString s) {
+  if (!s.isEmpty() && !s.endsWith(QLatin1Char('/'))) s += QLatin1Char('/');
+  return s;
+}
+
+}  // namespace
+
+QString appDir() {
+  QString& d = storedAppDir();
+  if (d.isEmpty() && QCoreApplication::instance())
+    d = withSlash(QCoreApplication::applicationDirPath());
+  return d;
+}
+
+void setAppDir(const QString& folder) { storedAppDir() = withSlash(QDir::cleanPath(folder)); }
+
+QString toNative(const QString& windowsPath) {
+  QString p = windowsPath;
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter()) p.remove(0, 2);
+  return p;
+}
+
+QString findCaseInsensitive(const QString& nativePath) {
+  if (nativePath.isEmpty() || QFileInfo::exists(nativePath)) return nativePath;
+  const bool absolute = nativePath.startsWith(QLatin1Char('/'));
+  const QStringList parts = nativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString current = absolute ? QStringLiteral("/") : QString();
+  bool searching = true;
+  for (int i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    QString next = current.isEmpty() ? part : withSlash(current) + part;
+    if (searching && !QFileInfo::exists(next)) {
+      QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+      const QStringList entries =
+          dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      bool found = false;
+      for (const QString& e : entries) {
+        if (e.compare(part, Qt::CaseInsensitive) == 0) {
+          next = current.isEmpty() ? e : withSlash(current) + e;
+          found = true;
+          break;
+        }
+      }
+      if (!found) searching = false;
+    }
+    current = next;
+  }
+  if (nativePath.endsWith(QLatin1Char('/'))) current = withSlash(current);
+  return current;
+}
+
+QString resolveIn(const QString& baseFolder, const QString& relativeWindowsPath) {
+  return findCaseInsensitive(withSlash(baseFolder) + toNative(relativeWindowsPath));
+}
+
+QString resolve(const QString& relativeWindowsPath) {
+  return resolveIn(appDir(), relativeWindowsPath);
+}
+
+bool exists(const QString& relativeWindowsPath) {
+  return QFileInfo::exists(resolve(relativeWindowsPath));
+}
+
+QString fileName(const QString& anyPath) {
+  QString p = anyPath;
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const int slash = p.lastIndexOf(QLatin1Char('/'));
+  p = slash >= 0 ? p.mid(slash + 1) : p;
+  if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter()) p.remove(0, 2);
+  return p;
+}
+
+}  // namespace winpath

@@ -1,0 +1,35 @@
+#pragma once
+// The program names its own files as Windows paths relative to the
+// application folder ("Working\\Zelk0_s.dat", "SdbFile\\rynt18.dat") and
+// matches them regardless of letter case. These helpers map such names onto
+// the native file system.
+#include <QString>
+
+namespace winpath {
+
+// The application folder in native form with a trailing '/'. Set once at
+// start; tests point it at a temporary folder.
+QString appDir();
+void setAppDir(const QString& folder);
+
+// Turns backslashes into '/' and drops a leading drive ("C:").
+QString toNative(const QString& windowsPath);
+
+// The native path of an existing file or folder whose components match the
+// given path regardless of ASCII and Unicode case. Components that do not
+// exist are kept as given, so the result can be used to create them.
+QString findCaseInsensitive(const QString& nativePath);
+
+// appDir() + relative Windows path, resolved case-insensitively.
+QString resolve(const QString& relativeWindowsPath);
+
+// Same against an explicit base folder (native, with or without '/').
+QString resolveIn(const QString& baseFolder, const QString& relativeWindowsPath);
+
+// True when the resolved path exists (file or folder).
+bool exists(const QString& relativeWindowsPath);
+
+// Last component of a Windows or native path ("C:\\a\\b.dat" gives "b.dat").
+QString fileName(const QString& anyPath);
+
+}  // namespace winpath

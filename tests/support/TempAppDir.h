@@ -1,0 +1,27 @@
+#pragma once
+// A fresh temporary application folder for one test; it becomes the
+// program's application folder while the object lives.
+#include <QString>
+#include <QTemporaryDir>
+
+class TempAppDir {
+ public:
+  TempAppDir();
+  ~TempAppDir();
+  // Native path with a trailing '/'.
+  QString path() const { return path_; }
+  // Native path of a file below the folder (Windows separators allowed).
+  QString file(const QString& relative) const;
+  // Creates the subfolder (Windows separators allowed) and gives its path.
+  QString mkdir(const QString& relative) const;
+  // Writes raw bytes into a file below the folder.
+  bool write(const QString& relative, const QByteArray& bytes) const;
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  QString previous_;
+};
+
+// Folder of the build tree (for the built programs in process tests).
+QString buildDir();
