@@ -1,0 +1,244 @@
+#pragma once
+// A table of the embedded table engine: bound to a folder and a file name,
+// created from field and index definitions, browsed with a cursor over the
+// rows that pass its filter, edited record by record. Each table is one
+// SQLite file stored under the table's own file name (rollback journal, so a
+// closed table is one self-contained file that an archive can pack).
+//
+// Several Table objects may be bound to the same file; they share one
+// connection and each sees the others' posted changes at its next move.
+// Errors (a missing or foreign file, a wrong state, a failed write) are
+// thrown as db::Error; callers that must not fail catch it at their
+// boundary.
+#include "platform/table/FieldDef.h"
+#include "platform/table/Filter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace db {
+
+class Error : public std::runtime_error {
+ public:
+  explicit Error(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
+enum class State { Inactive, Browse, Edit, Insert };
+
+class Table;
+
+// A field of the current record, by position. Reading a field of an empty
+// view gives null; writing needs the Edit or Insert state.
+class Field {
+ public:
+  Field(Table* table, int index) : table_(table), index_(index) {}
+  const QString& name() const;
+  FieldType type() const;
+  int size() const;
+  int index() const { return index_; }
+
+  QVariant value() const;
+  bool isNull() const;         // null, or an empty text
+  QString asString() const;    // null gives ""; numbers in their shortest form
+  double asFloat() const;      // null or non-numeric text gives 0
+  int asInteger() const;
+  bool asBool() const;
+  QByteArray asBytes() const;
+
+  // Text is cut to the field's width on a character boundary; the empty text
+  // stores null. Fires the table's field-change handler.
+  void setValue(const QVariant& v);
+  void setString(const QString& s) { setValue(s); }
+  void setFloat(double d) { setValue(d); }
+  void setInteger(int i) { setValue(i); }
+  void clear() { setValue(QVariant()); }
+
+ private:
+  Table* table_;
+  int index_;
+};
+
+// Interface for views over a table (the item model of the grids).
+class TableObserver {
+ public:
+  virtual ~TableObserver() = default;
+  // The whole view may have changed (open, close, filter, rows added or
+  // removed, notifications resumed).
+  virtual void tableReset(Table& t) = 0;
+  // One row of the view changed in place.
+  virtual void tableRowChanged(Table& t, int viewRow) = 0;
+  // The cursor moved to another row.
+  virtual void tableCursorMoved(Table& t, int viewRow) = 0;
+};
+
+class Table {
+ public:
+  // The component name ("DBTable_CY0") is used in messages only.
+  explicit Table(QString componentName = QString());
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  const QString& componentName() const { return component_; }
+
+  // ---- binding ------------------------------------------------------------
+  // Folder (native or Windows form, with or without trailing separator) and
+  // file name. A name without an extension gets ".dat". Changing either
+  // closes the table. The file is looked up regardless of case.
+  void setDatabaseName(const QString& folder);
+  void setTableName(const QString& fileName);
+  void bind(const QString& folder, const QString& fileName);
+  const QString& databaseName() const { return folder_; }
+  const QString& tableName() const { return fileName_; }
+  // Native path of the table file (resolved case-insensitively).
+  QString filePath() const;
+  bool exists() const;
+
+  // ---- definition ---------------------------------------------------------
+  // Creates (replacing) the table file from the definitions; the table must
+  // be closed. A password protects opening it (see Session).
+  void createTable(const FieldDefs& fields, const IndexDefs& indexes = {},
+                   const QString& password = QString());
+  // Removes every row; works open or closed.
+  void emptyTable();
+  // Deletes the table file; the table must be closed and no other Table may
+  // hold it open.
+  void deleteTable();
+  // The files that make up the table (one: the data file itself).
+  QStringList tableFiles() const;
+  static QStringList tableFiles(const QString& filePath);
+
+  // ---- open and close -----------------------------------------------------
+  // Opens the bound file. Throws when it is missing, not one of our tables,
+  // or its password is not known to the session.
+  void open();
+  void close();
+  bool isOpen() const { return state_ != State::Inactive; }
+  State state() const { return state_; }
+
+  // Field definitions of the open table (or of the file, when closed).
+  FieldDefs fieldDefs() const;
+  IndexDefs indexDefs() const;
+  int fieldCount() const;
+  bool hasField(const QString& name) const;  // regardless of case
+  int fieldIndex(const QString& name) const; // -1 when missing
+  Field field(const QString& name);          // throws when missing
+  Field field(int index);
+  // Shorthands for field(name).value() / .setValue().
+  QVariant value(const QString& name) { return field(name).value(); }
+  void setValue(const QString& name, const QVariant& v) { field(name).setValue(v); }
+
+  // ---- index order --------------------------------------------------------
+  // Orders the view by a named index ("" for the primary index, or physical
+  // order when there is none).
+  void setIndexName(const QString& name);
+  const QString& indexName() const { return indexName_; }
+
+  // ---- filter -------------------------------------------------------------
+  // setFilter keeps the filter; it applies while filtered() is true (set by
+  // setFiltered, or at once with applyFilter).
+  void setFilter(const Filter& f);
+  void setFiltered(bool on);
+  void applyFilter(const Filter& f) { setFilter(f); setFiltered(true); }
+  const Filter& filter() const { return filter_; }
+  bool filtered() const { return filtered_; }
+
+  // ---- cursor -------------------------------------------------------------
+  void first();
+  void last();
+  void next();
+  void prior();
+  void moveBy(int distance);
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool isEmpty() const { return rowIds_.empty(); }
+  // 1-based position within the view; 0 on an empty view.
+  int recNo() const;
+  // Moves to the given 1-based position (clamped to the view).
+  void setRecNo(int n);
+  // Number of rows in the (filtered) view.
+  int recordCount() const;
+  // Moves to the first row of the view whose fields equal the values.
+  bool locate(const QStringList& fields, const QVariantList& values,
+              bool caseInsensitive = false, bool partialKey = false);
+  // Rereads the view from the file, staying on the same row where it can.
+  void refresh();
+
+  // Reads a field of any row of the view without moving the cursor.
+  QVariant valueAt(int viewRow, int fieldIndex) const;
+
+  // ---- editing ------------------------------------------------------------
+  void edit();
+  void append();   // new row at the end
+  void insert();   // new row (stored at the end as well: tables keep physical order)
+  void post();
+  void cancel();
+  void deleteRecord();
+  bool modified() const { return modified_; }
+  // Posts a pending edit (or cancels an untouched new row), as a move does.
+  void checkBrowseMode();
+
+  // ---- notifications ------------------------------------------------------
+  // While disabled (counted), observers get nothing; resuming sends one reset.
+  void disableControls();
+  void enableControls();
+  bool controlsDisabled() const { return disableCount_ > 0; }
+  void addObserver(TableObserver* o);
+  void removeObserver(TableObserver* o);
+
+  // ---- events -------------------------------------------------------------
+  std::function<void(Table&)> beforePost;
+  std::function<void(Table&)> afterPost;
+  std::function<void(Table&)> afterScroll;
+  std::function<void(Table&)> onNewRecord;
+  std::function<void(Table&)> afterDelete;
+  // Fired after a field's value was set while editing.
+  void setFieldChangeHandler(const QString& fieldName, std::function<void(Field)> handler);
+
+ private:
+  friend class Field;
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+
+  QString component_;
+  QString folder_;
+  QString fileName_;
+  QString indexName_;
+  Filter filter_;
+  bool filtered_ = false;
+  State state_ = State::Inactive;
+  bool eof_ = true;
+  bool bof_ = true;
+  bool modified_ = false;
+  int pos_ = -1;                  // index into rowIds_
+  std::vector<long long> rowIds_; // the view, in order
+  int disableCount_ = 0;
+  bool resetPending_ = false;
+};
+
+// The engine session: table passwords. When a protected table is opened
+// with no matching password, the password handler may add passwords and the
+// open is tried once more.
+class Session {
+ public:
+  static Session& instance();
+  void addPassword(const QString& password);
+  void clearPasswords();
+  bool knows(const QString& password) const;
+  std::function<void(Session&)> onPassword;
+
+ private:
+  QStringList passwords_;
+};
+
+}  // namespace db
