@@ -1,0 +1,17 @@
+#pragma once
+// Test-only driver of the single-instance guard: with ZELK_GUARD_TEST=1 in
+// the environment the program reports guard events on stdout and obeys a few
+// commands on stdin, so that process tests need no real window system.
+// Without the variable it does nothing.
+//
+// stdout: "ready <pid>" once the guard is held; "restored <object name of the
+// raised widget> minimized=<0|1>" after a later start asked to come back.
+// stdin: "minimize", "modal" (opens a modal dialog "GuardTestDialog"),
+// "quit"; each is confirmed by a line of the same word.
+class QWidget;
+
+namespace runonce {
+
+void InstallInstanceTestHook(QWidget* mainWindow);
+
+}  // namespace runonce

@@ -1,0 +1,52 @@
+#pragma once
+// Single-instance guard shared by ZELK and ZelkorSetup: while either program
+// runs, a further start of either one brings the running program's window to
+// the front and ends without creating a window.
+//
+// The holder keeps an exclusive lock on a per-user lock file and listens on a
+// local socket of the same name; a later start that finds the lock taken asks
+// the holder, through the socket, to restore its window. The kernel drops the
+// lock when the holder ends in any way, so a crashed holder never captures
+// later starts.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace runonce {
+
+// Name shared by both programs (completed by the user id, so that two users
+// of one machine do not meet).
+inline constexpr const char* kInstanceName = "{CAF49BBB-AF40-4FDE-8757-51D5AEB5BBBF}";
+
+// Opens (or creates) the lock file. Call once at the very start, before the
+// application object; repeated calls do nothing.
+void OpenInstanceMapping();
+
+// Gives up the guard and closes the lock file. Call once at program end.
+void CloseInstanceMapping();
+
+// True when another instance holds the guard and has just been asked to come
+// to the front (this start should end); false when this instance may run: it
+// now holds the guard, or no guard could be set up. Needs the application
+// object. When the holder is in the middle of ending, waits briefly for it.
+bool AlreadyRunning();
+
+// The window that a later start restores (the program's main window).
+void SetInstanceWindow(QWidget* window);
+
+// Gives up the guard while the program keeps running, so that a successor it
+// starts (a restart, the installer starting ZELK) becomes the holder.
+void ReleaseInstanceGuard();
+
+// Called after the holder has restored its window on request of a later
+// start, with the widget that was brought to the front (may be null).
+void SetInstanceRestoredHandler(std::function<void(QWidget* raised)> handler);
+
+// The per-user name of the local socket and the path of the lock file, as
+// they are at this moment (they follow XDG_RUNTIME_DIR / TMPDIR).
+QString InstanceServerPath();
+QString InstanceLockPath();
+
+}  // namespace runonce

@@ -1,0 +1,240 @@
+// The single-instance guard between real processes of ZELK and ZelkorSetup.
+// Every test gives the programs a private runtime folder, so the guard of
+// one test (or of a program the developer is running) never meets another.
+#include "platform/instance/RunOnce.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QString programPath(const QString& name) { return buildDir() + QStringLiteral("/Zelkor/") + name; }
+
+QString lockPathIn(const QString& runtimeDir) {
+  return runtimeDir + QLatin1Char('/') + QString::fromLatin1(runonce::kInstanceName) +
+         QLatin1Char('-') + QString::number(::getuid()) + QStringLiteral(".lock");
+}
+
+// One started program with the guard's test reports on stdout.
+class Program {
+ public:
+  Program(const QString& name, const QString& runtimeDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
+    process_.setProcessEnvironment(env);
+    process_.setProgram(programPath(name));
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start();
+  }
+  ~Program() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+  }
+
+  // Waits for the next stdout line that starts with the prefix; with
+  // spinEvents the test's own event loop keeps running meanwhile.
+  QByteArray waitLine(const QByteArray& prefix, bool spinEvents = false) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kWaitMs) {
+      while (process_.canReadLine()) {
+        const QByteArray line = process_.readLine().trimmed();
+        seen_.append(line);
+        if (line.startsWith(prefix)) return line;
+      }
+      if (spinEvents) {
+        QTest::qWait(10);
+      } else if (!process_.waitForReadyRead(100) && process_.state() == QProcess::NotRunning) {
+        if (!process_.canReadLine()) break;
+      }
+    }
+    return QByteArray();
+  }
+
+  bool finish(bool spinEvents = false) {
+    QElapsedTimer timer;
+    timer.start();
+    while (process_.state() != QProcess::NotRunning && timer.elapsed() < kWaitMs) {
+      if (spinEvents)
+        QTest::qWait(10);
+      else
+        process_.waitForFinished(100);
+    }
+    return process_.state() == QProcess::NotRunning;
+  }
+
+  // Everything it printed, for the check that a captured start printed nothing.
+  QByteArray output() {
+    seen_.append(process_.readAll());
+    return seen_.join('\n');
+  }
+
+  void send(const QByteArray& command) {
+    process_.write(command + '\n');
+    process_.waitForBytesWritten(kWaitMs);
+  }
+
+  QProcess& process() { return process_; }
+
+ private:
+  QProcess process_;
+  QList<QByteArray> seen_;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(runtime_.isValid());
+    ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZELK"))));
+    ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZelkorSetup"))));
+  }
+  std::unique_ptr<Program> start(const char* name) {
+    return std::make_unique<Program>(QString::fromLatin1(name), runtime_.path());
+  }
+  // A further start that must find the holder: ends at once, shows nothing.
+  void expectCaptured(const char* name) {
+    auto second = start(name);
+    ASSERT_TRUE(second->finish()) << name;
+    EXPECT_EQ(second->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->process().exitCode(), 0);
+    EXPECT_FALSE(second->output().contains("ready")) << name << " created its windows";
+  }
+  QTemporaryDir runtime_;
+};
+
+struct CaptureCase {
+  const char* holder;
+  const char* prepare;  // test command sent to the holder first, or null
+  const char* second;
+  const char* restored;  // the holder's report
+};
+
+TEST_F(SingleInstanceTest, FurtherStartRestoresTheRunningProgramAndEnds) {
+  const CaptureCase cases[] = {
+      {"ZELK", nullptr, "ZELK", "restored Zelk30 minimized=0"},
+      {"ZELK", "minimize", "ZELK", "restored Zelk30 minimized=0"},
+      {"ZELK", "modal", "ZELK", "restored GuardTestDialog minimized=0"},
+      {"ZELK", "minimize", "ZelkorSetup", "restored Zelk30 minimized=0"},
+      {"ZelkorSetup", nullptr, "ZELK", "restored Formain minimized=0"},
+  };
+  for (const CaptureCase& c : cases) {
+    SCOPED_TRACE(std::string(c.holder) + " / " + (c.prepare ? c.prepare : "-") + " / " + c.second);
+    auto holder = start(c.holder);
+    ASSERT_FALSE(holder->waitLine("ready").isEmpty());
+    if (c.prepare) {
+      holder->send(c.prepare);
+      const QByteArray answer = holder->waitLine(c.prepare);
+      if (QByteArray(c.prepare) == "minimize") {
+        ASSERT_EQ(answer, "minimize 1");
+      } else {
+        ASSERT_EQ(answer, "modal GuardTestDialog");
+      }
+    }
+    expectCaptured(c.second);
+    EXPECT_EQ(holder->waitLine("restored"), c.restored);
+    holder->send("quit");
+    ASSERT_TRUE(holder->finish());
+    EXPECT_EQ(holder->process().exitCode(), 0);
+  }
+}
+
+TEST_F(SingleInstanceTest, EndedHolderNeverCapturesLaterStarts) {
+  for (const bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "killed" : "quit");
+    auto first = start("ZELK");
+    ASSERT_FALSE(first->waitLine("ready").isEmpty());
+    if (crash) {
+      first->process().kill();  // SIGKILL: no clean-up runs
+    } else {
+      first->send("quit");
+    }
+    ASSERT_TRUE(first->finish());
+
+    auto next = start("ZELK");
+    ASSERT_FALSE(next->waitLine("ready").isEmpty()) << "the new start did not run";
+    // ... and it holds the guard in its turn.
+    expectCaptured("ZelkorSetup");
+    EXPECT_EQ(next->waitLine("restored"), "restored Zelk30 minimized=0");
+    next->send("quit");
+    ASSERT_TRUE(next->finish());
+  }
+}
+
+TEST_F(SingleInstanceTest, StartWaitsForAHolderThatIsEnding) {
+  // A holder between closing its socket and ending: the lock is still taken
+  // but nobody answers. Give it up a moment after the new start began.
+  const QByteArray lockPath = QFile::encodeName(lockPathIn(runtime_.path()));
+  const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  auto next = start("ZELK");
+  QTimer::singleShot(300, [fd] { ::close(fd); });
+  ASSERT_FALSE(next->waitLine("ready", true).isEmpty()) << "captured by an ending holder";
+  next->send("quit");
+  ASSERT_TRUE(next->finish());
+}
+
+TEST_F(SingleInstanceTest, ProgramRunsUnguardedWhenNoGuardCanBeSetUp) {
+  // A folder in the place of the lock file: the lock cannot be opened.
+  ASSERT_TRUE(QDir().mkpath(lockPathIn(runtime_.path())));
+  auto first = start("ZELK");
+  ASSERT_FALSE(first->waitLine("ready").isEmpty());
+  auto second = start("ZELK");
+  EXPECT_FALSE(second->waitLine("ready").isEmpty()) << "an unguarded start was refused";
+}
+
+TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
+  // This test process plays the running program that restarts itself.
+  const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+  runonce::OpenInstanceMapping();
+  ASSERT_EQ(runonce::InstanceLockPath(), lockPathIn(runtime_.path()));
+  ASSERT_FALSE(runonce::AlreadyRunning());
+  int restoreRequests = 0;
+  runonce::SetInstanceRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
+
+  {
+    auto captured = start("ZELK");
+    ASSERT_TRUE(captured->finish(true));
+    EXPECT_EQ(captured->process().exitCode(), 0);
+    EXPECT_FALSE(captured->output().contains("ready"));
+    EXPECT_EQ(restoreRequests, 1);
+  }
+
+  runonce::ReleaseInstanceGuard();
+  auto successor = start("ZELK");
+  EXPECT_FALSE(successor->waitLine("ready", true).isEmpty()) << "the released guard still held";
+  successor->send("quit");
+  EXPECT_TRUE(successor->finish(true));
+
+  runonce::SetInstanceRestoredHandler({});
+  runonce::CloseInstanceMapping();
+  if (previous.isEmpty())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+}  // namespace
