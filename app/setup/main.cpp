@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
       runonce::InstallInstanceTestHook(formain.get());
       rc = QApplication::exec();
     }
+    // While the application object still exists, so the socket closes cleanly.
+    runonce::CloseInstanceMapping();
   }
-  runonce::CloseInstanceMapping();
   return rc;
 }

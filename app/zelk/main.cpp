@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
       runonce::InstallInstanceTestHook(forms.zelk30.get());
       rc = QApplication::exec();
     }
+    // While the application object still exists, so the socket closes cleanly.
+    runonce::CloseInstanceMapping();
   }
-  runonce::CloseInstanceMapping();
   return rc;
 }
