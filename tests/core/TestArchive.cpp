@@ -1,0 +1,701 @@
+#include "core/archive/BackupFile.h"
+
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <optional>
+#include <random>
+
+using zelk::TBackupFile;
+
+namespace {
+
+QByteArray textBytes(int n, unsigned seed = 1) {
+  static const char* words[] = {"rice ", "milk ", "egg ", "tofu ", "\r\n", "150.0 ", "apple "};
+  std::mt19937 rng(seed);
+  QByteArray out;
+  while (out.size() < n) out += words[rng() % 7];
+  out.truncate(n);
+  return out;
+}
+
+QByteArray randomBytes(int n, unsigned seed = 7) {
+  std::mt19937 rng(seed);
+  QByteArray out(n, '\0');
+  for (char& c : out) c = char(rng());
+  return out;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void setAge(const QString& path, const QDateTime& t) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+}
+
+// An independent reader of the archive layout, written from the format
+// alone: it proves what Backup writes byte by byte.
+struct Entry {
+  QByteArray name;
+  uint32_t dos = 0;
+  std::vector<int32_t> blocks;
+  QByteArray data;
+  QByteArray firstBlockHead;
+};
+
+struct Parsed {
+  bool ok = false;
+  QByteArray title;
+  int32_t total = 0, count = 0;
+  std::vector<Entry> entries;  // "NEXT:DISK" entries included, without date-time
+  bool ended = false;          // name length 0 seen
+};
+
+struct Cursor {
+  const QByteArray& b;
+  qsizetype pos = 0;
+  bool i32(int32_t& v) {
+    if (pos + 4 > b.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + pos);
+    v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    pos += 4;
+    return true;
+  }
+  bool bytes(QByteArray& out, qsizetype n) {
+    if (n < 0 || pos + n > b.size()) return false;
+    out = b.mid(pos, n);
+    pos += n;
+    return true;
+  }
+};
+
+bool parseBlocks(Cursor& c, Entry& e) {
+  QByteArray marker;
+  if (!c.bytes(marker, 4) || marker != QByteArray("EC2\0", 4)) return false;
+  for (;;) {
+    int32_t n;
+    if (!c.i32(n)) return false;
+    e.blocks.push_back(n);
+    if (n == 0) return true;
+    QByteArray chunk;
+    if (!c.bytes(chunk, n < 0 ? -qsizetype(n) : n)) return false;
+    if (e.firstBlockHead.isEmpty()) e.firstBlockHead = chunk.left(2);
+    if (n < 0) {
+      e.data += chunk;
+    } else {
+      QByteArray out(16384, '\0');
+      uLongf len = 16384;
+      if (uncompress(reinterpret_cast<Bytef*>(out.data()), &len,
+                     reinterpret_cast<const Bytef*>(chunk.constData()), uLong(chunk.size())) != Z_OK)
+        return false;
+      e.data += out.left(qsizetype(len));
+    }
+  }
+}
+
+// Parses one volume; the first has the header, later ones begin with the
+// marker of the member they continue.
+Parsed parse(const QByteArray& bytes, bool withHeader = true) {
+  Parsed p;
+  Cursor c{bytes};
+  int32_t len;
+  if (withHeader) {
+    if (!c.i32(len) || !c.bytes(p.title, len) || !c.i32(p.total) || !c.i32(p.count)) return p;
+  } else {
+    Entry cont;
+    cont.name = "(continued)";
+    if (!parseBlocks(c, cont)) return p;
+    p.entries.push_back(cont);
+  }
+  for (;;) {
+    if (!c.i32(len)) return p;
+    if (len == 0) {
+      p.ended = true;
+      break;
+    }
+    Entry e;
+    if (!c.bytes(e.name, len)) return p;
+    if (e.name.startsWith("NEXT:DISK")) {
+      p.entries.push_back(e);
+      p.ok = c.pos == bytes.size();
+      return p;
+    }
+    int32_t dos;
+    if (!c.i32(dos)) return p;
+    e.dos = uint32_t(dos);
+    if (!parseBlocks(c, e)) return p;
+    p.entries.push_back(e);
+  }
+  p.ok = c.pos == bytes.size();
+  return p;
+}
+
+// Builds archives by hand, for files written elsewhere and for damaged ones.
+struct Forge {
+  QByteArray b;
+  Forge& i32(int32_t v) {
+    char x[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    b.append(x, 4);
+    return *this;
+  }
+  Forge& raw(const QByteArray& x) {
+    b += x;
+    return *this;
+  }
+  Forge& header(const QByteArray& title, int32_t total, int32_t count) {
+    return i32(int32_t(title.size())).raw(title).i32(total).i32(count);
+  }
+  Forge& entry(const QByteArray& name, uint32_t dos = 0x5A6B6000) {
+    return i32(int32_t(name.size())).raw(name).i32(int32_t(dos)).raw(QByteArray("EC2\0", 4));
+  }
+  Forge& packed(const QByteArray& data) {
+    QByteArray out(int(compressBound(uLong(data.size()))), '\0');
+    uLongf len = uLongf(out.size());
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len,
+              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 1);
+    return i32(int32_t(len)).raw(out.left(qsizetype(len)));
+  }
+  Forge& stored(const QByteArray& data) { return i32(-int32_t(data.size())).raw(data); }
+  Forge& end() { return i32(0); }
+};
+
+class Archive : public ::testing::Test {
+ protected:
+  QString dir(const QString& rel) { return app.mkdir(rel); }
+  QString put(const QString& rel, const QByteArray& bytes) {
+    EXPECT_TRUE(app.write(rel, bytes));
+    return app.file(rel);
+  }
+  // A backup that must not ask anything: errors are collected.
+  bool backup(TBackupFile& b, const QStringList& specs, const QString& archive) {
+    if (!b.OnError) b.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
+    return b.Backup(specs, archive);
+  }
+  bool restore(TBackupFile& b, const QString& archive, const QString& target) {
+    if (!b.OnError) b.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
+    return b.Restore(archive, target);
+  }
+
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  QList<int> errors;
+};
+
+TEST_F(Archive, BlocksFollowTheFileSize) {
+  struct Case {
+    int size;
+    int blocks;  // data blocks before n = 0
+  };
+  for (Case c : {Case{0, 0}, Case{16384, 1}, Case{16385, 2}, Case{40000, 3}}) {
+    SCOPED_TRACE(c.size);
+    const QByteArray data = textBytes(c.size);
+    const QString src = put(QStringLiteral("src%1/Member.DAT").arg(c.size), data);
+    const QString arc = app.file(QStringLiteral("a%1.zlk").arg(c.size));
+    TBackupFile b;
+    b.setBackupTitle(QStringLiteral("日期文件"));
+    ASSERT_TRUE(backup(b, {src}, arc));
+    const Parsed p = parse(readAll(arc));
+    ASSERT_TRUE(p.ok && p.ended);
+    EXPECT_EQ(p.title, gbk::encode(QStringLiteral("日期文件")));
+    EXPECT_EQ(p.total, c.size);
+    EXPECT_EQ(p.count, 1);
+    ASSERT_EQ(p.entries.size(), 1u);
+    const Entry& e = p.entries[0];
+    EXPECT_EQ(QString::fromLatin1(e.name), src.toLower());
+    EXPECT_EQ(e.dos, TBackupFile::toDosDateTime(QFileInfo(src).lastModified()));
+    ASSERT_EQ(int(e.blocks.size()), c.blocks + 1);
+    for (int i = 0; i < c.blocks; ++i) EXPECT_GT(e.blocks[size_t(i)], 0);
+    EXPECT_EQ(e.blocks.back(), 0);
+    EXPECT_EQ(e.data, data);
+    if (c.blocks) {
+      EXPECT_EQ(e.firstBlockHead, QByteArray::fromHex("7801"));  // zlib, level 1
+    }
+  }
+}
+
+TEST_F(Archive, IncompressibleBlockIsStoredRaw) {
+  const QByteArray data = randomBytes(16384);
+  const QString src = put(QStringLiteral("r.bin"), data);
+  const QString arc = app.file(QStringLiteral("r.zlk"));
+  for (auto level : {zelk::clFastest, zelk::clNone, zelk::clMax}) {
+    TBackupFile b;
+    b.setCompressionLevel(level);
+    ASSERT_TRUE(backup(b, {src}, arc));
+    const Parsed p = parse(readAll(arc));
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.entries.size(), 1u);
+    EXPECT_EQ(p.entries[0].blocks, (std::vector<int32_t>{-16384, 0}));
+    EXPECT_EQ(p.entries[0].data, data);
+  }
+}
+
+TEST_F(Archive, FileListIsWrittenFirstReadBackAndNeverRestored) {
+  const QString a = put(QStringLiteral("w/Zelk0.ini"), "[Option]\r\n");
+  const QString c = put(QStringLiteral("w/zelk0_s.dat"), textBytes(30000));
+  const QString arc = app.file(QStringLiteral("day.zlk"));
+  TBackupFile b;
+  b.setSaveFileID(true);
+  b.setBackupTitle(QStringLiteral("Zelkor"));
+  ASSERT_TRUE(backup(b, {app.file(QStringLiteral("w/*.*"))}, arc));
+
+  const QString line0 = a.toLower() + QLatin1Char('\t') +
+                        QString::number(int32_t(TBackupFile::toDosDateTime(
+                            QFileInfo(a).lastModified()))) +
+                        QStringLiteral("=10");
+  const QString line1 = c.toLower() + QLatin1Char('\t') +
+                        QString::number(int32_t(TBackupFile::toDosDateTime(
+                            QFileInfo(c).lastModified()))) +
+                        QStringLiteral("=30000");
+  const QByteArray listText = (line0 + "\r\n" + line1 + "\r\n").toLatin1();
+  const Parsed p = parse(readAll(arc));
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.entries.size(), 3u);
+  EXPECT_EQ(p.entries[0].name, QByteArray("FILE:LIST"));
+  EXPECT_EQ(p.entries[0].data, listText);
+  EXPECT_EQ(p.count, 2);
+  EXPECT_EQ(p.total, 30010 + listText.size());
+
+  TBackupFile info;
+  QStringList list;
+  QString title;
+  ASSERT_TRUE(info.ReadArchiveInfo(arc, &list, title));
+  EXPECT_EQ(title, QStringLiteral("Zelkor"));
+  EXPECT_EQ(list, (QStringList{line0, line1}));
+  EXPECT_EQ(info.TotalSize(), p.total);
+  EXPECT_EQ(info.FileCount(), 2);
+
+  const QString out = dir(QStringLiteral("out"));
+  TBackupFile r;
+  ASSERT_TRUE(restore(r, arc, out));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("zelk0.ini"), QStringLiteral("zelk0_s.dat")}));
+  EXPECT_EQ(readAll(out + QStringLiteral("/zelk0_s.dat")), readAll(c));
+  EXPECT_EQ(QFileInfo(out + QStringLiteral("/zelk0_s.dat")).lastModified(),
+            TBackupFile::fromDosDateTime(p.entries[2].dos));
+  EXPECT_EQ(r.FileCount(), 2);
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Archive, ReadArchiveInfoWithoutListOrArchive) {
+  const QString arc = app.file(QStringLiteral("nolist.zlk"));
+  TBackupFile b;
+  b.setBackupTitle(QStringLiteral("t"));
+  ASSERT_TRUE(backup(b, {put(QStringLiteral("x.dat"), "abc")}, arc));
+  QStringList list{QStringLiteral("stale")};
+  QString title;
+  EXPECT_TRUE(b.ReadArchiveInfo(arc, &list, title));
+  EXPECT_EQ(title, QStringLiteral("t"));
+  EXPECT_TRUE(list.isEmpty());
+  EXPECT_EQ(b.TotalSize(), 3);
+  EXPECT_FALSE(b.ReadArchiveInfo(app.file(QStringLiteral("missing.zlk")), &list, title));
+  EXPECT_TRUE(title.isEmpty());
+  EXPECT_EQ(dialogs->calls().size(), 0u);
+}
+
+TEST_F(Archive, RestoreModesDecideByTargetAge) {
+  enum Target { Missing, Older, Same, Newer };
+  const QDateTime storedAge(QDate(2020, 5, 6), QTime(10, 20, 30));
+  struct Case {
+    zelk::TRestoreMode mode;
+    Target target;
+    bool restored;
+  };
+  const Case cases[] = {
+      {zelk::rmAll, Missing, true},           {zelk::rmAll, Older, true},
+      {zelk::rmAll, Same, true},              {zelk::rmAll, Newer, true},
+      {zelk::rmNoOverwrite, Missing, true},   {zelk::rmNoOverwrite, Older, false},
+      {zelk::rmNoOverwrite, Newer, false},    {zelk::rmNewer, Missing, true},
+      {zelk::rmNewer, Older, true},           {zelk::rmNewer, Same, false},
+      {zelk::rmNewer, Newer, false},          {zelk::rmExisting, Missing, false},
+      {zelk::rmExisting, Older, true},        {zelk::rmExisting, Newer, true},
+      {zelk::rmExistingNewer, Missing, false}, {zelk::rmExistingNewer, Older, true},
+      {zelk::rmExistingNewer, Same, false},   {zelk::rmExistingNewer, Newer, false},
+  };
+  const QString src = put(QStringLiteral("s/food.dat"), "archived");
+  setAge(src, storedAge);
+  const QString arc = app.file(QStringLiteral("m.zlk"));
+  TBackupFile b;
+  ASSERT_TRUE(backup(b, {src}, arc));
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i);
+    const QString out = dir(QStringLiteral("t%1").arg(i++));
+    const QString target = out + QStringLiteral("/food.dat");
+    if (c.target != Missing) {
+      put(QStringLiteral("t%1/food.dat").arg(i - 1), "present");
+      setAge(target, c.target == Older   ? storedAge.addDays(-1)
+                     : c.target == Same  ? storedAge
+                                         : storedAge.addDays(1));
+    }
+    TBackupFile r;
+    r.setRestoreMode(c.mode);
+    EXPECT_TRUE(restore(r, arc, out));
+    const QByteArray expected = c.restored ? "archived" : c.target == Missing ? "" : "present";
+    EXPECT_EQ(readAll(target), expected);
+    EXPECT_EQ(r.FileCount(), c.restored ? 1 : 0);
+  }
+}
+
+TEST_F(Archive, RestoreFileHandlerRedirectsOrSkips) {
+  const QString arc = app.file(QStringLiteral("h.zlk"));
+  TBackupFile b;
+  ASSERT_TRUE(backup(b, {put(QStringLiteral("s/a.dat"), "A"), put(QStringLiteral("s/b.dat"), "B")},
+                     arc));
+  const QString out = dir(QStringLiteral("out"));
+  TBackupFile r;
+  QStringList restored;
+  r.OnRestoreFile = [&](TBackupFile&, QString& name, const QDateTime& t, bool& doIt) {
+    EXPECT_TRUE(t.isValid());
+    if (name.endsWith(QLatin1String("a.dat"))) name = out + QStringLiteral("/renamed.dat");
+    else doIt = false;
+  };
+  r.OnFileRestored = [&](TBackupFile&, QString& name, QFile& f) {
+    EXPECT_TRUE(f.isOpen());
+    restored << name;
+  };
+  ASSERT_TRUE(restore(r, arc, out));
+  EXPECT_EQ(restored, QStringList{out + QStringLiteral("/renamed.dat")});
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("renamed.dat")});
+}
+
+TEST_F(Archive, VolumesSplitAndRestore) {
+  const QByteArray big = randomBytes(70000, 3);
+  const QByteArray text = textBytes(50000);
+  const QString a = put(QStringLiteral("s/big.bin"), big);
+  const QString c = put(QStringLiteral("s/text.txt"), text);
+  const QString arc = app.file(QStringLiteral("disk.zlk"));
+  TBackupFile b;
+  b.setMaxSize(40000);
+  b.setSaveFileID(true);
+  QList<int> asked;
+  b.OnNeedDisk = [&](TBackupFile&, int disk, bool& goOn) {
+    asked << disk;
+    goOn = true;
+  };
+  ASSERT_TRUE(backup(b, {a, c}, arc));
+  EXPECT_EQ(asked, (QList<int>{2, 3}));
+  const QString v2 = app.file(QStringLiteral("disk.002"));
+  const QString v3 = app.file(QStringLiteral("disk.003"));
+  ASSERT_TRUE(QFileInfo::exists(v2) && QFileInfo::exists(v3));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("disk.004"))));
+  for (const QString& v : {arc, v2}) EXPECT_LE(QFileInfo(v).size(), 40000);
+
+  // Volume 1 ends with NEXT:DISK002 after the split file's n = 0; volume 2
+  // has no header and goes on with the marker of the same file.
+  const Parsed p1 = parse(readAll(arc));
+  ASSERT_TRUE(p1.ok);
+  EXPECT_FALSE(p1.ended);
+  EXPECT_EQ(p1.entries.back().name, QByteArray("NEXT:DISK002"));
+  const Parsed p2 = parse(readAll(v2), false);
+  ASSERT_TRUE(p2.ok);
+  EXPECT_EQ(p2.entries.back().name, QByteArray("NEXT:DISK003"));
+  const Parsed p3 = parse(readAll(v3), false);
+  ASSERT_TRUE(p3.ok && p3.ended);
+  ASSERT_EQ(p1.entries.size(), 3u);  // FILE:LIST, big.bin, NEXT:DISK002
+  EXPECT_EQ(p1.entries[1].data + p2.entries[0].data + p3.entries[0].data, big);
+  EXPECT_EQ(p3.entries[1].data, text);
+
+  const QString out = dir(QStringLiteral("out"));
+  TBackupFile r;
+  QList<int> disks;
+  r.OnNeedDisk = [&](TBackupFile&, int disk, bool& goOn) {
+    disks << disk;
+    goOn = true;
+  };
+  ASSERT_TRUE(restore(r, arc, out));
+  EXPECT_EQ(disks, (QList<int>{2, 3}));
+  EXPECT_EQ(readAll(out + QStringLiteral("/big.bin")), big);
+  EXPECT_EQ(readAll(out + QStringLiteral("/text.txt")), text);
+
+  // Without a handler the user is asked; Cancel ends the restore.
+  const QString out2 = dir(QStringLiteral("out2"));
+  TBackupFile r2;
+  dialogs->answer(ui::MsgResult::Ok);
+  dialogs->answer(ui::MsgResult::Cancel);
+  EXPECT_FALSE(restore(r2, arc, out2));
+  EXPECT_EQ(dialogs->messages(),
+            (QStringList{QStringLiteral("Please insert disk 2 and click OK to continue."),
+                         QStringLiteral("Please insert disk 3 and click OK to continue.")}));
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Archive, StoredNamesRestoreByLastComponentOnly) {
+  const QByteArray winFile = textBytes(100);
+  Forge f;
+  f.header("Zelkor", 103, 3)
+      .entry("c:\\zelk\\working\\zelk0_s.dat").packed(winFile).end()
+      .entry("c:\\..\\..\\escape.dat").stored("abc").end()
+      .entry("/tmp/../x/linux.dat").end()
+      .end();
+  const QString arc = put(QStringLiteral("win.zlk"), f.b);
+  const QString out = dir(QStringLiteral("t/out"));
+  TBackupFile r;
+  ASSERT_TRUE(restore(r, arc, out));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("escape.dat"), QStringLiteral("linux.dat"),
+                         QStringLiteral("zelk0_s.dat")}));
+  EXPECT_EQ(readAll(out + QStringLiteral("/zelk0_s.dat")), winFile);
+  EXPECT_EQ(QFileInfo(out + QStringLiteral("/zelk0_s.dat")).lastModified(),
+            TBackupFile::fromDosDateTime(0x5A6B6000));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("escape.dat"))));
+}
+
+TEST_F(Archive, FullPathRestoreStaysInsideTarget) {
+  const QString out = dir(QStringLiteral("full"));
+  {
+    Forge f;
+    f.header("", 3, 1).entry("c:\\zelk\\working\\zelk0.ini").stored("ini").end().end();
+    TBackupFile r;
+    r.setRestoreFullPath(true);
+    ASSERT_TRUE(restore(r, put(QStringLiteral("ok.zlk"), f.b), out));
+    EXPECT_EQ(readAll(out + QStringLiteral("/zelk/working/zelk0.ini")), QByteArray("ini"));
+  }
+  // A name climbing out is refused: nothing written, the run fails with 1.
+  Forge f;
+  f.header("", 6, 2)
+      .entry("c:\\zelk\\..\\..\\evil.dat").stored("bad").end()
+      .entry("c:\\zelk\\after.dat").stored("aft").end()
+      .end();
+  TBackupFile r;
+  r.setRestoreFullPath(true);
+  EXPECT_FALSE(restore(r, put(QStringLiteral("bad.zlk"), f.b), out));
+  EXPECT_EQ(errors, QList<int>{1});
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("evil.dat"))));
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/evil.dat")));
+}
+
+TEST_F(Archive, TargetThatCannotBeCreatedFailsTheRun) {
+  Forge f;
+  f.header("", 6, 2)
+      .entry("c:\\blocked\\a.dat").packed("aaa").end()
+      .entry("c:\\b.dat").stored("bbb").end()
+      .end();
+  const QString out = dir(QStringLiteral("o"));
+  put(QStringLiteral("o/blocked"), "a file where a folder should be");
+  TBackupFile r;
+  r.setRestoreFullPath(true);
+  EXPECT_FALSE(restore(r, put(QStringLiteral("c.zlk"), f.b), out));
+  EXPECT_EQ(errors, QList<int>{1});
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/b.dat")));
+}
+
+TEST_F(Archive, DamagedArchivesGiveErrorsNotCrashes) {
+  QByteArray over(20000, 'x');  // inflates beyond one block
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", QByteArray(), 5},
+      {"truncated header", Forge().i32(10).raw("abc").b, 5},
+      {"huge title", Forge().i32(0x7FFFFFFF).b, 5},
+      {"bad marker", Forge().header("", 0, 1).i32(5).raw("a.dat").i32(0).raw("EC3").i32(0).i32(0).b, 5},
+      {"huge name length", Forge().header("", 0, 1).i32(0x7FFFFFF0).raw("a").b, 5},
+      {"negative name length", Forge().header("", 0, 1).i32(-5).b, 5},
+      {"name beyond file", Forge().header("", 0, 1).i32(100).raw("a.dat").b, 5},
+      {"huge block", Forge().header("", 0, 1).entry("a.dat").i32(1 << 30).raw("zz").b, 5},
+      {"huge raw block", Forge().header("", 0, 1).entry("a.dat").i32(INT32_MIN).b, 5},
+      {"block beyond file", Forge().header("", 0, 1).entry("a.dat").i32(1000).raw("zz").b, 5},
+      {"garbage zlib", Forge().header("", 0, 1).entry("a.dat").i32(8).raw("garbage!").end().end().b, 6},
+      {"stream over 16384", Forge().header("", 0, 1).entry("a.dat").packed(over).end().end().b, 6},
+      {"truncated stream",
+       [] {
+         Forge g;
+         g.header("", 0, 1).entry("a.dat");
+         Forge p;
+         p.packed(textBytes(5000));
+         const QByteArray s = p.b.mid(4, p.b.size() - 14);
+         return g.i32(int32_t(s.size())).raw(s).end().end().b;
+       }(),
+       6},
+      {"no end", Forge().header("", 0, 1).entry("a.dat").stored("abc").end().b, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    const QString arc = put(QStringLiteral("bad.zlk"), c.bytes);
+    TBackupFile r;
+    EXPECT_FALSE(restore(r, arc, dir(QStringLiteral("bad"))));
+    EXPECT_EQ(errors, QList<int>{c.error});
+  }
+}
+
+TEST_F(Archive, EveryTruncationOfARealArchiveFails) {
+  const QString src1 = put(QStringLiteral("s/a.txt"), textBytes(20000));
+  const QString src2 = put(QStringLiteral("s/b.bin"), randomBytes(3000));
+  const QString arc = app.file(QStringLiteral("real.zlk"));
+  TBackupFile b;
+  b.setSaveFileID(true);
+  ASSERT_TRUE(backup(b, {src1, src2}, arc));
+  const QByteArray whole = readAll(arc);
+  for (qsizetype cut = 0; cut < whole.size(); cut += 97) {
+    SCOPED_TRACE(cut);
+    errors.clear();
+    const QString t = put(QStringLiteral("cut.zlk"), whole.left(cut));
+    TBackupFile r;
+    EXPECT_FALSE(restore(r, t, dir(QStringLiteral("cut"))));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0] == 5 || errors[0] == 6);
+    errors.clear();
+    QStringList list;
+    QString title;
+    r.ReadArchiveInfo(t, &list, title);
+    EXPECT_LE(errors.size(), 1);
+  }
+}
+
+TEST_F(Archive, ErrorsGoToTheMessageBoxWithoutHandler) {
+  const QString arc = put(QStringLiteral("bad.zlk"), Forge().header("", 0, 1).entry("a").i32(7).b);
+  TBackupFile r;
+  EXPECT_FALSE(r.Restore(arc, dir(QStringLiteral("o"))));
+  EXPECT_EQ(r.ErrorCode(), 5);
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Invalid archive type")});
+  // A missing archive gives false at once, without a message.
+  dialogs->clear();
+  EXPECT_FALSE(r.Restore(app.file(QStringLiteral("none.zlk")), dir(QStringLiteral("o"))));
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(Archive, ProgressReachesHundredAndCanCancel) {
+  const QString src = put(QStringLiteral("s/p.txt"), textBytes(100000));
+  const QString arc = app.file(QStringLiteral("p.zlk"));
+  TBackupFile b;
+  QList<int> seen;
+  b.OnProgress = [&](TBackupFile&, const QString&, int percent, bool&) { seen << percent; };
+  ASSERT_TRUE(backup(b, {src}, arc));
+  ASSERT_GE(seen.size(), 3);
+  EXPECT_EQ(seen.first(), 0);
+  EXPECT_EQ(seen.last(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+  seen.clear();
+  TBackupFile r;
+  r.OnProgress = b.OnProgress;
+  ASSERT_TRUE(restore(r, arc, dir(QStringLiteral("o"))));
+  EXPECT_EQ(seen.last(), 100);
+  EXPECT_EQ(seen[seen.size() - 2], 100);  // the last block
+
+  // Cancelling after the first block: no end marker, false, no error.
+  TBackupFile c;
+  int calls = 0;
+  c.OnProgress = [&](TBackupFile&, const QString& name, int, bool& goOn) {
+    if (!name.isEmpty() && ++calls == 1) goOn = false;
+  };
+  EXPECT_FALSE(backup(c, {src}, arc));
+  EXPECT_FALSE(parse(readAll(arc)).ended);
+  TBackupFile rc;
+  rc.OnProgress = c.OnProgress;
+  calls = 0;
+  ASSERT_TRUE(backup(b, {src}, arc));
+  EXPECT_FALSE(restore(rc, arc, dir(QStringLiteral("o2"))));
+  EXPECT_TRUE(errors.isEmpty());
+
+  // An empty archive reports 100 %.
+  seen.clear();
+  TBackupFile e;
+  e.OnProgress = b.OnProgress;
+  ASSERT_TRUE(backup(e, {app.file(QStringLiteral("nothing/*.*"))}, app.file(QStringLiteral("e.zlk"))));
+  seen.clear();
+  ASSERT_TRUE(restore(e, app.file(QStringLiteral("e.zlk")), dir(QStringLiteral("o3"))));
+  EXPECT_EQ(seen, QList<int>{100});
+}
+
+TEST_F(Archive, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
+  const QString a = put(QStringLiteral("s/a.txt"), textBytes(20000));
+  const QString c = put(QStringLiteral("s/b.txt"), textBytes(100));
+  const QString arc = put(QStringLiteral("keep.zlk"), "previous archive");
+  for (bool atomic : {true, false}) {
+    SCOPED_TRACE(atomic);
+    errors.clear();
+    put(QStringLiteral("s/b.txt"), textBytes(100));
+    TBackupFile b;
+    b.setAtomicSave(atomic);
+    b.OnProgress = [&](TBackupFile&, const QString& name, int, bool&) {
+      if (name == a.toLower()) QFile::remove(c);
+    };
+    EXPECT_FALSE(backup(b, {a, c}, arc));
+    EXPECT_EQ(errors, QList<int>{1});
+    EXPECT_EQ(readAll(arc) == "previous archive", atomic);
+  }
+  put(QStringLiteral("s/b.txt"), textBytes(100));
+  TBackupFile b;
+  b.setAtomicSave(true);
+  ASSERT_TRUE(backup(b, {a, c}, arc));
+  EXPECT_TRUE(parse(readAll(arc)).ended);
+  EXPECT_EQ(QDir(app.path()).entryList({QStringLiteral("keep.*")}, QDir::Files),
+            QStringList{QStringLiteral("keep.zlk")});
+}
+
+TEST_F(Archive, SpecificationsMatchWildcardsAndRecurse) {
+  put(QStringLiteral("d/Top.DAT"), "1");
+  put(QStringLiteral("d/top.idx"), "2");
+  put(QStringLiteral("d/.hidden.dat"), "3");
+  put(QStringLiteral("d/Sub/deep.dat"), "4");
+  put(QStringLiteral("d/Sub/deeper/x.dat"), "5");
+  put(QStringLiteral("d/Sub/deep.txt"), "6");
+  const QString base = app.file(QStringLiteral("d")).toLower();
+  struct Case {
+    QStringList specs;
+    QStringList names;
+  };
+  const std::vector<Case> cases = {
+      {{app.file(QStringLiteral("d/*.dat"))}, {"/.hidden.dat", "/top.dat"}},
+      {{app.file(QStringLiteral("d/*.*"))}, {"/.hidden.dat", "/top.dat", "/top.idx"}},
+      {{app.file(QStringLiteral("d/*.dat")) + QStringLiteral("  /s")},
+       {"/sub/deeper/x.dat", "/sub/deep.dat", "/.hidden.dat", "/top.dat"}},
+      {{app.file(QStringLiteral("d/t?p.*")), app.file(QStringLiteral("D/TOP.dat"))},
+       {"/top.dat", "/top.idx"}},
+      {{app.file(QStringLiteral("d/*.*")) + QStringLiteral(" /S")},
+       {"/sub/deeper/x.dat", "/sub/deep.dat", "/sub/deep.txt", "/.hidden.dat", "/top.dat",
+        "/top.idx", "/a.zlk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.specs.join(QLatin1Char(';')).toStdString());
+    const QString arc = app.file(QStringLiteral("d/a.zlk"));
+    TBackupFile b;
+    ASSERT_TRUE(backup(b, c.specs, arc));
+    const Parsed p = parse(readAll(arc));
+    QStringList names;
+    for (const Entry& e : p.entries) names << QString::fromLatin1(e.name).mid(base.size());
+    QStringList expected = c.names;
+    expected.removeAll(QStringLiteral("/a.zlk"));  // never the archive itself
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST_F(Archive, RestoreOverwritesATargetDifferingOnlyInCase) {
+  const QString src = put(QStringLiteral("s/Zelk0_S.dat"), "new");
+  const QString arc = app.file(QStringLiteral("c.zlk"));
+  TBackupFile b;
+  ASSERT_TRUE(backup(b, {src}, arc));
+  const QString out = dir(QStringLiteral("Working"));
+  put(QStringLiteral("Working/Zelk0_s.dat"), "old");
+  TBackupFile r;
+  ASSERT_TRUE(restore(r, arc, out));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Zelk0_s.dat")});
+  EXPECT_EQ(readAll(out + QStringLiteral("/Zelk0_s.dat")), QByteArray("new"));
+}
+
+TEST(ArchiveDosTime, RoundTripsAndClamps) {
+  const QDateTime t(QDate(2023, 11, 30), QTime(23, 59, 58));
+  EXPECT_EQ(TBackupFile::fromDosDateTime(TBackupFile::toDosDateTime(t)), t);
+  EXPECT_EQ(TBackupFile::toDosDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0))), 0x00210000u);
+  EXPECT_FALSE(TBackupFile::fromDosDateTime(0).isValid());
+  EXPECT_EQ(TBackupFile::volumeName(QStringLiteral("/a/b.c/day.zlk"), 2),
+            QStringLiteral("/a/b.c/day.002"));
+  EXPECT_EQ(TBackupFile::volumeName(QStringLiteral("/a/b.c/day"), 12), QStringLiteral("/a/b.c/day.012"));
+}
+
+}  // namespace
