@@ -1,0 +1,92 @@
+#include "core/routines/FileRoutines.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace zelk {
+namespace {
+
+QString folderOf(const QString& subfolder) {
+  QString p = winpath::resolve(subfolder);
+  while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+  return p;
+}
+
+}  // namespace
+
+bool EnsureAppFolder(const QString& subfolder) {
+  const QString p = folderOf(subfolder);
+  if (QFileInfo(p).isDir()) return true;
+  if (QDir().mkpath(p)) return true;
+  ui::error(QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
+  return false;
+}
+
+void DeleteFolder(const QString& subfolder) {
+  const QString p = folderOf(subfolder);
+  QDir dir(p);
+  if (!QFileInfo(p).isDir()) return;
+  const QStringList files =
+      dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& f : files) QFile::remove(dir.filePath(f));
+  QDir().rmdir(p);
+}
+
+void DeleteFolderFiles(const QString& subfolder, const QString& kind) {
+  QDir dir(folderOf(subfolder));
+  if (!dir.exists()) return;
+  const QString pattern = kind == QLatin1String("ini") ? QStringLiteral("*.ini")
+                                                       : QStringLiteral("*.txt");
+  dir.setNameFilters({pattern});
+  const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& f : files) {
+    if (!QFile::remove(dir.filePath(f)))
+      ui::error(QStringLiteral("文件操作失败!  Error: 01283") + f);
+  }
+}
+
+bool CopyFileByStream(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  char buf[65536];
+  for (;;) {
+    const qint64 n = in.read(buf, sizeof buf);
+    if (n < 0) {
+      out.cancelWriting();
+      return false;
+    }
+    if (n == 0) break;
+    if (out.write(buf, n) != n) {
+      out.cancelWriting();
+      return false;
+    }
+  }
+  return out.commit();
+}
+
+bool SetHiddenAttribute(const QString& file) {
+  return QFileInfo::exists(winpath::findCaseInsensitive(file));
+}
+
+bool ShellOpen(const QString& fileOrLink, const QString& parameters) {
+  if (fileOrLink.isEmpty()) return false;
+  const QFileInfo info(winpath::findCaseInsensitive(fileOrLink));
+  if (info.isFile() && info.isExecutable())
+    return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters),
+                                   info.absolutePath());
+  const QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath())
+                                 : QUrl::fromUserInput(fileOrLink);
+  return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+}  // namespace zelk

@@ -1,0 +1,23 @@
+#pragma once
+// Tells the Linux desktop that a file extension belongs to the program: a
+// shared-mime-info type for the extension and a desktop entry that opens such
+// a file with the program. Both go under the user's data folder
+// ($XDG_DATA_HOME, else ~/.local/share); the desktop's caches are refreshed
+// when their tools are installed.
+#include <QString>
+
+namespace reg {
+
+// "application/x-zelkor-zlk" for ".Zlk".
+QString mimeTypeForExtension(const QString& extension);
+
+// Writes mime/packages/zelkor-<ext>.xml and applications/zelkor.desktop
+// (adding the type to the entry's MimeType list). False when a file could
+// not be written; refreshing the caches never fails the call.
+bool registerDesktopFileType(const QString& extension, const QString& description,
+                             const QString& programPath);
+
+// The Exec line's program part: quoted and escaped as desktop entries need.
+QString desktopExecQuote(const QString& programPath);
+
+}  // namespace reg

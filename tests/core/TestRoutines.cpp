@@ -1,0 +1,296 @@
+#include "core/routines/FileRoutines.h"
+#include "core/routines/MainWindowLayout.h"
+#include "core/routines/ShellRecords.h"
+#include "core/routines/Timing.h"
+#include "core/routines/UnitsAndText.h"
+
+#include "core/ZelkState.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zelk;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A private registry store and desktop data folder, a fresh state.
+class ShellRecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldRegistry_ = qgetenv("ZELK_REGISTRY");
+    oldData_ = qgetenv("XDG_DATA_HOME");
+    qputenv("ZELK_REGISTRY", (dir_.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toLocal8Bit());
+    state() = ZelkState{};
+  }
+  void TearDown() override {
+    restore("ZELK_REGISTRY", oldRegistry_);
+    restore("XDG_DATA_HOME", oldData_);
+    state() = ZelkState{};
+  }
+  static void restore(const char* name, const QByteArray& value) {
+    if (value.isNull()) qunsetenv(name); else qputenv(name, value);
+  }
+  QString dayFile(int i) {
+    const QString p = app_.file(QStringLiteral("UserFile/day%1.Zlk").arg(i));
+    app_.write(QStringLiteral("UserFile/day%1.Zlk").arg(i), "x");
+    return p;
+  }
+  QStringList stored(const QString& key) {
+    QStringList out;
+    for (const QString& n : reg::valueNames(reg::Root::CurrentUser, key))
+      out << n + QLatin1Char('=') + QFileInfo(reg::readString(reg::Root::CurrentUser, key, n)).completeBaseName();
+    return out;
+  }
+  QTemporaryDir dir_;
+  TempAppDir app_;
+  QByteArray oldRegistry_, oldData_;
+};
+
+const QString kList1 = QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList1");
+const QString kList2 = QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList2");
+
+}  // namespace
+
+TEST(Routines, RoundDecimalsTiesToEven) {
+  const struct {
+    int m;
+    double x, expected;
+  } cases[] = {{10, 0.25, 0.2},  {10, 0.75, 0.8},   {10, 0.35, 0.3},  {100, 2.675, 2.67},
+               {100, 1.005, 1.0}, {10, 0.05, 0.1},  {1, 2.5, 2.0},    {1, 3.5, 4.0},
+               {1, -2.5, -2.0},  {10, 12.34, 12.3}, {100, 0.125, 0.12}, {10, 0.0, 0.0}};
+  for (const auto& c : cases) EXPECT_EQ(RoundDecimals(c.m, c.x), c.expected) << c.m << " " << c.x;
+}
+
+TEST(Routines, UnitAbbreviations) {
+  const struct {
+    const char* name;
+    const char* energy;
+    const char* weight;
+  } cases[] = {{"Kcal", "Kcal", ""}, {"kJ", "kJ", ""}, {"Mj", "Mj", ""}, {"g", "", "g"},
+               {"kg", "", "kg"},     {"两", "", "两"}, {"斤", "", "斤"}, {"", "", ""},
+               {"Kcal/kg", "Kcal", "Kc"}, {"kcal", "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EnergyUnitAbbrev(QString::fromUtf8(c.name)), QString::fromUtf8(c.energy)) << c.name;
+    EXPECT_EQ(WeightUnitAbbrev(QString::fromUtf8(c.name)), QString::fromUtf8(c.weight)) << c.name;
+  }
+}
+
+TEST(Routines, WeekdaysAndTextSplitting) {
+  state() = ZelkState{};
+  const QString days = QStringLiteral("日一二三四五六");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(WeekdayName(false, i), QString(days[i]));
+  EXPECT_EQ(WeekdayName(false, 7), QString());
+  state().currentTab = 5;
+  EXPECT_EQ(WeekdayName(true, 0), QStringLiteral("五"));
+  state() = ZelkState{};
+
+  const struct {
+    const char* text;
+    char delim;
+    const char* before;
+    const char* after;
+  } cases[] = {{"25～30 ％", ' ', "25～30", "％"}, {"40", ' ', "40", ""}, {"a=", '=', "a", ""},
+               {"=b", '=', "", "b"},             {"a=b=c", '=', "a", "b=c"}, {"", ' ', "", ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextBefore(QString::fromUtf8(c.text), QLatin1Char(c.delim)), QString::fromUtf8(c.before));
+    EXPECT_EQ(TextAfter(QString::fromUtf8(c.text), QLatin1Char(c.delim)), QString::fromUtf8(c.after));
+  }
+}
+
+TEST(Routines, ProgramVersion) {
+  const struct {
+    const char* version;
+    const char* dotted;
+    const char* packed;
+  } cases[] = {{"2.7.3.12", "2.7.3.12", "02070312"}, {"3.0.0.1", "3.0.0.1", "03000001"},
+               {"3.1", "3.1.0.0", "03010000"},       {"10.123.0.5", "10.123.0.5", "1012300" "05"},
+               {"", "", ""},                         {"1.x", "", ""}};
+  for (const auto& c : cases) {
+    const ProgramVersion v = ProgramVersionOf(QLatin1String(c.version));
+    EXPECT_EQ(v.dotted, QLatin1String(c.dotted)) << c.version;
+    EXPECT_EQ(v.packed, QLatin1String(c.packed)) << c.version;
+  }
+  const QString saved = QCoreApplication::applicationVersion();
+  QCoreApplication::setApplicationVersion(QStringLiteral("2.7.3.12"));
+  EXPECT_EQ(GetProgramVersion().packed, QStringLiteral("02070312"));
+  QCoreApplication::setApplicationVersion(QString());
+  EXPECT_EQ(GetProgramVersion().dotted, QString());
+  QCoreApplication::setApplicationVersion(saved);
+}
+
+TEST(Routines, WindowSizeByScreen) {
+  const struct {
+    int sw, sh, w, h, top;
+    bool warns;
+  } cases[] = {{1280, 960, 1100, 800, 260, false}, {1280, 800, 1100, 750, 290, false},
+               {1366, 768, 1150, 780, 290, false}, {1360, 768, 1150, 780, 290, false},
+               {1280, 768, 1100, 720, 290, false}, {1280, 720, 1100, 650, 290, false},
+               {1280, 600, 1100, 500, 290, true},  {1152, 864, 1050, 800, 290, false},
+               {1024, 768, 1000, 730, 290, false}, {800, 600, 682, 566, 290, false},
+               {640, 480, 1150, 850, 290, false},  {1920, 1080, 1150, 850, 290, false}};
+  for (const auto& c : cases) {
+    const MainWindowFit f = FitMainWindowToScreen(c.sw, c.sh);
+    EXPECT_EQ(f.width, c.w) << c.sw << "x" << c.sh;
+    EXPECT_EQ(f.height, c.h) << c.sw << "x" << c.sh;
+    EXPECT_EQ(f.topPanelHeight, c.top) << c.sw << "x" << c.sh;
+    EXPECT_EQ(!f.warning.isEmpty(), c.warns);
+  }
+  EXPECT_EQ(FitMainWindowToScreen(1280, 600).warning,
+            QStringLiteral("软件不能在当前显示器的分辨率下正常显示，请设置更换其它分辨率试试。"));
+  EXPECT_FALSE(SetDisplayMode(800, 600));
+}
+
+TEST(Routines, PageTitlesAndLayoutArithmetic) {
+  const auto day = SetPageTitles(QStringLiteral("周二"), false);
+  EXPECT_EQ(day[0], QStringLiteral("周二每人每日营养素摄入量"));
+  EXPECT_EQ(day[1], QStringLiteral("周二营养素摄入量占参考值的百分比"));
+  EXPECT_EQ(day[5], QStringLiteral("周二各类食物摄入量与膳食宝塔的比较"));
+  const auto sum = SetPageTitles(QStringLiteral("汇总"), true);
+  EXPECT_EQ(sum[1], QStringLiteral("平均每人每日营养素摄入量占参考值百分比"));
+  EXPECT_EQ(sum[5], QStringLiteral("各类食物平均每人每日摄入量与膳食宝塔的比较"));
+
+  // H = 700: circle top round(110) - 40 = 70; summary max(410 + 20, 70 + 150 + 10);
+  // move max(510 + 8, 70 + 150 + 40 + 20).
+  SideButtonLayout l = LayoutSideButtons(700, 150, 150, 40);
+  EXPECT_EQ(l.modeButtonHeight, 57);
+  EXPECT_EQ(l.circleTop, 70);
+  EXPECT_EQ(l.summaryTop, 430);
+  EXPECT_EQ(l.moveTop, 518);
+  // A short sheet: the circle panel pushes the buttons down.
+  l = LayoutSideButtons(210, 120, 200, 40);
+  EXPECT_EQ(l.circleTop, 0);
+  EXPECT_EQ(l.summaryTop, 210);
+  EXPECT_EQ(l.moveTop, 260);
+
+  EXPECT_EQ(CenterPanel(300, 801).left, 400 - 150 - 8);  // 400.5 rounds to the even 400
+  EXPECT_EQ(CenterPanel(301, 800).left, 400 - 150 - 8);  // 150.5 rounds to 150
+  const CenteredPanel wide = CenterPanel(900, 800);
+  EXPECT_EQ(wide.left, 10);
+  EXPECT_TRUE(wide.scrollToLeft);
+}
+
+TEST(Routines, WaitMsProcessesEvents) {
+  bool ran = false;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+  WaitMs(0);
+  EXPECT_TRUE(ran);
+}
+
+TEST(Routines, FoldersAndFiles) {
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("Temp_\\")));
+  EXPECT_TRUE(QFileInfo(app.file(QStringLiteral("Temp_"))).isDir());
+  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("temp_\\")));
+  ASSERT_TRUE(app.write(QStringLiteral("Blocked"), "file in the way"));
+  EXPECT_FALSE(EnsureAppFolder(QStringLiteral("Blocked\\Sub\\")));
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024")});
+
+  app.write(QStringLiteral("Temp_/a.dat"), "a");
+  app.write(QStringLiteral("Temp_/.hidden"), "h");
+  DeleteFolder(QStringLiteral("Temp_\\"));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
+  app.write(QStringLiteral("UpDate/u.exe"), "u");
+  app.write(QStringLiteral("UpDate/Skins/s.asz"), "s");
+  DeleteFolder(QStringLiteral("update\\"));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("UpDate/u.exe"))));
+  EXPECT_TRUE(QFileInfo::exists(app.file(QStringLiteral("UpDate/Skins/s.asz"))));
+  DeleteFolder(QStringLiteral("Missing\\"));
+
+  app.write(QStringLiteral("CYLib/a.txt"), "1");
+  app.write(QStringLiteral("CYLib/B.TXT"), "2");
+  app.write(QStringLiteral("CYLib/c.ini"), "3");
+  DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("ini"));
+  EXPECT_EQ(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
+            QStringList({QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
+  DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("txt"));
+  EXPECT_TRUE(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(dialogs->messages().size(), 1);
+
+  app.write(QStringLiteral("src.bin"), QByteArray(100000, '\x5A') + "end");
+  app.write(QStringLiteral("dst.bin"), "old and longer text that must go away");
+  EXPECT_TRUE(CopyFileByStream(app.file(QStringLiteral("src.bin")), app.file(QStringLiteral("dst.bin"))));
+  EXPECT_EQ(readAll(app.file(QStringLiteral("dst.bin"))), readAll(app.file(QStringLiteral("src.bin"))));
+  EXPECT_FALSE(CopyFileByStream(app.file(QStringLiteral("none.bin")), app.file(QStringLiteral("x.bin"))));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("x.bin"))));
+  EXPECT_FALSE(CopyFileByStream(app.file(QStringLiteral("src.bin")), app.file(QStringLiteral("No/x.bin"))));
+
+  EXPECT_TRUE(SetHiddenAttribute(app.file(QStringLiteral("SRC.bin"))));
+  EXPECT_FALSE(SetHiddenAttribute(app.file(QStringLiteral("gone.bin"))));
+  EXPECT_EQ(dialogs->unexpectedCalls(), 0);
+}
+
+TEST_F(ShellRecordsTest, RecentFilesKeepTwentyNewestFirst) {
+  for (int i = 1; i <= 22; ++i) UpdateRecentFiles(dayFile(i));
+  QStringList names = reg::valueNames(reg::Root::CurrentUser, kList1);
+  ASSERT_EQ(names.size(), 20);
+  EXPECT_EQ(names.first(), QStringLiteral("NamePath01"));
+  EXPECT_EQ(names.last(), QStringLiteral("NamePath20"));
+  QStringList list = ReadRecentFiles();
+  EXPECT_EQ(list.first(), dayFile(22));
+  EXPECT_EQ(list.last(), dayFile(3));
+
+  // Opening a listed file again moves it to the front, listed once.
+  UpdateRecentFiles(dayFile(10));
+  list = ReadRecentFiles();
+  EXPECT_EQ(list.size(), 20);
+  EXPECT_EQ(list.first(), dayFile(10));
+  EXPECT_EQ(list.count(dayFile(10)), 1);
+  EXPECT_EQ(list[1], dayFile(22));
+}
+
+TEST_F(ShellRecordsTest, MissingFilesLeaveTheirNumberUnusedThenGo) {
+  const QString a = dayFile(1), b = dayFile(2), c = dayFile(3);
+  UpdateRecentFiles(a);
+  UpdateRecentFiles(b);
+  UpdateRecentFiles(c);
+  EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day3", "NamePath02=day2", "NamePath03=day1"}));
+  QFile::remove(b);
+  const QString d = dayFile(4);
+  UpdateRecentFiles(d);
+  EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day4", "NamePath02=day3", "NamePath04=day1"}));
+  UpdateRecentFiles(dayFile(5));
+  EXPECT_EQ(stored(kList1),
+            QStringList({"NamePath01=day5", "NamePath02=day4", "NamePath03=day3", "NamePath04=day1"}));
+}
+
+TEST_F(ShellRecordsTest, LabelModeKeepsItsOwnList) {
+  UpdateRecentFiles(dayFile(1));
+  state().labelMode = true;
+  UpdateRecentFiles(dayFile(2));
+  EXPECT_EQ(stored(kList2), QStringList({"NamePath01=day2"}));
+  EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day1"}));
+  EXPECT_EQ(RecentFilesKey(), kList2);
+}
+
+TEST_F(ShellRecordsTest, FileAssociation) {
+  const QString program = QStringLiteral("/opt/zelkor/ZELK");
+  ASSERT_TRUE(RegisterFileAssociation(QStringLiteral(".Zlk"), QStringLiteral("Software\\ZELKOR"),
+                                      QStringLiteral("Zelkor"), 0, program));
+  using reg::Root;
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral(".Zlk"), QString()), QStringLiteral("Software\\ZELKOR"));
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR"), QString()), QStringLiteral("Zelkor"));
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR\\DefaultIcon"), QString()),
+            program + QStringLiteral(",0"));
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR\\Shell\\Open"), QString()),
+            QStringLiteral("&Open"));
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR\\Shell\\Open\\Command"), QString()),
+            program + QStringLiteral(" %1"));
+  EXPECT_TRUE(QFileInfo::exists(dir_.path() + QStringLiteral("/data/mime/packages/zelkor-zlk.xml")));
+  const QString desktop =
+      QString::fromUtf8(readAll(dir_.path() + QStringLiteral("/data/applications/zelkor.desktop")));
+  EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"/opt/zelkor/ZELK\" %f")));
+}

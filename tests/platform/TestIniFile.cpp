@@ -1,0 +1,153 @@
+#include "platform/ini/IniFile.h"
+
+#include "platform/text/Gbk.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(IniFile, WriteKeepsEveryUntouchedByte) {
+  TempAppDir app;
+  const QByteArray original =
+      "; settings of the test\r\n"
+      "[Alpha]\r\n"
+      "  Key1 = one  \r\n"
+      "\r\n"
+      "Key2=two\r\n"
+      "; trailing comment\r\n"
+      "\r\n"
+      "[Beta]\n"
+      "x=1\n"
+      "[Gamma]\r\n"
+      "z=9";
+  ASSERT_TRUE(app.write(QStringLiteral("t.ini"), original));
+  const QString p = app.file(QStringLiteral("t.ini"));
+
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("alpha"), QStringLiteral("KEY2"), QStringLiteral("2")));
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("ALPHA"), QStringLiteral("Key3"), QStringLiteral("three")));
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("Beta"), QStringLiteral("y"), QStringLiteral("2")));
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("Gamma"), QStringLiteral("w"), QStringLiteral("8")));
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("3")));
+
+  const QByteArray expected =
+      "; settings of the test\r\n"
+      "[Alpha]\r\n"
+      "  Key1 = one  \r\n"
+      "\r\n"
+      "Key2=2\r\n"
+      "Key3=three\r\n"
+      "; trailing comment\r\n"
+      "\r\n"
+      "[Beta]\n"
+      "x=1\n"
+      "y=2\r\n"
+      "[Gamma]\r\n"
+      "z=9\r\n"
+      "w=8\r\n"
+      "[\xBE\xCD\xB2\xCD\xC8\xCB\xCA\xFD]\r\n"
+      "Int=3\r\n";
+  EXPECT_EQ(readAll(p), expected);
+  EXPECT_EQ(ini::readString(p, QStringLiteral("alpha"), QStringLiteral("key1")), QStringLiteral("one"));
+  EXPECT_EQ(ini::readSection(p, QStringLiteral("Alpha")),
+            QStringList({QStringLiteral("Key1"), QStringLiteral("Key2"), QStringLiteral("Key3")}));
+  // No temporary file is left beside the target.
+  EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.ini")});
+}
+
+TEST(IniFile, NamesMatchRegardlessOfAsciiCaseOnly) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("c.ini"));
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), QStringLiteral("1")));
+  EXPECT_EQ(ini::readString(p, QStringLiteral("zelkoption"), QStringLiteral("SAVEALTER0")), QStringLiteral("1"));
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("ZELKOPTION"), QStringLiteral("savealter0"), QStringLiteral("0")));
+  EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=0\r\n"));
+  // The file itself is found regardless of case as well.
+  EXPECT_EQ(ini::readInt(app.file(QStringLiteral("C.INI")), QStringLiteral("ZElkOption"),
+                         QStringLiteral("SaveAlter0"), 5), 0);
+  // Full-width letters are not folded.
+  EXPECT_FALSE(ini::keyExists(p, QStringLiteral("ＺElkOption"), QStringLiteral("SaveAlter0")));
+}
+
+TEST(IniFile, RefusesValuesThatWouldCorruptTheFile) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("r.ini"));
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+  const QByteArray before = readAll(p);
+  const QString refused[] = {QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
+                             QString::fromUtf8("smile \xF0\x9F\x98\x80"), QString::fromUtf8("\xE0\xB8\x81")};
+  for (const QString& v : refused) {
+    EXPECT_FALSE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("k"), v)) << v.toStdString();
+    EXPECT_FALSE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("new"), v));
+  }
+  EXPECT_FALSE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("v")));
+  EXPECT_FALSE(ini::writeString(p, QStringLiteral("S]"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_EQ(readAll(p), before);
+}
+
+TEST(IniFile, MissingFileAndFolder) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("none.ini"));
+  EXPECT_EQ(ini::readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_EQ(ini::readInt(p, QStringLiteral("S"), QStringLiteral("k"), 111), 111);
+  EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("S")));
+  EXPECT_TRUE(ini::deleteKey(p, QStringLiteral("S"), QStringLiteral("k")));
+  EXPECT_FALSE(QFile::exists(p));
+  EXPECT_TRUE(ini::writeInt(p, QStringLiteral("S"), QStringLiteral("k"), 4));
+  EXPECT_EQ(readAll(p), QByteArray("[S]\r\nk=4\r\n"));
+
+  const QString inMissingFolder = app.file(QStringLiteral("Working/Zelk0.ini"));
+  EXPECT_FALSE(ini::writeString(inMissingFolder, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_FALSE(QDir(app.file(QStringLiteral("Working"))).exists());
+}
+
+TEST(IniFile, NumbersAndFlags) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("n.ini"));
+  ASSERT_TRUE(app.write(QStringLiteral("n.ini"),
+                        "[N]\r\na=12\r\nb=  7  \r\nc=-3\r\nd=12abc\r\ne=\r\nf=1.5\r\ng=+4\r\n"));
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {{"a", 12}, {"b", 7}, {"c", -3}, {"d", 99}, {"e", 99}, {"f", 99}, {"g", 4}, {"missing", 99}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ini::readInt(p, QStringLiteral("N"), QLatin1String(c.key), 99), c.expected) << c.key;
+  EXPECT_EQ(ini::readString(p, QStringLiteral("N"), QStringLiteral("e"), QStringLiteral("dflt")), QString());
+  EXPECT_TRUE(ini::readBool(p, QStringLiteral("N"), QStringLiteral("a"), false));
+  EXPECT_TRUE(ini::readBool(p, QStringLiteral("N"), QStringLiteral("d"), true));
+  EXPECT_FALSE(ini::readBool(p, QStringLiteral("N"), QStringLiteral("d"), false));
+  ASSERT_TRUE(ini::writeBool(p, QStringLiteral("N"), QStringLiteral("a"), false));
+  EXPECT_EQ(ini::readString(p, QStringLiteral("N"), QStringLiteral("a")), QStringLiteral("0"));
+  EXPECT_FALSE(ini::readBool(p, QStringLiteral("N"), QStringLiteral("a"), true));
+}
+
+TEST(IniFile, DeletesKeysAndSections) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("d.ini"));
+  ASSERT_TRUE(app.write(QStringLiteral("d.ini"), "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\n"));
+  EXPECT_TRUE(ini::deleteKey(p, QStringLiteral("a"), QStringLiteral("X")));
+  EXPECT_TRUE(ini::eraseSection(p, QStringLiteral("b")));
+  EXPECT_EQ(readAll(p), QByteArray("[A]\r\ny=2\r\n[C]\r\n"));
+  EXPECT_TRUE(ini::sectionExists(p, QStringLiteral("C")));
+  EXPECT_EQ(ini::readSections(p), QStringList({QStringLiteral("A"), QStringLiteral("C")}));
+  // A key written into an empty section goes right after its header.
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_EQ(readAll(p), QByteArray("[A]\r\ny=2\r\n[C]\r\nk=v\r\n"));
+}
+
+TEST(IniFile, ReadsGbkText) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("g.ini"));
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女")));
+  EXPECT_EQ(readAll(p), gbk::encode(QStringLiteral("[性别]\r\nName=女\r\n")));
+  EXPECT_EQ(ini::readString(p, QStringLiteral("性别"), QStringLiteral("Name")), QStringLiteral("女"));
+}
