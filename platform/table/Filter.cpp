@@ -88,7 +88,7 @@ QString literal(const QVariant& v) {
 QString joined(const std::vector<Filter>& children, const QString& word) {
   QStringList parts;
   for (const Filter& c : children) {
-    const bool simple = c.children().empty();
+    const bool simple = c.children().empty() || c.op() == Filter::Op::Not;
     parts << (simple ? c.describe() : QLatin1Char('(') + c.describe() + QLatin1Char(')'));
   }
   return parts.join(QLatin1Char(' ') + word + QLatin1Char(' '));
