@@ -124,10 +124,10 @@ db::FieldDefs queryListFields() {
 }
 
 db::IndexDefs queryListIndexes() {
-  // The primary index is the row order; rows are appended in the order the
-  // search finds them and several may share every field.
+  // Its primary order is the row order: rows are appended in the order the
+  // search finds them and several may share every field, so no key field
+  // could be unique. The engine keeps that order without an index.
   return {
-      db::IndexDef{QString(), {}, true, false, false},
       db::IndexDef{QStringLiteral("Max"), {QStringLiteral("MaxYY")}, false, false, false},
       db::IndexDef{QStringLiteral("Min"), {QStringLiteral("MinYY")}, false, false, false},
   };
