@@ -415,8 +415,14 @@ QString storedFoodName(const QString& sourceName, QString* alias) {
 
   const QString closeParen = QStringLiteral("）");
   QString cut = gbk::truncate(name, kWidth);
-  if (cut.count(QStringLiteral("（")) > cut.count(closeParen))
-    cut = gbk::truncate(name, kWidth - gbk::byteLength(closeParen)) + closeParen;
+  if (cut.count(QStringLiteral("（")) > cut.count(closeParen)) {
+    cut = gbk::truncate(name, kWidth - gbk::byteLength(closeParen));
+    // A cut list ends at its last whole item, not at a separator.
+    while (cut.endsWith(QStringLiteral("，")) || cut.endsWith(QStringLiteral("、")) ||
+           cut.endsWith(QLatin1Char(',')))
+      cut.chop(1);
+    cut += closeParen;
+  }
   return cut;
 }
 
