@@ -328,19 +328,23 @@ TEST_F(TableTest, ClosedFileIsOneSelfContainedFile) {
   Table t;
   makeLinks(t, {"a"}, {"x"});
   const QString path = t.filePath();
+  appendRow(t, {"名称"}, {QStringLiteral("b")});
+  t.close();
+  EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QStringLiteral("Links.dat")});
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM zelk_data", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
-  t.close();
-  QStringList names = QFileInfo(path).dir().entryList(QDir::Files);
-  EXPECT_EQ(names, QStringList{QStringLiteral("Links.dat")});
   // Emptying a closed table.
   t.emptyTable();
   t.open();
