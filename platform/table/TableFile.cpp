@@ -478,6 +478,8 @@ void TableFile::exec(const QString& sql) { execOn(db_, sql, path_); }
 
 long long TableFile::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
+int TableFile::rowsChangedByLastStatement() const { return sqlite3_changes(db_); }
+
 // ---- registry --------------------------------------------------------------
 
 namespace {

@@ -68,6 +68,7 @@ class TableFile {
   Query query(const QString& sql);
   void exec(const QString& sql);
   long long lastInsertRowId() const;
+  int rowsChangedByLastStatement() const;
 
   // "SELECT rowid, <all columns> FROM data WHERE rowid IN (?,...)" with
   // blockSize placeholders.

@@ -311,10 +311,25 @@ TEST_F(TableTest, TwoTablesOnOneFileSeeEachOthersRows) {
   EXPECT_EQ(b.field("名称").asString(), QStringLiteral("c"));
   b.first();
   EXPECT_EQ(b.field("名称").asString(), QStringLiteral("A"));
+  // An edit of a row the other Table deleted meanwhile is refused.
+  a.first();
+  a.edit();
+  a.setValue(QStringLiteral("名称"), QStringLiteral("gone"));
+  b.first();
+  b.deleteRecord();
+  EXPECT_THROW(a.post(), Error);
+  a.cancel();
   // Emptying through one empties the other's view at its next move.
   a.emptyTable();
   b.first();
   EXPECT_TRUE(b.isEmpty());
+  // Rows arriving in an empty view: the next move starts at the first row.
+  appendRow(a, {"名称"}, {QStringLiteral("p")});
+  appendRow(a, {"名称"}, {QStringLiteral("q")});
+  b.next();
+  EXPECT_EQ(b.recordCount(), 2);
+  EXPECT_EQ(b.field("名称").asString(), QStringLiteral("q"));  // first row, then one on
+  EXPECT_FALSE(b.eof());
   // The file is in use while either is open.
   a.close();
   EXPECT_THROW(a.deleteTable(), Error);
