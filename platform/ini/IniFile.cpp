@@ -190,14 +190,7 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     lines_.insert(lines_.begin() + after + 1, std::move(line));
     return true;
   }
-  const auto headerLine = encode(QLatin1Char('[') + section + QLatin1Char(']'));
-  if (!headerLine) return false;
-  terminateLast();
-  Line head;
-  head.raw = *headerLine;
-  head.eol = kCrLf;
-  parse(head);
-  lines_.push_back(std::move(head));
+  if (!ensureSection(section)) return false;
   lines_.push_back(std::move(line));
   return true;
 }

@@ -70,18 +70,7 @@ bool isNumericType(FieldType t) {
   return t == FieldType::Integer || t == FieldType::Float || t == FieldType::Boolean;
 }
 
-bool isNumberVariant(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: return true;
-    default: return false;
-  }
-}
+bool isNumberVariant(const QVariant& v) { return detail::isNumber(v); }
 
 QString shortest(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
