@@ -36,6 +36,7 @@ class Error : public std::runtime_error {
 enum class State { Inactive, Browse, Edit, Insert };
 
 class Table;
+namespace detail { class TableFile; }
 
 // A field of the current record, by position. Reading a field of an empty
 // view gives null; writing needs the Edit or Insert state.
@@ -210,6 +211,27 @@ class Table {
   struct Impl;
   std::unique_ptr<Impl> d_;
 
+  QString tableDescription() const;
+  void requireOpen() const;
+  void checkPassword(detail::TableFile& file) const;
+  std::shared_ptr<detail::TableFile> fileForUse() const;
+  const FieldDefs& definitions() const;
+  void compileView();
+  void rebuildView(long long keepRowId, bool keep);
+  int positionAfterChange(const std::vector<long long>& old, int oldPos, long long rowId) const;
+  long long currentRowId() const;
+  void ensureFresh();
+  bool rowPasses(long long rowId);
+  const std::vector<QVariant>& rowValues(int viewRow) const;
+  QVariant currentValue(int index) const;
+  void setFieldValue(int index, const QVariant& v);
+  void reapplyFilter();
+  void scrolled();
+  template <typename F> void forEachObserver(F&& f);
+  void notifyReset();
+  void notifyRow(int viewRow);
+  void notifyCursor();
+
   QString component_;
   QString folder_;
   QString fileName_;
@@ -238,6 +260,7 @@ class Session {
   std::function<void(Session&)> onPassword;
 
  private:
+  friend class Table;
   QStringList passwords_;
 };
 

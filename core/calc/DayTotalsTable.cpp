@@ -1,0 +1,86 @@
+#include "core/calc/DayTotalsTable.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/FoodRowCalc.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+
+#include <QMetaType>
+
+namespace calc {
+namespace {
+
+bool isNullValue(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+QString textOf(const QVariant& v) { return isNullValue(v) ? QString() : v.toString(); }
+
+std::optional<double> numberOf(const QVariant& v) {
+  if (isNullValue(v)) return std::nullopt;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+}  // namespace
+
+std::vector<DayFoodRow> readDayFoodRows(db::Table& foods) {
+  std::vector<DayFoodRow> rows;
+  if (!foods.isOpen()) return rows;
+  foods.checkBrowseMode();
+  const int code = foods.fieldIndex(QStringLiteral("BH"));
+  const int name = foods.fieldIndex(QStringLiteral("Name"));
+  const int amount = foods.fieldIndex(QStringLiteral("用量"));
+  const int category = foods.fieldIndex(QStringLiteral("类别"));
+  const int meal = foods.fieldIndex(QStringLiteral("餐别"));
+  const int link = foods.fieldIndex(QStringLiteral("关联"));
+  std::array<int, kNutrientCount> y{};
+  for (int k = 0; k < kNutrientCount; ++k) y[k] = foods.fieldIndex(dayFieldName(k));
+
+  auto at = [&foods](int row, int field) { return field < 0 ? QVariant() : foods.valueAt(row, field); };
+  const int count = foods.recordCount();
+  rows.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    DayFoodRow r;
+    r.code = textOf(at(i, code));
+    r.name = textOf(at(i, name));
+    r.amount = numberOf(at(i, amount));
+    r.category = textOf(at(i, category));
+    r.meal = textOf(at(i, meal));
+    r.link = textOf(at(i, link));
+    for (int k = 0; k < kNutrientCount; ++k)
+      if (const auto v = numberOf(at(i, y[k]))) r.values.set(k, *v);
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+DayTotals calcDayTotals(const DayTotalsInput& in) {
+  auto& intake = zelk::state().intakeTotals;
+  intake.fill(0.0);
+  const bool hasDishes = in.dishes.isOpen() && !in.dishes.isEmpty();
+  DayTotals t;
+  if (hasDishes) {
+    const std::vector<DayFoodRow> rows = readDayFoodRows(in.foods);
+    if (in.summaryTab) {
+      TotalsOptions o = in.options;
+      o.days = summaryDivisor(o.days, in.countDaysWithData);
+      t = calcSummaryTotals(true, rows, o);
+    } else {
+      TotalsHooks hooks;
+      hooks.wholeDayMealFood = [](const QString& name) {
+        ui::dialogs().message(ui::MsgKind::Warning, QString(), wholeDayMealWarning(name),
+                              ui::MsgButtons::Ok);
+      };
+      if (in.composition)
+        hooks.checkFood = [&in](const QString& name) { checkFoodInLibrary(*in.composition, name); };
+      t = calcDayTotals(true, rows, in.options, hooks);
+    }
+  }
+  std::copy(t.totals.begin(), t.totals.end(), intake.begin());
+  return t;
+}
+
+}  // namespace calc

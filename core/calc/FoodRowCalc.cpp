@@ -1,0 +1,100 @@
+#include "core/calc/FoodRowCalc.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/DayTotals.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+
+namespace calc {
+namespace {
+
+void showMessage(ui::MsgKind kind, const QString& text) {
+  ui::dialogs().message(kind, QString(), text, ui::MsgButtons::Ok);
+}
+
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+}  // namespace
+
+FoodComposition readComposition(db::Table& food) {
+  FoodComposition c;
+  c.code = food.field(QStringLiteral("编号")).asString();
+  c.name = food.field(QStringLiteral("食物名称")).asString();
+  c.sbs = food.field(QStringLiteral("SBS")).asString();
+  for (int k = 0; k < kNutrientCount; ++k) {
+    db::Field f = food.field(foodFieldName(k));
+    if (!f.isNull()) c.per100g.set(k, f.asFloat());
+  }
+  return c;
+}
+
+bool locateFood(db::Table& food, const QString& name) {
+  const QString field = QStringLiteral("食物名称");
+  food.applyFilter(db::Filter::equals(field, name));
+  if (food.isEmpty()) return false;
+  food.first();
+  return food.field(field).asString() == name;
+}
+
+bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode mode,
+                       double amount, const CalcSettings& settings) {
+  const CalcParams p = makeCalcParams(mode, amount, grams, settings);
+  const auto values = calcFoodNutrients(readComposition(food), p);
+  if (!values) {
+    // The row keeps every old value, the amount just typed included.
+    if (editing(target)) target.cancel();
+    showMessage(ui::MsgKind::Information, kBadDinersMessage);
+    return false;
+  }
+  const int offset = mode == CalcMode::DishMenu ? 2 : 3;
+  const int fields = target.fieldCount();
+  if (!editing(target)) target.edit();
+  for (int k = 0; k < kNutrientCount && k + offset < fields; ++k)
+    target.field(k + offset).setFloat((*values)[k]);
+  if (editing(target)) target.post();
+  return true;
+}
+
+RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int grams,
+                                           const CalcSettings& settings,
+                                           const std::function<void()>& refresh) {
+  db::Field amountField = day.field(QStringLiteral("用量"));
+  if (amountField.isNull()) return RecomputeResult::NoAmount;
+  const double amount = amountField.asFloat();
+  const QString name = day.field(QStringLiteral("Name")).asString();
+  if (!locateFood(food, name)) {
+    showMessage(ui::MsgKind::Information, foodNotInLibraryMessage(name));
+    return RecomputeResult::NotInLibrary;
+  }
+  if (!editing(day)) day.edit();
+  const bool ok = calcFoodNutrients(food, day, grams, CalcMode::DayFood, amount, settings);
+  if (zelk::state().flags.bulkRecompute != 1 && refresh) refresh();
+  return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
+}
+
+bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
+                      const CalcSettings& settings, const std::function<void()>& refresh) {
+  if (unitName.isEmpty()) {
+    showMessage(ui::MsgKind::Information, kEmptyWeightUnitMessage);
+    return true;
+  }
+  if (const auto grams = gramsPerUnit(unitName))
+    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh);
+  return true;
+}
+
+bool checkFoodInLibrary(db::Table& food, const QString& name) {
+  if (locateFood(food, name)) return true;
+  showMessage(ui::MsgKind::Information, missingFoodWarning(name));
+  return false;
+}
+
+QString foodNotInLibraryMessage(const QString& name) {
+  return QStringLiteral("没有“") + name + QStringLiteral(" ”的食物成分数据！无法进行营养计算。") +
+         QStringLiteral("\r\r") + QStringLiteral("原因是: 该食物在食物成分表中已经改名或被删除。") +
+         QStringLiteral("\r");
+}
+
+}  // namespace calc

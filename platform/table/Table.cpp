@@ -1,0 +1,1053 @@
+#include "platform/table/Table.h"
+
+#include "platform/os/WinPath.h"
+#include "platform/table/TableFile.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QtDebug>
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace db {
+
+using detail::Query;
+using detail::TableFile;
+
+struct Table::Impl {
+  std::shared_ptr<TableFile> file;
+  long long seen = 0;  // the file's change count the view was built at
+
+  std::vector<QVariant> buf;  // the record being edited or inserted
+  long long editRowId = 0;
+
+  std::vector<TableObserver*> observers;
+  QHash<QString, std::function<void(Field)>> changeHandlers;  // by folded name
+
+  // The compiled view: WHERE text with its parameters and the ORDER BY.
+  QString where;
+  QVariantList params;
+  QString order;
+  bool physicalOrder = true;
+
+  // Rows read from the file, by row id; dropped when the file changes.
+  mutable std::unordered_map<long long, std::vector<QVariant>> cache;
+  mutable long long cacheStamp = -1;
+
+  mutable FieldDefs closedDefs;  // definitions read from the file while closed
+};
+
+namespace {
+
+const QString& emptyString() {
+  static const QString s;
+  return s;
+}
+
+// Runs a table event. Handlers must not throw; one that does is reported
+// and the table goes on in a consistent state.
+template <typename Handler, typename... Args>
+void runHandler(const Handler& handler, const char* what, Args&&... args) {
+  if (!handler) return;
+  Handler copy = handler;  // the handler may replace itself
+  try {
+    copy(std::forward<Args>(args)...);
+  } catch (const std::exception& e) {
+    qWarning("table %s handler failed: %s", what, e.what());
+  } catch (...) {
+    qWarning("table %s handler failed", what);
+  }
+}
+
+bool isTextType(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+bool isNumericType(FieldType t) {
+  return t == FieldType::Integer || t == FieldType::Float || t == FieldType::Boolean;
+}
+
+bool isNumberVariant(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return true;
+    default: return false;
+  }
+}
+
+QString shortest(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
+
+QString variantText(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QString();
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return shortest(v.toDouble());
+  return v.toString();
+}
+
+bool isEmptyValue(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return true;
+  if (v.typeId() == QMetaType::QString) return v.toString().isEmpty();
+  if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().isEmpty();
+  return false;
+}
+
+// Turns a filter into SQL; every value becomes a bound parameter.
+class FilterCompiler {
+ public:
+  FilterCompiler(const TableFile& file, QVariantList& params) : file_(file), params_(params) {}
+
+  QString compile(const Filter& f) {
+    using Op = Filter::Op;
+    switch (f.op()) {
+      case Op::All: return QStringLiteral("1");
+      case Op::Nothing: return QStringLiteral("0");
+      case Op::And:
+      case Op::Or: {
+        if (f.children().empty()) return f.op() == Op::And ? QStringLiteral("1") : QStringLiteral("0");
+        QStringList parts;
+        for (const Filter& c : f.children()) parts << compile(c);
+        return QLatin1Char('(') + parts.join(f.op() == Op::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+               QLatin1Char(')');
+      }
+      case Op::Not:
+        return QStringLiteral("(NOT ") + (f.children().empty() ? QStringLiteral("1") : compile(f.children().front())) +
+               QLatin1Char(')');
+      default: return leaf(f);
+    }
+  }
+
+ private:
+  const TableFile& file_;
+  QVariantList& params_;
+
+  // The value as the column compares it; false when it can never match.
+  bool operand(const FieldDef& def, const QVariant& v, QVariant& out) {
+    if (isTextType(def.type)) {
+      out = variantText(v);
+      return true;
+    }
+    if (isNumericType(def.type)) {
+      if (isNumberVariant(v)) {
+        out = v.toDouble();
+        return true;
+      }
+      bool ok = false;
+      const double d = v.toString().trimmed().toDouble(&ok);
+      if (!ok) return false;
+      out = d;
+      return true;
+    }
+    if (def.type == FieldType::Date || def.type == FieldType::DateTime) {
+      try {
+        const QVariant n = detail::normalize(v, def);
+        out = def.type == FieldType::Date ? n.toDate().toString(Qt::ISODate)
+                                          : n.toDateTime().toString(Qt::ISODateWithMs);
+        return true;
+      } catch (const Error&) {
+        return false;
+      }
+    }
+    out = v;
+    return true;
+  }
+
+  QString leaf(const Filter& f) {
+    using Op = Filter::Op;
+    const int idx = file_.fieldIndex(f.field());
+    if (idx < 0)
+      throw Error(QStringLiteral("Field '%1' not found in %2 (filter %3)").arg(f.field(), file_.path(), f.describe()));
+    const FieldDef& def = file_.fields()[size_t(idx)];
+    const QString c = detail::quoteName(def.name);
+    const QString empty = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(c);
+    switch (f.op()) {
+      case Op::IsEmpty: return empty;
+      case Op::NotEmpty: return QStringLiteral("(NOT ") + empty + QLatin1Char(')');
+      case Op::Equals:
+      case Op::NotEquals: {
+        QString e;
+        QVariant v;
+        if (isEmptyValue(f.value())) e = empty;
+        else if (!operand(def, f.value(), v)) e = QStringLiteral("0");
+        else {
+          params_ << v;
+          e = QStringLiteral("(%1 IS NOT NULL AND %1 = ?)").arg(c);
+        }
+        return f.op() == Op::Equals ? e : QStringLiteral("(NOT ") + e + QLatin1Char(')');
+      }
+      case Op::StartsWith: {
+        const QString prefix = variantText(f.value());
+        if (prefix.isEmpty()) return QStringLiteral("1");
+        // substr counts characters on text, so a prefix never ends inside one.
+        params_ << qlonglong(prefix.toUcs4().size()) << prefix;
+        return QStringLiteral("(%1 IS NOT NULL AND substr(%1, 1, ?) = ?)").arg(c);
+      }
+      case Op::Contains: {
+        const QString part = variantText(f.value());
+        if (part.isEmpty()) return QStringLiteral("1");
+        params_ << part;
+        return QStringLiteral("(%1 IS NOT NULL AND instr(%1, ?) > 0)").arg(c);
+      }
+      case Op::Less:
+      case Op::LessOrEqual:
+      case Op::Greater:
+      case Op::GreaterOrEqual: {
+        QVariant v;
+        if (isEmptyValue(f.value()) || !operand(def, f.value(), v)) return QStringLiteral("0");
+        params_ << v;
+        const char* op = f.op() == Op::Less ? "<" : f.op() == Op::LessOrEqual ? "<=" : f.op() == Op::Greater ? ">" : ">=";
+        return QStringLiteral("(%1 IS NOT NULL AND %1 %2 ?)").arg(c, QLatin1String(op));
+      }
+      default: return QStringLiteral("1");
+    }
+  }
+};
+
+QString nativeFolder(const QString& folder) {
+  QString f = winpath::toNative(folder);
+  if (f.isEmpty()) return winpath::appDir();
+  if (!f.startsWith(QLatin1Char('/'))) f = winpath::appDir() + f;
+  if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
+  return f;
+}
+
+QString withExtension(const QString& fileName) {
+  const QString name = winpath::toNative(fileName);
+  const int slash = name.lastIndexOf(QLatin1Char('/'));
+  return name.indexOf(QLatin1Char('.'), slash + 1) >= 0 ? name : name + QStringLiteral(".dat");
+}
+
+}  // namespace
+
+// ---- Session ---------------------------------------------------------------
+
+Session& Session::instance() {
+  static Session s;
+  return s;
+}
+
+void Session::addPassword(const QString& password) {
+  if (!password.isEmpty() && !passwords_.contains(password)) passwords_ << password;
+}
+
+void Session::clearPasswords() { passwords_.clear(); }
+
+bool Session::knows(const QString& password) const { return passwords_.contains(password); }
+
+// ---- Table: binding and definition -----------------------------------------
+
+Table::Table(QString componentName) : d_(std::make_unique<Impl>()), component_(std::move(componentName)) {}
+
+Table::~Table() {
+  // Leave the file without events: the objects the handlers use may be gone.
+  d_->file.reset();
+}
+
+void Table::setDatabaseName(const QString& folder) {
+  if (folder == folder_) return;
+  close();
+  folder_ = folder;
+}
+
+void Table::setTableName(const QString& fileName) {
+  if (fileName == fileName_) return;
+  close();
+  fileName_ = fileName;
+}
+
+void Table::bind(const QString& folder, const QString& fileName) {
+  setDatabaseName(folder);
+  setTableName(fileName);
+}
+
+QString Table::filePath() const {
+  return winpath::findCaseInsensitive(nativeFolder(folder_) + withExtension(fileName_));
+}
+
+bool Table::exists() const { return !fileName_.isEmpty() && QFileInfo(filePath()).isFile(); }
+
+QString Table::tableDescription() const {
+  return component_.isEmpty() ? filePath() : component_ + QStringLiteral(" (") + filePath() + QLatin1Char(')');
+}
+
+void Table::requireOpen() const {
+  if (state_ == State::Inactive) throw Error(QStringLiteral("%1 is not open").arg(tableDescription()));
+}
+
+void Table::checkPassword(TableFile& file) const {
+  if (!file.hasPassword()) return;
+  auto known = [&file] {
+    for (const QString& p : std::as_const(Session::instance().passwords_))
+      if (file.passwordMatches(p)) return true;
+    return false;
+  };
+  if (known()) return;
+  Session& s = Session::instance();
+  if (s.onPassword) {
+    runHandler(s.onPassword, "password", s);
+    if (known()) return;
+  }
+  throw Error(QStringLiteral("%1: the table password is not known").arg(tableDescription()));
+}
+
+std::shared_ptr<TableFile> Table::fileForUse() const {
+  if (d_->file) return d_->file;
+  const QString path = filePath();
+  if (fileName_.isEmpty() || !QFileInfo(path).isFile())
+    throw Error(QStringLiteral("Table file not found: %1").arg(path));
+  return detail::acquire(QFileInfo(path).canonicalFilePath());
+}
+
+void Table::createTable(const FieldDefs& fields, const IndexDefs& indexes, const QString& password) {
+  if (isOpen()) throw Error(QStringLiteral("%1 must be closed to be created").arg(tableDescription()));
+  if (fileName_.isEmpty()) throw Error(QStringLiteral("No table name to create"));
+  const QString path = filePath();
+  if (QFileInfo(path).exists() && detail::findOpen(QFileInfo(path).canonicalFilePath()))
+    throw Error(QStringLiteral("%1 is in use and cannot be replaced").arg(path));
+  detail::createFile(path, fields, indexes, password);
+  d_->closedDefs.clear();
+}
+
+void Table::emptyTable() {
+  if (isOpen()) {
+    cancel();
+    d_->file->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(detail::dataTable)));
+    d_->file->bumpChanges();
+    rebuildView(0, false);
+    pos_ = rowIds_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rowIds_.empty();
+    notifyReset();
+    runHandler(afterScroll, "afterScroll", *this);
+    return;
+  }
+  std::shared_ptr<TableFile> file = fileForUse();
+  checkPassword(*file);
+  file->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(detail::dataTable)));
+  file->bumpChanges();
+}
+
+void Table::deleteTable() {
+  if (isOpen()) throw Error(QStringLiteral("%1 must be closed to be deleted").arg(tableDescription()));
+  const QString path = filePath();
+  if (!QFileInfo(path).isFile()) throw Error(QStringLiteral("Table file not found: %1").arg(path));
+  if (detail::findOpen(QFileInfo(path).canonicalFilePath()))
+    throw Error(QStringLiteral("%1 is in use and cannot be deleted").arg(path));
+  if (!QFile::remove(path)) throw Error(QStringLiteral("Cannot delete %1").arg(path));
+  QFile::remove(path + QStringLiteral("-journal"));
+  d_->closedDefs.clear();
+}
+
+QStringList Table::tableFiles() const { return tableFiles(filePath()); }
+
+QStringList Table::tableFiles(const QString& filePath) { return {filePath}; }
+
+// ---- open and close ----------------------------------------------------------
+
+void Table::open() {
+  if (isOpen()) return;
+  std::shared_ptr<TableFile> file = fileForUse();
+  checkPassword(*file);
+  d_->file = file;
+  d_->closedDefs.clear();
+  state_ = State::Browse;
+  try {
+    rebuildView(0, false);
+  } catch (...) {
+    d_->file.reset();
+    state_ = State::Inactive;
+    rowIds_.clear();
+    throw;
+  }
+  pos_ = rowIds_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rowIds_.empty();
+  modified_ = false;
+  notifyReset();
+  runHandler(afterScroll, "afterScroll", *this);
+}
+
+void Table::close() {
+  if (!isOpen()) return;
+  state_ = State::Inactive;
+  d_->buf.clear();
+  d_->file.reset();
+  d_->cache.clear();
+  d_->cacheStamp = -1;
+  rowIds_.clear();
+  pos_ = -1;
+  eof_ = bof_ = true;
+  modified_ = false;
+  notifyReset();
+}
+
+FieldDefs Table::fieldDefs() const {
+  if (d_->file) return d_->file->fields();
+  if (fileName_.isEmpty() || !QFileInfo(filePath()).isFile()) return {};
+  d_->closedDefs = fileForUse()->fields();
+  return d_->closedDefs;
+}
+
+IndexDefs Table::indexDefs() const {
+  if (d_->file) return d_->file->indexes();
+  if (fileName_.isEmpty() || !QFileInfo(filePath()).isFile()) return {};
+  return fileForUse()->indexes();
+}
+
+const FieldDefs& Table::definitions() const {
+  if (d_->file) return d_->file->fields();
+  if (d_->closedDefs.empty()) fieldDefs();
+  return d_->closedDefs;
+}
+
+int Table::fieldCount() const { return int(definitions().size()); }
+
+int Table::fieldIndex(const QString& name) const {
+  if (d_->file) return d_->file->fieldIndex(name);
+  const FieldDefs& defs = definitions();
+  const QString folded = detail::foldName(name);
+  for (size_t i = 0; i < defs.size(); ++i)
+    if (detail::foldName(defs[i].name) == folded) return int(i);
+  return -1;
+}
+
+bool Table::hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+Field Table::field(const QString& name) {
+  const int i = fieldIndex(name);
+  if (i < 0) throw Error(QStringLiteral("Field '%1' not found in %2").arg(name, tableDescription()));
+  return Field(this, i);
+}
+
+Field Table::field(int index) {
+  if (index < 0 || index >= fieldCount())
+    throw Error(QStringLiteral("Field number %1 not found in %2").arg(index).arg(tableDescription()));
+  return Field(this, index);
+}
+
+// ---- the view ----------------------------------------------------------------
+
+void Table::compileView() {
+  const TableFile& file = *d_->file;
+  QVariantList params;
+  QString where;
+  if (filtered_ && !filter_.isAll()) where = FilterCompiler(file, params).compile(filter_);
+
+  const IndexDef* index = nullptr;
+  for (const IndexDef& ix : file.indexes()) {
+    if (indexName_.isEmpty() ? ix.primary : ix.name.compare(indexName_, Qt::CaseInsensitive) == 0) {
+      index = &ix;
+      break;
+    }
+  }
+  if (!index && !indexName_.isEmpty())
+    throw Error(QStringLiteral("Index '%1' not found in %2").arg(indexName_, tableDescription()));
+  QStringList order;
+  if (index) {
+    for (const QString& f : index->fields) {
+      const int i = file.fieldIndex(f);
+      const FieldDef& def = file.fields()[size_t(i)];
+      order << detail::quoteName(def.name) + (isTextType(def.type) ? QStringLiteral(" COLLATE GBK") : QString()) +
+                   (index->descending ? QStringLiteral(" DESC") : QString());
+    }
+  }
+  order << QStringLiteral("rowid");
+  d_->where = where;
+  d_->params = params;
+  d_->order = order.join(QLatin1Char(','));
+  d_->physicalOrder = index == nullptr;
+}
+
+void Table::rebuildView(long long keepRowId, bool keep) {
+  compileView();
+  const std::vector<long long> old = rowIds_;
+  const int oldPos = pos_;
+  QString sql = QStringLiteral("SELECT rowid FROM %1").arg(QLatin1String(detail::dataTable));
+  if (!d_->where.isEmpty()) sql += QStringLiteral(" WHERE ") + d_->where;
+  sql += QStringLiteral(" ORDER BY ") + d_->order;
+  std::vector<long long> ids;
+  {
+    Query q = d_->file->query(sql);
+    for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 1, d_->params[i]);
+    while (q.step()) ids.push_back(q.int64(0));
+  }
+  rowIds_ = std::move(ids);
+  d_->seen = d_->file->changes();
+  if (!keep) return;
+  pos_ = positionAfterChange(old, oldPos, keepRowId);
+}
+
+int Table::positionAfterChange(const std::vector<long long>& old, int oldPos, long long rowId) const {
+  if (rowIds_.empty()) return -1;
+  std::unordered_map<long long, int> where;
+  where.reserve(rowIds_.size());
+  for (int i = 0; i < int(rowIds_.size()); ++i) where.emplace(rowIds_[size_t(i)], i);
+  auto it = where.find(rowId);
+  if (it != where.end()) return it->second;
+  // The row is gone from the view: the cursor goes to the row that followed it.
+  for (int i = std::max(oldPos + 1, 0); i < int(old.size()); ++i) {
+    auto f = where.find(old[size_t(i)]);
+    if (f != where.end()) return f->second;
+  }
+  return int(rowIds_.size()) - 1;
+}
+
+long long Table::currentRowId() const {
+  return pos_ >= 0 && pos_ < int(rowIds_.size()) ? rowIds_[size_t(pos_)] : 0;
+}
+
+void Table::ensureFresh() {
+  if (!d_->file || d_->file->changes() == d_->seen) return;
+  const long long id = currentRowId();
+  rebuildView(id, true);
+  if (rowIds_.empty()) eof_ = bof_ = true;
+  notifyReset();
+}
+
+bool Table::rowPasses(long long rowId) {
+  if (d_->where.isEmpty()) return true;
+  Query q = d_->file->query(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND ")
+                                .arg(QLatin1String(detail::dataTable)) +
+                            d_->where);
+  q.bindInt64(1, rowId);
+  for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 2, d_->params[i]);
+  return q.step();
+}
+
+const std::vector<QVariant>& Table::rowValues(int viewRow) const {
+  TableFile& file = *d_->file;
+  if (d_->cacheStamp != file.changes()) {
+    d_->cache.clear();
+    d_->cacheStamp = file.changes();
+  }
+  const long long id = rowIds_[size_t(viewRow)];
+  auto it = d_->cache.find(id);
+  if (it != d_->cache.end()) return it->second;
+
+  if (d_->cache.size() > 2048) d_->cache.clear();
+  // Read the aligned block of the view around the row in one statement.
+  const int n = int(rowIds_.size());
+  const int start = viewRow - viewRow % TableFile::blockSize;
+  const int count = std::min(TableFile::blockSize, n - start);
+  const FieldDefs& defs = file.fields();
+  {
+    Query q = file.query(file.blockSelectSql());
+    for (int i = 0; i < TableFile::blockSize; ++i)
+      q.bindInt64(i + 1, i < count ? rowIds_[size_t(start + i)] : rowIds_[size_t(viewRow)]);
+    while (q.step()) {
+      std::vector<QVariant> row(defs.size());
+      for (size_t c = 0; c < defs.size(); ++c) row[c] = q.value(int(c) + 1, defs[c].type);
+      d_->cache[q.int64(0)] = std::move(row);
+    }
+  }
+  it = d_->cache.find(id);
+  if (it == d_->cache.end())  // deleted meanwhile through another Table
+    it = d_->cache.emplace(id, std::vector<QVariant>(defs.size())).first;
+  return it->second;
+}
+
+QVariant Table::valueAt(int viewRow, int fieldIndex) const {
+  if (!d_->file || fieldIndex < 0 || fieldIndex >= int(d_->file->fields().size())) return QVariant();
+  if (state_ == State::Insert && viewRow == int(rowIds_.size())) return d_->buf[size_t(fieldIndex)];
+  if (viewRow < 0 || viewRow >= int(rowIds_.size())) return QVariant();
+  if (state_ == State::Edit && viewRow == pos_) return d_->buf[size_t(fieldIndex)];
+  return rowValues(viewRow)[size_t(fieldIndex)];
+}
+
+QVariant Table::currentValue(int index) const {
+  if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return QVariant();
+  if (state_ == State::Edit || state_ == State::Insert) return d_->buf[size_t(index)];
+  if (pos_ < 0 || pos_ >= int(rowIds_.size())) return QVariant();
+  return rowValues(pos_)[size_t(index)];
+}
+
+// ---- index order and filter ----------------------------------------------------
+
+void Table::setIndexName(const QString& name) {
+  if (!isOpen()) {
+    indexName_ = name;
+    return;
+  }
+  checkBrowseMode();
+  const QString old = indexName_;
+  indexName_ = name;
+  try {
+    rebuildView(currentRowId(), true);
+  } catch (...) {
+    indexName_ = old;
+    throw;
+  }
+  notifyReset();
+  notifyCursor();
+}
+
+void Table::reapplyFilter() {
+  checkBrowseMode();
+  rebuildView(0, false);
+  pos_ = rowIds_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rowIds_.empty();
+  notifyReset();
+  runHandler(afterScroll, "afterScroll", *this);
+}
+
+void Table::setFilter(const Filter& f) {
+  const Filter old = filter_;
+  filter_ = f;
+  if (!isOpen() || !filtered_) return;
+  try {
+    reapplyFilter();
+  } catch (...) {
+    filter_ = old;
+    throw;
+  }
+}
+
+void Table::setFiltered(bool on) {
+  if (on == filtered_) return;
+  filtered_ = on;
+  if (!isOpen()) return;
+  try {
+    reapplyFilter();
+  } catch (...) {
+    filtered_ = !on;
+    throw;
+  }
+}
+
+// ---- cursor --------------------------------------------------------------------
+
+void Table::scrolled() {
+  notifyCursor();
+  runHandler(afterScroll, "afterScroll", *this);
+}
+
+void Table::first() {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  pos_ = rowIds_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rowIds_.empty();
+  scrolled();
+}
+
+void Table::last() {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  pos_ = int(rowIds_.size()) - 1;
+  eof_ = true;
+  bof_ = rowIds_.empty();
+  scrolled();
+}
+
+void Table::next() { moveBy(1); }
+void Table::prior() { moveBy(-1); }
+
+void Table::moveBy(int distance) {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  if (distance == 0) return;
+  if (rowIds_.empty()) {
+    eof_ = bof_ = true;
+    pos_ = -1;
+    return;
+  }
+  const int n = int(rowIds_.size());
+  if (distance > 0) {
+    if (eof_) return;
+    bof_ = false;
+    const long long target = (long long)pos_ + distance;
+    if (target > n - 1) {
+      pos_ = n - 1;
+      eof_ = true;
+    } else {
+      pos_ = int(target);
+    }
+  } else {
+    if (bof_) return;
+    eof_ = false;
+    const long long target = (long long)pos_ + distance;
+    if (target < 0) {
+      pos_ = 0;
+      bof_ = true;
+    } else {
+      pos_ = int(target);
+    }
+  }
+  scrolled();
+}
+
+int Table::recNo() const { return rowIds_.empty() || pos_ < 0 ? 0 : pos_ + 1; }
+
+void Table::setRecNo(int n) {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  if (rowIds_.empty()) return;
+  pos_ = std::clamp(n, 1, int(rowIds_.size())) - 1;
+  eof_ = bof_ = false;
+  scrolled();
+}
+
+int Table::recordCount() const { return int(rowIds_.size()); }
+
+bool Table::locate(const QStringList& fields, const QVariantList& values, bool caseInsensitive,
+                   bool partialKey) {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  std::vector<int> cols;
+  for (const QString& f : fields) {
+    const int i = fieldIndex(f);
+    if (i < 0) throw Error(QStringLiteral("Field '%1' not found in %2").arg(f, tableDescription()));
+    cols.push_back(i);
+  }
+  const FieldDefs& defs = d_->file->fields();
+  const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  auto matches = [&](const std::vector<QVariant>& row) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const QVariant& have = row[size_t(cols[k])];
+      const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
+      const FieldDef& def = defs[size_t(cols[k])];
+      if (isEmptyValue(want)) {
+        if (!isEmptyValue(have)) return false;
+        continue;
+      }
+      if (isEmptyValue(have)) return false;
+      if (isTextType(def.type)) {
+        const QString h = have.toString(), w = variantText(want);
+        if (partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0) return false;
+      } else if (isNumericType(def.type)) {
+        bool ok = true;
+        const double w = isNumberVariant(want) ? want.toDouble() : want.toString().trimmed().toDouble(&ok);
+        if (!ok || have.toDouble() != w) return false;
+      } else if (have != want && variantText(have) != variantText(want)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int i = 0; i < int(rowIds_.size()); ++i) {
+    if (matches(rowValues(i))) {
+      pos_ = i;
+      eof_ = bof_ = false;
+      scrolled();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Table::refresh() {
+  requireOpen();
+  checkBrowseMode();
+  d_->cache.clear();
+  d_->cacheStamp = -1;
+  rebuildView(currentRowId(), true);
+  if (rowIds_.empty()) eof_ = bof_ = true;
+  notifyReset();
+}
+
+// ---- editing ---------------------------------------------------------------------
+
+void Table::edit() {
+  requireOpen();
+  if (state_ == State::Edit || state_ == State::Insert) return;
+  ensureFresh();
+  if (rowIds_.empty()) {
+    insert();
+    return;
+  }
+  d_->buf = rowValues(pos_);
+  d_->editRowId = rowIds_[size_t(pos_)];
+  state_ = State::Edit;
+  modified_ = false;
+  notifyRow(pos_);
+}
+
+void Table::append() {
+  requireOpen();
+  checkBrowseMode();
+  ensureFresh();
+  d_->buf.assign(d_->file->fields().size(), QVariant());
+  d_->editRowId = 0;
+  state_ = State::Insert;
+  modified_ = false;
+  notifyReset();
+  runHandler(onNewRecord, "onNewRecord", *this);
+  // Defaults set by the new-record handler are not the user's changes: an
+  // untouched new row is still dropped when the cursor moves.
+  if (state_ == State::Insert) modified_ = false;
+  runHandler(afterScroll, "afterScroll", *this);
+}
+
+void Table::insert() { append(); }
+
+void Table::post() {
+  requireOpen();
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  // A failing beforePost handler aborts the post and leaves the record in
+  // editing, as a validation should.
+  if (beforePost) {
+    auto handler = beforePost;
+    handler(*this);
+  }
+  if (state_ != State::Edit && state_ != State::Insert) return;
+
+  TableFile& file = *d_->file;
+  const FieldDefs& defs = file.fields();
+  const bool inserting = state_ == State::Insert;
+  const bool wasStale = file.changes() != d_->seen;
+  const long long before = currentRowId();
+  long long id = d_->editRowId;
+  if (inserting) {
+    QStringList marks;
+    for (size_t i = 0; i < defs.size(); ++i) marks << QStringLiteral("?");
+    Query q = file.query(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                             .arg(QLatin1String(detail::dataTable), file.columnList(), marks.join(QLatin1Char(','))));
+    for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
+    q.run();
+    id = file.lastInsertRowId();
+  } else {
+    QStringList sets;
+    for (const FieldDef& f : defs) sets << detail::quoteName(f.name) + QStringLiteral("=?");
+    Query q = file.query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                             .arg(QLatin1String(detail::dataTable), sets.join(QLatin1Char(','))));
+    for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
+    q.bindInt64(int(defs.size()) + 1, id);
+    q.run();
+  }
+  file.bumpChanges();
+  state_ = State::Browse;
+  modified_ = false;
+  d_->buf.clear();
+
+  const bool passes = rowPasses(id);
+  bool viewChanged = true;
+  if (wasStale || !d_->physicalOrder) {
+    const std::vector<long long> old = rowIds_;
+    const int oldPos = pos_;
+    rebuildView(0, false);
+    pos_ = positionAfterChange(old, oldPos, inserting && !passes ? before : id);
+  } else if (inserting) {
+    if (passes) {
+      rowIds_.push_back(id);
+      pos_ = int(rowIds_.size()) - 1;
+    } else {
+      viewChanged = false;
+    }
+  } else if (!passes) {
+    rowIds_.erase(rowIds_.begin() + pos_);
+    if (pos_ >= int(rowIds_.size())) pos_ = int(rowIds_.size()) - 1;
+  } else {
+    viewChanged = false;
+  }
+  d_->seen = file.changes();
+  if (rowIds_.empty()) {
+    pos_ = -1;
+    eof_ = bof_ = true;
+  } else if (currentRowId() != before) {
+    eof_ = bof_ = false;
+  }
+  if (viewChanged) notifyReset();
+  else notifyRow(pos_);
+  runHandler(afterPost, "afterPost", *this);
+  if (isOpen() && currentRowId() != before) scrolled();
+}
+
+void Table::cancel() {
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  const bool inserting = state_ == State::Insert;
+  state_ = State::Browse;
+  modified_ = false;
+  d_->buf.clear();
+  if (inserting) notifyReset();
+  else notifyRow(pos_);
+}
+
+void Table::deleteRecord() {
+  requireOpen();
+  if (state_ == State::Insert) {
+    cancel();
+    return;
+  }
+  if (state_ == State::Edit) cancel();
+  ensureFresh();
+  if (rowIds_.empty()) throw Error(QStringLiteral("%1: no record to delete").arg(tableDescription()));
+  TableFile& file = *d_->file;
+  const long long id = rowIds_[size_t(pos_)];
+  {
+    Query q = file.query(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(QLatin1String(detail::dataTable)));
+    q.bindInt64(1, id);
+    q.run();
+  }
+  file.bumpChanges();
+  rowIds_.erase(rowIds_.begin() + pos_);
+  if (pos_ >= int(rowIds_.size())) pos_ = int(rowIds_.size()) - 1;
+  d_->seen = file.changes();
+  if (rowIds_.empty()) eof_ = bof_ = true;
+  else eof_ = bof_ = false;
+  notifyReset();
+  runHandler(afterDelete, "afterDelete", *this);
+  if (isOpen()) scrolled();
+}
+
+void Table::checkBrowseMode() {
+  if (state_ != State::Edit && state_ != State::Insert) return;
+  if (modified_) post();
+  else cancel();
+}
+
+// ---- fields ----------------------------------------------------------------------
+
+void Table::setFieldValue(int index, const QVariant& v) {
+  if (state_ != State::Edit && state_ != State::Insert)
+    throw Error(QStringLiteral("%1 is not in edit or insert mode").arg(tableDescription()));
+  const FieldDefs& defs = d_->file->fields();
+  if (index < 0 || index >= int(defs.size()))
+    throw Error(QStringLiteral("Field number %1 not found in %2").arg(index).arg(tableDescription()));
+  d_->buf[size_t(index)] = detail::normalize(v, defs[size_t(index)]);
+  modified_ = true;
+  notifyRow(state_ == State::Insert ? int(rowIds_.size()) : pos_);
+  auto it = d_->changeHandlers.constFind(detail::foldName(defs[size_t(index)].name));
+  if (it != d_->changeHandlers.constEnd()) runHandler(it.value(), "field change", Field(this, index));
+}
+
+void Table::setFieldChangeHandler(const QString& fieldName, std::function<void(Field)> handler) {
+  if (handler) d_->changeHandlers.insert(detail::foldName(fieldName), std::move(handler));
+  else d_->changeHandlers.remove(detail::foldName(fieldName));
+}
+
+// ---- notifications -----------------------------------------------------------------
+
+void Table::disableControls() { ++disableCount_; }
+
+void Table::enableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0) {
+    resetPending_ = false;
+    notifyReset();
+  }
+}
+
+void Table::addObserver(TableObserver* o) {
+  if (o && std::find(d_->observers.begin(), d_->observers.end(), o) == d_->observers.end())
+    d_->observers.push_back(o);
+}
+
+void Table::removeObserver(TableObserver* o) {
+  d_->observers.erase(std::remove(d_->observers.begin(), d_->observers.end(), o), d_->observers.end());
+}
+
+template <typename F>
+void Table::forEachObserver(F&& f) {
+  if (disableCount_ > 0) {
+    resetPending_ = true;
+    return;
+  }
+  // Observers may remove themselves (or others) while being told.
+  const std::vector<TableObserver*> list = d_->observers;
+  for (TableObserver* o : list) {
+    if (std::find(d_->observers.begin(), d_->observers.end(), o) == d_->observers.end()) continue;
+    try {
+      f(*o);
+    } catch (const std::exception& e) {
+      qWarning("table observer failed: %s", e.what());
+    } catch (...) {
+      qWarning("table observer failed");
+    }
+  }
+}
+
+void Table::notifyReset() {
+  forEachObserver([this](TableObserver& o) { o.tableReset(*this); });
+}
+
+void Table::notifyRow(int viewRow) {
+  forEachObserver([this, viewRow](TableObserver& o) { o.tableRowChanged(*this, viewRow); });
+}
+
+void Table::notifyCursor() {
+  const int row = pos_;
+  forEachObserver([this, row](TableObserver& o) { o.tableCursorMoved(*this, row); });
+}
+
+// ---- Field -------------------------------------------------------------------------
+
+const QString& Field::name() const {
+  const FieldDefs& defs = table_->definitions();
+  return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].name : emptyString();
+}
+
+FieldType Field::type() const {
+  const FieldDefs& defs = table_->definitions();
+  return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].type : FieldType::String;
+}
+
+int Field::size() const {
+  const FieldDefs& defs = table_->definitions();
+  return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].size : 0;
+}
+
+QVariant Field::value() const { return table_->currentValue(index_); }
+
+bool Field::isNull() const { return isEmptyValue(value()); }
+
+QString Field::asString() const {
+  const QVariant v = value();
+  if (!v.isValid() || v.isNull()) return QString();
+  switch (v.typeId()) {
+    case QMetaType::Double: return shortest(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate);
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    default: return v.toString();
+  }
+}
+
+double Field::asFloat() const {
+  const QVariant v = value();
+  if (!v.isValid() || v.isNull()) return 0;
+  if (isNumberVariant(v)) return v.toDouble();
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+int Field::asInteger() const {
+  const QVariant v = value();
+  if (!v.isValid() || v.isNull()) return 0;
+  if (v.typeId() == QMetaType::Int) return v.toInt();
+  const double d = asFloat();
+  if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0) return 0;
+  return int(std::nearbyint(d));
+}
+
+bool Field::asBool() const {
+  const QVariant v = value();
+  if (!v.isValid() || v.isNull()) return false;
+  if (isNumberVariant(v)) return v.toDouble() != 0;
+  const QString s = v.toString().trimmed().toLower();
+  return s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1");
+}
+
+QByteArray Field::asBytes() const {
+  const QVariant v = value();
+  if (!v.isValid() || v.isNull()) return QByteArray();
+  if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+  return asString().toUtf8();
+}
+
+void Field::setValue(const QVariant& v) { table_->setFieldValue(index_, v); }
+
+}  // namespace db

@@ -1,0 +1,113 @@
+#pragma once
+// The SQLite side of the table engine: one connection per table file, shared
+// by every Table bound to that file, plus the file layout (a metadata table
+// that marks the file as ours and one data table). Private to the engine.
+#include "platform/table/FieldDef.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+// A prepared statement reset when the holder goes out of scope, so that no
+// statement stays mid-step while event handlers run.
+class Query {
+ public:
+  Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context);
+  ~Query();
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  void bind(int pos, const QVariant& v, FieldType type);  // 1-based
+  void bindRaw(int pos, const QVariant& v);                // by the value's own type
+  void bindInt64(int pos, long long v);
+  bool step();  // true while a row is there; throws on error
+  void run();   // steps to the end
+  long long int64(int col) const;
+  QVariant value(int col, FieldType type) const;
+  QString text(int col) const;
+  int columnCount() const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  QString context_;
+};
+
+class TableFile {
+ public:
+  // Opens and checks an existing file. Throws db::Error when it is missing,
+  // not one of our tables, or damaged.
+  explicit TableFile(const QString& canonicalPath);
+  ~TableFile();
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  const QString& path() const { return path_; }
+  const FieldDefs& fields() const { return fields_; }
+  const IndexDefs& indexes() const { return indexes_; }
+  // -1 when the table has no such field; names match regardless of case.
+  int fieldIndex(const QString& name) const;
+  bool hasPassword() const { return !passwordRecord_.isEmpty(); }
+  bool passwordMatches(const QString& password) const;
+
+  // Bumped by every write, so that other Tables on the file notice that their
+  // view is stale at their next move.
+  long long changes() const { return changes_; }
+  void bumpChanges() { ++changes_; }
+
+  // Cached prepared statement for the SQL text.
+  Query query(const QString& sql);
+  void exec(const QString& sql);
+  long long lastInsertRowId() const;
+
+  // "SELECT rowid, <all columns> FROM data WHERE rowid IN (?,...)" with
+  // blockSize placeholders.
+  static constexpr int blockSize = 32;
+  const QString& blockSelectSql() const { return blockSelect_; }
+  const QString& columnList() const { return columnList_; }
+
+ private:
+  QString path_;
+  sqlite3* db_ = nullptr;
+  FieldDefs fields_;
+  IndexDefs indexes_;
+  QHash<QString, int> exactNames_;
+  QHash<QString, int> foldedNames_;
+  QString passwordRecord_;
+  long long changes_ = 0;
+  QHash<QString, sqlite3_stmt*> statements_;
+  QString blockSelect_;
+  QString columnList_;
+
+  void load();
+  bool derivedKeyMatches(const QString& password) const;
+};
+
+// The open files, keyed by canonical path.
+std::shared_ptr<TableFile> acquire(const QString& canonicalPath);
+std::shared_ptr<TableFile> findOpen(const QString& canonicalPath);
+
+// Writes a new table file at path (replacing it through a temporary file).
+void createFile(const QString& path, const FieldDefs& fields, const IndexDefs& indexes,
+                const QString& password);
+
+// SQL pieces.
+QString quoteName(const QString& name);
+extern const char* const dataTable;  // "zelk_data"
+
+// Names fold the same way everywhere (Y01 and y01 are one field).
+inline QString foldName(const QString& name) { return name.toCaseFolded(); }
+
+// Turns a value into the stored form of the field type (text cut to width,
+// the empty text as null). Throws db::Error when the value cannot be one.
+QVariant normalize(const QVariant& v, const FieldDef& def);
+
+}  // namespace db::detail

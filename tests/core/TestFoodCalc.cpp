@@ -1,0 +1,202 @@
+// Nutrient values of one food row: units, diners, gross weight, weight
+// factors, the carbohydrate correction, markers and nulls, rounding.
+#include "core/calc/CalcRounding.h"
+#include "core/calc/CalcSettings.h"
+#include "core/calc/FoodCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace calc;
+
+namespace {
+
+enum Slot { kWater = 0, kEnergy = 1, kProtein = 2, kFat = 3, kCarb = 4, kCholesterol = 6,
+            kVitB1 = 11, kNiacin = 18, kPhosphorus = 20 };
+
+FoodComposition food(std::map<int, double> values, QString sbs = QStringLiteral("100")) {
+  FoodComposition f;
+  f.code = QStringLiteral("01001");
+  f.name = QStringLiteral("测试食物");
+  f.sbs = sbs;
+  for (const auto& [k, v] : values) f.per100g.set(k, v);
+  return f;
+}
+
+CalcParams params(double amount, int grams = 1, int diners = 1,
+                  EnergyUnit unit = EnergyUnit::Kcal, WeightBasis basis = WeightBasis::Net,
+                  bool correction = false, CalcMode mode = CalcMode::DayFood) {
+  CalcParams p;
+  p.mode = mode;
+  p.amount = amount;
+  p.gramsPerUnit = grams;
+  p.diners = diners;
+  p.energyUnit = unit;
+  p.basis = basis;
+  p.carbCorrection = correction;
+  return p;
+}
+
+struct Case {
+  const char* what;
+  FoodComposition food;
+  CalcParams params;
+  std::map<int, double> expected;
+};
+
+}  // namespace
+
+TEST(FoodCalc, CasesTable) {
+  const auto sugar = food({{kEnergy, 346}, {kWater, 10}, {kProtein, 10}, {kFat, 5}, {kCarb, 70}});
+  const std::vector<Case> cases = {
+      {"kilocalories", sugar, params(150), {{kEnergy, 519}, {kWater, 15}, {kCarb, 105}}},
+      {"kilojoules", sugar, params(150, 1, 1, EnergyUnit::KJ), {{kEnergy, 2171}}},
+      {"megajoules keep two decimals", sugar, params(150, 1, 1, EnergyUnit::MJ), {{kEnergy, 2.17}}},
+      {"kg", sugar, params(0.15, 1000), {{kEnergy, 519}}},
+      {"jin", sugar, params(1, 500), {{kWater, 50}, {kEnergy, 1730}}},
+      {"liang", sugar, params(2, 50), {{kWater, 10}, {kEnergy, 346}}},
+      {"three diners", sugar, params(300, 1, 3), {{kEnergy, 346}, {kWater, 10}, {kFat, 5}}},
+      {"gross weight SBS 80", food({{kWater, 50}}, QStringLiteral("80")),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Gross), {{kWater, 40}}},
+      {"net weight ignores SBS", food({{kWater, 50}}, QStringLiteral("80")), params(100),
+       {{kWater, 50}}},
+      {"gross weight, empty SBS is whole", food({{kWater, 50}}, QString()),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Gross), {{kWater, 50}}},
+      {"gross weight, non-numeric SBS is whole", food({{kWater, 50}}, QStringLiteral("约80")),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Gross), {{kWater, 50}}},
+      {"marker counts as zero", food({{kWater, 3e-10}, {kEnergy, 1e-10}, {kProtein, -2}}),
+       params(100), {{kWater, 0}, {kEnergy, 0}, {kProtein, 0}}},
+      {"null becomes zero", food({{kEnergy, 100}}), params(100), {{kWater, 0}, {kFat, 0}}},
+      {"correction on", food({{kEnergy, 100}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Net, true), {{kCarb, 3.8}}},
+      {"correction on, negative gives 0", food({{kEnergy, 50}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Net, true), {{kCarb, 0}}},
+      {"correction on, null energy gives 0", food({{kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
+       params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Net, true), {{kEnergy, 0}, {kCarb, 0}}},
+      {"correction off", food({{kEnergy, 100}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
+       params(33), {{kCarb, 6.6}}},
+      {"correction uses kcal per diner in kJ", food({{kEnergy, 100}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
+       params(200, 1, 2, EnergyUnit::KJ, WeightBasis::Net, true), {{kEnergy, 418}, {kCarb, 3.8}}},
+      {"tie to even, one decimal", food({{kWater, 100}}), params(24.5, 1, 2), {{kWater, 12.2}}},
+      {"tie to even, energy up", food({{kEnergy, 247}}), params(50), {{kEnergy, 124}}},
+      {"tie to even, energy down", food({{kEnergy, 245}}), params(50), {{kEnergy, 122}}},
+      {"tie to even, two decimals", food({{kVitB1, 0.25}}), params(50), {{kVitB1, 0.12}}},
+      {"whole, two and one decimals", food({{kCholesterol, 12.34}, {kNiacin, 1.234}, {kPhosphorus, 1.234}}),
+       params(100), {{kCholesterol, 12}, {kNiacin, 1.23}, {kPhosphorus, 1.2}}},
+      {"dish menu divides by diners", sugar, params(150, 1, 3, EnergyUnit::Kcal, WeightBasis::Net,
+                                                   false, CalcMode::DishMenu), {{kEnergy, 173}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = calcFoodNutrients(c.food, c.params);
+    ASSERT_TRUE(out.has_value());
+    for (const auto& [k, v] : c.expected) EXPECT_DOUBLE_EQ((*out)[k], v) << "slot " << k;
+  }
+}
+
+TEST(FoodCalc, PerDinerValuesDoNotDependOnHowTheAmountIsShared) {
+  FoodComposition f;
+  for (int k = 0; k < kNutrientCount; ++k) f.per100g.set(k, 1.0 + k * 0.37);
+  const auto one = calcFoodNutrients(f, params(100));
+  const auto three = calcFoodNutrients(f, params(300, 1, 3));
+  ASSERT_TRUE(one && three);
+  for (int k = 0; k < kNutrientCount; ++k) EXPECT_DOUBLE_EQ((*one)[k], (*three)[k]) << k;
+}
+
+TEST(FoodCalc, InvalidDinerCountGivesNothing) {
+  const auto f = food({{kEnergy, 346}, {kWater, 10}});
+  EXPECT_FALSE(calcFoodNutrients(f, params(100, 1, 0)).has_value());
+  EXPECT_FALSE(calcFoodNutrients(f, params(100, 1, -2, EnergyUnit::Kcal, WeightBasis::Net, false,
+                                           CalcMode::DishMenu)).has_value());
+  // A dish ingredient is always per recipe.
+  EXPECT_TRUE(calcFoodNutrients(f, params(100, 1, 0, EnergyUnit::Kcal, WeightBasis::Net, false,
+                                          CalcMode::DishIngredient)).has_value());
+}
+
+TEST(FoodCalc, DishIngredientIgnoresTheDaySettings) {
+  CalcSettings day;
+  day.energyUnit = QStringLiteral("Mj");
+  day.weightBasis = QStringLiteral("毛重");
+  day.diners = 4;
+  day.carbCorrection = 2;
+  const CalcParams p = makeCalcParams(CalcMode::DishIngredient, 100, 1, day);
+  EXPECT_EQ(p.energyUnit, EnergyUnit::Kcal);
+  EXPECT_EQ(p.basis, WeightBasis::Net);
+  EXPECT_EQ(p.diners, 1);
+  EXPECT_FALSE(p.carbCorrection);
+  const auto out = calcFoodNutrients(food({{kEnergy, 346}, {kWater, 50}}, QStringLiteral("80")), p);
+  ASSERT_TRUE(out);
+  EXPECT_DOUBLE_EQ((*out)[kEnergy], 346);
+  EXPECT_DOUBLE_EQ((*out)[kWater], 50);
+
+  const CalcParams dayRow = makeCalcParams(CalcMode::DayFood, 100, 1, day);
+  EXPECT_EQ(dayRow.energyUnit, EnergyUnit::MJ);
+  EXPECT_EQ(dayRow.basis, WeightBasis::Gross);
+  EXPECT_EQ(dayRow.diners, 4);
+}
+
+TEST(FoodCalc, UnitNames) {
+  EXPECT_EQ(energyUnitFromName(QStringLiteral("kJ")), EnergyUnit::KJ);
+  EXPECT_EQ(energyUnitFromName(QStringLiteral("Mj")), EnergyUnit::MJ);
+  for (const char* other : {"Kcal", "kj", "MJ", "", "千卡"})
+    EXPECT_EQ(energyUnitFromName(QString::fromUtf8(other)), EnergyUnit::Kcal) << other;
+  EXPECT_EQ(weightBasisFromName(QStringLiteral("毛重")), WeightBasis::Gross);
+  EXPECT_EQ(weightBasisFromName(QStringLiteral("净重")), WeightBasis::Net);
+  EXPECT_EQ(weightBasisFromName(QString()), WeightBasis::Net);
+  EXPECT_EQ(gramsPerUnit(QStringLiteral("g")), 1);
+  EXPECT_EQ(gramsPerUnit(QStringLiteral("kg")), 1000);
+  EXPECT_EQ(gramsPerUnit(QStringLiteral("两")), 50);
+  EXPECT_EQ(gramsPerUnit(QStringLiteral("斤")), 500);
+  EXPECT_FALSE(gramsPerUnit(QStringLiteral("lb")).has_value());
+  EXPECT_FALSE(gramsPerUnit(QString()).has_value());
+}
+
+TEST(FoodCalc, RoundDecimalsTiesToEven) {
+  EXPECT_DOUBLE_EQ(roundDecimals(10, 0.25), 0.2);
+  EXPECT_DOUBLE_EQ(roundDecimals(10, 0.75), 0.8);
+  EXPECT_DOUBLE_EQ(roundDecimals(100, 1.005), 1.0);
+  EXPECT_DOUBLE_EQ(roundDecimals(1, 123.5), 124);
+  EXPECT_DOUBLE_EQ(roundDecimals(1, 122.5), 122);
+  EXPECT_DOUBLE_EQ(roundDecimals(10, 12.25), 12.2);
+  EXPECT_DOUBLE_EQ(roundDecimals(10, -2.25), -2.2);
+  EXPECT_TRUE(countsAsZero(6e-10));
+  EXPECT_FALSE(countsAsZero(1e-9));
+}
+
+TEST(FoodCalc, SettingsKeysAndDefaults) {
+  using Ini = std::map<std::pair<QString, QString>, QString>;
+  auto lookup = [](Ini ini) -> IniLookup {
+    return [ini](const QString& s, const QString& k) -> std::optional<QString> {
+      auto it = ini.find({s, k});
+      if (it == ini.end()) return std::nullopt;
+      return it->second;
+    };
+  };
+  const CalcSettings empty = readCalcSettings(lookup({}), lookup({}));
+  EXPECT_EQ(empty.energyUnit, QString());
+  EXPECT_EQ(empty.weightBasis, QStringLiteral("净重"));
+  EXPECT_EQ(empty.diners, 1);
+  EXPECT_EQ(empty.carbCorrection, 1);
+
+  const CalcSettings old = readCalcSettings(
+      lookup({{{QStringLiteral("输入方式"), QStringLiteral("Name")}, QStringLiteral("毛重")},
+              {{QStringLiteral("就餐人数"), QStringLiteral("Int")}, QStringLiteral("abc")},
+              {{QStringLiteral("能量单位"), QStringLiteral("Name")}, QStringLiteral("kJ")},
+              {{QStringLiteral("重量单位"), QStringLiteral("Name")}, QStringLiteral("斤")}}),
+      lookup({{{QStringLiteral("修正碳水化合物"), QStringLiteral("Int")}, QStringLiteral("2")}}));
+  EXPECT_EQ(old.weightBasis, QStringLiteral("毛重"));
+  EXPECT_EQ(old.diners, 1);
+  EXPECT_EQ(old.energyUnit, QStringLiteral("kJ"));
+  EXPECT_EQ(old.weightUnit, QStringLiteral("斤"));
+  EXPECT_EQ(old.carbCorrection, 2);
+
+  const CalcSettings current = readCalcSettings(
+      lookup({{{QStringLiteral("重量属性"), QStringLiteral("Name")}, QStringLiteral("净重")},
+              {{QStringLiteral("输入方式"), QStringLiteral("Name")}, QStringLiteral("毛重")},
+              {{QStringLiteral("就餐人数"), QStringLiteral("Int")}, QStringLiteral("3")}}),
+      lookup({}));
+  EXPECT_EQ(current.weightBasis, QStringLiteral("净重"));
+  EXPECT_EQ(current.diners, 3);
+}

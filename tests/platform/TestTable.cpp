@@ -1,0 +1,436 @@
+#include "platform/table/Table.h"
+
+#include "tests/platform/TestTableSupport.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace db;
+using tabletest::appendRow;
+using tabletest::column;
+
+namespace {
+
+class TableTest : public ::testing::Test {
+ protected:
+  TempAppDir dir;
+  void SetUp() override { dir.mkdir(QStringLiteral("Working")); }
+
+  // A dish-link table: 名称 S 20, 关联 S 60, 用量 float.
+  void makeLinks(Table& t, const QStringList& names, const QStringList& links) {
+    t.bind(dir.path() + QStringLiteral("Working\\"), QStringLiteral("Links"));
+    t.createTable({str(QStringLiteral("名称"), 20), str(QStringLiteral("关联"), 60), flt(QStringLiteral("用量"))});
+    t.open();
+    for (int i = 0; i < names.size(); ++i)
+      appendRow(t, {QStringLiteral("名称"), QStringLiteral("关联")}, {names[i], links[i]});
+  }
+};
+
+TEST_F(TableTest, CreatedLayoutReadsBackInOrderWithTypesAndWidths) {
+  Table t(QStringLiteral("DBTable_CY0"));
+  t.bind(dir.path() + QStringLiteral("Working\\"), QStringLiteral("Zelk0_s"));
+  const FieldDefs layout = tabletest::dayFoodLayout();
+  FieldDefs all = layout;
+  all.push_back({QStringLiteral("Count"), FieldType::Integer, 0});
+  all.push_back({QStringLiteral("Flag"), FieldType::Boolean, 0});
+  all.push_back({QStringLiteral("Day"), FieldType::Date, 0});
+  all.push_back({QStringLiteral("At"), FieldType::DateTime, 0});
+  all.push_back(memo(QStringLiteral("辅料")));
+  all.push_back({QStringLiteral("Data"), FieldType::Blob, 0});
+  all.push_back(picture(QStringLiteral("Picture")));
+  const IndexDefs indexes = {{QString(), {QStringLiteral("BH")}, true, false, false},
+                             {QStringLiteral("Max"), {QStringLiteral("用量")}, false, false, true}};
+  t.createTable(all, indexes);
+
+  EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Working/Zelk0_s.dat"))));
+  EXPECT_EQ(t.tableFiles(), QStringList{dir.file(QStringLiteral("Working/Zelk0_s.dat"))});
+  Table again;
+  again.bind(dir.path() + QStringLiteral("working"), QStringLiteral("ZELK0_S.DAT"));  // any case
+  EXPECT_EQ(again.fieldDefs(), all);  // readable while closed
+  again.open();
+  EXPECT_EQ(again.fieldDefs(), all);
+  EXPECT_EQ(again.indexDefs(), indexes);
+  EXPECT_EQ(again.fieldCount(), int(all.size()));
+  EXPECT_EQ(again.field(QStringLiteral("Name")).size(), 28);
+  EXPECT_EQ(again.field(QStringLiteral("Picture")).type(), FieldType::Graphic);
+}
+
+TEST_F(TableTest, ValuesRoundTripByTypeAndTextStaysText) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Types"));
+  t.createTable({str(QStringLiteral("Code"), 8), integer(QStringLiteral("N")), flt(QStringLiteral("F")),
+                 {QStringLiteral("B"), FieldType::Boolean, 0}, {QStringLiteral("D"), FieldType::Date, 0},
+                 {QStringLiteral("T"), FieldType::DateTime, 0}, memo(QStringLiteral("M")),
+                 picture(QStringLiteral("P"))});
+  t.open();
+  const QDateTime at(QDate(2024, 3, 5), QTime(7, 8, 9, 10));
+  const QByteArray png("\x89PNG\r\n\x1a\n\0\x01", 10);
+  appendRow(t, {"Code", "N", "F", "B", "D", "T", "M", "P"},
+            {QStringLiteral("011101"), 45, 0.125, true, QDate(2024, 3, 5), at, QStringLiteral("多行\n文本"), png});
+  t.close();
+  t.open();
+  EXPECT_EQ(t.value("Code").typeId(), QMetaType::QString);
+  EXPECT_EQ(t.field("Code").asString(), QStringLiteral("011101"));
+  EXPECT_EQ(t.field("N").asInteger(), 45);
+  EXPECT_DOUBLE_EQ(t.field("F").asFloat(), 0.125);
+  EXPECT_TRUE(t.field("B").asBool());
+  EXPECT_EQ(t.value("D").toDate(), QDate(2024, 3, 5));
+  EXPECT_EQ(t.value("T").toDateTime(), at);
+  EXPECT_EQ(t.field("M").asString(), QStringLiteral("多行\n文本"));
+  EXPECT_EQ(t.field("P").asBytes(), png);
+  EXPECT_EQ(t.field("F").asString(), QStringLiteral("0.125"));
+}
+
+TEST_F(TableTest, TextIsCutToItsWidthInGbkBytes) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Cut"));
+  t.createTable({str(QStringLiteral("Name"), 7)});
+  t.open();
+  struct Case { QString in, out; } cases[] = {
+      {QStringLiteral("a小麦粉"), QStringLiteral("a小麦粉")},    // 7 bytes fit
+      {QStringLiteral("a小麦粉面"), QStringLiteral("a小麦粉")},  // 9 bytes
+      {QStringLiteral("ab小麦粉"), QStringLiteral("ab小麦")},    // never half a character
+      {QStringLiteral("abcdefghij"), QStringLiteral("abcdefg")},
+  };
+  for (const Case& c : cases) {
+    appendRow(t, {"Name"}, {c.in});
+    EXPECT_EQ(t.field("Name").asString(), c.out) << c.in.toStdString();
+  }
+}
+
+TEST_F(TableTest, EmptyIsDistinctFromZero) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Nulls"));
+  t.createTable({str(QStringLiteral("Name"), 10), flt(QStringLiteral("Y01")), integer(QStringLiteral("N"))});
+  t.open();
+  appendRow(t, {"Name", "Y01", "N"}, {QString(), 0.0, 0});
+  appendRow(t, {"Name", "Y01", "N"}, {QStringLiteral(""), QVariant(), QString()});
+  t.first();
+  EXPECT_TRUE(t.field("Name").isNull());
+  EXPECT_FALSE(t.field("Y01").isNull());
+  EXPECT_FALSE(t.field("N").isNull());
+  EXPECT_EQ(t.value("Y01"), QVariant(0.0));
+  t.next();
+  EXPECT_FALSE(t.value("Name").isValid());  // the empty text stores null
+  EXPECT_TRUE(t.field("Y01").isNull());
+  EXPECT_TRUE(t.field("N").isNull());
+  EXPECT_EQ(t.field("Y01").asFloat(), 0.0);
+  EXPECT_EQ(t.recordCount(), 2);
+  t.applyFilter(Filter::isEmpty(QStringLiteral("Y01")));
+  EXPECT_EQ(t.recordCount(), 1);
+  t.applyFilter(Filter::equals(QStringLiteral("Y01"), 0));
+  EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST_F(TableTest, FieldNamesMatchRegardlessOfCase) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Case"));
+  t.createTable(tabletest::dayFoodLayout());
+  t.open();
+  t.append();
+  t.setValue(QStringLiteral("y02"), 123.0);
+  t.field(QStringLiteral("name")).setString(QStringLiteral("米饭"));
+  t.post();
+  EXPECT_EQ(t.fieldIndex(QStringLiteral("y02")), t.fieldIndex(QStringLiteral("Y02")));
+  EXPECT_TRUE(t.hasField(QStringLiteral("bh")));
+  EXPECT_FALSE(t.hasField(QStringLiteral("Y39")));
+  EXPECT_EQ(t.field(QStringLiteral("Y02")).asFloat(), 123.0);
+  EXPECT_EQ(t.field(QStringLiteral("NAME")).name(), QStringLiteral("Name"));
+  EXPECT_THROW(t.field(QStringLiteral("Y39")), Error);
+  t.applyFilter(Filter::equals(QStringLiteral("NAME"), QStringLiteral("米饭")));
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_THROW(t.createTable({str(QStringLiteral("A"), 2), str(QStringLiteral("a"), 2)}), Error);  // open
+  Table dup;
+  dup.bind(dir.path(), QStringLiteral("Dup"));
+  EXPECT_THROW(dup.createTable({str(QStringLiteral("Y01"), 2), str(QStringLiteral("y01"), 2)}), Error);
+}
+
+TEST_F(TableTest, CursorOnEmptyAndFilledViews) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Cursor"));
+  t.createTable({str(QStringLiteral("Name"), 10)});
+  t.open();
+  EXPECT_TRUE(t.eof());
+  EXPECT_TRUE(t.bof());
+  EXPECT_TRUE(t.isEmpty());
+  EXPECT_EQ(t.recNo(), 0);
+  t.next();
+  t.prior();
+  EXPECT_TRUE(t.eof() && t.bof());
+  EXPECT_FALSE(t.value("Name").isValid());
+
+  for (const char* n : {"a", "b", "c"}) appendRow(t, {"Name"}, {QString::fromLatin1(n)});
+  EXPECT_EQ(t.recNo(), 3);  // an appended row goes to the end
+  t.first();
+  EXPECT_TRUE(t.bof());
+  EXPECT_FALSE(t.eof());
+  QStringList seen;
+  while (!t.eof()) {
+    seen << t.field("Name").asString();
+    t.next();
+  }
+  EXPECT_EQ(seen, (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(t.recNo(), 3);  // next at the last row sets eof and stays
+  t.next();
+  EXPECT_EQ(t.recNo(), 3);
+  t.last();
+  EXPECT_TRUE(t.eof());
+  t.prior();
+  EXPECT_FALSE(t.eof());
+  EXPECT_EQ(t.field("Name").asString(), QStringLiteral("b"));
+  t.moveBy(-5);
+  EXPECT_TRUE(t.bof());
+  EXPECT_EQ(t.recNo(), 1);
+  t.moveBy(2);
+  EXPECT_EQ(t.recNo(), 3);
+  t.setRecNo(2);
+  EXPECT_EQ(t.field("Name").asString(), QStringLiteral("b"));
+  t.setRecNo(99);
+  EXPECT_EQ(t.recNo(), 3);
+  EXPECT_EQ(t.recordCount(), 3);
+  EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("B")}, true));
+  EXPECT_EQ(t.recNo(), 2);
+  EXPECT_FALSE(t.locate({QStringLiteral("Name")}, {QStringLiteral("B")}));
+  EXPECT_EQ(t.recNo(), 2);
+  EXPECT_TRUE(t.locate({QStringLiteral("name")}, {QStringLiteral("c")}, false, true));
+  EXPECT_EQ(t.recNo(), 3);
+}
+
+TEST_F(TableTest, EditPostCancelAndDelete) {
+  Table t;
+  makeLinks(t, {"a", "b", "c"}, {"x", "x", "x"});
+  EXPECT_THROW(t.setValue(QStringLiteral("名称"), QStringLiteral("z")), Error);  // not editing
+  t.first();
+  t.edit();
+  EXPECT_EQ(t.state(), State::Edit);
+  t.setValue(QStringLiteral("名称"), QStringLiteral("z"));
+  EXPECT_TRUE(t.modified());
+  t.cancel();
+  EXPECT_EQ(t.state(), State::Browse);
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("a"));
+
+  t.edit();
+  t.setValue(QStringLiteral("名称"), QStringLiteral("z"));
+  t.next();  // moving posts a modified edit
+  EXPECT_EQ(t.state(), State::Browse);
+  EXPECT_EQ(column(t, QStringLiteral("名称")), (QStringList{"z", "b", "c"}));
+
+  t.append();
+  t.next();  // an untouched new row is dropped
+  EXPECT_EQ(t.recordCount(), 3);
+
+  t.setRecNo(2);
+  t.deleteRecord();
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("c"));  // the following row
+  t.deleteRecord();
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("z"));  // the new last
+  t.deleteRecord();
+  EXPECT_TRUE(t.isEmpty() && t.eof() && t.bof());
+  EXPECT_THROW(t.deleteRecord(), Error);
+
+  t.edit();  // edit on an empty view starts a new row
+  EXPECT_EQ(t.state(), State::Insert);
+  t.setValue(QStringLiteral("名称"), QStringLiteral("n"));
+  t.post();
+  EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST_F(TableTest, RelinkLoopEndsAsRowsLeaveTheFilter) {
+  Table t;
+  makeLinks(t, {"a", "b", "c", "d"}, {"午餐旧", "午餐旧", "早餐", "午餐旧"});
+  t.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐旧")));
+  ASSERT_EQ(t.recordCount(), 3);
+  // Rescan from the first row until no row has the old link.
+  int posts = 0;
+  for (t.first(); !t.eof();) {
+    if (t.field("关联").asString() != QStringLiteral("午餐旧")) {
+      t.next();
+      continue;
+    }
+    t.edit();
+    t.setValue(QStringLiteral("关联"), QStringLiteral("午餐新"));
+    t.post();
+    ASSERT_LT(++posts, 10);
+    t.first();
+  }
+  EXPECT_EQ(posts, 3);
+  EXPECT_TRUE(t.isEmpty());
+
+  // Without rescanning: the cursor lands on the row that followed.
+  t.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐新")));
+  t.setRecNo(2);
+  t.edit();
+  t.setValue(QStringLiteral("关联"), QStringLiteral("晚餐"));
+  t.post();
+  EXPECT_EQ(t.recordCount(), 2);
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("d"));
+  posts = 0;
+  while (!t.eof()) {
+    t.edit();
+    t.setValue(QStringLiteral("关联"), QStringLiteral("晚餐"));
+    t.post();
+    ASSERT_LT(++posts, 10);
+  }
+  EXPECT_EQ(posts, 2);
+
+  // An appended row that passes goes to the end of the view; one that does
+  // not pass stays out.
+  t.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("晚餐")));
+  appendRow(t, {"名称", "关联"}, {QStringLiteral("e"), QStringLiteral("晚餐")});
+  EXPECT_EQ(t.recNo(), t.recordCount());
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("e"));
+  appendRow(t, {"名称", "关联"}, {QStringLiteral("f"), QStringLiteral("早餐")});
+  EXPECT_EQ(column(t, QStringLiteral("名称")), (QStringList{"a", "b", "d", "e"}));
+}
+
+TEST_F(TableTest, TwoTablesOnOneFileSeeEachOthersRows) {
+  Table a, b;
+  makeLinks(a, {"a", "b"}, {"x", "y"});
+  b.bind(dir.path() + QStringLiteral("WORKING/"), QStringLiteral("links.DAT"));
+  b.open();
+  EXPECT_EQ(b.recordCount(), 2);
+  b.last();
+  appendRow(a, {"名称"}, {QStringLiteral("c")});
+  b.first();
+  EXPECT_EQ(b.recordCount(), 3);
+  b.last();
+  EXPECT_EQ(b.field("名称").asString(), QStringLiteral("c"));
+  // b on "b": a deletes "b"; b's next move stays on the same row id or,
+  // when it is gone, on the row that followed it.
+  b.setRecNo(2);
+  a.setRecNo(1);
+  a.edit();
+  a.setValue(QStringLiteral("名称"), QStringLiteral("A"));
+  a.post();
+  a.setRecNo(2);
+  a.deleteRecord();
+  b.refresh();
+  EXPECT_EQ(b.field("名称").asString(), QStringLiteral("c"));
+  b.first();
+  EXPECT_EQ(b.field("名称").asString(), QStringLiteral("A"));
+  // Emptying through one empties the other's view at its next move.
+  a.emptyTable();
+  b.first();
+  EXPECT_TRUE(b.isEmpty());
+  // The file is in use while either is open.
+  a.close();
+  EXPECT_THROW(a.deleteTable(), Error);
+  EXPECT_THROW(a.createTable({str(QStringLiteral("X"), 2)}), Error);
+  b.close();
+  a.deleteTable();
+  EXPECT_FALSE(a.exists());
+}
+
+TEST_F(TableTest, ClosedFileIsOneSelfContainedFile) {
+  Table t;
+  makeLinks(t, {"a"}, {"x"});
+  const QString path = t.filePath();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  t.close();
+  QStringList names = QFileInfo(path).dir().entryList(QDir::Files);
+  EXPECT_EQ(names, QStringList{QStringLiteral("Links.dat")});
+  // Emptying a closed table.
+  t.emptyTable();
+  t.open();
+  EXPECT_TRUE(t.isEmpty());
+}
+
+TEST_F(TableTest, IndexOrdersTheView) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("ListCx"));
+  t.createTable({str(QStringLiteral("BH"), 8), str(QStringLiteral("Name"), 28), flt(QStringLiteral("MaxYY"))},
+                {{QString(), {QStringLiteral("BH")}, true, false, false},
+                 {QStringLiteral("Max"), {QStringLiteral("MaxYY")}, false, false, true}});
+  t.open();
+  appendRow(t, {"BH", "Name", "MaxYY"}, {"03", QStringLiteral("c"), 1.0});
+  appendRow(t, {"BH", "Name", "MaxYY"}, {"01", QStringLiteral("a"), 3.0});
+  appendRow(t, {"BH", "Name", "MaxYY"}, {"02", QStringLiteral("b"), 2.0});
+  EXPECT_EQ(t.field("BH").asString(), QStringLiteral("02"));  // on the posted row
+  EXPECT_EQ(column(t, QStringLiteral("BH")), (QStringList{"01", "02", "03"}));  // primary index
+  t.setIndexName(QStringLiteral("max"));
+  EXPECT_EQ(column(t, QStringLiteral("BH")), (QStringList{"01", "02", "03"}));  // descending MaxYY
+  EXPECT_EQ(t.field("BH").asString(), QStringLiteral("02"));  // stays on the row
+  t.first();
+  t.edit();
+  t.setValue(QStringLiteral("MaxYY"), 0.5);
+  t.post();
+  EXPECT_EQ(column(t, QStringLiteral("BH")), (QStringList{"02", "03", "01"}));
+  EXPECT_EQ(t.recNo(), 3);
+  EXPECT_THROW(t.setIndexName(QStringLiteral("Nope")), Error);
+  EXPECT_EQ(t.indexName(), QStringLiteral("max"));
+  // The primary index is unique.
+  t.append();
+  t.setValue(QStringLiteral("BH"), QStringLiteral("01"));
+  EXPECT_THROW(t.post(), Error);
+  t.cancel();
+  EXPECT_EQ(t.recordCount(), 3);
+
+  Table plain;
+  plain.bind(dir.path(), QStringLiteral("Plain"));
+  plain.createTable({str(QStringLiteral("Name"), 8)});
+  plain.open();
+  for (const char* n : {"c", "a", "b"}) appendRow(plain, {"Name"}, {QString::fromLatin1(n)});
+  EXPECT_EQ(column(plain, QStringLiteral("Name")), (QStringList{"c", "a", "b"}));  // physical order
+}
+
+TEST_F(TableTest, TextIndexSortsByGbkOrder) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Names"));
+  t.createTable({str(QStringLiteral("Name"), 8)}, {{QStringLiteral("ByName"), {QStringLiteral("Name")}}});
+  t.open();
+  // In GBK the common characters follow pinyin: 啊 (a) < 白 (bai) < 菜 (cai).
+  for (const char* n : {"菜", "啊", "白"}) appendRow(t, {"Name"}, {QString::fromUtf8(n)});
+  t.setIndexName(QStringLiteral("ByName"));
+  EXPECT_EQ(column(t, QStringLiteral("Name")), (QStringList{"啊", "白", "菜"}));
+}
+
+TEST_F(TableTest, ValueAtReadsAnyRowWithoutMoving) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Many"));
+  t.createTable({integer(QStringLiteral("N")), str(QStringLiteral("S"), 6)});
+  t.open();
+  t.disableControls();
+  for (int i = 0; i < 100; ++i) appendRow(t, {"N", "S"}, {i, QString::number(i)});
+  t.enableControls();
+  t.setRecNo(5);
+  for (int r : {0, 99, 31, 32, 64, 5}) {
+    EXPECT_EQ(t.valueAt(r, 0).toInt(), r);
+    EXPECT_EQ(t.valueAt(r, 1).toString(), QString::number(r));
+  }
+  EXPECT_FALSE(t.valueAt(100, 0).isValid());
+  EXPECT_FALSE(t.valueAt(0, 7).isValid());
+  EXPECT_EQ(t.recNo(), 5);
+  t.edit();
+  t.setValue(QStringLiteral("N"), 500);
+  EXPECT_EQ(t.valueAt(4, 0).toInt(), 500);  // the row being edited shows the edit
+}
+
+TEST_F(TableTest, BindingRules) {
+  Table t;
+  t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_M"));  // relative to the application folder
+  EXPECT_EQ(t.filePath(), dir.file(QStringLiteral("Working/Zelk0_M.dat")));
+  t.bind(dir.path() + QStringLiteral("Working"), QStringLiteral("CYBaseM.Dat"));
+  EXPECT_EQ(t.filePath(), dir.file(QStringLiteral("Working/CYBaseM.Dat")));
+  EXPECT_FALSE(t.exists());
+  EXPECT_THROW(t.open(), Error);
+  t.createTable({str(QStringLiteral("Name"), 30)});
+  t.setTableName(QStringLiteral("cybasem.dat"));
+  EXPECT_EQ(t.filePath(), dir.file(QStringLiteral("Working/CYBaseM.Dat")));
+  t.open();
+  t.setTableName(QStringLiteral("Other"));  // rebinding closes
+  EXPECT_FALSE(t.isOpen());
+}
+
+}  // namespace
