@@ -363,13 +363,13 @@ void RecalcWorkspaceFoods(TDataModule1& dm, ProgressView* progress) {
 void DropEmptyWorkspaceInis(TDataModule1& dm) {
   const ZelkState& st = state();
   const QString prefix = st.dayPrefix();
-  // Emptiness is judged over all rows, not over a meal or dish view.
-  dm.DBTable_MCY0.setFiltered(false);
-  dm.DBTable_CY0.setFiltered(false);
   for (int n = 0; n <= 6; ++n) {
     const QString base = QStringLiteral("Working\\") + prefix + QString::number(n);
     if (!winpath::exists(base + QStringLiteral("_s.dat"))) continue;
     if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
+    // Emptiness is judged over all rows: opening the dish table may have put
+    // the foods on its first dish.
+    dm.DBTable_CY0.setFiltered(false);
     if (dm.DBTable_CY0.isOpen() && dm.DBTable_CY0.isEmpty())
       QFile::remove(winpath::resolve(base + QStringLiteral(".ini")));
   }

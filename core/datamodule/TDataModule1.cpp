@@ -77,6 +77,7 @@ TDataModule1::TDataModule1() {
 
   DBTable_CY0.setFieldChangeHandler(kAmount, [this](db::Field f) { FloatField_YL0Change(f); });
   DBTable_MCY0.afterScroll = [this](db::Table&) { DBTable_MCY0AfterScroll(); };
+  DBTable_MCY0.beforePost = [this](db::Table&) { dropNamelessNewDish(); };
   DBTable_MCY0.afterPost = [this](db::Table&) { DBTable_MCY0AfterPost(); };
   DBTable_MCY0.setFieldChangeHandler(kDishName, [this](db::Field f) { DBTable_MCY0NameChange(f); });
   DBTable_MCY7.afterScroll = [this](db::Table&) { DBTable_MCY7AfterScroll(); };
@@ -95,6 +96,7 @@ TDataModule1::TDataModule1() {
 TDataModule1::~TDataModule1() {
   DBTable_CY0.setFieldChangeHandler(kAmount, nullptr);
   DBTable_MCY0.afterScroll = nullptr;
+  DBTable_MCY0.beforePost = nullptr;
   DBTable_MCY0.afterPost = nullptr;
   DBTable_MCY0.setFieldChangeHandler(kDishName, nullptr);
   DBTable_MCY7.afterScroll = nullptr;
@@ -233,6 +235,15 @@ void TDataModule1::DBTable_MCY0AfterPost() {
     // dish is never removed in place of a posted row that left the view.
     if (!DBTable_MCY0.isEmpty() && text(DBTable_MCY0, kDishName).isEmpty())
       DBTable_MCY0.deleteRecord();
+  });
+}
+
+void TDataModule1::dropNamelessNewDish() {
+  // A new row without a name is never written: once posted it could drop out
+  // of a meal view, where the check after the post would not reach it.
+  guarded(DBTable_MCY0, [&] {
+    if (DBTable_MCY0.state() == db::State::Insert && text(DBTable_MCY0, kDishName).isEmpty())
+      DBTable_MCY0.cancel();
   });
 }
 

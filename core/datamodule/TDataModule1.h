@@ -151,6 +151,7 @@ class TDataModule1 : public QObject {
  private:
   bool defaultRecalcFoodRow(db::Table& foods, const QString& unit);
   bool defaultOpenWorkspace(int tab);
+  void dropNamelessNewDish();
   // Runs an event body; an engine error cancels the table's edit and is shown.
   template <typename F>
   void guarded(db::Table& table, F&& body);
