@@ -1,10 +1,17 @@
 // Recomputing every food row of a week (7 days of 40 foods) after the diner
 // count changed, then the whole-day totals of each day: the pure calculation
-// over rows held in memory.
+// over rows held in memory, and the same through the day tables, each row's
+// food located in a working food table of 300 foods.
+#include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
+#include "core/calc/DayTotalsTable.h"
 #include "core/calc/FoodCalc.h"
+#include "core/calc/FoodRowCalc.h"
+#include "platform/table/Table.h"
 
 #include <QHash>
+#include <QTemporaryDir>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -89,6 +96,86 @@ void BM_RecalcWeekAndTotals(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 7 * 40);
 }
 BENCHMARK(BM_RecalcWeekAndTotals)->Unit(benchmark::kMicrosecond);
+
+struct WeekTables {
+  QTemporaryDir dir;
+  db::Table food{QStringLiteral("DBTable_SWCF")};
+  std::vector<std::unique_ptr<db::Table>> days;
+  std::vector<std::unique_ptr<db::Table>> dishes;
+};
+
+void makeTables(const Week& w, WeekTables& t) {
+  const QString folder = t.dir.path() + QLatin1Char('/');
+  db::FieldDefs comp = {db::str(QStringLiteral("编号"), 8), db::str(QStringLiteral("食物名称"), 30),
+                        db::str(QStringLiteral("SBS"), 4)};
+  for (int k = 0; k < kNutrientCount; ++k) comp.push_back(db::flt(foodFieldName(k)));
+  t.food.bind(folder, QStringLiteral("Foods"));
+  t.food.createTable(comp);
+  t.food.open();
+  for (const FoodComposition& c : w.foods) {
+    t.food.append();
+    t.food.setValue(QStringLiteral("编号"), c.code);
+    t.food.setValue(QStringLiteral("食物名称"), c.name);
+    t.food.setValue(QStringLiteral("SBS"), c.sbs);
+    for (int k = 0; k < kNutrientCount; ++k)
+      if (!c.per100g.isNull(k)) t.food.setValue(foodFieldName(k), c.per100g[k]);
+    t.food.post();
+  }
+  db::FieldDefs dayLayout = {db::str(QStringLiteral("BH"), 8), db::str(QStringLiteral("Name"), 28),
+                             db::flt(QStringLiteral("用量"))};
+  for (int k = 0; k < kNutrientCount; ++k) dayLayout.push_back(db::flt(dayFieldName(k)));
+  dayLayout.push_back(db::str(QStringLiteral("类别"), 22));
+  dayLayout.push_back(db::str(QStringLiteral("餐别"), 30));
+  dayLayout.push_back(db::str(QStringLiteral("关联"), 60));
+  for (int d = 0; d < 7; ++d) {
+    auto day = std::make_unique<db::Table>(QStringLiteral("DBTable_CY0"));
+    day->bind(folder, QStringLiteral("Zelk%1_s").arg(d));
+    day->createTable(dayLayout);
+    day->open();
+    for (const DayFoodRow& r : w.days[d]) {
+      day->append();
+      day->setValue(QStringLiteral("BH"), r.code);
+      day->setValue(QStringLiteral("Name"), r.name);
+      day->setValue(QStringLiteral("用量"), *r.amount);
+      day->setValue(QStringLiteral("类别"), r.category);
+      day->setValue(QStringLiteral("餐别"), r.meal);
+      day->setValue(QStringLiteral("关联"), r.link);
+      day->post();
+    }
+    auto dish = std::make_unique<db::Table>(QStringLiteral("DBTable_MCY0"));
+    dish->bind(folder, QStringLiteral("Zelk%1_M").arg(d));
+    dish->createTable({db::str(QStringLiteral("饭菜名称"), 20), db::str(QStringLiteral("餐别"), 8),
+                       db::flt(QStringLiteral("用量")), db::str(QStringLiteral("关联"), 60)});
+    dish->open();
+    dish->append();
+    dish->setValue(QStringLiteral("饭菜名称"), QStringLiteral("午餐食谱"));
+    dish->post();
+    t.days.push_back(std::move(day));
+    t.dishes.push_back(std::move(dish));
+  }
+}
+
+void BM_RecalcWeekTables(benchmark::State& state) {
+  const Week w = makeWeek();
+  WeekTables t;
+  makeTables(w, t);
+  CalcSettings s;
+  s.energyUnit = QStringLiteral("kJ");
+  int n = 0;
+  zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
+  for (auto _ : state) {
+    s.diners = 1 + (n++ % 4);
+    for (int d = 0; d < 7; ++d) {
+      db::Table& day = *t.days[d];
+      for (day.first(); !day.eof(); day.next())
+        recomputeFoodRowWithFactor(day, t.food, 1, s);
+      DayTotalsInput in(*t.dishes[d], day);
+      benchmark::DoNotOptimize(calcDayTotals(in).totals.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 7 * 40);
+}
+BENCHMARK(BM_RecalcWeekTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,7 +40,7 @@ struct TotalsOptions {
   bool labelMode = false;
   int wholeDayMealCheck = 0;  // Options.ini [Option] SWCBCheck
   int checkFlag = 0;          // 1: warn about foods missing from the composition table
-  EnergyUnit energyUnit = EnergyUnit::Kcal;
+  EnergyUnit energyUnit = EnergyUnit::Kcal;  // of the workspace: megajoule sums keep 2 decimals
   int days = 1;               // summary divisor
 };
 

@@ -29,7 +29,9 @@ std::optional<double> numberOf(const QVariant& v) {
 std::vector<DayFoodRow> readDayFoodRows(db::Table& foods) {
   std::vector<DayFoodRow> rows;
   if (!foods.isOpen()) return rows;
-  foods.checkBrowseMode();
+  // A move of no distance posts a pending edit and takes in rows that other
+  // tables on the same file posted, without scrolling the cursor.
+  foods.moveBy(0);
   const int code = foods.fieldIndex(QStringLiteral("BH"));
   const int name = foods.fieldIndex(QStringLiteral("Name"));
   const int amount = foods.fieldIndex(QStringLiteral("用量"));

@@ -18,6 +18,7 @@ namespace calc {
 std::vector<DayFoodRow> readDayFoodRows(db::Table& foods);
 
 struct DayTotalsInput {
+  DayTotalsInput(db::Table& dishTable, db::Table& foodTable) : dishes(dishTable), foods(foodTable) {}
   db::Table& dishes;                  // the tab's dish table: only whether it has rows
   db::Table& foods;                   // the tab's food table, as filtered
   db::Table* composition = nullptr;   // for the missing-food check (check flag 1)

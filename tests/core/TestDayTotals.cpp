@@ -2,7 +2,12 @@
 // and its divisor, and the recomputation entry points.
 #include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
+#include "core/calc/DayTotalsTable.h"
 #include "core/calc/Recompute.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/table/Table.h"
+#include "tests/platform/TestTableSupport.h"
+#include "tests/support/TempAppDir.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +274,121 @@ TEST(Recompute, InitWorkspaceInis) {
   initWorkspaceInis(0, 3, record);
   EXPECT_EQ(tabs, (std::vector<int>{3}));
   EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 当日数据"));
+}
+
+// ---- totals over the day tables ---------------------------------------------
+
+namespace {
+
+class DayTotalsTable : public ::testing::Test {
+ protected:
+  TempAppDir dir;
+  db::Table dishes{QStringLiteral("DBTable_MCY0")};
+  db::Table foods{QStringLiteral("DBTable_CY0")};
+  db::Table composition{QStringLiteral("DBTable_SWCF")};
+  ui::ScriptedDialogsScope dialogs;
+
+  void SetUp() override {
+    const QString working = dir.mkdir(QStringLiteral("Working"));
+    dishes.bind(working, QStringLiteral("Zelk0_M"));
+    dishes.createTable({db::str(QStringLiteral("饭菜名称"), 20), db::str(QStringLiteral("餐别"), 8),
+                        db::flt(QStringLiteral("用量")), db::str(QStringLiteral("关联"), 60)});
+    dishes.open();
+    foods.bind(working, QStringLiteral("Zelk0_s"));
+    foods.createTable(tabletest::dayFoodLayout());
+    foods.open();
+    composition.bind(dir.mkdir(QStringLiteral("Temp_")), QStringLiteral("Foods"));
+    composition.createTable({db::str(QStringLiteral("编号"), 8), db::str(QStringLiteral("食物名称"), 30),
+                             db::str(QStringLiteral("SBS"), 4)});
+    composition.open();
+    tabletest::appendRow(composition, {QStringLiteral("食物名称")}, {QStringLiteral("米饭")});
+  }
+
+  void addDish(const QString& meal) {
+    tabletest::appendRow(dishes, {QStringLiteral("饭菜名称"), QStringLiteral("餐别")},
+                         {meal + QStringLiteral("食谱"), meal});
+  }
+  void addFood(const QString& meal, const QString& name, double amount, double energy,
+               double protein, const QString& category = QStringLiteral("谷类")) {
+    tabletest::appendRow(foods,
+                         {QStringLiteral("Name"), QStringLiteral("用量"), QStringLiteral("Y02"),
+                          QStringLiteral("Y03"), QStringLiteral("类别"), QStringLiteral("餐别")},
+                         {name.isEmpty() ? QVariant() : QVariant(name), amount, energy, protein,
+                          category, meal});
+  }
+  DayTotalsInput input(bool summary = false) {
+    DayTotalsInput in(dishes, foods);
+    in.composition = &composition;
+    in.summaryTab = summary;
+    return in;
+  }
+};
+
+}  // namespace
+
+TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
+  addDish(kLunch);
+  addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
+  addFood(kLunch, QStringLiteral("食盐"), 5, 0, 0, QStringLiteral("_调味"));
+  addFood(kBreakfast, QStringLiteral("馒头"), 100, 221, 7);
+  zelk::state().intakeTotals.fill(5.0);
+  foods.setRecNo(2);
+  foods.edit();
+  foods.setValue(QStringLiteral("Y02"), 20.0);  // pending: the scan sees it posted
+
+  DayTotalsInput in = input();
+  in.options.mealView = kLunch;
+  const DayTotals t = calcDayTotals(in);
+  EXPECT_EQ(t.status, 1);
+  EXPECT_DOUBLE_EQ(t.totals[Energy], 174);
+  EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 194);
+  EXPECT_DOUBLE_EQ(t.mealEnergy[Breakfast], 221);
+  EXPECT_DOUBLE_EQ(t.totalWeight, 250);
+  const auto& intake = zelk::state().intakeTotals;
+  EXPECT_DOUBLE_EQ(intake[Energy], 174);
+  EXPECT_DOUBLE_EQ(intake[Protein], 4);
+  EXPECT_DOUBLE_EQ(intake[Water], 0);
+  EXPECT_DOUBLE_EQ(intake[38], 0);
+  EXPECT_EQ(foods.recNo(), 2);
+  EXPECT_EQ(foods.state(), db::State::Browse);
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(DayTotalsTable, EmptyDishTableGivesStatusZero) {
+  addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
+  zelk::state().intakeTotals.fill(5.0);
+  const DayTotals t = calcDayTotals(input());
+  EXPECT_EQ(t.status, 0);
+  EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Energy], 0);
+}
+
+TEST_F(DayTotalsTable, BothWarningsThroughTheDialogs) {
+  addDish(kLunch);
+  addFood(kWholeDay, QStringLiteral("苹果"), 100, 52, 0.2);
+  addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
+  DayTotalsInput in = input();
+  in.options.wholeDayMealCheck = 1;
+  in.options.checkFlag = 1;
+  const DayTotals t = calcDayTotals(in);
+  EXPECT_DOUBLE_EQ(t.totals[Energy], 226);  // a missing food is still summed
+  ASSERT_EQ(dialogs->calls().size(), 2u);
+  EXPECT_EQ(dialogs->calls()[0].text, wholeDayMealWarning(QStringLiteral("苹果")));
+  EXPECT_EQ(dialogs->calls()[1].text, missingFoodWarning(QStringLiteral("苹果")));
+}
+
+TEST_F(DayTotalsTable, SummaryTabDividesByAUsableDayCount) {
+  addDish(kLunch);
+  addFood(kLunch, QStringLiteral("米饭"), 450, 522, 30);
+  addFood(kLunch, QStringLiteral("食盐"), 15, 0, 3, QStringLiteral("_调味"));
+  struct Case { int stored; int withData; double protein; };
+  for (const Case& c : {Case{3, 5, 11}, Case{11, 2, 16.5}, Case{10, 0, 33}}) {
+    DayTotalsInput in = input(true);
+    in.options.days = c.stored;
+    in.countDaysWithData = [&c] { return c.withData; };
+    const DayTotals t = calcDayTotals(in);
+    EXPECT_DOUBLE_EQ(t.totals[Protein], c.protein) << c.stored;
+    EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Protein], c.protein);
+    EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 522);
+    EXPECT_DOUBLE_EQ(t.totalWeight, 450);
+  }
 }

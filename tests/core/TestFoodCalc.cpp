@@ -1,8 +1,15 @@
 // Nutrient values of one food row: units, diners, gross weight, weight
 // factors, the carbohydrate correction, markers and nulls, rounding.
+#include "core/ZelkState.h"
 #include "core/calc/CalcRounding.h"
 #include "core/calc/CalcSettings.h"
+#include "core/calc/DayTotals.h"
 #include "core/calc/FoodCalc.h"
+#include "core/calc/FoodRowCalc.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/table/Table.h"
+#include "tests/platform/TestTableSupport.h"
+#include "tests/support/TempAppDir.h"
 
 #include <gtest/gtest.h>
 
@@ -199,4 +206,187 @@ TEST(FoodCalc, SettingsKeysAndDefaults) {
       lookup({}));
   EXPECT_EQ(current.weightBasis, QStringLiteral("净重"));
   EXPECT_EQ(current.diners, 3);
+}
+
+// ---- the calculation applied to table rows ----------------------------------
+
+namespace {
+
+db::FieldDefs compositionLayout() {
+  db::FieldDefs f = {db::str(QStringLiteral("编号"), 8), db::str(QStringLiteral("食物名称"), 30),
+                     db::str(QStringLiteral("SBS"), 4)};
+  for (int k = 0; k < kNutrientCount; ++k) f.push_back(db::flt(foodFieldName(k)));
+  f.push_back(db::str(QStringLiteral("类别3"), 10));
+  return f;
+}
+
+db::FieldDefs ingredientLayout() {
+  db::FieldDefs f = {db::str(QStringLiteral("BH"), 8), db::str(QStringLiteral("原料名称"), 30),
+                     db::flt(QStringLiteral("用量"))};
+  for (int k = 0; k < kNutrientCount; ++k) f.push_back(db::flt(dayFieldName(k)));
+  f.push_back(db::flt(QStringLiteral("单价")));
+  f.push_back(db::str(QStringLiteral("关联"), 60));
+  return f;
+}
+
+class FoodRowTable : public ::testing::Test {
+ protected:
+  TempAppDir dir;
+  db::Table food{QStringLiteral("DBTable_SWCF")};
+  db::Table day{QStringLiteral("DBTable_CY0")};
+  ui::ScriptedDialogsScope dialogs;
+  CalcSettings settings;
+
+  void SetUp() override {
+    const QString temp = dir.mkdir(QStringLiteral("Temp_"));
+    food.bind(temp, QStringLiteral("Foods"));
+    food.createTable(compositionLayout());
+    food.open();
+    addFood(QStringLiteral("01001"), QStringLiteral("小麦粉"), QStringLiteral("100"),
+            {{kWater, 12.7}, {kEnergy, 346}, {kProtein, 11.2}, {kFat, 1.5}, {kCarb, 73.6}});
+    addFood(QStringLiteral("06001"), QStringLiteral("苹果"), QStringLiteral("76"),
+            {{kWater, 85.9}, {kEnergy, 52}, {kProtein, 0.2}, {kFat, 0.2}, {kCarb, 13.5}});
+    addFood(QStringLiteral("20111"), QStringLiteral("李'记\"酱"), QString(), {{kWater, 50}});
+
+    const QString working = dir.mkdir(QStringLiteral("Working"));
+    day.bind(working, QStringLiteral("Zelk0_s"));
+    day.createTable(tabletest::dayFoodLayout());
+    day.open();
+  }
+
+  void addFood(const QString& code, const QString& name, const QString& sbs,
+               std::map<int, double> values) {
+    food.append();
+    food.setValue(QStringLiteral("编号"), code);
+    food.setValue(QStringLiteral("食物名称"), name);
+    food.setValue(QStringLiteral("SBS"), sbs);
+    for (const auto& [k, v] : values) food.setValue(foodFieldName(k), v);
+    food.post();
+  }
+
+  void addDayRow(const QString& name, QVariant amount, double oldWater = 1.5) {
+    tabletest::appendRow(day, {QStringLiteral("Name"), QStringLiteral("用量"), QStringLiteral("Y01"),
+                               QStringLiteral("Y02"), QStringLiteral("餐别")},
+                         {name, amount, oldWater, 999.0, QStringLiteral("午餐")});
+  }
+
+  double y(db::Table& t, int k) { return t.field(dayFieldName(k)).asFloat(); }
+};
+
+}  // namespace
+
+TEST_F(FoodRowTable, DayFoodRowGetsPerDinerValuesAfterTheThreeLeadingFields) {
+  addDayRow(QStringLiteral("苹果"), 200);
+  settings.diners = 2;
+  settings.weightBasis = QStringLiteral("毛重");
+  settings.energyUnit = QStringLiteral("kJ");
+  ASSERT_TRUE(locateFood(food, QStringLiteral("苹果")));
+  ASSERT_TRUE(calcFoodNutrients(food, day, 1, CalcMode::DayFood, 200, settings));
+  EXPECT_EQ(day.state(), db::State::Browse);  // posted
+  day.refresh();
+  EXPECT_DOUBLE_EQ(y(day, kWater), 65.3);  // 200 × 85.9 % × 76 % / 2 = 65.284
+  EXPECT_DOUBLE_EQ(y(day, kEnergy), 165);  // 39.52 kcal × 4.184 = 165.35 kJ
+  EXPECT_DOUBLE_EQ(y(day, kCholesterol), 0);
+  EXPECT_FALSE(day.field(dayFieldName(kCholesterol)).isNull());  // a null becomes 0
+  EXPECT_EQ(day.field(QStringLiteral("Name")).asString(), QStringLiteral("苹果"));
+  EXPECT_DOUBLE_EQ(day.field(QStringLiteral("用量")).asFloat(), 200);
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(FoodRowTable, BadDinerCountLeavesTheRowAsItWas) {
+  addDayRow(QStringLiteral("小麦粉"), 100);
+  settings.diners = 0;
+  day.edit();
+  day.setValue(QStringLiteral("用量"), 250.0);  // the amount just typed
+  ASSERT_TRUE(locateFood(food, QStringLiteral("小麦粉")));
+  EXPECT_FALSE(calcFoodNutrients(food, day, 1, CalcMode::DayFood, 250, settings));
+  EXPECT_EQ(day.state(), db::State::Browse);
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("总人数错误02")});
+  day.refresh();
+  EXPECT_DOUBLE_EQ(day.field(QStringLiteral("用量")).asFloat(), 100);
+  EXPECT_DOUBLE_EQ(y(day, kWater), 1.5);
+  EXPECT_DOUBLE_EQ(y(day, kEnergy), 999);
+}
+
+TEST_F(FoodRowTable, DishIngredientAndMenuTargets) {
+  db::Table ingredients(QStringLiteral("DBTable_CyBaseS"));
+  ingredients.bind(dir.path() + QStringLiteral("Working\\"), QStringLiteral("CYBaseS"));
+  ingredients.createTable(ingredientLayout());
+  ingredients.open();
+  tabletest::appendRow(ingredients, {QStringLiteral("原料名称"), QStringLiteral("用量")},
+                       {QStringLiteral("小麦粉"), 100.0});
+  settings.diners = 0;  // the day's count does not concern a recipe
+  settings.energyUnit = QStringLiteral("Mj");
+  ASSERT_TRUE(locateFood(food, QStringLiteral("小麦粉")));
+  ASSERT_TRUE(calcFoodNutrients(food, ingredients, 1, CalcMode::DishIngredient, 100, settings));
+  EXPECT_DOUBLE_EQ(y(ingredients, kEnergy), 346);
+  EXPECT_DOUBLE_EQ(y(ingredients, kWater), 12.7);
+  EXPECT_DOUBLE_EQ(ingredients.field(QStringLiteral("单价")).asFloat(), 0);
+  EXPECT_TRUE(ingredients.field(QStringLiteral("单价")).isNull());
+
+  // A menu row: nutrient k at field k + 2; the table ends after five values.
+  db::Table menu(QStringLiteral("DBTable_CYPE"));
+  menu.bind(dir.path() + QStringLiteral("Working\\"), QStringLiteral("Menu"));
+  menu.createTable({db::str(QStringLiteral("Name"), 30), db::flt(QStringLiteral("用量")),
+                    db::flt(QStringLiteral("Y01")), db::flt(QStringLiteral("Y02")),
+                    db::flt(QStringLiteral("Y03")), db::flt(QStringLiteral("Y04")),
+                    db::flt(QStringLiteral("Y05"))});
+  menu.open();
+  tabletest::appendRow(menu, {QStringLiteral("Name")}, {QStringLiteral("小麦粉")});
+  settings.diners = 2;
+  settings.energyUnit = QStringLiteral("Kcal");
+  ASSERT_TRUE(calcFoodNutrients(food, menu, 1, CalcMode::DishMenu, 100, settings));
+  EXPECT_DOUBLE_EQ(menu.field(QStringLiteral("Y02")).asFloat(), 173);
+  EXPECT_DOUBLE_EQ(menu.field(QStringLiteral("Y05")).asFloat(), 36);  // (173 - 5.6 × 4 - 0.75 × 9) / 4
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
+  int refreshes = 0;
+  auto refresh = [&refreshes] { ++refreshes; };
+  addDayRow(QStringLiteral("小麦粉"), 2);
+  settings.diners = 1;
+  settings.carbCorrection = 1;
+  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 50, settings, refresh), RecomputeResult::Computed);
+  EXPECT_DOUBLE_EQ(y(day, kEnergy), 346);
+  EXPECT_DOUBLE_EQ(y(day, kCarb), 71.9);  // (346 - 11.2 × 4 - 1.5 × 9) / 4 = 71.925
+  EXPECT_EQ(refreshes, 1);
+
+  {
+    zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
+    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::Computed);
+    EXPECT_EQ(refreshes, 1);
+  }
+
+  addDayRow(QStringLiteral("小麦粉"), QVariant());
+  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::NoAmount);
+
+  addDayRow(QStringLiteral("已删除的食物"), 100);
+  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::NotInLibrary);
+  EXPECT_DOUBLE_EQ(y(day, kEnergy), 999);
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{QStringLiteral("没有“已删除的食物 ”的食物成分数据！无法进行营养计算。\r\r"
+                                       "原因是: 该食物在食物成分表中已经改名或被删除。\r")});
+  dialogs->clear();
+
+  addDayRow(QStringLiteral("李'记\"酱"), 1);
+  settings.weightBasis = QStringLiteral("毛重");
+  EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("斤"), settings, refresh));
+  EXPECT_DOUBLE_EQ(y(day, kWater), 250);  // empty SBS: the whole food
+  EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("lb"), settings, refresh));
+  EXPECT_DOUBLE_EQ(y(day, kWater), 250);
+  EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_TRUE(recomputeFoodRow(day, food, QString(), settings, refresh));
+  EXPECT_EQ(dialogs->messages(), QStringList{kEmptyWeightUnitMessage});
+}
+
+TEST_F(FoodRowTable, LocateFoodMatchesTheExactName) {
+  EXPECT_TRUE(locateFood(food, QStringLiteral("李'记\"酱")));
+  EXPECT_EQ(food.field(QStringLiteral("编号")).asString(), QStringLiteral("20111"));
+  EXPECT_FALSE(locateFood(food, QStringLiteral("苹")));
+  EXPECT_FALSE(locateFood(food, QStringLiteral("苹果' OR '1'='1")));
+  EXPECT_TRUE(checkFoodInLibrary(food, QStringLiteral("苹果")));
+  EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_FALSE(checkFoodInLibrary(food, QStringLiteral("香蕉")));
+  EXPECT_EQ(dialogs->messages(), QStringList{missingFoodWarning(QStringLiteral("香蕉"))});
 }
