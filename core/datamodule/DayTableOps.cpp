@@ -1,0 +1,460 @@
+#include "core/datamodule/DayTableOps.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DataModuleSupport.h"
+#include "core/datamodule/DayGridView.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+
+#include <QFile>
+
+namespace zelk {
+
+using namespace dm;
+
+namespace {
+
+void inform(const QString& text) {
+  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
+}
+
+int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 : 100; }
+
+double roundNutrient(int k, double v) { return RoundDecimals(multiplierOf(DishValueDecimals(k)), v); }
+
+// Hides a progress bar on every exit path.
+class BarScope {
+ public:
+  explicit BarScope(ProgressView* bar) : bar_(bar) {}
+  ~BarScope() {
+    if (bar_) bar_->finish();
+  }
+  void start(int maximum) {
+    if (bar_) bar_->start(maximum);
+  }
+  void step() {
+    if (bar_) bar_->step();
+  }
+  BarScope(const BarScope&) = delete;
+  BarScope& operator=(const BarScope&) = delete;
+
+ private:
+  ProgressView* bar_;
+};
+
+// Freezes a dish/food pair of tables for a scope.
+class PairFreeze {
+ public:
+  PairFreeze(db::Table& dishes, db::Table& foods) : dishes_(dishes), foods_(foods) {
+    dishes_.disableControls();
+    foods_.disableControls();
+  }
+  ~PairFreeze() {
+    foods_.enableControls();
+    dishes_.enableControls();
+  }
+  PairFreeze(const PairFreeze&) = delete;
+  PairFreeze& operator=(const PairFreeze&) = delete;
+
+ private:
+  db::Table& dishes_;
+  db::Table& foods_;
+};
+
+void moveTo(db::Table& t, int row) {
+  if (row >= 1 && t.isOpen() && !t.isEmpty()) t.setRecNo(row);
+}
+
+// Recomputes every row of the view, front to back.
+void recomputeAll(TDataModule1& dm, db::Table& foods, const QString& unit, BarScope& bar) {
+  if (!foods.isOpen()) return;
+  const int count = foods.recordCount();
+  for (int row = 1; row <= count && row <= foods.recordCount(); ++row) {
+    foods.setRecNo(row);
+    bar.step();
+    if (dm.recalcFoodRow) dm.recalcFoodRow(foods, unit);
+  }
+}
+
+QString dishNotFoundMessage(const QString& name) {
+  return QStringLiteral("菜肴库中没有“") + name + QStringLiteral("”，无法录入。");
+}
+
+QString dishWithoutTotalMessage(const QString& name) {
+  return QStringLiteral("菜肴“") + name +
+         QStringLiteral("”的总量为0，无法按设定总量换算，未录入。\r请先在菜肴库中录入它的配料用量。");
+}
+
+}  // namespace
+
+int DishValueDecimals(int k) {
+  switch (k) {
+    case 1: case 6: case 7: case 19: case 20: case 21: case 23:
+      return 0;
+    case 9: case 10: case 11: case 12: case 13: case 14: case 27: case 28: case 29: case 32:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileName, bool empty) {
+  table.close();
+  table.bind(folder, fileName);
+  if (!table.exists()) return false;
+  if (empty) table.emptyTable();
+  try {
+    table.open();
+  } catch (const db::Error&) {
+    table.close();
+    return false;
+  }
+  return true;
+}
+
+void FilterFoodRows(TDataModule1& dm) {
+  const ZelkState& st = state();
+  if (st.recipeMode()) {
+    dm.DBTable_CY0.applyFilter(linkFilter(text(dm.DBTable_MCY0, kLink)));
+  } else if (st.captions.mealCaption == kWholeDay) {
+    dm.DBTable_CY0.applyFilter(db::Filter::all());
+  } else {
+    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, st.captions.mealCaption));
+  }
+}
+
+void RefilterDayTables(TDataModule1& dm, int dishRow, int foodRow) {
+  const ZelkState& st = state();
+  const QString meal = st.captions.mealCaption;
+  const db::Filter byMeal = db::Filter::equals(kMeal, meal);
+  if (st.onSummaryTab()) {
+    if (meal != kWholeDay) {
+      dm.DBTable_MCY7.applyFilter(byMeal);
+      moveTo(dm.DBTable_MCY7, dishRow);
+    } else {
+      dm.DBTable_CY7.applyFilter(linkFilter(text(dm.DBTable_MCY7, kLink)));
+      moveTo(dm.DBTable_CY7, foodRow);
+    }
+    return;
+  }
+  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& foods = dm.DBTable_CY0;
+  if (meal != kWholeDay) {
+    dishes.applyFilter(byMeal);
+    moveTo(dishes, dishRow);
+    foods.applyFilter(st.recipeMode() ? linkFilter(text(dishes, kLink)) : byMeal);
+    moveTo(foods, foodRow);
+  } else if (!st.recipeMode()) {
+    UnfilterDayTables(dm);
+    // No dish row carries the whole-day caption: the dish view is empty.
+    dishes.applyFilter(byMeal);
+    moveTo(dishes, dishRow);
+    moveTo(foods, foodRow);
+  } else {
+    moveTo(dishes, dishRow);
+    foods.applyFilter(linkFilter(text(dishes, kLink)));
+    moveTo(foods, foodRow);
+  }
+}
+
+void UnfilterDayTables(TDataModule1& dm) {
+  BusyFlags& f = state().flags;
+  FlagGuard refresh(f.refresh);
+  FlagGuard results(f.resultsSwitch);
+  FlagGuard bulk(f.bulkWrite);
+  dm.dayDishes().setFiltered(false);
+  dm.dayFoods().setFiltered(false);
+}
+
+void FilterFoodsByMeal(TDataModule1& dm, const QString& meal) {
+  dm.dayFoods().applyFilter(db::Filter::equals(kMeal, meal));
+}
+
+void AddMealRecipeRow(TDataModule1& dm) {
+  ZelkState& st = state();
+  db::Table& dishes = dm.DBTable_MCY0;
+  if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return;
+  const QString meal = st.captions.mealCaption;
+  QString name = meal + QStringLiteral("食谱");
+  st.flags.resultsSwitch = 1;
+  if (!st.recipeMode()) {
+    name += QStringLiteral("**");
+    int count = 0;
+    if (!dishes.isEmpty() && CountDishesNamed(dm, name, count)) return;
+  }
+  dishes.append();
+  dishes.setValue(kMeal, meal);
+  dishes.setValue(kLink, meal + name);
+  dishes.setValue(kDishName, name);
+  dishes.post();
+}
+
+bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter) {
+  db::Table& dishes = dm.DBTable_MCY0;
+  if (!dishes.isOpen()) return false;
+  // Read in place: no scroll event runs and the grids keep their rows.
+  const int column = dishes.fieldIndex(kDishName);
+  int found = 0;
+  for (int row = 0; row < dishes.recordCount(); ++row)
+    if (dishes.valueAt(row, column).toString() == name) ++found;
+  counter += found;
+  return found > 0;
+}
+
+bool AddLibraryDishToMeal(TDataModule1& dm, const QString& dishName, const QString& mode,
+                          ProgressView* progress, double factor) {
+  ZelkState& st = state();
+  BusyFlags& f = st.flags;
+  db::Table& library = dm.DBTable_CyBaseM;
+  db::Table& ingredients = dm.DBTable_CyBaseS;
+  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& foods = dm.DBTable_CY0;
+  const bool appendMode = mode == QStringLiteral("2");
+  const QString meal = st.captions.mealCaption;
+
+  BarScope bar(progress);
+  PairFreeze freeze(dishes, foods);
+  {
+    FlagGuard rewriting(f.dishRewrite);
+    FlagGuard refreshing(f.refresh);
+    FlagGuard results(f.resultsSwitch);
+    if (appendMode) {
+      library.setFiltered(false);
+      ingredients.setFiltered(false);
+    }
+
+    QString link;
+    double total = 0.0;
+    bool found = false;
+    if (library.isOpen() && !library.isEmpty()) {
+      bar.start(library.recordCount());
+      library.first();
+      for (;;) {
+        bar.step();
+        if (text(library, kName) == dishName) {
+          found = true;
+          link = text(library, kLink);
+          total = library.field(kTotal).asFloat();
+          break;
+        }
+        if (library.recNo() >= library.recordCount()) break;
+        library.next();
+      }
+    }
+    // Refused before anything of the day is touched.
+    if (!found) {
+      inform(dishNotFoundMessage(dishName));
+      return false;
+    }
+    double x = factor;
+    if (x == 0.0) {
+      if (!(total > 0.0)) {
+        inform(dishWithoutTotalMessage(dishName));
+        return false;
+      }
+      x = ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100) / total;
+    }
+
+    if (appendMode) {
+      dishes.setFiltered(false);
+      foods.setFiltered(false);
+    }
+    st.captions.linkCaption = meal + dishName;
+    st.notifyCaptions();
+    if (foods.isOpen() && !foods.isEmpty()) foods.last();
+    if (appendMode && !text(dishes, kDishName).isEmpty()) dishes.append();
+    else if (!editing(dishes)) dishes.edit();
+    dishes.setValue(kMeal, meal);
+    dishes.setValue(kLink, meal + dishName);
+    dishes.setValue(kDishName, dishName);
+    dishes.post();
+
+    ingredients.applyFilter(linkFilter(link));
+    {
+      FlagGuard bulk(f.bulkWrite);
+      const int count = ingredients.recordCount();
+      for (int row = 1; row <= count; ++row) {
+        ingredients.setRecNo(row);
+        if (text(foods, kName).isEmpty()) {
+          if (!editing(foods)) foods.edit();
+        } else {
+          foods.append();
+        }
+        CopyIngredientToDay(dm, link, x);
+        foods.checkBrowseMode();
+      }
+      RecalcDayFoods(dm, progress);
+    }
+  }
+
+  if (appendMode) {
+    dishes.applyFilter(db::Filter::equals(kMeal, meal));
+    foods.applyFilter(linkFilter(text(dishes, kLink)));
+    if (!dishes.isEmpty()) dishes.last();
+  }
+  MarkChanged();
+  return true;
+}
+
+void CopyIngredientToDay(TDataModule1& dm, const QString& link, double factor) {
+  const ZelkState& st = state();
+  db::Table& ingredient = dm.DBTable_CyBaseS;
+  db::Table& foods = dm.DBTable_CY0;
+  if (!ingredient.isOpen() || ingredient.isEmpty() || text(ingredient, kLink) != link) return;
+  if (!editing(foods)) foods.edit();
+  foods.setValue(kCode, QStringLiteral("*"));
+  // A reused row keeps nothing of its former food: a value the ingredient
+  // lacks is cleared rather than left to reach the totals.
+  foods.setValue(kName, text(ingredient, kIngredientName));
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const QString field = nutrients::dayField(k);
+    db::Field from = ingredient.field(field);
+    if (from.isNull()) foods.field(field).clear();
+    else foods.field(field).setFloat(roundNutrient(k, factor * from.asFloat()));
+  }
+  db::Field amount = ingredient.field(kAmount);
+  if (amount.isNull()) foods.field(kAmount).clear();
+  else foods.field(kAmount).setFloat(RoundDecimals(10, factor * amount.asFloat()));
+  foods.setValue(kLink, st.captions.linkCaption);
+  foods.setValue(kCategory, text(ingredient, kCategory3));
+  foods.setValue(kMeal, st.captions.mealCaption);
+}
+
+void RecalcDayFoods(TDataModule1& dm, ProgressView* progress) {
+  const QString unit = dm.weightUnit();
+  db::Table& foods = dm.DBTable_CY0;
+  if (!foods.isOpen()) return;
+  TableFreeze freeze(foods);
+  BarScope bar(progress);
+  int& moreRowsFollow = state().flags.bulkRecompute;
+  FilterRestore filter(foods);
+  foods.setFiltered(false);
+  const int count = foods.recordCount();
+  bar.start(count);
+  struct ClearFlag {
+    int& flag;
+    ~ClearFlag() { flag = 0; }
+  } clear{moreRowsFollow};
+  for (int row = 1; row <= count && row <= foods.recordCount(); ++row) {
+    foods.setRecNo(row);
+    bar.step();
+    // Only the last row's recomputation refreshes the results.
+    moreRowsFollow = row < count ? 1 : 0;
+    if (dm.recalcFoodRow) dm.recalcFoodRow(foods, unit);
+  }
+}
+
+void RecalcWorkspaceFoods(TDataModule1& dm, ProgressView* progress) {
+  const QString unit = dm.weightUnit();
+  BarScope bar(progress);
+  FlagGuard moreRowsFollow(state().flags.bulkRecompute);
+  PairFreeze freeze(dm.dayDishes(), dm.dayFoods());
+  if (!state().onSummaryTab()) UnfilterDayTables(dm);
+  db::Table& foods = dm.dayFoods();
+  bar.start(foods.isOpen() ? foods.recordCount() : 0);
+  recomputeAll(dm, foods, unit, bar);
+}
+
+void DropEmptyWorkspaceInis(TDataModule1& dm) {
+  const ZelkState& st = state();
+  const QString prefix = st.dayPrefix();
+  for (int n = 0; n <= 6; ++n) {
+    const QString base = QStringLiteral("Working\\") + prefix + QString::number(n);
+    if (!winpath::exists(base + QStringLiteral("_s.dat"))) continue;
+    if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
+    // Emptiness is judged over all rows: opening the dish table may have put
+    // the foods on its first dish.
+    dm.DBTable_CY0.setFiltered(false);
+    if (dm.DBTable_CY0.isOpen() && dm.DBTable_CY0.isEmpty())
+      QFile::remove(winpath::resolve(base + QStringLiteral(".ini")));
+  }
+  if (dm.openWorkspace) dm.openWorkspace(st.currentTab);
+}
+
+void CopyMealToSaveTables(TDataModule1& dm, const QString& meal, db::Table& dishes,
+                          db::Table& foods) {
+  ZelkState& st = state();
+  st.workMode = RecipeMode;
+  st.captions.mealCaption = meal;
+  st.notifyCaptions();
+  // Older files call the midday extra meal "加餐".
+  dm.view().pressMealButton(meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal);
+  RefilterDayTables(dm, 0, 0);
+
+  db::Table& saveDishes = dm.DBSave_MCY;
+  db::Table& saveFoods = dm.DBSave_CY;
+  const QStringList dishFields{kDishName, kMeal, kAmount, kLink};
+  const db::FieldDefs foodDefs = foods.fieldDefs();
+  const int dishLinkColumn = dishes.fieldIndex(kLink);
+  // Read in place, so the dish table's scroll event does not refilter the
+  // foods between the copies.
+  const int dishCount = dishes.recordCount();
+  for (int d = 0; d < dishCount; ++d) {
+    saveDishes.append();
+    for (const QString& field : dishFields)
+      saveDishes.setValue(field, dishes.valueAt(d, dishes.fieldIndex(field)));
+    saveDishes.post();
+
+    foods.applyFilter(linkFilter(dishes.valueAt(d, dishLinkColumn).toString()));
+    for (int r = 0; r < foods.recordCount(); ++r) {
+      saveFoods.append();
+      for (int c = 0; c < int(foodDefs.size()); ++c)
+        if (saveFoods.hasField(foodDefs[size_t(c)].name))
+          saveFoods.setValue(foodDefs[size_t(c)].name, foods.valueAt(r, c));
+      saveFoods.post();
+    }
+  }
+}
+
+bool OpenStoredDishLibrary(TDataModule1& dm) {
+  bool ok = true;
+  auto openOne = [&ok](db::Table& t, const QString& file) {
+    t.close();
+    t.bind(QStringLiteral("CYLib\\"), file);
+    try {
+      t.open();
+    } catch (const db::Error&) {
+      t.close();
+      ok = false;
+    }
+  };
+  openOne(dm.DBTable_CyBaseM, QStringLiteral("CYBaseM.Dat"));
+  openOne(dm.DBTable_CyBaseS, QStringLiteral("CYBaseS.Dat"));
+  return ok;
+}
+
+bool OpenDishNameIndex(TDataModule1& dm) {
+  db::Table& t = dm.DBTable_CYName;
+  t.close();
+  t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("UserCYName.Dat"));
+  try {
+    if (!t.exists()) t.createTable(layouts::fields(layouts::Layout::UserDishName));
+    t.setFiltered(false);
+    t.open();
+  } catch (const db::Error&) {
+    t.close();
+    return false;
+  }
+  return true;
+}
+
+bool ResetQueryList(TDataModule1& dm) {
+  db::Table& t = dm.DBTable_CX;
+  t.close();
+  t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("ListCx.dat"));
+  try {
+    t.emptyTable();
+    t.open();
+  } catch (const db::Error&) {
+    t.close();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zelk

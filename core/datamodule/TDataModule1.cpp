@@ -1,0 +1,487 @@
+#include "core/datamodule/TDataModule1.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/CalcSettings.h"
+#include "core/calc/FoodRowCalc.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DataModuleSupport.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/QuickLists.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+
+#include <array>
+
+TDataModule1* DataModule1 = nullptr;
+
+using namespace zelk::dm;
+
+namespace {
+
+zelk::DayGridView& noView() {
+  static zelk::DayGridView none;
+  return none;
+}
+
+void inform(const QString& text) {
+  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
+}
+
+int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 : 100; }
+
+bool emptyValue(const QVariant& v) {
+  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Freezes the current tab's day grids for a scope (the pair chosen at the
+// start, so a tab change inside cannot unbalance them).
+class GridFreeze {
+ public:
+  explicit GridFreeze(TDataModule1& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {
+    dishes_.disableControls();
+    foods_.disableControls();
+  }
+  ~GridFreeze() {
+    foods_.enableControls();
+    dishes_.enableControls();
+  }
+  GridFreeze(const GridFreeze&) = delete;
+  GridFreeze& operator=(const GridFreeze&) = delete;
+
+ private:
+  db::Table& dishes_;
+  db::Table& foods_;
+};
+
+}  // namespace
+
+TDataModule1::TDataModule1() {
+  setObjectName(QStringLiteral("DataModule1"));
+
+  UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
+              {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0};
+  UserDlg2 = {QStringLiteral("操作提示"), {QStringLiteral("继续进行吗？")},
+              {QStringLiteral("继续"), QStringLiteral("放弃")}, 0};
+  UserDlg3 = {QStringLiteral("提示"), {QStringLiteral("已有同名食物")},
+              {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0};
+  UserDlg_UpData = {QStringLiteral("升级提示"), {QStringLiteral(" 发现新版本，要升级吗？")},
+                    {QStringLiteral("立即升级"), QStringLiteral("下次再说")}, 0};
+
+  db::Session& session = db::Session::instance();
+  previousPasswordHandler_ = session.onPassword;
+  session.onPassword = [this](db::Session& s) { DBISAMSession1Password(s); };
+
+  DBTable_CY0.setFieldChangeHandler(kAmount, [this](db::Field f) { FloatField_YL0Change(f); });
+  DBTable_MCY0.afterScroll = [this](db::Table&) { DBTable_MCY0AfterScroll(); };
+  DBTable_MCY0.beforePost = [this](db::Table&) { dropNamelessNewDish(); };
+  DBTable_MCY0.afterPost = [this](db::Table&) { DBTable_MCY0AfterPost(); };
+  DBTable_MCY0.setFieldChangeHandler(kDishName, [this](db::Field f) { DBTable_MCY0NameChange(f); });
+  DBTable_MCY7.afterScroll = [this](db::Table&) { DBTable_MCY7AfterScroll(); };
+  DBTable_CyBaseM.afterScroll = [this](db::Table&) { DBTable_CyBaseMAfterScroll(); };
+  DBTable_CyBaseM.setFieldChangeHandler(kName, [this](db::Field f) { DBTable_CyBaseMNameChange(f); });
+
+  recalcFoodRow = [this](db::Table& foods, const QString& unit) {
+    return defaultRecalcFoodRow(foods, unit);
+  };
+  openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
+  addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(DBTable_CX); };
+
+  DataModule1 = this;
+}
+
+TDataModule1::~TDataModule1() {
+  DBTable_CY0.setFieldChangeHandler(kAmount, nullptr);
+  DBTable_MCY0.afterScroll = nullptr;
+  DBTable_MCY0.beforePost = nullptr;
+  DBTable_MCY0.afterPost = nullptr;
+  DBTable_MCY0.setFieldChangeHandler(kDishName, nullptr);
+  DBTable_MCY7.afterScroll = nullptr;
+  DBTable_CyBaseM.afterScroll = nullptr;
+  DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
+  db::Session::instance().onPassword = previousPasswordHandler_;
+  if (DataModule1 == this) DataModule1 = nullptr;
+}
+
+zelk::DayGridView& TDataModule1::view() const { return view_ ? *view_ : noView(); }
+
+QString TDataModule1::weightUnit() {
+  return zelk::EnsureWeightUnit(openSettingsFirstPage, writeDefaultSettings);
+}
+
+db::Table& TDataModule1::dayDishes() {
+  return zelk::state().onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0;
+}
+
+db::Table& TDataModule1::dayFoods() {
+  return zelk::state().onSummaryTab() ? DBTable_CY7 : DBTable_CY0;
+}
+
+void TDataModule1::freezeDayGrids() {
+  dayDishes().disableControls();
+  dayFoods().disableControls();
+}
+
+void TDataModule1::thawDayGrids() {
+  dayFoods().enableControls();
+  dayDishes().enableControls();
+}
+
+template <typename F>
+void TDataModule1::guarded(db::Table& table, F&& body) {
+  QString message;
+  try {
+    body();
+    return;
+  } catch (const db::Error& e) {
+    message = e.text();
+  } catch (const std::exception& e) {
+    message = QString::fromLocal8Bit(e.what());
+  }
+  table.cancel();
+  ui::dialogs().message(ui::MsgKind::Error, QString(), message, ui::MsgButtons::Ok);
+}
+
+bool TDataModule1::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
+  ini::IniDocument workspace;
+  ini::IniDocument options;
+  workspace.load(zelk::WorkspaceIniPath());
+  options.load(zelk::OptionsIniPath());
+  const calc::IniLookup fromWorkspace = [&workspace](const QString& s, const QString& k) {
+    return workspace.value(s, k);
+  };
+  const calc::IniLookup fromOptions = [&options](const QString& s, const QString& k) {
+    return options.value(s, k);
+  };
+  const calc::CalcSettings settings = calc::readCalcSettings(fromWorkspace, fromOptions);
+  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults);
+}
+
+bool TDataModule1::defaultOpenWorkspace(int tab) {
+  const QString name = zelk::state().prefixOfTab(tab) + QString::number(tab);
+  const QString folder = QStringLiteral("Working\\");
+  db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
+  db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
+  bool ok = true;
+  if (winpath::exists(folder + name + QStringLiteral("_s.dat")))
+    ok = zelk::OpenTableFile(foods, folder, name + QStringLiteral("_s.dat"), false) && ok;
+  if (winpath::exists(folder + name + QStringLiteral("_M.dat")))
+    ok = zelk::OpenTableFile(dishes, folder, name + QStringLiteral("_M.dat"), false) && ok;
+  return ok;
+}
+
+// ---- events -------------------------------------------------------------------
+
+void TDataModule1::DBISAMSession1Password(db::Session& session) {
+  for (const QString& password : zelk::scrambled::TablePasswords())
+    if (!password.isEmpty()) session.addPassword(password);
+}
+
+void TDataModule1::FloatField_YL0Change(db::Field) {
+  zelk::ZelkState& st = zelk::state();
+  if (st.flags.bulkWrite == 1) return;
+  guarded(DBTable_CY0, [&] {
+    const int row = DBTable_CY0.recNo();
+    const QString name = DBTable_CY0.field(1).asString();
+    if (!name.isEmpty() && st.flags.resultsSwitch == 0 && !st.onSummaryTab() &&
+        !DBTable_CY0.isEmpty()) {
+      zelk::ResetQueryList(*this);
+      Inst_ZElk(DBTable_MCY0.recNo());
+      zelk::MarkChanged();
+      // The Enter key that committed the amount must not start a lookup.
+      st.flags.ignoreNextGridKey = 1;
+      st.flags.amountProcessed = 1;
+    }
+    if (name.isEmpty()) {
+      QString title = view().foodNameColumnTitle();
+      if (title.isEmpty())
+        title = st.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
+      inform(title + QStringLiteral("不能空缺！"));
+      return;
+    }
+    if (DBTable_MCY0.isOpen() && st.dishRecNo >= 1) DBTable_MCY0.setRecNo(st.dishRecNo);
+    if (row >= 1) DBTable_CY0.setRecNo(row);
+    Append_CYs(row);
+  });
+}
+
+void TDataModule1::DBTable_MCY0AfterScroll() {
+  zelk::ZelkState& st = zelk::state();
+  guarded(DBTable_MCY0, [&] {
+    if (st.flags.categoryFill == 0) view().showOptionsPage();
+    if (st.recipeMode() && st.flags.refresh == 0) {
+      st.dishRecNo = DBTable_MCY0.recNo();
+      DBTable_CY0.applyFilter(linkFilter(text(DBTable_MCY0, kLink)));
+      view().restoreDishGridOptions();
+    }
+  });
+}
+
+void TDataModule1::DBTable_MCY7AfterScroll() {
+  zelk::ZelkState& st = zelk::state();
+  guarded(DBTable_MCY7, [&] {
+    if (!view().optionsPageShown() || !st.recipeMode() || st.flags.summaryBuild != 0) return;
+    const QString link = text(DBTable_MCY7, kLink);
+    DBTable_CY7.applyFilter(link.isEmpty() ? db::Filter::nothing() : linkFilter(link));
+  });
+}
+
+void TDataModule1::DBTable_MCY0AfterPost() {
+  guarded(DBTable_MCY0, [&] {
+    // Only a nameless row goes: the check reads the current row, so a named
+    // dish is never removed in place of a posted row that left the view.
+    if (!DBTable_MCY0.isEmpty() && text(DBTable_MCY0, kDishName).isEmpty())
+      DBTable_MCY0.deleteRecord();
+  });
+}
+
+void TDataModule1::dropNamelessNewDish() {
+  // A new row without a name is never written: once posted it could drop out
+  // of a meal view, where the check after the post would not reach it.
+  guarded(DBTable_MCY0, [&] {
+    if (DBTable_MCY0.state() == db::State::Insert && text(DBTable_MCY0, kDishName).isEmpty())
+      DBTable_MCY0.cancel();
+  });
+}
+
+void TDataModule1::DBTable_MCY0NameChange(db::Field) {
+  zelk::ZelkState& st = zelk::state();
+  if (st.flags.resultsSwitch == 1) return;
+  guarded(DBTable_MCY0, [&] {
+    db::Table& dishes = DBTable_MCY0;
+    db::Table& foods = DBTable_CY0;
+    const QString newName = dishes.field(0).asString();
+    if (newName.isEmpty()) return;
+    pendingDishRename = newName;
+
+    GridFreeze freeze(*this);
+    // A new row has no record number yet: it is found again as the last one.
+    const int savedDish = dishes.state() == db::State::Insert ? -1 : dishes.recNo();
+    const int savedFood = foods.state() == db::State::Insert ? -1 : foods.recNo();
+    view().canEnterFood();
+    if (st.onSummaryTab()) return;
+
+    const QString currentMeal = st.captions.mealCaption;
+    QString oldLink = text(dishes, kLink);
+    if (oldLink.isEmpty()) oldLink = currentMeal + newName;
+    QString meal = text(dishes, kMeal);
+    if (meal.isEmpty()) meal = currentMeal;
+    const QString newLink = meal + newName;
+
+    relinkRows(foods, oldLink, newLink, false, [&](db::Table& t) { t.setValue(kMeal, meal); });
+
+    if (!editing(dishes)) dishes.edit();
+    dishes.setValue(kMeal, meal);
+    dishes.setValue(kLink, newLink);
+    dishes.post();
+
+    zelk::RefilterDayTables(*this, 0, 0);
+    if (dishes.isOpen() && !dishes.isEmpty())
+      dishes.setRecNo(savedDish < 1 ? dishes.recordCount() : savedDish);
+    if (foods.isOpen() && savedFood >= 1) foods.setRecNo(savedFood);
+    zelk::MarkChanged();
+  });
+}
+
+void TDataModule1::DBTable_CyBaseMAfterScroll() {
+  zelk::ZelkState& st = zelk::state();
+  if (st.flags.dishRewrite == 1) return;
+  guarded(DBTable_CyBaseM, [&] {
+    const QString link = text(DBTable_CyBaseM, kLink);
+    DBTable_CyBaseS.applyFilter(linkFilter(link));
+    if (st.flags.textRewrite != 0) return;
+    DBTable_CyBaseT.applyFilter(linkFilter(link));
+    if (!link.isEmpty() && DBTable_CyBaseT.isOpen() && DBTable_CyBaseT.isEmpty()) {
+      DBTable_CyBaseT.append();
+      DBTable_CyBaseT.setValue(kLink, link);
+      DBTable_CyBaseT.post();
+    }
+    libraryDishRecNo = DBTable_CyBaseM.recNo();
+    libraryTextsShown = false;
+  });
+}
+
+void TDataModule1::DBTable_CyBaseMNameChange(db::Field) {
+  zelk::ZelkState& st = zelk::state();
+  if (st.flags.libraryLoading == 1) return;
+  guarded(DBTable_CyBaseM, [&] {
+    zelk::FlagGuard rewriting(st.flags.dishRewrite);
+    zelk::FlagGuard texts(st.flags.textRewrite);
+    db::Table& master = DBTable_CyBaseM;
+    const QString name = text(master, kName);
+    const QString ownLink = text(master, kLink);
+    // A dish is new until it has been named once.
+    const bool isNew = master.state() == db::State::Insert || ownLink.isEmpty();
+
+    int found = -1;
+    if (FindDishCategory(name, found, ownLink)) {
+      inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
+      master.cancel();
+      DBTable_CyBaseS.applyFilter(linkFilter(text(master, kLink)));
+      return;
+    }
+    const QString category = text(master, kCategory);
+    if (!category.isEmpty()) st.dishCategory = category.toInt();
+    RelinkDishRows(master, DBTable_CyBaseS, st.dishCategory);
+    const QString categoryText = QString::number(st.dishCategory);
+    const QString newLink = categoryText + name;
+    if (!editing(master)) master.edit();
+    master.setValue(kLink, newLink);
+    master.setValue(kCategory, categoryText);
+    if (isNew) master.setValue(kMargin, 45);
+    DBTable_CyBaseS.applyFilter(linkFilter(newLink));
+    DBTable_CyBaseT.applyFilter(linkFilter(newLink));
+    st.dishLibraryState = 0;
+  });
+}
+
+// ---- routines -----------------------------------------------------------------
+
+void TDataModule1::Page_AddCY(int mode) {
+  zelk::ZelkState& st = zelk::state();
+  db::Table& cx = DBTable_CX;
+  if (mode == 1) {
+    db::Table& ingredients = DBTable_CyBaseS;
+    if (ingredients.isEmpty()) ingredients.append();
+    else ingredients.edit();
+    ingredients.setValue(kCode, cx.value(kCode));
+    ingredients.setValue(kIngredientName, cx.value(kName));
+    ingredients.setValue(kCategory3, cx.value(kCategory3));
+    ingredients.setValue(kCategory, QString::number(st.dishCategory));
+    ingredients.setValue(kLink, DBTable_CyBaseM.value(kLink));
+    ingredients.post();
+    RecalcDishTotals();
+    return;
+  }
+
+  db::Table& foods = DBTable_CY0;
+  db::Table& dishes = DBTable_MCY0;
+  const QString unit = weightUnit();
+  {
+    // Raised before the pseudo-dish is made, so that its scroll does not
+    // refilter the foods and post the pending food row half filled.
+    zelk::FlagGuard refreshing(st.flags.refresh);
+    {
+      // The pseudo-dish raises the results-switch flag; it is down again
+      // before the food row is written, whatever happens.
+      zelk::FlagGuard results(st.flags.resultsSwitch);
+      if (!st.recipeMode() || dishes.isEmpty()) zelk::AddMealRecipeRow(*this);
+    }
+    if (!editing(foods)) foods.edit();
+    foods.setValue(kCode, cx.value(kCode));
+    foods.setValue(kName, cx.value(kName));
+    foods.setValue(kCategory, cx.value(kCategory3));
+    if (text(foods, kMeal).isEmpty()) foods.setValue(kMeal, dishes.value(kMeal));
+    if (text(foods, kLink).isEmpty()) foods.setValue(kLink, dishes.value(kLink));
+    foods.post();
+    if (!foods.isEmpty() && !foods.field(kAmount).isNull()) {
+      if (!recalcFoodRow || !recalcFoodRow(foods, unit)) foods.last();
+    }
+    if (addCandidateToQuickLists) addCandidateToQuickLists();
+    zelk::MarkChanged();
+  }
+  view().pressAllFoodsButton();
+}
+
+void TDataModule1::Inst_ZElk(int dishRow) {
+  GridFreeze freeze(*this);
+  const QString unit = weightUnit();
+  if (recalcFoodRow) recalcFoodRow(DBTable_CY0, unit);
+  zelk::RefilterDayTables(*this, 0, 0);
+  if (zelk::state().recipeMode() && dishRow >= 1 && DBTable_MCY0.isOpen())
+    DBTable_MCY0.setRecNo(dishRow);
+}
+
+void TDataModule1::Append_CYs(int foodRow) {
+  zelk::ZelkState& st = zelk::state();
+  if (st.onSummaryTab()) return;
+  db::Table& foods = DBTable_CY0;
+  if (foodRow < foods.recordCount()) {
+    foods.setRecNo(foodRow + 1);
+    view().selectAmountColumn();
+  } else {
+    view().takeFocusFromFoodGrid();
+    foods.append();
+    view().selectNameColumn();
+    view().focusFoodGrid();
+    view().openNameInputMethod();
+  }
+  st.flags.entryMovedOn = 1;
+}
+
+void TDataModule1::RecalcDishTotals() {
+  db::Table& ingredients = DBTable_CyBaseS;
+  db::Table& master = DBTable_CyBaseM;
+  if (!master.isOpen() || !ingredients.isOpen()) return;
+  if (master.isEmpty() && master.state() != db::State::Insert) return;
+  ingredients.checkBrowseMode();
+
+  std::array<double, nutrients::kCount> sums{};
+  double weight = 0.0;
+  {
+    zelk::dm::TableFreeze freeze(ingredients);
+    const int nameIndex = ingredients.fieldIndex(kIngredientName);
+    const int amountIndex = ingredients.fieldIndex(kAmount);
+    std::array<int, nutrients::kCount> columns{};
+    for (int k = 0; k < nutrients::kCount; ++k)
+      columns[size_t(k)] = ingredients.fieldIndex(nutrients::dayField(k));
+    // Read in place: the cursor, and with it the ingredient grid, stays put.
+    for (int row = 0; row < ingredients.recordCount(); ++row) {
+      if (ingredients.valueAt(row, nameIndex).toString().isEmpty()) continue;
+      for (int k = 0; k < nutrients::kCount; ++k) {
+        const QVariant v = ingredients.valueAt(row, columns[size_t(k)]);
+        if (!emptyValue(v)) sums[size_t(k)] += v.toDouble();
+      }
+      const QVariant amount = ingredients.valueAt(row, amountIndex);
+      if (!emptyValue(amount)) weight += amount.toDouble();
+    }
+  }
+  if (!editing(master)) master.edit();
+  master.setValue(kTotal, weight);
+  for (int k = 0; k < nutrients::kCount; ++k)
+    master.setValue(nutrients::dayField(k),
+                    zelk::RoundDecimals(multiplierOf(zelk::DishValueDecimals(k)), sums[size_t(k)]));
+  master.post();
+}
+
+bool TDataModule1::FindDishCategory(const QString& dishName, int& category,
+                                    const QString& excludeLink) {
+  for (int c = 0; c <= 15; ++c) {
+    const QString link = QString::number(c) + dishName;
+    if (!excludeLink.isEmpty() && link == excludeLink) continue;
+    DBTable_CyBaseS.applyFilter(linkFilter(link));
+    if (!DBTable_CyBaseS.isEmpty()) {
+      category = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TDataModule1::RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory) {
+  const QString name = text(master, kName);
+  QString oldLink = text(master, kLink);
+  if (oldLink.isEmpty()) oldLink = QString::number(zelk::state().dishCategory) + name;
+  const QString categoryText = QString::number(newCategory);
+  const QString newLink = categoryText + name;
+  // All rows of the dish, whatever the ingredient view was last filtered on
+  // (the duplicate search leaves it on another category's link).
+  relinkRows(ingredients, oldLink, newLink, true,
+             [&](db::Table& t) { t.setValue(kCategory, categoryText); });
+  relinkRows(DBTable_CyBaseT, oldLink, newLink, true, [](db::Table&) {});
+  return true;
+}
+
+bool TDataModule1::PersonExists(const QString& name) {
+  db::Table& persons = DBTable_Ry;
+  if (!persons.isOpen() || persons.isEmpty()) return false;
+  persons.first();
+  for (;;) {
+    if (text(persons, kName) == name) return true;
+    if (persons.recNo() >= persons.recordCount()) return false;
+    persons.next();
+  }
+}

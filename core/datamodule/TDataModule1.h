@@ -1,0 +1,164 @@
+#pragma once
+// The data module: every shared table of the program under its component
+// name with the item models the grids show them through, the engine
+// session's password supply, the four shared question dialogs, and the
+// table events that keep the day's food rows in step with its dishes and
+// meals, recompute a food row when its amount changes, and keep a library
+// dish's ingredient and text rows linked to it. Created first at program
+// start and alive for the whole run; it never opens a table by itself.
+//
+// Table events never let an engine error (db::Error) through: the edit is
+// cancelled and the engine's message shown. The public routines let engine
+// errors reach their caller, with flags and frozen grids restored.
+#include "core/datamodule/DayGridView.h"
+#include "core/datamodule/QuestionDialog.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class TDataModule1 : public QObject {
+ public:
+  TDataModule1();
+  ~TDataModule1() override;
+  TDataModule1(const TDataModule1&) = delete;
+  TDataModule1& operator=(const TDataModule1&) = delete;
+
+  // ---- tables ---------------------------------------------------------------
+  db::Table DBTable_CY0{QStringLiteral("DBTable_CY0")};    // day food table of the current tab
+  db::Table DBTable_MCY0{QStringLiteral("DBTable_MCY0")};  // day dish table of the current tab
+  db::Table DBTable_CY7{QStringLiteral("DBTable_CY7")};    // summary food table
+  db::Table DBTable_MCY7{QStringLiteral("DBTable_MCY7")};  // summary dish table
+  db::Table DBSave_MCY{QStringLiteral("DBSave_MCY")};      // scratch dish table
+  db::Table DBSave_CY{QStringLiteral("DBSave_CY")};        // scratch food table
+  db::Table DBTable_CyBaseM{QStringLiteral("DBTable_CyBaseM")};  // dish library: dishes
+  db::Table DBTable_CyBaseS{QStringLiteral("DBTable_CyBaseS")};  // dish library: ingredients
+  db::Table DBTable_CyBaseT{QStringLiteral("DBTable_CyBaseT")};  // dish library: texts
+  db::Table DBTable_TempM{QStringLiteral("DBTable_TempM")};
+  db::Table DBTable_TempS{QStringLiteral("DBTable_TempS")};
+  db::Table DBTable_TempT{QStringLiteral("DBTable_TempT")};
+  db::Table DBTable_PrintBJ{QStringLiteral("DBTable_PrintBJ")};  // print selection
+  db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
+  db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
+  db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
+  db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
+  db::Table DBTable_Ry{QStringLiteral("DBTable_Ry")};            // person table
+  db::Table DBTable_RNI{QStringLiteral("DBTable_RNI")};          // reference-intake table
+  db::Table DBTable_CYPE{QStringLiteral("DBTable_CYPE")};        // extra foods of the dish menu print
+  db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
+  db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
+  db::Table DBTable_List{QStringLiteral("DBTable_List")};
+  // Tables of the sibling catering database.
+  db::Table FoodYyMc{QStringLiteral("FoodYyMc")};
+  db::Table FoodID{QStringLiteral("FoodID")};
+  db::Table DBIST_M{QStringLiteral("DBIST_M")};
+  db::Table DBIST_S{QStringLiteral("DBIST_S")};
+  db::Table DBIs_ID{QStringLiteral("DBIs_ID")};
+
+  // ---- data sources (the grids' models) -------------------------------------
+  db::TableModel DataSource_CY0{DBTable_CY0};
+  db::TableModel DataSource_MCY0{DBTable_MCY0};
+  db::TableModel DataSource_CY7{DBTable_CY7};
+  db::TableModel DataSource_MCY7{DBTable_MCY7};
+  db::TableModel DataSource_M{DBTable_CyBaseM};
+  db::TableModel DataSource_S{DBTable_CyBaseS};
+  db::TableModel DataSource_T{DBTable_CyBaseT};
+  db::TableModel DataSource_SWCF{DBTable_SWCF};
+  db::TableModel DataSource_CX{DBTable_CX};
+  db::TableModel DataSou_Ry{DBTable_Ry};
+  db::TableModel DataSou_CYPE{DBTable_CYPE};
+  db::TableModel DataSou_ID{FoodID};
+
+  // ---- question dialogs -----------------------------------------------------
+  zelk::QuestionDialog UserDlg1;
+  zelk::QuestionDialog UserDlg2;
+  zelk::QuestionDialog UserDlg3;
+  zelk::QuestionDialog UserDlg_UpData;
+
+  // ---- state ----------------------------------------------------------------
+  // New name of a day dish while it is being renamed.
+  QString pendingDishRename;
+  void clearPendingDishRename() { pendingDishRename.clear(); }
+  // Record at which an interrupted recalculation of the dish library resumes.
+  int libraryRecalcResumeRecNo = 1;
+  // The library window's current dish record and whether it shows its texts.
+  int libraryDishRecNo = 0;
+  bool libraryTextsShown = false;
+
+  // ---- the window and the neighbours ----------------------------------------
+  // The day record window; nullptr: effects are dropped.
+  void setView(zelk::DayGridView* view) { view_ = view; }
+  zelk::DayGridView& view() const;
+
+  // Recomputes the current row of a day (or summary) food table for a weight
+  // unit name. Set by the module to the food row calculation over the
+  // working food composition table DBTable_SWCF and the current workspace's
+  // settings; a caller may replace it.
+  std::function<bool(db::Table& foods, const QString& weightUnit)> recalcFoodRow;
+  // Refreshes the visible results page after a single row's recomputation.
+  std::function<void()> refreshResults;
+  // The two answers of the missing weight-unit question.
+  std::function<void()> openSettingsFirstPage;
+  std::function<void()> writeDefaultSettings;
+  // Binds the day (or, for 7, the summary) tables to workspace tab n without
+  // creating files; the module's default binds the files that exist.
+  std::function<bool(int tab)> openWorkspace;
+  // Adds the candidate list's current food to its quick-entry lists.
+  std::function<void()> addCandidateToQuickLists;
+
+  // The weight unit of the current workspace, asking for settings when none.
+  QString weightUnit();
+
+  // ---- the current tab's pair -----------------------------------------------
+  db::Table& dayDishes();  // DBTable_MCY7 on the summary tab, else DBTable_MCY0
+  db::Table& dayFoods();   // DBTable_CY7 on the summary tab, else DBTable_CY0
+  void freezeDayGrids();
+  void thawDayGrids();
+
+  // ---- events ---------------------------------------------------------------
+  void DBISAMSession1Password(db::Session& session);
+  void FloatField_YL0Change(db::Field field);
+  void DBTable_MCY0AfterScroll();
+  void DBTable_MCY7AfterScroll();
+  void DBTable_MCY0AfterPost();
+  void DBTable_MCY0NameChange(db::Field field);
+  void DBTable_CyBaseMAfterScroll();
+  void DBTable_CyBaseMNameChange(db::Field field);
+
+  // ---- routines -------------------------------------------------------------
+  // Adds the candidate list's current row to the day (mode 0) or to the
+  // current library dish (mode 1).
+  void Page_AddCY(int mode);
+  // Recomputes the current food row and refilters the day.
+  void Inst_ZElk(int dishRow);
+  // Moves the entry on after an amount on food row r.
+  void Append_CYs(int foodRow);
+  // Recomputes the current library dish from its ingredient rows.
+  void RecalcDishTotals();
+  // The first category 0..15 holding ingredient rows of that dish name,
+  // skipping the rows under excludeLink (the dish's own rows).
+  bool FindDishCategory(const QString& dishName, int& category,
+                        const QString& excludeLink = QString());
+  // Moves the current dish's ingredient and text rows to the new category
+  // and the dish's (new) name.
+  bool RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory);
+  // True when the person table has a row with exactly this Name (which is
+  // then current).
+  bool PersonExists(const QString& name);
+
+ private:
+  bool defaultRecalcFoodRow(db::Table& foods, const QString& unit);
+  bool defaultOpenWorkspace(int tab);
+  void dropNamelessNewDish();
+  // Runs an event body; an engine error cancels the table's edit and is shown.
+  template <typename F>
+  void guarded(db::Table& table, F&& body);
+
+  zelk::DayGridView* view_ = nullptr;
+  std::function<void(db::Session&)> previousPasswordHandler_;
+};
+
+// The program's data module (the last one created while it lives).
+extern TDataModule1* DataModule1;
