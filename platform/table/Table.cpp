@@ -505,8 +505,15 @@ long long Table::currentRowId() const {
 void Table::ensureFresh() {
   if (!d_->file || d_->file->changes() == d_->seen) return;
   const long long id = currentRowId();
+  const bool wasEmpty = pos_ < 0;
   rebuildView(id, true);
-  if (rowIds_.empty()) eof_ = bof_ = true;
+  if (rowIds_.empty()) {
+    eof_ = bof_ = true;
+  } else if (wasEmpty) {  // rows arrived in an empty view: start at the first
+    pos_ = 0;
+    bof_ = true;
+    eof_ = false;
+  }
   notifyReset();
 }
 
@@ -825,6 +832,8 @@ void Table::post() {
     for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
     q.bindInt64(int(defs.size()) + 1, id);
     q.run();
+    if (file.rowsChangedByLastStatement() == 0)
+      throw Error(QStringLiteral("%1: the record was deleted meanwhile").arg(tableDescription()));
   }
   file.bumpChanges();
   state_ = State::Browse;

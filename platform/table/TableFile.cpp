@@ -388,7 +388,7 @@ void TableFile::load() {
 
   for (int i = 0; i < int(fields_.size()); ++i) {
     if (foldedNames_.contains(foldName(fields_[size_t(i)].name))) throw Error(damaged);
-    exactNames_.insert(fields_[size_t(i)].name, i);
+    exactNames_.emplace(fields_[size_t(i)].name, i);
     foldedNames_.insert(foldName(fields_[size_t(i)].name), i);
   }
   for (const IndexDef& ix : indexes_)
@@ -409,6 +409,7 @@ void TableFile::load() {
 
   execOn(db_, QStringLiteral("PRAGMA journal_mode=DELETE"), path_);
   execOn(db_, QStringLiteral("PRAGMA synchronous=OFF"), path_);
+  execOn(db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), path_);
 
   QStringList cols;
   for (const FieldDef& f : fields_) cols << quoteName(f.name);
@@ -420,8 +421,8 @@ void TableFile::load() {
 }
 
 int TableFile::fieldIndex(const QString& name) const {
-  auto it = exactNames_.constFind(name);
-  if (it != exactNames_.constEnd()) return it.value();
+  auto it = exactNames_.find(name);
+  if (it != exactNames_.end()) return it->second;
   return foldedNames_.value(foldName(name), -1);
 }
 
@@ -476,6 +477,8 @@ Query TableFile::query(const QString& sql) {
 void TableFile::exec(const QString& sql) { execOn(db_, sql, path_); }
 
 long long TableFile::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+int TableFile::rowsChangedByLastStatement() const { return sqlite3_changes(db_); }
 
 // ---- registry --------------------------------------------------------------
 

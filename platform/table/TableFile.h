@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +68,7 @@ class TableFile {
   Query query(const QString& sql);
   void exec(const QString& sql);
   long long lastInsertRowId() const;
+  int rowsChangedByLastStatement() const;
 
   // "SELECT rowid, <all columns> FROM data WHERE rowid IN (?,...)" with
   // blockSize placeholders.
@@ -79,7 +81,16 @@ class TableFile {
   sqlite3* db_ = nullptr;
   FieldDefs fields_;
   IndexDefs indexes_;
-  QHash<QString, int> exactNames_;
+  // Field lookups by name are the hottest path of a scan; a plain FNV hash
+  // over the few characters of a field name is much cheaper than qHash.
+  struct NameHash {
+    size_t operator()(const QString& s) const noexcept {
+      size_t h = 1469598103934665603ull;
+      for (QChar c : s) h = (h ^ c.unicode()) * 1099511628211ull;
+      return h;
+    }
+  };
+  std::unordered_map<QString, int, NameHash> exactNames_;
   QHash<QString, int> foldedNames_;
   QString passwordRecord_;
   long long changes_ = 0;

@@ -311,10 +311,25 @@ TEST_F(TableTest, TwoTablesOnOneFileSeeEachOthersRows) {
   EXPECT_EQ(b.field("名称").asString(), QStringLiteral("c"));
   b.first();
   EXPECT_EQ(b.field("名称").asString(), QStringLiteral("A"));
+  // An edit of a row the other Table deleted meanwhile is refused.
+  a.first();
+  a.edit();
+  a.setValue(QStringLiteral("名称"), QStringLiteral("gone"));
+  b.first();
+  b.deleteRecord();
+  EXPECT_THROW(a.post(), Error);
+  a.cancel();
   // Emptying through one empties the other's view at its next move.
   a.emptyTable();
   b.first();
   EXPECT_TRUE(b.isEmpty());
+  // Rows arriving in an empty view: the next move starts at the first row.
+  appendRow(a, {"名称"}, {QStringLiteral("p")});
+  appendRow(a, {"名称"}, {QStringLiteral("q")});
+  b.next();
+  EXPECT_EQ(b.recordCount(), 2);
+  EXPECT_EQ(b.field("名称").asString(), QStringLiteral("q"));  // first row, then one on
+  EXPECT_FALSE(b.eof());
   // The file is in use while either is open.
   a.close();
   EXPECT_THROW(a.deleteTable(), Error);
@@ -328,19 +343,23 @@ TEST_F(TableTest, ClosedFileIsOneSelfContainedFile) {
   Table t;
   makeLinks(t, {"a"}, {"x"});
   const QString path = t.filePath();
+  appendRow(t, {"名称"}, {QStringLiteral("b")});
+  t.close();
+  EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QStringLiteral("Links.dat")});
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM zelk_data", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    sqlite3_finalize(st);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");
     sqlite3_finalize(st);
     sqlite3_close(db);
   }
-  t.close();
-  QStringList names = QFileInfo(path).dir().entryList(QDir::Files);
-  EXPECT_EQ(names, QStringList{QStringLiteral("Links.dat")});
   // Emptying a closed table.
   t.emptyTable();
   t.open();
