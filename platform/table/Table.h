@@ -179,6 +179,7 @@ class Table {
   QVariant valueAt(int viewRow, int fieldIndex) const;
 
   // ---- editing ------------------------------------------------------------
+  // Puts the current row in editing; on an empty view starts a new row.
   void edit();
   void append();   // new row at the end
   void insert();   // new row (stored at the end as well: tables keep physical order)
@@ -198,9 +199,19 @@ class Table {
   void removeObserver(TableObserver* o);
 
   // ---- events -------------------------------------------------------------
+  // Handlers may call back into this table or others. They must not throw;
+  // one that does is reported with qWarning and the table goes on, except
+  // beforePost, whose exception aborts the post (the record stays in
+  // editing) and reaches the caller of post().
   std::function<void(Table&)> beforePost;
+  // After the row was written and the view repositioned (a row that left the
+  // filter is gone, the cursor is on the row that followed it).
   std::function<void(Table&)> afterPost;
+  // After open, every move, append/insert, and after a post or delete that
+  // put the cursor on another row; also while controls are disabled.
   std::function<void(Table&)> afterScroll;
+  // On append/insert, to set defaults. Values set here do not make the row
+  // modified: a new row the user left untouched is still dropped on a move.
   std::function<void(Table&)> onNewRecord;
   std::function<void(Table&)> afterDelete;
   // Fired after a field's value was set while editing.

@@ -110,7 +110,7 @@ std::shared_ptr<TableFile> findOpen(const QString& canonicalPath);
 void createFile(const QString& path, const FieldDefs& fields, const IndexDefs& indexes,
                 const QString& password);
 
-// SQL pieces.
+// SQL helpers.
 QString quoteName(const QString& name);
 extern const char* const dataTable;  // "zelk_data"
 
