@@ -1,12 +1,12 @@
 #include "core/calc/NutrientValues.h"
 
+#include "core/tables/Nutrients.h"
+
 namespace calc {
 
-QString dayFieldName(int k) {
-  return QStringLiteral("Y%1").arg(k + 1, 2, 10, QLatin1Char('0'));
-}
+QString dayFieldName(int k) { return nutrients::dayField(k); }
 
-QString foodFieldName(int k) { return QStringLiteral("Y%1").arg(k + 29); }
+QString foodFieldName(int k) { return nutrients::foodField(k); }
 
 int foodRowDecimals(int k) {
   switch (k) {

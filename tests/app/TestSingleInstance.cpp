@@ -25,7 +25,10 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-QString programPath(const QString& name) { return buildDir() + QStringLiteral("/Zelkor/") + name; }
+QString programPath(const QString& name) {
+  const QString folder = name == QLatin1String("ZelkorSetup") ? QStringLiteral("/setup/") : QStringLiteral("/Zelkor/");
+  return buildDir() + folder + name;
+}
 
 QString lockPathIn(const QString& runtimeDir) {
   return runtimeDir + QLatin1Char('/') + QString::fromLatin1(runonce::kInstanceName) +

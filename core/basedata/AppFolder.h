@@ -1,0 +1,24 @@
+#pragma once
+// Lays out a complete application folder from the built-in tables, the way
+// an installation has it: Options.ini, SdbFile\ with its tables, lists and
+// the base-data archive, CYLib\ with the empty dish library and its category
+// files, UserFile\. Used by the build and by the installer.
+#include <QString>
+
+namespace zelk {
+
+// File names of the packed archives.
+inline const QString kCarriedArchiveFile = QStringLiteral("NewDateComp");
+inline const QString kDataArchiveFile = QStringLiteral("DiVedozodera.des");
+
+// Packs the built-in tables of builtinDir into outDir: the carried food data
+// archive and the base-data archive.
+bool PackBuiltInArchives(const QString& builtinDir, const QString& outDir, QString* error);
+
+// Writes every file of the application folder that is missing (existing
+// files keep the user's changes), and always the base-data archive from
+// archivesDir.
+bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, const QString& appDir,
+                     QString* error);
+
+}  // namespace zelk

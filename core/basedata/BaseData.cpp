@@ -1,0 +1,94 @@
+#include "core/basedata/BaseData.h"
+
+#include "core/basedata/DriRow.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/routines/FileRoutines.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zelk {
+namespace {
+
+QString tempFolder() { return winpath::resolve(QStringLiteral("Temp_\\")); }
+
+}  // namespace
+
+TBackupFile& BackupFile1() {
+  static TBackupFile* archive = [] {
+    auto* a = new TBackupFile;
+    a->setBackupMode(bmAll);
+    a->setCompressionLevel(clFastest);
+    a->setRestoreMode(rmAll);
+    a->setMaxSize(0);
+    a->setSetArchiveFlag(true);
+    a->setRestoreFullPath(false);
+    a->setSaveFileID(true);
+    return a;
+  }();
+  return *archive;
+}
+
+QString ResourcePath(const QString& name, const QString& type) {
+  return QStringLiteral(":/%1/%2").arg(type, name);
+}
+
+bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
+                        const QString& archiveFileName, bool skip) {
+  if (skip) return true;
+  QFile resource(ResourcePath(resourceName, resourceType));
+  if (!resource.open(QIODevice::ReadOnly)) return false;
+  QDir().mkpath(tempFolder());
+  const QString saved = winpath::resolve(QStringLiteral("Temp_\\") + archiveFileName);
+  {
+    QSaveFile out(saved);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    while (!resource.atEnd()) {
+      const QByteArray chunk = resource.read(1 << 16);
+      if (out.write(chunk) != chunk.size()) return false;
+    }
+    if (!out.commit()) return false;
+  }
+  QStringList members;
+  QString title;
+  BackupFile1().ReadArchiveInfo(saved, &members, title);
+  if (!RestoreArchive(saved, QStringLiteral("Temp_\\"))) return false;
+  for (const QString& line : members)
+    SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
+  QFile::remove(saved);
+  return true;
+}
+
+bool RestoreArchive(const QString& archivePath, const QString& subfolder) {
+  const QString target = winpath::resolve(subfolder);
+  QDir().mkpath(target);
+  TBackupFile& archive = BackupFile1();
+  return archive.Restore(archivePath, target) && archive.ErrorCode() == 0;
+}
+
+bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,
+                           const QString& lactatingMark, const QString& pregnancyStage,
+                           double age) {
+  const QString path = winpath::resolve(QStringLiteral("Temp_\\") + scrambled::DriTableFile());
+  if (!QFileInfo::exists(path)) {
+    ui::inform(QStringLiteral("文件 002_ 丢失"));
+    return false;
+  }
+  try {
+    rni.close();
+    rni.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
+    rni.open();
+    rni.setRecNo(DriRowNumber(age, pregnantMark, lactatingMark, pregnancyStage));
+    return true;
+  } catch (const db::Error&) {
+    rni.close();
+    return false;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,40 @@
+#pragma once
+// The data the program carries and restores at start: the food composition
+// archive inside the program (a Qt resource), the installed base-data
+// archive, and the reference-intake table positioned on a person's row.
+#include "core/archive/BackupFile.h"
+
+#include <QString>
+
+namespace db {
+class Table;
+}
+
+namespace zelk {
+
+// The main window's archive component, set up as the main window uses it:
+// member list written, every file restored, by file name only.
+TBackupFile& BackupFile1();
+
+// Resource name and type of the carried food data archive.
+inline const QString kBuiltInResourceName = QStringLiteral("NewDateComp");
+inline const QString kBuiltInResourceType = QStringLiteral("file1");
+// Qt resource path of a carried resource.
+QString ResourcePath(const QString& name, const QString& type);
+
+// Saves the carried archive as Temp_\ + archiveFileName and restores it into
+// Temp_\. True when the data are in place; with skip set nothing is done.
+bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
+                        const QString& archiveFileName, bool skip);
+
+// Restores an archive into the application folder + subfolder. False on
+// failure; the archive component has reported the error.
+bool RestoreArchive(const QString& archivePath, const QString& subfolder);
+
+// Opens the reference-intake table in Temp_\ on the row that serves the
+// person. A missing file shows "文件 002_ 丢失" and leaves the table closed.
+bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,
+                           const QString& lactatingMark, const QString& pregnancyStage,
+                           double age);
+
+}  // namespace zelk

@@ -1,0 +1,90 @@
+#include "core/basedata/AppFolder.h"
+#include "core/basedata/BaseData.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/"); }
+
+}  // namespace
+
+TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
+  TempAppDir app;
+  ASSERT_TRUE(zelk::ExtractBuiltInData(zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+                                       QStringLiteral("BuiltIn.tmp"), false));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/BuiltIn.tmp"))));
+
+  db::Table food;
+  const QString path = winpath::resolve(zelk::scrambled::FoodTableFile());
+  ASSERT_TRUE(QFileInfo::exists(path));
+  food.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
+  food.open();
+  EXPECT_GT(food.recordCount(), 1600);
+  ASSERT_TRUE(food.locate({QStringLiteral("编号")}, {QStringLiteral("011101")}));
+  EXPECT_EQ(food.field(QStringLiteral("食物名称")).asString(), QStringLiteral("小麦"));
+  EXPECT_EQ(food.field(QStringLiteral("SBS")).asString(), QStringLiteral("100"));
+  EXPECT_DOUBLE_EQ(food.field(QStringLiteral("Y29")).asFloat(), 10.0);   // water
+  EXPECT_DOUBLE_EQ(food.field(QStringLiteral("Y30")).asFloat(), 338.0);  // energy
+  EXPECT_DOUBLE_EQ(food.field(QStringLiteral("Y31")).asFloat(), 11.9);   // protein
+  EXPECT_TRUE(food.field(QStringLiteral("Y37")).isNull());               // vitamin D: not in the data
+}
+
+TEST(BaseData, SkipWritesNothing) {
+  TempAppDir app;
+  EXPECT_TRUE(zelk::ExtractBuiltInData(zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+                                       QStringLiteral("BuiltIn.tmp"), true));
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
+}
+
+TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
+  TempAppDir app;
+  ASSERT_TRUE(zelk::RestoreArchive(archivesDir() + zelk::kDataArchiveFile, QStringLiteral("Temp_\\")));
+  db::Table rni(QStringLiteral("DBTable_RNI"));
+  struct Case { double age; const char* pregnant; const char* lactating; const char* stage; const char* label; };
+  const Case cases[] = {{30, "", "", "", "18"},         {0.3, "", "", "", "0"},
+                        {85, "", "", "", "80"},         {12, "", "", "", "12"},
+                        {28, "√", "", "中期", "孕中期"}, {28, "", "√", "", "乳母"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(zelk::OpenDriTableForPerson(rni, QString::fromUtf8(c.pregnant),
+                                            QString::fromUtf8(c.lactating),
+                                            QString::fromUtf8(c.stage), c.age));
+    EXPECT_EQ(rni.field(QStringLiteral("Age")).asString(), QString::fromUtf8(c.label)) << c.age;
+  }
+  EXPECT_DOUBLE_EQ(rni.field(QStringLiteral("钙")).asFloat(), 800.0);
+}
+
+TEST(BaseData, MissingReferenceTableIsReported) {
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  db::Table rni;
+  EXPECT_FALSE(zelk::OpenDriTableForPerson(rni, {}, {}, {}, 30));
+  EXPECT_FALSE(rni.isOpen());
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_EQ(dialogs->messages().first(), QStringLiteral("文件 002_ 丢失"));
+}
+
+TEST(BaseData, ApplicationFolderKeepsTheUsersFiles) {
+  TempAppDir app;
+  QString error;
+  ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"), archivesDir(), app.path(), &error))
+      << error.toStdString();
+  for (const char* f : {"Options.ini", "SdbFile/RyRNI.dat", "SdbFile/rynt18.dat", "SdbFile/ListCx.dat",
+                        "SdbFile/UserCYName.dat", "SdbFile/Foodrank.dat", "SdbFile/QLr8.txt",
+                        "SdbFile/DiVedozodera.des", "CYLib/CYBaseM.dat", "CYLib/CYBaseS.dat",
+                        "CYLib/CYBaseT.dat", "CYLib/CyButton.lbs", "CYLib/CyLBID.lbs"})
+    EXPECT_TRUE(QFileInfo::exists(app.file(QString::fromUtf8(f)))) << f;
+  ASSERT_TRUE(app.write(QStringLiteral("Options.ini"), "[Option]\r\nReset=\r\n"));
+  ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"), archivesDir(), app.path(), &error));
+  QFile options(app.file(QStringLiteral("Options.ini")));
+  ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+  EXPECT_EQ(options.readAll(), QByteArray("[Option]\r\nReset=\r\n"));
+}
