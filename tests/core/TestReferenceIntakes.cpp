@@ -7,6 +7,7 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
 #include "core/intake/ReferenceIntakes.h"
+#include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -594,6 +595,15 @@ TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
   EXPECT_EQ(readAgeBandValue(path), 0.5);
   ini::writeInt(path, QStringLiteral("年龄段"), QStringLiteral("Int"), 14);
   EXPECT_EQ(readAgeBandValue(path), 14);
+
+  // A new workspace copies the infant band of Options.ini as the number it is.
+  dir.mkdir(QStringLiteral("Working"));
+  ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
+  zelk::InitWorkspaceIni(0);
+  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(0)), 0.5);
+  ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QString());
+  zelk::InitWorkspaceIni(0);
+  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(0)), kAgeBandUnset);
 }
 
 TEST(ReferenceIntakes, EditedByHand) {
