@@ -8,6 +8,7 @@
 #include "core/evaluation/FoodSources.h"
 #include "core/evaluation/IntakePercent.h"
 #include "core/evaluation/ReferenceValues.h"
+#include "core/intake/ReferenceIntakes.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
@@ -80,6 +81,9 @@ TEST(IntakePercent, PercentAndMarks) {
   EXPECT_EQ(markColour(Mark::Adequate), (Rgb{85, 177, 29}));
   EXPECT_EQ(markColour(Mark::High), (Rgb{226, 7, 7}));
   EXPECT_EQ(markColour(Mark::Low), (Rgb{128, 128, 192}));
+  // A reference energy stored in kilocalories follows the day into kilojoules.
+  const double reference = intake::convertStoredEnergy(2000, EnergyUnit::Kcal, EnergyUnit::KJ);
+  EXPECT_DOUBLE_EQ(intakePercent(8368, reference, percentBand(Energy)).percent, 100);
   EXPECT_EQ(percentBand(Carbohydrate).upper, 110);
   EXPECT_EQ(percentBand(DietaryFibre).lower, 80);
 }
