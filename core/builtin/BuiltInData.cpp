@@ -3,6 +3,7 @@
 #include "core/intake/ReferenceIntakes.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "platform/os/SaveFile.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <cmath>
 #include <map>
 
@@ -253,10 +253,8 @@ bool writeContents(const QString& outDir, QString* error) {
       kPersonTableFile + QStringLiteral(",SdbFile\\RyRNI.dat,person table with the rows Names XSYY YYBQ"),
       kFoodCategoryTableFile + QStringLiteral(",SdbFile\\SWLBLast.dat,food main and sub categories"),
   };
-  QSaveFile f(QDir(outDir).filePath(kContentsFile));
-  if (!f.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("cannot write ") + kContentsFile);
-  f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-  if (!f.commit()) return fail(error, QStringLiteral("cannot write ") + kContentsFile);
+  if (!os::saveFile(QDir(outDir).filePath(kContentsFile), lines.join(QLatin1Char('\n')).toUtf8() + '\n'))
+    return fail(error, QStringLiteral("cannot write ") + kContentsFile);
   return true;
 }
 
