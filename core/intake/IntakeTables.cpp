@@ -37,6 +37,16 @@ void editRecord(db::Table& persons, const QString& name) {
   persons.setValue(QStringLiteral("Name"), name);
 }
 
+// A failed write leaves the record as it was; a cancel that fails as well
+// tells the caller nothing more.
+bool discardEdit(db::Table& t) {
+  try {
+    t.cancel();
+  } catch (const db::Error&) {
+  }
+  return false;
+}
+
 }  // namespace
 
 DriRowValues readDriRow(db::Table& dri) {
@@ -191,11 +201,7 @@ bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& 
     persons.post();
     return true;
   } catch (const db::Error&) {
-    try {
-      persons.cancel();
-    } catch (const db::Error&) {
-    }
-    return false;
+    return discardEdit(persons);
   }
 }
 
@@ -227,11 +233,7 @@ bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, Ene
     persons.post();
     return true;
   } catch (const db::Error&) {
-    try {
-      persons.cancel();
-    } catch (const db::Error&) {
-    }
-    return false;
+    return discardEdit(persons);
   }
 }
 
