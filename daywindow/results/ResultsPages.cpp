@@ -30,6 +30,8 @@ QGridLayout* tightGrid(QWidget* owner) {
   g->setContentsMargins(0, 0, 0, 0);
   g->setHorizontalSpacing(0);
   g->setVerticalSpacing(0);
+  // The panel is exactly as large as its cells; extra room stays outside.
+  g->setSizeConstraint(QLayout::SetFixedSize);
   return g;
 }
 
@@ -82,7 +84,7 @@ ResultsPage::ResultsPage(const QString& name, const QString& titleName, QWidget*
 }
 
 void ResultsPage::setContent(QWidget* content) {
-  content->adjustSize();
+  if (!scroll_->widgetResizable()) content->adjustSize();
   scroll_->setWidget(content);
 }
 
@@ -99,13 +101,35 @@ QToolButton* ResultsPage::addSubPageButton(const QString& name, const QString& c
   return b;
 }
 
-void ResultsPage::centre() {
-  QWidget* content = scroll_->widget();
-  if (!content) return;
+void ResultsPage::fitSubPage(bool chart) {
+  // A chart carries the title itself.
+  title_->setVisible(!chart);
+}
+
+QScrollArea* ResultsPage::scrolled(QWidget* content, QWidget* parent) {
+  auto* box = new QScrollArea(parent);
+  box->setFrameShape(QFrame::NoFrame);
+  box->setWidgetResizable(false);
+  box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   content->adjustSize();
+  box->setWidget(content);
+  return box;
+}
+
+QScrollArea* ResultsPage::currentScrollBox() const {
+  if (auto* notebook = qobject_cast<QStackedWidget*>(scroll_->widget()))
+    return qobject_cast<QScrollArea*>(notebook->currentWidget());
+  return scroll_;
+}
+
+void ResultsPage::centre() {
+  QScrollArea* box = currentScrollBox();
+  if (!box || !box->widget()) return;
+  QWidget* content = box->widget();
+  if (!box->widgetResizable()) content->adjustSize();
   // A wider panel goes back to its left edge; a narrower one is centred by
   // the scroll box's alignment.
-  if (content->width() >= scroll_->viewport()->width()) scroll_->horizontalScrollBar()->setValue(0);
+  if (content->width() >= box->viewport()->width()) box->horizontalScrollBar()->setValue(0);
 }
 
 // ---- page 0 ------------------------------------------------------------------
@@ -119,6 +143,8 @@ IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai
   for (int g = 0; g < 8; ++g)
     for (int h = 0; h < 4; ++h) {
       QLabel* l = makePanel(panel, QStringLiteral("FPanel_T0P") + num(header++), PanelKind::Header, headers[h]);
+      l->setWordWrap(true);
+      if (h > 0) l->setFixedWidth(h == 3 ? 62 : 50);
       grid_->addWidget(l, 0, g * 4 + h);
     }
   // Rows 1 to 37 are energy .. soy isoflavones, row 38 water; two rows stay
@@ -137,9 +163,7 @@ IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai
     row.intake = makePanel(panel, QStringLiteral("FPanel_Y") + num(k + 1), PanelKind::Value);
     row.reference = makePanel(panel, QStringLiteral("FPanel_YC") + num(k + 1), PanelKind::Value, kNoFigure);
     row.upperLevel = makePanel(panel, QStringLiteral("FPanel_YU") + num(k + 1), PanelKind::Value, kNoFigure);
-    row.intake->setMinimumWidth(52);
-    row.reference->setMinimumWidth(52);
-    row.upperLevel->setMinimumWidth(52);
+
     grid_->addWidget(row.name, r, g * 4);
     grid_->addWidget(row.intake, r, g * 4 + 1);
     grid_->addWidget(row.reference, r, g * 4 + 2);
@@ -216,8 +240,11 @@ PercentView::PercentView(QWidget* parent)
   for (int g = 0; g < 10; ++g) {
     numbers_->addWidget(makePanel(numbers, QStringLiteral("FPanel_T1P") + num(header++), PanelKind::Header,
                                   QStringLiteral("营养素名称")), 0, g * 3);
-    numbers_->addWidget(makePanel(numbers, QStringLiteral("FPanel_T1P") + num(header++), PanelKind::Header,
-                                  QStringLiteral("占参考值百分比")), 0, g * 3 + 1, 1, 2);
+    QLabel* share = makePanel(numbers, QStringLiteral("FPanel_T1P") + num(header++), PanelKind::Header,
+                              QStringLiteral("占参考值百分比"));
+    share->setWordWrap(true);
+    share->setFixedWidth(62);
+    numbers_->addWidget(share, 0, g * 3 + 1, 1, 2);
   }
   // Detailed sub-page: 10 columns of 4 rows.
   QWidget* details = gridPanel(QStringLiteral("Panel_Bfb2"), notebook_);
@@ -243,9 +270,8 @@ PercentView::PercentView(QWidget* parent)
     numbers_->addWidget(makePanel(numbers, QStringLiteral("Pane_1YB") + num(n), PanelKind::Caption, percentRowCaption(n)),
                         r, g * 3);
     cell.percent = makePanel(numbers, QStringLiteral("Label_YB") + num(n), PanelKind::Value);
-    cell.percent->setMinimumWidth(48);
     cell.mark = makePanel(numbers, QStringLiteral("FPanel_J") + num(n), PanelKind::Value);
-    cell.mark->setMinimumWidth(20);
+    cell.mark->setFixedWidth(18);
     numbers_->addWidget(cell.percent, r, g * 3 + 1);
     numbers_->addWidget(cell.mark, r, g * 3 + 2);
 
@@ -260,10 +286,10 @@ PercentView::PercentView(QWidget* parent)
     cell.reference = makePanel(details, QStringLiteral("Label_RNI") + num(n), PanelKind::Value);
     cell.detailPercent = makePanel(details, QStringLiteral("FLabel_BFB") + num(n), PanelKind::Value);
     cell.detailMark = makePanel(details, QStringLiteral("FPane2_J") + num(n), PanelKind::Value);
-    cell.intake->setMinimumWidth(44);
-    cell.reference->setMinimumWidth(44);
-    cell.detailPercent->setMinimumWidth(44);
-    cell.detailMark->setMinimumWidth(18);
+    cell.intake->setMinimumWidth(40);
+    cell.reference->setMinimumWidth(40);
+    cell.detailPercent->setMinimumWidth(36);
+    cell.detailMark->setFixedWidth(16);
     details_->addWidget(cell.intake, r, g * 5 + 1);
     details_->addWidget(cell.reference, r, g * 5 + 2);
     details_->addWidget(cell.detailPercent, r, g * 5 + 3);
@@ -281,14 +307,13 @@ PercentView::PercentView(QWidget* parent)
   cv->addWidget(chartTitle_);
   cv->addWidget(chart_, 1);
 
-  notebook_->addWidget(numbers);
+  notebook_->addWidget(scrolled(numbers, notebook_));
   notebook_->addWidget(chartPage);
-  notebook_->addWidget(details);
+  notebook_->addWidget(scrolled(details, notebook_));
   applyZoom(false);
-  notebook_->adjustSize();
+  scrollBox()->setWidgetResizable(true);
   setContent(notebook_);
-  // The chart takes the width of the scroll box.
-  scrollBox()->setWidgetResizable(false);
+  setSubPage(PercentNumbers);
 }
 
 int PercentView::subPage() const { return notebook_->currentIndex(); }
@@ -302,13 +327,7 @@ void PercentView::setSubPage(int tag) {
     b->setChecked(true);
   // Only the numeric and detailed grids decide the width; the chart fills
   // the box.
-  QWidget* page = notebook_->currentWidget();
-  if (tag == PercentChart) {
-    notebook_->resize(std::max(600, scrollBox()->viewport()->width() - 4), std::max(150, scrollBox()->viewport()->height() - 2));
-  } else {
-    page->adjustSize();
-    notebook_->resize(page->sizeHint());
-  }
+  fitSubPage(tag == PercentChart);
 }
 
 void PercentView::showModel(const ResultsModel& m) {
@@ -595,10 +614,12 @@ PagodaView::PagodaView(QWidget* parent)
   chart_->setObjectName(QStringLiteral("Chart3"));
   cv->addWidget(chartTitle_);
   cv->addWidget(chart_, 1);
-  notebook_->addWidget(numbers);
+  notebook_->addWidget(scrolled(numbers, notebook_));
   notebook_->addWidget(chartPage);
   applyZoom(false);
+  scrollBox()->setWidgetResizable(true);
   setContent(notebook_);
+  setSubPage(PagodaNumbers);
 }
 
 int PagodaView::subPage() const { return notebook_->currentIndex(); }
@@ -608,12 +629,7 @@ void PagodaView::setSubPage(int tag) {
   notebook_->setCurrentIndex(tag);
   if (auto* b = findChild<QToolButton*>(tag == 0 ? QStringLiteral("FlatSpeedButton1") : QStringLiteral("FlatSpeedButton2")))
     b->setChecked(true);
-  if (tag == PagodaChart) {
-    notebook_->resize(std::max(600, scrollBox()->viewport()->width() - 4), std::max(150, scrollBox()->viewport()->height() - 2));
-  } else {
-    notebook_->currentWidget()->adjustSize();
-    notebook_->resize(notebook_->currentWidget()->sizeHint());
-  }
+  fitSubPage(tag == PagodaChart);
 }
 
 void PagodaView::showModel(const ResultsModel& m) {

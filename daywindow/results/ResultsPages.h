@@ -35,6 +35,12 @@ class ResultsPage : public QWidget {
   void setContent(QWidget* content);
   QWidget* topBar() const { return topBar_; }
   QToolButton* addSubPageButton(const QString& name, const QString& caption, int tag);
+  // Lays the notebook of a page with sub-pages out for the sub-page shown.
+  void fitSubPage(bool chart);
+  // A scroll box of its own for a sub-page's grid.
+  static QScrollArea* scrolled(QWidget* content, QWidget* parent);
+  // The scroll box of the content shown (a sub-page's own, when it has one).
+  QScrollArea* currentScrollBox() const;
 
  private:
   QLabel* title_;

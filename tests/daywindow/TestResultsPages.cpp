@@ -558,16 +558,16 @@ TEST_F(ResultsPagesTest, Screenshots) {
     ASSERT_TRUE(shot.save(QDir(folder).filePath(file)));
   };
   for (int page = 0; page < ResultsPageCount; ++page) {
-    area->tabSet()->setCurrentIndex(page);
+    area->tTabSet_ShowClick(page);
     QTest::qWait(50);
     shoot(QStringLiteral("results-page%1.png").arg(page));
   }
-  area->tabSet()->setCurrentIndex(PercentPageIndex);
+  area->tTabSet_ShowClick(PercentPageIndex);
   area->FlatSpeedButton3Click(PercentChart);
   shoot(QStringLiteral("results-page1-chart.png"));
   area->FlatSpeedButton3Click(PercentDetails);
   shoot(QStringLiteral("results-page1-details.png"));
-  area->tabSet()->setCurrentIndex(PagodaPageIndex);
+  area->tTabSet_ShowClick(PagodaPageIndex);
   area->FlatSpeedButton1Click(PagodaChart);
   shoot(QStringLiteral("results-page5-chart.png"));
 }
