@@ -50,9 +50,7 @@ QString mealView() {
 class DayFilters {
  public:
   DayFilters(TDataModule1& dm, ScopedFlag& busy, bool touch, bool refilter)
-      : dm_(dm), busy_(busy), touch_(touch), refilter_(refilter) {
-    if (touch_) unfilter();
-  }
+      : dm_(dm), busy_(busy), touch_(touch), refilter_(refilter) {}
   ~DayFilters() {
     if (pending_) {
       try {
@@ -65,10 +63,15 @@ class DayFilters {
   DayFilters(const DayFilters&) = delete;
   DayFilters& operator=(const DayFilters&) = delete;
 
+  // Switches the filters off for the sums, when the meal buttons are shown.
+  void start() {
+    if (touch_) unfilter();
+  }
   void unfilter() {
+    // Armed first: a switch that fails half-way is put right as well.
+    pending_ = true;
     zelk::UnfilterDayTables(dm_);
     busy_.raiseAgain();
-    pending_ = true;
   }
   // The view's filters, as after the sums.
   void apply() {
@@ -187,6 +190,7 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   // On the summary tab only the energy pages put the view's filters back.
   const bool refilter = !m.summaryTab || page == MealEnergyPageIndex || page == MacroEnergyPageIndex;
   DayFilters filters(dm, busy, cx.optionsPageShown, refilter);
+  filters.start();
 
   calc::DayTotalsInput in(dm.dayDishes(), dm.dayFoods());
   in.composition = option == 1 ? &dm.DBTable_SWCF : nullptr;
@@ -308,6 +312,7 @@ void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   ScopedFlag busy(zelk::state().flags.refresh);
   try {
     DayFilters filters(*cx.dm, busy, cx.optionsPageShown, true);
+    filters.start();
     FoodGroupInput in;
     in.weightUnit = zelk::ReadWeightUnit(zelk::WorkspaceIniPath());
     in.summaryTab = zelk::state().onSummaryTab();

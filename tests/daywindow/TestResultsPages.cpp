@@ -462,6 +462,31 @@ TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
   EXPECT_GE(host.categories, 1);
 }
 
+TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
+  zelk::state().captions.mealCaption = kBreakfast;
+  zelk::RefilterDayTables(*dm, 0, 0);
+  // A pending edit whose post fails: the first table step of the refresh
+  // runs into the engine error.
+  db::Table& foods = dm->DBTable_CY0;
+  bool failing = true;
+  foods.beforePost = [&failing](db::Table&) {
+    if (failing) throw db::Error(QStringLiteral("写入失败"));
+  };
+  foods.first();
+  foods.edit();
+  foods.setValue(QStringLiteral("BH"), QStringLiteral("9"));
+  area->notebook()->setCurrentIndex(MealEnergyPageIndex);
+  EXPECT_FALSE(area->ShowResultsPage(MealEnergyPageIndex, 1, 0));
+  EXPECT_EQ(zelk::state().flags.refresh, 0);
+  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("写入失败")));
+  failing = false;
+  foods.cancel();
+  // The day grids are on the breakfast again.
+  EXPECT_TRUE(foods.filtered());
+  EXPECT_EQ(foods.recordCount(), 2);
+  EXPECT_TRUE(dm->DBTable_MCY0.filtered());
+}
+
 TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
   view.optionsPage = false;
   area->RefreshResults(1, 0);
