@@ -364,8 +364,12 @@ void TDataModule1::Page_AddCY(int mode) {
     // Raised before the pseudo-dish is made, so that its scroll does not
     // refilter the foods and post the pending food row half filled.
     zelk::FlagGuard refreshing(st.flags.refresh);
-    if (!st.recipeMode() || dishes.isEmpty()) zelk::AddMealRecipeRow(*this);
-    st.flags.resultsSwitch = 0;
+    {
+      // The pseudo-dish raises the results-switch flag; it is down again
+      // before the food row is written, whatever happens.
+      zelk::FlagGuard results(st.flags.resultsSwitch);
+      if (!st.recipeMode() || dishes.isEmpty()) zelk::AddMealRecipeRow(*this);
+    }
     if (!editing(foods)) foods.edit();
     foods.setValue(kCode, cx.value(kCode));
     foods.setValue(kName, cx.value(kName));
