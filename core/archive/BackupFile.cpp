@@ -228,6 +228,15 @@ QString TBackupFile::volumeName(const QString& archivePath, int volume) {
   return archivePath + ext;
 }
 
+void TBackupFile::beginRun() {
+  busy_ = true;
+  error_ = beNone;
+  goOn_ = true;
+  total_ = 0;
+  count_ = 0;
+  processed_ = 0;
+}
+
 void TBackupFile::setError(int code) {
   if (error_ == beNone) error_ = code;
   goOn_ = false;
@@ -413,12 +422,7 @@ class BackupWriter {
 
 bool TBackupFile::Backup(const QStringList& fileSpecs, const QString& archivePath) {
   if (busy_) return false;
-  busy_ = true;
-  error_ = beNone;
-  goOn_ = true;
-  total_ = 0;
-  count_ = 0;
-  processed_ = 0;
+  beginRun();
 
   // The archive attribute has no counterpart on Linux: every file counts as
   // changed, so incremental mode stores all of them and clearing the flag
@@ -633,12 +637,7 @@ bool isNextDisk(const QByteArray& name, int& disk, QString& digits) {
 bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolder) {
   if (busy_) return false;
   if (!QFileInfo(archivePath).isFile()) return false;
-  busy_ = true;
-  error_ = beNone;
-  goOn_ = true;
-  total_ = 0;
-  count_ = 0;
-  processed_ = 0;
+  beginRun();
 
   QString folder = targetFolder;
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -771,9 +770,7 @@ bool TBackupFile::ReadArchiveInfo(const QString& archivePath, QStringList* list,
   count_ = 0;
   if (list) list->clear();
   if (busy_ || !QFileInfo(archivePath).isFile()) return false;
-  busy_ = true;
-  error_ = beNone;
-  goOn_ = true;
+  beginRun();
   auto reader = std::make_unique<BackupReader>(*this);
   BackupReader& r = *reader;
   bool ok = false;

@@ -119,6 +119,8 @@ class TBackupFile {
   friend class BackupWriter;
   friend class BackupReader;
 
+  // Every run starts with no error, nothing counted and nobody stopping it.
+  void beginRun();
   void setError(int code);
   void report();
   bool progress(const QString& fileName, qint64 done);

@@ -1,7 +1,9 @@
 #include "core/builtin/BuiltInData.h"
 
+#include "core/intake/ReferenceIntakes.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "platform/os/SaveFile.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <cmath>
 #include <map>
 
@@ -81,11 +82,6 @@ bool plainNumber(const QString& text, Value* out) {
   if (!ok || !std::isfinite(d)) return false;
   *out = d;
   return true;
-}
-
-double roundTo(double x, int decimals) {
-  const double p = std::pow(10.0, decimals);
-  return std::nearbyint(x * p) / p;  // the default rounding mode: ties to even
 }
 
 // Text fits its field, or the import stops: a silently cut code or category
@@ -202,97 +198,48 @@ bool readDriRows(const Sources& src, std::vector<DriRow>* out, QString* error) {
 
 // ---- person rows -------------------------------------------------------------
 
-// The attributes of the three reference-method rows of a new installation,
-// taken from the settings template (female, 18, light activity, one diner,
-// 180 cm, 60 kg) and the first choice of the school-lunch and label methods.
+// The three person rows of a new installation, the records the program
+// starts on for the four methods: the settings template's person (female, 18～, light activity,
+// one diner, 180 cm, 60 kg, kilocalories) and the first choice of the
+// school-lunch and label methods. Their targets are what the settings window
+// computes for them.
 struct PersonPreset {
   const char* name;
-  int method;          // 2 reference intakes, 3 school lunch, 4 nutrition label
+  intake::Method method;
   const char* sex;
-  double age;
   const char* ageText;
   const char* ageBand;
   const char* activity;
-  int driRow;
+  int band;  // the method's age band index
 };
 const PersonPreset kPersons[] = {
-    {"Names", 2, "女", 18, "18", "18～", "轻体力", 20},
-    {"XSYY", 3, "男", 7, "7", "6～8", "轻体力", 9},
-    {"YYBQ", 4, "女", 18, "18", "18～", "", 20},
+    {"Names", intake::Method::Dri, "女", "18", "18～", "轻体力", 14},
+    {"XSYY", intake::Method::SchoolLunch, "男", "7", "6～8", "轻体力", 0},
+    {"YYBQ", intake::Method::NutritionLabel, "女", "18", "18～", "", 0},
 };
 
-// School-lunch values of the 6～8 band and the nutrition-label reference
-// values, by NutrientIndex.
-const std::pair<int, double> kSchoolLunch6to8[] = {
-    {nutrients::Energy, 700},   {nutrients::Protein, 24},   {nutrients::Fat, 23.3},
-    {nutrients::VitaminA, 300}, {nutrients::VitaminB1, 0.5}, {nutrients::VitaminB2, 0.6},
-    {nutrients::VitaminC, 18},  {nutrients::Calcium, 320},  {nutrients::Iron, 4},
-    {nutrients::Zinc, 4},
-};
-const std::pair<int, double> kLabelValues[] = {
-    {nutrients::Energy, 8400},      {nutrients::Protein, 60},         {nutrients::Fat, 50},
-    {nutrients::Carbohydrate, 300}, {nutrients::DietaryFibre, 25},    {nutrients::Cholesterol, 200},
-    {nutrients::VitaminA, 800},     {nutrients::VitaminD, 5},         {nutrients::VitaminE, 14},
-    {nutrients::VitaminK, 80},      {nutrients::VitaminB1, 1.4},      {nutrients::VitaminB2, 1.4},
-    {nutrients::VitaminB6, 1.4},    {nutrients::VitaminB12, 2.4},     {nutrients::VitaminC, 100},
-    {nutrients::PantothenicAcid, 5}, {nutrients::Folate, 400},        {nutrients::Niacin, 14},
-    {nutrients::Calcium, 800},      {nutrients::Phosphorus, 700},     {nutrients::Potassium, 2000},
-    {nutrients::Sodium, 2000},      {nutrients::Magnesium, 300},      {nutrients::Iron, 15},
-    {nutrients::Iodine, 150},       {nutrients::Zinc, 15},            {nutrients::Selenium, 50},
-    {nutrients::Copper, 1.5},
-};
+intake::Person presetPerson(const PersonPreset& preset) {
+  intake::Person p;
+  p.method = preset.method;
+  p.diners = 1;
+  p.sex = QString::fromUtf8(preset.sex);
+  p.activity = QString::fromUtf8(preset.activity);
+  p.energyUnit = intake::EnergyUnit::Kcal;
+  p.ageBand = preset.band;
+  p.height = 180;
+  p.weight = 60;
+  p.infantWeight = 6;
+  return p;
+}
 
-// The 37 targets the settings window computes for the preset from its row
-// of the reference-intake table; a value the table lacks is stored as 0.
-std::array<double, nutrients::kCount> presetTargets(const PersonPreset& p, const DriRow& row) {
-  using namespace nutrients;
-  std::array<Value, kCount> t{};
-  const bool male = QString::fromUtf8(p.sex) == QStringLiteral("男");
-  const QString sx = male ? QStringLiteral("(男)") : QStringLiteral("(女)");
-  const QString activity = QString::fromUtf8(p.activity);
-  const double a = p.age;
-
-  // Energy by sex and activity; the 中 column below age 6.
-  const QString e = male ? QStringLiteral("能量(男") : QStringLiteral("能量(女");
-  double energy = 0;
-  if (a < 6) energy = row.get(e + QStringLiteral("中)")).value_or(0);
-  else if (activity == QStringLiteral("轻体力")) energy = row.get(e + QStringLiteral("轻)")).value_or(0);
-  else if (activity == QStringLiteral("中体力")) energy = row.get(e + QStringLiteral("中)")).value_or(0);
-  else if (activity == QStringLiteral("重体力")) energy = row.get(e + QStringLiteral("重)")).value_or(0);
-  t[Energy] = energy;
-
-  for (auto [k, column] : {std::pair{Protein, "蛋白质"}, {VitaminA, "维生素A"}, {VitaminB1, "维生素B1"},
-                           {VitaminB2, "维生素B2"}, {Niacin, "烟酸"}, {Choline, "胆碱"},
-                           {Iron, "铁"}, {Zinc, "锌"}})
-    t[k] = row.get(QString::fromUtf8(column) + sx);
-
-  if (a > 3) {
-    const double fat = roundTo(energy * 0.25 / 9, 1);
-    if (fat > 0) t[Fat] = fat;
-  } else {
-    t[Fat] = a == 0 ? 48 : a == 0.5 ? 40 : 35;
-  }
-  if (a >= 1) t[Carbohydrate] = roundTo(energy * 0.58 / 4, 1);
-  if (a > 1) {
-    t[DietaryFibre] = row.get(QStringLiteral("膳食纤维"));
-    t[Biotin] = row.get(QStringLiteral("生物素"));
-    t[SoyIsoflavones] = row.get(QStringLiteral("大豆异黄酮"));
-  }
-  if (a >= 1) t[Nicotinamide] = row.get(QStringLiteral("烟酰胺"));
-  if (a >= 18) t[Cholesterol] = 300;
-  for (int k : {VitaminD, VitaminE, VitaminK, VitaminB6, VitaminB12, VitaminC, PantothenicAcid, Folate,
-                Calcium, Phosphorus, Potassium, Sodium, Magnesium, Chlorine, Iodine, Selenium, Copper,
-                Fluorine, Chromium, Manganese, Molybdenum})
-    t[k] = row.get(name(k));
-
-  if (p.method == 3)
-    for (auto [k, v] : kSchoolLunch6to8) t[k] = v;
-  if (p.method == 4)
-    for (auto [k, v] : kLabelValues) t[k] = v;
-
-  std::array<double, kCount> out{};
-  for (int k = kFirstTarget; k < kCount; ++k) out[k] = t[k].value_or(0);
-  return out;
+intake::DriRowValues driRowValues(const DriRow& row, int recordNumber) {
+  intake::DriRowValues v;
+  v.row = recordNumber;
+  v.age = row.label;
+  for (const auto& [column, value] : row.values)
+    if (value) v.set(column, *value);
+  for (const auto& [column, text] : row.texts) v.setText(column, text);
+  return v;
 }
 
 // ---- contents ------------------------------------------------------------------
@@ -306,10 +253,8 @@ bool writeContents(const QString& outDir, QString* error) {
       kPersonTableFile + QStringLiteral(",SdbFile\\RyRNI.dat,person table with the rows Names XSYY YYBQ"),
       kFoodCategoryTableFile + QStringLiteral(",SdbFile\\SWLBLast.dat,food main and sub categories"),
   };
-  QSaveFile f(QDir(outDir).filePath(kContentsFile));
-  if (!f.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("cannot write ") + kContentsFile);
-  f.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
-  if (!f.commit()) return fail(error, QStringLiteral("cannot write ") + kContentsFile);
+  if (!os::saveFile(QDir(outDir).filePath(kContentsFile), lines.join(QLatin1Char('\n')).toUtf8() + '\n'))
+    return fail(error, QStringLiteral("cannot write ") + kContentsFile);
   return true;
 }
 
@@ -616,7 +561,10 @@ bool writePersonTable(const Sources& src, const QString& outDir, QString* error)
   if (!readDriRows(src, &rows, error)) return false;
   return fillTable(Layout::Person, outDir, kPersonTableFile, error, [&](db::Table& t) {
     for (const PersonPreset& p : kPersons) {
-      const auto targets = presetTargets(p, rows[p.driRow - 1]);
+      const intake::Person person = presetPerson(p);
+      const int driRow = intake::selectDriRow(person).row;
+      const auto targets =
+          intake::computeReferenceIntakes(person, driRowValues(rows[driRow - 1], driRow)).stored();
       t.append();
       t.setValue(QStringLiteral("Name"), QString::fromUtf8(p.name));
       t.setValue(QStringLiteral("人数"), 1);
@@ -624,9 +572,9 @@ bool writePersonTable(const Sources& src, const QString& outDir, QString* error)
       t.setValue(QStringLiteral("年龄"), QString::fromUtf8(p.ageText));
       t.setValue(QStringLiteral("年龄段"), QString::fromUtf8(p.ageBand));
       setText(t, QStringLiteral("劳动强度"), QString::fromUtf8(p.activity));
-      if (p.method == 2) {
-        t.setValue(QStringLiteral("身高"), 180);
-        t.setValue(QStringLiteral("体重"), 60.0);
+      if (p.method == intake::Method::Dri) {
+        t.setValue(QStringLiteral("身高"), static_cast<int>(*person.height));
+        t.setValue(QStringLiteral("体重"), *person.weight);
         t.setValue(QStringLiteral("健康评价"), QStringLiteral("-"));
       }
       for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k)

@@ -43,6 +43,18 @@ class TableFreeze {
   db::Table& t_;
 };
 
+// Stops the grid notifications of a dish table and its food table for a
+// scope. The pair is the one given at the start, so a tab change inside
+// cannot unbalance them; the foods thaw first (members end in reverse).
+class PairFreeze {
+ public:
+  PairFreeze(db::Table& dishes, db::Table& foods) : dishes_(dishes), foods_(foods) {}
+
+ private:
+  TableFreeze dishes_;
+  TableFreeze foods_;
+};
+
 // Puts a table's filter and filter switch back at the end of a scope.
 class FilterRestore {
  public:

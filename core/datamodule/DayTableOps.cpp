@@ -47,25 +47,6 @@ class BarScope {
   ProgressView* bar_;
 };
 
-// Freezes a dish/food pair of tables for a scope.
-class PairFreeze {
- public:
-  PairFreeze(db::Table& dishes, db::Table& foods) : dishes_(dishes), foods_(foods) {
-    dishes_.disableControls();
-    foods_.disableControls();
-  }
-  ~PairFreeze() {
-    foods_.enableControls();
-    dishes_.enableControls();
-  }
-  PairFreeze(const PairFreeze&) = delete;
-  PairFreeze& operator=(const PairFreeze&) = delete;
-
- private:
-  db::Table& dishes_;
-  db::Table& foods_;
-};
-
 void moveTo(db::Table& t, int row) {
   if (row >= 1 && t.isOpen() && !t.isEmpty()) t.setRecNo(row);
 }

@@ -37,26 +37,6 @@ bool emptyValue(const QVariant& v) {
   return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-// Freezes the current tab's day grids for a scope (the pair chosen at the
-// start, so a tab change inside cannot unbalance them).
-class GridFreeze {
- public:
-  explicit GridFreeze(TDataModule1& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {
-    dishes_.disableControls();
-    foods_.disableControls();
-  }
-  ~GridFreeze() {
-    foods_.enableControls();
-    dishes_.enableControls();
-  }
-  GridFreeze(const GridFreeze&) = delete;
-  GridFreeze& operator=(const GridFreeze&) = delete;
-
- private:
-  db::Table& dishes_;
-  db::Table& foods_;
-};
-
 }  // namespace
 
 TDataModule1::TDataModule1() {
@@ -257,7 +237,7 @@ void TDataModule1::DBTable_MCY0NameChange(db::Field) {
     if (newName.isEmpty()) return;
     pendingDishRename = newName;
 
-    GridFreeze freeze(*this);
+    PairFreeze freeze(dayDishes(), dayFoods());
     // A new row has no record number yet: it is found again as the last one.
     const int savedDish = dishes.state() == db::State::Insert ? -1 : dishes.recNo();
     const int savedFood = foods.state() == db::State::Insert ? -1 : foods.recNo();
@@ -387,7 +367,7 @@ void TDataModule1::Page_AddCY(int mode) {
 }
 
 void TDataModule1::Inst_ZElk(int dishRow) {
-  GridFreeze freeze(*this);
+  PairFreeze freeze(dayDishes(), dayFoods());
   const QString unit = weightUnit();
   if (recalcFoodRow) recalcFoodRow(DBTable_CY0, unit);
   zelk::RefilterDayTables(*this, 0, 0);

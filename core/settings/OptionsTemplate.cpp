@@ -2,7 +2,6 @@
 
 #include "platform/text/Gbk.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 namespace zelk {
@@ -155,24 +154,8 @@ QStringList templateLines() {
 
 }  // namespace
 
-QByteArray OptionsTemplateBytes() {
-  QByteArray out;
-  for (const QString& line : templateLines()) {
-    out += gbk::encode(line);
-    out += "\r\n";
-  }
-  return out;
-}
+QByteArray OptionsTemplateBytes() { return gbk::encodeLines(templateLines()); }
 
-bool writeOptionsTemplate(const QString& path) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = OptionsTemplateBytes();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
-}
+bool writeOptionsTemplate(const QString& path) { return gbk::writeLines(path, templateLines()); }
 
 }  // namespace zelk

@@ -233,7 +233,11 @@ void InitWorkspaceIni(int n) {
   ini::writeInt(ws, kDiners, kInt, diners);
   c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners);
 
-  ini::writeInt(ws, kAgeBand, kInt, ReadAgeBand(options));
+  // The infant band is kept as "0.5": copy the number, not its integer reading.
+  const QString band = ini::readString(options, kAgeBand, kInt).trimmed();
+  bool bandIsNumber = false;
+  band.toDouble(&bandIsNumber);
+  ini::writeString(ws, kAgeBand, kInt, bandIsNumber ? band : QStringLiteral("111"));
   ini::writeString(ws, kAgeBand, kName, ReadAgeBandName(options));
   ini::writeString(ws, kSex, kName, ReadSex(options));
   ini::writeString(ws, kActivity, kName, ReadActivityLevel(options));

@@ -1,10 +1,10 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/os/SaveFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ini {
 namespace {
@@ -123,14 +123,7 @@ QByteArray IniDocument::toBytes() const {
 }
 
 bool IniDocument::save(const QString& nativePath) const {
-  QSaveFile f(nativePath);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  const QByteArray bytes = toBytes();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return os::saveFile(nativePath, toBytes());
 }
 
 int IniDocument::findSection(const QString& section) const {
@@ -190,14 +183,7 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     lines_.insert(lines_.begin() + after + 1, std::move(line));
     return true;
   }
-  const auto headerLine = encode(QLatin1Char('[') + section + QLatin1Char(']'));
-  if (!headerLine) return false;
-  terminateLast();
-  Line head;
-  head.raw = *headerLine;
-  head.eol = kCrLf;
-  parse(head);
-  lines_.push_back(std::move(head));
+  if (!ensureSection(section)) return false;
   lines_.push_back(std::move(line));
   return true;
 }

@@ -1,10 +1,11 @@
 #include "platform/registry/DesktopAssociation.h"
 
+#include "platform/os/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -25,13 +26,7 @@ QString extensionWord(const QString& extension) {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return os::saveFile(path, bytes);
 }
 
 // The desktop tools only refresh caches; a missing or failing tool leaves the

@@ -28,12 +28,11 @@ Filter Filter::greaterOrEqual(const QString& field, const QVariant& value) {
   return Filter(Op::GreaterOrEqual, field, value);
 }
 
-Filter Filter::operator&&(const Filter& other) const {
-  if (isAll()) return other;
-  if (other.isAll()) return *this;
-  Filter f(Op::And, QString(), QVariant());
-  for (const Filter* part : {this, &other}) {
-    if (part->op_ == Op::And)
+Filter Filter::combined(Op op, const Filter& a, const Filter& b) {
+  // A part joined the same way lends its parts, so chains stay flat.
+  Filter f(op, QString(), QVariant());
+  for (const Filter* part : {&a, &b}) {
+    if (part->op_ == op)
       f.children_.insert(f.children_.end(), part->children_.begin(), part->children_.end());
     else
       f.children_.push_back(*part);
@@ -41,17 +40,16 @@ Filter Filter::operator&&(const Filter& other) const {
   return f;
 }
 
+Filter Filter::operator&&(const Filter& other) const {
+  if (isAll()) return other;
+  if (other.isAll()) return *this;
+  return combined(Op::And, *this, other);
+}
+
 Filter Filter::operator||(const Filter& other) const {
   // All or anything is all.
   if (isAll() || other.isAll()) return Filter();
-  Filter f(Op::Or, QString(), QVariant());
-  for (const Filter* part : {this, &other}) {
-    if (part->op_ == Op::Or)
-      f.children_.insert(f.children_.end(), part->children_.begin(), part->children_.end());
-    else
-      f.children_.push_back(*part);
-  }
-  return f;
+  return combined(Op::Or, *this, other);
 }
 
 Filter Filter::operator!() const {

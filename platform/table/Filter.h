@@ -53,6 +53,8 @@ class Filter {
 
  private:
   Filter(Op op, QString field, QVariant value);
+  // Both filters joined by And or Or.
+  static Filter combined(Op op, const Filter& a, const Filter& b);
   Op op_ = Op::All;
   QString field_;
   QVariant value_;

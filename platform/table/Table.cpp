@@ -70,18 +70,7 @@ bool isNumericType(FieldType t) {
   return t == FieldType::Integer || t == FieldType::Float || t == FieldType::Boolean;
 }
 
-bool isNumberVariant(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: return true;
-    default: return false;
-  }
-}
+bool isNumberVariant(const QVariant& v) { return detail::isNumber(v); }
 
 QString shortest(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
 
@@ -319,12 +308,7 @@ void Table::emptyTable() {
     cancel();
     d_->file->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(detail::dataTable)));
     d_->file->bumpChanges();
-    rebuildView(0, false);
-    pos_ = rowIds_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = rowIds_.empty();
-    notifyReset();
-    runHandler(afterScroll, "afterScroll", *this);
+    restartView();
     return;
   }
   std::shared_ptr<TableFile> file = fileForUse();
@@ -365,9 +349,7 @@ void Table::open() {
     rowIds_.clear();
     throw;
   }
-  pos_ = rowIds_.empty() ? -1 : 0;
-  bof_ = true;
-  eof_ = rowIds_.empty();
+  toFirstRow();
   modified_ = false;
   notifyReset();
   runHandler(afterScroll, "afterScroll", *this);
@@ -596,10 +578,12 @@ void Table::setIndexName(const QString& name) {
 
 void Table::reapplyFilter() {
   checkBrowseMode();
+  restartView();
+}
+
+void Table::restartView() {
   rebuildView(0, false);
-  pos_ = rowIds_.empty() ? -1 : 0;
-  bof_ = true;
-  eof_ = rowIds_.empty();
+  toFirstRow();
   notifyReset();
   runHandler(afterScroll, "afterScroll", *this);
 }
@@ -635,13 +619,17 @@ void Table::scrolled() {
   runHandler(afterScroll, "afterScroll", *this);
 }
 
+void Table::toFirstRow() {
+  pos_ = rowIds_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rowIds_.empty();
+}
+
 void Table::first() {
   requireOpen();
   checkBrowseMode();
   ensureFresh();
-  pos_ = rowIds_.empty() ? -1 : 0;
-  bof_ = true;
-  eof_ = rowIds_.empty();
+  toFirstRow();
   scrolled();
 }
 

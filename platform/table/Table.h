@@ -237,6 +237,11 @@ class Table {
   QVariant currentValue(int index) const;
   void setFieldValue(int index, const QVariant& v);
   void reapplyFilter();
+  // The whole view anew, the cursor on its first row; observers and the
+  // afterScroll handler hear of it.
+  void restartView();
+  // The cursor on the first row, or at both ends of an empty view.
+  void toFirstRow();
   void scrolled();
   template <typename F> void forEachObserver(F&& f);
   void notifyReset();

@@ -599,8 +599,6 @@ void createFile(const QString& path, const FieldDefs& fields, const IndexDefs& i
 
 // ---- values ----------------------------------------------------------------
 
-namespace {
-
 bool isNumber(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::Double:
@@ -615,6 +613,8 @@ bool isNumber(const QVariant& v) {
     default: return false;
   }
 }
+
+namespace {
 
 QString asText(const QVariant& v) {
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)

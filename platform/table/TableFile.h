@@ -121,4 +121,7 @@ inline QString foldName(const QString& name) { return name.toCaseFolded(); }
 // the empty text as null). Throws db::Error when the value cannot be one.
 QVariant normalize(const QVariant& v, const FieldDef& def);
 
+// True for a variant that holds a number (or a boolean).
+bool isNumber(const QVariant& v);
+
 }  // namespace db::detail

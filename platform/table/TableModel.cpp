@@ -143,8 +143,10 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
       table_.edit();
     }
     table_.field(fi).setValue(value);
-    // The change handler may have posted or moved on already.
-    if (table_.state() == State::Edit || table_.state() == State::Insert) table_.post();
+    // The change handler may have posted or moved on already, and may have
+    // appended a fresh row for the next entry, which stays unwritten.
+    if ((table_.state() == State::Edit || table_.state() == State::Insert) && table_.modified())
+      table_.post();
     return true;
   } catch (const Error& e) {
     emit editFailed(e.text());

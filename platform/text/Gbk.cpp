@@ -1,7 +1,8 @@
 #include "platform/text/Gbk.h"
 
+#include "platform/os/SaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <cerrno>
 #include <iconv.h>
@@ -145,14 +146,15 @@ std::optional<QStringList> readLines(const QString& path) {
   return lines;
 }
 
-bool writeLines(const QString& path, const QStringList& lines) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+QByteArray encodeLines(const QStringList& lines) {
+  QByteArray out;
   for (const QString& l : lines) {
-    f.write(encode(l));
-    f.write("\r\n", 2);
+    out += encode(l);
+    out += "\r\n";
   }
-  return f.commit();
+  return out;
 }
+
+bool writeLines(const QString& path, const QStringList& lines) { return os::saveFile(path, encodeLines(lines)); }
 
 }  // namespace gbk

@@ -28,5 +28,7 @@ QString truncate(const QString& text, int maxBytes);
 // accepts LF as well and gives the lines without their ends.
 std::optional<QStringList> readLines(const QString& path);
 bool writeLines(const QString& path, const QStringList& lines);
+// The bytes writeLines writes.
+QByteArray encodeLines(const QStringList& lines);
 
 }  // namespace gbk

@@ -234,8 +234,9 @@ TEST_F(BuiltInData, PersonRowsOfTheThreeMethods) {
                         {"碳水化合物", 217.5}, {"胆固醇", 0}})
     EXPECT_DOUBLE_EQ(t.value(QString::fromUtf8(c.field)).toDouble(), c.value) << c.field;
 
+  // The label's reference energy is 8400 kJ; a kilocalorie installation keeps 2008.
   ASSERT_TRUE(find(t, QStringLiteral("Name"), QStringLiteral("YYBQ")));
-  for (const Case& c : {Case{"能量", 8400}, {"蛋白质", 60}, {"铜", 1.5}, {"氯", 2300}})
+  for (const Case& c : {Case{"能量", 2008}, {"蛋白质", 60}, {"铜", 1.5}, {"氯", 2300}})
     EXPECT_DOUBLE_EQ(t.value(QString::fromUtf8(c.field)).toDouble(), c.value) << c.field;
 }
 

@@ -83,6 +83,23 @@ TEST_F(TableModelTest, EditingACellMovesEditsAndPostsThroughTheChangeHandler) {
   EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("x")));
 }
 
+TEST_F(TableModelTest, ARowAppendedByTheChangeHandlerStaysUnwritten) {
+  TableModel model(foods);
+  model.setColumns({{QStringLiteral("Name"), QString()}, {QStringLiteral("用量"), QString()}});
+  // As the amount of the last row is entered, the day moves on to a new
+  // empty row; that row must not be written by the grid's edit.
+  foods.setFieldChangeHandler(QStringLiteral("用量"), [&](Field) {
+    foods.post();
+    foods.append();
+  });
+  ASSERT_TRUE(model.setData(model.index(2, 1), QStringLiteral("7")));
+  EXPECT_EQ(foods.state(), State::Insert);
+  foods.cancel();
+  EXPECT_EQ(foods.recordCount(), 3);
+  foods.setRecNo(3);
+  EXPECT_DOUBLE_EQ(foods.field("用量").asFloat(), 7.0);
+}
+
 TEST_F(TableModelTest, RefreshesOnceWhenNotificationsResume) {
   TableModel model(foods);
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);

@@ -1,0 +1,83 @@
+#include "core/evaluation/EvaluationStore.h"
+
+#include "core/calc/DayTotalsTable.h"
+#include "core/intake/IntakeTables.h"
+#include "core/settings/Settings.h"
+#include "platform/table/Table.h"
+
+namespace evaluation {
+
+namespace {
+
+const QString kSourceSection = QStringLiteral("SWLY");
+
+// Switches a table's filter off for a scan and puts filter and cursor back.
+class UnfilteredScan {
+ public:
+  explicit UnfilteredScan(db::Table& t) : t_(t), filtered_(t.filtered()), recNo_(t.recNo()) {
+    if (filtered_) t_.setFiltered(false);
+  }
+  ~UnfilteredScan() {
+    try {
+      if (filtered_) t_.setFiltered(true);
+      if (recNo_ > 0) t_.setRecNo(recNo_);
+    } catch (const db::Error&) {
+    }
+  }
+  UnfilteredScan(const UnfilteredScan&) = delete;
+  UnfilteredScan& operator=(const UnfilteredScan&) = delete;
+
+ private:
+  db::Table& t_;
+  bool filtered_;
+  int recNo_;
+};
+
+}  // namespace
+
+std::vector<calc::DayFoodRow> readAllFoodRows(db::Table& foods) {
+  try {
+    if (!foods.isOpen()) return {};
+    UnfilteredScan scan(foods);
+    return calc::readDayFoodRows(foods);
+  } catch (const db::Error&) {
+    return {};
+  }
+}
+
+QStringList readDishMeals(db::Table& dishes) {
+  QStringList meals;
+  try {
+    if (!dishes.isOpen()) return meals;
+    UnfilteredScan scan(dishes);
+    const int meal = dishes.fieldIndex(QStringLiteral("餐别"));
+    if (meal < 0) return meals;
+    const int n = dishes.recordCount();
+    for (int i = 0; i < n; ++i) meals << dishes.valueAt(i, meal).toString();
+  } catch (const db::Error&) {
+    return {};
+  }
+  return meals;
+}
+
+bool storeFoodSourceShares(const FoodSourceShares& shares) {
+  bool ok = true;
+  for (int k = 0; k < kSourceCount; ++k) {
+    ok = zelk::WriteOptionInt(kSourceSection, QStringLiteral("Z%1").arg(k), shares.plant[k]) && ok;
+    ok = zelk::WriteOptionInt(kSourceSection, QStringLiteral("D%1").arg(k), shares.animal[k]) && ok;
+  }
+  return ok;
+}
+
+FoodSourceShares readFoodSourceShares() {
+  FoodSourceShares s;
+  for (int k = 0; k < kSourceCount; ++k) {
+    s.plant[k] = zelk::ReadOptionInt(kSourceSection, QStringLiteral("Z%1").arg(k), 0);
+    s.animal[k] = zelk::ReadOptionInt(kSourceSection, QStringLiteral("D%1").arg(k), 0);
+  }
+  return s;
+}
+
+References readReferences(db::Table& persons) { return intake::readPersonTargets(persons); }
+
+}  // namespace evaluation

@@ -1,0 +1,53 @@
+#include "core/foodentry/FoodEntryChecks.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+
+namespace zelk {
+namespace {
+
+void selectView(TDataModule1& dm, const QString& meal) {
+  dm.view().pressMealButton(meal);
+  ZelkState& st = state();
+  st.captions.mealCaption = meal;
+  st.notifyCaptions();
+  RefilterDayTables(dm, 0, 0);
+}
+
+bool currentFoodHasMeal(TDataModule1& dm) {
+  db::Table& foods = dm.dayFoods();
+  return foods.isOpen() && !foods.field(QStringLiteral("餐别")).isNull();
+}
+
+}  // namespace
+
+bool CanEnterFood(TDataModule1& dm) {
+  const ZelkState& st = state();
+  if (st.labelMode) {
+    if (st.captions.mealCaption == kWholeDay) return true;
+    selectView(dm, kWholeDay);
+    return false;
+  }
+  if (st.captions.mealCaption != kWholeDay || currentFoodHasMeal(dm)) return true;
+  ui::dialogs().message(ui::MsgKind::Information, QString(), kWholeDayEntryRefused,
+                        ui::MsgButtons::Ok);
+  selectView(dm, QStringLiteral("早餐"));
+  return false;
+}
+
+QString GetCurrentMeal(const std::function<bool(const QString& meal)>& pressed,
+                       const QString& fallback) {
+  QString meal = fallback;
+  if (pressed)
+    for (const QString& m : kMealButtonOrder)
+      if (pressed(m)) meal = m;
+  ZelkState& st = state();
+  st.captions.mealCaption = meal;
+  st.notifyCaptions();
+  return meal;
+}
+
+}  // namespace zelk

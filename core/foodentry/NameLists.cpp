@@ -1,0 +1,93 @@
+#include "core/foodentry/NameLists.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "platform/table/Table.h"
+
+#include <algorithm>
+
+namespace zelk {
+namespace {
+
+bool fileExists(const QString& folder, const QString& file) {
+  db::Table probe;
+  probe.bind(folder, file);
+  return probe.exists();
+}
+
+// Binds and opens; false (and closed) when the file is not a table that opens.
+bool openOn(db::Table& t, const QString& folder, const QString& file, bool unfiltered) {
+  t.close();
+  t.bind(folder, file);
+  if (unfiltered) t.setFiltered(false);
+  try {
+    t.open();
+  } catch (const db::Error&) {
+    t.close();
+    return false;
+  }
+  return true;
+}
+
+void appendNames(db::Table& t, const QString& field, QStringList& names) {
+  const int column = t.fieldIndex(field);
+  if (column < 0) return;
+  for (int row = 0; row < t.recordCount(); ++row) {
+    const QString name = t.valueAt(row, column).toString();
+    if (!name.isEmpty()) names.append(name);
+  }
+}
+
+class ControlsOff {
+ public:
+  explicit ControlsOff(db::Table& t) : t_(t) { t_.disableControls(); }
+  ~ControlsOff() { t_.enableControls(); }
+  ControlsOff(const ControlsOff&) = delete;
+  ControlsOff& operator=(const ControlsOff&) = delete;
+
+ private:
+  db::Table& t_;
+};
+
+}  // namespace
+
+bool LoadFoodNames(TDataModule1& dm, const QString& tableFile) {
+  const qsizetype cut =
+      std::max(tableFile.lastIndexOf(QLatin1Char('\\')), tableFile.lastIndexOf(QLatin1Char('/')));
+  const QString folder = cut < 0 ? QString() : tableFile.left(cut + 1);
+  const QString file = tableFile.mid(cut + 1);
+  if (file.isEmpty() || !fileExists(folder, file)) return false;
+
+  QStringList& names = state().foodNames;
+  names.clear();
+  db::Table& foods = dm.DBTable_SWCF;
+  if (!openOn(foods, folder, file, true)) return false;
+  appendNames(foods, QStringLiteral("食物名称"), names);
+  return true;
+}
+
+bool LoadDishNames(TDataModule1& dm, bool keepMasterOpen) {
+  ZelkState& st = state();
+  FlagGuard rewriting(st.flags.dishRewrite);
+  FlagGuard loading(st.flags.libraryLoading);
+  const QString folder = QStringLiteral("CYLib\\");
+  const QString file = QStringLiteral("CYBaseM.Dat");
+  if (!fileExists(folder, file)) return false;
+
+  st.dishNames.clear();
+  db::Table& master = dm.DBTable_CyBaseM;
+  bool loaded = false;
+  {
+    ControlsOff masterOff(master);
+    ControlsOff ingredientsOff(dm.DBTable_CyBaseS);
+    loaded = openOn(master, folder, file, false);
+    if (loaded) {
+      appendNames(master, QStringLiteral("Name"), st.dishNames);
+      if (dm.libraryDishRecNo >= 1 && !master.isEmpty()) master.setRecNo(dm.libraryDishRecNo);
+    }
+  }
+  if (!keepMasterOpen) master.close();
+  return loaded;
+}
+
+}  // namespace zelk
