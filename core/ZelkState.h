@@ -31,7 +31,6 @@ struct BusyFlags {
   int entryMovedOn = 0;       // the entry box moved on after an amount
   int libraryLoading = 0;     // the dish library window is loading
   int textRewrite = 0;        // the dish text table is being rewritten
-  int keepDishMasterOpen = 0; // Panel3: the next dish-name load leaves the dish master table open
 };
 
 // Captions of main-window panels and grid columns that non-window code sets.

@@ -12,7 +12,8 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
-#include "core/workspace/NameLists.h"
+#include "core/workspace/WorkingFoodTable.h"
+#include "core/foodentry/NameLists.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
@@ -128,7 +129,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
-    LoadFoodNames(dm_, winpath::resolve(st.foodTableFile));
+    LoadFoodNames(dm_, st.foodTableFile);
     LoadDishNames(dm_);
   } else {
     if (st.restartFlag != kRestart) {
