@@ -12,7 +12,7 @@
 #include "platform/instance/RunOnce.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "tests/core/RecordingWindowView.h"
+#include "tests/core/LifecycleRig.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
@@ -35,99 +35,8 @@ namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kZElk = QStringLiteral("ZElkOption");
 
-// One start of the window logic on a fresh application folder.
-struct Rig {
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  RecordingWindowView view;
-  std::unique_ptr<zelk::MainLifecycle> life;
-  std::deque<SaveResult> saveResults;
-  QList<int> savedDays;  // 7 for the week
-
-  Rig() {
-    zelk::state() = zelk::ZelkState{};
-    QString error;
-    const bool laidOut = zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                               buildDir() + QStringLiteral("/builtin/archives/"),
-                                               app.path(), &error);
-    EXPECT_TRUE(laidOut) << error.toStdString();
-    dm = std::make_unique<TDataModule1>();
-    life = std::make_unique<zelk::MainLifecycle>(*dm, view);
-    life->hooks.saveDay = [this](int day, bool atClose) {
-      EXPECT_TRUE(atClose);
-      savedDays << day;
-      return next();
-    };
-    life->hooks.saveWeek = [this] {
-      savedDays << 7;
-      return next();
-    };
-  }
-  ~Rig() {
-    life.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
-  }
-  SaveResult next() {
-    if (saveResults.empty()) return SaveResult::Failed;
-    const SaveResult r = saveResults.front();
-    saveResults.pop_front();
-    return r;
-  }
-};
-
-class MainLifecycleTest : public ::testing::Test {
+class MainLifecycleTest : public LifecycleTest {
  protected:
-  std::unique_ptr<Rig> rig;
-  bool messagesExpected = false;
-
-  void SetUp() override { rig = std::make_unique<Rig>(); }
-  void TearDown() override {
-    checkMessages();
-    rig.reset();
-  }
-  void checkMessages() {
-    if (!messagesExpected) {
-      EXPECT_TRUE(rig->dialogs->calls().empty())
-          << rig->dialogs->messages().join(QLatin1Char('|')).toStdString();
-    }
-  }
-  // A fresh folder and window logic for the next case of a table.
-  void restart() {
-    checkMessages();
-    rig.reset();
-    rig = std::make_unique<Rig>();
-  }
-
-  TempAppDir& app() { return rig->app; }
-  ui::ScriptedDialogs& dialogs() { return *rig->dialogs; }
-  TDataModule1& dm() { return *rig->dm; }
-  RecordingWindowView& view() { return rig->view; }
-  zelk::MainLifecycle& life() { return *rig->life; }
-
-  QString opt(const QString& section, const QString& key) {
-    return ini::readString(app().file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
-  }
-  void setOpt(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(ini::writeString(app().file(QStringLiteral("Options.ini")), section, key, value));
-  }
-  void removeOpt(const QString& section, const QString& key) {
-    ini::IniDocument doc;
-    ASSERT_TRUE(doc.load(app().file(QStringLiteral("Options.ini"))));
-    doc.removeKey(section, key);
-    ASSERT_TRUE(doc.save(app().file(QStringLiteral("Options.ini"))));
-  }
-  bool exists(const char* relative) { return winpath::exists(QString::fromUtf8(relative)); }
-
-  // Second lines of the questions asked so far.
-  QStringList questions() {
-    QStringList out;
-    for (const ui::DialogCall& c : dialogs().calls())
-      if (c.kind == QLatin1String("question")) out << c.text.section(QLatin1Char('\n'), 1);
-    return out;
-  }
-
   // A person table of the older layout (no 钼) with the record "Names".
   void oldPersonTable() {
     db::FieldDefs fields = layouts::personFields();
