@@ -1,13 +1,23 @@
 // Program block of ZELK: the single-instance guard first, then the forms in
 // the order the program relies on, the title, and the message loop.
+//
+// Two switches in the environment serve measurements: ZELK_EXIT_AFTER_SHOW=1
+// prints "shown <ms>" (milliseconds since main began) once the main window
+// is shown and closes it; ZELK_SCREENSHOT=<file.png> saves a picture of the
+// shown window into that file and closes it.
+#include "core/datamodule/TDataModule1.h"
+#include "daywindow/Unit_ZELK.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/RunOnce.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QObject>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -15,8 +25,8 @@ namespace {
 // The forms that live for the whole run. Declared in creation order, so they
 // are destroyed in reverse and the data module goes last.
 struct ZelkForms {
-  std::unique_ptr<QObject> dataModule1;
-  std::unique_ptr<QMainWindow> zelk30;
+  std::unique_ptr<TDataModule1> dataModule1;
+  std::unique_ptr<TZelk30> zelk30;
   std::unique_ptr<QWidget> formPrint;
   std::unique_ptr<QWidget> formPrintAA;
 };
@@ -24,12 +34,10 @@ struct ZelkForms {
 // The data module comes first because every window opens its tables; the
 // main window second, as it becomes the main form; then the print options
 // window and the intake report, which the main window only shows.
-void createForms(ZelkForms& forms) {
-  forms.dataModule1 = std::make_unique<QObject>();
-  forms.dataModule1->setObjectName(QStringLiteral("DataModule1"));
+void createForms(ZelkForms& forms, const QStringList& arguments) {
+  forms.dataModule1 = std::make_unique<TDataModule1>();
 
-  forms.zelk30 = std::make_unique<QMainWindow>();
-  forms.zelk30->setObjectName(QStringLiteral("Zelk30"));
+  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);
 
   forms.formPrint = std::make_unique<QWidget>();
   forms.formPrint->setObjectName(QStringLiteral("Form_Print"));
@@ -40,22 +48,46 @@ void createForms(ZelkForms& forms) {
   forms.formPrintAA->hide();
 }
 
+void probeAfterShow(TZelk30* window, const QElapsedTimer& sinceStart) {
+  if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
+    QTimer::singleShot(0, window, [window, sinceStart] {
+      std::printf("shown %lld\n", static_cast<long long>(sinceStart.elapsed()));
+      std::fflush(stdout);
+      window->close();
+    });
+  }
+  const QString shot = QString::fromLocal8Bit(qgetenv("ZELK_SCREENSHOT"));
+  if (!shot.isEmpty()) {
+    QTimer::singleShot(800, window, [window, shot] {
+      window->grab().save(shot);
+      window->close();
+    });
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
   runonce::OpenInstanceMapping();
   int rc = 0;
   {
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ZELK_VERSION));
     if (!runonce::AlreadyRunning()) {
       ZelkForms forms;
-      createForms(forms);
+      createForms(forms, QApplication::arguments().mid(1));
       QApplication::setApplicationName(QStringLiteral("Zelkor"));
       QApplication::setApplicationDisplayName(QStringLiteral("Zelkor"));
-      runonce::SetInstanceWindow(forms.zelk30.get());
-      forms.zelk30->show();
-      runonce::InstallInstanceTestHook(forms.zelk30.get());
-      rc = QApplication::exec();
+      if (forms.zelk30->created()) {
+        ui::dialogs().setParentWindow(forms.zelk30.get());
+        runonce::SetInstanceWindow(forms.zelk30.get());
+        forms.zelk30->show();
+        runonce::InstallInstanceTestHook(forms.zelk30.get());
+        probeAfterShow(forms.zelk30.get(), sinceStart);
+        rc = QApplication::exec();
+      }
     }
     // While the application object still exists, so the socket closes cleanly.
     runonce::CloseInstanceMapping();

@@ -36,6 +36,9 @@ void obey(const QByteArray& command, QWidget* mainWindow) {
     dialog->setModal(true);
     dialog->show();
     say("modal " + objectName(QApplication::activeModalWidget()));
+  } else if (command == "close") {
+    say("close");
+    if (mainWindow) mainWindow->close();
   } else if (command == "quit") {
     say("quit");
     QApplication::quit();

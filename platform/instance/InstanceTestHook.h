@@ -7,7 +7,8 @@
 // stdout: "ready <pid>" once the guard is held; "restored <object name of the
 // raised widget> minimized=<0|1>" after a later start asked to come back.
 // stdin: "minimize", "modal" (opens a modal dialog "GuardTestDialog"),
-// "quit"; each is confirmed by a line of the same word.
+// "close" (closes the main window the way the user does), "quit"; each is
+// confirmed by a line of the same word.
 class QWidget;
 
 namespace runonce {

@@ -1,6 +1,8 @@
 // The single-instance guard between real processes of ZELK and ZelkorSetup.
 // Every test gives the programs a private runtime folder, so the guard of
 // one test (or of a program the developer is running) never meets another.
+#include "core/basedata/AppFolder.h"
+#include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
 #include "tests/support/TempAppDir.h"
 
@@ -15,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -25,7 +29,16 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
+// The application folder of the ZELK the current test starts: each test has
+// its own, so the programs of tests that run at the same time never share
+// Temp_\ or Working\.
+QString& zelkFolder() {
+  static QString folder;
+  return folder;
+}
+
 QString programPath(const QString& name) {
+  if (name == QLatin1String("ZELK") && !zelkFolder().isEmpty()) return zelkFolder() + name;
   const QString folder = name == QLatin1String("ZelkorSetup") ? QStringLiteral("/setup/") : QStringLiteral("/Zelkor/");
   return buildDir() + folder + name;
 }
@@ -110,6 +123,14 @@ class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(runtime_.isValid());
+    ASSERT_TRUE(appDir_.isValid());
+    const QString app = appDir_.path() + QLatin1Char('/');
+    QString error;
+    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
+                                      buildDir() + QStringLiteral("/builtin/archives/"), app, &error))
+        << error.toStdString();
+    ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/Zelkor/ZELK"), app + QStringLiteral("ZELK")));
+    zelkFolder() = app;
     ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZELK"))));
     ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZelkorSetup"))));
   }
@@ -124,7 +145,9 @@ class SingleInstanceTest : public ::testing::Test {
     EXPECT_EQ(second->process().exitCode(), 0);
     EXPECT_FALSE(second->output().contains("ready")) << name << " created its windows";
   }
+  void TearDown() override { zelkFolder().clear(); }
   QTemporaryDir runtime_;
+  QTemporaryDir appDir_;
 };
 
 struct CaptureCase {
@@ -241,3 +264,68 @@ TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines "ready <pid>" written so far into the output file.
+QList<qint64> readyPids(const QString& outputFile) {
+  QList<qint64> pids;
+  QFile f(outputFile);
+  if (!f.open(QIODevice::ReadOnly)) return pids;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("ready ")) pids << line.mid(6).trimmed().toLongLong();
+  return pids;
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > kWaitMs) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+bool running(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
+
+}  // namespace
+
+TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
+  // The output goes into a file, which the restarted program inherits.
+  const QString app = zelkFolder();
+  const QString output = runtime_.path() + QStringLiteral("/out.txt");
+  QProcess first;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
+  first.setProcessEnvironment(env);
+  first.setStandardOutputFile(output);
+  first.setStandardErrorFile(QProcess::nullDevice());
+  first.start(programPath(QStringLiteral("ZELK")), {});
+  ASSERT_TRUE(waitFor([&] { return readyPids(output).size() == 1; }));
+  const qint64 firstPid = readyPids(output).first();
+  ASSERT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
+
+  // What the default-folder reset leaves before it closes the window.
+  ASSERT_TRUE(ini::writeString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                               QStringLiteral("Reset"), QStringLiteral("88")));
+  first.write("close\n");
+  ASSERT_TRUE(first.waitForFinished(kWaitMs));
+  EXPECT_EQ(first.exitCode(), 0);
+
+  ASSERT_TRUE(waitFor([&] { return readyPids(output).size() == 2; })) << "the restart did not come up";
+  const qint64 successor = readyPids(output).at(1);
+  EXPECT_NE(successor, firstPid);
+  EXPECT_TRUE(running(successor));
+  EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
+  EXPECT_TRUE(ini::readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                              QStringLiteral("Reset"))
+                  .isEmpty());
+  // The successor holds the guard in its turn.
+  expectCaptured("ZELK");
+
+  ::kill(pid_t(successor), SIGTERM);
+  EXPECT_TRUE(waitFor([&] { return !running(successor); }));
+}

@@ -1,0 +1,464 @@
+#include "core/workspace/MainLifecycle.h"
+
+#include "core/ZelkState.h"
+#include "core/basedata/BaseData.h"
+#include "core/calc/Recompute.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/dishes/CategoryFile.h"
+#include "core/routines/FileRoutines.h"
+#include "core/routines/MainWindowLayout.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/WorkingFoodTable.h"
+#include "core/foodentry/NameLists.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/instance/RunOnce.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QProcess>
+
+namespace zelk {
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+const QString kZElkOption = QStringLiteral("ZElkOption");
+const QString kWindows = QStringLiteral("Windows");
+const QString kReset = QStringLiteral("Reset");
+const QString kRestart = QStringLiteral("88");
+const QString kWorking = QStringLiteral("Working\\");
+const QString kTemp = QStringLiteral("Temp_\\");
+
+const char* const kExtraMeals[3] = {"早加餐", "午加餐", "晚加餐"};
+
+// Person record of the reference-intake method.
+QString personOfMethod(int method) {
+  if (method == 3) return QStringLiteral("XSYY");
+  if (method == 4) return QStringLiteral("YYBQ");
+  return QStringLiteral("Names");
+}
+
+void clearFlags(int day) {
+  WriteDialogFlag(QStringLiteral("1"), day);
+  WriteSaveAlter(QStringLiteral("0"), day);
+}
+
+void clearWeekFlags() {
+  WriteDialogFlag(QStringLiteral("1"), 10);
+  WriteSaveAlter(QStringLiteral("0"), 10);
+}
+
+}  // namespace
+
+MainLifecycle::MainLifecycle(TDataModule1& dm, MainWindowView& view)
+    : dm_(dm), view_(view), workspace_(dm, view) {
+  workspace_.openSettingsIfUnset = [this] { OpenSettingsIfUnset(); };
+  workspace_.onFatalError = [this] {
+    fatalClose_ = true;
+    view_.closeWindow();
+  };
+  dm_.writeDefaultSettings = [this] { writeDefaultSettings(); };
+  dm_.openSettingsFirstPage = [this] { openSettingsFirstPage(); };
+}
+
+QString MainLifecycle::ProgramFile() { return winpath::appDir() + QStringLiteral("ZELK"); }
+
+bool MainLifecycle::PersonTableHasField(const QString& field) const {
+  return dm_.DBTable_Ry.isOpen() && dm_.DBTable_Ry.hasField(field);
+}
+
+bool MainLifecycle::FormCreate(const QStringList& arguments) {
+  ZelkState& st = state();
+
+  // 1. Shared state and the resting tags.
+  st.intakeTotals.fill(0);
+  st.referencePercents.fill(0);
+  st.dayCategories.fill(QString());
+  st.foodNames.clear();
+  st.dishNames.clear();
+  view_.resetResultsPages();
+  st.flags.dishRewrite = 1;
+  st.flags.entryState = 0;
+  st.flags.updatePromptIdle = 1;
+  st.dishCategory = 16;
+  st.labelMode = false;
+  st.updateCheckRunning = false;
+
+  // 2. The archive component writes its member list and restores by name.
+  BackupFile1();
+
+  // 3. Leftovers of the last run.
+  DeleteFolder(kTemp);
+  DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
+  DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
+
+  // 4.
+  st.appDir = winpath::appDir();
+  st.restartFlag = ReadOptionString(kOption, kReset);
+  const ProgramVersion version = GetProgramVersion();
+  st.versionText = version.dotted;
+  st.versionNumber = version.packed;
+
+  // 5.
+  const int method = ReadOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
+  st.labelMode = method == 4;
+  const QString prefix = st.dayPrefix();
+
+  // 6. The person record of the method.
+  const bool personFile = winpath::exists(QStringLiteral("SdbFile\\RyRNI.dat"));
+  if (personFile &&
+      OpenTableFile(dm_.DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false))
+    dm_.PersonExists(personOfMethod(method));
+
+  // 7. The base data in Temp_\.
+  if (!EnsureAppFolder(kTemp)) return false;
+  RestoreArchive(winpath::resolve(scrambled::DataArchiveFile()), kTemp);
+  const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
+  if (hooks.openUserFoodLibrary)
+    hooks.openUserFoodLibrary(library);
+  else
+    BuildWorkingFoodTable(dm_);
+  if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
+    db::Table& person = dm_.DBTable_Ry;
+    OpenDriTableForPerson(dm_.DBTable_RNI, person.field(QStringLiteral("孕妇")).asString(),
+                          person.field(QStringLiteral("乳母")).asString(),
+                          person.field(QStringLiteral("孕期")).asString(),
+                          person.field(QStringLiteral("年龄")).asFloat());
+    if (hooks.registerDayFileType) hooks.registerDayFileType();
+    LoadFoodNames(dm_, st.foodTableFile);
+    LoadDishNames(dm_);
+  } else {
+    if (st.restartFlag != kRestart) {
+      st.restartFlag = kRestart;
+      ui::inform(QStringLiteral("基础数据升级，点击[OK]更新数据。"));
+    } else {
+      ui::inform(QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。"));
+    }
+    if (hooks.showUpdateWindow) hooks.showUpdateWindow();
+  }
+
+  // 8.
+  dm_.DBTable_TempT.close();
+
+  // 9. Day 0 of the workspace.
+  if (workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0"))) {
+    st.dayFilePaths.fill(QString());
+    if (!arguments.isEmpty()) st.weekFilePath = arguments.first();
+    view_.clearResultPanels();
+    ResetStatusCaptions();
+    WriteDialogFlag(QStringLiteral("1"), 0);
+    view_.bindGridsToDay();
+    view_.showResultsPage(0);
+    st.currentTab = 0;
+    view_.selectTab(0);
+    st.flags.refresh = 1;
+    ReadSaveMode();
+    st.captions.otherModeSaveItem =
+        st.saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
+    st.notifyCaptions();
+  }
+
+  // 10.
+  if (!winpath::exists(QStringLiteral("CYLib\\CyButton.lbs")))
+    WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
+
+  // 11.
+  view_.enableSaveMenus(false);
+
+  // 12.
+  const QSize screen = view_.screenSize();
+  const MainWindowFit fit = FitMainWindowToScreen(screen.width(), screen.height());
+  view_.setWindowSize(fit.width, fit.height);
+  view_.setResultsAreaHeight(fit.topPanelHeight);
+  if (!fit.warning.isEmpty()) ui::warn(fit.warning);
+  if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
+    ReadWindowGeometry();
+  else
+    view_.centerOnDesktop();
+
+  // 13.
+  view_.zoomResults(false);
+
+  // 14, 15.
+  if (st.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
+  st.baseCaption = QStringLiteral("Zelkor ") + st.versionText;
+
+  // 16. Mode, meal and extra meals.
+  if (st.labelMode) {
+    st.workMode = RecipeMode;
+    view_.setRecipeMode();
+    view_.applyLabelModeLayout();
+    view_.pressWholeDayButton();
+    view_.selectMeal(kWholeDay);
+  } else {
+    view_.layoutSideButtons();
+    st.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+    view_.initWorkMode();
+    ReadDishEntryMode();
+    const QString breakfast = QStringLiteral("早餐");
+    dm_.view().pressMealButton(breakfast);
+    view_.selectMeal(breakfast);
+    ShowExtraMealSwitches();
+    view_.layoutExtraMealButtons();
+  }
+
+  // 17.
+  st.captions.windowCaption = st.baseCaption;
+
+  // 18.
+  const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
+  view_.setUpdateTimer(autoUpdate);
+  st.captions.statusPanels[3] =
+      autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
+  st.notifyCaptions();
+
+  // 19.
+  if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
+    WriteOptionInt(kOption, QStringLiteral("DataServer"), 1);
+  return true;
+}
+
+void MainLifecycle::ShowExtraMealSwitches() {
+  for (int k = 1; k <= 3; ++k) {
+    ExtraMealSwitch s;
+    s.meal = k;
+    const QString meal = QString::fromUtf8(kExtraMeals[k - 1]);
+    s.shown = ReadOptionInt(kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
+    if (s.shown) {
+      s.panelWidth = 480;
+      s.caption = QStringLiteral("－");
+      s.hint = QStringLiteral("点击取消") + meal + QStringLiteral("按钮");
+    } else {
+      s.hint = QStringLiteral("点击增添") + meal + QStringLiteral("按钮");
+    }
+    view_.setExtraMealSwitch(s);
+  }
+}
+
+void MainLifecycle::FormShow() {
+  ZelkState& st = state();
+  if (!st.weekFilePath.isEmpty() && hooks.openCommandLineFile)
+    hooks.openCommandLineFile(st.weekFilePath);
+  view_.startFocusTimer();
+  if (st.restartFlag == kRestart) {
+    st.restartFlag.clear();
+    WriteOptionString(kOption, kReset, QString());
+  }
+}
+
+void MainLifecycle::writeDefaultSettings() {
+  calc::initWorkspaceInis(state().saveMode, state().currentTab, [](int tab) { InitWorkspaceIni(tab); });
+}
+
+void MainLifecycle::openSettingsFirstPage() {
+  if (hooks.openSettingsWindow)
+    hooks.openSettingsWindow(1);
+  else
+    writeDefaultSettings();
+}
+
+void MainLifecycle::OpenSettingsIfUnset() {
+  // The weight basis panel shows a value once the workspace has settings.
+  const QString panel = state().captions.statusPanels[0].trimmed();
+  if (!panel.isEmpty() && panel != QStringLiteral("重量属性:")) return;
+  if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
+    openSettingsFirstPage();
+  else
+    writeDefaultSettings();
+}
+
+void MainLifecycle::SettingsForNewWorkspace() {
+  if (state().saveMode != 0) return;
+  if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1 && hooks.openSettingsWindow)
+    hooks.openSettingsWindow(1);
+  else
+    InitWorkspaceIni(state().currentTab);
+}
+
+void MainLifecycle::ReadWindowGeometry() {
+  const int top = ReadOptionInt(kWindows, QStringLiteral("Top"), 1);
+  const int left = ReadOptionInt(kWindows, QStringLiteral("Left"), 1);
+  const int width = ReadOptionInt(kWindows, QStringLiteral("Width"), 973);
+  const int height = ReadOptionInt(kWindows, QStringLiteral("Height"), 730);
+  view_.setWindowGeometry(QRect(left, top, width, height));
+  view_.setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
+  view_.zoomResults(view_.resultsEnlarged());
+}
+
+void MainLifecycle::WriteWindowGeometry() {
+  const QRect g = view_.windowGeometry();
+  WriteOptionInt(kWindows, QStringLiteral("Top"), g.top());
+  WriteOptionInt(kWindows, QStringLiteral("Left"), g.left());
+  WriteOptionInt(kWindows, QStringLiteral("Width"), g.width());
+  WriteOptionInt(kWindows, QStringLiteral("Height"), g.height());
+  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.resultsAreaHeight());
+  WriteWorkMode(state().workMode == IngredientListMode ? 0 : 1);
+}
+
+void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
+  for (db::Table* t : {&dm_.DBTable_CX, &dm_.DBTable_PrintBJ, &dm_.DBTable_SWCF, &dm_.DBTable_List,
+                       &dm_.DBTable_RNI, &dm_.DBTable_Ry, &dm_.DBTable_CyBaseM, &dm_.DBTable_CyBaseS,
+                       &dm_.DBTable_CyBaseT, &dm_.DBTable_CYName})
+    t->close();
+  if (withOldDayTables) {
+    dm_.DBTable_OldCY0.close();
+    dm_.DBTable_OldYy.close();
+  }
+}
+
+void MainLifecycle::ReleaseWorkspace() {
+  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
+  closeDataModuleTables(false);
+  workspace_.CloseDayTables();
+  DeleteFolder(kWorking);
+  DeleteFolder(kTemp);
+  DeleteFolder(QStringLiteral("UpDate\\"));
+  state().foodNames.clear();
+  state().dishNames.clear();
+}
+
+void MainLifecycle::ReleaseForRestart() {
+  state().foodNames.clear();
+  state().dishNames.clear();
+  closeDataModuleTables(true);
+  workspace_.CloseDayTables();
+  DeleteFolder(kTemp);
+}
+
+CloseAction MainLifecycle::FormClose() {
+  ZelkState& st = state();
+  if (fatalClose_) {
+    // The week in Working\ was not saved; the next start finds it.
+    ReleaseForRestart();
+    return CloseAction::Free;
+  }
+  st.restartFlag = ReadOptionString(kOption, kReset);
+  if (st.restartFlag == kRestart) {
+    ReleaseForRestart();
+    // The successor must become the single instance, so the guard goes
+    // before it starts; it waits for this program briefly if it has to.
+    runonce::ReleaseInstanceGuard();
+    const QString program = ProgramFile();
+    if (hooks.startProgram)
+      hooks.startProgram(program);
+    else
+      QProcess::startDetached(program, {}, winpath::appDir());
+    return CloseAction::Free;
+  }
+
+  QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.title = QStringLiteral("退出提示");
+  dlg.buttons.clear();
+  dlg.lines = QStringList{QString()};
+  dlg.defaultButton = 0;
+
+  if (st.updateCheckRunning) {
+    dlg.buttons = {QStringLiteral("稍后退出"), QStringLiteral("继续退出"), QStringLiteral("取消")};
+    dlg.lines = {QString(), QStringLiteral("  正在升级验证中，建议稍后再退出。")};
+    if (dlg.show() != 1) return CloseAction::None;
+    ReleaseWorkspace();
+    return CloseAction::Free;
+  }
+
+  if (!askToSave()) return CloseAction::None;
+  WriteWindowGeometry();
+  WriteWeekOption(0);
+  ReleaseWorkspace();
+  return CloseAction::Free;
+}
+
+bool MainLifecycle::askToSave() {
+  ZelkState& st = state();
+  QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
+  try {
+    workspace_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return false;
+  }
+  const int saveMode = ReadSaveMode();
+
+  auto askWeek = [&](const QString& question, const std::function<void()>& clearKeys) {
+    dlg.lines = {QString(), question};
+    switch (dlg.show()) {
+      case 0: {
+        const SaveResult r = hooks.saveWeek ? hooks.saveWeek() : SaveResult::Failed;
+        if (r != SaveResult::Saved) return false;
+        clearKeys();
+        return true;
+      }
+      case 1:
+        clearKeys();
+        return true;
+      default:
+        return false;
+    }
+  };
+
+  if (saveMode == 0 && st.weekGroupLoaded == 1) {
+    WriteDialogFlag(QStringLiteral("0"), 10);
+    bool anyDay = false;
+    for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(i));
+    if (!anyDay) return true;
+    return askWeek(QStringLiteral("  数据文件组有更改，要保存吗？"), [] {
+      for (int i = 0; i <= 6; ++i) clearFlags(i);
+      clearWeekFlags();
+    });
+  }
+  if (saveMode != 0) {
+    if (!FlagSet(ReadSaveAlter(10)) && ReadWeekOption() != 1) return true;
+    return askWeek(QStringLiteral("  数据已更改，要保存吗？"), [] { clearWeekFlags(); });
+  }
+  return askDaySaveMode();
+}
+
+bool MainLifecycle::askDaySaveMode() {
+  // Every changed day is asked about, whatever [Option] Week holds: no
+  // setting closes the window over unsaved days.
+  QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.buttons = {QStringLiteral("保存"), QStringLiteral("全部保存"), QStringLiteral("不保存"),
+                 QStringLiteral("取消")};
+  auto save = [this](int day) {
+    return hooks.saveDay ? hooks.saveDay(day, true) : SaveResult::Failed;
+  };
+  bool anyNotSaved = false;   // any save of this close was cancelled or failed
+  bool lastNotSaved = false;  // the last save attempted
+  bool saveAll = false;
+  for (int i = 0; i <= 6; ++i) {
+    if (!FlagSet(ReadSaveAlter(i))) continue;
+    dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(false, i) +
+                                QStringLiteral("数据已更改，要保存吗？")};
+    const int answer = dlg.show();
+    if (answer == 1) {
+      saveAll = true;
+      break;
+    }
+    if (answer == 3) return false;
+    if (answer == 0) {
+      lastNotSaved = save(i) != SaveResult::Saved;
+      if (lastNotSaved)
+        anyNotSaved = true;
+      else
+        clearFlags(i);
+    } else if (answer == 2 && !lastNotSaved) {
+      clearFlags(i);
+    }
+  }
+  if (saveAll) {
+    for (int i = 0; i <= 6; ++i) {
+      if (!FlagSet(ReadSaveAlter(i))) continue;
+      if (save(i) == SaveResult::Saved)
+        clearFlags(i);
+      else
+        anyNotSaved = true;
+    }
+  }
+  return !anyNotSaved;
+}
+
+}  // namespace zelk

@@ -1,0 +1,93 @@
+#pragma once
+// The day record window's life: the start-up sequence of the whole program
+// when the window is created, its first show and activation, the close with
+// its save questions, the release of the workspace, the restart, and the
+// window geometry kept in Options.ini. Free of widgets: the window calls
+// these from its events and supplies its effects through MainWindowView.
+#include "core/workspace/Workspace.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDataModule1;
+
+namespace zelk {
+
+class MainWindowView;
+
+enum class SaveResult { Saved, Cancelled, Failed };
+// None keeps the window open; Free closes it (and ends the program).
+enum class CloseAction { None, Free };
+
+// The neighbours the lifecycle hands work to. An empty hook is a neighbour
+// the program does not have (yet); each says what happens then.
+struct LifecycleHooks {
+  // Saves day n (0..6) or the week; at close the file is not reopened.
+  // Empty: nothing can be saved, a save counts as failed.
+  std::function<SaveResult(int day, bool atClose)> saveDay;
+  std::function<SaveResult()> saveWeek;
+  // Opens the day or week file named on the command line. Empty: ignored.
+  std::function<void(const QString& path)> openCommandLineFile;
+  // The update window after an announced base-data upgrade. Empty: the
+  // start goes on after the announcement.
+  std::function<void()> showUpdateWindow;
+  // The calculation settings window on a page (1 = first). Empty: the
+  // default calculation settings are written instead.
+  std::function<void(int page)> openSettingsWindow;
+  // The day-file type and program folder in the registry. Empty: skipped.
+  std::function<void()> registerDayFileType;
+  // Builds the working food table with the user foods of that library
+  // file. Empty: the built-in foods only (BuildWorkingFoodTable).
+  std::function<void(const QString& libraryFile)> openUserFoodLibrary;
+  // Starts the program file for a restart. Empty: a detached process.
+  std::function<bool(const QString& program)> startProgram;
+};
+
+class MainLifecycle {
+ public:
+  MainLifecycle(TDataModule1& dm, MainWindowView& view);
+  MainLifecycle(const MainLifecycle&) = delete;
+  MainLifecycle& operator=(const MainLifecycle&) = delete;
+
+  Workspace& workspace() { return workspace_; }
+  LifecycleHooks hooks;
+
+  // The start-up sequence; arguments are the command line after the program
+  // name. False when Temp_\ cannot be made (reported): the window is to
+  // close and the program to end.
+  bool FormCreate(const QStringList& arguments);
+  // First show only.
+  void FormShow();
+  void FormActivate() { OpenSettingsIfUnset(); }
+  CloseAction FormClose();
+
+  void OpenSettingsIfUnset();
+  void SettingsForNewWorkspace();
+
+  void ReadWindowGeometry();
+  void WriteWindowGeometry();
+  void ReleaseWorkspace();
+  void ReleaseForRestart();
+  void ShowExtraMealSwitches();
+  bool PersonTableHasField(const QString& field) const;
+
+  // The program file a restart starts: application folder + "ZELK".
+  static QString ProgramFile();
+
+ private:
+  void closeDataModuleTables(bool withOldDayTables);
+  void writeDefaultSettings();
+  void openSettingsFirstPage();
+  // The save questions; false keeps the window open.
+  bool askToSave();
+  bool askDaySaveMode();
+
+  TDataModule1& dm_;
+  MainWindowView& view_;
+  Workspace workspace_;
+  // A fatal data error asked for the close: no questions, Working\ kept.
+  bool fatalClose_ = false;
+};
+
+}  // namespace zelk

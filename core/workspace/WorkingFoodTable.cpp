@@ -1,0 +1,29 @@
+#include "core/workspace/WorkingFoodTable.h"
+
+#include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
+#include "core/basedata/BaseData.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+namespace zelk {
+
+void BuildWorkingFoodTable(TDataModule1& dm) {
+  ZelkState& st = state();
+  st.foodTableFile = scrambled::FoodTableFile();
+  // The base-data archive restored just before holds the same foods, so a
+  // failed extraction still leaves a table to work with.
+  ExtractBuiltInData(kBuiltInResourceName, kBuiltInResourceType,
+                     kCarriedArchiveFile + QStringLiteral(".tmp"), false);
+  try {
+    OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(st.foodTableFile),
+                  false);
+  } catch (const db::Error&) {
+    dm.DBTable_SWCF.close();
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,411 @@
+#include "core/workspace/Workspace.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/routines/FileRoutines.h"
+#include "core/routines/MainWindowLayout.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "core/tables/TableLayouts.h"
+#include "core/workspace/MainWindowView.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+namespace zelk {
+namespace {
+
+const QString kWorking = QStringLiteral("Working\\");
+const QString kTemp = QStringLiteral("Temp_\\");
+const QString kSummaryName = QStringLiteral("Zelk7");
+
+QString tabName(int tab) { return state().prefixOfTab(tab) + QString::number(tab); }
+
+// Whether the table's file holds rows, whatever filter its view has: a
+// second component on the same file is cheap and leaves the cursor and the
+// grids of the first alone.
+bool holdsRows(const db::Table& t) {
+  if (!t.isOpen()) return false;
+  try {
+    db::Table probe;
+    probe.bind(t.databaseName(), t.tableName());
+    probe.open();
+    return !probe.isEmpty();
+  } catch (const db::Error&) {
+    return false;
+  }
+}
+
+// Creates the table file with the layout and opens it.
+bool createAndOpen(db::Table& t, layouts::Layout layout, const QString& folder,
+                   const QString& file) {
+  t.close();
+  t.bind(folder, file);
+  t.createTable(layouts::fields(layout), layouts::indexes(layout));
+  t.open();
+  return true;
+}
+
+enum class Missing { Create, Skip };
+
+// One table of a pair: an existing file is opened, a missing one created or
+// skipped. False when it exists but will not open, or cannot be created.
+bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::Layout layout,
+             Missing missing) {
+  if (winpath::exists(folder + file)) return OpenTableFile(t, folder, file, false);
+  if (missing == Missing::Skip) return true;
+  try {
+    return createAndOpen(t, layout, folder, file);
+  } catch (const db::Error&) {
+    t.close();
+    return false;
+  }
+}
+
+// Freezes a pair of tables for a scope (the pair chosen at the start).
+class PairFreeze {
+ public:
+  PairFreeze(db::Table& a, db::Table& b) : a_(a), b_(b) {
+    a_.disableControls();
+    b_.disableControls();
+  }
+  ~PairFreeze() {
+    b_.enableControls();
+    a_.enableControls();
+  }
+  PairFreeze(const PairFreeze&) = delete;
+  PairFreeze& operator=(const PairFreeze&) = delete;
+
+ private:
+  db::Table& a_;
+  db::Table& b_;
+};
+
+}  // namespace
+
+QString TabCaption(int tab) {
+  if (state().labelMode && tab != 7) return QStringLiteral("产品名称");
+  static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
+                                          " 周四", " 周五", " 周六", "汇总"};
+  return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
+}
+
+void ResetStatusCaptions() {
+  Captions& c = state().captions;
+  c.statusPanels[0] = QStringLiteral(" 重量属性:");
+  c.statusPanels[1] = QStringLiteral(" 就餐人数:");
+  c.statusPanels[2] = QStringLiteral(" 保存模式:");
+  c.statusPanels[4] = QStringLiteral(" 文件路径:");
+  state().notifyCaptions();
+}
+
+bool FlagSet(int value) { return value == 1 || value == 111; }
+
+Workspace::Workspace(TDataModule1& dm, MainWindowView& view) : dm_(dm), view_(view) {}
+
+bool Workspace::OpenDayTables(const QString& folder, const QString& name) {
+  if (!EnsureAppFolder(folder)) {
+    ui::inform(QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
+    return false;
+  }
+  bool ok = true;
+  if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+               Missing::Create)) {
+    ui::error(QStringLiteral("打开文件错误 Error: 00301"));
+    ok = false;
+  }
+  if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+               Missing::Create)) {
+    ui::error(QStringLiteral("打开文件错误 Error: 00302"));
+    ok = false;
+  }
+  return ok;
+}
+
+bool Workspace::OpenExistingDayTables(const QString& folder, const QString& name) {
+  if (!EnsureAppFolder(folder)) {
+    ui::inform(QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
+    return false;
+  }
+  bool ok = true;
+  if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+               Missing::Skip)) {
+    ui::error(QStringLiteral("打开文件错误 Error: 0301"));
+    ok = false;
+  }
+  if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+               Missing::Skip)) {
+    ui::error(QStringLiteral("打开文件错误 Error: 0302"));
+    ok = false;
+  }
+  return ok;
+}
+
+bool Workspace::OpenSummaryTables(const QString& folder, const QString& name) {
+  // A summary that cannot be created is reported here; its callers go on
+  // without it.
+  bool ok = true;
+  struct One {
+    db::Table& table;
+    QString file;
+    layouts::Layout layout;
+  };
+  const One pair[] = {{dm_.DBTable_MCY7, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish},
+                      {dm_.DBTable_CY7, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood}};
+  for (const One& one : pair) {
+    if (winpath::exists(folder + one.file)) {
+      if (!OpenTableFile(one.table, folder, one.file, false)) ok = false;
+      continue;
+    }
+    try {
+      createAndOpen(one.table, one.layout, folder, one.file);
+    } catch (const db::Error& e) {
+      one.table.close();
+      ui::error(e.text());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+void Workspace::CloseDayTables() {
+  for (db::Table* t : {&dm_.DBTable_MCY0, &dm_.DBTable_CY0, &dm_.DBTable_MCY7, &dm_.DBTable_CY7,
+                       &dm_.DBSave_MCY, &dm_.DBSave_CY, &dm_.DBTable_TempM, &dm_.DBTable_TempS})
+    t->close();
+}
+
+int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
+  ZelkState& st = state();
+  const int t = st.currentTab;
+  if (!OpenDayTables(folder, tabName(t))) return 1;
+  if (t == 7)
+    view_.bindGridsToSummary();
+  else
+    view_.bindGridsToDay();
+  db::Table& dishes = t == 7 ? dm_.DBTable_MCY7 : dm_.DBTable_MCY0;
+  if (!holdsRows(dishes)) {
+    view_.clearCharts();
+    dm_.view().showOptionsPage();
+    if (st.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
+    ShowFileCaption();
+    return 0;
+  }
+  dm_.view().pressAllFoodsButton();
+  view_.setFoodNameColumnsEditable(true);
+  view_.collectDayCategories();
+  view_.showWholeDay(refreshFlag);
+  ShowFileCaption();
+  return 1;
+}
+
+void Workspace::ShowFileCaption() {
+  ZelkState& st = state();
+  st.captions.windowCaption = st.baseCaption;
+  const QString& path = st.dayFilePaths[size_t(st.currentTab)];
+  if (!path.isEmpty()) {
+    st.captions.windowCaption = winpath::fileName(path);
+    st.captions.statusPanels[4] =
+        QStringLiteral(" 文件路径: ") + path + (st.labelMode ? QStringLiteral(".ybq") : QStringLiteral(".zlk"));
+  }
+  st.notifyCaptions();
+}
+
+void Workspace::TabControl1Change(int tab) {
+  state().currentTab = tab;
+  ShowDayTab(0);
+  if (openSettingsIfUnset) openSettingsIfUnset();
+  view_.focusEntryGrid();
+}
+
+void Workspace::ShowDayTab(int refreshFlag) {
+  ZelkState& st = state();
+  const int t = st.currentTab;
+  dm_.clearPendingDishRename();
+  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
+  view_.applyWorkMode();
+  view_.clearResultPanels();
+  {
+    PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
+    if (t == 7) {
+      dm_.view().pressAllFoodsButton();
+      view_.pressWholeDayButton();
+      st.captions.mealCaption = kWholeDay;
+      st.notifyCaptions();
+      view_.setIngredientListMode();
+      view_.showEntryControls(false);
+      if (OpenSummaryTables(kWorking, kSummaryName)) {
+        view_.bindGridsToSummary();
+        view_.collectDayCategories();
+        view_.refreshResults(ReadWorkspaceWorks(7));
+        view_.setFoodNameColumnsEditable(false);
+        st.flags.resultsSwitch = 0;
+      }
+      ShowFileCaption();
+      if (!holdsRows(dm_.DBTable_MCY7)) {
+        st.captions.windowCaption = st.baseCaption;
+        view_.clearCharts();
+        dm_.view().showOptionsPage();
+      } else {
+        st.captions.windowCaption = winpath::fileName(st.dayFilePaths[7]);
+      }
+      st.notifyCaptions();
+    } else {
+      LoadCurrentDay(kWorking, refreshFlag);
+      view_.restoreExtraMealButtons();
+      view_.setFoodNameColumnsEditable(true);
+    }
+    if (winpath::exists(kWorking + tabName(t) + QStringLiteral(".ini")))
+      RefreshWorkspaceStatus();
+    else
+      ResetStatusCaptions();
+    view_.setPageTitles(SetPageTitles(TabCaption(t), t == 7));
+  }
+}
+
+bool Workspace::DayHasData(int n) {
+  if (!winpath::exists(kWorking + tabName(n) + QStringLiteral("_M.dat"))) return false;
+  UnfilterDayTables(dm_);
+  if (n == 7) {
+    OpenSummaryTables(kWorking, kSummaryName);
+    return holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7);
+  }
+  OpenExistingDayTables(kWorking, tabName(n));
+  return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
+}
+
+bool Workspace::DayHasRows(int n) {
+  // The label mode's one tab has its own prefix, so the day prefix serves
+  // both modes.
+  if (!OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(n))) return false;
+  return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
+}
+
+int Workspace::CountDaysWithData() {
+  const QString prefix = state().dayPrefix();
+  UnfilterDayTables(dm_);
+  int count = 0;
+  for (int n = 0; n <= 6; ++n) {
+    const QString name = prefix + QString::number(n);
+    if (winpath::exists(kWorking + name + QStringLiteral("_s.dat")) &&
+        OpenExistingDayTables(kWorking, name) && holdsRows(dm_.DBTable_MCY0))
+      ++count;
+  }
+  const int t = state().currentTab;
+  if (t == 7)
+    OpenSummaryTables(kWorking, kSummaryName);
+  else
+    OpenDayTables(kWorking, prefix + QString::number(t));
+  return count;
+}
+
+bool Workspace::AnyDayChanged() const {
+  if (state().saveMode != 0) return FlagSet(ReadSaveAlter(10));
+  for (int n = 0; n <= 6; ++n)
+    if (FlagSet(ReadSaveAlter(n))) return true;
+  return false;
+}
+
+bool Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
+  if (!EnsureAppFolder(folder)) return false;
+  try {
+    if (!openOne(dm_.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"),
+                 layouts::Layout::ScratchDayDish, Missing::Create))
+      return false;
+    return openOne(dm_.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"),
+                   layouts::Layout::ScratchDayFood, Missing::Create);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return false;
+  }
+}
+
+bool Workspace::EmptyScratchTables() {
+  const QString prefix = state().dayPrefix();
+  try {
+    for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
+                               std::pair<db::Table*, QString>{&dm_.DBSave_CY, prefix + QStringLiteral("_S.Dat")}}) {
+      table->close();
+      table->bind(kTemp, file);
+      table->emptyTable();
+      table->open();
+    }
+    return true;
+  } catch (const db::Error& e) {
+    dm_.DBSave_MCY.close();
+    dm_.DBSave_CY.close();
+    ui::error(e.text());
+    return false;
+  }
+}
+
+bool Workspace::EmptyDayTables(int n) {
+  const QString name = tabName(n);
+  struct One {
+    db::Table& table;
+    QString file;
+    const char* message;
+  };
+  const One pair[] = {
+      {dm_.DBSave_MCY, name + QStringLiteral("_M.dat"), "数据错误 Error: 00203，程序结束运行"},
+      {dm_.DBSave_CY, name + QStringLiteral("_s.dat"), "数据错误 Error: 00204，程序结束运行"}};
+  for (const One& one : pair) {
+    if (!winpath::exists(kWorking + one.file)) continue;
+    bool opened = false;
+    try {
+      opened = OpenTableFile(one.table, kWorking, one.file, true);
+    } catch (const db::Error&) {
+      one.table.close();
+    }
+    if (!opened) {
+      fatal(QString::fromUtf8(one.message));
+      return false;
+    }
+  }
+  return true;
+}
+
+void Workspace::fatal(const QString& message) {
+  // Working\ holds the unsaved week; it stays for the next start.
+  ui::error(message);
+  if (onFatalError) onFatalError();
+}
+
+void Workspace::PostPendingEdits() {
+  for (db::Table* t : {&dm_.dayDishes(), &dm_.dayFoods()})
+    if (t->state() == db::State::Edit || t->state() == db::State::Insert) t->post();
+}
+
+void Workspace::N1_AllDeleteClick() {
+  ZelkState& st = state();
+  const int t = st.currentTab;
+  const QString note = st.dayFilePaths[size_t(t)].isEmpty() ? QString()
+                                                           : QStringLiteral("（不删除对应的磁盘文件）");
+  const QString question = st.labelMode ? QStringLiteral("要清空产品名称列表吗？")
+                                        : QStringLiteral("要清除周") + WeekdayName(true) +
+                                              QStringLiteral("工作区全部食物吗？");
+  if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
+                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    return;
+  CloseDayTables();
+  if (!EmptyDayTables(t)) return;
+  if (t == 7)
+    OpenSummaryTables(kWorking, kSummaryName);
+  else
+    OpenDayTables(kWorking, tabName(t));
+  st.dayFilePaths[size_t(t)].clear();
+  ShowFileCaption();
+  view_.collectDayCategories();
+  try {
+    RefilterDayTables(dm_, 0, 0);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
+  view_.clearResultPanels();
+  if (st.saveMode != 0)
+    WriteSaveAlter(QStringLiteral("1"), 10);
+  else
+    WriteSaveAlter(QStringLiteral("0"), t);
+}
+
+}  // namespace zelk

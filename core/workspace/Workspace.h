@@ -1,0 +1,94 @@
+#pragma once
+// The week being edited: the dish table, food table and settings file of
+// each day tab and of the summary in Working\, the data module's table pairs
+// pointed at the files of a tab (created when missing), the tab switch, the
+// caption and file-path status text of the current tab, the day counts and
+// change flags, the scratch tables in Temp_\ and clearing a tab.
+//
+// Folders are relative to the application folder ("Working\"); names carry
+// the workspace prefix and the tab number ("Zelk3"). Messages go through
+// ui::dialogs(); captions into zelk::state().captions. Opening, creating and
+// emptying report their engine errors (db::Error) where they happen; the
+// window's event handlers catch whatever else a neighbour lets through.
+#include <QString>
+#include <array>
+#include <functional>
+
+class TDataModule1;
+
+namespace zelk {
+
+class MainWindowView;
+
+// The tab captions: " 周日" .. " 周六", "汇总"; "产品名称" in label mode.
+QString TabCaption(int tab);
+// Panels 0, 1, 2 and 4 of the status bar with their bare captions.
+void ResetStatusCaptions();
+// True for a change or dialog flag that is set: "1", or 111 when the key was
+// never written.
+bool FlagSet(int value);
+
+class Workspace {
+ public:
+  Workspace(TDataModule1& dm, MainWindowView& view);
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // The current-day pair on folder + name + "_s.dat" / "_M.dat", created
+  // when missing. False after a folder or open failure (reported).
+  bool OpenDayTables(const QString& folder, const QString& name);
+  // The same without creating: a missing file keeps its table's binding.
+  bool OpenExistingDayTables(const QString& folder, const QString& name);
+  // The summary pair, created when missing. A file that will not open gives
+  // false without a message.
+  bool OpenSummaryTables(const QString& folder, const QString& name);
+  // Day, summary, scratch and temporary day tables.
+  void CloseDayTables();
+
+  // Opens the current tab's tables and shows the day: 1 when it holds dishes
+  // (or the open failed), 0 when it is empty.
+  int LoadCurrentDay(const QString& folder, int refreshFlag);
+  // Shows state().currentTab.
+  void ShowDayTab(int refreshFlag);
+  // The user picked a tab.
+  void TabControl1Change(int tab);
+  // Window caption and status panel 4 for the current tab.
+  void ShowFileCaption();
+
+  // Both tables of workspace n hold rows; the day pair stays on n.
+  bool DayHasData(int n);
+  bool DayHasRows(int n);
+  // Days 0..6 whose dish table holds rows; the current tab is bound again.
+  int CountDaysWithData();
+  // A changed week (week save mode) or a changed day (day save mode).
+  bool AnyDayChanged() const;
+
+  // The scratch pair on folder + prefix + "_M.dat" / "_S.dat", created when
+  // missing.
+  bool OpenScratchTables(const QString& folder, const QString& prefix);
+  // The scratch pair on Temp_\, emptied and open.
+  bool EmptyScratchTables();
+  // Empties the dish and food tables of workspace n that exist. A table that
+  // will not open is a fatal data error: reported, and onFatalError runs.
+  bool EmptyDayTables(int n);
+
+  // Posts the current tab's dish and food rows that are being edited.
+  void PostPendingEdits();
+
+  // Clears every food of the current tab after asking (the menu command).
+  void N1_AllDeleteClick();
+
+  // Run after a tab change: the settings check and the entry grid's focus.
+  std::function<void()> openSettingsIfUnset;
+  // A data error the program cannot go on from; the window is to close
+  // keeping Working\.
+  std::function<void()> onFatalError;
+
+ private:
+  void fatal(const QString& message);
+
+  TDataModule1& dm_;
+  MainWindowView& view_;
+};
+
+}  // namespace zelk

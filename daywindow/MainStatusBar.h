@@ -1,0 +1,31 @@
+#pragma once
+// The status bar StatusBarPro1 of the day record window: five panels
+// (weight basis, diners, save mode, automatic update, file path) showing
+// the captions of the shared state.
+#include <QStatusBar>
+#include <array>
+
+class QLabel;
+
+namespace zelk {
+struct Captions;
+}
+
+class MainStatusBar : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  explicit MainStatusBar(QWidget* parent = nullptr);
+
+  void showCaptions(const zelk::Captions& captions);
+  QString panelText(int panel) const;
+
+ signals:
+  void panelClicked(int panel);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::array<QLabel*, 5> panels_{};
+};

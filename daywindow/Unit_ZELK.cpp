@@ -1,0 +1,367 @@
+#include "daywindow/Unit_ZELK.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/Recompute.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MainStatusBar.h"
+#include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/ResultsArea.h"
+#include "daywindow/SideButtons.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kWholeDay = QStringLiteral("全日");
+
+}  // namespace
+
+template <typename F>
+void TZelk30::guarded(F&& body) {
+  try {
+    body();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
+                 QWidget* parent)
+    : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this) {
+  setObjectName(QStringLiteral("Zelk30"));
+  setMinimumSize(kMinWidth, kMinHeight);
+  buildRegions();
+  setGridColumns();
+  lifecycle_.hooks = std::move(hooks);
+  dm_.setView(this);
+  zelk::state().captionsChanged = [this] { showCaptions(); };
+  guarded([&] { created_ = lifecycle_.FormCreate(arguments); });
+  showCaptions();
+}
+
+TZelk30::~TZelk30() {
+  zelk::state().captionsChanged = nullptr;
+  if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
+}
+
+void TZelk30::buildRegions() {
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("Panel_Main"));
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  toolbar_ = new MainToolbar(central);
+  column->addWidget(toolbar_);
+
+  splitter_ = new QSplitter(Qt::Vertical, central);
+  splitter_->setObjectName(QStringLiteral("FlatSplitter1"));
+  splitter_->setChildrenCollapsible(false);
+  results_ = new ResultsArea(splitter_);
+  auto* lower = new QWidget(splitter_);
+  lower->setObjectName(QStringLiteral("Panel_Bottom"));
+  auto* row = new QHBoxLayout(lower);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  meals_ = new MealArea(lower);
+  meals_->setFixedWidth(150);
+  grids_ = new DayGrids(lower);
+  side_ = new SideButtons(lower);
+  side_->setFixedWidth(96);
+  row->addWidget(meals_);
+  row->addWidget(grids_, 1);
+  row->addWidget(side_);
+  splitter_->addWidget(results_);
+  splitter_->addWidget(lower);
+  splitter_->setStretchFactor(1, 1);
+  column->addWidget(splitter_, 1);
+  setCentralWidget(central);
+
+  status_ = new MainStatusBar(this);
+  setStatusBar(status_);
+
+  timerFtp_ = new QTimer(this);
+  timerFtp_->setObjectName(QStringLiteral("Timer_FTP"));
+  timerFtp_->setSingleShot(true);
+  timerFtp_->setInterval(2000);
+
+  connect(toolbar_, &MainToolbar::quitClicked, this, &TZelk30::ToolbarButton_QuitClick);
+  connect(grids_, &DayGrids::tabPicked, this, &TZelk30::TabControl1Change);
+  connect(meals_, &MealArea::mealClicked, this, [this](const QString& meal) { SelectMeal(meal); });
+  connect(results_, &ResultsArea::wantedHeightChanged, this, &TZelk30::applySplitterHeight);
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    const QList<int> sizes = splitter_->sizes();
+    if (!sizes.isEmpty()) results_->setWantedHeight(sizes.first());
+  });
+}
+
+void TZelk30::setGridColumns() {
+  const QList<db::TableModel::Column> dishes = {{QStringLiteral("饭菜名称"), QStringLiteral("菜肴名称")},
+                                                {QStringLiteral("餐别"), QString()},
+                                                {QStringLiteral("用量"), QString()}};
+  const zelk::Captions& c = zelk::state().captions;
+  const QList<db::TableModel::Column> foods = {{QStringLiteral("Name"), QStringLiteral("菜肴配料")},
+                                               {QStringLiteral("用量"), c.amountColumnTitle},
+                                               {nutrients::dayField(1), c.energyColumnTitle},
+                                               {QStringLiteral("类别"), QString()},
+                                               {QStringLiteral("餐别"), QString()}};
+  for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7}) m->setColumns(dishes);
+  for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) m->setColumns(foods);
+}
+
+void TZelk30::showCaptions() {
+  const zelk::Captions& c = zelk::state().captions;
+  status_->showCaptions(c);
+  if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
+  meals_->setViewCaption(c.mealCaption);
+  for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) {
+    m->setColumnTitle(1, c.amountColumnTitle);
+    m->setColumnTitle(2, c.energyColumnTitle);
+  }
+}
+
+// ---- events -----------------------------------------------------------------
+
+void TZelk30::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  applySplitterHeight(results_->wantedHeight());
+  if (shownOnce_ || !created_) return;
+  shownOnce_ = true;
+  guarded([&] { lifecycle_.FormShow(); });
+}
+
+bool TZelk30::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return handled;
+}
+
+void TZelk30::FormActivate() {
+  if (created_) guarded([&] { lifecycle_.FormActivate(); });
+}
+
+void TZelk30::closeEvent(QCloseEvent* event) {
+  if (!created_) {
+    event->accept();
+    return;
+  }
+  // A close whose questions fail keeps the window, so nothing unsaved goes.
+  zelk::CloseAction action = zelk::CloseAction::None;
+  guarded([&] { action = lifecycle_.FormClose(); });
+  if (action == zelk::CloseAction::None)
+    event->ignore();
+  else
+    event->accept();
+}
+
+void TZelk30::TabControl1Change(int tab) {
+  guarded([&] { workspace().TabControl1Change(tab); });
+}
+
+void TZelk30::N1_AllDeleteClick() {
+  guarded([&] { workspace().N1_AllDeleteClick(); });
+}
+
+void TZelk30::Timer_formControlTimer() { FocusEntryGrid(); }
+
+void TZelk30::FocusEntryGrid() {
+  QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  grid->setFocus();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  const int row = std::max(0, grid->currentIndex().row());
+  const QModelIndex index = grid->model()->index(row, 0);
+  grid->setCurrentIndex(index);
+  if (grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->edit(index);
+}
+
+void TZelk30::SelectMeal(const QString& meal) {
+  guarded([&] {
+    zelk::ZelkState& st = zelk::state();
+    st.flags.refresh = 1;
+    showOptionsPage();
+    dm_.freezeDayGrids();
+    st.captions.mealCaption = meal;
+    st.notifyCaptions();
+    try {
+      zelk::RefilterDayTables(dm_, 0, 0);
+      refreshResults(st.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+    } catch (...) {
+      dm_.thawDayGrids();
+      st.flags.refresh = 0;
+      throw;
+    }
+    dm_.thawDayGrids();
+    st.flags.refresh = 0;
+    st.flags.summaryBuild = 0;
+  });
+}
+
+// ---- zelk::MainWindowView -----------------------------------------------------
+
+void TZelk30::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
+
+void TZelk30::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
+
+void TZelk30::setFoodNameColumnsEditable(bool editable) { grids_->setFoodNameColumnsEditable(editable); }
+
+void TZelk30::selectTab(int tab) { grids_->selectTab(tab); }
+
+void TZelk30::startFocusTimer() { QTimer::singleShot(500, this, &TZelk30::Timer_formControlTimer); }
+
+void TZelk30::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
+
+void TZelk30::setRecipeMode() {
+  zelk::state().workMode = zelk::RecipeMode;
+  grids_->setDishPanelVisible(true);
+  grids_->setFoodNameTitle(QStringLiteral("菜肴配料"));
+  side_->showWorkMode(true);
+}
+
+void TZelk30::setIngredientListMode() {
+  zelk::state().workMode = zelk::IngredientListMode;
+  grids_->setDishPanelVisible(false);
+  grids_->setFoodNameTitle(QStringLiteral("食物名称"));
+  side_->showWorkMode(false);
+}
+
+void TZelk30::initWorkMode() {
+  if (zelk::state().recipeMode()) {
+    setRecipeMode();
+  } else {
+    zelk::state().captions.mealCaption = QStringLiteral("早餐");
+    setIngredientListMode();
+  }
+}
+
+void TZelk30::applyWorkMode() {
+  if (zelk::state().recipeMode())
+    setRecipeMode();
+  else
+    setIngredientListMode();
+}
+
+void TZelk30::showEntryControls(bool visible) { side_->showEntryControls(visible); }
+
+void TZelk30::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
+  meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
+}
+
+void TZelk30::applyLabelModeLayout() {
+  grids_->setTabCaptions(true);
+  meals_->hide();
+  results_->useLabelModeTabs();
+}
+
+void TZelk30::resetResultsPages() { results_->showPage(0); }
+
+void TZelk30::showResultsPage(int page) { results_->showPage(page); }
+
+calc::ResultsHooks TZelk30::resultsHooks() {
+  calc::ResultsHooks r;
+  r.workspaceIniPath = zelk::WorkspaceIniPath();
+  r.clearResultPanels = [this] { clearResultPanels(); };
+  r.pagodaTabShown = [this] { return results_->pageIndex() == 5; };
+  return r;
+}
+
+void TZelk30::refreshResults(int days) { calc::refreshResults(resultsHooks(), days, 0); }
+
+void TZelk30::showWholeDay(int refreshFlag) {
+  calc::WholeDayHooks v;
+  v.freezeGrids = [this] { dm_.freezeDayGrids(); };
+  v.thawGrids = [this] { dm_.thawDayGrids(); };
+  v.pressWholeDayButton = [this] { pressWholeDayButton(); };
+  v.unfilterDayTables = [this] { zelk::UnfilterDayTables(dm_); };
+  v.summaryWorks = zelk::ReadWorkspaceWorks(7);
+  v.countDaysWithData = [this] { return workspace().CountDaysWithData(); };
+  calc::showWholeDay(v, resultsHooks(), refreshFlag);
+}
+
+void TZelk30::setPageTitles(const std::array<QString, 6>& titles) { results_->setPageTitles(titles); }
+
+void TZelk30::zoomResults(bool enlarge) { results_->zoom(enlarge); }
+
+bool TZelk30::resultsEnlarged() const { return results_->enlarged(); }
+
+int TZelk30::resultsAreaHeight() const { return results_->wantedHeight(); }
+
+void TZelk30::setResultsAreaHeight(int height) { results_->setWantedHeight(height); }
+
+void TZelk30::applySplitterHeight(int height) {
+  const int total = splitter_->height();
+  if (total <= height) {
+    splitter_->setSizes({height, std::max(1, total > 0 ? total - height : height)});
+    return;
+  }
+  splitter_->setSizes({height, total - height});
+}
+
+QSize TZelk30::screenSize() const {
+  const QScreen* s = screen();
+  return s ? s->size() : QSize(1024, 768);
+}
+
+void TZelk30::setWindowSize(int width, int height) { resize(width, height); }
+
+QRect TZelk30::windowGeometry() const { return geometry(); }
+
+void TZelk30::setWindowGeometry(const QRect& geometry) { setGeometry(geometry); }
+
+void TZelk30::centerOnDesktop() {
+  const QScreen* s = screen();
+  if (!s) return;
+  QRect r = geometry();
+  r.moveCenter(s->availableGeometry().center());
+  move(r.topLeft());
+}
+
+void TZelk30::setUpdateTimer(bool on) {
+  if (on)
+    timerFtp_->start();
+  else
+    timerFtp_->stop();
+}
+
+// ---- zelk::DayGridView ----------------------------------------------------------
+
+void TZelk30::selectFoodColumn(int column) {
+  QTableView* grid = grids_->foodGrid();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  const int row = std::max(0, grid->currentIndex().row());
+  grid->setCurrentIndex(grid->model()->index(row, column));
+}
+
+void TZelk30::selectAmountColumn() { selectFoodColumn(1); }
+
+void TZelk30::selectNameColumn() { selectFoodColumn(0); }
+
+void TZelk30::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
+
+void TZelk30::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
+
+void TZelk30::showOptionsPage() { meals_->setCurrentIndex(0); }
+
+bool TZelk30::optionsPageShown() const { return meals_->currentIndex() == 0; }
+
+void TZelk30::pressMealButton(const QString& meal) { meals_->pressMeal(meal); }
+
+void TZelk30::pressAllFoodsButton() { meals_->pressAllFoods(); }

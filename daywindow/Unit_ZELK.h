@@ -1,0 +1,134 @@
+#pragma once
+// The day record window Zelk30: the hub of the program, created right after
+// the data module and alive until the program ends. Its regions are small
+// widgets of their own (toolbar, results area, meal area, day tabs and grids,
+// side buttons, status bar); its start, close and workspace logic lives in
+// zelk::MainLifecycle and zelk::Workspace, which it drives from its events.
+// No exception leaves an event handler: each is reported and the event ends.
+#include "core/datamodule/DayGridView.h"
+#include "core/workspace/MainLifecycle.h"
+#include "core/workspace/MainWindowView.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class DayGrids;
+class MainStatusBar;
+class MainToolbar;
+class MealArea;
+class QSplitter;
+class QTimer;
+class ResultsArea;
+class SideButtons;
+class TDataModule1;
+
+namespace calc {
+struct ResultsHooks;
+}
+
+class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::DayGridView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMinWidth = 680;
+  static constexpr int kMinHeight = 600;
+
+  // Builds the window and runs its creation (the program's start-up
+  // sequence) with the command line after the program name.
+  TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks = {},
+          QWidget* parent = nullptr);
+  ~TZelk30() override;
+
+  // False when the creation could not set up the program: it is to end.
+  bool created() const { return created_; }
+  zelk::MainLifecycle& lifecycle() { return lifecycle_; }
+  zelk::Workspace& workspace() { return lifecycle_.workspace(); }
+
+  MainToolbar* toolbar() const { return toolbar_; }
+  ResultsArea* results() const { return results_; }
+  MealArea* meals() const { return meals_; }
+  DayGrids* grids() const { return grids_; }
+  SideButtons* sideButtons() const { return side_; }
+  MainStatusBar* statusBarPro() const { return status_; }
+
+  // ---- events and commands ---------------------------------------------------
+  void FormActivate();
+  void TabControl1Change(int tab);
+  void N1_AllDeleteClick();
+  void ToolbarButton_QuitClick() { close(); }
+  void Timer_formControlTimer();
+  void FocusEntryGrid();
+  // Selects the meal view and refreshes the results.
+  void SelectMeal(const QString& meal);
+
+  // ---- zelk::MainWindowView --------------------------------------------------
+  void bindGridsToDay() override;
+  void bindGridsToSummary() override;
+  void setFoodNameColumnsEditable(bool editable) override;
+  void selectTab(int tab) override;
+  void focusEntryGrid() override { FocusEntryGrid(); }
+  void startFocusTimer() override;
+  void pressWholeDayButton() override;
+  void selectMeal(const QString& meal) override { SelectMeal(meal); }
+  void setRecipeMode() override;
+  void setIngredientListMode() override;
+  void initWorkMode() override;
+  void applyWorkMode() override;
+  void showEntryControls(bool visible) override;
+  void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override;
+  void applyLabelModeLayout() override;
+  void resetResultsPages() override;
+  void showResultsPage(int page) override;
+  void refreshResults(int days) override;
+  void showWholeDay(int refreshFlag) override;
+  void setPageTitles(const std::array<QString, 6>& titles) override;
+  void zoomResults(bool enlarge) override;
+  bool resultsEnlarged() const override;
+  int resultsAreaHeight() const override;
+  void setResultsAreaHeight(int height) override;
+  QSize screenSize() const override;
+  void setWindowSize(int width, int height) override;
+  QRect windowGeometry() const override;
+  void setWindowGeometry(const QRect& geometry) override;
+  void centerOnDesktop() override;
+  void setUpdateTimer(bool on) override;
+  void closeWindow() override { close(); }
+
+  // ---- zelk::DayGridView -----------------------------------------------------
+  void selectAmountColumn() override;
+  void selectNameColumn() override;
+  void takeFocusFromFoodGrid() override;
+  void focusFoodGrid() override;
+  void showOptionsPage() override;
+  bool optionsPageShown() const override;
+  void pressMealButton(const QString& meal) override;
+  void pressAllFoodsButton() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  template <typename F>
+  void guarded(F&& body);
+  void buildRegions();
+  void setGridColumns();
+  void showCaptions();
+  void applySplitterHeight(int height);
+  void selectFoodColumn(int column);
+  calc::ResultsHooks resultsHooks();
+
+  TDataModule1& dm_;
+  zelk::MainLifecycle lifecycle_;
+  MainToolbar* toolbar_ = nullptr;
+  ResultsArea* results_ = nullptr;
+  MealArea* meals_ = nullptr;
+  DayGrids* grids_ = nullptr;
+  SideButtons* side_ = nullptr;
+  MainStatusBar* status_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QTimer* timerFtp_ = nullptr;
+  bool created_ = false;
+  bool shownOnce_ = false;
+};
