@@ -238,12 +238,14 @@ void TForm_Option::buildCalculationPage() {
   const char* const mealNames[3] = {"早餐", "午餐", "晚餐"};
   QLineEdit* const edits[3] = {Edit_BF, Edit_LC, Edit_SP};
   for (int i = 0; i < 3; ++i) {
+    edits[i]->setFixedWidth(110);
     ratioLayout->addWidget(label(mealNames[i]), i, 0);
     ratioLayout->addWidget(edits[i], i, 1);
     ratioLayout->addWidget(label("％"), i, 2);
   }
   SpeedButton1 = button("默认值", "SpeedButton1");
   ratioLayout->addWidget(SpeedButton1, 3, 1);
+  ratioLayout->setColumnStretch(3, 1);
 
   auto* method = named(new QGroupBox(QStringLiteral("参考摄入量")), "GroupBox_CK");
   auto* methodLayout = new QVBoxLayout(method);
@@ -794,13 +796,18 @@ void TForm_Option::showModel() {
   // Intake page.
   const zelk::IntakeValues& in = m.intakes();
   CKLabel[nutrients::Energy]->setText(m.energyFieldCaption());
-  const QString pageColour = TabSheet3->palette().color(QPalette::Window).name();
+  // Read-only fields take the window's colour, editable ones are white.
+  const int editing = in.editing ? 1 : 0;
+  const bool restyle = editing != shownEditing_;
+  shownEditing_ = editing;
+  const QString readOnlyColour = palette().color(QPalette::Window).name();
   for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k) {
     QLineEdit* e = Edit_RN[size_t(k)];
     if (!e->hasFocus() || !in.editing) setText(e, in.fields[size_t(k)]);
     e->setReadOnly(!in.editing);
-    e->setStyleSheet(in.editing ? QStringLiteral("QLineEdit{background:white;}")
-                                : QStringLiteral("QLineEdit{background:%1;}").arg(pageColour));
+    if (restyle)
+      e->setStyleSheet(in.editing ? QStringLiteral("QLineEdit{background:white;}")
+                                  : QStringLiteral("QLineEdit{background:%1;}").arg(readOnlyColour));
   }
   Label_RN1->setText(in.energyNote);
   Label_RN3->setText(in.fatNote);

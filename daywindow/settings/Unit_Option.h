@@ -163,6 +163,7 @@ class TForm_Option : public QDialog {
   bool showing_ = false;  // showModel runs: control signals are echoes
   bool finished_ = false;
   bool shownOnce_ = false;
+  int shownEditing_ = -1;  // the editing state the intake fields are styled for
 };
 
 // Opens the settings window modally on the page of the settings menu's tag;
