@@ -882,7 +882,6 @@ void TForm_Option::Page95Control1Change(int index) {
 void TForm_Option::fcImageBtn1Click() {
   if (finished_) return;
   guarded([&] {
-    // A typed value of a field that still has the focus counts.
     if (model_->confirm() == zelk::SettingsModel::Outcome::Closed) finish(QDialog::Accepted);
     else showModel();
   });

@@ -3,6 +3,9 @@
 // questions before hand edits are replaced, and what OK, cancel and a
 // refused OK write.
 #include "core/settingswindow/SettingsModel.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/intake/IntakeTables.h"
+#include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
 
 #include <QDir>
@@ -575,4 +578,30 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
   model->changePage(SettingsPage::Intakes);
   EXPECT_NEAR(model->intakes().fields[Energy].toDouble(), kcal * 4.184, 1);
   EXPECT_EQ(model->intakes().note, QStringLiteral("以上数据来自中国营养学会最新发布的 2013版DRIs"));
+}
+
+TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {
+  makeDay(0, 1);
+  selectTab(0);
+  open();
+  QFile::remove(winpath::resolve(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile()));
+  const QByteArray before = snapshot();
+  EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
+  EXPECT_EQ(dialogs->messages(), QStringList{intake::kDriTableMissingMessage});
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SettingsModelTest, AnImplausibleEstimateAsksAlsoWithoutAutomaticComputation) {
+  open();
+  model->setMethod(1);
+  model->setSex(QStringLiteral("女"));
+  model->setAge(20);
+  model->setHeight(125);
+  model->setAutoCompute(false);
+  model->computeStandardWeight();
+  EXPECT_FALSE(model->plausible());
+  dialogs->answer(1);  // 返回
+  EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text, SettingsModel::kImplausibleMessage);
 }
