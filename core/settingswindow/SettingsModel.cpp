@@ -1,0 +1,1216 @@
+#include "core/settingswindow/SettingsModel.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/CalcRounding.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/QuestionDialog.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/intake/IntakeTables.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/text/Gbk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+
+namespace zelk {
+
+using intake::EnergyUnit;
+using intake::Method;
+using namespace nutrients;
+
+const QString SettingsModel::kInfantWeightMessage = QStringLiteral("小于1岁体重设置不能为零");
+const QString SettingsModel::kImplausibleMessage = QStringLiteral("人员状况设置异常，确定设置正确吗？");
+
+namespace {
+
+const QString kZElkOption = QStringLiteral("ZElkOption");
+const QString kOption = QStringLiteral("Option");
+const QString kName = QStringLiteral("Name");
+const QString kInt = QStringLiteral("Int");
+const QString kDiners = QStringLiteral("就餐人数");
+const QString kSex = QStringLiteral("性别");
+const QString kAgeBand = QStringLiteral("年龄段");
+const QString kActivity = QStringLiteral("劳动强度");
+const QString kInfantWeight = QStringLiteral("小于1岁体重");
+const QString kFloat = QStringLiteral("Float");
+const QString kPregnantBox = QStringLiteral("孕妇Box");
+const QString kPregnant = QStringLiteral("孕妇");
+const QString kLactating = QStringLiteral("乳母");
+const QString kHeight = QStringLiteral("身高");
+const QString kWeight = QStringLiteral("体重");
+const QString kEvaluation = QStringLiteral("体重评价");
+const QString kWeightUnit = QStringLiteral("重量单位");
+const QString kEnergyUnit = QStringLiteral("能量单位");
+const QString kWeightBasis = QStringLiteral("重量属性");
+const QString kMethod = QStringLiteral("参考摄入量方式");
+const QString kCorrection = QStringLiteral("修正碳水化合物");
+const QString kMealRatios = QStringLiteral("三餐能量比");
+const QString kTrue = QStringLiteral("True");
+const QString kFalse = QStringLiteral("False");
+const QString kNoStage = QStringLiteral("无");
+
+const char* const kRatioKeys[3] = {"EditBF", "EditLC", "EditSP"};
+const char* const kWeightUnits[4] = {"g", "kg", "两", "斤"};
+const char* const kEnergyUnits[3] = {"Kcal", "kJ", "Mj"};
+const char* const kBases[2] = {"净重", "毛重"};
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+QString ratioKey(int i) { return QString::fromLatin1(kRatioKeys[i]); }
+QString weightUnitName(int i) { return u(kWeightUnits[i >= 0 && i < 4 ? i : 0]); }
+QString energyUnitName(int i) { return u(kEnergyUnits[i >= 0 && i < 3 ? i : 0]); }
+QString basisName(int i) { return u(kBases[i == 1 ? 1 : 0]); }
+EnergyUnit energyUnitOf(int i) { return i == 1 ? EnergyUnit::KJ : i == 2 ? EnergyUnit::MJ : EnergyUnit::Kcal; }
+QString boolText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+int inRange(int v, int lo, int hi, int fallback) { return v >= lo && v <= hi ? v : fallback; }
+
+// The three activity levels of the reference-intake page.
+bool isDriActivity(const QString& a) {
+  return a == intake::kLight || a == intake::kModerate || a == intake::kHeavy;
+}
+bool isHwActivity(const QString& a) { return a == intake::kVeryLight || isDriActivity(a); }
+bool isStage(const QString& s) { return s == intake::kEarly || s == intake::kMiddle || s == intake::kLate; }
+
+std::optional<double> number(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+QString personRecordText(db::Table& t, const char* field) {
+  const QString name = u(field);
+  return t.hasField(name) ? t.field(name).asString() : QString();
+}
+
+// Writes of one OK, gathered per file and saved file by file, so that a file
+// is rewritten once and a failure is known before the window closes.
+class IniBatch {
+ public:
+  void set(const QString& path, const QString& section, const QString& key, const QString& value) {
+    ini::IniDocument& doc = document(path);
+    if (!doc.setValue(section, key, value)) failed_ = path;
+  }
+  bool has(const QString& path) const { return docs_.count(path) > 0; }
+  // Saves every file; the first that fails is named.
+  bool save(QString* failedPath) {
+    if (!failed_.isEmpty()) {
+      if (failedPath) *failedPath = failed_;
+      return false;
+    }
+    for (const auto& [path, doc] : docs_) {
+      if (!doc.save(path)) {
+        if (failedPath) *failedPath = path;
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  ini::IniDocument& document(const QString& path) {
+    auto it = docs_.find(path);
+    if (it != docs_.end()) return it->second;
+    ini::IniDocument doc;
+    if (!doc.load(path)) failed_ = path;
+    return docs_.emplace(path, std::move(doc)).first->second;
+  }
+
+  std::map<QString, ini::IniDocument> docs_;
+  QString failed_;
+};
+
+}  // namespace
+
+CalculationValues::CalculationValues() {
+  const QStringList d = SettingsModel::defaultMealRatios();
+  for (int i = 0; i < 3; ++i) mealRatios[size_t(i)] = d[i];
+}
+
+SettingsModel::SettingsModel(TDataModule1* dm, SettingsWindowHooks hooks)
+    : dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
+
+SettingsModel::~SettingsModel() {
+  try {
+    growthTable_.close();
+    dri_table_.close();
+    ownPersons_.close();
+  } catch (...) {
+  }
+}
+
+QStringList SettingsModel::defaultMealRatios() {
+  return {QStringLiteral("25～30"), QStringLiteral("40"), QStringLiteral("30～35 ")};
+}
+
+// ---- lifecycle -------------------------------------------------------------------
+
+void SettingsModel::create() {
+  shown_ = false;
+  plausible_ = true;
+  in_.autoCompute = true;
+  try {
+    if (OpenTableFile(growthTable_, QStringLiteral("SdbFile\\"), QStringLiteral("RyNT18.dat"), false))
+      growth_ = intake::readGrowthRows(growthTable_);
+  } catch (const db::Error&) {
+    growth_.clear();
+  }
+  rememberedMeal_ = state().captions.mealCaption;
+}
+
+void SettingsModel::show(int menuTag) {
+  rememberedRecipeMode_ = ReadWorkMode() == 1;
+  calc_.recipeMode = rememberedRecipeMode_;
+  loadAutoOpenOption();
+  loadCalculationPage();
+  loadPersonPage();
+  loadSystemPage();
+  loadedEnergyUnit_ = energyUnitOf(calc_.energyUnit);
+
+  page_ = SettingsPage::Calculation;
+  switch (menuTag) {
+    case 2:
+      if (pageVisible(SettingsPage::Person)) page_ = SettingsPage::Person;
+      break;
+    case 3:
+      page_ = SettingsPage::Intakes;
+      showIntakePage(false);
+      break;
+    case 4:
+      if (pageVisible(SettingsPage::Correction)) page_ = SettingsPage::Correction;
+      break;
+    case 5:
+      page_ = SettingsPage::System;
+      break;
+    default:
+      break;
+  }
+  shown_ = true;
+}
+
+void SettingsModel::cancel() {
+  // The work mode is switched by OK only, so there is nothing to take back.
+}
+
+void SettingsModel::close() {
+  if (hooks_.closed) hooks_.closed();
+  if (hooks_.focusEntryColumn) hooks_.focusEntryColumn(ReadImeName(), ReadImeMode());
+  try {
+    growthTable_.close();
+    dri_table_.close();
+    ownPersons_.close();
+  } catch (const db::Error&) {
+  }
+  if (hooks_.restoreMeal && !rememberedMeal_.isEmpty()) hooks_.restoreMeal(rememberedMeal_);
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+bool SettingsModel::dayHasFoodRows(int tab) {
+  const QString name = state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
+  if (!winpath::exists(QStringLiteral("Working\\") + name)) return false;
+  try {
+    db::Table t;
+    t.bind(QStringLiteral("Working\\"), name);
+    t.open();
+    const bool rows = !t.isEmpty();
+    t.close();
+    return rows;
+  } catch (const db::Error&) {
+    return false;
+  }
+}
+
+bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(state().currentTab); }
+
+QString SettingsModel::loadFile() const {
+  return currentDayEmpty() ? OptionsIniPath() : WorkspaceIniPath();
+}
+
+void SettingsModel::loadAutoOpenOption() {
+  sys_.autoOpen = ini::readInt(OptionsIniPath(), kOption, QStringLiteral("WindowsOnOff"), 1) != 0;
+}
+
+void SettingsModel::loadCalculationPage() {
+  const QString f = loadFile();
+  if (QFileInfo::exists(f)) {
+    calc_.weightUnit = inRange(ini::readInt(f, kWeightUnit, kInt, 0), 0, 3, 0);
+    calc_.energyUnit = inRange(ini::readInt(f, kEnergyUnit, kInt, 0), 0, 2, 0);
+    calc_.weightBasis = ReadWeightAttribute(f) == basisName(0) ? 0 : 1;
+    const QStringList defaults = defaultMealRatios();
+    for (int i = 0; i < 3; ++i)
+      calc_.mealRatios[size_t(i)] = ini::readString(f, kMealRatios, ratioKey(i), defaults[i]);
+    for (int k = 1; k <= 3; ++k)
+      calc_.extraMeals[size_t(k - 1)] =
+          ini::readInt(f, kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
+    calc_.method = inRange(ini::readInt(f, kMethod, kInt, 2), 1, 4, 2);
+    in_.autoCompute = ini::readBool(f, kOption, QStringLiteral("AutoRNI"), true);
+  }
+  calc_.correction = ini::readInt(OptionsIniPath(), kCorrection, kInt, 1) == 2 ? 2 : 1;
+}
+
+db::Table& SettingsModel::persons() {
+  // A handle of the window's own: reading the pages never moves the person
+  // table the results pages compare with.
+  if (!ownPersons_.isOpen()) {
+    if (dm_ && !dm_->DBTable_Ry.tableName().isEmpty())
+      ownPersons_.bind(dm_->DBTable_Ry.databaseName(), dm_->DBTable_Ry.tableName());
+    else
+      ownPersons_.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+    try {
+      if (ownPersons_.exists()) ownPersons_.open();
+    } catch (const db::Error&) {
+      ownPersons_.close();
+    }
+  }
+  return ownPersons_;
+}
+
+void SettingsModel::loadInfantWeight() {
+  const QString f = loadFile();
+  dri_.infantWeight = number(ini::readString(f, kInfantWeight, kFloat)).value_or(1.0);
+}
+
+void SettingsModel::loadPersonFromRecord() {
+  db::Table& t = persons();
+  if (!t.isOpen()) return;
+  try {
+    if (t.locate({QStringLiteral("Name")}, {intake::personRecordName(Method::HeightWeight)})) {
+      const QString ageText = personRecordText(t, "年龄").trimmed();
+      const double a = ageText == QStringLiteral("0.5") || ageText == QStringLiteral("0.")
+                           ? 0
+                           : number(ageText).value_or(18);
+      const double bandAge = number(ageText).value_or(18);
+      auto intField = [&](const char* f) { return t.field(u(f)); };
+
+      // Page 0.
+      if (!intField("人数").isNull()) hw_.diners = intField("人数").asInteger();
+      const QString sex = personRecordText(t, "性别");
+      if (!sex.isEmpty()) hw_.sex = sex;
+      hw_.age = int(a);
+      const QString activity = personRecordText(t, "劳动强度");
+      if (isHwActivity(activity)) hw_.activity = activity;
+      if (!intField("身高").isNull()) hw_.height = intField("身高").asInteger();
+      if (!intField("体重").isNull()) hw_.weight = intField("体重").asFloat();
+      if (!intField("BZTZ").isNull()) hw_.standardWeight = intake::formatValue(intField("BZTZ").asFloat());
+      hw_.bmi = personRecordText(t, "BMI");
+      hw_.evaluation = personRecordText(t, "健康评价");
+
+      // Page 1.
+      if (!intField("人数").isNull()) dri_.diners = intField("人数").asInteger();
+      dri_.male = sex == intake::kMale;
+      int band = ageText == QStringLiteral("0") ? 0
+                 : ageText == QStringLiteral("0.5") ? 1
+                                                     : intake::driBandOfAge(bandAge);
+      // No band starts at 12 or 13: they belong to the band of the
+      // eleven-year-olds, which reaches up to the fourteen-year-olds.
+      if (band < 0) band = 12;
+      dri_.band = band;
+      if (band <= 1)
+        dri_.infantWeight =
+            number(ini::readString(OptionsIniPath(), kInfantWeight, kFloat)).value_or(1.0);
+      if (activity == intake::kVeryLight || activity == intake::kLight) dri_.activity = intake::kLight;
+      else if (activity == intake::kModerate) dri_.activity = intake::kModerate;
+      else if (activity == intake::kHeavy) dri_.activity = intake::kHeavy;
+      const bool pregnant = personRecordText(t, "孕妇") == intake::kYesMark;
+      const bool lactating = personRecordText(t, "乳母") == intake::kYesMark;
+      dri_.pregnancyGroup = pregnant || lactating;
+      if (dri_.pregnancyGroup) {
+        const QString stage = personRecordText(t, "孕期");
+        if (isStage(stage)) dri_.stage = stage;
+        dri_.lactating = lactating;
+        dri_.pregnant = !lactating;
+      }
+    }
+  } catch (const db::Error&) {
+  }
+  loadSchoolLunchFromRecord();
+}
+
+void SettingsModel::loadSchoolLunchFromRecord() {
+  db::Table& t = persons();
+  if (!t.isOpen()) return;
+  try {
+    if (!t.locate({QStringLiteral("Name")}, {intake::personRecordName(Method::SchoolLunch)})) return;
+    const QString age = personRecordText(t, "年龄").trimmed();
+    const QString band = personRecordText(t, "年龄段").trimmed();
+    for (int b = 0; b < intake::kSchoolBandCount; ++b) {
+      // The band text may be cut to the field's width; the age is whole.
+      if (age == QString::number(intake::schoolBandAge(b)) ||
+          (age.isEmpty() && !band.isEmpty() && intake::schoolBandRecordText(b).startsWith(band))) {
+        school_.band = b;
+        break;
+      }
+    }
+    db::Field diners = t.field(QStringLiteral("人数"));
+    if (!diners.isNull() && diners.asInteger() > 0) school_.diners = diners.asInteger();
+  } catch (const db::Error&) {
+  }
+}
+
+void SettingsModel::loadPersonPage() {
+  // Every page starts from the person records, so that a page the day's
+  // settings do not name still shows the stored person.
+  loadPersonFromRecord();
+  if (currentDayEmpty()) return;
+  const QString ws = WorkspaceIniPath();
+  const QString sex = ReadSex(ws);
+  switch (calc_.method) {
+    case 2: {
+      dri_.male = sex != intake::kFemale;
+      dri_.diners = ini::readInt(ws, kDiners, kInt, 1);
+      const QString band = ini::readString(ws, kAgeBand, kName, QStringLiteral("18～"));
+      for (int b = 0; b < intake::kDriBandCount; ++b)
+        if (intake::driBandCaption(b) == band) dri_.band = b;
+      dri_.infantWeight = number(ini::readString(ws, kInfantWeight, kFloat)).value_or(1.0);
+      const QString activity = ReadActivityLevel(ws);
+      if (isDriActivity(activity)) dri_.activity = activity;
+      if (ReadPregnantFlag(ws) == kTrue) {
+        dri_.pregnancyGroup = true;
+        const QString stage = ReadPregnancyStage(ws);
+        if (isStage(stage)) {
+          dri_.stage = stage;
+          dri_.pregnant = true;
+        }
+        if (ReadLactatingFlag(ws) == kTrue) {
+          dri_.lactating = true;
+          dri_.pregnant = false;
+        } else {
+          dri_.lactating = false;
+          dri_.pregnant = true;
+        }
+      } else {
+        dri_.pregnancyGroup = false;
+      }
+      break;
+    }
+    case 1: {
+      hw_.sex = sex;
+      hw_.age = ini::readInt(ws, kAgeBand, kInt, 18);
+      hw_.diners = ini::readInt(ws, kDiners, kInt, 1);
+      const QString activity = ReadActivityLevel(ws);
+      if (isHwActivity(activity)) hw_.activity = activity;
+      hw_.height = ini::readInt(ws, kHeight, kInt, 100);
+      hw_.weight = ini::readInt(ws, kWeight, kInt, 50);
+      break;
+    }
+    case 3: {
+      // The band and diners the day was calculated with; a day whose
+      // settings name no school band keeps the person record's.
+      const QString band = ReadAgeBandName(ws);
+      for (int b = 0; b < intake::kSchoolBandCount; ++b) {
+        if (intake::schoolBandCaption(b) == band) {
+          school_.band = b;
+          school_.diners = ini::readInt(ws, kDiners, kInt, school_.diners);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SettingsModel::loadSystemPage() {
+  const QString opt = OptionsIniPath();
+  labelLimited_ = calc_.method == 4;
+  sys_.rememberWindow = ini::readInt(opt, kOption, QStringLiteral("Window"), 0) == 1;
+  sys_.saveMode = ReadSaveMode() == 1 ? 1 : 0;
+  sys_.checkMeals = ini::readInt(opt, kOption, QStringLiteral("SWCBCheck"), 0) == 1;
+  loadAutoOpenOption();
+  sys_.autoUpdate = ini::readBool(opt, kOption, QStringLiteral("UpData"), false);
+  const int server = ini::readInt(opt, kOption, QStringLiteral("DataServer"), 1);
+  sys_.server = server == 3 ? 3 : server == 2 ? 2 : 1;
+  const QString ime = ReadImeName();
+  if (!ime.isEmpty()) sys_.imeName = ime;
+  sys_.imeIndex = -1;
+}
+
+// ---- pages -----------------------------------------------------------------------
+
+bool SettingsModel::pageVisible(SettingsPage page) const {
+  if (page == SettingsPage::Person || page == SettingsPage::Correction) return calc_.method != 4;
+  return true;
+}
+
+void SettingsModel::changePage(SettingsPage page) {
+  if (!pageVisible(page)) return;
+  page_ = page;
+  switch (page) {
+    case SettingsPage::Calculation:
+      if (in_.editing) {
+        in_.editing = false;
+        in_.editCaption = QStringLiteral("修改参考摄入量");
+      }
+      break;
+    case SettingsPage::Intakes:
+      showIntakePage(true);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- calculation page --------------------------------------------------------------
+
+void SettingsModel::setWeightUnit(int index) { calc_.weightUnit = inRange(index, 0, 3, 0); }
+void SettingsModel::setEnergyUnit(int index) { calc_.energyUnit = inRange(index, 0, 2, 0); }
+void SettingsModel::setWeightBasis(int index) { calc_.weightBasis = index == 1 ? 1 : 0; }
+
+void SettingsModel::setExtraMeal(int meal, bool on) {
+  if (meal >= 1 && meal <= 3) calc_.extraMeals[size_t(meal - 1)] = on;
+}
+
+void SettingsModel::setMealRatio(int meal, const QString& text) {
+  if (meal >= 0 && meal <= 2) calc_.mealRatios[size_t(meal)] = text;
+}
+
+void SettingsModel::restoreDefaultRatios() {
+  const QStringList d = defaultMealRatios();
+  for (int i = 0; i < 3; ++i) calc_.mealRatios[size_t(i)] = d[i];
+}
+
+void SettingsModel::setMethod(int method) { calc_.method = inRange(method, 1, 4, 2); }
+
+void SettingsModel::setCorrection(int correction) { calc_.correction = correction == 2 ? 2 : 1; }
+
+QString SettingsModel::methodDescription() const {
+  switch (calc_.method) {
+    case 1: return QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。");
+    case 3: return QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998");
+    case 4: return QStringLiteral("  用于制作营养标签，营养素参考值符合国标 GB 28050-2011 NRV标准。");
+    default: return QStringLiteral("  按照中国营养学会2013版《中国居民膳食营养素参考摄入量》DRIs");
+  }
+}
+
+QString SettingsModel::correctionDescription() const {
+  return calc_.correction == 1
+             ? QStringLiteral("  修正因膳食纤维含量对碳水化合物数值造成的计算误差，使三大供能营养素所提供的能量值与食物总能量值相匹配。")
+             : QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。");
+}
+
+QString SettingsModel::energyFieldCaption() const {
+  return QStringLiteral("能量(") + energyUnitName(calc_.energyUnit) + QLatin1Char(')');
+}
+
+// ---- person page -------------------------------------------------------------------
+
+void SettingsModel::setHwDiners(int n) {
+  hw_.diners = n;
+  liveRecompute();
+}
+
+void SettingsModel::setAge(int age) {
+  hw_.age = age;
+  if (shown_ && age >= 12 && age <= 17) {
+    hw_.bmi.clear();
+    hw_.evaluation.clear();
+  }
+  liveRecompute();
+}
+
+void SettingsModel::setSex(const QString& sex) {
+  hw_.sex = sex;
+  liveRecompute();
+}
+
+void SettingsModel::setHeight(int cm) {
+  hw_.height = cm;
+  liveRecompute();
+}
+
+void SettingsModel::setWeight(double kg) {
+  hw_.weight = kg;
+  liveRecompute();
+}
+
+void SettingsModel::setHwActivity(const QString& activity) {
+  hw_.activity = activity;
+  liveRecompute();
+}
+
+void SettingsModel::computeStandardWeight() {
+  if (auto t = computeTargets(personFor(1))) applyTargets(*t);
+}
+
+int SettingsModel::nextHeightWeightField(int field) { return (field + 1) % 5; }
+
+void SettingsModel::setDriDiners(int n) {
+  dri_.diners = n;
+  liveRecompute();
+}
+
+void SettingsModel::setBand(int band) {
+  dri_.band = inRange(band, 0, intake::kDriBandCount - 1, 14);
+  // Only the adult bands offer the pregnancy and lactation rows.
+  if (dri_.band != 13 && dri_.band != 14) dri_.pregnancyGroup = false;
+  if (!dri_.pregnancyGroup) {
+    if (dri_.band < 7) dri_.activity = intake::kModerate;
+    else if (dri_.band >= 16 && dri_.activity == intake::kHeavy) dri_.activity = intake::kModerate;
+  }
+  if (dri_.band <= 1) loadInfantWeight();
+  liveRecompute();
+}
+
+void SettingsModel::setDriMale(bool male) {
+  dri_.male = male;
+  liveRecompute();
+}
+
+void SettingsModel::setInfantWeight(std::optional<double> kg) {
+  dri_.infantWeight = kg;
+  liveRecompute();
+}
+
+void SettingsModel::setDriActivity(const QString& activity) {
+  if (isDriActivity(activity)) dri_.activity = activity;
+  liveRecompute();
+}
+
+void SettingsModel::setPregnancyGroup(bool on) {
+  dri_.pregnancyGroup = on;
+  if (on) {
+    dri_.band = 14;
+    dri_.male = false;
+  }
+  liveRecompute();
+}
+
+void SettingsModel::setPregnant(bool on) {
+  dri_.pregnant = on;
+  if (on) dri_.lactating = false;
+  liveRecompute();
+}
+
+void SettingsModel::setLactating(bool on) {
+  dri_.lactating = on;
+  if (on) dri_.pregnant = false;
+  liveRecompute();
+}
+
+void SettingsModel::setStage(const QString& stage) {
+  if (isStage(stage)) dri_.stage = stage;
+  liveRecompute();
+}
+
+bool SettingsModel::driActivityEnabled(const QString& activity) const {
+  if (dri_.pregnancyGroup) return true;
+  if (dri_.band < 7) return activity == intake::kModerate;
+  if (dri_.band <= 15) return true;
+  return activity != intake::kHeavy;
+}
+
+void SettingsModel::setSchoolDiners(int n) {
+  school_.diners = n;
+  liveRecompute();
+}
+
+void SettingsModel::setSchoolBand(int band) {
+  school_.band = inRange(band, 0, 2, 0);
+  liveRecompute();
+}
+
+intake::Person SettingsModel::personFor(int method) const {
+  intake::Person p;
+  p.method = Method(inRange(method, 1, 4, 2));
+  p.energyUnit = energyUnitOf(calc_.energyUnit);
+  switch (p.method) {
+    case Method::HeightWeight:
+      p.diners = hw_.diners;
+      p.sex = hw_.sex;
+      p.activity = hw_.activity;
+      p.age = hw_.age;
+      p.height = hw_.height;
+      p.weight = hw_.weight;
+      break;
+    case Method::Dri:
+      p.diners = dri_.diners;
+      p.sex = dri_.male ? intake::kMale : intake::kFemale;
+      p.activity = dri_.activity;
+      p.ageBand = dri_.band;
+      if (dri_.band <= 1) p.infantWeight = dri_.infantWeight;
+      p.pregnant = dri_.pregnancyGroup && dri_.pregnant;
+      p.lactating = dri_.pregnancyGroup && dri_.lactating;
+      p.stage = dri_.stage;
+      break;
+    case Method::SchoolLunch:
+      p.diners = school_.diners;
+      p.ageBand = school_.band;
+      break;
+    case Method::NutritionLabel:
+      p.sex = intake::kFemale;
+      break;
+  }
+  return p;
+}
+
+// ---- intake page -------------------------------------------------------------------
+
+std::optional<intake::IntakeTargets> SettingsModel::computeTargets(const intake::Person& p) {
+  const auto row = intake::openDriTableAt(dri_table_, intake::selectDriRow(p).row);
+  if (!row) return std::nullopt;
+  return intake::computeReferenceIntakes(p, *row, growth_);
+}
+
+void SettingsModel::applyTargets(const intake::IntakeTargets& t) {
+  in_.fields = t.texts();
+  in_.energyNote = t.energyNote;
+  in_.fatNote = t.fatNote;
+  in_.carbohydrateNote = t.carbohydrateNote;
+  if (t.body) {
+    hw_.standardWeight = intake::formatValue(t.body->standardWeight);
+    hw_.bmi = t.body->bmiText;
+    hw_.evaluation = t.body->evaluation;
+    plausible_ = t.body->plausible;
+    in_.noteVisible = t.body->sourceNoteShown;
+  }
+  source_ = IntakeSource::Computed;
+}
+
+void SettingsModel::computeReferenceIntakes() {
+  if (auto t = computeTargets(person())) applyTargets(*t);
+}
+
+bool SettingsModel::loadPersonIntakes() {
+  db::Table& t = persons();
+  if (!t.isOpen()) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), intake::kPersonMissingMessage,
+                          ui::MsgButtons::Ok);
+    return false;
+  }
+  auto targets = intake::loadPersonIntakes(t, Method(calc_.method), loadedEnergyUnit_);
+  if (!targets) return false;
+  targets->convertEnergyTo(energyUnitOf(calc_.energyUnit));
+  in_.fields = targets->texts();
+  source_ = IntakeSource::Record;
+  return true;
+}
+
+bool SettingsModel::editedByHand() {
+  const intake::Person p = person();
+  if (p.method == Method::SchoolLunch) return false;
+  const auto now = computeTargets(p);
+  if (!now) return false;
+  return intake::intakesEditedByHand(in_.fields, p, *now);
+}
+
+void SettingsModel::liveRecompute() {
+  if (shown_ && in_.autoCompute) computeReferenceIntakes();
+}
+
+void SettingsModel::endEditing() {
+  in_.editing = false;
+  in_.editCaption = QStringLiteral("修 改");
+}
+
+void SettingsModel::showIntakePage(bool chosen) {
+  if (in_.autoCompute) {
+    computeReferenceIntakes();
+  } else if (source_ != IntakeSource::Hand) {
+    loadPersonIntakes();
+  }
+  // The page shows its fields read-only; values typed so far stay.
+  if (in_.editing) endEditing();
+  if (chosen) {
+    switch (calc_.method) {
+      case 1: in_.note = QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"); break;
+      case 2: in_.note = QStringLiteral("以上数据来自中国营养学会最新发布的 2013版DRIs"); break;
+      case 3: in_.note = QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998"); break;
+      default: in_.note = QStringLiteral("以上营养素参考值符合国标 GB 28050-2011 NRV标准"); break;
+    }
+  }
+}
+
+void SettingsModel::setIntakeText(int k, const QString& text) {
+  if (k < kFirstTarget || k >= kCount) return;
+  in_.fields[size_t(k)] = text;
+  source_ = IntakeSource::Hand;
+}
+
+namespace {
+
+int askQuestion(TDataModule1* dm, const QStringList& lines, const QStringList& buttons) {
+  if (dm) {
+    dm->UserDlg2.lines = lines;
+    dm->UserDlg2.buttons = buttons;
+    dm->UserDlg2.defaultButton = 0;
+    return dm->UserDlg2.show();
+  }
+  QuestionDialog q{QStringLiteral("操作提示"), lines, buttons, 0};
+  return q.show();
+}
+
+}  // namespace
+
+void SettingsModel::toggleEditing() {
+  in_.autoCompute = false;
+  if (!in_.editing) {
+    in_.editing = true;
+    in_.editCaption = QStringLiteral("结束修改");
+    source_ = IntakeSource::Hand;
+  } else {
+    endEditing();
+  }
+}
+
+void SettingsModel::refetch() {
+  if (!in_.autoCompute && editedByHand()) {
+    const int r = askQuestion(
+        dm_,
+        {QString(), QStringLiteral("    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  "), QString(),
+         QStringLiteral("    确定要重新获取吗？")},
+        {QStringLiteral("重新获取"), QStringLiteral("取消")});
+    if (r == 1) return;
+  }
+  computeReferenceIntakes();
+  if (in_.editing) endEditing();
+}
+
+void SettingsModel::setAutoCompute(bool on) {
+  if (in_.editing) endEditing();
+  in_.autoCompute = on;
+  if (!on) return;
+  if (editedByHand()) {
+    const int r = askQuestion(
+        dm_,
+        {QString(), QStringLiteral("    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "), QString(),
+         QStringLiteral("    确定选择自动计算吗？")},
+        {QStringLiteral("确定"), QStringLiteral("放弃")});
+    if (r == 0) computeReferenceIntakes();
+    else in_.autoCompute = false;
+  }
+}
+
+void SettingsModel::referencePanelClicked(int tag) {
+  if (in_.autoCompute || (tag != Fat && tag != Carbohydrate)) return;
+  // Without an energy there is nothing to split.
+  const auto energy = number(in_.fields[Energy]);
+  if (!energy) return;
+  double kcal = *energy;
+  if (calc_.energyUnit == 1) kcal = kcal / 4.184;
+  else if (calc_.energyUnit == 2) kcal = kcal * 1000 / 4.184;
+  const double v = tag == Fat ? kcal * 0.25 / 9 : kcal * 0.58 / 4;
+  in_.fields[size_t(tag)] = intake::formatValue(calc::roundDecimals(10, v));
+  source_ = IntakeSource::Hand;
+}
+
+QString SettingsModel::editHint() const {
+  return in_.editing ? QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。")
+                     : QStringLiteral("点击进入修改参考摄入量状态");
+}
+
+int SettingsModel::nextIntakeField(int k) { return k >= kCount - 1 || k < kFirstTarget ? kFirstTarget : k + 1; }
+
+QString SettingsModel::referenceType(int k) {
+  switch (k) {
+    case Energy: return QStringLiteral("EER");
+    case Fat: case Carbohydrate: return QStringLiteral("AMDR");
+    case DietaryFibre: case Cholesterol: case VitaminE: case VitaminK: case PantothenicAcid:
+    case Potassium: case Sodium: case Fluorine: case Chromium: case Manganese: case Choline:
+    case Biotin:
+      return QStringLiteral("AI");
+    case Nicotinamide: return QStringLiteral("UL");
+    case SoyIsoflavones: return QStringLiteral("SPL");
+    default: return QStringLiteral("RNI");
+  }
+}
+
+QString SettingsModel::referenceTypeHint(const QString& type) {
+  if (type == QLatin1String("EER")) return QStringLiteral("EER为能量需要量");
+  if (type == QLatin1String("AMDR")) return QStringLiteral("AMDR为宏量营养素可接受范围");
+  if (type == QLatin1String("AI")) return QStringLiteral("AI为适宜摄入量");
+  if (type == QLatin1String("UL")) return QStringLiteral("UL为可耐受最高摄入量");
+  if (type == QLatin1String("SPL")) return QStringLiteral("SPL为特定建议值");
+  return QStringLiteral("RNI为推荐摄入量");
+}
+
+intake::IntakeTargets SettingsModel::fieldTargets() const {
+  intake::IntakeTargets t;
+  t.energyUnit = energyUnitOf(calc_.energyUnit);
+  for (int k = kFirstTarget; k < kCount; ++k) {
+    const QString& text = in_.fields[size_t(k)];
+    if (auto v = number(text)) t[k] = intake::Target::of(*v);
+    else if (text == intake::kNoValue) t[k] = intake::Target::dashed();
+  }
+  if (calc_.method == 1) {
+    intake::BodyEstimate b;
+    b.standardWeight = number(hw_.standardWeight).value_or(0);
+    b.bmiText = hw_.bmi;
+    b.evaluation = hw_.evaluation;
+    t.body = b;
+  }
+  return t;
+}
+
+// ---- system page -------------------------------------------------------------------
+
+void SettingsModel::setImeName(const QString& name, int index) {
+  sys_.imeName = name;
+  sys_.imeIndex = index;
+}
+
+QString SettingsModel::saveModeNote() const {
+  return sys_.saveMode == 0 ? QStringLiteral("  在保存数据时，仅保存当前工作区内一天的数据。")
+                            : QStringLiteral("  同时保存七个工作区内的全部数据。");
+}
+
+QString SettingsModel::autoOpenHint() const {
+  return sys_.autoOpen ? QStringLiteral("选择自动打开后，在启动软件或变更\n工作区时，会自动打开本设置窗口。")
+                       : QStringLiteral("启动软件或变更工作区，不自动打开本窗口");
+}
+
+QStringList SettingsModel::inputMethodNames() const {
+  // The input methods this desktop names: the stored one and the input
+  // method modules of the session.
+  QStringList names;
+  if (!sys_.imeName.isEmpty()) names << sys_.imeName;
+  for (const char* var : {"QT_IM_MODULE", "GTK_IM_MODULE"}) {
+    const QString v = qEnvironmentVariable(var).trimmed();
+    if (!v.isEmpty() && !names.contains(v)) names << v;
+  }
+  QString x = qEnvironmentVariable("XMODIFIERS").trimmed();
+  if (x.startsWith(QLatin1String("@im="))) x = x.mid(4);
+  if (!x.isEmpty() && !names.contains(x)) names << x;
+  return names;
+}
+
+// ---- OK ----------------------------------------------------------------------------
+
+bool SettingsModel::textAccepted(const QString& text, const QString& label) {
+  // A line break would end the INI line early and a character GBK lacks
+  // would be stored as '?': both are refused before anything is written.
+  if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && gbk::canEncode(text))
+    return true;
+  ui::dialogs().message(ui::MsgKind::Warning, QString(),
+                        QStringLiteral("“") + label +
+                            QStringLiteral("”中含有换行或无法保存的字符，请修改后再点击[确定]。"),
+                        ui::MsgButtons::Ok);
+  return false;
+}
+
+bool SettingsModel::validate() {
+  for (int i = 0; i < 3; ++i)
+    if (!textAccepted(calc_.mealRatios[size_t(i)], QStringLiteral("设置三餐能量比"))) return false;
+  if (!textAccepted(sys_.imeName, QStringLiteral("汉字输入法"))) return false;
+  if (calc_.method == 2 && dri_.band <= 1 && !(dri_.infantWeight && *dri_.infantWeight > 0)) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), kInfantWeightMessage, ui::MsgButtons::Ok);
+    return false;
+  }
+  return true;
+}
+
+SettingsModel::DaySettings SettingsModel::settingsToWrite() const {
+  DaySettings s;
+  switch (calc_.method) {
+    case 1: s.diners = intake::spinValueOrOne(QString::number(hw_.diners)); break;
+    case 2: s.diners = intake::spinValueOrOne(QString::number(dri_.diners)); break;
+    case 3: s.diners = school_.diners; break;
+    default: s.diners = -1; break;  // the label method keeps each day's diners
+  }
+  s.weightBasis = basisName(calc_.weightBasis);
+  s.weightUnit = weightUnitName(calc_.weightUnit);
+  s.energyUnit = energyUnitName(calc_.energyUnit);
+  return s;
+}
+
+SettingsModel::DaySettings SettingsModel::readDaySettings(const QString& iniPath) const {
+  DaySettings s;
+  s.diners = calc_.method == 4 ? -1 : ini::readInt(iniPath, kDiners, kInt, 1);
+  s.weightBasis = ReadWeightAttribute(iniPath);
+  s.weightUnit = ReadWeightUnit(iniPath);
+  s.energyUnit = ReadEnergyUnit(iniPath);
+  return s;
+}
+
+bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* failedPath) {
+  IniBatch batch;
+  const QString opt = OptionsIniPath();
+  const ZelkState& st = state();
+
+  auto writeWorkspace = [&](const QString& f, int n) {
+    auto set = [&](const QString& section, const QString& key, const QString& value) {
+      batch.set(f, section, key, value);
+    };
+    set(kZElkOption, QStringLiteral("Page"), QString::number(n));
+    set(kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
+    set(kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
+    switch (calc_.method) {
+      case 1:
+        set(kDiners, kInt, QString::number(intake::spinValueOrOne(QString::number(hw_.diners))));
+        set(kSex, kName, hw_.sex);
+        set(kAgeBand, kInt, QString::number(hw_.age));
+        set(kAgeBand, kName, QString::number(hw_.age));
+        set(kActivity, kName, isHwActivity(hw_.activity) ? hw_.activity : QString());
+        set(kHeight, kInt, QString::number(hw_.height));
+        set(kWeight, kInt, QString::number(int(hw_.weight)));
+        set(kEvaluation, kName, hw_.evaluation);
+        break;
+      case 2:
+        set(kDiners, kInt, QString::number(intake::spinValueOrOne(QString::number(dri_.diners))));
+        set(kSex, kName, dri_.male ? intake::kMale : intake::kFemale);
+        set(kAgeBand, kInt, intake::formatValue(intake::driBandAge(dri_.band)));
+        set(kAgeBand, kName, intake::driBandCaption(dri_.band));
+        if (dri_.band <= 1 && dri_.infantWeight)
+          set(kInfantWeight, kFloat, intake::formatValue(*dri_.infantWeight));
+        set(kActivity, kName, dri_.activity);
+        if (dri_.pregnancyGroup) {
+          set(kPregnantBox, kName, kTrue);
+          if (dri_.pregnant) {
+            set(kPregnant, QStringLiteral("YQ"), dri_.stage);
+            set(kLactating, kName, kFalse);
+          } else {
+            set(kPregnant, QStringLiteral("YQ"), kNoStage);
+            set(kLactating, kName, dri_.lactating ? kTrue : kFalse);
+          }
+        } else {
+          set(kPregnantBox, kName, kFalse);
+        }
+        break;
+      case 3:
+        set(kDiners, kInt, QString::number(school_.diners));
+        set(kAgeBand, kInt, QString::number(intake::schoolBandAge(school_.band)));
+        set(kAgeBand, kName, intake::schoolBandCaption(school_.band));
+        break;
+      default:
+        break;
+    }
+    set(kWeightUnit, kName, weightUnitName(calc_.weightUnit));
+    set(kWeightUnit, kInt, QString::number(calc_.weightUnit));
+    set(kEnergyUnit, kName, energyUnitName(calc_.energyUnit));
+    set(kEnergyUnit, kInt, QString::number(calc_.energyUnit));
+    set(kWeightBasis, kName, basisName(calc_.weightBasis));
+    set(kMethod, kInt, QString::number(calc_.method));
+    batch.set(opt, kCorrection, kInt, QString::number(calc_.correction));
+    set(kCorrection, kInt, QString::number(calc_.correction));
+    for (int i = 0; i < 3; ++i) set(kMealRatios, ratioKey(i), calc_.mealRatios[size_t(i)]);
+    set(kOption, QStringLiteral("AutoRNI"), boolText(in_.autoCompute));
+  };
+
+  for (int n : tabs) writeWorkspace(WorkspaceIniPath(n), n);
+  if (alsoOptions) writeWorkspace(opt, st.currentTab);
+
+  // The system options.
+  batch.set(opt, kOption, QStringLiteral("Window"), boolText(sys_.rememberWindow));
+  batch.set(opt, kOption, QStringLiteral("WindowsOnOff"), boolText(sys_.autoOpen));
+  batch.set(opt, kOption, QStringLiteral("SaveDefault"), QString::number(sys_.saveMode));
+  batch.set(opt, QStringLiteral("IME"), kName, sys_.imeName);
+  if (sys_.imeIndex >= 0) batch.set(opt, QStringLiteral("IME"), QStringLiteral("Ime"), QString::number(sys_.imeIndex));
+  batch.set(opt, kOption, QStringLiteral("SWCBCheck"), boolText(sys_.checkMeals));
+  for (int k = 1; k <= 3; ++k)
+    batch.set(opt, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
+  // A day that has food rows is recomputed and marked changed; only an
+  // empty one counts as saved.
+  if (!dayHasFoodRows(st.currentTab))
+    batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(st.currentTab), QStringLiteral("0"));
+  for (int n = 0; n <= 6; ++n) {
+    const QString f = winpath::resolve(QStringLiteral("Working\\Zelk") + QString::number(n) + QStringLiteral(".ini"));
+    if (!QFileInfo::exists(f) && !batch.has(f)) continue;
+    for (int k = 1; k <= 3; ++k)
+      batch.set(f, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
+  }
+  batch.set(opt, kOption, QStringLiteral("UpData"), boolText(sys_.autoUpdate));
+  if (sys_.autoUpdate) batch.set(opt, kOption, QStringLiteral("DataServer"), QString::number(sys_.server));
+
+  return batch.save(failedPath);
+}
+
+void SettingsModel::showCaptions() {
+  ZelkState& st = state();
+  Captions& c = st.captions;
+  c.amountColumnTitle = QStringLiteral("用量(") + weightUnitName(calc_.weightUnit) + QLatin1Char(')');
+  const QString e = energyUnitName(calc_.energyUnit);
+  c.energyColumnTitle = QStringLiteral("能量(") + e + QLatin1Char(')');
+  c.energyResultCaption1 = QStringLiteral("能 量 (") + e + QLatin1Char(')');
+  c.energyResultCaption2 = QStringLiteral("能 量(") + e + QLatin1Char(')');
+  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + basisName(calc_.weightBasis);
+  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(ReadWorkspaceDiners(st.currentTab));
+  for (int i = 0; i < 3; ++i)
+    c.recommendedMealShares[size_t(i)] = calc_.mealRatios[size_t(i)] + QStringLiteral(" ％");
+  st.saveMode = sys_.saveMode;
+  c.statusPanels[2] = sys_.saveMode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
+  c.statusPanels[3] = sys_.autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
+  st.notifyCaptions();
+}
+
+void SettingsModel::recalcDays(TDataModule1& dm, const QList<int>& tabs, ProgressView* bar) {
+  ZelkState& st = state();
+  const int current = st.currentTab;
+  // The current tab is bound again on every exit path.
+  struct Rebind {
+    TDataModule1& dm;
+    int tab;
+    ~Rebind() {
+      state().currentTab = tab;
+      try {
+        if (dm.openWorkspace) dm.openWorkspace(tab);
+      } catch (const db::Error&) {
+      }
+    }
+  } rebind{dm, current};
+  for (int tab : tabs) {
+    st.currentTab = tab;
+    if (!dm.openWorkspace || !dm.openWorkspace(tab)) continue;
+    RecalcWorkspaceFoods(dm, bar);
+  }
+}
+
+void SettingsModel::recompute(const QList<int>& tabs) {
+  if (tabs.isEmpty()) return;
+  try {
+    if (hooks_.recomputeDays) hooks_.recomputeDays(tabs);
+    else if (dm_) recalcDays(*dm_, tabs, bar_);
+  } catch (const db::Error& e) {
+    ui::dialogs().message(ui::MsgKind::Error, QString(), e.text(), ui::MsgButtons::Ok);
+  }
+  if (tabs.contains(state().currentTab) && hooks_.refreshWholeDay) hooks_.refreshWholeDay();
+  MarkChanged();
+}
+
+void SettingsModel::applySystemEffects() {
+  if (hooks_.setSaveItemCaption)
+    hooks_.setSaveItemCaption(sys_.saveMode == 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据"));
+  static const char* const kMeals[3] = {"早", "午", "晚"};
+  for (int k = 1; k <= 3; ++k) {
+    ExtraMealEffect e;
+    e.meal = k;
+    e.shown = calc_.extraMeals[size_t(k - 1)];
+    e.panelWidth = e.shown ? 470 : k == 1 ? 260 : 256;
+    e.toggleCaption = e.shown ? QStringLiteral("－") : QStringLiteral("＋");
+    e.toggleHint = (e.shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + u(kMeals[k - 1]) +
+                   QStringLiteral("加餐按钮");
+    if (hooks_.setExtraMeal) hooks_.setExtraMeal(e);
+  }
+  if (hooks_.layoutExtraMeals) hooks_.layoutExtraMeals();
+  if (hooks_.setAutoUpdate) hooks_.setAutoUpdate(sys_.autoUpdate);
+}
+
+SettingsModel::Outcome SettingsModel::confirm() {
+  ZelkState& st = state();
+  // Values typed while editing are kept, as "结束修改" keeps them.
+  if (in_.editing) endEditing();
+  if (!validate()) return Outcome::StaysOpen;
+
+  if (in_.autoCompute) {
+    // Without the reference table there are no intakes to store: the
+    // person record keeps the ones it has.
+    auto t = computeTargets(person());
+    if (!t) return Outcome::StaysOpen;
+    applyTargets(*t);
+  } else if (source_ != IntakeSource::Hand) {
+    loadPersonIntakes();
+  }
+  if (calc_.method != 1) {
+    plausible_ = true;
+  } else if (!plausible_) {
+    if (askQuestion(dm_, {kImplausibleMessage}, {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
+      return Outcome::StaysOpen;
+    plausible_ = true;
+  }
+
+  // ---- writes -----------------------------------------------------------------
+  const bool oldLabelMode = st.labelMode;
+  const bool newLabelMode = calc_.method == 4;
+  st.labelMode = newLabelMode;
+  QList<int> tabs;
+  if (sys_.saveMode == 1) tabs = {0, 1, 2, 3, 4, 5, 6};
+  else tabs = {st.currentTab};
+  std::map<int, DaySettings> before;
+  for (int n : tabs) before[n] = readDaySettings(WorkspaceIniPath(n));
+  const bool currentHasRows = dayHasFoodRows(st.currentTab);
+
+  QString failed;
+  bool written = false;
+  try {
+    struct Thaw {
+      TDataModule1* dm;
+      ~Thaw() {
+        if (dm) dm->thawDayGrids();
+      }
+    } thaw{dm_};
+    if (dm_) {
+      dm_->freezeDayGrids();
+      UnfilterDayTables(*dm_);
+      DropEmptyWorkspaceInis(*dm_);
+    }
+    written = writeAll(tabs, !currentHasRows, &failed);
+  } catch (const db::Error& e) {
+    failed = e.text();
+  }
+  auto undoLabelMode = [&] {
+    st.labelMode = oldLabelMode;
+    try {
+      if (dm_ && dm_->openWorkspace) dm_->openWorkspace(st.currentTab);
+    } catch (const db::Error&) {
+    }
+  };
+  if (!written) {
+    undoLabelMode();
+    ui::dialogs().message(ui::MsgKind::Error, QString(),
+                          QStringLiteral("设置文件写入失败，设置未能保存：\n") + QDir::toNativeSeparators(failed),
+                          ui::MsgButtons::Ok);
+    return Outcome::StaysOpen;
+  }
+
+  db::Table* personTable = &persons();
+  if (dm_) {
+    db::Table& ry = dm_->DBTable_Ry;
+    try {
+      if (!ry.isOpen()) OpenTableFile(ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false);
+    } catch (const db::Error&) {
+    }
+    if (ry.isOpen()) personTable = &ry;
+  }
+  if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets())) {
+    ui::dialogs().message(ui::MsgKind::Error, QString(),
+                          QStringLiteral("人员资料写入失败，参考摄入量未能保存。"), ui::MsgButtons::Ok);
+    return Outcome::StaysOpen;
+  }
+  // The results pages compare with the reference row of the person chosen.
+  if (dm_ && winpath::exists(QStringLiteral("Temp_\\") + scrambled::DriTableFile()))
+    intake::openDriTableAt(dm_->DBTable_RNI, intake::selectDriRow(person()).row);
+
+  // ---- the main window ----------------------------------------------------------
+  if (newLabelMode || oldLabelMode) {
+    DayTabsLayout layout;
+    layout.labelMode = newLabelMode;
+    if (newLabelMode) {
+      layout.dayTabs = {QStringLiteral("产品名称")};
+      layout.leftPagesVisible = false;
+      layout.resultsTabs = {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%")};
+    } else {
+      layout.dayTabs = {QStringLiteral("周日"), QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
+                        QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六")};
+      layout.resultsTabs = {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%"),
+                            QStringLiteral("三餐能量比"),   QStringLiteral("三大营养素供能比"),
+                            QStringLiteral("营养素食物来源"), QStringLiteral("宝塔/食物摄入量")};
+    }
+    if (hooks_.applyDayTabs) hooks_.applyDayTabs(layout);
+  }
+  showCaptions();
+  if (hooks_.showReferenceValues) hooks_.showReferenceValues();
+
+  QList<int> days;
+  if (currentHasRows) days << st.currentTab;
+  if (sys_.saveMode == 1) {
+    const DaySettings now = settingsToWrite();
+    for (int n : tabs) {
+      if (n == st.currentTab || !dayHasFoodRows(n)) continue;
+      DaySettings was = before[n];
+      if (now.diners < 0) was.diners = -1;
+      if (!(was == now)) days << n;
+    }
+  }
+  recompute(days);
+
+  if (calc_.recipeMode != rememberedRecipeMode_ && hooks_.switchWorkMode) hooks_.switchWorkMode();
+  st.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+  applySystemEffects();
+  st.notifyCaptions();
+  return Outcome::Closed;
+}
+
+}  // namespace zelk

@@ -1,0 +1,70 @@
+#pragma once
+// What the settings window asks of the main window once its settings are
+// written: the day and results tabs of the label mode, the reference panels,
+// the recomputation of days, the work mode, the extra-meal buttons and
+// panels, the update timer, the save menu and the entry grid it hands back
+// to. Captions that other code shows (status panels, grid column titles,
+// energy captions, recommended meal shares) go into zelk::state().captions
+// instead. Every hook is optional; an unset hook does nothing.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zelk {
+
+// The tabs of the main window: seven day tabs and six results tabs, or the
+// single product tab and two results tabs of the nutrition-label mode.
+struct DayTabsLayout {
+  bool labelMode = false;
+  QStringList dayTabs;
+  bool leftPagesVisible = true;  // the left page control (meal and category buttons)
+  QStringList resultsTabs;
+  // Results tabs selected in this order, the last one staying selected.
+  QList<int> resultsTabSelection{1, 0};
+};
+
+// One extra meal (1 breakfast, 2 lunch, 3 supper) as the main window shows it.
+struct ExtraMealEffect {
+  int meal = 1;
+  bool shown = false;     // its meal button FlatButton_JC<meal>
+  int panelWidth = 260;   // Panel_ShowBF / Panel_ShowLC / Panel_ShowSP
+  QString toggleCaption;  // JcButton<meal>: "－" shown, "＋" hidden
+  QString toggleHint;
+};
+
+struct SettingsWindowHooks {
+  std::function<void(const DayTabsLayout&)> applyDayTabs;
+  // The reference values of the person on the first results page.
+  std::function<void()> showReferenceValues;
+  // Recomputes every food row of these day tabs, each with its own
+  // settings. Unset: the settings window does it through the data module.
+  std::function<void(const QList<int>& tabs)> recomputeDays;
+  // Shows the current day whole with its results after a recomputation.
+  std::function<void()> refreshWholeDay;
+  // Switches between the recipe and the ingredient-list mode (the main
+  // window's own switch, which stores the mode).
+  std::function<void()> switchWorkMode;
+  // Caption of the save menu items: "保存当日数据" or "保存一周数据".
+  std::function<void(const QString& caption)> setSaveItemCaption;
+  // An extra meal switched on or off; the main window marks its food rows
+  // out of the totals (or back in) as well.
+  std::function<void(const ExtraMealEffect&)> setExtraMeal;
+  // The meal-button column, the meal energy panels and the results page are
+  // laid out again after the extra meals changed.
+  std::function<void()> layoutExtraMeals;
+  // Automatic update on: start the update timer. Off: end a running update
+  // connection and show the idle update button.
+  std::function<void(bool on)> setAutoUpdate;
+  // On close: the entry grid's first column gets the named input method
+  // (imeMode 0 or more: activate it) and starts editing.
+  std::function<void(const QString& imeName, int imeMode)> focusEntryColumn;
+  // On close: press the button of the meal that was selected when the
+  // window opened and select that meal view.
+  std::function<void(const QString& meal)> restoreMeal;
+  // On close: lower the food-import busy flag and clear the settings menu's
+  // page tag.
+  std::function<void()> closed;
+};
+
+}  // namespace zelk

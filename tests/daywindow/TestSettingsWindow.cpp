@@ -1,0 +1,340 @@
+// The settings window driven through its controls: each method's person
+// page, the intake page with its hand-edit mode and Enter order, OK and
+// cancel, and what reaches the settings files, the person records and the
+// day. With ZELK_SCREENSHOT_DIR set, one test saves a picture of every page.
+#include "daywindow/settings/Unit_Option.h"
+#include "tests/core/SettingsWindowFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSet>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+using swtest::SettingsWindowTest;
+using namespace nutrients;
+
+class SettingsWindowGuiTest : public SettingsWindowTest {
+ protected:
+  std::unique_ptr<TForm_Option> form;
+  QStringList hookCalls;
+
+  void TearDown() override {
+    form.reset();
+    SettingsWindowTest::TearDown();
+  }
+
+  TForm_Option& open(int menuTag = 0) {
+    zelk::SettingsWindowHooks hooks;
+    hooks.showReferenceValues = [this] { hookCalls << QStringLiteral("reference"); };
+    hooks.refreshWholeDay = [this] { hookCalls << QStringLiteral("wholeDay"); };
+    hooks.restoreMeal = [this](const QString& m) { hookCalls << QStringLiteral("meal:") + m; };
+    form = std::make_unique<TForm_Option>(dm.get(), hooks, menuTag);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return *form;
+  }
+
+  void page(int index) { form->Page95Control1->setCurrentIndex(index); }
+  void ok() { form->fcImageBtn1->click(); }
+  QString field(int k) const { return form->Edit_RN[size_t(k)]->text(); }
+  QString focused() const {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+  }
+  void activate() {
+    QApplication::setActiveWindow(form.get());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+};
+
+TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
+  makeDay(0, 1);
+  selectTab(0);
+  TForm_Option& f = open();
+  f.RButton_CK[0]->click();
+  EXPECT_EQ(f.Label_Sm1->text(), QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
+  page(1);
+  EXPECT_EQ(f.Notebook2->currentIndex(), 0);
+  f.SpinEdit_Age->setValue(10);
+  EXPECT_FALSE(f.SpinEdit_SG->isEnabled());
+  EXPECT_FALSE(f.Edit_BMI->isEnabled());
+  f.SpinEdit_Age->setValue(30);
+  f.ComboBox_XB->setCurrentText(QStringLiteral("男"));
+  f.SpinEdit_SG->setValue(170);
+  f.SpinEdit_TZ->setValue(65.4);
+  f.RadButt_LDQD[1]->click();
+  EXPECT_TRUE(f.SpinEdit_SG->isEnabled());
+  EXPECT_EQ(f.Edit_BZTZ->text(), QStringLiteral("65"));
+  EXPECT_EQ(f.Edit_PJ->text(), QStringLiteral("体重正常"));
+  page(2);
+  EXPECT_EQ(field(Energy), QStringLiteral("2380"));  // 2405 × 0.994 × 65 / 65.4
+  EXPECT_EQ(field(Protein), QStringLiteral("89.1"));
+  EXPECT_TRUE(f.Edit_RN[Energy]->isReadOnly());
+  EXPECT_EQ(f.Label13->text(), QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"));
+  EXPECT_TRUE(f.Label13->isVisible());
+  ok();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(key(workspace(0), "身高", "Int"), QStringLiteral("170"));
+  EXPECT_EQ(key(workspace(0), "体重", "Int"), QStringLiteral("65"));
+  EXPECT_EQ(key(workspace(0), "年龄段", "Int"), QStringLiteral("30"));
+  EXPECT_EQ(key(workspace(0), "劳动强度", "Name"), QStringLiteral("轻体力"));
+  EXPECT_EQ(key(workspace(0), "体重评价", "Name"), QStringLiteral("体重正常"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("年龄")), QStringLiteral("30"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#1")), QStringLiteral("2380"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("BMI")), QStringLiteral("22.6"));
+  EXPECT_DOUBLE_EQ(riceEnergy(0), 346);
+  EXPECT_TRUE(hookCalls.contains(QStringLiteral("wholeDay")));
+  EXPECT_TRUE(hookCalls.contains(QStringLiteral("meal:早餐")));
+}
+
+TEST_F(SettingsWindowGuiTest, DriPageAndTheRecomputedDay) {
+  makeDay(0, 1);
+  selectTab(0);
+  TForm_Option& f = open(2);
+  EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
+  EXPECT_EQ(f.Notebook2->currentIndex(), 1);
+  f.RadioButton_L[2]->click();
+  f.RadioGroup1[16]->click();  // 65～
+  EXPECT_FALSE(f.RadioButton_L[2]->isEnabled());
+  EXPECT_TRUE(f.RadioButton_L[1]->isChecked());
+  f.RadioGroup1[6]->click();  // 5～
+  EXPECT_FALSE(f.RadioButton_L[0]->isEnabled());
+  f.CheckGroupBox2000X1->setChecked(true);
+  emit f.CheckGroupBox2000X1->clicked(true);
+  EXPECT_TRUE(f.RadioGroup1[14]->isChecked());
+  EXPECT_TRUE(f.RadButton_XB0->isChecked());
+  EXPECT_FALSE(f.RadButton_XB1->isEnabled());
+  f.RadioButton_Stage[1]->click();
+  f.RadioGroup1[6]->click();
+  EXPECT_FALSE(f.CheckGroupBox2000X1->isChecked());
+  EXPECT_TRUE(f.RadButton_XB1->isEnabled());
+  f.RadioGroup1[0]->click();
+  EXPECT_EQ(f.Notebook1->currentIndex(), 1);
+  f.SpinEdit_TZ0->clear();
+  QTest::keyClicks(f.SpinEdit_TZ0, QStringLiteral("0"));
+  dialogs->answer(ui::MsgResult::Ok);
+  ok();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(dialogs->messages(), QStringList{zelk::SettingsModel::kInfantWeightMessage});
+  f.RadioGroup1[14]->click();
+  f.RxSpinEdit1->setValue(2);
+  page(2);
+  const QString energy = field(Energy);
+  EXPECT_FALSE(energy.isEmpty());
+  ok();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(key(workspace(0), "就餐人数", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(workspace(0), "年龄段", "Name"), QStringLiteral("18～"));
+  EXPECT_EQ(key(workspace(0), "孕妇Box", "Name"), QStringLiteral("False"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#1")), energy);
+  EXPECT_DOUBLE_EQ(riceEnergy(0), 173);
+}
+
+TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
+  TForm_Option& f = open();
+  f.RButton_CK[2]->click();
+  page(1);
+  EXPECT_EQ(f.Notebook2->currentIndex(), 2);
+  f.RadioGroup_XSAge[2]->click();
+  f.SpinEdit_RS3->setValue(40);
+  page(2);
+  EXPECT_EQ(field(Energy), QStringLiteral("930"));
+  EXPECT_EQ(field(Zinc), QStringLiteral("6"));
+  ok();
+  // An empty day: the settings become the defaults in Options.ini.
+  EXPECT_EQ(key(swtest::options(), "年龄段", "Int"), QStringLiteral("14"));
+  EXPECT_EQ(key(swtest::options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
+  EXPECT_EQ(key(swtest::options(), "就餐人数", "Int"), QStringLiteral("40"));
+  EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("#1")), QStringLiteral("930"));
+  EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("人数")), QStringLiteral("40"));
+
+  // Opening again shows the same band and diners, and OK keeps them.
+  TForm_Option& g = open();
+  page(1);
+  EXPECT_TRUE(g.RadioGroup_XSAge[2]->isChecked());
+  EXPECT_EQ(g.SpinEdit_RS3->value(), 40);
+  ok();
+  EXPECT_EQ(key(swtest::options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
+}
+
+TEST_F(SettingsWindowGuiTest, LabelPage) {
+  TForm_Option& f = open();
+  f.RButton_CK[3]->click();
+  EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
+  EXPECT_FALSE(f.Page95Control1->isTabVisible(3));
+  page(2);
+  EXPECT_EQ(field(Energy), QStringLiteral("2008"));
+  EXPECT_EQ(field(Calcium), QStringLiteral("800"));
+  ok();
+  EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#19")), QStringLiteral("800"));
+  EXPECT_TRUE(zelk::state().labelMode);
+}
+
+TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {
+  makeDay(0, 1);
+  selectTab(0);
+  const QByteArray before = snapshot();
+  for (bool esc : {false, true}) {
+    TForm_Option& f = open(1);
+    f.RadioGroup2_1[2]->click();
+    f.RButton_CK[0]->click();
+    page(1);
+    f.SpinEdit_Age->setValue(40);
+    page(4);
+    f.RadioButton_Mode2->click();
+    f.CheckBox_UPData->click();
+    if (esc) QTest::keyClick(&f, Qt::Key_Escape);
+    else f.fcImageBtn_Del->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(snapshot(), before);
+  }
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
+  makeDay(0, 1);
+  selectTab(0);
+  TForm_Option& f = open(3);
+  EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
+  EXPECT_FALSE(f.SpeButton2->isEnabled());
+  f.SpeButton1->click();
+  EXPECT_EQ(f.SpeButton1->text(), QStringLiteral("结束修改"));
+  EXPECT_FALSE(f.CheckBox_AutoJS->isChecked());
+  EXPECT_TRUE(f.SpeButton2->isEnabled());
+  EXPECT_FALSE(f.Edit_RN[Protein]->isReadOnly());
+  EXPECT_EQ(f.SpeButton1->toolTip(), QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。"));
+  f.Edit_RN[Protein]->selectAll();
+  QTest::keyClicks(f.Edit_RN[Protein], QStringLiteral("70"));
+  ok();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#2")), QStringLiteral("70"));
+  EXPECT_EQ(key(workspace(0), "Option", "AutoRNI"), QStringLiteral("0"));
+
+  // Opened again with automatic computation off, the fields show the record.
+  TForm_Option& g = open(3);
+  EXPECT_EQ(g.Edit_RN[Protein]->text(), QStringLiteral("70"));
+  EXPECT_FALSE(g.Button_JSBZTZ->isEnabled() && g.CheckBox_AutoJS->isChecked());
+}
+
+TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
+  TForm_Option& f = open(3);
+  activate();
+  f.SpeButton1->click();
+  f.Edit_RN[Energy]->setFocus();
+  QStringList order;
+  for (int i = 0; i < kTargetCount; ++i) {
+    order << focused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  EXPECT_EQ(focused(), QStringLiteral("Edit_RN1"));
+  EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), kTargetCount);
+  EXPECT_EQ(order.mid(0, 4), (QStringList{QStringLiteral("Edit_RN1"), QStringLiteral("Edit_RN2"),
+                                          QStringLiteral("Edit_RN3"), QStringLiteral("Edit_RN4")}));
+  EXPECT_TRUE(f.isVisible());  // Enter never pressed OK
+}
+
+TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
+  TForm_Option& f = open();
+  f.RButton_CK[0]->click();
+  page(1);
+  activate();
+  f.SpinEdit_RS->setFocus();
+  QStringList order;
+  for (int i = 0; i < 6; ++i) {
+    order << focused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  EXPECT_EQ(order, (QStringList{QStringLiteral("SpinEdit_RS"), QStringLiteral("SpinEdit_Age"),
+                                QStringLiteral("ComboBox_XB"), QStringLiteral("SpinEdit_SG"),
+                                QStringLiteral("SpinEdit_TZ"), QStringLiteral("SpinEdit_RS")}));
+  EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
+  TForm_Option& f = open(5);
+  EXPECT_EQ(f.Page95Control1->currentIndex(), 4);
+  f.RadioButton_Mode2->click();
+  EXPECT_EQ(f.Label7->text(), QStringLiteral("  同时保存七个工作区内的全部数据。"));
+  f.RadioButton_SzCK2->click();
+  EXPECT_FALSE(f.CheckBox_Auto->isChecked());
+  EXPECT_EQ(f.CheckBox_Auto->toolTip(), QStringLiteral("启动软件或变更工作区，不自动打开本窗口"));
+  if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
+  EXPECT_TRUE(f.RadioButton_FWQ[1]->isEnabled());
+  f.RadioButton_FWQ[2]->click();
+  page(3);
+  f.RButton_XZ2->click();
+  EXPECT_EQ(f.Label_Sm2->text(), QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
+  ok();
+  EXPECT_EQ(key(swtest::options(), "Option", "SaveDefault"), QStringLiteral("1"));
+  EXPECT_EQ(key(swtest::options(), "Option", "WindowsOnOff"), QStringLiteral("0"));
+  EXPECT_EQ(key(swtest::options(), "Option", "DataServer"), QStringLiteral("3"));
+  EXPECT_EQ(key(swtest::options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
+  for (int n = 0; n <= 6; ++n) EXPECT_TRUE(QFileInfo::exists(workspace(n))) << n;
+}
+
+TEST_F(SettingsWindowGuiTest, AFailedWriteKeepsTheWindowOpen) {
+  makeDay(0, 1);
+  selectTab(0);
+  QFile::remove(workspace(0));
+  QDir().mkpath(workspace(0));
+  TForm_Option& f = open();
+  dialogs->answer(ui::MsgResult::Ok);
+  ok();
+  EXPECT_TRUE(f.isVisible());
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(dialogs->messages().first().startsWith(QStringLiteral("设置文件写入失败")));
+}
+
+TEST_F(SettingsWindowGuiTest, ScreenshotsOfEveryPage) {
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
+  makeDay(0, 1);
+  selectTab(0);
+  TForm_Option& f = open();
+  int n = 1;
+  auto shoot = [&] {
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/settings-page%1.png").arg(n++)));
+  };
+  shoot();  // calculation
+  f.RButton_CK[0]->click();
+  page(1);
+  f.SpinEdit_Age->setValue(30);
+  shoot();  // person: height and weight
+  f.RButton_CK[1]->click();
+  page(1);
+  f.CheckGroupBox2000X1->setChecked(true);
+  emit f.CheckGroupBox2000X1->clicked(true);
+  shoot();  // person: reference intakes
+  page(0);
+  f.RButton_CK[2]->click();
+  page(1);
+  shoot();  // person: school lunch
+  page(0);
+  f.RButton_CK[1]->click();
+  page(2);
+  shoot();  // intakes
+  f.SpeButton1->click();
+  shoot();  // intakes while editing
+  page(3);
+  shoot();  // correction
+  page(4);
+  shoot();  // system
+  page(0);
+  f.RButton_CK[3]->click();
+  shoot();  // label method: the person and correction pages are gone
+}
