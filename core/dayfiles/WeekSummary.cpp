@@ -64,6 +64,7 @@ SummaryReference ReadSummaryReference(const QString& ini) {
   r.weightUnit = ReadWeightUnit(ini);
   r.weightAttribute = ReadWeightAttribute(ini);
   r.ageBand = ini::readInt(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), 0);
+  r.ageBandSetting = ReadAgeBand(ini);
   r.sex = ReadSex(ini);
   r.activity = ReadActivityLevel(ini);
   r.pregnantBox = ReadPregnantFlag(ini);
@@ -77,7 +78,7 @@ QStringList SummaryDifferences(const QString& ini, const SummaryReference& ref) 
   if (ReadEnergyUnit(ini) != ref.energyUnit) out << QStringLiteral("能量单位");
   if (ReadWeightUnit(ini) != ref.weightUnit) out << QStringLiteral("重量单位");
   if (ReadWeightAttribute(ini) != ref.weightAttribute) out << QStringLiteral("重量属");
-  if (ReadAgeBand(ini) != ref.ageBand) out << QStringLiteral("年龄");
+  if (ReadAgeBand(ini) != ref.ageBandSetting) out << QStringLiteral("年龄");
   if (ReadSex(ini) != ref.sex) out << QStringLiteral("性别");
   if (ReadActivityLevel(ini) != ref.activity) out << QStringLiteral("劳动强度");
   // A pregnant or lactating day and one that is neither are different days;

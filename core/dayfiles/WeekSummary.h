@@ -18,7 +18,8 @@ class Workspace;
 // The settings every merged day must share, read from the first one.
 struct SummaryReference {
   QString energyUnit, weightUnit, weightAttribute;
-  int ageBand = 0;
+  int ageBand = 0;          // [年龄段] Int, 0 when not set
+  int ageBandSetting = 111; // the same as the day accessor reads it
   QString sex, activity, pregnantBox, pregnancyStage, lactating;
 };
 SummaryReference ReadSummaryReference(const QString& dayIni);
