@@ -113,7 +113,7 @@ QToolButton* MealArea::mealButton(const QString& objectName) const {
 }
 
 void MealArea::pressMeal(const QString& meal) {
-  const QString m = meal == QLatin1String("加餐") ? QStringLiteral("午加餐") : meal;
+  const QString m = meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal;
   for (QAbstractButton* b : meals_->buttons())
     if (b->text() == m) b->setChecked(true);
 }

@@ -264,7 +264,7 @@ void MainLifecycle::openSettingsFirstPage() {
 void MainLifecycle::OpenSettingsIfUnset() {
   // The weight basis panel shows a value once the workspace has settings.
   const QString panel = state().captions.statusPanels[0].trimmed();
-  if (!panel.isEmpty() && panel != QLatin1String("重量属性:")) return;
+  if (!panel.isEmpty() && panel != QStringLiteral("重量属性:")) return;
   if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
     openSettingsFirstPage();
   else

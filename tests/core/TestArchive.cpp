@@ -33,11 +33,6 @@ QByteArray randomBytes(int n, unsigned seed = 7) {
   return out;
 }
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void setAge(const QString& path, const QDateTime& t) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));

@@ -19,11 +19,6 @@ using namespace zelk;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A private registry store and desktop data folder, a fresh state.
 class ShellRecordsTest : public ::testing::Test {
  protected:

@@ -14,11 +14,6 @@ using namespace zelk;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 // A temporary application folder and a fresh program state for each test.

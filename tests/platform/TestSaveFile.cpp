@@ -7,19 +7,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-}  // namespace
-
 TEST(SaveFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {
   TempAppDir app;
   const QString path = app.file(QStringLiteral("a.ini"));
   ASSERT_TRUE(app.write(QStringLiteral("a.ini"), QByteArray("old contents, longer than the new")));
   ASSERT_TRUE(os::saveFile(path, QByteArray("new")));
-  EXPECT_EQ(contents(path), QByteArray("new"));
+  EXPECT_EQ(readAll(path), QByteArray("new"));
   EXPECT_EQ(QDir(app.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.ini")});
 }
 
@@ -34,6 +27,6 @@ TEST(SaveFile, GbkLinesAreWrittenWithCrLf) {
   const QString path = app.file(QStringLiteral("b.ini"));
   const QStringList lines = {QStringLiteral("[就餐人数]"), QStringLiteral("Int=1")};
   ASSERT_TRUE(gbk::writeLines(path, lines));
-  EXPECT_EQ(contents(path), gbk::encode(lines[0]) + "\r\nInt=1\r\n");
-  EXPECT_EQ(contents(path), gbk::encodeLines(lines));
+  EXPECT_EQ(readAll(path), gbk::encode(lines[0]) + "\r\nInt=1\r\n");
+  EXPECT_EQ(readAll(path), gbk::encodeLines(lines));
 }

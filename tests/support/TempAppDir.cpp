@@ -32,4 +32,9 @@ bool TempAppDir::write(const QString& relative, const QByteArray& bytes) const {
   return f.write(bytes) == bytes.size();
 }
 
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString buildDir() { return QString::fromLocal8Bit(qgetenv("ZELK_TEST_BIN")); }

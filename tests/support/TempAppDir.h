@@ -23,5 +23,8 @@ class TempAppDir {
   QString previous_;
 };
 
+// The bytes of a file (native path); empty when it cannot be read.
+QByteArray readAll(const QString& path);
+
 // Folder of the build tree (for the built programs in process tests).
 QString buildDir();

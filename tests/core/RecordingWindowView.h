@@ -1,0 +1,66 @@
+#pragma once
+// A main-window stand-in for the workspace and lifecycle tests: records the
+// calls the logic makes of its widgets and keeps the window geometry.
+#include "core/workspace/MainWindowView.h"
+
+#include <QStringList>
+
+struct RecordingWindowView : zelk::MainWindowView {
+  QStringList calls;
+  QRect geometry{10, 20, 900, 700};
+  int resultsHeight = 290;
+  bool enlarged = false;
+  bool entryWindowOpen = false;
+  std::array<QString, 6> titles;
+  QList<zelk::ExtraMealSwitch> switches;
+  int closeRequests = 0;
+
+  bool called(const QString& call) const { return calls.contains(call); }
+
+  void bindGridsToDay() override { calls << QStringLiteral("bindDay"); }
+  void bindGridsToSummary() override { calls << QStringLiteral("bindSummary"); }
+  void selectTab(int tab) override { calls << QStringLiteral("tab:%1").arg(tab); }
+  void startFocusTimer() override { calls << QStringLiteral("focusTimer"); }
+  void focusEntryGrid() override { calls << QStringLiteral("focus"); }
+  void selectMeal(const QString& meal) override { calls << QStringLiteral("meal:") + meal; }
+  void setRecipeMode() override { calls << QStringLiteral("recipeMode"); }
+  void setIngredientListMode() override { calls << QStringLiteral("listMode"); }
+  void initWorkMode() override { calls << QStringLiteral("initWorkMode"); }
+  void applyWorkMode() override { calls << QStringLiteral("applyWorkMode"); }
+  void showEntryControls(bool visible) override {
+    calls << QStringLiteral("entryControls:%1").arg(visible ? 1 : 0);
+  }
+  void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override { switches << s; }
+  void applyLabelModeLayout() override { calls << QStringLiteral("labelLayout"); }
+  void clearResultPanels() override { calls << QStringLiteral("clearResults"); }
+  void clearCharts() override { calls << QStringLiteral("clearCharts"); }
+  void showWholeDay(int) override { calls << QStringLiteral("wholeDay"); }
+  void refreshResults(int days) override { calls << QStringLiteral("refresh:%1").arg(days); }
+  void setPageTitles(const std::array<QString, 6>& t) override { titles = t; }
+  void zoomResults(bool enlarge) override {
+    enlarged = enlarge;
+    resultsHeight = enlarge ? 350 : 290;
+  }
+  bool resultsEnlarged() const override { return enlarged; }
+  int resultsAreaHeight() const override { return resultsHeight; }
+  void setResultsAreaHeight(int h) override {
+    resultsHeight = h;
+    calls << QStringLiteral("resultsHeight:%1").arg(h);
+  }
+  void enableSaveMenus(bool on) override { calls << QStringLiteral("saveMenus:%1").arg(on ? 1 : 0); }
+  bool anyEntryWindowOpen() const override { return entryWindowOpen; }
+  void closeEntryWindows() override { calls << QStringLiteral("closeEntryWindows"); }
+  QSize screenSize() const override { return {1024, 768}; }
+  void setWindowSize(int w, int h) override {
+    geometry.setSize({w, h});
+    calls << QStringLiteral("size:%1x%2").arg(w).arg(h);
+  }
+  QRect windowGeometry() const override { return geometry; }
+  void setWindowGeometry(const QRect& g) override {
+    geometry = g;
+    calls << QStringLiteral("geometry:%1,%2,%3,%4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height());
+  }
+  void centerOnDesktop() override { calls << QStringLiteral("center"); }
+  void setUpdateTimer(bool on) override { calls << QStringLiteral("updateTimer:%1").arg(on ? 1 : 0); }
+  void closeWindow() override { ++closeRequests; }
+};
