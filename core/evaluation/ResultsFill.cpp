@@ -1,0 +1,336 @@
+#include "core/evaluation/ResultsFill.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/CalcRounding.h"
+#include "core/calc/DayTotalsTable.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/evaluation/EvaluationStore.h"
+#include "core/intake/IntakeTables.h"
+#include "core/intake/Person.h"
+#include "core/routines/MainWindowLayout.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QFileInfo>
+
+namespace evaluation {
+
+using namespace nutrients;
+
+namespace {
+
+// Raises a busy flag for a scope and puts back what it held before, so a
+// nested raise (the refresh around the page) is not lowered early.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(int& flag) : flag_(flag), previous_(flag) { flag_ = 1; }
+  ~ScopedFlag() { flag_ = previous_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+  // Routines that raise and lower the flag themselves leave it at 0.
+  void raiseAgain() { flag_ = 1; }
+
+ private:
+  int& flag_;
+  int previous_;
+};
+
+QString mealView() {
+  const QString meal = zelk::state().captions.mealCaption;
+  return meal.isEmpty() ? calc::kWholeDay : meal;
+}
+
+// The day filters while the page sums: switched off at the start (when the
+// meal buttons are shown) and, when the sums are taken, applied again for
+// the view. An early end of any kind applies them too, so the day grids
+// never stay on the unfiltered tables by accident.
+class DayFilters {
+ public:
+  DayFilters(TDataModule1& dm, ScopedFlag& busy, bool touch, bool refilter)
+      : dm_(dm), busy_(busy), touch_(touch), refilter_(refilter) {}
+  ~DayFilters() {
+    if (pending_) {
+      try {
+        apply();
+      } catch (...) {
+        // The refresh is already ending on an engine error, which is shown.
+      }
+    }
+  }
+  DayFilters(const DayFilters&) = delete;
+  DayFilters& operator=(const DayFilters&) = delete;
+
+  // Switches the filters off for the sums, when the meal buttons are shown.
+  void start() {
+    if (touch_) unfilter();
+  }
+  void unfilter() {
+    // Armed first: a switch that fails half-way is put right as well.
+    pending_ = true;
+    zelk::UnfilterDayTables(dm_);
+    busy_.raiseAgain();
+  }
+  // The view's filters, as after the sums.
+  void apply() {
+    pending_ = false;
+    if (touch_ && refilter_) {
+      zelk::RefilterDayTables(dm_, 0, 0);
+      busy_.raiseAgain();
+    }
+  }
+  // The foods of the selected meal, or no filter for the whole day.
+  void byMeal() {
+    pending_ = false;
+    const QString meal = mealView();
+    if (meal != calc::kWholeDay) zelk::FilterFoodsByMeal(dm_, meal);
+    else zelk::UnfilterDayTables(dm_);
+    busy_.raiseAgain();
+  }
+  // Leaves the tables as they are now (the normal end of a step that
+  // switched them off on purpose).
+  void keep() { pending_ = false; }
+
+ private:
+  TDataModule1& dm_;
+  ScopedFlag& busy_;
+  bool touch_;
+  bool refilter_;
+  bool pending_ = false;
+};
+
+std::optional<double> numberIn(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+void fillIntakeTexts(ResultsModel& m) {
+  for (int k = 0; k < kCount; ++k) m.intakeTexts[k] = intakeText(k, m.totals.totals[k], m.energyUnit);
+}
+
+void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
+  m.energyCaption = zelk::state().captions.energyColumnTitle;
+  zelk::state().referencePercents.fill(0);
+  References refs{};
+  if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
+  m.percents = computeIntakePercents(m.totals.totals, refs, m.energyUnit);
+  // A nutrient without a reference keeps the cleared labels.
+  for (NutrientPercent& p : m.percents.nutrients)
+    if (!p.hasValue) p.percentText.clear();
+  storeReferencePercents(m.percents);
+  m.percentBars = intakeChartBars(m.percents.percents);
+}
+
+// Pages 2 and 3; false when no main meal has energy.
+bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
+  const auto& e = m.totals.mealEnergy;
+  if (e[calc::Breakfast] == 0 && e[calc::Lunch] == 0 && e[calc::Supper] == 0) {
+    m.mealEnergy = MealEnergyPage{};
+    m.mealEnergy.refused = true;
+    ui::dialogs().message(ui::MsgKind::Information, QString(), kNoMainMealsMessage, ui::MsgButtons::Ok);
+    return false;
+  }
+  zelk::ZelkState& st = zelk::state();
+  MealEnergyInput in;
+  in.mealEnergy = e;
+  in.extraMealShown = cx.extraMealShown;
+  in.days = m.days;
+  in.summaryTab = m.summaryTab;
+  in.unit = m.energyUnit;
+  in.unitText = m.energyUnitText;
+  in.referenceEnergy = numberIn(m.references.reference[Energy]);
+  MealEnergyPage page = computeMealEnergyPage(in);
+  if (!page.dayEnergy) {
+    m.mealEnergy = page;
+    return true;
+  }
+  filters.unfilter();
+  in.threeMainMeals = hasThreeMainMeals(readDishMeals(cx.dm->dayDishes()));
+  page = computeMealEnergyPage(in);
+  // The recommended shares the settings show ("40 ％").
+  for (int i = 0; i < 3; ++i)
+    if (!st.captions.recommendedMealShares[size_t(i)].isEmpty())
+      page.recommendedTexts[size_t(i)] = st.captions.recommendedMealShares[size_t(i)];
+  m.mealEnergy = page;
+
+  const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath());
+  m.macroEnergy = computeEnergyRatio(*page.dayEnergy, m.energyUnitText, m.intakeTexts[Protein],
+                                     m.intakeTexts[Fat], m.intakeTexts[Carbohydrate], ageBand);
+  if (m.macroEnergy.unitMissing) {
+    m.macroEnergy = MacroEnergyPage{};
+    m.macroEnergy.unitMissing = true;
+    ui::dialogs().message(ui::MsgKind::Warning, QString(), kEnergyUnitMissingWarning, ui::MsgButtons::Ok);
+  }
+  filters.byMeal();
+  return true;
+}
+
+void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
+  if (mealView() != calc::kWholeDay) return;
+  filters.unfilter();
+  filters.keep();
+  const auto totals = sourceTotals(m.totals.totals, m.summaryTab ? m.days : 1);
+  FoodSourceOptions o;
+  o.summaryTab = m.summaryTab;
+  o.extraMealShown = cx.extraMealShown;
+  m.foodSources = computeFoodSources(readAllFoodRows(cx.dm->dayFoods()), totals, o);
+  storeFoodSourceShares(m.foodSources.shares);
+}
+
+bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, ScopedFlag& busy) {
+  zelk::ZelkState& st = zelk::state();
+  TDataModule1& dm = *cx.dm;
+  const QString ini = zelk::WorkspaceIniPath();
+  m.energyUnitText = zelk::ReadEnergyUnit(ini);
+  m.energyUnit = calc::energyUnitFromName(m.energyUnitText);
+
+  // On the summary tab only the energy pages put the view's filters back.
+  const bool refilter = !m.summaryTab || page == MealEnergyPageIndex || page == MacroEnergyPageIndex;
+  DayFilters filters(dm, busy, cx.optionsPageShown, refilter);
+  filters.start();
+
+  calc::DayTotalsInput in(dm.dayDishes(), dm.dayFoods());
+  in.composition = option == 1 ? &dm.DBTable_SWCF : nullptr;
+  in.summaryTab = m.summaryTab;
+  in.options.mealView = mealView();
+  in.options.extraMealShown = cx.extraMealShown;
+  in.options.labelMode = st.labelMode;
+  in.options.wholeDayMealCheck = zelk::ReadOptionInt(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
+  in.options.checkFlag = option;
+  in.options.energyUnit = m.energyUnit;
+  in.options.days = m.days;
+  in.countDaysWithData = cx.countDaysWithData;
+  m.totals = calc::calcDayTotals(in);
+  filters.apply();
+
+  m.hasData = m.totals.status != 0;
+  if (!m.hasData) return true;
+
+  if (!cx.optionsPageShown) {
+    m.weights.unitCaption = QStringLiteral("( 单位：") + zelk::ReadWeightUnit(ini) + QStringLiteral(" )");
+    const QString w = intake::formatValue(calc::roundDecimals(10, m.totals.totalWeight));
+    (cx.allFoodsPressed ? m.weights.allFoodsText : m.weights.categoryText) = w;
+  }
+  if (page >= IntakePageIndex && page <= MacroEnergyPageIndex) fillIntakeTexts(m);
+
+  switch (page) {
+    case PercentPageIndex:
+      fillPercentPage(m, cx);
+      return true;
+    case MealEnergyPageIndex:
+    case MacroEnergyPageIndex:
+      return fillEnergyPages(m, cx, filters);
+    case FoodSourcePageIndex:
+      fillFoodSources(m, cx, filters);
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx) {
+  ScopedFlag busy(zelk::state().flags.refresh);
+  m.page = page;
+  m.summaryTab = zelk::state().onSummaryTab();
+  // The summary's stored day count may be a foreign value; its divisor is
+  // the one the totals use.
+  m.days = m.summaryTab ? calc::summaryDivisor(days, cx.countDaysWithData) : 1;
+  if (!cx.dm) return true;
+  try {
+    return fillPage(m, page, option, cx, busy);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return false;
+  }
+}
+
+void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
+  const bool personTable = QFileInfo::exists(winpath::resolve(kPersonTableFile));
+  References targets{};
+  std::optional<intake::DriRowValues> dri;
+  if (personTable && cx.dm) {
+    try {
+      db::Table& persons = cx.dm->DBTable_Ry;
+      if (persons.isOpen() && !persons.isEmpty()) targets = readReferences(persons);
+      db::Table& rni = cx.dm->DBTable_RNI;
+      if (rni.isOpen() && !rni.isEmpty()) dri = intake::readDriRow(rni);
+    } catch (const db::Error& e) {
+      ui::error(e.text());
+    }
+  }
+  m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr);
+}
+
+void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage) {
+  switch (page) {
+    case IntakePageIndex:
+      m.intakeTexts.fill(QString());
+      break;
+    case PercentPageIndex:
+      m.percents = IntakePercentPage{};
+      break;
+    case MealEnergyPageIndex:
+      m.mealEnergy = MealEnergyPage{};
+      break;
+    case MacroEnergyPageIndex:
+      m.macroEnergy = MacroEnergyPage{};
+      m.mealEnergy.totalText.clear();
+      break;
+    case PagodaPageIndex:
+      if (pagodaSubPage == PagodaNumbers) m.pagoda.amountTexts.fill(QString());
+      break;
+    default:
+      break;
+  }
+}
+
+void ClearCharts(ResultsModel& m) {
+  m.percentBars.clear();
+  m.foodSources.plantBars.clear();
+  m.foodSources.animalBars.clear();
+  m.pagoda.actualBars.clear();
+  m.pagoda.guideBars.clear();
+}
+
+bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
+  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath()));
+  if (!m.pagodaOffered) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), kPagodaRefusedMessage, ui::MsgButtons::Ok);
+    return false;
+  }
+  FillPagoda(m, days, cx);
+  return true;
+}
+
+void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
+  if (!cx.dm) return;
+  ScopedFlag busy(zelk::state().flags.refresh);
+  try {
+    DayFilters filters(*cx.dm, busy, cx.optionsPageShown, true);
+    filters.start();
+    FoodGroupInput in;
+    in.weightUnit = zelk::ReadWeightUnit(zelk::WorkspaceIniPath());
+    in.summaryTab = zelk::state().onSummaryTab();
+    in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(zelk::state().currentTab);
+    in.days = days < 1 ? 1 : days;
+    m.pagoda = computePagoda(readAllFoodRows(cx.dm->dayFoods()), in);
+    if (!m.pagoda.message.isEmpty())
+      ui::dialogs().message(ui::MsgKind::Information, QString(), m.pagoda.message, ui::MsgButtons::Ok);
+    if (cx.optionsPageShown) filters.byMeal();
+    else filters.keep();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
+}
+
+void SetResultsTitles(ResultsModel& m, const QString& tabCaption, bool summaryTab) {
+  const auto titles = zelk::SetPageTitles(tabCaption, summaryTab);
+  for (int i = 0; i < ResultsPageCount; ++i) m.pageTitles[size_t(i)] = titles[size_t(i)];
+}
+
+}  // namespace evaluation

@@ -1,0 +1,59 @@
+#pragma once
+// Filling the results model from the day tables: the totals of the shown
+// view, the page-specific figures of the visible results page, the person's
+// reference values and upper levels, the pagoda page, and the clearing of a
+// page. The day filters are switched off and on around the sums as the
+// results pages always did; the busy flag and the filters are put back on
+// every exit path, engine errors included, which are shown and end the
+// refresh.
+#include "core/evaluation/ResultsModel.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class TDataModule1;
+
+namespace evaluation {
+
+inline const QString kPersonTableFile = QStringLiteral("SdbFile\\RyRNI.dat");
+
+// What the results pages read of the main window besides the tables.
+struct ResultsContext {
+  TDataModule1* dm = nullptr;  // nothing to sum without it
+  // The left page control shows its first page (the meal buttons); false:
+  // the category page, whose filter then stays on while summing.
+  bool optionsPageShown = true;
+  bool allFoodsPressed = true;  // category page: the all-foods button FlatButton0
+  std::array<bool, 3> extraMealShown{true, true, true};  // 早加餐, 午加餐, 晚加餐 buttons
+  // Summary tab: the days with data, when the stored day count is unusable.
+  std::function<int()> countDaysWithData;
+};
+
+// ShowResultsPage: sums the view and fills the page (pages 0 to 3 also get
+// the intake figures). False when the meal energy or macronutrient page was
+// asked for and no main meal has energy (the message has been shown), or
+// when an engine error ended the refresh.
+bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx);
+
+// ShowReferenceValues: the reference and upper-level panels of the intake
+// page from the current person record and reference-intake row; all "－"
+// without the person table SdbFile\RyRNI.dat.
+void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx);
+
+// ClearResultPanels: empties the values of that page (for page 5 only on its
+// numeric sub-page). ClearCharts: empties every chart.
+void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage = PagodaNumbers);
+void ClearCharts(ResultsModel& m);
+
+// ShowPagoda: the pagoda page for an adult of the workspace; otherwise the
+// refusal message is shown and the page is not filled (false).
+bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx);
+// FillPagoda: the ten food groups of the current tab.
+void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx);
+
+// The page titles for the current tab (its caption: a weekday caption, or
+// the summary's wording on tab 7).
+void SetResultsTitles(ResultsModel& m, const QString& tabCaption, bool summaryTab);
+
+}  // namespace evaluation

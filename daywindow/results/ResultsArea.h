@@ -1,0 +1,143 @@
+#pragma once
+// The results area of the day record window (Panel_Top): the tab set
+// tTabSet_Show under the notebook Notebook_SHow with its six pages, the zoom
+// button, and the routines that fill, clear, switch and lay out the pages.
+// The figures live in the shared results model (evaluation::results()); the
+// area shows them. The main window hosts the area, plugs its hooks() and
+// wholeDayHooks() into the recomputation and answers its ResultsHost
+// questions.
+#include "core/calc/Recompute.h"
+#include "core/evaluation/ResultsFill.h"
+#include "daywindow/results/ResultsPages.h"
+
+#include <QWidget>
+#include <array>
+
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class TDataModule1;
+
+namespace results {
+
+// What the results area asks of the window that hosts it.
+class ResultsHost {
+ public:
+  virtual ~ResultsHost() = default;
+  // Caption of day tab 0..6 ("周日" .. "周六"); the summary's titles have
+  // their own wording.
+  virtual QString tabCaption(int tab) const;
+  // The category page's all-foods button FlatButton0 is down.
+  virtual bool allFoodsPressed() const { return true; }
+  // The extra-meal buttons FlatButton_JC1 .. 3 are shown.
+  virtual std::array<bool, 3> extraMealsShown() const { return {false, false, false}; }
+  // The total weights of the category page changed (Label18, Label_SWZL,
+  // Label_FLZL).
+  virtual void showCategoryWeights(const evaluation::CategoryWeights& weights) { (void)weights; }
+  // The entry grid takes the focus (the dish grid in recipe mode).
+  virtual void focusEntryGrid() {}
+  // Rebuilds the day's category list and its buttons.
+  virtual void collectDayCategories() {}
+  // Days with data, for a summary whose stored day count is unusable.
+  virtual int countDaysWithData() { return 0; }
+};
+
+class ResultsArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kReducedHeight = 290;
+  static constexpr int kEnlargedHeight = 350;
+
+  // Without a host the defaults of ResultsHost apply.
+  explicit ResultsArea(TDataModule1* dm, ResultsHost* host = nullptr, QWidget* parent = nullptr);
+  ~ResultsArea() override;
+
+  QTabBar* tabSet() const { return tabs_; }
+  QStackedWidget* notebook() const { return notebook_; }
+  IntakeView* intakePage() const { return intake_; }
+  PercentView* percentPage() const { return percent_; }
+  MealEnergyView* mealEnergyPage() const { return meals_; }
+  MacroEnergyView* macroEnergyPage() const { return macro_; }
+  FoodSourceView* foodSourcePage() const { return sources_; }
+  PagodaView* pagodaPage() const { return pagoda_; }
+  int visiblePage() const;
+  evaluation::ResultsModel& model() const { return evaluation::results(); }
+
+  // The recomputation's view of this area.
+  calc::ResultsHooks hooks();
+  calc::WholeDayHooks wholeDayHooks();
+
+  // RefreshResults and ShowWholeDay over this area's hooks.
+  void RefreshResults(int days, int checkFlag);
+  int ShowWholeDay(int checkFlag);
+
+  // The routines of the results pages (the page is the visible one).
+  bool ShowResultsPage(int page, int days, int option);
+  void ShowReferenceValues();
+  void ClearResultPanels();
+  void ClearCharts();
+  void ShowResultsTab(int page);
+  bool ShowPagoda(int days);
+  void FillPagoda(int days);
+  void SetPageTitles();
+  void CenterResultsPage();
+  void LayoutMealEnergyPanels();
+  // "in" enlarges, "out" reduces; the page is laid out after the event
+  // that asked for it.
+  void ZoomResults(const QString& direction);
+  bool enlarged() const { return enlarged_; }
+  int wantedHeight() const { return enlarged_ ? kEnlargedHeight : kReducedHeight; }
+
+  // Saves the chart of the visible page (percent chart, food sources or
+  // pagoda) as Temp_\Chart.bmp for the chart reports; false when the page
+  // has no chart or the file cannot be written.
+  bool SaveChartPicture();
+
+  // Nutrition-label mode: only "营养素摄入量" and "摄入量占参考值%".
+  void setLabelMode(bool on);
+
+  // Event handlers.
+  void tTabSet_ShowClick(int index);
+  void FlatSpeedButton3Click(int tag);
+  void FlatSpeedButton1Click(int tag);
+  void ToolbarButtonClick();
+  void FlatSplitter1Moved(int newHeight);
+
+  QSize sizeHint() const override;
+
+ signals:
+  // Panel_Top asks for this height (290 reduced, 350 enlarged).
+  void wantedHeightChanged(int height);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  evaluation::ResultsContext context();
+  ResultsPage* page(int index) const;
+  void showModel();
+  void layoutVisiblePage(bool enlarged);
+  void updateZoomButton();
+  int summaryDays();
+
+  TDataModule1* dm_;
+  ResultsHost* host_;
+  ResultsHost defaultHost_;
+  QTabBar* tabs_;
+  QStackedWidget* notebook_;
+  QToolButton* zoomButton_;
+  IntakeView* intake_;
+  PercentView* percent_;
+  MealEnergyView* meals_;
+  MacroEnergyView* macro_;
+  FoodSourceView* sources_;
+  PagodaView* pagoda_;
+  bool enlarged_ = false;
+  bool labelMode_ = false;
+  bool pagodaRefused_ = false;
+  int splitterHeight_ = kReducedHeight;
+  QString settingsCaption_;  // Panel1: the settings file the refresh reads
+};
+
+}  // namespace results

@@ -1,0 +1,649 @@
+#include "daywindow/results/ResultsPages.h"
+
+#include "core/ZelkState.h"
+#include "daywindow/results/Panels.h"
+#include "daywindow/results/ResultsNotes.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace results {
+
+using namespace evaluation;
+using namespace nutrients;
+
+namespace {
+
+QString num(int n) { return QString::number(n); }
+
+QGridLayout* tightGrid(QWidget* owner) {
+  auto* g = new QGridLayout(owner);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setHorizontalSpacing(0);
+  g->setVerticalSpacing(0);
+  // The panel is exactly as large as its cells; extra room stays outside.
+  g->setSizeConstraint(QLayout::SetFixedSize);
+  return g;
+}
+
+// A framed panel whose grid draws the left and top border the cells lack.
+QWidget* gridPanel(const QString& name, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(name);
+  w->setAttribute(Qt::WA_StyledBackground, true);
+  w->setStyleSheet(QStringLiteral("#%1 { border-left: 1px solid #9fb0c8; border-top: 1px solid #9fb0c8; }").arg(name));
+  return w;
+}
+
+PageZoom zoomOf(bool enlarged, PageZoom big, PageZoom small) { return enlarged ? big : small; }
+
+void showMark(QLabel* label, Mark mark) {
+  label->setText(markText(mark));
+  const Rgb c = markColour(mark);
+  setTextColour(label, QColor(c.red, c.green, c.blue));
+}
+
+BarChart::Series seriesOf(const std::vector<ChartBar>& bars, bool values = true) {
+  BarChart::Series s;
+  s.bars = bars;
+  s.showValues = values;
+  return s;
+}
+
+}  // namespace
+
+// ---- ResultsPage -------------------------------------------------------------
+
+ResultsPage::ResultsPage(const QString& name, const QString& titleName, QWidget* parent) : QWidget(parent) {
+  setObjectName(name);
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(4, 2, 4, 2);
+  v->setSpacing(2);
+  topBar_ = new QWidget(this);
+  auto* bar = new QHBoxLayout(topBar_);
+  bar->setContentsMargins(0, 0, 0, 0);
+  title_ = makePanel(topBar_, titleName, PanelKind::Title);
+  bar->addStretch(1);
+  bar->addWidget(title_);
+  bar->addStretch(1);
+  v->addWidget(topBar_);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);
+  scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  v->addWidget(scroll_, 1);
+}
+
+void ResultsPage::setContent(QWidget* content) {
+  if (!scroll_->widgetResizable()) content->adjustSize();
+  scroll_->setWidget(content);
+}
+
+QToolButton* ResultsPage::addSubPageButton(const QString& name, const QString& caption, int tag) {
+  auto* b = new QToolButton(topBar_);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setCheckable(true);
+  b->setAutoExclusive(true);
+  b->setAutoRaise(true);
+  b->setProperty("Tag", tag);
+  b->setChecked(tag == 0);
+  static_cast<QHBoxLayout*>(topBar_->layout())->addWidget(b);
+  return b;
+}
+
+void ResultsPage::fitSubPage(bool chart) {
+  // A chart carries the title itself.
+  title_->setVisible(!chart);
+}
+
+QScrollArea* ResultsPage::scrolled(QWidget* content, QWidget* parent) {
+  auto* box = new QScrollArea(parent);
+  box->setFrameShape(QFrame::NoFrame);
+  box->setWidgetResizable(false);
+  box->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  content->adjustSize();
+  box->setWidget(content);
+  return box;
+}
+
+QScrollArea* ResultsPage::currentScrollBox() const {
+  if (auto* notebook = qobject_cast<QStackedWidget*>(scroll_->widget()))
+    return qobject_cast<QScrollArea*>(notebook->currentWidget());
+  return scroll_;
+}
+
+void ResultsPage::centre() {
+  QScrollArea* box = currentScrollBox();
+  if (!box || !box->widget()) return;
+  QWidget* content = box->widget();
+  if (!box->widgetResizable()) content->adjustSize();
+  // A wider panel goes back to its left edge; a narrower one is centred by
+  // the scroll box's alignment.
+  if (content->width() >= box->viewport()->width()) box->horizontalScrollBar()->setValue(0);
+}
+
+// ---- page 0 ------------------------------------------------------------------
+
+IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai5"), QStringLiteral("Panel_T0"), parent) {
+  QWidget* panel = gridPanel(QStringLiteral("Panel_YY"), this);
+  grid_ = tightGrid(panel);
+  const QStringList headers{QStringLiteral("营养素名称"), QStringLiteral("实际摄入量"), QStringLiteral("参考摄入量"),
+                            QStringLiteral("最高耐受量(UL)")};
+  int header = 1;
+  for (int g = 0; g < 8; ++g)
+    for (int h = 0; h < 4; ++h) {
+      QLabel* l = makePanel(panel, QStringLiteral("FPanel_T0P") + num(header++), PanelKind::Header, headers[h]);
+      l->setWordWrap(true);
+      if (h > 0) l->setFixedWidth(h == 3 ? 62 : 50);
+      grid_->addWidget(l, 0, g * 4 + h);
+    }
+  // Rows 1 to 37 are energy .. soy isoflavones, row 38 water; two rows stay
+  // empty in the last column.
+  for (int p = 1; p <= 40; ++p) {
+    const int g = (p - 1) / 5;
+    const int r = (p - 1) % 5 + 1;
+    if (p > 38) {
+      for (int c = 0; c < 4; ++c)
+        grid_->addWidget(makePanel(panel, QString(), c == 0 ? PanelKind::Caption : PanelKind::Value), r, g * 4 + c);
+      continue;
+    }
+    const int k = p == 38 ? Water : p;
+    Row& row = rows_[k];
+    row.name = makePanel(panel, QStringLiteral("Label_Y") + num(k + 1), PanelKind::Caption, intakeRowCaption(k, QString()));
+    row.intake = makePanel(panel, QStringLiteral("FPanel_Y") + num(k + 1), PanelKind::Value);
+    row.reference = makePanel(panel, QStringLiteral("FPanel_YC") + num(k + 1), PanelKind::Value, kNoFigure);
+    row.upperLevel = makePanel(panel, QStringLiteral("FPanel_YU") + num(k + 1), PanelKind::Value, kNoFigure);
+
+    grid_->addWidget(row.name, r, g * 4);
+    grid_->addWidget(row.intake, r, g * 4 + 1);
+    grid_->addWidget(row.reference, r, g * 4 + 2);
+    grid_->addWidget(row.upperLevel, r, g * 4 + 3);
+  }
+
+  // The notes of the rows whose values are mostly missing, and the units.
+  for (int k : {Cholesterol, VitaminK, VitaminB6, VitaminB12, Folate, Iodine, VitaminD}) {
+    rows_[k].name->setToolTip(kGapHint);
+    rows_[k].name->installEventFilter(this);
+    rows_[k].name->setCursor(Qt::WhatsThisCursor);
+  }
+  rows_[VitaminE].name->setToolTip(kVitaminEHint);
+  rows_[VitaminE].name->installEventFilter(this);
+  rows_[VitaminE].name->setCursor(Qt::WhatsThisCursor);
+  rows_[VitaminA].name->setToolTip(kVitaminAHint);
+  setEnergyCaption(zelk::state().captions.energyResultCaption1);
+  applyZoom(false);
+  setContent(panel);
+}
+
+void IntakeView::setEnergyCaption(const QString& caption) {
+  rows_[Energy].name->setText(intakeRowCaption(Energy, caption));
+}
+
+bool IntakeView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  QString note;
+  if (watched == rows_[VitaminD].name) note = vitaminDNote();
+  else if (watched == rows_[VitaminE].name) note = vitaminENote();
+  else
+    for (int k : {Cholesterol, VitaminK, VitaminB6, VitaminB12, Folate, Iodine})
+      if (watched == rows_[k].name) note = gapNote();
+  if (note.isEmpty()) return false;
+  ui::dialogs().message(ui::MsgKind::Information, QString(), note, ui::MsgButtons::Ok);
+  return true;
+}
+
+void IntakeView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[IntakePageIndex]);
+  for (int k = 0; k < kCount; ++k) {
+    rows_[k].intake->setText(m.intakeTexts[k]);
+    rows_[k].reference->setText(m.references.reference[k].isEmpty() ? kNoFigure : m.references.reference[k]);
+    rows_[k].upperLevel->setText(m.references.upperLevel[k].isEmpty() ? kNoFigure : m.references.upperLevel[k]);
+  }
+  scrollBox()->widget()->adjustSize();
+}
+
+void IntakeView::applyZoom(bool enlarged) {
+  results::applyZoom(grid_, zoomOf(enlarged, {43, 33, 11}, {36, 25, 10}), 1, 7);
+  if (scrollBox()->widget()) scrollBox()->widget()->adjustSize();
+}
+
+// ---- page 1 ------------------------------------------------------------------
+
+PercentView::PercentView(QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai6"), QStringLiteral("Panel_T1"), parent) {
+  auto* group = new QButtonGroup(this);
+  int tag = 0;
+  for (const auto& [name, caption] :
+       {std::pair{"FlatSpeedButton3", "数值"}, std::pair{"FlatSpeedButton4", "图示"}, std::pair{"FlatSpeedButton5", "详细"}}) {
+    QToolButton* b = addSubPageButton(QString::fromLatin1(name), QString::fromUtf8(caption), tag);
+    group->addButton(b, tag++);
+  }
+  connect(group, &QButtonGroup::idClicked, this, &PercentView::subPageClicked);
+
+  notebook_ = new QStackedWidget(this);
+  notebook_->setObjectName(QStringLiteral("Notebook_Show2"));
+
+  // Numeric sub-page: 10 columns of 4 rows.
+  QWidget* numbers = gridPanel(QStringLiteral("Panel_Bfb1"), notebook_);
+  numbers_ = tightGrid(numbers);
+  int header = 1;
+  for (int g = 0; g < 10; ++g) {
+    numbers_->addWidget(makePanel(numbers, QStringLiteral("FPanel_T1P") + num(header++), PanelKind::Header,
+                                  QStringLiteral("营养素名称")), 0, g * 3);
+    QLabel* share = makePanel(numbers, QStringLiteral("FPanel_T1P") + num(header++), PanelKind::Header,
+                              QStringLiteral("占参考值百分比"));
+    share->setWordWrap(true);
+    share->setFixedWidth(62);
+    numbers_->addWidget(share, 0, g * 3 + 1, 1, 2);
+  }
+  // Detailed sub-page: 10 columns of 4 rows.
+  QWidget* details = gridPanel(QStringLiteral("Panel_Bfb2"), notebook_);
+  details_ = tightGrid(details);
+  header = 1;
+  const QStringList detailHeaders{QStringLiteral("营养素"), QStringLiteral("摄入量"), QStringLiteral("参考值"),
+                                  QStringLiteral("百分比%")};
+  for (int g = 0; g < 10; ++g)
+    for (int h = 0; h < 4; ++h)
+      details_->addWidget(makePanel(details, QStringLiteral("FPanel_T2P") + num(header++), PanelKind::Header,
+                                    detailHeaders[h]), 0, g * 5 + h, 1, h == 3 ? 2 : 1);
+
+  for (int p = 1; p <= 40; ++p) {
+    const int g = (p - 1) / 4;
+    const int r = (p - 1) % 4 + 1;
+    if (p > kCount - 1) {
+      for (int c = 0; c < 3; ++c) numbers_->addWidget(makePanel(numbers, QString(), PanelKind::Value), r, g * 3 + c);
+      for (int c = 0; c < 5; ++c) details_->addWidget(makePanel(details, QString(), PanelKind::Value), r, g * 5 + c);
+      continue;
+    }
+    const int n = p;
+    Cell& cell = cells_[n];
+    numbers_->addWidget(makePanel(numbers, QStringLiteral("Pane_1YB") + num(n), PanelKind::Caption, percentRowCaption(n)),
+                        r, g * 3);
+    cell.percent = makePanel(numbers, QStringLiteral("Label_YB") + num(n), PanelKind::Value);
+    cell.mark = makePanel(numbers, QStringLiteral("FPanel_J") + num(n), PanelKind::Value);
+    cell.mark->setFixedWidth(18);
+    numbers_->addWidget(cell.percent, r, g * 3 + 1);
+    numbers_->addWidget(cell.mark, r, g * 3 + 2);
+
+    QLabel* label = makePanel(details, n == Energy ? QStringLiteral("Panel_2YB1") : QStringLiteral("Pane_2YB") + num(n),
+                             PanelKind::Caption, nutrients::name(n) + QLatin1Char('(') + unit(n) + QLatin1Char(')'));
+    if (n == Energy) {
+      energyLabel_ = label;
+      label->setText(zelk::state().captions.energyResultCaption2);
+    }
+    details_->addWidget(label, r, g * 5);
+    cell.intake = makePanel(details, QStringLiteral("Label_2YB") + num(n), PanelKind::Value);
+    cell.reference = makePanel(details, QStringLiteral("Label_RNI") + num(n), PanelKind::Value);
+    cell.detailPercent = makePanel(details, QStringLiteral("FLabel_BFB") + num(n), PanelKind::Value);
+    cell.detailMark = makePanel(details, QStringLiteral("FPane2_J") + num(n), PanelKind::Value);
+    cell.intake->setMinimumWidth(40);
+    cell.reference->setMinimumWidth(40);
+    cell.detailPercent->setMinimumWidth(36);
+    cell.detailMark->setFixedWidth(16);
+    details_->addWidget(cell.intake, r, g * 5 + 1);
+    details_->addWidget(cell.reference, r, g * 5 + 2);
+    details_->addWidget(cell.detailPercent, r, g * 5 + 3);
+    details_->addWidget(cell.detailMark, r, g * 5 + 4);
+  }
+
+  // Chart sub-page.
+  auto* chartPage = new QWidget(notebook_);
+  auto* cv = new QVBoxLayout(chartPage);
+  cv->setContentsMargins(0, 0, 0, 0);
+  chartTitle_ = makePanel(chartPage, QStringLiteral("Panel_DRITitle1"), PanelKind::Title);
+  chart_ = new BarChart(chartPage);
+  chart_->setObjectName(QStringLiteral("Chart1"));
+  chart_->setMarkLine(100);
+  cv->addWidget(chartTitle_);
+  cv->addWidget(chart_, 1);
+
+  notebook_->addWidget(scrolled(numbers, notebook_));
+  notebook_->addWidget(chartPage);
+  notebook_->addWidget(scrolled(details, notebook_));
+  applyZoom(false);
+  scrollBox()->setWidgetResizable(true);
+  setContent(notebook_);
+  setSubPage(PercentNumbers);
+}
+
+int PercentView::subPage() const { return notebook_->currentIndex(); }
+
+void PercentView::setSubPage(int tag) {
+  if (tag < 0 || tag > 2) return;
+  notebook_->setCurrentIndex(tag);
+  if (auto* b = findChild<QToolButton*>(tag == 0   ? QStringLiteral("FlatSpeedButton3")
+                                        : tag == 1 ? QStringLiteral("FlatSpeedButton4")
+                                                   : QStringLiteral("FlatSpeedButton5")))
+    b->setChecked(true);
+  // Only the numeric and detailed grids decide the width; the chart fills
+  // the box.
+  fitSubPage(tag == PercentChart);
+}
+
+void PercentView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[PercentPageIndex]);
+  chartTitle_->setText(m.pageTitles[PercentPageIndex]);
+  if (!m.energyCaption.isEmpty()) energyLabel_->setText(m.energyCaption);
+  for (int n = kFirstTarget; n < kCount; ++n) {
+    const NutrientPercent& p = m.percents.nutrients[n];
+    Cell& c = cells_[n];
+    c.percent->setText(p.percentText);
+    showMark(c.mark, p.mark);
+    c.intake->setText(p.intakeText);
+    c.reference->setText(p.referenceText);
+    c.detailPercent->setText(p.percentText);
+    showMark(c.detailMark, p.mark);
+  }
+  if (m.percentBars.empty()) chart_->clear();
+  else chart_->setSeries({seriesOf(m.percentBars)});
+}
+
+void PercentView::applyZoom(bool enlarged) {
+  results::applyZoom(numbers_, zoomOf(enlarged, {43, 35, 11}, {37, 25, 9}), 1, 7);
+  results::applyZoom(details_, zoomOf(enlarged, {43, 35, 11}, {37, 25, 10}), 1, 8);
+  setSubPage(subPage());
+}
+
+// ---- page 2 ------------------------------------------------------------------
+
+MealEnergyView::MealEnergyView(QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai1"), QStringLiteral("Panel_T2"), parent) {
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("Panel8"));
+  auto* v = new QVBoxLayout(content_);
+  v->setContentsMargins(0, 2, 0, 2);
+  auto* meals = new QHBoxLayout;
+  meals->setSpacing(8);
+  v->addLayout(meals);
+
+  static const char* kPanelNames[3] = {"Panel_ShowBF", "Panel_ShowLC", "Panel_ShowSP"};
+  static const char* kMealNames[6] = {"早餐", "早加餐", "午餐", "午加餐", "晚餐", "晚加餐"};
+  static const int kSlots[6] = {calc::Breakfast, calc::EarlyExtra, calc::Lunch, calc::MiddayExtra, calc::Supper,
+                                calc::LateExtra};
+  for (int i = 0; i < 3; ++i) {
+    auto* panel = new QWidget(content_);
+    panel->setObjectName(QString::fromLatin1(kPanelNames[i]));
+    auto* h = new QHBoxLayout(panel);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    mealPanels_[size_t(i)] = panel;
+    for (int e = 0; e < 2; ++e) {
+      const int group = i * 2 + e;  // 0 breakfast, 1 breakfast extra, ...
+      QWidget* box = gridPanel(QStringLiteral("Panel_NG") + num(group + 1), panel);
+      QGridLayout* g = tightGrid(box);
+      grids_[size_t(group)] = g;
+      const QString meal = QString::fromUtf8(kMealNames[group]);
+      g->addWidget(makePanel(box, QStringLiteral("FPanel_NT") + num(group + 1), PanelKind::Header,
+                             mealTitle(kSlots[group])), 0, 0, 1, 2);
+      const QStringList captions{meal + QStringLiteral("能量"), meal + QStringLiteral("供能％"),
+                                 e == 0 ? QStringLiteral("推荐比例") : QString()};
+      for (int r = 0; r < 3; ++r) {
+        const int n = group * 3 + r + 1;
+        QLabel* caption = makePanel(box, QStringLiteral("FPanel_NB") + num(n), PanelKind::Caption, captions[r]);
+        caption->setMinimumWidth(116);
+        values_[size_t(n)] = makePanel(box, QStringLiteral("FPanel_YNB") + num(n), PanelKind::Value);
+        values_[size_t(n)]->setMinimumWidth(121);
+        g->addWidget(caption, r + 1, 0);
+        g->addWidget(values_[size_t(n)], r + 1, 1);
+      }
+      h->addWidget(box);
+      if (e == 1) extraGroups_[size_t(i)] = box;
+    }
+    h->addStretch(1);
+    meals->addWidget(panel);
+  }
+  auto* basis = new QHBoxLayout;
+  basisCaption_ = makePanel(content_, QStringLiteral("FLabel3"), PanelKind::Note);
+  basisText_ = makePanel(content_, QStringLiteral("FLabel_QRZNL1"), PanelKind::Note);
+  basis->addStretch(1);
+  basis->addWidget(basisCaption_);
+  basis->addWidget(basisText_);
+  basis->addStretch(1);
+  v->addLayout(basis);
+  layoutMealPanels({false, false, false});
+  applyZoom(false);
+  setContent(content_);
+}
+
+void MealEnergyView::layoutMealPanels(const std::array<bool, 3>& extraMealShown) {
+  static const int kNarrow[3] = {260, 256, 256};
+  for (int i = 0; i < 3; ++i) {
+    extraGroups_[size_t(i)]->setVisible(extraMealShown[size_t(i)]);
+    mealPanels_[size_t(i)]->setFixedWidth(extraMealShown[size_t(i)] ? 470 : kNarrow[i]);
+  }
+  content_->adjustSize();
+}
+
+void MealEnergyView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[MealEnergyPageIndex]);
+  static const int kSlots[6] = {calc::Breakfast, calc::EarlyExtra, calc::Lunch, calc::MiddayExtra, calc::Supper,
+                                calc::LateExtra};
+  for (int group = 0; group < 6; ++group) {
+    const MealShare& s = m.mealEnergy.meals[size_t(kSlots[group])];
+    values_[size_t(group * 3 + 1)]->setText(s.energyText);
+    values_[size_t(group * 3 + 2)]->setText(s.shareText);
+  }
+  // The recommended shares are the workspace's, shown whatever the day.
+  const auto& shares = zelk::state().captions.recommendedMealShares;
+  for (int i = 0; i < 3; ++i) {
+    QString text = m.mealEnergy.recommendedTexts[size_t(i)];
+    if (text.isEmpty()) text = shares[size_t(i)];
+    values_[size_t(i * 6 + 3)]->setText(text);
+  }
+  basisCaption_->setText(m.mealEnergy.basisCaption);
+  basisText_->setText(m.mealEnergy.basisText);
+  content_->adjustSize();
+}
+
+void MealEnergyView::applyZoom(bool enlarged) {
+  for (QGridLayout* g : grids_) results::applyZoom(g, zoomOf(enlarged, {72, 41, 11}, {68, 29, 10}), 1, 32);
+  QFont f = basisCaption_->font();
+  f.setPointSize(enlarged ? 11 : 10);
+  basisCaption_->setFont(f);
+  basisText_->setFont(f);
+  content_->adjustSize();
+}
+
+// ---- page 3 ------------------------------------------------------------------
+
+MacroEnergyView::MacroEnergyView(QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai2"), QStringLiteral("Panel_T3"), parent) {
+  auto* content = new QWidget(this);
+  content->setObjectName(QStringLiteral("Panel2"));
+  auto* v = new QVBoxLayout(content);
+  v->setContentsMargins(0, 2, 0, 2);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(12);
+  v->addLayout(columns);
+  const QStringList titles{QStringLiteral("蛋白质供能百分比"), QStringLiteral("脂肪供能百分比"),
+                           QStringLiteral("碳水化合物供能百分比")};
+  const QStringList names{QStringLiteral("蛋白质"), QStringLiteral("脂肪"), QStringLiteral("碳水化合物")};
+  for (int c = 0; c < 3; ++c) {
+    QWidget* box = gridPanel(QStringLiteral("Panel_SG") + num(c + 1), content);
+    QGridLayout* g = tightGrid(box);
+    grids_[size_t(c)] = g;
+    QLabel* t = makePanel(box, QStringLiteral("FPanel_YT") + num(c + 1), PanelKind::Header, titles[c]);
+    g->addWidget(t, 0, 0, 1, 2);
+    if (c == 2) {
+      carbTitle_ = t;
+      t->setToolTip(kCarbShareHint);
+    }
+    const QStringList captions{names[c] + QStringLiteral("总量"), names[c] + QStringLiteral("供能％"),
+                               QStringLiteral("推荐比例")};
+    for (int r = 0; r < 3; ++r) {
+      const int n = c * 3 + r + 1;
+      QLabel* caption = makePanel(box, QStringLiteral("FPanel_SB") + num(n), PanelKind::Caption, captions[r]);
+      caption->setMinimumWidth(120);
+      values_[size_t(n)] = makePanel(box, QStringLiteral("FPanel_YSB") + num(n), PanelKind::Value);
+      values_[size_t(n)]->setMinimumWidth(110);
+      g->addWidget(caption, r + 1, 0);
+      g->addWidget(values_[size_t(n)], r + 1, 1);
+    }
+    columns->addWidget(box);
+  }
+  values_[3]->setText(kProteinRange);
+  values_[6]->setText(kFatRange);
+  // The remark beside the carbohydrate share.
+  note_ = new QLabel(kCarbNoteMark, values_[8]);
+  note_->setObjectName(QStringLiteral("Label15"));
+  note_->setStyleSheet(QStringLiteral("QLabel { color: #e20707; font-weight: bold; background: transparent; border: none; }"));
+  note_->setCursor(Qt::PointingHandCursor);
+  note_->installEventFilter(this);
+  note_->hide();
+
+  auto* total = new QHBoxLayout;
+  totalCaption_ = makePanel(content, QStringLiteral("FLabel4"), PanelKind::Note);
+  totalText_ = makePanel(content, QStringLiteral("FPanel_QRZNL2"), PanelKind::Note);
+  total->addStretch(1);
+  total->addWidget(totalCaption_);
+  total->addWidget(totalText_);
+  total->addStretch(1);
+  v->addLayout(total);
+  applyZoom(false);
+  setContent(content);
+}
+
+bool MacroEnergyView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == note_ && event->type() == QEvent::MouseButtonRelease) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), kCarbShareNote, ui::MsgButtons::Ok);
+    return true;
+  }
+  return false;
+}
+
+void MacroEnergyView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[MacroEnergyPageIndex]);
+  const evaluation::MacroEnergyPage& p = m.macroEnergy;
+  values_[1]->setText(p.proteinAmountText);
+  values_[2]->setText(p.proteinShareText);
+  values_[4]->setText(p.fatAmountText);
+  values_[5]->setText(p.fatShareText);
+  values_[7]->setText(p.carbAmountText);
+  values_[8]->setText(p.carbShareText);
+  values_[9]->setText(p.carbRangeText);
+  note_->setVisible(p.carbNoteShown);
+  note_->move(values_[8]->width() - 16, 1);
+  totalCaption_->setText(m.mealEnergy.totalCaption);
+  totalText_->setText(m.mealEnergy.totalText);
+}
+
+void MacroEnergyView::applyZoom(bool enlarged) {
+  const PageZoom z = zoomOf(enlarged, {61, 41, 11}, {57, 29, 10});
+  for (QGridLayout* g : grids_) {
+    results::applyZoom(g, z, 1, 20);
+    // The middle row keeps its height and is followed by a gap.
+    g->setRowMinimumHeight(2, z.row);
+  }
+  QFont f = totalCaption_->font();
+  f.setPointSize(z.font);
+  totalCaption_->setFont(f);
+  totalText_->setFont(f);
+  if (scrollBox()->widget()) scrollBox()->widget()->adjustSize();
+  note_->move(values_[8]->width() - 16, 1);
+}
+
+// ---- page 4 ------------------------------------------------------------------
+
+FoodSourceView::FoodSourceView(QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai0"), QStringLiteral("Panel_T4"), parent) {
+  // The colour keys sit at the right of the title bar.
+  auto* bar = static_cast<QHBoxLayout*>(topBar()->layout());
+  auto key = [&](const QString& swatchName, const QString& labelName, const QColor& colour, const QString& text) {
+    auto* swatch = new QLabel(topBar());
+    swatch->setObjectName(swatchName);
+    swatch->setFixedSize(14, 12);
+    swatch->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid #505050; }").arg(colour.name()));
+    bar->addWidget(swatch);
+    bar->addWidget(makePanel(topBar(), labelName, PanelKind::Note, text));
+  };
+  key(QStringLiteral("Panel19"), QStringLiteral("Label7"), QColor(0, 255, 0), QStringLiteral("植物性食物(%)"));
+  key(QStringLiteral("Panel20"), QStringLiteral("Label12"), QColor(243, 90, 73), QStringLiteral("动物性食物(%)"));
+  chart_ = new BarChart(this);
+  chart_->setObjectName(QStringLiteral("Chart2"));
+  chart_->setAxisMaximum(100);
+  scrollBox()->setWidgetResizable(true);
+  setContent(chart_);
+}
+
+void FoodSourceView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[FoodSourcePageIndex]);
+  if (m.foodSources.plantBars.empty()) chart_->clear();
+  else chart_->setSeries({seriesOf(m.foodSources.plantBars), seriesOf(m.foodSources.animalBars)});
+}
+
+// ---- page 5 ------------------------------------------------------------------
+
+PagodaView::PagodaView(QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai7"), QStringLiteral("Panel_T5"), parent) {
+  auto* group = new QButtonGroup(this);
+  group->addButton(addSubPageButton(QStringLiteral("FlatSpeedButton1"), QStringLiteral("数值"), 0), 0);
+  group->addButton(addSubPageButton(QStringLiteral("FlatSpeedButton2"), QStringLiteral("图示"), 1), 1);
+  connect(group, &QButtonGroup::idClicked, this, &PagodaView::subPageClicked);
+
+  notebook_ = new QStackedWidget(this);
+  notebook_->setObjectName(QStringLiteral("Notebook_SCBT"));
+  QWidget* numbers = gridPanel(QStringLiteral("Panel84"), notebook_);
+  grid_ = tightGrid(numbers);
+  grid_->addWidget(makePanel(numbers, QStringLiteral("FPanel_BT0"), PanelKind::Header, QStringLiteral("食物类别")), 0, 0);
+  grid_->addWidget(makePanel(numbers, QStringLiteral("FPanel_BTL0"), PanelKind::Caption, QStringLiteral("实际摄入量(g)")), 1, 0);
+  grid_->addWidget(makePanel(numbers, QStringLiteral("FPanel_BTJ0"), PanelKind::Caption, QStringLiteral("宝塔建议量(g)")), 2, 0);
+  for (int g = 1; g <= kFoodGroupCount; ++g) {
+    QLabel* name = makePanel(numbers, QStringLiteral("FPanel_BT") + num(g), PanelKind::Header, foodGroupName(g));
+    name->setWordWrap(true);
+    name->setMinimumWidth(66);
+    grid_->addWidget(name, 0, g);
+    amounts_[size_t(g)] = makePanel(numbers, QStringLiteral("FPanel_BTL") + num(g), PanelKind::Value);
+    grid_->addWidget(amounts_[size_t(g)], 1, g);
+    grid_->addWidget(makePanel(numbers, QStringLiteral("FPanel_BTJ") + num(g), PanelKind::Value, foodGroupGuide(g)), 2, g);
+  }
+  auto* chartPage = new QWidget(notebook_);
+  auto* cv = new QVBoxLayout(chartPage);
+  cv->setContentsMargins(0, 0, 0, 0);
+  chartTitle_ = makePanel(chartPage, QStringLiteral("Panel_T55"), PanelKind::Title);
+  chart_ = new BarChart(chartPage);
+  chart_->setObjectName(QStringLiteral("Chart3"));
+  cv->addWidget(chartTitle_);
+  cv->addWidget(chart_, 1);
+  notebook_->addWidget(scrolled(numbers, notebook_));
+  notebook_->addWidget(chartPage);
+  applyZoom(false);
+  scrollBox()->setWidgetResizable(true);
+  setContent(notebook_);
+  setSubPage(PagodaNumbers);
+}
+
+int PagodaView::subPage() const { return notebook_->currentIndex(); }
+
+void PagodaView::setSubPage(int tag) {
+  if (tag < 0 || tag > 1) return;
+  notebook_->setCurrentIndex(tag);
+  if (auto* b = findChild<QToolButton*>(tag == 0 ? QStringLiteral("FlatSpeedButton1") : QStringLiteral("FlatSpeedButton2")))
+    b->setChecked(true);
+  fitSubPage(tag == PagodaChart);
+}
+
+void PagodaView::showModel(const ResultsModel& m) {
+  title()->setText(m.pageTitles[PagodaPageIndex]);
+  chartTitle_->setText(m.pageTitles[PagodaPageIndex]);
+  for (int g = 1; g <= kFoodGroupCount; ++g) amounts_[size_t(g)]->setText(m.pagoda.amountTexts[size_t(g - 1)]);
+  if (m.pagoda.actualBars.empty()) chart_->clear();
+  else chart_->setSeries({seriesOf(m.pagoda.actualBars), seriesOf(m.pagoda.guideBars)});
+}
+
+void PagodaView::applyZoom(bool enlarged) {
+  const PageZoom z = zoomOf(enlarged, {55, 55, 11}, {51, 42, 10});
+  results::applyZoom(grid_, z, 1, 8);
+  setSubPage(subPage());
+}
+
+}  // namespace results

@@ -1,0 +1,188 @@
+#pragma once
+// The six pages of the results notebook. Each page builds its panels once,
+// shows the figures of the results model, and lays itself out for the
+// enlarged or reduced results area. Pages hold no figures of their own.
+#include "core/evaluation/ResultsModel.h"
+#include "daywindow/results/BarChart.h"
+
+#include <QWidget>
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace results {
+
+// A page: its title panel over a scroll box with the page's content panel.
+class ResultsPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  ResultsPage(const QString& name, const QString& titleName, QWidget* parent);
+  QLabel* title() const { return title_; }
+  QScrollArea* scrollBox() const { return scroll_; }
+  virtual void showModel(const evaluation::ResultsModel& m) = 0;
+  virtual void applyZoom(bool enlarged) = 0;
+  // Centres the content panel in its scroll box (a wider one scrolls back to
+  // its left edge).
+  void centre();
+
+ protected:
+  // The content panel in the scroll box.
+  void setContent(QWidget* content);
+  QWidget* topBar() const { return topBar_; }
+  QToolButton* addSubPageButton(const QString& name, const QString& caption, int tag);
+  // Lays the notebook of a page with sub-pages out for the sub-page shown.
+  void fitSubPage(bool chart);
+  // A scroll box of its own for a sub-page's grid.
+  static QScrollArea* scrolled(QWidget* content, QWidget* parent);
+  // The scroll box of the content shown (a sub-page's own, when it has one).
+  QScrollArea* currentScrollBox() const;
+
+ private:
+  QLabel* title_;
+  QWidget* topBar_;
+  QScrollArea* scroll_;
+};
+
+// Page 0: intake, reference intake and upper level of every nutrient.
+class IntakeView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit IntakeView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool enlarged) override;
+  void setEnergyCaption(const QString& caption);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Row {
+    QLabel* name = nullptr;
+    QLabel* intake = nullptr;
+    QLabel* reference = nullptr;
+    QLabel* upperLevel = nullptr;
+  };
+  std::array<Row, nutrients::kCount> rows_{};
+  QGridLayout* grid_ = nullptr;
+};
+
+// Page 1: percent of reference in three sub-pages.
+class PercentView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit PercentView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool enlarged) override;
+  int subPage() const;
+  void setSubPage(int tag);
+  BarChart* chart() const { return chart_; }
+
+ signals:
+  void subPageClicked(int tag);
+
+ private:
+  struct Cell {
+    QLabel* percent = nullptr;
+    QLabel* mark = nullptr;
+    QLabel* intake = nullptr;
+    QLabel* reference = nullptr;
+    QLabel* detailPercent = nullptr;
+    QLabel* detailMark = nullptr;
+  };
+  std::array<Cell, nutrients::kCount> cells_{};
+  QLabel* energyLabel_ = nullptr;  // Panel_2YB1
+  QLabel* chartTitle_ = nullptr;
+  QStackedWidget* notebook_ = nullptr;
+  QGridLayout* numbers_ = nullptr;
+  QGridLayout* details_ = nullptr;
+  BarChart* chart_ = nullptr;
+};
+
+// Page 2: energy of each meal and its share.
+class MealEnergyView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit MealEnergyView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool enlarged) override;
+  // The meal panels for the shown extra meals.
+  void layoutMealPanels(const std::array<bool, 3>& extraMealShown);
+
+ private:
+  std::array<QWidget*, 3> mealPanels_{};     // Panel_ShowBF, Panel_ShowLC, Panel_ShowSP
+  std::array<QWidget*, 3> extraGroups_{};    // the extra meal's panels inside them
+  std::array<QLabel*, 19> values_{};         // FPanel_YNB1 .. 18
+  std::array<QGridLayout*, 6> grids_{};
+  QLabel* basisCaption_ = nullptr;           // FLabel3
+  QLabel* basisText_ = nullptr;              // FLabel_QRZNL1
+  QWidget* content_ = nullptr;
+};
+
+// Page 3: shares of energy from protein, fat and carbohydrate.
+class MacroEnergyView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit MacroEnergyView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool enlarged) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::array<QLabel*, 10> values_{};  // FPanel_YSB1 .. 9
+  std::array<QGridLayout*, 3> grids_{};
+  QLabel* note_ = nullptr;            // Label15
+  QLabel* carbTitle_ = nullptr;       // FPanel_YT3
+  QLabel* totalCaption_ = nullptr;    // FLabel4
+  QLabel* totalText_ = nullptr;       // FPanel_QRZNL2
+};
+
+// Page 4: plant and animal shares of nine nutrients.
+class FoodSourceView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit FoodSourceView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool) override {}
+  BarChart* chart() const { return chart_; }
+
+ private:
+  BarChart* chart_ = nullptr;
+};
+
+// Page 5: food groups against the pagoda, numbers and chart.
+class PagodaView : public ResultsPage {
+  Q_OBJECT
+
+ public:
+  explicit PagodaView(QWidget* parent = nullptr);
+  void showModel(const evaluation::ResultsModel& m) override;
+  void applyZoom(bool enlarged) override;
+  int subPage() const;
+  void setSubPage(int tag);
+  BarChart* chart() const { return chart_; }
+  QLabel* chartTitle() const { return chartTitle_; }
+
+ signals:
+  void subPageClicked(int tag);
+
+ private:
+  std::array<QLabel*, evaluation::kFoodGroupCount + 1> amounts_{};  // FPanel_BTL1 .. 10
+  QStackedWidget* notebook_ = nullptr;
+  QGridLayout* grid_ = nullptr;
+  BarChart* chart_ = nullptr;
+  QLabel* chartTitle_ = nullptr;  // Panel_T55
+};
+
+}  // namespace results
