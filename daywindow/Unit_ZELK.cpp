@@ -46,12 +46,20 @@ void TZelk30::guarded(F&& body) {
 
 TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
                  QWidget* parent)
-    : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this) {
+    : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this), dayFiles_(dm, lifecycle_.workspace(), *this) {
   setObjectName(QStringLiteral("Zelk30"));
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
   setGridColumns();
+  // Day and week files are saved and opened by the window's own DayFiles
+  // unless the caller supplied its own.
+  zelk::LifecycleHooks files;
+  dayFiles_.installHooks(files);
+  if (!hooks.saveDay) hooks.saveDay = files.saveDay;
+  if (!hooks.saveWeek) hooks.saveWeek = files.saveWeek;
+  if (!hooks.openCommandLineFile) hooks.openCommandLineFile = files.openCommandLineFile;
   lifecycle_.hooks = std::move(hooks);
+  dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
   dm_.setView(this);
   zelk::state().captionsChanged = [this] { showCaptions(); };
   guarded([&] { created_ = lifecycle_.FormCreate(arguments); });

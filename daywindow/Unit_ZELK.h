@@ -6,6 +6,7 @@
 // zelk::MainLifecycle and zelk::Workspace, which it drives from its events.
 // No exception leaves an event handler: each is reported and the event ends.
 #include "core/datamodule/DayGridView.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/workspace/MainLifecycle.h"
 #include "core/workspace/MainWindowView.h"
 
@@ -43,6 +44,7 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
   bool created() const { return created_; }
   zelk::MainLifecycle& lifecycle() { return lifecycle_; }
   zelk::Workspace& workspace() { return lifecycle_.workspace(); }
+  zelk::DayFiles& dayFiles() { return dayFiles_; }
 
   MainToolbar* toolbar() const { return toolbar_; }
   ResultsArea* results() const { return results_; }
@@ -121,6 +123,7 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
 
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
+  zelk::DayFiles dayFiles_;
   MainToolbar* toolbar_ = nullptr;
   ResultsArea* results_ = nullptr;
   MealArea* meals_ = nullptr;

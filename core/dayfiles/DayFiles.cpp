@@ -1,0 +1,700 @@
+#include "core/dayfiles/DayFiles.h"
+
+#include "core/ZelkState.h"
+#include "core/archive/BackupFile.h"
+#include "core/basedata/BaseData.h"
+#include "core/dayfiles/WeekSummary.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/routines/FileRoutines.h"
+#include "core/routines/ShellRecords.h"
+#include "core/settings/Settings.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/Workspace.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace zelk {
+namespace {
+
+const QString kWorking = QStringLiteral("Working\\");
+const QString kTemp = QStringLiteral("Temp_\\");
+const QString kZElkOption = QStringLiteral("ZElkOption");
+const QString kSaveFailed = QStringLiteral("保存失败 Error: 0022");
+
+QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
+QString native(const QString& relative) { return winpath::resolve(relative); }
+QString in(const QString& folder, const QString& file) {
+  return winpath::findCaseInsensitive(QDir(folder).filePath(file));
+}
+bool fileExists(const QString& path) { return QFileInfo(path).isFile(); }
+QString withoutExtension(const QString& path) {
+  const QFileInfo fi(path);
+  return fi.suffix().isEmpty() ? path : QDir(fi.path()).filePath(fi.completeBaseName());
+}
+QString folderOf(const QString& path) {
+  return QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + QDir::separator();
+}
+bool sameFile(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+             .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
+}
+
+// The archive component with the day-file settings for one run; the shared
+// component gets its own settings back afterwards and its error box is kept
+// quiet (the callers report with their own texts).
+class ArchiveRun {
+ public:
+  explicit ArchiveRun(qint64 maxSize = 0) : a_(BackupFile1()) {
+    atomic_ = a_.AtomicSave();
+    maxSize_ = a_.MaxSize();
+    onError_ = a_.OnError;
+    a_.setAtomicSave(true);
+    a_.setMaxSize(maxSize);
+    a_.OnError = [](TBackupFile&, int, const QString&) {};
+  }
+  ~ArchiveRun() {
+    a_.setAtomicSave(atomic_);
+    a_.setMaxSize(maxSize_);
+    a_.OnError = onError_;
+  }
+  TBackupFile* operator->() { return &a_; }
+
+ private:
+  TBackupFile& a_;
+  bool atomic_;
+  qint64 maxSize_;
+  TBackupFile::ErrorEvent onError_;
+};
+
+enum class FileKind { None, Day, Week };
+
+// Classified on the members' base names in list order, so a folder that
+// happens to carry such a name in its path does not count.
+FileKind classify(const QStringList& members) {
+  const QString p = state().dayPrefix().toLower() + QStringLiteral(".ini");
+  static const QRegularExpression week(QStringLiteral("^zelk[0-6]\\.ini$"));
+  for (const QString& line : members) {
+    const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
+    if (base == p) return FileKind::Day;
+    if (week.match(base).hasMatch()) return FileKind::Week;
+  }
+  return FileKind::None;
+}
+
+const QString kOldVersion = QStringLiteral(
+    "这是v1.6版本的数据文件，现在的v2.73版本暂不兼容。\r若想打开此文件，可先用v2.70版本软件打开再保存数据后，才能用本版软件打开。");
+
+}  // namespace
+
+QString DayFileExtension() {
+  return state().labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk");
+}
+
+QString DayFileFilter() {
+  return state().labelMode ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Zlk)");
+}
+
+QString DayFileFolder() {
+  const QString last = ReadFilePath();
+  if (!last.isEmpty() && QFileInfo(winpath::toNative(last)).isDir()) return winpath::toNative(last);
+  return native(QStringLiteral("UserFile\\"));
+}
+
+QString RememberedFile(const QString& entry) {
+  // Captions ("3日汇总结果", the base caption) are no paths.
+  if (entry.isEmpty() || !QFileInfo(entry).isAbsolute()) return QString();
+  return withoutExtension(entry) + DayFileExtension();
+}
+
+QString DefaultDayFileName() {
+  const QDate d = QDate::currentDate();
+  return native(QStringLiteral("UserFile\\")) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
+         DayFileExtension();
+}
+
+DayFiles::DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view)
+    : dm_(dm), ws_(ws), view_(view), summary_(dm, ws, view) {}
+
+void DayFiles::installHooks(LifecycleHooks& hooks) {
+  hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
+  hooks.saveWeek = [this] { return SaveWeek(); };
+  hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
+}
+
+// ---- saving ------------------------------------------------------------------
+
+QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
+  const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
+  QString file = ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(), name);
+  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension();
+  return file;
+}
+
+SaveResult DayFiles::SaveDay(int n, bool atClose) {
+  ZelkState& st = state();
+  const bool ask = n == 7 || FlagSet(ReadDialogFlag(n));
+  const QString remembered = RememberedFile(st.dayFilePaths[size_t(n)]);
+  try {
+    ws_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return SaveResult::Failed;
+  }
+  // A path taken over from a week file names the week: one day never
+  // replaces it without the user choosing the name.
+  const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, st.weekFilePath);
+  QString file;
+  if (!ask && !weekFile && fileExists(remembered))
+    file = remembered;
+  else
+    file = saveDialog(QStringLiteral("保存当日数据"), weekFile ? QString() : remembered);
+  if (file.isEmpty()) return SaveResult::Cancelled;
+  if (!WriteDayFile(file, kKindDay, atClose, n)) return SaveResult::Failed;
+  WriteFilePath(folderOf(file));
+  return SaveResult::Saved;
+}
+
+bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atClose, int n) {
+  ZelkState& st = state();
+  const QString P = st.prefixOfTab(n);
+  const bool dayFile = kind == kKindDay;
+  const QString temp = native(kTemp);
+  bool ok = false;
+  {
+    dm_.freezeDayGrids();
+    struct Thaw {
+      TDataModule1& dm;
+      ~Thaw() { dm.thawDayGrids(); }
+    } thaw{dm_};
+    FlagGuard g1(st.flags.refresh), g2(st.flags.resultsSwitch), g3(st.flags.bulkWrite);
+    QDir().mkpath(temp);
+    DayRows sorted;
+    try {
+      UnfilterDayTables(dm_);
+      sorted = SortDayByMeal(
+          ReadDayFiles(native(kWorking), tabName(n) + QStringLiteral("_M.dat"),
+                       tabName(n) + QStringLiteral("_s.dat")),
+          kind, st.labelMode);
+      ws_.CloseDayTables();
+      WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
+    } catch (const db::Error& e) {
+      // Nothing of the day was changed: the copy failed before it.
+      ui::error(e.text());
+      ui::error(kSaveFailed);
+      ws_.LoadCurrentDay(kWorking, 0);
+      return false;
+    }
+    QFile::remove(in(temp, P + QStringLiteral(".ini")));
+    const QString ini = native(kWorking + tabName(n) + QStringLiteral(".ini"));
+    if (fileExists(ini)) CopyFileByStream(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
+
+    QString file = fileIn;
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension();
+    if (dayFile) {
+      // The day is kept in meal order, as the file holds it.
+      try {
+        WriteDayFiles(native(kWorking), tabName(n) + QStringLiteral("_M.dat"),
+                      tabName(n) + QStringLiteral("_s.dat"), sorted, false);
+      } catch (const db::Error& e) {
+        ui::error(e.text());
+      }
+      if (!atClose) ws_.LoadCurrentDay(kWorking, 0);
+    }
+    ok = WriteArchive(kind, file);
+    if (ok) {
+      for (const QString& f : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"),
+                               QStringLiteral("_M.BLB"), QStringLiteral("_S.dat"),
+                               QStringLiteral("_S.IDX"), QStringLiteral(".ini")})
+        QFile::remove(in(temp, P + f));
+    }
+    if (ok && dayFile && !atClose) {
+      OpenDataFile(file.isEmpty() ? DefaultDayFileName() : file, kOpenReplace, true);
+      view_.showWholeDay(1);
+      if (st.onSummaryTab()) {
+        st.workMode = IngredientListMode;
+        UnfilterDayTables(dm_);
+      }
+    }
+  }
+  if (ok) {
+    WriteSaveAlter(QStringLiteral("0"), n);
+    WriteDialogFlag(QStringLiteral("0"), n);
+  }
+  return ok;
+}
+
+bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
+  ZelkState& st = state();
+  QStringList members;
+  static const QStringList kParts{QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
+                                  QStringLiteral("_M.BLB"), QStringLiteral("_s.Dat"),
+                                  QStringLiteral("_s.Idx"), QStringLiteral(".ini")};
+  if (kind == kKindWeek) {
+    for (int n = 0; n <= 7; ++n) {
+      const QString name = tabName(n);
+      if (!winpath::exists(kWorking + name + QStringLiteral(".ini")) &&
+          !winpath::exists(kWorking + name + QStringLiteral("_M.Dat")))
+        continue;
+      if (!ws_.DayHasData(n)) continue;
+      for (const QString& part : kParts) members << native(kWorking + name + part);
+    }
+    ws_.CloseDayTables();
+  } else {
+    const QString P = st.dayPrefix();
+    const QString ini = native(kTemp + P + QStringLiteral(".ini"));
+    if (fileExists(ini)) ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(st.currentTab));
+    for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
+                                QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
+                                QStringLiteral("_S.Idx"), QStringLiteral(".ini")})
+      members << native(kTemp + P + part);
+  }
+  QStringList present;
+  for (const QString& m : members)
+    if (fileExists(m)) present << m;
+
+  QString file = fileIn;
+  if (file.isEmpty()) {
+    file = DefaultDayFileName();
+    QDir().mkpath(QFileInfo(file).path());
+  }
+  const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
+  bool ok;
+  {
+    ArchiveRun run(floppy ? 1430000 : 0);
+    ok = run->Backup(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
+  }
+  if (kind == kKindWeek) ws_.DayHasData(st.currentTab);
+  if (!ok) ui::error(kSaveFailed);
+  view_.closeEntryWindows();
+  return ok;
+}
+
+SaveResult DayFiles::SaveWeek() {
+  ZelkState& st = state();
+  try {
+    UnfilterDayTables(dm_);
+  } catch (const db::Error&) {
+  }
+  view_.pressWholeDayButton();
+  st.captions.mealCaption = kWholeDay;
+  st.notifyCaptions();
+  if (!FlagSet(ReadDialogFlag(10)) && !st.weekFilePath.isEmpty()) {
+    if (!WriteArchive(kKindWeek, st.weekFilePath)) return SaveResult::Failed;
+    weekFile_ = st.weekFilePath;
+    WriteSaveAlter(QStringLiteral("0"), 10);
+    return SaveResult::Saved;
+  }
+  const QString name = saveDialog(QStringLiteral("保存一周计算数据"), RememberedFile(st.weekFilePath));
+  if (name.isEmpty()) return SaveResult::Cancelled;
+  st.weekFilePath = name;
+  assignDayPaths(name);
+  st.captions.windowCaption = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + st.baseCaption;
+  st.notifyCaptions();
+  WriteFilePath(folderOf(name));
+  if (!WriteArchive(kKindWeek, name)) return SaveResult::Failed;
+  weekFile_ = name;
+  WriteDialogFlag(QStringLiteral("0"), 10);
+  WriteSaveAlter(QStringLiteral("0"), 10);
+  return SaveResult::Saved;
+}
+
+void DayFiles::N_Save1Click() {
+  ZelkState& st = state();
+  if (ReadSaveMode() != 0) {
+    if (SaveWeek() == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
+  } else {
+    st.weekFilePath.clear();
+    SaveDay(st.currentTab, false);
+  }
+  WriteWeekOption(0);
+}
+
+SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
+  if (kind == kKindWeek) {
+    WriteDialogFlag(QStringLiteral("1"), 10);
+    const SaveResult r = SaveWeek();
+    if (r == SaveResult::Saved) {
+      WriteSaveAlter(QStringLiteral("0"), 10);
+      for (int i = 0; i <= 7; ++i) {
+        WriteSaveAlter(QStringLiteral("0"), i);
+        WriteDialogFlag(QStringLiteral("1"), i);
+      }
+    }
+    return r;
+  }
+  const QString name = saveDialog(kind + QStringLiteral("数据另存为..."),
+                                  RememberedFile(state().dayFilePaths[size_t(n)]));
+  if (name.isEmpty()) return SaveResult::Cancelled;
+  if (!WriteDayFile(name, kind, false, n)) return SaveResult::Failed;
+  WriteFilePath(folderOf(name));
+  return SaveResult::Saved;
+}
+
+namespace {
+bool currentDayHasDishes(TDataModule1& dm) {
+  db::Table& t = dm.dayDishes();
+  return t.isOpen() && !t.isEmpty();
+}
+}  // namespace
+
+void DayFiles::N0_LSaveClick() {
+  ZelkState& st = state();
+  const QString kind = ReadSaveMode() != 0 ? kKindWeek : kKindDay;
+  try {
+    UnfilterDayTables(dm_);
+    view_.pressWholeDayButton();
+    st.captions.mealCaption = kWholeDay;
+    st.notifyCaptions();
+    if (!currentDayHasDishes(dm_)) return;
+    ws_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return;
+  }
+  SaveDayAs(st.currentTab, kind);
+}
+
+void DayFiles::N_LSave2Click(bool otherMode, const QString& meal) {
+  ZelkState& st = state();
+  QString kind = meal;
+  try {
+    if (otherMode) {
+      const bool weekMode = ReadSaveMode() != 0;
+      kind = weekMode ? kKindDay : kKindWeek;
+      UnfilterDayTables(dm_);
+      view_.pressWholeDayButton();
+      st.captions.mealCaption = kWholeDay;
+      st.notifyCaptions();
+      // In week save mode the week's change mark stays until the week is
+      // saved: a cancelled or failed day save must not hide it.
+      if (!weekMode) {
+        WriteWeekOption(0);
+        WriteSaveAlter(QStringLiteral("1"), st.currentTab);
+      }
+    }
+    if (!currentDayHasDishes(dm_)) return;
+    ws_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return;
+  }
+  SaveDayAs(st.currentTab, kind);
+}
+
+DayFiles::SaveCaptions DayFiles::SaveItemCaptions() {
+  const ZelkState& st = state();
+  if (st.saveMode != 0)
+    return {QStringLiteral("保存(一周)"), QStringLiteral("一周数据另存为..."),
+            st.onSummaryTab() ? QStringLiteral("保存汇总数据") : QStringLiteral("保存当日数据")};
+  return {st.onSummaryTab() ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)"),
+          QStringLiteral("当日数据另存为..."), QStringLiteral("保存一周数据")};
+}
+
+// ---- opening -----------------------------------------------------------------
+
+void DayFiles::N_OpenClick(bool append) {
+  const QString path =
+      ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
+  if (path.isEmpty()) return;
+  if (!fileExists(path)) {
+    ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
+    return;
+  }
+  ws_.CloseDayTables();
+  OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append);
+}
+
+void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
+  ZelkState& st = state();
+  view_.resetResultsPages();
+  view_.enableSaveMenus(true);
+  // The summary tab takes no file.
+  if (st.onSummaryTab()) return;
+  if (!LoadDataFile(path, name)) return;
+  WriteFilePath(folderOf(path));
+  if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
+  view_.restoreExtraMealButtons();
+  if (ReadSaveMode() == 0)
+    WriteDialogFlag(QStringLiteral("0"), st.currentTab);
+  else
+    WriteDialogFlag(st.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+}
+
+void DayFiles::OpenCommandLineFile(const QString& path) {
+  if (path.isEmpty()) return;
+  ZelkState& st = state();
+  const int weekLoaded = st.weekGroupLoaded;
+  const QString week = st.weekFilePath;
+  LoadDataFile(path, QString());
+  // The command line's file changes neither the recent list nor the
+  // remembered week.
+  st.weekGroupLoaded = weekLoaded;
+  if (st.weekFilePath != path) st.weekFilePath = week;
+}
+
+QStringList DayFiles::RecentFileCaptions() const {
+  QStringList out;
+  for (const QString& p : ReadRecentFiles())
+    if (!p.isEmpty()) out << QString::number(out.size()) + QStringLiteral("& ") + p;
+  return out;
+}
+
+void DayFiles::N_ReOpenClick(const QString& caption) {
+  const int blank = caption.indexOf(QLatin1Char(' '));
+  if (blank < 0) return;
+  OpenDataFile(caption.mid(blank + 1), kOpenReplace, false);
+}
+
+void DayFiles::assignDayPaths(const QString& path) {
+  ZelkState& st = state();
+  for (int n = 0; n <= 7; ++n)
+    st.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"))
+                                     ? withoutExtension(path)
+                                     : st.baseCaption;
+}
+
+bool DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
+  try {
+    if (!fileExists(in(folder, name + QStringLiteral("_M.Dat")))) throw db::Error(name);
+    rows = ReadDayFiles(folder, name + QStringLiteral("_M.Dat"), name + QStringLiteral("_S.Dat"));
+    return true;
+  } catch (const db::Error&) {
+    // Tables of another engine (the files of the original program) or a
+    // damaged member: nothing is taken from the file.
+    if (week)
+      ui::error(QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat"));
+    else
+      ui::error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+    return false;
+  }
+}
+
+bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
+  ZelkState& st = state();
+  const int t = st.currentTab;
+  const bool append = name == kOpenAppend;
+  const QString p = st.dayPrefix().toLower();
+  const QString P = st.dayPrefix();
+  FlagGuard busy(st.flags.resultsSwitch);
+
+  // A staging folder of its own: nothing of an earlier load or save mixes
+  // in, and it goes with every way out of this routine.
+  if (!EnsureAppFolder(kTemp)) return false;
+  QTemporaryDir stage(native(kTemp) + QStringLiteral("RestoreXXXXXX"));
+  if (!stage.isValid()) {
+    ui::error(QStringLiteral("无效的数据文件！ Error: 0102"));
+    return false;
+  }
+  staging_ = stage.path();
+  bool restored;
+  QStringList members;
+  {
+    ArchiveRun run;
+    restored = run->Restore(path, stage.path()) && run->ErrorCode() == beNone;
+    QString title;
+    if (restored) run->ReadArchiveInfo(path, &members, title);
+  }
+  if (!restored) {
+    if (fileExists(path))
+      ui::error(QStringLiteral("无效的数据文件！ Error: 0102"));
+    else
+      ui::warn(QStringLiteral("此文件不存在"));
+    return false;
+  }
+  const FileKind kind = classify(members);
+  if (kind == FileKind::None) {
+    ui::warn(QStringLiteral("此文件已损坏,不能打开.（Error: 0101）"));
+    return false;
+  }
+  const QString folder = stage.path();
+  auto dropSettings = [&] {
+    if (st.weekGroupLoaded == 1)
+      DeleteFolderFiles(kWorking, QStringLiteral("ini"));
+    else
+      QFile::remove(native(kWorking + tabName(t) + QStringLiteral(".ini")));
+  };
+  auto markLoaded = [&](int n) {
+    if (append)
+      MarkChanged();
+    else
+      WriteSaveAlter(QStringLiteral("0"), ReadSaveMode() != 0 ? 10 : n);
+  };
+
+  if (kind == FileKind::Day) {
+    const QString ini = in(folder, p + QStringLiteral(".ini"));
+    if (fileExists(in(folder, P + QStringLiteral(".Dat")))) {
+      ui::inform(kOldVersion);
+      return false;
+    }
+    DayRows rows;
+    if (!readRestoredDay(folder, P, rows, false)) return false;
+    const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
+
+    dropSettings();
+    markLoaded(t);
+    WriteDialogFlag(QStringLiteral("0"), t);
+    int n = t;
+    if (works > 9 || st.labelMode) {
+      summary_.EndWeekSummary(0, QString());
+      st.currentTab = t;
+      view_.selectTab(t);
+    } else {
+      summary_.ShowSummaryFile(path);
+      n = 7;
+    }
+    try {
+      ws_.CloseDayTables();
+      const QString dish = tabName(n) + QStringLiteral("_M.dat");
+      const QString food = tabName(n) + QStringLiteral("_s.dat");
+      if (append) {
+        DayRows all = ReadDayFiles(native(kWorking), dish, food);
+        all.dishes.insert(all.dishes.end(), rows.dishes.begin(), rows.dishes.end());
+        all.foods.insert(all.foods.end(), rows.foods.begin(), rows.foods.end());
+        rows = std::move(all);
+      }
+      QDir().mkpath(native(kWorking));
+      WriteDayFiles(native(kWorking), dish, food, rows, false);
+    } catch (const db::Error& e) {
+      ui::error(e.text());
+    }
+    if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + tabName(n) + QStringLiteral(".ini"));
+    if (!append) st.dayFilePaths[size_t(n)] = withoutExtension(path);
+    st.weekGroupLoaded = 0;
+  } else {
+    if (st.labelMode) {
+      ui::inform(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+      return false;
+    }
+    std::array<std::optional<DayRows>, 8> days;
+    for (int n = 0; n <= 7; ++n) {
+      const QString name = QStringLiteral("Zelk") + QString::number(n);
+      if (!fileExists(in(folder, name + QStringLiteral(".ini"))) ||
+          !fileExists(in(folder, name + QStringLiteral("_M.Dat"))))
+        continue;
+      if (fileExists(in(folder, name + QStringLiteral(".Dat")))) {
+        ui::inform(kOldVersion);
+        return false;
+      }
+      DayRows rows;
+      if (!readRestoredDay(folder, name, rows, true)) return false;
+      days[size_t(n)] = std::move(rows);
+    }
+    if (ws_.CountDaysWithData() > 0 &&
+        !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
+      return false;
+
+    dropSettings();
+    markLoaded(t);
+    if (days[7])
+      summary_.ShowSummaryTab(true);
+    else
+      summary_.EndWeekSummary(0, QString());
+    try {
+      ws_.CloseDayTables();
+      QDir().mkpath(native(kWorking));
+      for (int n = 0; n <= 7; ++n) {
+        const QString name = QStringLiteral("Zelk") + QString::number(n);
+        if (days[size_t(n)] || winpath::exists(kWorking + name + QStringLiteral("_M.dat")))
+          WriteDayFiles(native(kWorking), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
+                        days[size_t(n)].value_or(DayRows{}), false);
+      }
+    } catch (const db::Error& e) {
+      ui::error(e.text());
+    }
+    for (int n = 0; n <= 7; ++n) {
+      const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
+      if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
+    }
+    assignDayPaths(path);
+    st.weekFilePath = path;
+    weekFile_ = path;
+    st.weekGroupLoaded = 1;
+  }
+  finishLoad();
+  return true;
+}
+
+void DayFiles::finishLoad() {
+  ZelkState& st = state();
+  ws_.ShowDayTab(1);
+  try {
+    if (!st.recipeMode())
+      UnfilterDayTables(dm_);
+    else if (!st.onSummaryTab())
+      RefilterDayTables(dm_, 0, 0);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
+}
+
+// ---- new ---------------------------------------------------------------------
+
+bool DayFiles::N_NewClick() {
+  ZelkState& st = state();
+  if (ws_.AnyDayChanged() &&
+      ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),
+                            QStringLiteral("数据已更改，是否保存？"), ui::MsgButtons::YesNo) ==
+          ui::MsgResult::Yes) {
+    // Whatever was not saved stays: New empties nothing then.
+    if (ReadSaveMode() != 0) {
+      if (SaveWeek() != SaveResult::Saved) return false;
+      WriteDialogFlag(QStringLiteral("1"), 10);
+      WriteSaveAlter(QStringLiteral("0"), 10);
+    } else {
+      st.weekFilePath.clear();
+      if (SaveDay(st.currentTab, false) != SaveResult::Saved) return false;
+      WriteDialogFlag(QStringLiteral("0"), st.currentTab);
+      WriteSaveAlter(QStringLiteral("0"), st.currentTab);
+    }
+  }
+  if (summary_.active()) {
+    view_.showEntryControls(true);
+    summary_.EndWeekSummary(0, QString());
+  }
+  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
+    WriteDialogFlag(QStringLiteral("1"), i);
+    WriteSaveAlter(QStringLiteral("0"), i);
+  }
+  ws_.CloseDayTables();
+  DeleteFolder(kWorking);
+  st.currentTab = 0;
+  if (!ws_.OpenDayTables(kWorking, st.dayPrefix() + QStringLiteral("0"))) return false;
+  for (QString& p : st.dayFilePaths) p.clear();
+  st.weekFilePath.clear();
+  weekFile_.clear();
+  st.weekGroupLoaded = 0;
+  view_.clearResultPanels();
+  ResetStatusCaptions();
+  view_.enableSaveMenus(false);
+  view_.resetResultsPages();
+  view_.bindGridsToDay();
+  view_.selectTab(0);
+  if (st.labelMode) {
+    view_.pressWholeDayButton();
+    view_.selectMeal(kWholeDay);
+  } else {
+    view_.selectMeal(QStringLiteral("早餐"));
+  }
+  view_.focusEntryGrid();
+  view_.closeEntryWindows();
+  view_.zoomResults(view_.resultsEnlarged());
+  st.captions.windowCaption = st.baseCaption;
+  st.notifyCaptions();
+  if (winpath::exists(kWorking + tabName(0) + QStringLiteral(".ini")))
+    RefreshWorkspaceStatus();
+  else if (settingsForNewWorkspace)
+    settingsForNewWorkspace();
+  return true;
+}
+
+}  // namespace zelk

@@ -1,0 +1,112 @@
+#pragma once
+// Day, meal and week files: one archive (TBackupFile) holding the workspace
+// tables and settings files of a day, of one meal of it, or of the whole
+// week; opening them again (replacing the current day or appended to it),
+// with the conversion of older layouts; the recent-file list, New, the save
+// questions and the command-line open. Free of widgets: effects on the window
+// go through MainWindowView, messages and file dialogs through ui::dialogs().
+//
+// Saving never puts a good file at risk: the archive is written beside the
+// target and renamed over it only when complete. Opening reads and checks
+// the whole file in a staging folder of its own before anything of the
+// workspace changes, so a refused or damaged file leaves it as it was.
+#include "core/dayfiles/DayRows.h"
+#include "core/dayfiles/WeekSummary.h"
+#include "core/workspace/MainLifecycle.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDataModule1;
+
+namespace zelk {
+
+class MainWindowView;
+class Workspace;
+
+inline const QString kOpenReplace = QStringLiteral("N_Open2");
+inline const QString kOpenAppend = QStringLiteral("N_Open3");
+inline const QString kKindDay = QStringLiteral("当日");
+inline const QString kKindWeek = QStringLiteral("一周");
+
+// ".Zlk" (".Ybq" in label mode), the dialog filter and the default folder
+// (Fielpath when that folder exists, else AppDir + UserFile\).
+QString DayFileExtension();
+QString DayFileFilter();
+QString DayFileFolder();
+// A remembered entry of DayFilePaths that names a file (captions such as
+// "3日汇总结果" or the base caption do not); with the mode's extension.
+QString RememberedFile(const QString& entry);
+// AppDir + UserFile\Data_ + year month day + extension.
+QString DefaultDayFileName();
+
+class DayFiles {
+ public:
+  DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view);
+  DayFiles(const DayFiles&) = delete;
+  DayFiles& operator=(const DayFiles&) = delete;
+
+  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle.
+  void installHooks(LifecycleHooks& hooks);
+
+  // ---- saving --------------------------------------------------------------
+  SaveResult SaveDay(int n, bool atClose);
+  SaveResult SaveWeek();
+  // kind: "当日" or a meal name. True when the archive was written.
+  bool WriteDayFile(const QString& file, const QString& kind, bool atClose, int n);
+  // kind "一周" packs Working\, anything else the day in Temp_\.
+  bool WriteArchive(const QString& kind, const QString& file);
+  // The menu commands.
+  void N_Save1Click();
+  void N0_LSaveClick();
+  // Saves in the other save mode (otherMode) or the pressed meal.
+  void N_LSave2Click(bool otherMode, const QString& meal = QString());
+  SaveResult SaveDayAs(int n, const QString& kind);
+
+  // ---- opening -------------------------------------------------------------
+  void N_OpenClick(bool append);
+  void OpenDataFile(const QString& path, const QString& name, bool addRecent);
+  // True when the file was loaded into the workspace.
+  bool LoadDataFile(const QString& path, const QString& name);
+  void OpenCommandLineFile(const QString& path);
+  // The recent-file submenu: "n& path" captions, and the reopen of one.
+  QStringList RecentFileCaptions() const;
+  void N_ReOpenClick(const QString& caption);
+
+  // ---- new -----------------------------------------------------------------
+  // False when it stopped (its save was cancelled or failed).
+  bool N_NewClick();
+
+  // The file menu's save item captions for the current mode and tab.
+  struct SaveCaptions {
+    QString save, saveAs, otherMode;
+  };
+  static SaveCaptions SaveItemCaptions();
+
+  // The files restored last, in a staging folder that no longer exists once
+  // a load ends (for tests).
+  const QString& lastStagingFolder() const { return staging_; }
+
+  WeekSummary& summary() { return summary_; }
+  // The settings of a fresh workspace after New (MainLifecycle's).
+  std::function<void()> settingsForNewWorkspace;
+
+ private:
+  // Reads the rows of a restored day (old layouts converted); false with the
+  // message given for a table that cannot be read.
+  bool readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
+  void assignDayPaths(const QString& path);
+  void finishLoad();
+  QString saveDialog(const QString& title, const QString& remembered);
+
+  TDataModule1& dm_;
+  Workspace& ws_;
+  MainWindowView& view_;
+  WeekSummary summary_;
+  QString staging_;
+  // The week file loaded or saved last; a day save never replaces it.
+  QString weekFile_;
+};
+
+}  // namespace zelk

@@ -1,0 +1,172 @@
+#include "core/dayfiles/DayRows.h"
+
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "platform/table/Table.h"
+
+#include <QSet>
+#include <array>
+#include <optional>
+
+namespace zelk {
+namespace {
+
+const QString kMeal = QStringLiteral("餐别");
+const QString kLink = QStringLiteral("关联");
+const QString kName = QStringLiteral("Name");
+
+QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs) {
+  QVariantMap out;
+  for (int c = 0; c < int(defs.size()); ++c) {
+    const QVariant v = t.valueAt(row, c);
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
+    out.insert(defs[size_t(c)].name, v);
+  }
+  return out;
+}
+
+void fixMeal(QVariantMap& row) {
+  const auto it = row.find(kMeal);
+  if (it != row.end()) *it = CurrentMealName(it->toString());
+}
+
+// A food row of the 28-value layout moved into the current fields; the
+// values the old order lacks stay empty.
+QVariantMap convertOldFood(const QVariantMap& old) {
+  QVariantMap out;
+  for (const QString& f : {QStringLiteral("BH"), kName, QStringLiteral("用量"),
+                           QStringLiteral("类别"), kMeal, kLink})
+    if (old.contains(f)) out.insert(f, old.value(f));
+  std::array<std::optional<double>, nutrients::kOldCount> values;
+  for (int i = 0; i < nutrients::kOldCount; ++i) {
+    const QString field = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    for (auto it = old.begin(); it != old.end(); ++it)
+      if (it.key().compare(field, Qt::CaseInsensitive) == 0) values[size_t(i)] = it->toDouble();
+  }
+  const auto current = nutrients::fromOldOrder(values);
+  for (int k = 0; k < nutrients::kCount; ++k)
+    if (current[size_t(k)]) out.insert(nutrients::dayField(k), *current[size_t(k)]);
+  return out;
+}
+
+void appendRow(db::Table& t, const QVariantMap& row) {
+  t.append();
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (t.hasField(it.key())) t.setValue(it.key(), it.value());
+  t.post();
+}
+
+}  // namespace
+
+const QStringList& MealOrder() {
+  static const QStringList order{QStringLiteral("早餐"),   QStringLiteral("午餐"),
+                                 QStringLiteral("晚餐"),   QStringLiteral("早加餐"),
+                                 QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+  return order;
+}
+
+QString CurrentMealName(const QString& meal) {
+  return meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal;
+}
+
+DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
+  DayRows out;
+  if (dishes.isOpen()) {
+    dishes.setFiltered(false);
+    const db::FieldDefs dishDefs = dishes.fieldDefs();
+    for (int r = 0; r < dishes.recordCount(); ++r) {
+      QVariantMap row = readRow(dishes, r, dishDefs);
+      fixMeal(row);
+      out.dishes.push_back(std::move(row));
+    }
+  }
+  if (!foods.isOpen()) return out;
+  foods.setFiltered(false);
+  const db::FieldDefs foodDefs = foods.fieldDefs();
+  const bool oldLayout = !foods.hasField(nutrients::dayField(nutrients::kCount - 1));
+  for (int r = 0; r < foods.recordCount(); ++r) {
+    QVariantMap row = readRow(foods, r, foodDefs);
+    if (oldLayout) row = convertOldFood(row);
+    fixMeal(row);
+    if (!row.contains(kName) || !row.contains(kMeal)) continue;
+    out.foods.push_back(std::move(row));
+  }
+  return out;
+}
+
+DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile) {
+  db::Table dishes, foods;
+  dishes.bind(folder, dishFile);
+  foods.bind(folder, foodFile);
+  // A missing table reads as one without rows.
+  if (dishes.exists()) dishes.open();
+  if (foods.exists()) foods.open();
+  return ReadDayRows(dishes, foods);
+}
+
+DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
+  const bool wholeDay = kind == QStringLiteral("当日") || kind == QStringLiteral("全日");
+  QStringList meals;
+  if (labelMode && wholeDay)
+    meals = {QString()};  // one step over every dish
+  else if (wholeDay)
+    meals = MealOrder();
+  else
+    meals = {CurrentMealName(kind)};
+
+  DayRows out;
+  std::vector<bool> taken(day.foods.size(), false);
+  QSet<QString> linksDone;
+  auto takeFoods = [&](auto&& pick) {
+    for (size_t i = 0; i < day.foods.size(); ++i)
+      if (!taken[i] && pick(day.foods[i])) {
+        taken[i] = true;
+        out.foods.push_back(day.foods[i]);
+      }
+  };
+  for (const QString& meal : meals) {
+    for (const QVariantMap& dish : day.dishes) {
+      if (!meal.isEmpty() && dish.value(kMeal).toString() != meal) continue;
+      out.dishes.push_back(dish);
+      const QString link = dish.value(kLink).toString();
+      if (linksDone.contains(link)) continue;
+      linksDone.insert(link);
+      takeFoods([&](const QVariantMap& f) { return f.value(kLink).toString() == link; });
+    }
+    // Foods whose dish went missing stay with their meal.
+    takeFoods([&](const QVariantMap& f) {
+      return meal.isEmpty() || f.value(kMeal).toString() == meal;
+    });
+  }
+  if (wholeDay) takeFoods([](const QVariantMap&) { return true; });
+  return out;
+}
+
+void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
+  dishes.setFiltered(false);
+  foods.setFiltered(false);
+  for (const QVariantMap& row : rows.foods) appendRow(foods, row);
+  for (const QVariantMap& row : rows.dishes) appendRow(dishes, row);
+}
+
+void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                   const DayRows& rows, bool scratch) {
+  db::Table dishes, foods;
+  const auto prepare = [&](db::Table& t, const QString& file, layouts::Layout layout) {
+    t.bind(folder, file);
+    if (!t.exists()) {
+      QString error;
+      if (!layouts::createTable(layout, folder, file, &error)) throw db::Error(error);
+      t.bind(folder, file);
+    }
+    t.emptyTable();
+    t.open();
+  };
+  prepare(dishes, dishFile, scratch ? layouts::Layout::ScratchDayDish : layouts::Layout::DayDish);
+  prepare(foods, foodFile, scratch ? layouts::Layout::ScratchDayFood : layouts::Layout::DayFood);
+  AppendDayRows(dishes, foods, rows);
+  dishes.close();
+  foods.close();
+}
+
+}  // namespace zelk

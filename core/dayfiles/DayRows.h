@@ -1,0 +1,54 @@
+#pragma once
+// The rows of one day held in memory: read from a dish and food table pair
+// (older food layouts converted to the current fields), put into meal order
+// and written to another pair. Saving, re-sorting, opening and the summary
+// all move days through this, so each sees one consistent copy and nothing
+// of a target is touched before the whole source has been read.
+//
+// Reading and writing let the engine's db::Error through.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+namespace db {
+class Table;
+}
+
+namespace zelk {
+
+// 早餐, 午餐, 晚餐, 早加餐, 午加餐, 晚加餐.
+const QStringList& MealOrder();
+// "加餐" of older files is the midday extra meal.
+QString CurrentMealName(const QString& meal);
+
+struct DayRows {
+  // Field name -> value; null and empty values are left out.
+  std::vector<QVariantMap> dishes;
+  std::vector<QVariantMap> foods;
+  bool empty() const { return dishes.empty() && foods.empty(); }
+};
+
+// Reads every row of an open dish table and an open food table. A food
+// table without Y38 has the 28 values of older files and is converted; its
+// rows and every dish row get "加餐" read as "午加餐". Food rows without a
+// name or a meal are left out (they were never entered).
+DayRows ReadDayRows(db::Table& dishes, db::Table& foods);
+// The same from files; a missing dish or food file reads as no rows.
+DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile);
+
+// The day in meal order, or only one meal of it (kind a meal name; "当日" or
+// "全日" for all): each meal's dishes in their order, each followed by the
+// food rows of its link, then the meal's foods whose dish is missing. A link
+// two dishes share brings its foods once. Foods of no known meal come last.
+// In label mode ("全日" as the only meal) the day keeps its dish order.
+DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode);
+
+// Appends the rows to open tables, posting each: the fields the target has.
+void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows);
+// Empties the files (created with the day layouts when missing) and writes
+// the rows; the tables are closed afterwards.
+void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                   const DayRows& rows, bool scratch);
+
+}  // namespace zelk

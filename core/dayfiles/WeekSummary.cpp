@@ -1,0 +1,332 @@
+#include "core/dayfiles/WeekSummary.h"
+
+#include "core/ZelkState.h"
+#include "core/calc/CalcRounding.h"
+#include "core/dayfiles/DayRows.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/Workspace.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace zelk {
+namespace {
+
+const QString kWorking = QStringLiteral("Working\\");
+const QString kSummary = QStringLiteral("Zelk7");
+const QString kMeal = QStringLiteral("餐别");
+const QString kAmount = QStringLiteral("用量");
+
+QString working() { return winpath::resolve(kWorking); }
+QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
+
+bool summaryHoldsDishes() {
+  try {
+    return !ReadDayFiles(working(), kSummary + QStringLiteral("_M.dat"), QStringLiteral("-")).dishes.empty();
+  } catch (const db::Error&) {
+    return false;
+  }
+}
+
+// The extra meals count only on days that show them.
+bool mealShown(const QString& meal, const QString& dayIni) {
+  static const QStringList extra{QStringLiteral("早加餐"), QStringLiteral("午加餐"),
+                                 QStringLiteral("晚加餐")};
+  const int k = int(extra.indexOf(meal));
+  if (k < 0) return true;
+  if (!QFileInfo(dayIni).isFile()) return false;
+  return ini::readInt(dayIni, QStringLiteral("ZElkOption"), QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
+}
+
+void addInto(QVariantMap& target, const QVariantMap& day) {
+  auto add = [&](const QString& field, int decimals) {
+    if (!day.contains(field)) return;
+    const double v = calc::roundToDecimals(decimals, day.value(field).toDouble());
+    target.insert(field, target.value(field).toDouble() + v);
+  };
+  add(kAmount, 1);
+  for (int k = 0; k < nutrients::kCount; ++k) add(nutrients::dayField(k), 2);
+}
+
+}  // namespace
+
+SummaryReference ReadSummaryReference(const QString& ini) {
+  SummaryReference r;
+  r.energyUnit = ReadEnergyUnit(ini);
+  r.weightUnit = ReadWeightUnit(ini);
+  r.weightAttribute = ReadWeightAttribute(ini);
+  r.ageBand = ini::readInt(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), 0);
+  r.ageBandSetting = ReadAgeBand(ini);
+  r.sex = ReadSex(ini);
+  r.activity = ReadActivityLevel(ini);
+  r.pregnantBox = ReadPregnantFlag(ini);
+  r.pregnancyStage = ReadPregnancyStage(ini);
+  r.lactating = ReadLactatingFlag(ini);
+  return r;
+}
+
+QStringList SummaryDifferences(const QString& ini, const SummaryReference& ref) {
+  QStringList out;
+  if (ReadEnergyUnit(ini) != ref.energyUnit) out << QStringLiteral("能量单位");
+  if (ReadWeightUnit(ini) != ref.weightUnit) out << QStringLiteral("重量单位");
+  if (ReadWeightAttribute(ini) != ref.weightAttribute) out << QStringLiteral("重量属");
+  if (ReadAgeBand(ini) != ref.ageBandSetting) out << QStringLiteral("年龄");
+  if (ReadSex(ini) != ref.sex) out << QStringLiteral("性别");
+  if (ReadActivityLevel(ini) != ref.activity) out << QStringLiteral("劳动强度");
+  // A pregnant or lactating day and one that is neither are different days;
+  // two such days differ when their stage or lactation does.
+  if (ReadPregnantFlag(ini) != ref.pregnantBox) {
+    out << QStringLiteral("孕期");
+  } else if (ref.pregnantBox == QStringLiteral("True")) {
+    if (ReadLactatingFlag(ini) != ref.lactating) out << QStringLiteral("乳母");
+    if (ReadPregnancyStage(ini) != ref.pregnancyStage) out << QStringLiteral("孕期");
+  }
+  return out;
+}
+
+WeekSummary::WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view)
+    : dm_(dm), ws_(ws), view_(view) {}
+
+void WeekSummary::ShowSummaryTab(bool shown) {
+  if (shown_ == shown) return;
+  shown_ = shown;
+  if (setSummaryTabShown) setSummaryTabShown(shown);
+}
+
+void WeekSummary::ShowSummaryFile(const QString& path) {
+  ZelkState& st = state();
+  ShowSummaryTab(true);
+  st.currentTab = 7;
+  view_.selectTab(7);
+  st.dayFilePaths[7] = path;
+  st.captions.windowCaption = QFileInfo(path).fileName();
+  st.notifyCaptions();
+}
+
+bool WeekSummary::EmptySummaryTables() {
+  ws_.CloseDayTables();
+  try {
+    QDir().mkpath(working());
+    WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
+                  DayRows{}, false);
+  } catch (const db::Error&) {
+    // Working\ holds the user's unsaved days: the close keeps it.
+    ui::error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
+    if (ws_.onFatalError) ws_.onFatalError();
+    return false;
+  }
+  ws_.OpenSummaryTables(kWorking, kSummary);
+  return true;
+}
+
+void WeekSummary::EndWeekSummary(int tab, const QString& label) {
+  if (!label.isEmpty())
+    ui::inform(label + QStringLiteral("不统一，不能汇总。") + QStringLiteral("\r") +
+               QStringLiteral("要在每个工作区中打开计算设置窗口，对") + label + QStringLiteral("统一设置。"));
+  if (summaryHoldsDishes()) EmptySummaryTables();
+  ShowSummaryTab(false);
+  state().currentTab = tab;
+  view_.selectTab(tab);
+}
+
+bool WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
+  const QStringList labels = SummaryDifferences(dayIni, ref);
+  for (const QString& label : labels) EndWeekSummary(0, label);
+  return labels.isEmpty();
+}
+
+void WeekSummary::WriteSummaryIni(int days, int diners, const SummaryReference& ref) {
+  const QString ini = working() + QStringLiteral("Zelk7.ini");
+  auto put = [&](const char* section, const char* key, const QString& value) {
+    ini::writeString(ini, QString::fromUtf8(section), QString::fromUtf8(key), value);
+  };
+  put("ZElkOption", "Page", QStringLiteral("7"));
+  put("ZElkOption", "Works", QString::number(days));
+  put("总人数", "HZRS", QString::number(diners));
+  put("年龄段", "Int", QString::number(ref.ageBand));
+  static const QList<int> bands{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 18, 50, 60, 70, 80};
+  if (bands.contains(ref.ageBand)) put("年龄段", "Name", QString::number(ref.ageBand) + QStringLiteral("～"));
+  put("性别", "Name", ref.sex);
+  put("劳动强度", "Name", ref.activity);
+  put("孕妇Box", "Name", ref.pregnantBox);
+  const bool pregnant = ref.pregnantBox == QStringLiteral("True");
+  const bool lactating = pregnant && ref.lactating == QStringLiteral("True");
+  put("乳母", "Name", lactating ? QStringLiteral("True") : QStringLiteral("False"));
+  put("孕妇", "YQ", pregnant && !lactating ? ref.pregnancyStage : QStringLiteral("无"));
+  static const QStringList weights{QStringLiteral("g"), QStringLiteral("kg"), QStringLiteral("两"), QStringLiteral("斤")};
+  static const QStringList energies{QStringLiteral("Kcal"), QStringLiteral("kJ"), QStringLiteral("Mj")};
+  put("重量单位", "Name", ref.weightUnit);
+  put("重量单位", "Int", QString::number(std::max(0, int(weights.indexOf(ref.weightUnit)))));
+  put("能量单位", "Name", ref.energyUnit);
+  put("能量单位", "Int", QString::number(std::max(0, int(energies.indexOf(ref.energyUnit)))));
+  put("重量属性", "Name", ref.weightAttribute);
+}
+
+bool WeekSummary::ComputeWeekSummary(int days) {
+  dm_.freezeDayGrids();
+  struct Thaw {
+    TDataModule1& dm;
+    ~Thaw() { dm.thawDayGrids(); }
+  } thaw{dm_};
+  if (ReadWeightUnit(WorkspaceIniPath()).isEmpty())
+    ui::inform(QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
+
+  DayRows sum;
+  SummaryReference ref;
+  bool refRead = false;
+  int diners = 0;
+  for (int n = 0; n <= 6; ++n) {
+    const QString name = QStringLiteral("Zelk") + QString::number(n);
+    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    DayRows day;
+    try {
+      day = ReadDayFiles(working(), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"));
+    } catch (const db::Error&) {
+      continue;
+    }
+    if (day.foods.empty()) continue;
+    const int dayDiners = ReadWorkspaceDiners(n);
+    const QString ini = working() + name + QStringLiteral(".ini");
+    if (!refRead || ref.ageBand == 0) {
+      ref = ReadSummaryReference(ini);
+      refRead = true;
+    }
+    if (!CheckSummarySettings(ini, ref)) return false;
+
+    for (const QVariantMap& dish : day.dishes) {
+      const QString dishName = dish.value(QStringLiteral("饭菜名称")).toString();
+      const QString meal = dish.value(kMeal).toString();
+      bool found = false;
+      for (const QVariantMap& s : sum.dishes)
+        found = found || (s.value(QStringLiteral("饭菜名称")).toString() == dishName &&
+                          s.value(kMeal).toString() == meal);
+      if (sum.dishes.empty() || (!found && mealShown(meal, ini))) sum.dishes.push_back(dish);
+    }
+    bool warned = false;
+    for (const QVariantMap& food : day.foods) {
+      if (!warned && (!food.contains(kAmount) || !food.contains(QStringLiteral("类别")))) {
+        warned = true;
+        ui::inform(QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));
+      }
+      bool merged = false;
+      for (QVariantMap& s : sum.foods)
+        if (s.value(QStringLiteral("Name")) == food.value(QStringLiteral("Name")) &&
+            s.value(kMeal) == food.value(kMeal)) {
+          addInto(s, food);
+          merged = true;
+        }
+      if (merged) continue;
+      QVariantMap row;
+      for (const QString& f : {QStringLiteral("BH"), QStringLiteral("Name"), QStringLiteral("类别"),
+                               kMeal, QStringLiteral("关联")})
+        if (food.contains(f)) row.insert(f, food.value(f));
+      addInto(row, food);
+      sum.foods.push_back(std::move(row));
+    }
+    WriteOptionString(QStringLiteral("汇总天数"), QStringLiteral("HZRS") + QString::number(n),
+                      QString::number(dayDiners));
+    diners += dayDiners;
+  }
+  try {
+    ws_.CloseDayTables();
+    WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
+                  sum, false);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return false;
+  }
+  WriteSummaryIni(days, diners, ref);
+  ws_.OpenSummaryTables(kWorking, kSummary);
+  return true;
+}
+
+bool WeekSummary::StartWeekSummary(int days) {
+  ZelkState& st = state();
+  FlagGuard busy(st.flags.resultsSwitch);
+  if (days < 2) {
+    ui::warn(QStringLiteral("要有两天以上的数据才能汇总"));
+    return false;
+  }
+  if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
+  view_.pressWholeDayButton();
+  st.captions.mealCaption = kWholeDay;
+  st.notifyCaptions();
+  if (!EmptySummaryTables()) return false;
+  const bool ok = ComputeWeekSummary(days);
+  view_.setFoodNameColumnsEditable(false);
+  return ok;
+}
+
+void WeekSummary::SpeedButton_HZClick() {
+  ZelkState& st = state();
+  FlagGuard busy(st.flags.summaryBuild);
+  view_.closeEntryWindows();
+  view_.setIngredientListMode();
+  st.workMode = IngredientListMode;
+  const int days = ws_.CountDaysWithData();
+  if (!StartWeekSummary(days)) {
+    ws_.TabControl1Change(st.currentTab);
+    return;
+  }
+  ShowSummaryTab(true);
+  st.currentTab = 7;
+  view_.selectTab(7);
+  view_.bindGridsToSummary();
+  view_.showEntryControls(false);
+  ResortDayByMeal();
+  view_.collectDayCategories();
+  view_.refreshResults(days);
+  ui::dialogs().message(ui::MsgKind::Information, QString(),
+                        QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
+  st.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")
+                                            : st.baseCaption;
+  st.captions.windowCaption = st.dayFilePaths[7];
+  st.notifyCaptions();
+  if (st.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
+  RefreshWorkspaceStatus();
+}
+
+void WeekSummary::fcImageBtn1Click() {
+  EndWeekSummary(0, QString());
+  ws_.ShowDayTab(0);
+}
+
+bool WeekSummary::ResortDayByMeal() {
+  ZelkState& st = state();
+  const int t = st.currentTab;
+  FlagGuard g1(st.flags.refresh), g2(st.flags.summaryBuild), g3(st.flags.categoryFill),
+      g4(st.flags.resultsSwitch), g5(st.flags.bulkWrite);
+  const QString dish = tabName(t) + QStringLiteral("_M.dat");
+  const QString food = tabName(t) + QStringLiteral("_s.dat");
+  try {
+    UnfilterDayTables(dm_);
+    ws_.PostPendingEdits();
+    const DayRows sorted =
+        SortDayByMeal(ReadDayFiles(working(), dish, food), QStringLiteral("当日"), st.labelMode && t != 7);
+    // The scratch copy first: a day that cannot be copied is left alone.
+    const QString temp = winpath::resolve(QStringLiteral("Temp_\\"));
+    QDir().mkpath(temp);
+    WriteDayFiles(temp, st.dayPrefix() + QStringLiteral("_M.dat"), st.dayPrefix() + QStringLiteral("_S.dat"),
+                  sorted, true);
+    ws_.CloseDayTables();
+    WriteDayFiles(working(), dish, food, sorted, false);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    ws_.LoadCurrentDay(kWorking, 0);
+    return false;
+  }
+  ws_.LoadCurrentDay(kWorking, 0);
+  if (t == 7) st.workMode = IngredientListMode;
+  MarkChanged();
+  return true;
+}
+
+}  // namespace zelk

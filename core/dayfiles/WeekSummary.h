@@ -1,0 +1,62 @@
+#pragma once
+// The summary tab "汇总": the days of the week that hold data merged into
+// workspace 7 (dishes by name and meal, foods by name and meal with their
+// amounts and values added), a settings file for it written from the first
+// day's settings, and the refusal when the days were calculated with
+// different settings. Also the re-sorting of a day by meal. Free of widgets.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDataModule1;
+
+namespace zelk {
+
+class MainWindowView;
+class Workspace;
+
+// The settings every merged day must share, read from the first one.
+struct SummaryReference {
+  QString energyUnit, weightUnit, weightAttribute;
+  int ageBand = 0;          // [年龄段] Int, 0 when not set
+  int ageBandSetting = 111; // the same as the day accessor reads it
+  QString sex, activity, pregnantBox, pregnancyStage, lactating;
+};
+SummaryReference ReadSummaryReference(const QString& dayIni);
+// The labels of the settings in which the day differs from the reference:
+// "能量单位", "重量单位", "重量属", "年龄", "性别", "劳动强度", "孕期", "乳母".
+QStringList SummaryDifferences(const QString& dayIni, const SummaryReference& ref);
+
+class WeekSummary {
+ public:
+  WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view);
+
+  // Adds (true) or removes the tab "汇总" of the window; empty: no window.
+  std::function<void(bool shown)> setSummaryTabShown;
+  bool active() const { return shown_; }
+  void ShowSummaryTab(bool shown);
+  void ShowSummaryFile(const QString& path);
+
+  // The summary button and the end-summary button.
+  void SpeedButton_HZClick();
+  void fcImageBtn1Click();
+  bool StartWeekSummary(int days);
+  bool ComputeWeekSummary(int days);
+  void EndWeekSummary(int tab, const QString& label);
+  // Each difference ends the summary with its message; true when none.
+  bool CheckSummarySettings(const QString& dayIni, const SummaryReference& ref);
+  void WriteSummaryIni(int days, int diners, const SummaryReference& ref);
+  // False after the fatal message (the window closes keeping Working\).
+  bool EmptySummaryTables();
+  // The current tab re-sorted by meal; false (nothing changed) when the
+  // day could not be copied.
+  bool ResortDayByMeal();
+
+ private:
+  TDataModule1& dm_;
+  Workspace& ws_;
+  MainWindowView& view_;
+  bool shown_ = false;
+};
+
+}  // namespace zelk

@@ -1,0 +1,461 @@
+#include "core/ZelkState.h"
+#include "core/archive/BackupFile.h"
+#include "core/basedata/BaseData.h"
+#include "core/dayfiles/DayFiles.h"
+#include "core/dayfiles/DayRows.h"
+#include "core/dayfiles/WeekSummary.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/routines/ShellRecords.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/Workspace.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/table/Table.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace zelk;
+
+namespace {
+
+const QString kMeal = QStringLiteral("餐别");
+const QString kLink = QStringLiteral("关联");
+const QString kDish = QStringLiteral("饭菜名称");
+const QString kAmount = QStringLiteral("用量");
+using Row = std::map<QString, QVariant>;
+
+Row dish(const QString& name, const QString& meal) {
+  return {{kDish, name}, {kMeal, meal}, {kAmount, 100.0}, {kLink, meal + name}};
+}
+Row food(const QString& name, double amount, const QString& meal, const QString& dishName,
+         double energy = 10) {
+  return {{QStringLiteral("BH"), QStringLiteral("01")}, {QStringLiteral("Name"), name},
+          {kAmount, amount}, {nutrients::dayField(1), energy}, {nutrients::dayField(37), 0.5},
+          {QStringLiteral("类别"), QStringLiteral("谷类")}, {kMeal, meal}, {kLink, meal + dishName}};
+}
+
+void makeTable(const db::FieldDefs& defs, const QString& folder, const QString& file,
+               const std::vector<Row>& rows) {
+  db::Table t;
+  t.bind(folder, file);
+  t.createTable(defs);
+  t.open();
+  for (const Row& r : rows) {
+    t.append();
+    for (const auto& [f, v] : r) t.setValue(f, v);
+    t.post();
+  }
+  t.close();
+}
+
+QStringList column(const QString& folder, const QString& file, const QString& field) {
+  db::Table t;
+  t.bind(folder, file);
+  if (!t.exists()) return {};
+  t.open();
+  QStringList out;
+  const int c = t.fieldIndex(field);
+  for (int r = 0; r < t.recordCount(); ++r) out << t.valueAt(r, c).toString();
+  return out;
+}
+
+// Lists the member names of an archive from the container layout alone.
+QStringList listArchive(const QString& path, bool* ok) {
+  QFile f(path);
+  *ok = false;
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = f.readAll();
+  qsizetype pos = 0;
+  auto i32 = [&](int32_t& v) {
+    if (pos + 4 > b.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + pos);
+    v = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    pos += 4;
+    return true;
+  };
+  int32_t len, total, count;
+  if (!i32(len) || (pos += len) > b.size() || !i32(total) || !i32(count)) return {};
+  QStringList names;
+  for (;;) {
+    if (!i32(len)) return names;
+    if (len == 0) break;
+    if (pos + len > b.size()) return names;
+    names << QString::fromUtf8(b.mid(pos, len));
+    pos += len;
+    int32_t dos;
+    if (!i32(dos) || b.mid(pos, 4) != QByteArray("EC2\0", 4)) return names;
+    pos += 4;
+    for (;;) {
+      int32_t n;
+      if (!i32(n)) return names;
+      if (n == 0) break;
+      pos += n < 0 ? -n : n;
+    }
+  }
+  *ok = pos == b.size();
+  return names;
+}
+
+class DayFilesTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  TDataModule1 dm;
+  MainWindowView view;
+  Workspace ws{dm, view};
+  DayFiles files{dm, ws, view};
+  QString working, temp, user;
+  int fatal = 0;
+
+  void SetUp() override {
+    state() = ZelkState{};
+    state().appDir = app.path();
+    state().baseCaption = QStringLiteral("Zelkor 2.73");
+    working = app.mkdir(QStringLiteral("Working"));
+    temp = app.mkdir(QStringLiteral("Temp_"));
+    user = app.mkdir(QStringLiteral("UserFile"));
+    ws.onFatalError = [this] { ++fatal; };
+  }
+
+  QString ini(int n) { return QDir(working).filePath(QStringLiteral("Zelk%1.ini").arg(n)); }
+  // A day with its dishes out of meal order, two dishes sharing a link and
+  // a food whose dish is gone.
+  void makeDay(int n, const QString& energyUnit = QStringLiteral("Kcal")) {
+    const QString name = QStringLiteral("Zelk%1").arg(n);
+    makeTable(layouts::dayDishFields(), working, name + QStringLiteral("_M.dat"),
+              {dish(QStringLiteral("白菜汤"), QStringLiteral("午餐")),
+               dish(QStringLiteral("米饭"), QStringLiteral("早餐")),
+               dish(QStringLiteral("米饭"), QStringLiteral("早餐"))});
+    makeTable(layouts::dayFoodFields(), working, name + QStringLiteral("_s.dat"),
+              {food(QStringLiteral("白菜"), 100, QStringLiteral("午餐"), QStringLiteral("白菜汤")),
+               food(QStringLiteral("梨"), 50, QStringLiteral("午餐"), QStringLiteral("水果")),
+               food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"))});
+    ini::writeString(ini(n), QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
+    ini::writeString(ini(n), QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
+    ini::writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
+    ini::writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("18"));
+  }
+  QStringList foods(int n) { return column(working, QStringLiteral("Zelk%1_s.dat").arg(n), QStringLiteral("Name")); }
+  QStringList dishes(int n) { return column(working, QStringLiteral("Zelk%1_M.dat").arg(n), kDish); }
+  QString saveDay0(const QString& name) {
+    const QString path = QDir(user).filePath(name);
+    dialogs->answer(path);
+    EXPECT_EQ(files.SaveDay(0, true), SaveResult::Saved) << dialogs->messages().join('|').toStdString();
+    return path;
+  }
+};
+
+TEST_F(DayFilesTest, SortByMealKeepsSharedLinksOnceAndCarriesOrphans) {
+  makeDay(0);
+  const DayRows sorted = SortDayByMeal(
+      ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat")),
+      QStringLiteral("当日"), false);
+  QStringList d, f;
+  for (const auto& r : sorted.dishes) d << r.value(kDish).toString();
+  for (const auto& r : sorted.foods) f << r.value(QStringLiteral("Name")).toString();
+  EXPECT_EQ(d, (QStringList{QStringLiteral("米饭"), QStringLiteral("米饭"), QStringLiteral("白菜汤")}));
+  EXPECT_EQ(f, (QStringList{QStringLiteral("大米"), QStringLiteral("白菜"), QStringLiteral("梨")}));
+}
+
+TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
+  makeDay(0);
+  ini::writeString(ini(0), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
+  const QString path = saveDay0(QStringLiteral("day"));
+  ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".Zlk")));
+  bool ok;
+  const QStringList names = listArchive(path + QStringLiteral(".Zlk"), &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_FALSE(names.isEmpty());
+  EXPECT_EQ(names.first(), QStringLiteral("FILE:LIST"));
+  QStringList bases;
+  for (const QString& n : names.mid(1)) bases << QFileInfo(n).fileName();
+  EXPECT_EQ(bases, (QStringList{QStringLiteral("zelk_m.dat"), QStringLiteral("zelk_s.dat"),
+                                QStringLiteral("zelk.ini")}));
+  // The saved day is kept in meal order.
+  const QStringList sortedFoods = foods(0);
+  EXPECT_EQ(sortedFoods.first(), QStringLiteral("大米"));
+
+  // Emptied, then opened again: the same rows and settings.
+  ASSERT_TRUE(files.N_NewClick());
+  EXPECT_TRUE(foods(0).isEmpty());
+  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
+  EXPECT_EQ(foods(0), sortedFoods);
+  EXPECT_EQ(dishes(0).size(), 3);
+  EXPECT_EQ(ReadSex(ini(0)), QStringLiteral("女"));
+  EXPECT_EQ(state().dayFilePaths[0], path);
+  EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
+  EXPECT_EQ(ReadRecentFiles().value(0), path + QStringLiteral(".Zlk"));
+  // Appending keeps the rows and adds the file's.
+  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenAppend, false);
+  EXPECT_EQ(foods(0).size(), 6);
+}
+
+TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
+  makeDay(0);
+  const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));
+  ASSERT_TRUE(files.WriteDayFile(path, QStringLiteral("午餐"), false, 0));
+  ASSERT_TRUE(files.N_NewClick());
+  files.OpenDataFile(path, kOpenReplace, false);
+  EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
+  EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
+}
+
+TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
+  makeDay(0);
+  makeDay(3);
+  const QString week = QDir(user).filePath(QStringLiteral("week.Zlk"));
+  dialogs->answer(week);
+  ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
+  const QStringList d0 = foods(0), d3 = foods(3);
+  ASSERT_TRUE(files.N_NewClick());
+  files.OpenDataFile(week, kOpenReplace, true);
+  EXPECT_EQ(foods(0), d0);
+  EXPECT_EQ(foods(3), d3);
+  EXPECT_TRUE(QFileInfo::exists(ini(3)));
+  EXPECT_EQ(state().weekGroupLoaded, 1);
+  EXPECT_EQ(state().weekFilePath, week);
+
+  // Day 0 now remembers the week's path; its save must not replace the week.
+  const QByteArray before = [&] { QFile f(week); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+  WriteDialogFlag(QStringLiteral("0"), 0);
+  state().weekFilePath.clear();  // as the save command does in day save mode
+  dialogs->answer(QString());    // the name asked for: cancelled
+  EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
+  ASSERT_FALSE(dialogs->calls().empty());
+  EXPECT_EQ(dialogs->calls().back().kind, QStringLiteral("save"));
+  QFile f(week);
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DayFilesTest, RememberedCaptionIsNoPath) {
+  EXPECT_TRUE(RememberedFile(QStringLiteral("3日汇总结果")).isEmpty());
+  EXPECT_TRUE(RememberedFile(QStringLiteral("Zelkor 2.73")).isEmpty());
+  EXPECT_EQ(RememberedFile(QStringLiteral("/x/day")), QStringLiteral("/x/day.Zlk"));
+  makeDay(0);
+  state().dayFilePaths[0] = QStringLiteral("3日汇总结果");
+  WriteDialogFlag(QStringLiteral("0"), 0);
+  dialogs->answer(QString());
+  EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
+  EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("3日汇总结果.Zlk"))));
+}
+
+TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
+  makeDay(0);
+  const QString path = saveDay0(QStringLiteral("keep.Zlk"));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  WriteSaveAlter(QStringLiteral("1"), 0);
+  // A write that fails half-way (stopped while storing).
+  BackupFile1().OnProgress = [](TBackupFile&, const QString&, int percent, bool& goOn) {
+    if (percent > 0) goOn = false;
+  };
+  dialogs->answer(path);
+  EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed);
+  BackupFile1().OnProgress = nullptr;
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  f.close();
+  EXPECT_EQ(ReadSaveAlter(0), 1);
+  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
+
+  // Targets that cannot be written: a missing parent, a parent that is a file.
+  for (const QString& target : {QDir(user).filePath(QStringLiteral("none/x.Zlk")), path + QStringLiteral("/x.Zlk")}) {
+    dialogs->answer(target);
+    EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed) << target.toStdString();
+    EXPECT_EQ(ReadSaveAlter(0), 1);
+  }
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DayFilesTest, NewStopsWhenItsSaveIsCancelled) {
+  makeDay(0);
+  WriteSaveAlter(QStringLiteral("1"), 0);
+  dialogs->answer(ui::MsgResult::Yes);
+  dialogs->answer(QString());
+  EXPECT_FALSE(files.N_NewClick());
+  EXPECT_EQ(foods(0).size(), 3);
+}
+
+struct RefusedCase {
+  const char* what;
+  const char* message;
+};
+
+class RefusedFile : public DayFilesTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
+  makeDay(0);
+  const QString good = saveDay0(QStringLiteral("good.Zlk"));
+  const QStringList before = foods(0);
+  state().dayFilePaths[0] = QStringLiteral("/remembered/good");
+  const QString iniBefore = [&] { QFile f(ini(0)); f.open(QIODevice::ReadOnly); return QString::fromUtf8(f.readAll()); }();
+  const QString stage = app.mkdir(QStringLiteral("stage"));
+  const QString what = QString::fromUtf8(GetParam().what);
+  QString file = QDir(user).filePath(what + QStringLiteral(".Zlk"));
+  if (what == QStringLiteral("truncated")) {
+    QFile g(good);
+    g.open(QIODevice::ReadOnly);
+    const QByteArray bytes = g.readAll();
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes.left(bytes.size() / 2));
+  } else {
+    if (what == QStringLiteral("oldest"))
+      makeTable(layouts::oldestDayFoodFields(), stage, QStringLiteral("Zelk.Dat"), {});
+    if (what == QStringLiteral("foreign")) {
+      QFile out(QDir(stage).filePath(QStringLiteral("Zelk_M.Dat")));
+      out.open(QIODevice::WriteOnly);
+      out.write(QByteArray(4096, 'D'));
+    } else {
+      makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("x"), QStringLiteral("早餐"))});
+    }
+    ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+    TBackupFile b;
+    b.setSaveFileID(true);
+    ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  }
+  files.OpenDataFile(file, kOpenReplace, true);
+  EXPECT_EQ(foods(0), before);
+  QFile f(ini(0));
+  f.open(QIODevice::ReadOnly);
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), iniBefore);
+  EXPECT_EQ(state().dayFilePaths[0], QStringLiteral("/remembered/good"));
+  EXPECT_TRUE(dialogs->messages().contains(QString::fromUtf8(GetParam().message)))
+      << dialogs->messages().join('|').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFile,
+    ::testing::Values(
+        RefusedCase{"truncated", "无效的数据文件！ Error: 0102"},
+        RefusedCase{"oldest", "这是v1.6版本的数据文件，现在的v2.73版本暂不兼容。\r若想打开此文件，可先用v2.70版本软件打开再保存数据后，才能用本版软件打开。"},
+        RefusedCase{"foreign", "文件打开错误(该文件可能不存在或损坏) Error: 02101"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DayFilesTest, OldLayoutIsConverted) {
+  const QString stage = app.mkdir(QStringLiteral("stage"));
+  db::FieldDefs old = {{QStringLiteral("BH"), db::FieldType::String, 8},
+                       {QStringLiteral("Name"), db::FieldType::String, 28},
+                       {kAmount, db::FieldType::Float, 0}};
+  for (int i = 1; i <= nutrients::kOldCount; ++i)
+    old.push_back({QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0')), db::FieldType::Float, 0});
+  for (const char* f : {"类别", "餐别", "关联"}) old.push_back({QString::fromUtf8(f), db::FieldType::String, 60});
+  Row r{{QStringLiteral("Name"), QStringLiteral("苹果")}, {kAmount, 100.0}, {kMeal, QStringLiteral("加餐")},
+        {kLink, QStringLiteral("加餐水果")}};
+  for (int i = 0; i < nutrients::kOldCount; ++i)
+    r[QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'))] = double(i + 1);
+  makeTable(old, stage, QStringLiteral("Zelk_S.Dat"), {r});
+  makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("水果"), QStringLiteral("加餐"))});
+  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  TBackupFile b;
+  b.setSaveFileID(true);
+  const QString file = QDir(user).filePath(QStringLiteral("old.Zlk"));
+  ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  files.OpenDataFile(file, kOpenReplace, false);
+  EXPECT_EQ(foods(0), QStringList{QStringLiteral("苹果")});
+  EXPECT_EQ(column(working, QStringLiteral("Zelk0_s.dat"), kMeal), QStringList{QStringLiteral("午加餐")});
+  EXPECT_EQ(column(working, QStringLiteral("Zelk0_M.dat"), kMeal), QStringList{QStringLiteral("午加餐")});
+  for (int i = 0; i < nutrients::kOldCount; ++i) {
+    const int k = nutrients::currentFromOld(i);
+    EXPECT_EQ(column(working, QStringLiteral("Zelk0_s.dat"), nutrients::dayField(k)).value(0),
+              QString::number(i + 1)) << i;
+  }
+}
+
+// ---- summary -------------------------------------------------------------------
+
+struct SettingsCase {
+  const char* name;
+  QString refBox, refStage, refLact, dayBox, dayStage, dayLact, energy;
+  QStringList labels;
+};
+
+TEST_F(DayFilesTest, SummarySettingsDiffer) {
+  const SettingsCase cases[] = {
+      {"same", "False", "无", "False", "False", "无", "False", "Kcal", {}},
+      {"box differs", "True", "孕早期", "False", "False", "无", "False", "Kcal", {QStringLiteral("孕期")}},
+      {"stage differs", "True", "孕早期", "False", "True", "孕中期", "False", "Kcal", {QStringLiteral("孕期")}},
+      {"lactation differs", "True", "无", "True", "True", "无", "False", "Kcal", {QStringLiteral("乳母")}},
+      {"energy unit", "False", "无", "False", "False", "无", "False", "kJ", {QStringLiteral("能量单位")}},
+  };
+  for (const SettingsCase& c : cases) {
+    const QString day = QDir(working).filePath(QStringLiteral("d.ini"));
+    QFile::remove(day);
+    ini::writeString(day, QStringLiteral("能量单位"), QStringLiteral("Name"), c.energy);
+    ini::writeString(day, QStringLiteral("孕妇Box"), QStringLiteral("Name"), c.dayBox);
+    ini::writeString(day, QStringLiteral("孕妇"), QStringLiteral("YQ"), c.dayStage);
+    ini::writeString(day, QStringLiteral("乳母"), QStringLiteral("Name"), c.dayLact);
+    SummaryReference ref = ReadSummaryReference(day);
+    ref.energyUnit = QStringLiteral("Kcal");
+    ref.pregnantBox = c.refBox;
+    ref.pregnancyStage = c.refStage;
+    ref.lactating = c.refLact;
+    EXPECT_EQ(SummaryDifferences(day, ref), c.labels) << c.name;
+  }
+}
+
+TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
+  makeDay(0);
+  makeDay(2);
+  files.summary().SpeedButton_HZClick();
+  EXPECT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
+  EXPECT_EQ(state().currentTab, 7);
+  EXPECT_EQ(state().dayFilePaths[7], QStringLiteral("2日汇总结果"));
+  const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("大米"), QStringLiteral("白菜"), QStringLiteral("梨")}));
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(0), QStringLiteral("160"));
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_M.dat"), kDish).size(), 2);
+  EXPECT_EQ(ReadIniWorks(ini(7)), 2);
+  EXPECT_EQ(ini::readInt(ini(7), QStringLiteral("总人数"), QStringLiteral("HZRS"), 0), 4);
+
+  // Saved, it opens on the summary tab whatever day tab is current.
+  const QString path = QDir(user).filePath(QStringLiteral("sum.Zlk"));
+  dialogs->answer(path);
+  ASSERT_EQ(files.SaveDay(7, true), SaveResult::Saved);
+  ASSERT_TRUE(QFileInfo::exists(path)) << QDir(user).entryList().join('|').toStdString();
+  files.summary().EndWeekSummary(0, QString());
+  EXPECT_FALSE(files.summary().active());
+  EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).isEmpty());
+  state().currentTab = 1;
+  files.OpenDataFile(path, kOpenReplace, false);
+  EXPECT_EQ(state().currentTab, 7) << dialogs->messages().join('|').toStdString();
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")), names);
+}
+
+TEST_F(DayFilesTest, SummaryRefusesDifferentUnits) {
+  makeDay(0);
+  makeDay(1, QStringLiteral("kJ"));
+  files.summary().SpeedButton_HZClick();
+  EXPECT_FALSE(files.summary().active());
+  EXPECT_TRUE(dialogs->messages().value(0).startsWith(QStringLiteral("能量单位不统一，不能汇总。")));
+}
+
+TEST_F(DayFilesTest, FailedCopiesChangeNothing) {
+  makeDay(0);
+  const QStringList before = foods(0);
+  // The scratch table cannot be made: the re-sort stops before the day.
+  QDir().mkpath(QDir(temp).filePath(QStringLiteral("Zelk_M.dat")));
+  EXPECT_FALSE(files.summary().ResortDayByMeal());
+  EXPECT_EQ(foods(0), before);
+  // A summary table that cannot be emptied is fatal, and Working\ stays.
+  QDir().mkpath(QDir(working).filePath(QStringLiteral("Zelk7_M.dat")));
+  EXPECT_FALSE(files.summary().EmptySummaryTables());
+  EXPECT_EQ(fatal, 1);
+  EXPECT_EQ(foods(0), before);
+}
+
+}  // namespace
