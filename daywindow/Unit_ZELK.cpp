@@ -1,16 +1,17 @@
 #include "daywindow/Unit_ZELK.h"
 
 #include "core/ZelkState.h"
+#include "core/calc/DayTotals.h"
 #include "core/calc/Recompute.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
+#include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/ResultsArea.h"
 #include "daywindow/SideButtons.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -19,10 +20,13 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +65,8 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
   dm_.setView(this);
+  // An amount entered in the food grid shows at once in the results.
+  dm_.refreshResults = [this] { guarded([&] { results_->RefreshResults(resultsDays(), 0); }); };
   zelk::state().captionsChanged = [this] { showCaptions(); };
   guarded([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
@@ -68,6 +74,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
 
 TZelk30::~TZelk30() {
   zelk::state().captionsChanged = nullptr;
+  dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
 }
 
@@ -84,7 +91,7 @@ void TZelk30::buildRegions() {
   splitter_ = new QSplitter(Qt::Vertical, central);
   splitter_->setObjectName(QStringLiteral("FlatSplitter1"));
   splitter_->setChildrenCollapsible(false);
-  results_ = new ResultsArea(splitter_);
+  results_ = new results::ResultsArea(&dm_, this, splitter_);
   auto* lower = new QWidget(splitter_);
   lower->setObjectName(QStringLiteral("Panel_Bottom"));
   auto* row = new QHBoxLayout(lower);
@@ -115,10 +122,15 @@ void TZelk30::buildRegions() {
   connect(toolbar_, &MainToolbar::quitClicked, this, &TZelk30::ToolbarButton_QuitClick);
   connect(grids_, &DayGrids::tabPicked, this, &TZelk30::TabControl1Change);
   connect(meals_, &MealArea::mealClicked, this, [this](const QString& meal) { SelectMeal(meal); });
-  connect(results_, &ResultsArea::wantedHeightChanged, this, &TZelk30::applySplitterHeight);
+  connect(results_, &results::ResultsArea::wantedHeightChanged, this, [this](int height) {
+    topHeight_ = height;
+    applySplitterHeight(height);
+  });
   connect(splitter_, &QSplitter::splitterMoved, this, [this] {
     const QList<int> sizes = splitter_->sizes();
-    if (!sizes.isEmpty()) results_->setWantedHeight(sizes.first());
+    if (sizes.isEmpty()) return;
+    topHeight_ = sizes.first();
+    guarded([&] { results_->FlatSplitter1Moved(topHeight_); });
   });
 }
 
@@ -151,7 +163,7 @@ void TZelk30::showCaptions() {
 
 void TZelk30::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  applySplitterHeight(results_->wantedHeight());
+  applySplitterHeight(topHeight_);
   if (shownOnce_ || !created_) return;
   shownOnce_ = true;
   guarded([&] { lifecycle_.FormShow(); });
@@ -276,43 +288,53 @@ void TZelk30::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
 void TZelk30::applyLabelModeLayout() {
   grids_->setTabCaptions(true);
   meals_->hide();
-  results_->useLabelModeTabs();
+  results_->setLabelMode(true);
 }
 
-void TZelk30::resetResultsPages() { results_->showPage(0); }
-
-void TZelk30::showResultsPage(int page) { results_->showPage(page); }
-
-calc::ResultsHooks TZelk30::resultsHooks() {
-  calc::ResultsHooks r;
-  r.workspaceIniPath = zelk::WorkspaceIniPath();
-  r.clearResultPanels = [this] { clearResultPanels(); };
-  r.pagodaTabShown = [this] { return results_->pageIndex() == 5; };
-  return r;
+// The start shows a page without recomputing: the tables are not ready yet.
+void TZelk30::showResultsTabQuietly(int page) {
+  if (page < 0 || page >= results_->notebook()->count()) return;
+  results_->notebook()->setCurrentIndex(page);
+  const QSignalBlocker block(results_->tabSet());
+  if (page < results_->tabSet()->count()) results_->tabSet()->setCurrentIndex(page);
 }
 
-void TZelk30::refreshResults(int days) { calc::refreshResults(resultsHooks(), days, 0); }
-
-void TZelk30::showWholeDay(int refreshFlag) {
-  calc::WholeDayHooks v;
-  v.freezeGrids = [this] { dm_.freezeDayGrids(); };
-  v.thawGrids = [this] { dm_.thawDayGrids(); };
-  v.pressWholeDayButton = [this] { pressWholeDayButton(); };
-  v.unfilterDayTables = [this] { zelk::UnfilterDayTables(dm_); };
-  v.summaryWorks = zelk::ReadWorkspaceWorks(7);
-  v.countDaysWithData = [this] { return workspace().CountDaysWithData(); };
-  calc::showWholeDay(v, resultsHooks(), refreshFlag);
+void TZelk30::resetResultsPages() {
+  showResultsTabQuietly(0);
+  results_->percentPage()->setSubPage(0);
+  results_->pagodaPage()->setSubPage(0);
 }
 
-void TZelk30::setPageTitles(const std::array<QString, 6>& titles) { results_->setPageTitles(titles); }
+void TZelk30::clearResultPanels() { results_->ClearResultPanels(); }
 
-void TZelk30::zoomResults(bool enlarge) { results_->zoom(enlarge); }
+void TZelk30::clearCharts() { results_->ClearCharts(); }
+
+void TZelk30::showResultsPage(int page) { showResultsTabQuietly(page); }
+
+int TZelk30::resultsDays() {
+  if (!zelk::state().onSummaryTab()) return 1;
+  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
+}
+
+void TZelk30::refreshResults(int days) { results_->RefreshResults(days, 0); }
+
+void TZelk30::showWholeDay(int refreshFlag) { results_->ShowWholeDay(refreshFlag); }
+
+// The area words its titles from the tab caption itself.
+void TZelk30::setPageTitles(const std::array<QString, 6>&) { results_->SetPageTitles(); }
+
+void TZelk30::zoomResults(bool enlarge) {
+  results_->ZoomResults(enlarge ? QStringLiteral("in") : QStringLiteral("out"));
+}
 
 bool TZelk30::resultsEnlarged() const { return results_->enlarged(); }
 
-int TZelk30::resultsAreaHeight() const { return results_->wantedHeight(); }
+int TZelk30::resultsAreaHeight() const { return topHeight_; }
 
-void TZelk30::setResultsAreaHeight(int height) { results_->setWantedHeight(height); }
+void TZelk30::setResultsAreaHeight(int height) {
+  topHeight_ = height;
+  applySplitterHeight(height);
+}
 
 void TZelk30::applySplitterHeight(int height) {
   const int total = splitter_->height();
@@ -373,3 +395,15 @@ bool TZelk30::optionsPageShown() const { return meals_->currentIndex() == 0; }
 void TZelk30::pressMealButton(const QString& meal) { meals_->pressMeal(meal); }
 
 void TZelk30::pressAllFoodsButton() { meals_->pressAllFoods(); }
+
+// ---- results::ResultsHost ---------------------------------------------------------
+
+QString TZelk30::tabCaption(int tab) const { return zelk::TabCaption(tab); }
+
+bool TZelk30::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
+
+std::array<bool, 3> TZelk30::extraMealsShown() const {
+  return {meals_->extraMealShown(1), meals_->extraMealShown(2), meals_->extraMealShown(3)};
+}
+
+int TZelk30::countDaysWithData() { return workspace().CountDaysWithData(); }

@@ -9,6 +9,7 @@
 #include "core/dayfiles/DayFiles.h"
 #include "core/workspace/MainLifecycle.h"
 #include "core/workspace/MainWindowView.h"
+#include "daywindow/results/ResultsArea.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -19,15 +20,13 @@ class MainToolbar;
 class MealArea;
 class QSplitter;
 class QTimer;
-class ResultsArea;
 class SideButtons;
 class TDataModule1;
 
-namespace calc {
-struct ResultsHooks;
-}
-
-class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::DayGridView {
+class TZelk30 : public QMainWindow,
+                public zelk::MainWindowView,
+                public zelk::DayGridView,
+                public results::ResultsHost {
   Q_OBJECT
 
  public:
@@ -47,7 +46,7 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
   zelk::DayFiles& dayFiles() { return dayFiles_; }
 
   MainToolbar* toolbar() const { return toolbar_; }
-  ResultsArea* results() const { return results_; }
+  results::ResultsArea* results() const { return results_; }
   MealArea* meals() const { return meals_; }
   DayGrids* grids() const { return grids_; }
   SideButtons* sideButtons() const { return side_; }
@@ -80,6 +79,8 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
   void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override;
   void applyLabelModeLayout() override;
   void resetResultsPages() override;
+  void clearResultPanels() override;
+  void clearCharts() override;
   void showResultsPage(int page) override;
   void refreshResults(int days) override;
   void showWholeDay(int refreshFlag) override;
@@ -106,6 +107,13 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
   void pressMealButton(const QString& meal) override;
   void pressAllFoodsButton() override;
 
+  // ---- results::ResultsHost --------------------------------------------------
+  QString tabCaption(int tab) const override;
+  bool allFoodsPressed() const override;
+  std::array<bool, 3> extraMealsShown() const override;
+  void collectDayCategories() override {}
+  int countDaysWithData() override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -119,19 +127,22 @@ class TZelk30 : public QMainWindow, public zelk::MainWindowView, public zelk::Da
   void showCaptions();
   void applySplitterHeight(int height);
   void selectFoodColumn(int column);
-  calc::ResultsHooks resultsHooks();
+  void showResultsTabQuietly(int page);
+  // The divisor of the figures: 1 for a day, the summary's day count.
+  int resultsDays();
 
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
   zelk::DayFiles dayFiles_;
   MainToolbar* toolbar_ = nullptr;
-  ResultsArea* results_ = nullptr;
+  results::ResultsArea* results_ = nullptr;
   MealArea* meals_ = nullptr;
   DayGrids* grids_ = nullptr;
   SideButtons* side_ = nullptr;
   MainStatusBar* status_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QTimer* timerFtp_ = nullptr;
+  int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
   bool shownOnce_ = false;
 };

@@ -4,10 +4,10 @@
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/TDataModule1.h"
+#include "core/evaluation/ResultsModel.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
-#include "daywindow/ResultsArea.h"
 #include "daywindow/Unit_ZELK.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -134,8 +135,42 @@ TEST_F(MainWindowTest, PickingATabCreatesTheDaysTables) {
   EXPECT_TRUE(exists("Working/Zelk4_M.dat"));
   EXPECT_TRUE(exists("Working/Zelk4_s.dat"));
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk4_s.dat")));
-  EXPECT_EQ(window->results()->pageTitle(0), QStringLiteral(" 周四每人每日营养素摄入量"));
+  EXPECT_EQ(window->results()->intakePage()->title()->text(), QStringLiteral(" 周四每人每日营养素摄入量"));
   EXPECT_TRUE(exists("Working/Zelk4.ini"));
+}
+
+TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
+  open();
+  window->show();
+  window->FormActivate();
+  db::Table& dishes = dm->DBTable_MCY0;
+  dishes.append();
+  dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+  dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
+  // The name's own handler posts the new dish.
+  dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("面条"));
+  if (dishes.state() != db::State::Browse) dishes.post();
+  db::Table& foods = dm->DBTable_CY0;
+  foods.append();
+  foods.setValue(QStringLiteral("Name"), QStringLiteral("小麦"));
+  foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+  foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
+  foods.post();
+  ASSERT_GE(dm->DataSource_CY0.rowCount(), 1);
+
+  const QModelIndex amount = dm->DataSource_CY0.index(dm->DataSource_CY0.rowCount() - 1, 1);
+  ASSERT_TRUE(dm->DataSource_CY0.setData(amount, 100, Qt::EditRole));
+
+  // The day's energy is what the grid's energy column shows for its rows.
+  double energy = 0;
+  for (int row = 0; row < dm->DataSource_CY0.rowCount(); ++row)
+    energy += dm->DataSource_CY0.index(row, 2).data().toDouble();
+  EXPECT_GT(energy, 100);
+  const QString shown = evaluation::panelText(QStringLiteral("FPanel_Y2"));
+  EXPECT_NEAR(shown.toDouble(), energy, 0.5) << shown.toStdString();
+  auto* label = window->results()->intakePage()->findChild<QLabel*>(QStringLiteral("FPanel_Y2"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), shown);
 }
 
 TEST_F(MainWindowTest, ClearingADayAsksWithTheNoteOnlyForADayFromAFile) {
