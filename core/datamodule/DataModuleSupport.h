@@ -4,6 +4,7 @@
 // core/datamodule.
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 
 #include <QString>
 
@@ -31,17 +32,7 @@ inline QString text(db::Table& t, const QString& field) { return t.field(field).
 
 inline db::Filter linkFilter(const QString& link) { return db::Filter::equals(kLink, link); }
 
-// Stops a table's grid notifications for a scope.
-class TableFreeze {
- public:
-  explicit TableFreeze(db::Table& t) : t_(t) { t_.disableControls(); }
-  ~TableFreeze() { t_.enableControls(); }
-  TableFreeze(const TableFreeze&) = delete;
-  TableFreeze& operator=(const TableFreeze&) = delete;
-
- private:
-  db::Table& t_;
-};
+using db::TableFreeze;
 
 // Stops the grid notifications of a dish table and its food table for a
 // scope. The pair is the one given at the start, so a tab change inside

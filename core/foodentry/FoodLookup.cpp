@@ -7,6 +7,7 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 
 #include <array>
 #include <vector>
@@ -22,17 +23,7 @@ const QString kCategory1 = QStringLiteral("类别1");
 const QString kCategory2 = QStringLiteral("类别2");
 const QString kCategory3 = QStringLiteral("类别3");
 
-// Stops a table's grid notifications for a scope.
-class TableFreeze {
- public:
-  explicit TableFreeze(db::Table& t) : t_(t) { t_.disableControls(); }
-  ~TableFreeze() { t_.enableControls(); }
-  TableFreeze(const TableFreeze&) = delete;
-  TableFreeze& operator=(const TableFreeze&) = delete;
-
- private:
-  db::Table& t_;
-};
+using db::TableFreeze;
 
 // The fields a candidate copies, in the food table and in the list.
 constexpr int kCopied = 5;
