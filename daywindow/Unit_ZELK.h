@@ -18,6 +18,8 @@ class DayGrids;
 class MainStatusBar;
 class MainToolbar;
 class MealArea;
+class QAction;
+class QMenu;
 class QSplitter;
 class QTimer;
 class SideButtons;
@@ -51,6 +53,10 @@ class TZelk30 : public QMainWindow,
   DayGrids* grids() const { return grids_; }
   SideButtons* sideButtons() const { return side_; }
   MainStatusBar* statusBarPro() const { return status_; }
+  // The drop-down of the toolbar's "文件" button; its items are named as the
+  // commands (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
+  // N0_LSave, N28).
+  QMenu* fileMenu() const { return fileMenu_; }
 
   // ---- events and commands ---------------------------------------------------
   void FormActivate();
@@ -61,6 +67,8 @@ class TZelk30 : public QMainWindow,
   void FocusEntryGrid();
   // Selects the meal view and refreshes the results.
   void SelectMeal(const QString& meal);
+  // The file menu opens: save captions for the mode and tab, the recent files.
+  void PopupMenu_FilePopup();
 
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
@@ -96,6 +104,7 @@ class TZelk30 : public QMainWindow,
   void centerOnDesktop() override;
   void setUpdateTimer(bool on) override;
   void closeWindow() override { close(); }
+  void enableSaveMenus(bool enabled) override;
 
   // ---- zelk::DayGridView -----------------------------------------------------
   void selectAmountColumn() override;
@@ -123,6 +132,9 @@ class TZelk30 : public QMainWindow,
   template <typename F>
   void guarded(F&& body);
   void buildRegions();
+  void buildFileMenu();
+  void connectSummary();
+  QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   void setGridColumns();
   void showCaptions();
   void applySplitterHeight(int height);
@@ -141,6 +153,9 @@ class TZelk30 : public QMainWindow,
   SideButtons* side_ = nullptr;
   MainStatusBar* status_ = nullptr;
   QSplitter* splitter_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QMenu* saveOtherMenu_ = nullptr;
   QTimer* timerFtp_ = nullptr;
   int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
