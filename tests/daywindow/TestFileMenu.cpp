@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include "tests/daywindow/DayRowsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -68,19 +70,7 @@ class FileMenuTest : public ::testing::Test {
 };
 
 TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
-  db::Table& dishes = dm->DBTable_MCY0;
-  dishes.append();
-  dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
-  dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
-  dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("面条"));
-  if (dishes.state() != db::State::Browse) dishes.post();
-  db::Table& foods = dm->DBTable_CY0;
-  foods.append();
-  foods.setValue(QStringLiteral("Name"), QStringLiteral("小麦"));
-  foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
-  foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
-  foods.setValue(QStringLiteral("用量"), 100);
-  foods.post();
+  daytest::enterBreakfastNoodles(*dm, 100);
   ASSERT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
   // The start leaves the save items disabled; the entry commands enable them.
   EXPECT_FALSE(item("N_Save1")->isEnabled());

@@ -22,6 +22,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include "tests/daywindow/DayRowsSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -143,19 +145,7 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   open();
   window->show();
   window->FormActivate();
-  db::Table& dishes = dm->DBTable_MCY0;
-  dishes.append();
-  dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
-  dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
-  // The name's own handler posts the new dish.
-  dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("面条"));
-  if (dishes.state() != db::State::Browse) dishes.post();
-  db::Table& foods = dm->DBTable_CY0;
-  foods.append();
-  foods.setValue(QStringLiteral("Name"), QStringLiteral("小麦"));
-  foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
-  foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
-  foods.post();
+  daytest::enterBreakfastNoodles(*dm);
   ASSERT_GE(dm->DataSource_CY0.rowCount(), 1);
 
   const QModelIndex amount = dm->DataSource_CY0.index(dm->DataSource_CY0.rowCount() - 1, 1);
