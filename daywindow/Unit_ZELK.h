@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 
 class DayGrids;
 class MainStatusBar;
@@ -24,6 +25,11 @@ class QSplitter;
 class QTimer;
 class SideButtons;
 class TDataModule1;
+class TForm_Option;
+
+namespace zelk {
+struct SettingsWindowHooks;
+}
 
 class TZelk30 : public QMainWindow,
                 public zelk::MainWindowView,
@@ -69,6 +75,27 @@ class TZelk30 : public QMainWindow,
   void SelectMeal(const QString& meal);
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
+
+  // ---- the settings window (Unit_ZELK_Settings.cpp) --------------------------
+  // Runs the shown settings window to its end and gives its result.
+  using SettingsWindowRunner = std::function<int(TForm_Option&)>;
+  // Lets a workspace without settings open the settings window (at
+  // activation, after a tab change, after New), run by `run` (modally when
+  // empty). Until then those write the default calculation settings, so a
+  // window made without it never waits on a modal window.
+  void connectSettingsWindow(SettingsWindowRunner run = {});
+  // The settings window on the page of the menu tag (0/1 calculation,
+  // 2 person, 3 reference intakes, 4 correction, 5 system); on the summary
+  // tab only a warning. True when OK closed it.
+  bool OpenSettingsWindow(int menuTag);
+  // The items of the settings menu.
+  void N_RYSZClick(int tag);
+  void PopupMenu_szPopup();
+  // The drop-down of the toolbar's "设置" button: N_JSSZ, N_RYZK, N_RNISZ,
+  // N_YYCF, N_XTSZ.
+  QMenu* settingsMenu() const { return settingsMenu_; }
+  // What the settings window's OK and close do to this window.
+  zelk::SettingsWindowHooks settingsWindowHooks();
 
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
@@ -133,6 +160,8 @@ class TZelk30 : public QMainWindow,
   void guarded(F&& body);
   void buildRegions();
   void buildFileMenu();
+  void buildSettingsMenu();
+  void openSettingsForWorkspace(int page);
   void connectSummary();
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   void setGridColumns();
@@ -160,4 +189,8 @@ class TZelk30 : public QMainWindow,
   int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
   bool shownOnce_ = false;
+  QMenu* settingsMenu_ = nullptr;
+  SettingsWindowRunner runSettings_;
+  bool settingsOpen_ = false;
+  int settingsMenuTag_ = 0;  // PopupMenu_sz.Tag
 };

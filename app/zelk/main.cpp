@@ -38,6 +38,12 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
   forms.dataModule1 = std::make_unique<TDataModule1>();
 
   forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);
+  // The program asks for the settings of a day that has none; the guard
+  // test driver and the measurement switches look at the bare main window,
+  // which a modal settings window would cover and keep from closing.
+  if (!qEnvironmentVariableIsSet("ZELK_GUARD_TEST") && !qEnvironmentVariableIsSet("ZELK_EXIT_AFTER_SHOW") &&
+      !qEnvironmentVariableIsSet("ZELK_SCREENSHOT"))
+    forms.zelk30->connectSettingsWindow();
 
   forms.formPrint = std::make_unique<QWidget>();
   forms.formPrint->setObjectName(QStringLiteral("Form_Print"));

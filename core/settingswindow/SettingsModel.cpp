@@ -1072,7 +1072,8 @@ void SettingsModel::recompute(const QList<int>& tabs) {
 
 void SettingsModel::applySystemEffects() {
   if (hooks_.setSaveItemCaption)
-    hooks_.setSaveItemCaption(sys_.saveMode == 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据"));
+    // The item saves in the mode not in force, as the start captions it.
+    hooks_.setSaveItemCaption(sys_.saveMode == 0 ? QStringLiteral("保存一周数据") : QStringLiteral("保存当日数据"));
   static const char* const kMeals[3] = {"早", "午", "晚"};
   for (int k = 1; k <= 3; ++k) {
     ExtraMealEffect e;

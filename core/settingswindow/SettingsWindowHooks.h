@@ -45,7 +45,8 @@ struct SettingsWindowHooks {
   // Switches between the recipe and the ingredient-list mode (the main
   // window's own switch, which stores the mode).
   std::function<void()> switchWorkMode;
-  // Caption of the save menu items: "保存当日数据" or "保存一周数据".
+  // Caption of the save items of the other save mode: "保存一周数据" in day
+  // save mode, "保存当日数据" in week save mode.
   std::function<void(const QString& caption)> setSaveItemCaption;
   // An extra meal switched on or off; the main window marks its food rows
   // out of the totals (or back in) as well.

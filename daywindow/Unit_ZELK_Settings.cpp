@@ -1,0 +1,174 @@
+// The day record window's side of the settings window: the settings menu,
+// opening the window (from the menu, and for a workspace without settings),
+// and what the window's OK and close do to the tabs, the results area, the
+// meal buttons, the menus and the timers.
+#include "daywindow/Unit_ZELK.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/settingswindow/SettingsWindowHooks.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/MainToolbar.h"
+#include "daywindow/settings/Unit_Option.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <exception>
+
+namespace {
+
+// The weight basis panel shows a value once the current day has settings.
+bool workspaceHasNoSettings() {
+  const QString panel = zelk::state().captions.statusPanels[0].trimmed();
+  return panel.isEmpty() || panel == QStringLiteral("重量属性:");
+}
+
+// The menu items' handlers report what goes wrong and end there.
+template <typename F>
+void reported(F&& body) {
+  try {
+    body();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+}  // namespace
+
+void TZelk30::buildSettingsMenu() {
+  settingsMenu_ = new QMenu(this);
+  settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
+  toolbar_->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);
+  struct Item {
+    const char* name;
+    const char* caption;
+    int tag;
+  };
+  static const Item items[] = {{"N_JSSZ", "计算设置", 1},
+                               {"N_RYZK", "人员状况", 2},
+                               {"N_RNISZ", "参考摄入量", 3},
+                               {"N_YYCF", "数值修正", 4},
+                               {"N_XTSZ", "系统设置", 5}};
+  for (const Item& item : items) {
+    QAction* a = settingsMenu_->addAction(QString::fromUtf8(item.caption));
+    a->setObjectName(QString::fromLatin1(item.name));
+    const int tag = item.tag;
+    connect(a, &QAction::triggered, this, [this, tag] { N_RYSZClick(tag); });
+  }
+  connect(settingsMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_szPopup);
+}
+
+void TZelk30::PopupMenu_szPopup() {
+  // The label method has no person to describe.
+  if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
+    person->setVisible(!zelk::state().labelMode);
+}
+
+void TZelk30::N_RYSZClick(int tag) {
+  reported([&] {
+    settingsMenuTag_ = tag;
+    OpenSettingsWindow(tag);
+  });
+}
+
+void TZelk30::connectSettingsWindow(SettingsWindowRunner run) {
+  runSettings_ = std::move(run);
+  lifecycle_.hooks.openSettingsWindow = [this](int page) { openSettingsForWorkspace(page); };
+}
+
+void TZelk30::openSettingsForWorkspace(int page) {
+  // Closing the modal window activates this one again: no second window.
+  if (settingsOpen_) return;
+  const bool accepted = OpenSettingsWindow(page);
+  // A window cancelled over a day without settings would come back with
+  // every activation, the one its own closing brings first: the day takes
+  // the default settings instead, as when the window is not to open.
+  if (!accepted && !zelk::state().onSummaryTab() && workspaceHasNoSettings() && dm_.writeDefaultSettings)
+    dm_.writeDefaultSettings();
+}
+
+bool TZelk30::OpenSettingsWindow(int menuTag) {
+  if (zelk::state().onSummaryTab()) {
+    ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
+                          ui::MsgButtons::Ok);
+    return false;
+  }
+  settingsMenuTag_ = menuTag;
+  settingsOpen_ = true;
+  struct Closed {
+    bool& open;
+    ~Closed() { open = false; }
+  } closed{settingsOpen_};
+  TForm_Option form(&dm_, settingsWindowHooks(), menuTag, this);
+  const int result = runSettings_ ? runSettings_(form) : form.exec();
+  return result == QDialog::Accepted;
+}
+
+zelk::SettingsWindowHooks TZelk30::settingsWindowHooks() {
+  zelk::SettingsWindowHooks h;
+
+  h.applyDayTabs = [this](const zelk::DayTabsLayout& layout) {
+    const bool changed = layout.labelMode != (grids_->tabs()->count() == 1);
+    grids_->setTabCaptions(layout.labelMode);
+    meals_->setVisible(layout.leftPagesVisible);
+    results_->setLabelMode(layout.labelMode);
+    if (!layout.resultsTabSelection.isEmpty()) showResultsTabQuietly(layout.resultsTabSelection.last());
+    if (!changed) return;
+    // The other mode keeps its days in files of its own prefix: the one
+    // product tab, or the first day, is shown from those.
+    zelk::ZelkState& st = zelk::state();
+    if (layout.labelMode) st.currentTab = 0;
+    grids_->selectTab(st.currentTab);
+    workspace().ShowDayTab(0);
+  };
+  h.showReferenceValues = [this] { results_->ShowReferenceValues(); };
+  // The recomputation of the days stays with the settings window, which
+  // shows its progress in its own bar.
+  h.refreshWholeDay = [this] { showWholeDay(0); };
+  h.switchWorkMode = [this] {
+    const bool recipe = !zelk::state().recipeMode();
+    zelk::WriteWorkMode(recipe ? 1 : 0);
+    if (recipe)
+      setRecipeMode();
+    else
+      setIngredientListMode();
+  };
+  h.setSaveItemCaption = [this](const QString& caption) {
+    zelk::state().captions.otherModeSaveItem = caption;
+    if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))) other->setText(caption);
+  };
+  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) {
+    zelk::ExtraMealSwitch s;
+    s.meal = e.meal;
+    s.shown = e.shown;
+    s.panelWidth = e.panelWidth;
+    s.caption = e.toggleCaption;
+    s.hint = e.toggleHint;
+    setExtraMealSwitch(s);
+  };
+  h.layoutExtraMeals = [this] {
+    layoutExtraMealButtons();
+    results_->LayoutMealEnergyPanels();
+    results_->CenterResultsPage();
+  };
+  h.setAutoUpdate = [this](bool on) { setUpdateTimer(on); };
+  h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };
+  h.restoreMeal = [this](const QString& meal) {
+    // The label mode shows its one product whole.
+    const QString m = zelk::state().labelMode ? QStringLiteral("全日") : meal;
+    meals_->pressMeal(m);
+    SelectMeal(m);
+  };
+  h.closed = [this] { settingsMenuTag_ = 0; };
+  return h;
+}

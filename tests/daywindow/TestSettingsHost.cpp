@@ -1,0 +1,504 @@
+// The settings window opened by the day record window: at the first
+// activation and from the settings menu, each method's page, OK and cancel,
+// and what reaches the settings files, the person records, the recomputed
+// days and the window's tabs, captions and meal buttons. The window runs
+// through a script instead of modally.
+#include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MainStatusBar.h"
+#include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/Unit_ZELK.h"
+#include "daywindow/settings/Unit_Option.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+#include "tests/daywindow/DayRowsSupport.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace nutrients;
+
+namespace {
+
+class SettingsHostTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<TZelk30> window;
+  // What the user does in the next settings window; a window left open
+  // afterwards is cancelled.
+  std::function<void(TForm_Option&)> script;
+  int opened = 0;
+  int lastResult = -1;
+
+  void SetUp() override {
+    zelk::state() = zelk::ZelkState{};
+    QString error;
+    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
+                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
+        << error.toStdString();
+  }
+  void TearDown() override {
+    window.reset();
+    dm.reset();
+    zelk::state() = zelk::ZelkState{};
+  }
+
+  // The window shown and activated for the first time, with `first` as
+  // the user's answer in the settings window it opens.
+  void start(std::function<void(TForm_Option&)> first) {
+    dm = std::make_unique<TDataModule1>();
+    zelk::LifecycleHooks hooks;
+    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
+    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
+    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    ASSERT_TRUE(window->created());
+    window->connectSettingsWindow([this](TForm_Option& f) {
+      ++opened;
+      f.show();
+      if (auto s = std::exchange(script, nullptr)) s(f);
+      if (f.isVisible()) f.fcImageBtn_Del->click();
+      lastResult = f.result();
+      return lastResult;
+    });
+    script = std::move(first);
+    window->show();
+    window->FormActivate();
+    QApplication::processEvents();
+  }
+
+  // A settings menu item with the next window's script.
+  void menu(const char* item, std::function<void(TForm_Option&)> s) {
+    script = std::move(s);
+    QMenu* m = window->settingsMenu();
+    emit m->aboutToShow();
+    QAction* a = m->findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    a->trigger();
+  }
+
+  static void page(TForm_Option& f, int index) { f.Page95Control1->setCurrentIndex(index); }
+  static void ok(TForm_Option& f) { f.fcImageBtn1->click(); }
+
+  QString ws(int tab) const { return zelk::WorkspaceIniPath(tab); }
+  static QString key(const QString& path, const char* section, const char* k) {
+    return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+  }
+  QString panel(int n) const { return window->statusBarPro()->panelText(n); }
+
+  // Field of a person record: by name ("人数") or target ("#2" protein).
+  QString record(const QString& name, const QString& field) {
+    db::Table t;
+    t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+    t.open();
+    if (!t.locate({QStringLiteral("Name")}, {name})) return QStringLiteral("<none>");
+    if (field.startsWith(QLatin1Char('#')))
+      return t.field(nutrients::personFieldPosition(field.mid(1).toInt())).asString();
+    return t.field(field).asString();
+  }
+
+  // The energy of the day's wheat row as stored.
+  double wheatEnergy(int tab) {
+    db::Table t;
+    t.bind(QStringLiteral("Working\\"), zelk::state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.open();
+    EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));
+    return t.field(nutrients::dayField(Energy)).asFloat();
+  }
+
+  // The breakfast noodles with 100 g of wheat, the amount typed into the
+  // food grid so that the row is computed.
+  void enterWheat() {
+    daytest::enterBreakfastNoodles(*dm);
+    db::TableModel& grid = dm->DataSource_CY0;
+    ASSERT_GE(grid.rowCount(), 1);
+    ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
+  }
+
+  // Tab n picked by the user; its first visit asks for settings, which
+  // the next script answers (none: cancelled, so the day takes defaults).
+  void pickTab(int tab) { window->grids()->tabs()->setCurrentIndex(tab); }
+
+  static QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  QByteArray personBytes() const { return bytes(app.file(QStringLiteral("SdbFile/RyRNI.dat"))); }
+  QByteArray settingsBytes() const {
+    QByteArray all = bytes(zelk::OptionsIniPath());
+    for (int n = 0; n <= 6; ++n) all += bytes(ws(n));
+    return all;
+  }
+};
+
+TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay) {
+  start([](TForm_Option& f) {
+    EXPECT_EQ(f.Page95Control1->currentIndex(), 0);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral(" 计算设置"));
+    f.RadioGroup2_1[1]->click();  // kg
+    f.RadioGroup2_2[1]->click();  // kJ
+    f.RadioGroup2_3[1]->click();  // 毛重
+    f.Edit_BF->setText(QStringLiteral("30"));
+    emit f.Edit_BF->textEdited(QStringLiteral("30"));
+    ok(f);
+  });
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(lastResult, QDialog::Accepted);
+  EXPECT_EQ(key(ws(0), "重量单位", "Name"), QStringLiteral("kg"));
+  EXPECT_EQ(key(ws(0), "能量单位", "Name"), QStringLiteral("kJ"));
+  EXPECT_EQ(key(ws(0), "重量属性", "Name"), QStringLiteral("毛重"));
+  EXPECT_EQ(key(ws(0), "三餐能量比", "EditBF"), QStringLiteral("30"));
+  // An empty day: the settings are the defaults of new days too.
+  EXPECT_EQ(key(zelk::OptionsIniPath(), "重量单位", "Name"), QStringLiteral("kg"));
+  EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 毛重"));
+  EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 1"));
+  EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(kg)"));
+  EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(kJ)"));
+  EXPECT_EQ(zelk::state().captions.recommendedMealShares[0], QStringLiteral("30 ％"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("1"));
+  // The meal view of the start is back, and the day now has settings.
+  EXPECT_EQ(window->meals()->pressedMeal(), QStringLiteral("早餐"));
+  window->FormActivate();
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
+  const QByteArray person = personBytes();
+  start([](TForm_Option& f) {
+    f.RadioGroup2_1[3]->click();
+    f.RButton_CK[0]->click();
+    page(f, 1);
+    f.SpinEdit_Age->setValue(40);
+    page(f, 4);
+    f.RadioButton_Mode2->click();
+    f.fcImageBtn_Del->click();
+  });
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(lastResult, QDialog::Rejected);
+  EXPECT_EQ(personBytes(), person);
+  const QString o = zelk::OptionsIniPath();
+  EXPECT_EQ(key(o, "重量单位", "Name"), QStringLiteral("g"));
+  EXPECT_EQ(key(o, "参考摄入量方式", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(o, "Option", "SaveDefault"), QStringLiteral("0"));
+  // The window would come back with every activation: the day takes the
+  // defaults instead, and the window stays shut.
+  EXPECT_EQ(key(ws(0), "重量单位", "Name"), QStringLiteral("g"));
+  EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 净重"));
+  window->FormActivate();
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SettingsHostTest, AutoOpenOffWritesTheDefaultsWithoutTheWindow) {
+  ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("Option"),
+                               QStringLiteral("WindowsOnOff"), QStringLiteral("0")));
+  start({});
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 净重"));
+}
+
+TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
+  start([](TForm_Option& f) { ok(f); });
+  QToolButton* button = window->toolbar()->button(QStringLiteral("PopupMenu_sz"));
+  ASSERT_EQ(button->menu(), window->settingsMenu());
+  QStringList captions;
+  for (QAction* a : window->settingsMenu()->actions()) captions << a->text();
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("计算设置"), QStringLiteral("人员状况"), QStringLiteral("参考摄入量"),
+                                   QStringLiteral("数值修正"), QStringLiteral("系统设置")}));
+  const struct {
+    const char* item;
+    int page;
+  } items[] = {{"N_JSSZ", 0}, {"N_RYZK", 1}, {"N_RNISZ", 2}, {"N_YYCF", 3}, {"N_XTSZ", 4}};
+  for (const auto& i : items) {
+    int shown = -1;
+    menu(i.item, [&shown](TForm_Option& f) { shown = f.Page95Control1->currentIndex(); });
+    EXPECT_EQ(shown, i.page) << i.item;
+  }
+  EXPECT_EQ(opened, 6);
+
+  // Not on the summary tab.
+  zelk::state().currentTab = 7;
+  dialogs->answer(ui::MsgResult::Ok);
+  menu("N_JSSZ", {});
+  EXPECT_EQ(opened, 6);
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("在汇总时不能进行计算设置")});
+}
+
+TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  const double one = wheatEnergy(0);
+  ASSERT_GT(one, 100);
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RButton_CK[0]->click();
+    page(f, 1);
+    EXPECT_EQ(f.Notebook2->currentIndex(), 0);
+    f.SpinEdit_RS->setValue(2);
+    f.SpinEdit_Age->setValue(30);
+    f.ComboBox_XB->setCurrentText(QStringLiteral("男"));
+    f.SpinEdit_SG->setValue(170);
+    f.SpinEdit_TZ->setValue(65.4);
+    f.RadButt_LDQD[2]->click();
+    ok(f);
+  });
+  EXPECT_EQ(lastResult, QDialog::Accepted);
+  EXPECT_EQ(key(ws(0), "就餐人数", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(ws(0), "体重", "Int"), QStringLiteral("65"));
+  EXPECT_EQ(key(ws(0), "劳动强度", "Name"), QStringLiteral("中体力"));
+  EXPECT_EQ(key(ws(0), "参考摄入量方式", "Int"), QStringLiteral("1"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("年龄")), QStringLiteral("30"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("2"));
+  EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
+  EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 2"));
+  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);  // the recomputed day is changed
+}
+
+TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  const double one = wheatEnergy(0);
+  menu("N_RYZK", [](TForm_Option& f) {
+    EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
+    EXPECT_EQ(f.Notebook2->currentIndex(), 1);
+    f.RxSpinEdit1->setValue(4);
+    f.RadButton_XB0->click();
+    f.RadioButton_L[1]->click();
+    ok(f);
+  });
+  EXPECT_EQ(key(ws(0), "性别", "Name"), QStringLiteral("女"));
+  EXPECT_EQ(key(ws(0), "就餐人数", "Int"), QStringLiteral("4"));
+  EXPECT_EQ(key(ws(0), "年龄段", "Name"), QStringLiteral("18～"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("性别")), QStringLiteral("女"));
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("4"));
+  EXPECT_NEAR(wheatEnergy(0), one / 4, 0.5);
+  // The reference values of the new person reach the first results page.
+  EXPECT_FALSE(record(QStringLiteral("Names"), QStringLiteral("#1")).isEmpty());
+}
+
+TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RButton_CK[2]->click();
+    page(f, 1);
+    EXPECT_EQ(f.Notebook2->currentIndex(), 2);
+    f.RadioGroup_XSAge[2]->click();
+    f.SpinEdit_RS3->setValue(40);
+    ok(f);
+  });
+  EXPECT_EQ(key(ws(0), "年龄段", "Int"), QStringLiteral("14"));
+  EXPECT_EQ(key(ws(0), "年龄段", "Name"), QStringLiteral("12～15岁"));
+  EXPECT_EQ(key(ws(0), "就餐人数", "Int"), QStringLiteral("40"));
+  EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("人数")), QStringLiteral("40"));
+  EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("#1")), QStringLiteral("930"));
+  // Opened again the page shows the day's band and diners.
+  menu("N_RYZK", [](TForm_Option& f) {
+    EXPECT_EQ(f.Notebook2->currentIndex(), 2);
+    EXPECT_TRUE(f.RadioGroup_XSAge[2]->isChecked());
+    EXPECT_EQ(f.SpinEdit_RS3->value(), 40);
+  });
+}
+
+TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
+  start([](TForm_Option& f) { ok(f); });
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RButton_CK[3]->click();
+    EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
+    ok(f);
+  });
+  QTabBar* tabs = window->grids()->tabs();
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("产品名称"));
+  EXPECT_EQ(window->results()->tabSet()->count(), 2);
+  EXPECT_EQ(window->results()->tabSet()->currentIndex(), 0);
+  EXPECT_TRUE(window->meals()->isHidden());
+  EXPECT_TRUE(zelk::state().labelMode);
+  EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#19")), QStringLiteral("800"));
+  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Yybq0_s.dat")));
+  EXPECT_EQ(key(ws(0), "参考摄入量方式", "Int"), QStringLiteral("4"));
+  emit window->settingsMenu()->aboutToShow();
+  EXPECT_FALSE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_RYZK"))->isVisible());
+
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RButton_CK[1]->click();
+    ok(f);
+  });
+  ASSERT_EQ(tabs->count(), 8);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral(" 周日"));
+  EXPECT_EQ(window->results()->tabSet()->count(), 6);
+  EXPECT_FALSE(window->meals()->isHidden());
+  EXPECT_FALSE(zelk::state().labelMode);
+  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
+}
+
+TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  const double one = wheatEnergy(0);
+  pickTab(2);  // its first visit: cancelled, the defaults
+  EXPECT_EQ(opened, 2);
+  enterWheat();
+  pickTab(0);
+  ASSERT_DOUBLE_EQ(wheatEnergy(2), one);
+  menu("N_RYZK", [](TForm_Option& f) {
+    f.RxSpinEdit1->setValue(2);
+    page(f, 4);
+    f.RadioButton_Mode2->click();
+    ok(f);
+  });
+  EXPECT_EQ(lastResult, QDialog::Accepted);
+  for (int n = 0; n <= 6; ++n) EXPECT_EQ(key(ws(n), "就餐人数", "Int"), QStringLiteral("2")) << n;
+  EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
+  EXPECT_NEAR(wheatEnergy(2), one / 2, 0.5);
+  EXPECT_EQ(panel(2), QStringLiteral("保存模式: 一周数据"));
+  EXPECT_EQ(zelk::state().saveMode, 1);
+  // Still on the first day, bound to its own tables.
+  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
+  // The other-mode save item now saves one day.
+  EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
+
+  // Units and the weight basis recompute every day as well.
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RadioGroup2_2[1]->click();  // kJ
+    ok(f);
+  });
+  EXPECT_NEAR(wheatEnergy(2), one / 2 * 4.184, 1);
+}
+
+TEST_F(SettingsHostTest, HandEditedIntakesSurviveOk) {
+  start([](TForm_Option& f) { ok(f); });
+  menu("N_RNISZ", [](TForm_Option& f) {
+    EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
+    f.SpeButton1->click();
+    f.Edit_RN[Protein]->selectAll();
+    QTest::keyClicks(f.Edit_RN[Protein], QStringLiteral("70"));
+    ok(f);
+  });
+  EXPECT_EQ(lastResult, QDialog::Accepted);
+  EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#2")), QStringLiteral("70"));
+  EXPECT_EQ(key(ws(0), "Option", "AutoRNI"), QStringLiteral("0"));
+}
+
+TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  const QByteArray settings = settingsBytes();
+  const QByteArray person = personBytes();
+  bool stayed = false;
+  menu("N_JSSZ", [&](TForm_Option& f) {
+    f.RButton_CK[0]->click();
+    page(f, 1);
+    f.ComboBox_XB->setCurrentText(QStringLiteral("女"));
+    f.SpinEdit_Age->setValue(20);
+    f.SpinEdit_SG->setValue(125);
+    dialogs->answer(1);  // 返回
+    ok(f);
+    stayed = f.isVisible();
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(lastResult, QDialog::Rejected);
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral("人员状况设置异常，确定设置正确吗？"));
+  EXPECT_EQ(settingsBytes(), settings);
+  EXPECT_EQ(personBytes(), person);
+}
+
+TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
+  start([](TForm_Option& f) { ok(f); });
+  enterWheat();
+  const QByteArray person = personBytes();
+  bool stayed = false;
+  menu("N_RYZK", [&](TForm_Option& f) {
+    ASSERT_TRUE(QFile::remove(ws(0)));
+    ASSERT_TRUE(QDir().mkpath(ws(0)));  // a folder where the settings file belongs
+    f.RxSpinEdit1->setValue(5);
+    dialogs->answer(ui::MsgResult::Ok);
+    ok(f);
+    stayed = f.isVisible();
+    QDir().rmdir(ws(0));
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(dialogs->messages().first().startsWith(QStringLiteral("设置文件写入失败")));
+  EXPECT_EQ(personBytes(), person);
+}
+
+TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
+  start([](TForm_Option& f) { ok(f); });
+  menu("N_XTSZ", [](TForm_Option& f) {
+    if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
+    f.RadioButton_FWQ[1]->click();
+    page(f, 0);
+    if (f.CheckBox_JC[1]->isChecked()) f.CheckBox_JC[1]->click();  // 午加餐 off
+    ok(f);
+  });
+  EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 打开"));
+  EXPECT_TRUE(window->findChild<QTimer*>(QStringLiteral("Timer_FTP"))->isActive());
+  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "DataServer"), QStringLiteral("2"));
+  EXPECT_FALSE(window->meals()->extraMealShown(2));
+  EXPECT_EQ(key(zelk::OptionsIniPath(), "ZElkOption", "JC2"), QStringLiteral("0"));
+  EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("0"));
+
+  menu("N_XTSZ", [](TForm_Option& f) {
+    f.CheckBox_UPData->click();
+    page(f, 0);
+    f.CheckBox_JC[1]->click();
+    ok(f);
+  });
+  EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 关闭"));
+  EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer_FTP"))->isActive());
+  EXPECT_TRUE(window->meals()->extraMealShown(2));
+  EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("1"));
+}
+
+TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
+  start([](TForm_Option& f) { ok(f); });
+  ASSERT_TRUE(zelk::state().recipeMode());
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RadioButton2->click();
+    f.fcImageBtn_Del->click();
+  });
+  EXPECT_TRUE(zelk::state().recipeMode());
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RadioButton2->click();
+    ok(f);
+  });
+  EXPECT_FALSE(zelk::state().recipeMode());
+  EXPECT_EQ(zelk::ReadWorkMode(), 0);
+}
+
+}  // namespace
