@@ -31,6 +31,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -499,6 +501,34 @@ TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
   });
   EXPECT_FALSE(zelk::state().recipeMode());
   EXPECT_EQ(zelk::ReadWorkMode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With ZELK_SCREENSHOT_DIR set: the settings window as the first activation
+// shows it over the day record window, and the window after a label-mode OK.
+TEST_F(SettingsHostTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
+  start([&](TForm_Option& f) {
+    window->resize(1000, 730);
+    QApplication::processEvents();
+    QPixmap shot = window->grab();
+    QPainter p(&shot);
+    const QPixmap dialog = f.grab();
+    p.drawPixmap((shot.width() - dialog.width()) / 2, (shot.height() - dialog.height()) / 2, dialog);
+    p.end();
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/settings-host-activation.png")));
+    ok(f);
+  });
+  menu("N_JSSZ", [](TForm_Option& f) {
+    f.RButton_CK[3]->click();
+    ok(f);
+  });
+  QApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/settings-host-label-mode.png")));
 }
 
 }  // namespace

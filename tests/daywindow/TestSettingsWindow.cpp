@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -241,9 +242,16 @@ TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   }
   EXPECT_EQ(focused(), QStringLiteral("Edit_RN1"));
-  EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), kTargetCount);
-  EXPECT_EQ(order.mid(0, 4), (QStringList{QStringLiteral("Edit_RN1"), QStringLiteral("Edit_RN2"),
-                                          QStringLiteral("Edit_RN3"), QStringLiteral("Edit_RN4")}));
+  QStringList expected;
+  for (int k = Energy; k < kCount; ++k) expected << QStringLiteral("Edit_RN%1").arg(k);
+  EXPECT_EQ(order, expected);
+  // The order the eye reads: down a column, then the top of the next one.
+  QWidget* page = f.ScrollBox_RN->widget();
+  for (int k = Energy + 1; k < kCount; ++k) {
+    const QPoint was = f.Edit_RN[size_t(k - 1)]->mapTo(page, QPoint());
+    const QPoint now = f.Edit_RN[size_t(k)]->mapTo(page, QPoint());
+    EXPECT_TRUE((now.x() == was.x() && now.y() > was.y()) || now.x() > was.x()) << k;
+  }
   EXPECT_TRUE(f.isVisible());  // Enter never pressed OK
 }
 
