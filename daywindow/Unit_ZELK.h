@@ -13,6 +13,8 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class DayGrids;
 class MainStatusBar;
@@ -24,6 +26,10 @@ class QSplitter;
 class QTimer;
 class SideButtons;
 class TDataModule1;
+class TForm_SwList;
+namespace entry {
+class FoodGridDelegate;
+}
 
 class TZelk30 : public QMainWindow,
                 public zelk::MainWindowView,
@@ -70,6 +76,25 @@ class TZelk30 : public QMainWindow,
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
 
+  // ---- food entry in the food grid DBGrid1 (Unit_ZELK_Entry.cpp) -----------
+  // A key typed in the food grid (13 for Enter) in its current column.
+  void DBGrid1KeyPress(int key);
+  // The ellipsis button of the current food-grid cell.
+  void DBGrid1EditButtonClick();
+  // A calculator result for the amount of the current food row.
+  void RxCalculator1Change(double result);
+  void DBGrid1Enter();
+  void DBGrid1ColEnter();
+  // The pick list over the candidate list, modal.
+  void ShowCandidateList();
+  // The windows the food grid opens; tests script them, so none blocks.
+  struct FoodEntryWindows {
+    std::function<void(TForm_SwList&)> runPickList;       // default: exec()
+    std::function<std::optional<double>()> runCalculator;  // default: a number dialog
+    std::function<void()> runQuickEntry;                   // the quick-entry window
+  };
+  FoodEntryWindows& foodEntryWindows() { return foodEntryWindows_; }
+
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
   void bindGridsToSummary() override;
@@ -109,6 +134,7 @@ class TZelk30 : public QMainWindow,
   // ---- zelk::DayGridView -----------------------------------------------------
   void selectAmountColumn() override;
   void selectNameColumn() override;
+  void openNameInputMethod() override;
   void takeFocusFromFoodGrid() override;
   void focusFoodGrid() override;
   void showOptionsPage() override;
@@ -142,6 +168,13 @@ class TZelk30 : public QMainWindow,
   void showResultsTabQuietly(int page);
   // The divisor of the figures: 1 for a day, the summary's day count.
   int resultsDays();
+  // Food entry (Unit_ZELK_Entry.cpp).
+  void installFoodEntry();
+  void foodGridKey(int column, int key);
+  void runTypedFoodLookup();
+  void foodEditButton(int column);
+  void openFoodEditorSoon();
+  void foodGridFocusChanged(QWidget* old, QWidget* now);
 
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
@@ -160,4 +193,7 @@ class TZelk30 : public QMainWindow,
   int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
   bool shownOnce_ = false;
+  entry::FoodGridDelegate* foodDelegate_ = nullptr;
+  FoodEntryWindows foodEntryWindows_;
+  bool foodEditorPending_ = false;
 };
