@@ -248,8 +248,7 @@ void TZelk30::RxCalculator1Change(double result) {
       // the old text back over it.
       if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(amount))) {
         editor->setText(text);
-        emit foodDelegate_->commitData(editor);
-        emit foodDelegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
       } else {
         model->setData(amount, text, Qt::EditRole);
       }

@@ -98,6 +98,11 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   }
 }
 
+void FoodGridDelegate::commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  emit commitData(editor);
+  if (!editor->property(kReleasedProperty).toBool()) emit closeEditor(editor, hint);
+}
+
 void FoodGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
   // The grid lets go of an editor whose row a commit refiltered away.
   if (editor) editor->setProperty(kReleasedProperty, true);
@@ -112,9 +117,7 @@ bool FoodGridDelegate::eventFilter(QObject* object, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         // At once rather than queued: the lookup reads the text just typed.
-        emit commitData(editor);
-        if (!editor->property(kReleasedProperty).toBool())
-          emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        commitAndClose(editor, QAbstractItemDelegate::SubmitModelCache);
         emit enterPressed(column);
         return true;
       }

@@ -26,6 +26,10 @@ class FoodGridDelegate : public QStyledItemDelegate {
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
+  // Writes the editor's text and closes it (unless the write refiltered its
+  // row away, which closed it already).
+  void commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint);
+
   // The grid column an editor was made for (-1 for another widget).
   static int editorColumn(const QObject* editor);
 

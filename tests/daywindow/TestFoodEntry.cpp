@@ -10,6 +10,7 @@
 #include "core/calc/FoodRowCalc.h"
 #include "core/datamodule/QuickLists.h"
 #include "core/datamodule/TDataModule1.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/settings/Settings.h"
@@ -393,6 +394,62 @@ TEST_F(FoodEntryTest, GridsCarryTheirHintsAndNutrientColumnsStayReadOnly) {
   grid()->edit(energy);
   settle();
   EXPECT_EQ(grid()->indexWidget(energy), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
+  messagesExpected = true;
+  window->pressMealButton(u("全日"));
+  window->SelectMeal(u("全日"));
+  foods().last();
+  foods().append();
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  dialogs->answer(ui::MsgResult::Ok);
+  QTest::keyClick(e, Qt::Key_X);
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
+  EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+  EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
+
+  // An existing row of the whole-day view may be edited there.
+  dialogs->clear();
+  window->pressMealButton(u("全日"));
+  window->SelectMeal(u("全日"));
+  ASSERT_TRUE(onRow(u("小麦")));
+  window->DBGrid1KeyPress('x');
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(FoodEntryTest, LeavingTheGridDropsAnUntouchedNewRowAndTheButtonOpensTheCalculator) {
+  // The new row the amount appended, never typed into, goes with the focus.
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  e->setFocus();
+  window->results()->setFocus();
+  settle();
+  EXPECT_EQ(foods().state(), db::State::Browse);
+  EXPECT_EQ(foods().recordCount(), 1);
+
+  // The amount editor's ellipsis button hands the calculator's result over.
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  QLineEdit* amount = editor();
+  ASSERT_NE(amount, nullptr);
+  ASSERT_EQ(entry::FoodGridDelegate::editorColumn(amount), 1);
+  window->foodEntryWindows().runCalculator = [] { return std::optional<double>(250.04); };
+  amount->findChild<QAction*>(QStringLiteral("EditButton"))->trigger();
+  settle();
+  ASSERT_TRUE(onRow(u("小麦")));
+  EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 250);
+  expectComputedRow(u("小麦"), 250);
 }
 
 }  // namespace
