@@ -174,6 +174,7 @@ class TZelk30 : public QMainWindow,
   void runTypedFoodLookup();
   void foodEditButton(int column);
   void openFoodEditorSoon();
+  bool appendFoodRow();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
 
   TDataModule1& dm_;

@@ -57,22 +57,26 @@ void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
 }
 
-// Keys on the grid itself, while no cell editor is open.
+// Keys on the grid itself (and those its open editor leaves to it): Enter,
+// and Down, which on the last row gives a new row (true: the key is used).
 class GridKeys : public QObject {
  public:
-  GridKeys(QObject* parent, std::function<void()> enter) : QObject(parent), enter_(std::move(enter)) {}
+  GridKeys(QObject* parent, std::function<void()> enter, std::function<bool()> down)
+      : QObject(parent), enter_(std::move(enter)), down_(std::move(down)) {}
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) enter_();
+      if (key == Qt::Key_Down && down_()) return true;
     }
     return QObject::eventFilter(object, event);
   }
 
  private:
   std::function<void()> enter_;
+  std::function<bool()> down_;
 };
 
 }  // namespace
@@ -92,7 +96,13 @@ void TZelk30::installFoodEntry() {
   connect(foodDelegate_, &entry::FoodGridDelegate::editButtonClicked, this,
           [this](int column) { foodEditButton(column); });
   // An open editor keeps its Enter: the delegate reports that one.
-  grid->installEventFilter(new GridKeys(grid, [this] { DBGrid1KeyPress(kEnter); }));
+  grid->installEventFilter(new GridKeys(
+      grid, [this] { DBGrid1KeyPress(kEnter); },
+      [this, grid] {
+        const QModelIndex current = grid->currentIndex();
+        if (!grid->model() || current.row() != grid->model()->rowCount() - 1) return false;
+        return appendFoodRow();
+      }));
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
@@ -257,8 +267,30 @@ void TZelk30::RxCalculator1Change(double result) {
   st.flags.calculatorToAmount = 0;
 }
 
+// The grid gives a new row to type into: below the last row, and on an
+// empty view when it gets the focus. Untouched, it goes again on a move or
+// when the grid loses the focus.
+bool TZelk30::appendFoodRow() {
+  bool appended = false;
+  entryGuarded([&] {
+    QTableView* grid = grids_->foodGrid();
+    auto* model = qobject_cast<db::TableModel*>(grid->model());
+    if (!model || zelk::state().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+      return;
+    db::Table& foods = model->table();
+    if (!foods.isOpen() || foods.state() == db::State::Insert) return;
+    foods.append();
+    appended = true;
+    selectNameColumn();
+    openFoodEditorSoon();
+  });
+  return appended;
+}
+
 void TZelk30::DBGrid1Enter() {
-  const QModelIndex current = grids_->foodGrid()->currentIndex();
+  QTableView* grid = grids_->foodGrid();
+  if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
+  const QModelIndex current = grid->currentIndex();
   if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openFoodEditorSoon();
 }
 

@@ -161,12 +161,12 @@ class FoodEntryTest : public ::testing::Test {
     return values.value_or(calc::NutrientArray{});
   }
 
-  void expectComputedRow(const QString& name, double amount) {
+  void expectComputedRow(const QString& name, double amount, const QString& link = u("早餐面条")) {
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(onRow(name));
     EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), amount);
     EXPECT_EQ(foods().field(QStringLiteral("餐别")).asString(), u("早餐"));
-    EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("早餐面条"));
+    EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), link);
     const calc::NutrientArray expected = expectedValues(name, amount);
     EXPECT_GT(expected[calc::Energy], 0.0);
     for (int k = 0; k < nutrients::kCount; ++k)
@@ -450,6 +450,40 @@ TEST_F(FoodEntryTest, LeavingTheGridDropsAnUntouchedNewRowAndTheButtonOpensTheCa
   ASSERT_TRUE(onRow(u("小麦")));
   EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 250);
   expectComputedRow(u("小麦"), 250);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish) {
+  window->grids()->tabs()->setCurrentIndex(2);
+  ASSERT_EQ(zelk::state().currentTab, 2);
+  window->setIngredientListMode();
+  window->pressMealButton(u("早餐"));
+  window->SelectMeal(u("早餐"));
+  ASSERT_TRUE(foods().isEmpty());
+  ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+
+  // Focus on the empty grid gives a row to type into.
+  window->results()->setFocus();
+  grid()->setFocus();
+  settle();
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  commitName(u("雪梨"));
+  EXPECT_EQ(foods().state(), db::State::Browse);
+  EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
+  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱**"));
+  typeAmount(QStringLiteral("120"));
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
+
+  // Down on the last row gives the next one.
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(0, 0));
+  QTest::keyClick(grid(), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
 }
 
 }  // namespace
