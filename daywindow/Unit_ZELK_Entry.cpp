@@ -101,6 +101,9 @@ void TZelk30::installFoodEntry() {
       [this, grid] {
         const QModelIndex current = grid->currentIndex();
         if (!grid->model() || current.row() != grid->model()->rowCount() - 1) return false;
+        // What the open editor holds is written before the row is left.
+        if (QWidget* editor = grid->indexWidget(current))
+          foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
         return appendFoodRow();
       }));
   connect(grids_, &DayGrids::foodCurrentChanged, this,

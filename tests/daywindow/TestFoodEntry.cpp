@@ -477,13 +477,19 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   typeAmount(QStringLiteral("120"));
   expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
 
-  // Down on the last row gives the next one.
+  // Down on the last row gives the next one, also from an open editor,
+  // whose text is written first.
   grid()->setFocus();
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(0, 0));
-  QTest::keyClick(grid(), Qt::Key_Down);
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(0, 1));
+  QLineEdit* amount = editor();
+  ASSERT_NE(amount, nullptr);
+  amount->selectAll();
+  QTest::keyClicks(amount, QStringLiteral("90"));
+  QTest::keyClick(amount, Qt::Key_Down);
   settle();
   EXPECT_EQ(foods().state(), db::State::Insert);
   EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
+  expectComputedRow(u("雪梨"), 90, u("早餐早餐食谱**"));
 }
 
 }  // namespace
