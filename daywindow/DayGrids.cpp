@@ -34,6 +34,10 @@ void followCursor(QTableView* grid, db::TableModel& model, std::array<QMetaObjec
   links[1] = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
                    [&model](const QModelIndex& current) {
                      if (!current.isValid() || current.row() == model.currentRow()) return;
+                     // The new row being entered is the table's current row already;
+                     // moving there would drop it while it is still untouched.
+                     db::Table& t = model.table();
+                     if (t.state() == db::State::Insert && current.row() >= t.recordCount()) return;
                      try {
                        model.table().setRecNo(current.row() + 1);
                      } catch (const db::Error&) {
@@ -103,7 +107,11 @@ void DayGrids::selectTab(int tab) {
 
 void DayGrids::bind(db::TableModel& dishes, db::TableModel& foods) {
   if (dishGrid_->model() != &dishes) followCursor(dishGrid_, dishes, dishLinks_);
-  if (foodGrid_->model() != &foods) followCursor(foodGrid_, foods, foodLinks_);
+  if (foodGrid_->model() != &foods) {
+    followCursor(foodGrid_, foods, foodLinks_);
+    connect(foodGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &DayGrids::foodCurrentChanged);
+  }
 }
 
 void DayGrids::setDishPanelVisible(bool visible) { dishPanel_->setVisible(visible); }

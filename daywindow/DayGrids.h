@@ -2,6 +2,7 @@
 // The day tabs TabControl1 over the two day grids: the dish grid DBGrid_M in
 // its panel Panel_GL (recipe mode only) and the food grid DBGrid1. The grids
 // show the data module's models of the current tab.
+#include <QModelIndex>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -37,6 +38,8 @@ class DayGrids : public QWidget {
  signals:
   // The user picked a tab.
   void tabPicked(int tab);
+  // The current cell of the food grid moved (to another row or column).
+  void foodCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
  private:
   QTabBar* tabs_;

@@ -59,6 +59,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   buildSettingsMenu();
   connectSummary();
   setGridColumns();
+  installFoodEntry();
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own.
   zelk::LifecycleHooks files;
@@ -458,7 +459,12 @@ void TZelk30::setUpdateTimer(bool on) {
 void TZelk30::selectFoodColumn(int column) {
   QTableView* grid = grids_->foodGrid();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
-  const int row = std::max(0, grid->currentIndex().row());
+  // The table's row, which a new row being entered is as well.
+  auto* model = qobject_cast<db::TableModel*>(grid->model());
+  int row = std::max(0, grid->currentIndex().row());
+  if (model && model->table().isOpen())
+    row = model->table().state() == db::State::Insert ? model->rowCount() - 1
+                                                      : std::max(0, model->currentRow());
   grid->setCurrentIndex(grid->model()->index(row, column));
 }
 

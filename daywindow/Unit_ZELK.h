@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DayGrids;
 class MainStatusBar;
@@ -26,9 +27,13 @@ class QTimer;
 class SideButtons;
 class TDataModule1;
 class TForm_Option;
+class TForm_SwList;
 
 namespace zelk {
 struct SettingsWindowHooks;
+}
+namespace entry {
+class FoodGridDelegate;
 }
 
 class TZelk30 : public QMainWindow,
@@ -96,6 +101,24 @@ class TZelk30 : public QMainWindow,
   QMenu* settingsMenu() const { return settingsMenu_; }
   // What the settings window's OK and close do to this window.
   zelk::SettingsWindowHooks settingsWindowHooks();
+  // ---- food entry in the food grid DBGrid1 (Unit_ZELK_Entry.cpp) -----------
+  // A key typed in the food grid (13 for Enter) in its current column.
+  void DBGrid1KeyPress(int key);
+  // The ellipsis button of the current food-grid cell.
+  void DBGrid1EditButtonClick();
+  // A calculator result for the amount of the current food row.
+  void RxCalculator1Change(double result);
+  void DBGrid1Enter();
+  void DBGrid1ColEnter();
+  // The pick list over the candidate list, modal.
+  void ShowCandidateList();
+  // The windows the food grid opens; tests script them, so none blocks.
+  struct FoodEntryWindows {
+    std::function<void(TForm_SwList&)> runPickList;       // default: exec()
+    std::function<std::optional<double>()> runCalculator;  // default: a number dialog
+    std::function<void()> runQuickEntry;                   // the quick-entry window
+  };
+  FoodEntryWindows& foodEntryWindows() { return foodEntryWindows_; }
 
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
@@ -136,6 +159,7 @@ class TZelk30 : public QMainWindow,
   // ---- zelk::DayGridView -----------------------------------------------------
   void selectAmountColumn() override;
   void selectNameColumn() override;
+  void openNameInputMethod() override;
   void takeFocusFromFoodGrid() override;
   void focusFoodGrid() override;
   void showOptionsPage() override;
@@ -171,6 +195,14 @@ class TZelk30 : public QMainWindow,
   void showResultsTabQuietly(int page);
   // The divisor of the figures: 1 for a day, the summary's day count.
   int resultsDays();
+  // Food entry (Unit_ZELK_Entry.cpp).
+  void installFoodEntry();
+  void foodGridKey(int column, int key);
+  void runTypedFoodLookup();
+  void foodEditButton(int column);
+  void openFoodEditorSoon();
+  bool appendFoodRow();
+  void foodGridFocusChanged(QWidget* old, QWidget* now);
 
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
@@ -193,4 +225,7 @@ class TZelk30 : public QMainWindow,
   SettingsWindowRunner runSettings_;
   bool settingsOpen_ = false;
   int settingsMenuTag_ = 0;  // PopupMenu_sz.Tag
+  entry::FoodGridDelegate* foodDelegate_ = nullptr;
+  FoodEntryWindows foodEntryWindows_;
+  bool foodEditorPending_ = false;
 };

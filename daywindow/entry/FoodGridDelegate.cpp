@@ -1,0 +1,134 @@
+#include "daywindow/entry/FoodGridDelegate.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QAction>
+#include <QFont>
+#include <QIcon>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+namespace entry {
+namespace {
+
+const char* const kColumnProperty = "foodGridColumn";
+const char* const kReleasedProperty = "foodGridReleased";
+
+QIcon ellipsisIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setPen(Qt::black);
+  for (int x : {3, 7, 11}) painter.fillRect(x, 11, 2, 2, Qt::black);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+FoodGridDelegate::FoodGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+int FoodGridDelegate::editorColumn(const QObject* editor) {
+  const QVariant column = editor ? editor->property(kColumnProperty) : QVariant();
+  return column.isValid() ? column.toInt() : -1;
+}
+
+QWidget* FoodGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+  const int column = index.column();
+  // The nutrient columns show computed values only.
+  if (column > kAmountColumn) return nullptr;
+  auto* editor = new QLineEdit(parent);
+  editor->setFrame(false);
+  editor->setProperty(kColumnProperty, column);
+  if (column == kNameColumn) {
+    editor->setObjectName(QStringLiteral("DBGrid1NameEditor"));
+    // Names are typed in Chinese: the input method stays open.
+    editor->setAttribute(Qt::WA_InputMethodEnabled, true);
+    editor->setInputMethodHints(Qt::ImhNone);
+  } else {
+    editor->setObjectName(QStringLiteral("DBGrid1AmountEditor"));
+    // Amounts carry decimals (12.5 g): numbers only, input method closed.
+    editor->setAttribute(Qt::WA_InputMethodEnabled, false);
+    editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  }
+  {
+    QAction* button = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+    button->setObjectName(QStringLiteral("EditButton"));
+    auto* self = const_cast<FoodGridDelegate*>(this);
+    connect(button, &QAction::triggered, self, [self, column] { emit self->editButtonClicked(column); });
+  }
+  return editor;
+}
+
+void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  auto* tableModel = qobject_cast<db::TableModel*>(model);
+  if (!line || !tableModel) {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    return;
+  }
+  // An untouched cell changes nothing: no change event runs for it.
+  const QString text = line->text();
+  if (text == index.data(Qt::EditRole).toString()) return;
+  if (index.column() != kNameColumn) {
+    model->setData(index, text, Qt::EditRole);
+    return;
+  }
+  try {
+    db::Table& table = tableModel->table();
+    if (!table.isOpen()) return;
+    const bool onNewRow = table.state() == db::State::Insert && index.row() == table.recordCount();
+    if (!onNewRow) {
+      if (index.row() < 0 || index.row() >= table.recordCount()) return;
+      if (table.recNo() != index.row() + 1) table.setRecNo(index.row() + 1);
+      if (table.state() == db::State::Browse) table.edit();
+    }
+    const QString field = tableModel->columns().value(kNameColumn).field;
+    table.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void FoodGridDelegate::commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  emit commitData(editor);
+  if (!editor->property(kReleasedProperty).toBool()) emit closeEditor(editor, hint);
+}
+
+void FoodGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  // The grid lets go of an editor whose row a commit refiltered away.
+  if (editor) editor->setProperty(kReleasedProperty, true);
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool FoodGridDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QWidget*>(object);
+  const int column = editorColumn(object);
+  if (editor && column >= 0) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // At once rather than queued: the lookup reads the text just typed.
+        commitAndClose(editor, QAbstractItemDelegate::SubmitModelCache);
+        emit enterPressed(column);
+        return true;
+      }
+      const QString text = key->text();
+      if (!text.isEmpty() && text.front().isPrint()) emit keyTyped(column, text.front());
+    } else if (event->type() == QEvent::InputMethod) {
+      const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
+      if (!commit.isEmpty()) emit keyTyped(column, commit.front());
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+}  // namespace entry

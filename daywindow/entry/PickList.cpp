@@ -1,0 +1,134 @@
+#include "daywindow/entry/PickList.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/foodentry/FoodLookup.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace entry {
+
+void RestoreDayPositions(TDataModule1& dm, int dishRow, int foodRow) {
+  db::Table& dishes = dm.dayDishes();
+  db::Table& foods = dm.dayFoods();
+  // Nothing was entered into a row still unwritten (a list closed without a
+  // choice): it keeps the typed text for another try. Any move, also the
+  // dish table's, which refilters the foods, would write it without a meal.
+  if (foods.isOpen() && foods.state() == db::State::Insert) return;
+  if (dishRow >= 1 && dishes.isOpen() && !dishes.isEmpty()) dishes.setRecNo(dishRow);
+  if (foodRow >= 1 && foods.isOpen() && !foods.isEmpty()) foods.setRecNo(foodRow);
+}
+
+}  // namespace entry
+
+TForm_SwList::TForm_SwList(TDataModule1& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+  setObjectName(QStringLiteral("Form_SwList"));
+  setWindowTitle(QStringLiteral("查询结果"));
+  setModal(true);
+  auto* column = new QVBoxLayout(this);
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("DBGrid1"));
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->verticalHeader()->hide();
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setTabKeyNavigation(true);
+  column->addWidget(grid_, 1);
+  auto* buttons = new QHBoxLayout;
+  pick_ = new QPushButton(QStringLiteral("录入"), this);
+  pick_->setObjectName(QStringLiteral("fcImageBtn1"));
+  cancel_ = new QPushButton(QStringLiteral("放弃"), this);
+  cancel_->setObjectName(QStringLiteral("fcImageBtn2"));
+  buttons->addStretch(1);
+  buttons->addWidget(pick_);
+  buttons->addWidget(cancel_);
+  column->addLayout(buttons);
+  resize(320, 360);
+
+  db::TableModel& model = dm_.DataSource_CX;
+  model.setColumns({{QStringLiteral("Name"), QStringLiteral("食物名称")}});
+  model.setReadOnly(true);
+  grid_->setModel(&model);
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            db::Table& cx = dm_.DBTable_CX;
+            if (!current.isValid() || !cx.isOpen() || current.row() + 1 == cx.recNo()) return;
+            try {
+              cx.setRecNo(current.row() + 1);
+            } catch (const db::Error& e) {
+              ui::error(e.text());
+            }
+          });
+  connect(grid_, &QTableView::doubleClicked, this, [this] { PickCandidate(); });
+  connect(pick_, &QPushButton::clicked, this, [this] { PickCandidate(); });
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  grid_->installEventFilter(this);
+
+  // The first candidate is current, and no amount is recomputed meanwhile.
+  zelk::state().flags.resultsSwitch = 1;
+  try {
+    if (dm_.DBTable_CX.isOpen() && !dm_.DBTable_CX.isEmpty()) dm_.DBTable_CX.first();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
+  if (model.rowCount() > 0) grid_->selectRow(0);
+}
+
+TForm_SwList::~TForm_SwList() { grid_->setModel(nullptr); }
+
+void TForm_SwList::done(int result) {
+  if (!picked_) zelk::state().flags.resultsSwitch = 0;
+  QDialog::done(result);
+}
+
+bool TForm_SwList::eventFilter(QObject* object, QEvent* event) {
+  if (object == grid_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      PickCandidate();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(object, event);
+}
+
+void TForm_SwList::PickCandidate() {
+  if (picked_) return;
+  zelk::ZelkState& st = zelk::state();
+  db::Table& cx = dm_.DBTable_CX;
+  try {
+    if (!cx.isOpen() || cx.isEmpty()) return;
+    const int dishRow = st.dishRecNo;
+    const int foodRow = st.foodRecNo;
+    const QString name = cx.field(QStringLiteral("Name")).asString();
+    picked_ = true;
+    if (st.flags.pickListTarget == 2) {
+      st.flags.resultsSwitch = 0;
+      dm_.DBTable_CyBaseM.setFiltered(false);
+      const double factor =
+          zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
+      zelk::AddLibraryDishToMeal(dm_, name, QStringLiteral("1"), nullptr, factor);
+    } else {
+      zelk::EnterCandidate(dm_, st.flags.pickListTarget);
+    }
+    entry::RestoreDayPositions(dm_, dishRow, foodRow);
+  } catch (const db::Error& e) {
+    st.flags.resultsSwitch = 0;
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    st.flags.resultsSwitch = 0;
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+  accept();
+}

@@ -1,0 +1,495 @@
+// Food entry in the day food grid through its real cell editors: pinyin
+// initials typed key by key, a Chinese part name committed by the input
+// method, an amount, the pick list and the unknown name; the ellipsis
+// buttons, the calculator and the refusals of the category page and the
+// summary.
+#include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
+#include "core/calc/CalcSettings.h"
+#include "core/calc/FoodCalc.h"
+#include "core/calc/FoodRowCalc.h"
+#include "core/datamodule/QuickLists.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/foodentry/FoodEntryChecks.h"
+#include "core/foodentry/FoodLookup.h"
+#include "core/foodentry/PinyinInitials.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/Unit_ZELK.h"
+#include "daywindow/entry/FoodGridDelegate.h"
+#include "daywindow/entry/PickList.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+#include "platform/text/Gbk.h"
+#include "tests/daywindow/DayRowsSupport.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+const QString kName = QStringLiteral("Name");
+
+class FoodEntryTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<TZelk30> window;
+  bool messagesExpected = false;
+
+  void SetUp() override {
+    zelk::state() = zelk::ZelkState{};
+    QString error;
+    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
+                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
+        << error.toStdString();
+    dm = std::make_unique<TDataModule1>();
+    zelk::LifecycleHooks hooks;
+    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
+    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
+    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    ASSERT_TRUE(window->created());
+    window->show();
+    window->FormActivate();
+    QApplication::setActiveWindow(window.get());
+    // The breakfast dish 面条 with 小麦; its amount typed into the grid moves
+    // the entry on to a new row, whose name editor opens.
+    daytest::enterBreakfastNoodles(*dm);
+    settle();
+    ASSERT_TRUE(onRow(u("小麦")));
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    typeAmount(QStringLiteral("100"));
+  }
+  void TearDown() override {
+    if (!messagesExpected) {
+      EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+    }
+    window.reset();
+    dm.reset();
+    zelk::state() = zelk::ZelkState{};
+  }
+
+  QTableView* grid() { return window->grids()->foodGrid(); }
+  db::Table& foods() { return dm->DBTable_CY0; }
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // The open cell editor of the food grid.
+  QLineEdit* editor() {
+    settle();
+    for (QLineEdit* e : grid()->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible() && entry::FoodGridDelegate::editorColumn(e) >= 0) return e;
+    return nullptr;
+  }
+
+  void typeName(const QString& keys) {
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(entry::FoodGridDelegate::editorColumn(e), 0);
+    QTest::keyClicks(e, keys);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+  }
+  void commitName(const QString& text) {
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(entry::FoodGridDelegate::editorColumn(e), 0);
+    QInputMethodEvent preedit(text, {});
+    QCoreApplication::sendEvent(e, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(e, &commit);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+  }
+  void typeAmount(const QString& amount) {
+    QLineEdit* e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(entry::FoodGridDelegate::editorColumn(e), 1);
+    e->selectAll();
+    QTest::keyClicks(e, amount);
+    QTest::keyClick(e, Qt::Key_Return);
+    settle();
+  }
+
+  // Moves the day food table onto the row of that name; false when none.
+  bool onRow(const QString& name) {
+    for (int r = 1; r <= foods().recordCount(); ++r) {
+      foods().setRecNo(r);
+      if (foods().field(kName).asString() == name) return true;
+    }
+    return false;
+  }
+
+  // The 38 values of `amount` grams of the food, from the built-in table.
+  calc::NutrientArray expectedValues(const QString& name, double amount) {
+    db::Table builtIn;
+    builtIn.bind(buildDir() + QStringLiteral("/builtin"), QStringLiteral("SWCF.dat"));
+    builtIn.open();
+    EXPECT_TRUE(calc::locateFood(builtIn, name));
+    ini::IniDocument workspace;
+    ini::IniDocument options;
+    workspace.load(zelk::WorkspaceIniPath());
+    options.load(zelk::OptionsIniPath());
+    const calc::CalcSettings settings = calc::readCalcSettings(
+        [&](const QString& s, const QString& k) { return workspace.value(s, k); },
+        [&](const QString& s, const QString& k) { return options.value(s, k); });
+    const auto values = calc::calcFoodNutrients(
+        calc::readComposition(builtIn), calc::makeCalcParams(calc::CalcMode::DayFood, amount, 1, settings));
+    EXPECT_TRUE(values.has_value());
+    return values.value_or(calc::NutrientArray{});
+  }
+
+  void expectComputedRow(const QString& name, double amount, const QString& link = u("早餐面条")) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(onRow(name));
+    EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), amount);
+    EXPECT_EQ(foods().field(QStringLiteral("餐别")).asString(), u("早餐"));
+    EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), link);
+    const calc::NutrientArray expected = expectedValues(name, amount);
+    EXPECT_GT(expected[calc::Energy], 0.0);
+    for (int k = 0; k < nutrients::kCount; ++k)
+      EXPECT_DOUBLE_EQ(foods().field(nutrients::dayField(k)).asFloat(), expected[size_t(k)]) << k;
+  }
+
+  QString quickList(int k) {
+    const auto lines = gbk::readLines(app.file(QStringLiteral("SdbFile/QLr%1.txt").arg(k)));
+    return lines ? lines->join(QLatin1Char('\n')) : QString();
+  }
+  bool saveItemEnabled() {
+    return window->fileMenu()->findChild<QAction*>(QStringLiteral("N_Save1"))->isEnabled();
+  }
+};
+
+// Initials of a food name that pick exactly that one food of the built-in
+// list, with no other food containing its name.
+QString uniqueInitials(const QStringList& names, QString* food) {
+  for (const QString& name : names) {
+    if (name.size() < 3 || names.count(name) != 1) continue;
+    QString initials;
+    for (QChar c : name) initials += QLatin1Char(zelk::PinyinInitialOf(c));
+    if (initials.contains(QChar(0))) continue;
+    initials = initials.toLower();
+    if (zelk::MatchPinyinInitials(names, initials).size() != 1) continue;
+    bool alone = true;
+    for (const QString& other : names)
+      if (other != name && other.contains(name)) alone = false;
+    if (!alone) continue;
+    *food = name;
+    return initials;
+  }
+  return QString();
+}
+
+TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
+  const QStringList& names = zelk::state().foodNames;
+  ASSERT_GT(names.size(), 1600);
+  QString food;
+  const QString initials = uniqueInitials(names, &food);
+  ASSERT_FALSE(initials.isEmpty());
+  window->enableSaveMenus(false);
+
+  // The new row's name editor is open; the input method is on there.
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  QLineEdit* name = editor();
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_NE(name->findChild<QAction*>(QStringLiteral("EditButton")), nullptr);
+
+  typeName(initials);
+  EXPECT_EQ(foods().state(), db::State::Browse);
+  EXPECT_EQ(foods().field(kName).asString(), food);
+  EXPECT_TRUE(saveItemEnabled());
+  EXPECT_EQ(grid()->currentIndex().column(), 1);
+  EXPECT_EQ(grid()->currentIndex().row(), foods().recNo() - 1);
+  QLineEdit* amount = editor();
+  ASSERT_NE(amount, nullptr);
+  EXPECT_FALSE(amount->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(amount->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+
+  typeAmount(QStringLiteral("150"));
+  // The entry moved on to a new row's name, and that Enter looked nothing up.
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  EXPECT_EQ(zelk::state().flags.ignoreNextGridKey, 0);
+  EXPECT_EQ(grid()->currentIndex().row(), foods().recordCount());
+  EXPECT_EQ(foods().recordCount(), 2);
+
+  // A Chinese name through the input method, searched as part of the names.
+  commitName(u("雪梨"));
+  EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
+  typeAmount(QStringLiteral("200"));
+  EXPECT_EQ(foods().recordCount(), 3);
+  expectComputedRow(food, 150);
+  expectComputedRow(u("雪梨"), 200);
+
+  // Each entered food joined the quick lists of its groups.
+  ASSERT_TRUE(zelk::LocateFood(*dm, u("雪梨")));
+  const QString c1 = dm->DBTable_SWCF.field(QStringLiteral("类别1")).asString();
+  const QString c2 = dm->DBTable_SWCF.field(QStringLiteral("类别2")).asString();
+  bool inSomeList = false;
+  for (int k = 1; k <= 8; ++k) {
+    const bool holds = zelk::QuickListHolds(k, c1, c2);
+    inSomeList = inSomeList || holds;
+    if (holds) {
+      EXPECT_TRUE(quickList(k).split(QLatin1Char('\n')).contains(u("雪梨"))) << k;
+    }
+  }
+  EXPECT_TRUE(inSomeList) << c1.toStdString() << " " << c2.toStdString();
+}
+
+TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
+  messagesExpected = true;
+  // "xl" fits several foods (雪梨 among them): the list enters the chosen one.
+  const QStringList offered = zelk::MatchPinyinInitials(zelk::state().foodNames, QStringLiteral("xl"));
+  ASSERT_TRUE(offered.contains(u("雪梨")));
+  ASSERT_GT(offered.size(), 1);
+  QStringList shown;
+  window->foodEntryWindows().runPickList = [&](TForm_SwList& list) {
+    EXPECT_EQ(list.windowTitle(), u("查询结果"));
+    EXPECT_EQ(zelk::state().flags.resultsSwitch, 1);
+    QAbstractItemModel* m = list.grid()->model();
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), u("食物名称"));
+    for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, 0).data().toString();
+    const int pick = int(shown.indexOf(u("雪梨")));
+    ASSERT_GE(pick, 0);
+    list.grid()->setCurrentIndex(m->index(pick, 0));
+    QTest::mouseClick(list.pickButton(), Qt::LeftButton);
+    EXPECT_TRUE(list.picked());
+  };
+  typeName(QStringLiteral("xl"));
+  EXPECT_TRUE(shown.contains(u("雪梨")));
+  EXPECT_GE(shown.size(), offered.size());
+  EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
+  EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
+  EXPECT_EQ(grid()->currentIndex().column(), 1);
+  typeAmount(QStringLiteral("80"));
+  expectComputedRow(u("雪梨"), 80);
+  EXPECT_TRUE(dialogs->calls().empty());
+
+  // A list closed without a choice keeps the typed text on the unwritten row.
+  foods().last();
+  foods().append();
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  const int rows = foods().recordCount();
+  window->foodEntryWindows().runPickList = [](TForm_SwList& list) { list.reject(); };
+  typeName(QStringLiteral("xl"));
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("xl"));
+  EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
+  EXPECT_EQ(foods().recordCount(), rows);
+
+  // No food fits: the warning, and the row is left as typed.
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  e->clear();
+  dialogs->answer(ui::MsgResult::Ok);
+  typeName(QStringLiteral("vvv"));
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text, zelk::kNoSuchFood);
+  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("vvv"));
+  EXPECT_EQ(grid()->currentIndex().column(), 0);
+  EXPECT_EQ(foods().recordCount(), rows);
+}
+
+TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
+  messagesExpected = true;
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  struct Case {
+    double result;
+    double amount;
+  };
+  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{100, 100}}) {
+    window->foodEntryWindows().runCalculator = [&] { return std::optional<double>(c.result); };
+    ASSERT_TRUE(onRow(u("小麦")));
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    window->DBGrid1EditButtonClick();
+    settle();
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), c.amount);
+    EXPECT_EQ(zelk::state().flags.calculatorToAmount, 0);
+  }
+  expectComputedRow(u("小麦"), 100);
+  // Cancelled: nothing written, and the free calculator cannot reach the row.
+  window->foodEntryWindows().runCalculator = [] { return std::optional<double>(); };
+  window->DBGrid1EditButtonClick();
+  EXPECT_EQ(zelk::state().flags.calculatorToAmount, 0);
+  window->RxCalculator1Change(55);
+  ASSERT_TRUE(onRow(u("小麦")));
+  EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 100);
+  EXPECT_TRUE(dialogs->calls().empty());
+
+  // The amount of a row without a name: its name first.
+  foods().last();
+  foods().append();
+  window->selectAmountColumn();
+  dialogs->answer(ui::MsgResult::Ok);
+  window->DBGrid1EditButtonClick();
+  ASSERT_EQ(dialogs->messages(), QStringList{u(" 请先录入食物名称！")});
+  EXPECT_EQ(grid()->currentIndex().column(), 0);
+
+  // The name column's button opens the quick-entry window.
+  int quick = 0;
+  window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
+  window->DBGrid1EditButtonClick();
+  EXPECT_EQ(quick, 1);
+
+  // On the summary tab nothing is entered.
+  dialogs->clear();
+  zelk::state().currentTab = 7;
+  dialogs->answer(ui::MsgResult::Ok);
+  window->DBGrid1EditButtonClick();
+  EXPECT_EQ(dialogs->messages(), QStringList{u("在“汇总”工作区中不能录入数据")});
+  EXPECT_EQ(quick, 1);
+  zelk::state().currentTab = 0;
+}
+
+TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {
+  messagesExpected = true;
+  window->meals()->setCurrentIndex(1);
+  const int rows = foods().recordCount();
+  dialogs->answer(ui::MsgResult::Ok);
+  window->DBGrid1KeyPress(13);
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text,
+            u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。"));
+  EXPECT_EQ(window->meals()->currentIndex(), 0);
+  EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+  EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
+  EXPECT_EQ(foods().recordCount(), rows);
+}
+
+TEST_F(FoodEntryTest, GridsCarryTheirHintsAndNutrientColumnsStayReadOnly) {
+  EXPECT_EQ(grid()->toolTip(),
+            u("点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称后，按回车键。"));
+  EXPECT_EQ(window->grids()->dishGrid()->toolTip(),
+            u("点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。"));
+  ASSERT_TRUE(onRow(u("小麦")));
+  const QModelIndex energy = dm->DataSource_CY0.index(foods().recNo() - 1, 2);
+  grid()->setCurrentIndex(energy);
+  grid()->edit(energy);
+  settle();
+  EXPECT_EQ(grid()->indexWidget(energy), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
+  messagesExpected = true;
+  window->pressMealButton(u("全日"));
+  window->SelectMeal(u("全日"));
+  foods().last();
+  foods().append();
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  dialogs->answer(ui::MsgResult::Ok);
+  QTest::keyClick(e, Qt::Key_X);
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
+  EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+  EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
+
+  // An existing row of the whole-day view may be edited there.
+  dialogs->clear();
+  window->pressMealButton(u("全日"));
+  window->SelectMeal(u("全日"));
+  ASSERT_TRUE(onRow(u("小麦")));
+  window->DBGrid1KeyPress('x');
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(FoodEntryTest, LeavingTheGridDropsAnUntouchedNewRowAndTheButtonOpensTheCalculator) {
+  // The new row the amount appended, never typed into, goes with the focus.
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  QLineEdit* e = editor();
+  ASSERT_NE(e, nullptr);
+  e->setFocus();
+  window->results()->setFocus();
+  settle();
+  EXPECT_EQ(foods().state(), db::State::Browse);
+  EXPECT_EQ(foods().recordCount(), 1);
+
+  // The amount editor's ellipsis button hands the calculator's result over.
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  QLineEdit* amount = editor();
+  ASSERT_NE(amount, nullptr);
+  ASSERT_EQ(entry::FoodGridDelegate::editorColumn(amount), 1);
+  window->foodEntryWindows().runCalculator = [] { return std::optional<double>(250.04); };
+  amount->findChild<QAction*>(QStringLiteral("EditButton"))->trigger();
+  settle();
+  ASSERT_TRUE(onRow(u("小麦")));
+  EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 250);
+  expectComputedRow(u("小麦"), 250);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish) {
+  window->grids()->tabs()->setCurrentIndex(2);
+  ASSERT_EQ(zelk::state().currentTab, 2);
+  window->setIngredientListMode();
+  window->pressMealButton(u("早餐"));
+  window->SelectMeal(u("早餐"));
+  ASSERT_TRUE(foods().isEmpty());
+  ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+
+  // Focus on the empty grid gives a row to type into.
+  window->results()->setFocus();
+  grid()->setFocus();
+  settle();
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  commitName(u("雪梨"));
+  EXPECT_EQ(foods().state(), db::State::Browse);
+  EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
+  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱**"));
+  typeAmount(QStringLiteral("120"));
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
+
+  // Down on the last row gives the next one, also from an open editor,
+  // whose text is written first.
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(0, 1));
+  QLineEdit* amount = editor();
+  ASSERT_NE(amount, nullptr);
+  amount->selectAll();
+  QTest::keyClicks(amount, QStringLiteral("90"));
+  QTest::keyClick(amount, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
+  expectComputedRow(u("雪梨"), 90, u("早餐早餐食谱**"));
+}
+
+}  // namespace
