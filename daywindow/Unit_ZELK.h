@@ -67,8 +67,18 @@ class TZelk30 : public QMainWindow,
   void FocusEntryGrid();
   // Selects the meal view and refreshes the results.
   void SelectMeal(const QString& meal);
+  // ---- file commands (Unit_ZELK_Files.cpp) ----------------------------------
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
+  // "还原初始默认路径": the default folder again, after a restart.
+  void N_ResetClick();
+  // "按餐别重新排序" of the operations menu.
+  void N47Click();
+  // The context menus of the dish grid (grid_M) and the food grid (grid_S),
+  // made on first use; they hold copies of the save items (N1_*, N2_*).
+  QMenu* gridMenu(bool dishGrid) const;
+  // The drop-down of the toolbar's "操作" button.
+  QMenu* operationsMenu() const;
 
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
@@ -133,6 +143,9 @@ class TZelk30 : public QMainWindow,
   void guarded(F&& body);
   void buildRegions();
   void buildFileMenu();
+  void Checked_SaveMunu();
+  void CaptionMealSaveMenus();
+  QAction* fileAction(const char* name) const;
   void connectSummary();
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   void setGridColumns();

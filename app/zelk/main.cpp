@@ -37,7 +37,10 @@ struct ZelkForms {
 void createForms(ZelkForms& forms, const QStringList& arguments) {
   forms.dataModule1 = std::make_unique<TDataModule1>();
 
-  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);
+  // The program registers its day-file type; tests of the window do not.
+  zelk::LifecycleHooks hooks;
+  hooks.registerDayFileType = [] { zelk::RegisterDayFileType(); };
+  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments, std::move(hooks));
 
   forms.formPrint = std::make_unique<QWidget>();
   forms.formPrint->setObjectName(QStringLiteral("Form_Print"));

@@ -14,6 +14,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
 
 #include <QDate>
@@ -120,6 +121,24 @@ QString DefaultDayFileName() {
   const QDate d = QDate::currentDate();
   return native(QStringLiteral("UserFile\\")) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
          DayFileExtension();
+}
+
+bool RegisterDayFileType() {
+  using reg::Root;
+  const ZelkState& st = state();
+  const QString type = QStringLiteral("Software\\ZELKOR");
+  bool ok = true;
+  if (reg::readString(Root::ClassesRoot, DayFileExtension(), QString()) != type)
+    ok = RegisterFileAssociation(DayFileExtension(), type, QStringLiteral("Zelkor"), 0,
+                                 MainLifecycle::ProgramFile());
+  const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version name"), QStringLiteral("Zelkor")) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"), st.baseCaption) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"), st.versionText) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"), st.versionNumber) && ok;
+  ok = reg::writeString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"),
+                        QStringLiteral("Path"), winpath::appDir()) && ok;
+  return ok;
 }
 
 DayFiles::DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view)
@@ -406,6 +425,7 @@ void DayFiles::N_OpenClick(bool append) {
   const QString path =
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
   if (path.isEmpty()) return;
+  view_.setFoodNameColumnsEditable(true);
   if (!fileExists(path)) {
     ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
     return;
@@ -434,12 +454,18 @@ void DayFiles::OpenCommandLineFile(const QString& path) {
   if (path.isEmpty()) return;
   ZelkState& st = state();
   const int weekLoaded = st.weekGroupLoaded;
-  const QString week = st.weekFilePath;
+  view_.setFoodNameColumnsEditable(true);
+  st.weekFilePath.clear();
+  // Only a week file stays the week's file: a week save must never go
+  // without a question into the day file named on the command line.
   LoadDataFile(path, QString());
-  // The command line's file changes neither the recent list nor the
-  // remembered week.
+  if (st.weekGroupLoaded != 1) {
+    st.weekFilePath.clear();
+    weekFile_.clear();
+  }
+  // The command line's file does not change the recent list, Fielpath or
+  // whether a week group counts as loaded.
   st.weekGroupLoaded = weekLoaded;
-  if (st.weekFilePath != path) st.weekFilePath = week;
 }
 
 QStringList DayFiles::RecentFileCaptions() const {

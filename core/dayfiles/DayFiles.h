@@ -40,6 +40,9 @@ QString DayFileFolder();
 QString RememberedFile(const QString& entry);
 // AppDir + UserFile\Data_ + year month day + extension.
 QString DefaultDayFileName();
+// The day-file type of the mode (when it is not ours yet) and the edition
+// and program folder records. False when a record could not be written.
+bool RegisterDayFileType();
 
 class DayFiles {
  public:
@@ -47,7 +50,8 @@ class DayFiles {
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
-  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle.
+  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle
+  // (the file type registration is the program's own: tests keep it out).
   void installHooks(LifecycleHooks& hooks);
 
   // ---- saving --------------------------------------------------------------
