@@ -438,9 +438,12 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
   ZelkState& st = state();
   view_.resetResultsPages();
   view_.enableSaveMenus(true);
-  // The summary tab takes no file.
-  if (st.onSummaryTab()) return;
-  if (!LoadDataFile(path, name)) return;
+  // The summary tab takes no file; a file that is not loaded leaves the
+  // tab as it was, with its tables open again.
+  if (st.onSummaryTab() || !LoadDataFile(path, name)) {
+    reopenCurrentTab();
+    return;
+  }
   WriteFilePath(folderOf(path));
   if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
   view_.restoreExtraMealButtons();
@@ -450,7 +453,9 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
     WriteDialogFlag(st.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
 }
 
-void DayFiles::OpenCommandLineFile(const QString& path) {
+void DayFiles::OpenCommandLineFile(const QString& pathIn) {
+  // A copy: the caller may pass the remembered week path itself.
+  const QString path = pathIn;
   if (path.isEmpty()) return;
   ZelkState& st = state();
   const int weekLoaded = st.weekGroupLoaded;
@@ -648,6 +653,21 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
   }
   finishLoad();
   return true;
+}
+
+void DayFiles::reopenCurrentTab() {
+  ZelkState& st = state();
+  if (st.onSummaryTab()) {
+    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.bindGridsToSummary();
+    return;
+  }
+  if (!ws_.OpenDayTables(kWorking, tabName(st.currentTab))) return;
+  view_.bindGridsToDay();
+  try {
+    if (st.recipeMode()) RefilterDayTables(dm_, 0, 0);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
 }
 
 void DayFiles::finishLoad() {

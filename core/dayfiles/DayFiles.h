@@ -102,6 +102,7 @@ class DayFiles {
   bool readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
   void assignDayPaths(const QString& path);
   void finishLoad();
+  void reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 
   TDataModule1& dm_;
