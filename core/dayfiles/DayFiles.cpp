@@ -210,7 +210,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       // Nothing of the day was changed: the copy failed before it.
       ui::error(e.text());
       ui::error(kSaveFailed);
-      ws_.LoadCurrentDay(kWorking, 0);
+      ReloadCurrentTab(ws_);
       return false;
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
@@ -227,7 +227,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       } catch (const db::Error& e) {
         ui::error(e.text());
       }
-      if (!atClose) ws_.LoadCurrentDay(kWorking, 0);
+      if (!atClose) ReloadCurrentTab(ws_);
     }
     ok = WriteArchive(kind, file);
     if (ok) {

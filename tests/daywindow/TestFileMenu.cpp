@@ -464,9 +464,10 @@ TEST_F(FileMenuTest, RefusedFilesLeaveTheWindowAsItWas) {
   openFile(truncated);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("无效的数据文件！ Error: 0102")});
   // The week while days hold data: "No" keeps them.
+  dialogs->answer(week);
   dialogs->answer(ui::MsgResult::No);
-  openFile(week);
-  EXPECT_TRUE(dialogs->calls().back().text.contains(QStringLiteral("将要打开一周的计算文件")));
+  item("N_Open2")->trigger();
+  EXPECT_TRUE(dialogs->calls().back().text.contains(QStringLiteral("将要打开一周的计算文件"))) << messages().toStdString();
   EXPECT_EQ(zelk::state().weekGroupLoaded, 0);
   EXPECT_EQ(foodNames(), before);
   EXPECT_EQ(readAll(iniOf(0)), iniBefore);
@@ -520,7 +521,11 @@ TEST_F(FileMenuTest, ASummaryTableThatCannotBeEmptiedClosesKeepingTheWorkspace) 
   // Neither summary table can be made: a folder stands in their place.
   QDir().mkpath(app.file(QStringLiteral("Working/Zelk7_M.dat")));
   QDir().mkpath(app.file(QStringLiteral("Working/Zelk7_s.dat")));
+  // The summary button then refuses quietly; emptying them is fatal.
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
+  EXPECT_FALSE(window->grids()->tabs()->isTabVisible(7));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->dayFiles().summary().EmptySummaryTables());
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("程序结束运行")).size() >= 1) << messages().toStdString();
   EXPECT_TRUE(QFile::exists(app.file(QStringLiteral("Working/Zelk0_s.dat"))));
