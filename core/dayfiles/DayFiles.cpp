@@ -444,6 +444,7 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
     reopenCurrentTab();
     return;
   }
+  view_.zoomResults(view_.resultsEnlarged());
   WriteFilePath(folderOf(path));
   if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
   view_.restoreExtraMealButtons();

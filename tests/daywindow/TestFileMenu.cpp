@@ -11,6 +11,9 @@
 #include "core/evaluation/ResultsModel.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
+#include "core/archive/BackupFile.h"
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/Unit_ZELK.h"
@@ -25,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -185,6 +189,62 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
   recent[0]->trigger();
   EXPECT_TRUE(dialogs->calls().empty()) << messages().toStdString();
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
+}
+
+// A reader of the container written apart from the program: it lists the
+// members, inflates their blocks and checks the member list against them.
+const char* const kArchiveReader = R"PY(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+pos = 0
+def i32():
+    global pos
+    (v,) = struct.unpack_from('<i', data, pos)
+    pos += 4
+    return v
+n = i32(); pos += n
+total = i32(); count = i32()
+members = []
+while True:
+    n = i32()
+    if n == 0:
+        break
+    name = data[pos:pos + n].decode('gbk'); pos += n
+    i32()
+    assert data[pos:pos + 4] == b'EC2\x00', 'marker'
+    pos += 4
+    body = b''
+    while True:
+        k = i32()
+        if k == 0:
+            break
+        chunk = data[pos:pos + abs(k)]; pos += abs(k)
+        body += zlib.decompress(chunk) if k > 0 else chunk
+    members.append((name, body))
+assert pos == len(data), 'trailing bytes'
+assert members[0][0] == 'FILE:LIST' and len(members) == count + 1
+listed = [l for l in members[0][1].decode('gbk').split('\r\n') if l]
+for line, (name, body) in zip(listed, members[1:]):
+    assert line.split('\t')[0] == name and int(line.rsplit('=', 1)[1]) == len(body), line
+assert total == sum(len(b) for _, b in members[1:]) + len(members[0][1])
+for name, body in members[1:]:
+    print(name.rsplit('/', 1)[-1], len(body))
+)PY";
+
+TEST_F(FileMenuTest, ASavedDayFileIsReadByAnIndependentReader) {
+  if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3"))) GTEST_SKIP() << "no /usr/bin/python3";
+  enterNoodles();
+  const QString file = saveDay(QStringLiteral("reader.Zlk"));
+  const QString script = app.path() + QStringLiteral("reader.py");
+  ASSERT_TRUE(app.write(QStringLiteral("reader.py"), kArchiveReader));
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {script, file});
+  ASSERT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  QStringList names;
+  for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    names << line.section(QLatin1Char(' '), 0, 0);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("zelk_m.dat"), QStringLiteral("zelk_s.dat"), QStringLiteral("zelk.ini")}));
 }
 
 TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
@@ -376,14 +436,21 @@ TEST_F(FileMenuTest, ResortByMealFromTheOperationsMenu) {
   enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 50);
   enter(QStringLiteral("早加餐"), QStringLiteral("饼干"), QStringLiteral("小麦"), 20);
   enterNoodles();
+  // A second dish on the same link: its foods still come once.
+  db::Table& dishes = dm->DBTable_MCY0;
+  dishes.append();
+  dishes.setValue(kMeal, QStringLiteral("晚餐"));
+  dishes.setValue(QStringLiteral("关联"), QStringLiteral("晚餐馒头"));
+  dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("馒头"));
+  if (dishes.state() != db::State::Browse) dishes.post();
   popup(window->operationsMenu());
   ASSERT_TRUE(item("N47")->isVisible());
   EXPECT_EQ(item("N47")->text(), QStringLiteral("按餐别重新排序"));
   item("N47")->trigger();
   EXPECT_EQ(foodMeals(), (QStringList{QStringLiteral("早餐"), QStringLiteral("晚餐"), QStringLiteral("早加餐")}))
       << messages().toStdString();
-  EXPECT_EQ(dishMeals(),
-            (QStringList{QStringLiteral("早餐"), QStringLiteral("晚餐"), QStringLiteral("早加餐")}));
+  EXPECT_EQ(dishMeals(), (QStringList{QStringLiteral("早餐"), QStringLiteral("晚餐"), QStringLiteral("晚餐"),
+                                     QStringLiteral("早加餐")}));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
 }
 
@@ -475,6 +542,52 @@ TEST_F(FileMenuTest, RefusedFilesLeaveTheWindowAsItWas) {
   pickTab(5);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("午餐")});
   EXPECT_TRUE(QDir(app.file(QStringLiteral("Temp_"))).entryList({QStringLiteral("Restore*")}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(FileMenuTest, AFileOfTheOlderLayoutOpensConverted) {
+  // A day whose food table has the 28 values of older versions and the
+  // meal "加餐".
+  const QString stage = app.mkdir(QStringLiteral("stage"));
+  db::FieldDefs old = {{QStringLiteral("BH"), db::FieldType::String, 8},
+                       {QStringLiteral("Name"), db::FieldType::String, 28},
+                       {QStringLiteral("用量"), db::FieldType::Float, 0}};
+  for (int i = 1; i <= nutrients::kOldCount; ++i)
+    old.push_back({QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0')), db::FieldType::Float, 0});
+  for (const char* f : {"类别", "餐别", "关联"}) old.push_back({QString::fromUtf8(f), db::FieldType::String, 60});
+  db::Table foods;
+  foods.bind(stage, QStringLiteral("Zelk_S.Dat"));
+  foods.createTable(old);
+  foods.open();
+  foods.append();
+  foods.setValue(QStringLiteral("Name"), QStringLiteral("苹果"));
+  foods.setValue(QStringLiteral("用量"), 100.0);
+  foods.setValue(QStringLiteral("Y01"), 52.0);
+  foods.setValue(kMeal, QStringLiteral("加餐"));
+  foods.setValue(QStringLiteral("关联"), QStringLiteral("加餐水果"));
+  foods.post();
+  foods.close();
+  db::Table dishes;
+  dishes.bind(stage, QStringLiteral("Zelk_M.Dat"));
+  dishes.createTable(layouts::dayDishFields());
+  dishes.open();
+  dishes.append();
+  dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("水果"));
+  dishes.setValue(kMeal, QStringLiteral("加餐"));
+  dishes.setValue(QStringLiteral("关联"), QStringLiteral("加餐水果"));
+  dishes.post();
+  dishes.close();
+  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  zelk::TBackupFile archive;
+  archive.setSaveFileID(true);
+  const QString file = user(QStringLiteral("old.Zlk"));
+  ASSERT_TRUE(archive.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+
+  openFile(file);
+  EXPECT_EQ(foodNames(), QStringList{QStringLiteral("苹果")}) << messages().toStdString();
+  EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("午加餐")});
+  EXPECT_EQ(dishMeals(), QStringList{QStringLiteral("午加餐")});
+  EXPECT_EQ(column(0, false, nutrients::dayField(nutrients::currentFromOld(0))), QStringList{QStringLiteral("52")});
+  EXPECT_EQ(column(0, false, nutrients::dayField(nutrients::kCount - 1)), QStringList{QString()});
 }
 
 // The old file stays when the new one cannot be written beside it.
