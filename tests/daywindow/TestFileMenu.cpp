@@ -247,6 +247,36 @@ TEST_F(FileMenuTest, ASavedDayFileIsReadByAnIndependentReader) {
   EXPECT_EQ(names, (QStringList{QStringLiteral("zelk_m.dat"), QStringLiteral("zelk_s.dat"), QStringLiteral("zelk.ini")}));
 }
 
+TEST_F(FileMenuTest, ReopenKeepsTheRecentOrderAndOpenMovesAFileToTheTop) {
+  enterNoodles();
+  const QString a = QFileInfo(saveDay(QStringLiteral("a day with blanks.Zlk"))).absoluteFilePath();
+  // Saved again, the day goes to its own file without a question.
+  dialogs->clear();
+  popup();
+  item("N_Save1")->trigger();
+  EXPECT_TRUE(dialogs->calls().empty()) << messages().toStdString();
+  EXPECT_NE(readAll(a), QByteArray());
+  // "另存为..." asks for another.
+  const QString b = user(QStringLiteral("b.Zlk"));
+  popup();
+  dialogs->answer(b);
+  item("N0_LSave")->trigger();
+  ASSERT_TRUE(QFile::exists(b)) << messages().toStdString();
+  EXPECT_EQ(dialogs->calls().back().title, QStringLiteral("当日数据另存为..."));
+  ASSERT_EQ(zelk::ReadRecentFiles(), (QStringList{b, a}));
+  item("N_New")->trigger();
+  popup();
+  const QList<QAction*> recent = window->fileMenu()->findChild<QMenu*>(QStringLiteral("N_ReOpen"))->actions();
+  ASSERT_EQ(recent.size(), 2);
+  EXPECT_EQ(recent[1]->text(), QStringLiteral("1& ") + a);
+  recent[1]->trigger();
+  EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")}) << messages().toStdString();
+  EXPECT_TRUE(zelk::state().dayFilePaths[0].endsWith(QStringLiteral("a day with blanks")));
+  EXPECT_EQ(zelk::ReadRecentFiles(), (QStringList{b, a}));
+  openFile(a);
+  EXPECT_EQ(zelk::ReadRecentFiles(), (QStringList{a, b}));
+}
+
 TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
   QMenu* dishMenu = window->gridMenu(true);
   QMenu* foodMenu = window->gridMenu(false);
