@@ -536,6 +536,29 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")), names);
 }
 
+TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
+  makeDay(0);
+  makeDay(2);
+  Row biscuit = food(QStringLiteral("饼干"), 30, QStringLiteral("早加餐"), QStringLiteral("点心"));
+  biscuit.erase(QStringLiteral("类别"));
+  makeTable(layouts::dayDishFields(), working, QStringLiteral("Zelk2_M.dat"),
+            {dish(QStringLiteral("米饭"), QStringLiteral("早餐")), dish(QStringLiteral("点心"), QStringLiteral("早加餐"))});
+  makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk2_s.dat"),
+            {food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭")), biscuit});
+  files.summary().SpeedButton_HZClick();
+  ASSERT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
+  // Day 2 does not show its breakfast extra meal (no JC1 = 1).
+  EXPECT_FALSE(column(working, QStringLiteral("Zelk7_M.dat"), kDish).contains(QStringLiteral("点心")));
+  EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).contains(QStringLiteral("饼干")));
+  EXPECT_EQ(dialogs->messages().filter(QStringLiteral("数据异常")).size(), 1);
+  // The same food at another meal stays a row of its own; at the same meal
+  // the amounts add up.
+  const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
+  EXPECT_EQ(names.count(QStringLiteral("大米")), 1);
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(names.indexOf(QStringLiteral("大米"))),
+            QStringLiteral("160"));
+}
+
 TEST_F(DayFilesTest, SummaryRefusesDifferentUnits) {
   makeDay(0);
   makeDay(1, QStringLiteral("kJ"));

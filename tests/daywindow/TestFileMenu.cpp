@@ -517,6 +517,14 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   ASSERT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
   EXPECT_EQ(dialogs->calls()[0].kind, QStringLiteral("save"));
 
+  // The summary tab takes no file.
+  const QString day = user(QStringLiteral("a day.Zlk"));
+  ASSERT_TRUE(QFile::copy(file, day));
+  openFile(day);
+  EXPECT_EQ(zelk::state().currentTab, 7);
+  EXPECT_TRUE(dm->DBTable_CY7.isOpen());
+  EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
+
   window->sideButtons()->button(QStringLiteral("fcImageBtn1"))->click();
   EXPECT_FALSE(tabs->isTabVisible(7));
   EXPECT_EQ(tabs->currentIndex(), 0);
