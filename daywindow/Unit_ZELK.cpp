@@ -65,6 +65,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   if (!hooks.saveDay) hooks.saveDay = files.saveDay;
   if (!hooks.saveWeek) hooks.saveWeek = files.saveWeek;
   if (!hooks.openCommandLineFile) hooks.openCommandLineFile = files.openCommandLineFile;
+  if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
   dm_.setView(this);

@@ -55,7 +55,7 @@ class TZelk30 : public QMainWindow,
   MainStatusBar* statusBarPro() const { return status_; }
   // The drop-down of the toolbar's "文件" button; its items are named as the
   // commands (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
-  // N0_LSave, N28).
+  // N0_LSave, N_Reset, N28).
   QMenu* fileMenu() const { return fileMenu_; }
 
   // ---- events and commands ---------------------------------------------------
@@ -143,11 +143,11 @@ class TZelk30 : public QMainWindow,
   void guarded(F&& body);
   void buildRegions();
   void buildFileMenu();
-  void Checked_SaveMunu();
-  void CaptionMealSaveMenus();
-  QAction* fileAction(const char* name) const;
   void connectSummary();
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
+  QAction* fileAction(const char* name) const;
+  void Checked_SaveMunu();
+  void CaptionMealSaveMenus();
   void setGridColumns();
   void showCaptions();
   void applySplitterHeight(int height);

@@ -35,12 +35,11 @@ struct ZelkForms {
 // main window second, as it becomes the main form; then the print options
 // window and the intake report, which the main window only shows.
 void createForms(ZelkForms& forms, const QStringList& arguments) {
+  // The program registers its day-file type; windows made by tests do not.
+  zelk::SetRegisterDayFileTypeAtStart(true);
   forms.dataModule1 = std::make_unique<TDataModule1>();
 
-  // The program registers its day-file type; tests of the window do not.
-  zelk::LifecycleHooks hooks;
-  hooks.registerDayFileType = [] { zelk::RegisterDayFileType(); };
-  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments, std::move(hooks));
+  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);
 
   forms.formPrint = std::make_unique<QWidget>();
   forms.formPrint->setObjectName(QStringLiteral("Form_Print"));

@@ -123,6 +123,13 @@ QString DefaultDayFileName() {
          DayFileExtension();
 }
 
+namespace {
+bool registerAtStart = false;
+}  // namespace
+
+void SetRegisterDayFileTypeAtStart(bool on) { registerAtStart = on; }
+bool RegisterDayFileTypeAtStart() { return registerAtStart; }
+
 bool RegisterDayFileType() {
   using reg::Root;
   const ZelkState& st = state();
@@ -148,6 +155,7 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
   hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
+  if (RegisterDayFileTypeAtStart()) hooks.registerDayFileType = [] { RegisterDayFileType(); };
 }
 
 // ---- saving ------------------------------------------------------------------

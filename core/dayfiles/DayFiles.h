@@ -43,6 +43,10 @@ QString DefaultDayFileName();
 // The day-file type of the mode (when it is not ours yet) and the edition
 // and program folder records. False when a record could not be written.
 bool RegisterDayFileType();
+// Whether a window's start runs RegisterDayFileType: the program's does,
+// windows made by tests leave the user's desktop records alone.
+void SetRegisterDayFileTypeAtStart(bool on);
+bool RegisterDayFileTypeAtStart();
 
 class DayFiles {
  public:
@@ -50,8 +54,8 @@ class DayFiles {
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
-  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle
-  // (the file type registration is the program's own: tests keep it out).
+  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle,
+  // and the file type registration when RegisterDayFileTypeAtStart().
   void installHooks(LifecycleHooks& hooks);
 
   // ---- saving --------------------------------------------------------------
