@@ -165,6 +165,9 @@ class DayFilesTest : public ::testing::Test {
     ini::writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
     ini::writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("18"));
   }
+  DayRows rows(int n) {
+    return ReadDayFiles(working, QStringLiteral("Zelk%1_M.dat").arg(n), QStringLiteral("Zelk%1_s.dat").arg(n));
+  }
   QStringList foods(int n) { return column(working, QStringLiteral("Zelk%1_s.dat").arg(n), QStringLiteral("Name")); }
   QStringList dishes(int n) { return column(working, QStringLiteral("Zelk%1_M.dat").arg(n), kDish); }
   QString saveDay0(const QString& name) {
@@ -213,6 +216,7 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   // The saved day is kept in meal order.
   const QStringList sortedFoods = foods(0);
   EXPECT_EQ(sortedFoods.first(), QStringLiteral("大米"));
+  const DayRows saved = rows(0);
 
   // Emptied, then opened again: the same rows and settings.
   ASSERT_TRUE(files.N_NewClick());
@@ -220,6 +224,9 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
   EXPECT_EQ(foods(0), sortedFoods);
   EXPECT_EQ(dishes(0).size(), 3);
+  // Every field of every row comes back.
+  EXPECT_EQ(rows(0).dishes, saved.dishes);
+  EXPECT_EQ(rows(0).foods, saved.foods);
   EXPECT_EQ(ReadSex(ini(0)), QStringLiteral("女"));
   EXPECT_EQ(state().dayFilePaths[0], path);
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
@@ -232,11 +239,17 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
 TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   makeDay(0);
   const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));
+  ini::writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"), QStringLiteral("中体力"));
+  std::vector<QVariantMap> lunch;
+  for (const QVariantMap& f : rows(0).foods)
+    if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
   ASSERT_TRUE(files.WriteDayFile(path, QStringLiteral("午餐"), false, 0));
   ASSERT_TRUE(files.N_NewClick());
   files.OpenDataFile(path, kOpenReplace, false);
   EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
+  EXPECT_EQ(rows(0).foods, lunch);
+  EXPECT_EQ(ReadActivityLevel(ini(0)), QStringLiteral("中体力"));
 }
 
 TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
@@ -245,11 +258,14 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   const QString week = QDir(user).filePath(QStringLiteral("week.Zlk"));
   dialogs->answer(week);
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
-  const QStringList d0 = foods(0), d3 = foods(3);
+  const DayRows d0 = rows(0), d3 = rows(3);
+  const QByteArray ini3 = readAll(ini(3));
   ASSERT_TRUE(files.N_NewClick());
   files.OpenDataFile(week, kOpenReplace, true);
-  EXPECT_EQ(foods(0), d0);
-  EXPECT_EQ(foods(3), d3);
+  EXPECT_EQ(rows(0).foods, d0.foods);
+  EXPECT_EQ(rows(0).dishes, d0.dishes);
+  EXPECT_EQ(rows(3).foods, d3.foods);
+  EXPECT_EQ(readAll(ini(3)), ini3);
   EXPECT_TRUE(QFileInfo::exists(ini(3)));
   EXPECT_EQ(state().weekGroupLoaded, 1);
   EXPECT_EQ(state().weekFilePath, week);
