@@ -111,14 +111,14 @@ void BM_OpenDay60Rows(benchmark::State& s) {
 }
 
 void BM_SaveWeek(benchmark::State& s) {
-  Fixture fx(7);
+  Fixture fx(8);  // the seven days and the summary
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/week.Zlk");
   for (auto _ : s)
     if (!fx.files.WriteArchive(zelk::kKindWeek, file)) s.SkipWithError("save failed");
 }
 
 void BM_OpenWeek(benchmark::State& s) {
-  Fixture fx(7);
+  Fixture fx(8);  // the seven days and the summary
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/week.Zlk");
   fx.files.WriteArchive(zelk::kKindWeek, file);
   for (auto _ : s)

@@ -67,6 +67,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   if (!hooks.saveDay) hooks.saveDay = files.saveDay;
   if (!hooks.saveWeek) hooks.saveWeek = files.saveWeek;
   if (!hooks.openCommandLineFile) hooks.openCommandLineFile = files.openCommandLineFile;
+  if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
   dm_.setView(this);
@@ -140,43 +141,6 @@ void TZelk30::buildRegions() {
   });
 }
 
-QAction* TZelk30::fileItem(const QString& name, const QString& caption, QMenu* menu) {
-  QAction* a = (menu ? menu : fileMenu_)->addAction(caption);
-  a->setObjectName(name);
-  return a;
-}
-
-void TZelk30::buildFileMenu() {
-  fileMenu_ = new QMenu(this);
-  fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
-  toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
-  zelk::DayFiles& files = dayFiles_;
-  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N_NewClick(); }); });
-  connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N_OpenClick(false); }); });
-  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N_OpenClick(true); }); });
-  recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
-  recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
-  fileMenu_->addSeparator();
-  connect(fileItem(QStringLiteral("N_Save1"), QStringLiteral("保存")), &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N_Save1Click(); }); });
-  saveOtherMenu_ = fileMenu_->addMenu(QStringLiteral("保存其他..."));
-  saveOtherMenu_->setObjectName(QStringLiteral("N_LSave"));
-  connect(fileItem(QStringLiteral("N_LSave1"), QStringLiteral("当日数据另存为..."), saveOtherMenu_),
-          &QAction::triggered, this, [this, &files] { guarded([&] { files.N_LSave2Click(true); }); });
-  connect(fileItem(QStringLiteral("N_LSave2"), QStringLiteral("保存三餐记录"), saveOtherMenu_),
-          &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
-  connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
-          [this, &files] { guarded([&] { files.N0_LSaveClick(); }); });
-  fileMenu_->addSeparator();
-  connect(fileItem(QStringLiteral("N28"), QStringLiteral("退出")), &QAction::triggered, this,
-          [this] { close(); });
-  connect(fileMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_FilePopup);
-}
-
 void TZelk30::connectSummary() {
   zelk::WeekSummary& summary = dayFiles_.summary();
   summary.setSummaryTabShown = [this](bool shown) { grids_->showSummaryTab(shown); };
@@ -184,37 +148,6 @@ void TZelk30::connectSummary() {
           [this, &summary] { guarded([&] { summary.SpeedButton_HZClick(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
           [this, &summary] { guarded([&] { summary.fcImageBtn1Click(); }); });
-}
-
-void TZelk30::PopupMenu_FilePopup() {
-  guarded([&] {
-    const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions();
-    const bool label = zelk::state().labelMode;
-    fileMenu_->findChild<QAction*>(QStringLiteral("N_Save1"))->setText(c.save);
-    fileMenu_->findChild<QAction*>(QStringLiteral("N0_LSave"))->setText(c.saveAs);
-    fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))->setText(c.otherMode);
-    saveOtherMenu_->menuAction()->setVisible(!label);
-    // The meal item saves the pressed meal; with the whole day there is none.
-    QAction* meal = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave2"));
-    meal->setVisible(!label);
-    const QString pressed = meals_->pressedMeal();
-    const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
-    meal->setText(wholeDay ? QStringLiteral("保存三餐记录") : QStringLiteral("保存") + pressed + QStringLiteral("数据"));
-    meal->setEnabled(!wholeDay);
-
-    // Actions owned by the menu go with clear().
-    recentMenu_->clear();
-    for (const QString& caption : dayFiles_.RecentFileCaptions()) {
-      connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { guarded([&] { dayFiles_.N_ReOpenClick(caption); }); });
-    }
-  });
-}
-
-void TZelk30::enableSaveMenus(bool enabled) {
-  for (const char* name : {"N_Save1", "N0_LSave", "N_LSave1", "N_LSave2"})
-    fileMenu_->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(enabled);
-  saveOtherMenu_->menuAction()->setEnabled(enabled);
 }
 
 void TZelk30::setGridColumns() {

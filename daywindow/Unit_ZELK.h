@@ -66,7 +66,7 @@ class TZelk30 : public QMainWindow,
   MainStatusBar* statusBarPro() const { return status_; }
   // The drop-down of the toolbar's "文件" button; its items are named as the
   // commands (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
-  // N0_LSave, N28).
+  // N0_LSave, N_Reset, N28).
   QMenu* fileMenu() const { return fileMenu_; }
 
   // ---- events and commands ---------------------------------------------------
@@ -78,8 +78,18 @@ class TZelk30 : public QMainWindow,
   void FocusEntryGrid();
   // Selects the meal view and refreshes the results.
   void SelectMeal(const QString& meal);
+  // ---- file commands (Unit_ZELK_Files.cpp) ----------------------------------
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
+  // "还原初始默认路径": the default folder again, after a restart.
+  void N_ResetClick();
+  // "按餐别重新排序" of the operations menu.
+  void N47Click();
+  // The context menus of the dish grid (grid_M) and the food grid (grid_S),
+  // made on first use; they hold copies of the save items (N1_*, N2_*).
+  QMenu* gridMenu(bool dishGrid) const;
+  // The drop-down of the toolbar's "操作" button.
+  QMenu* operationsMenu() const;
 
   // ---- the settings window (Unit_ZELK_Settings.cpp) --------------------------
   // Runs the shown settings window to its end and gives its result.
@@ -188,6 +198,9 @@ class TZelk30 : public QMainWindow,
   void openSettingsForWorkspace(int page);
   void connectSummary();
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
+  QAction* fileAction(const char* name) const;
+  void Checked_SaveMunu();
+  void CaptionMealSaveMenus();
   void setGridColumns();
   void showCaptions();
   void applySplitterHeight(int height);

@@ -35,6 +35,8 @@ struct ZelkForms {
 // main window second, as it becomes the main form; then the print options
 // window and the intake report, which the main window only shows.
 void createForms(ZelkForms& forms, const QStringList& arguments) {
+  // The program registers its day-file type; windows made by tests do not.
+  zelk::SetRegisterDayFileTypeAtStart(true);
   forms.dataModule1 = std::make_unique<TDataModule1>();
 
   forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);

@@ -14,6 +14,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
 
 #include <QDate>
@@ -122,6 +123,31 @@ QString DefaultDayFileName() {
          DayFileExtension();
 }
 
+namespace {
+bool registerAtStart = false;
+}  // namespace
+
+void SetRegisterDayFileTypeAtStart(bool on) { registerAtStart = on; }
+bool RegisterDayFileTypeAtStart() { return registerAtStart; }
+
+bool RegisterDayFileType() {
+  using reg::Root;
+  const ZelkState& st = state();
+  const QString type = QStringLiteral("Software\\ZELKOR");
+  bool ok = true;
+  if (reg::readString(Root::ClassesRoot, DayFileExtension(), QString()) != type)
+    ok = RegisterFileAssociation(DayFileExtension(), type, QStringLiteral("Zelkor"), 0,
+                                 MainLifecycle::ProgramFile());
+  const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version name"), QStringLiteral("Zelkor")) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"), st.baseCaption) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"), st.versionText) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"), st.versionNumber) && ok;
+  ok = reg::writeString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"),
+                        QStringLiteral("Path"), winpath::appDir()) && ok;
+  return ok;
+}
+
 DayFiles::DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view)
     : dm_(dm), ws_(ws), view_(view), summary_(dm, ws, view) {}
 
@@ -129,6 +155,7 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
   hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
+  if (RegisterDayFileTypeAtStart()) hooks.registerDayFileType = [] { RegisterDayFileType(); };
 }
 
 // ---- saving ------------------------------------------------------------------
@@ -191,7 +218,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       // Nothing of the day was changed: the copy failed before it.
       ui::error(e.text());
       ui::error(kSaveFailed);
-      ws_.LoadCurrentDay(kWorking, 0);
+      ReloadCurrentTab(ws_);
       return false;
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
@@ -208,7 +235,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       } catch (const db::Error& e) {
         ui::error(e.text());
       }
-      if (!atClose) ws_.LoadCurrentDay(kWorking, 0);
+      if (!atClose) ReloadCurrentTab(ws_);
     }
     ok = WriteArchive(kind, file);
     if (ok) {
@@ -406,6 +433,7 @@ void DayFiles::N_OpenClick(bool append) {
   const QString path =
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
   if (path.isEmpty()) return;
+  view_.setFoodNameColumnsEditable(true);
   if (!fileExists(path)) {
     ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
     return;
@@ -418,9 +446,13 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
   ZelkState& st = state();
   view_.resetResultsPages();
   view_.enableSaveMenus(true);
-  // The summary tab takes no file.
-  if (st.onSummaryTab()) return;
-  if (!LoadDataFile(path, name)) return;
+  // The summary tab takes no file; a file that is not loaded leaves the
+  // tab as it was, with its tables open again.
+  if (st.onSummaryTab() || !LoadDataFile(path, name)) {
+    reopenCurrentTab();
+    return;
+  }
+  view_.zoomResults(view_.resultsEnlarged());
   WriteFilePath(folderOf(path));
   if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
   view_.restoreExtraMealButtons();
@@ -430,16 +462,24 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
     WriteDialogFlag(st.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
 }
 
-void DayFiles::OpenCommandLineFile(const QString& path) {
+void DayFiles::OpenCommandLineFile(const QString& pathIn) {
+  // A copy: the caller may pass the remembered week path itself.
+  const QString path = pathIn;
   if (path.isEmpty()) return;
   ZelkState& st = state();
   const int weekLoaded = st.weekGroupLoaded;
-  const QString week = st.weekFilePath;
+  view_.setFoodNameColumnsEditable(true);
+  st.weekFilePath.clear();
+  // Only a week file stays the week's file: a week save must never go
+  // without a question into the day file named on the command line.
   LoadDataFile(path, QString());
-  // The command line's file changes neither the recent list nor the
-  // remembered week.
+  if (st.weekGroupLoaded != 1) {
+    st.weekFilePath.clear();
+    weekFile_.clear();
+  }
+  // The command line's file does not change the recent list, Fielpath or
+  // whether a week group counts as loaded.
   st.weekGroupLoaded = weekLoaded;
-  if (st.weekFilePath != path) st.weekFilePath = week;
 }
 
 QStringList DayFiles::RecentFileCaptions() const {
@@ -622,6 +662,21 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
   }
   finishLoad();
   return true;
+}
+
+void DayFiles::reopenCurrentTab() {
+  ZelkState& st = state();
+  if (st.onSummaryTab()) {
+    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.bindGridsToSummary();
+    return;
+  }
+  if (!ws_.OpenDayTables(kWorking, tabName(st.currentTab))) return;
+  view_.bindGridsToDay();
+  try {
+    if (st.recipeMode()) RefilterDayTables(dm_, 0, 0);
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  }
 }
 
 void DayFiles::finishLoad() {

@@ -40,6 +40,13 @@ QString DayFileFolder();
 QString RememberedFile(const QString& entry);
 // AppDir + UserFile\Data_ + year month day + extension.
 QString DefaultDayFileName();
+// The day-file type of the mode (when it is not ours yet) and the edition
+// and program folder records. False when a record could not be written.
+bool RegisterDayFileType();
+// Whether a window's start runs RegisterDayFileType: the program's does,
+// windows made by tests leave the user's desktop records alone.
+void SetRegisterDayFileTypeAtStart(bool on);
+bool RegisterDayFileTypeAtStart();
 
 class DayFiles {
  public:
@@ -47,7 +54,8 @@ class DayFiles {
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
-  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle.
+  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle,
+  // and the file type registration when RegisterDayFileTypeAtStart().
   void installHooks(LifecycleHooks& hooks);
 
   // ---- saving --------------------------------------------------------------
@@ -98,6 +106,7 @@ class DayFiles {
   bool readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
   void assignDayPaths(const QString& path);
   void finishLoad();
+  void reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 
   TDataModule1& dm_;

@@ -58,6 +58,11 @@ void addInto(QVariantMap& target, const QVariantMap& day) {
 
 }  // namespace
 
+void ReloadCurrentTab(Workspace& ws) {
+  if (state().onSummaryTab()) ws.OpenSummaryTables(kWorking, kSummary);
+  ws.LoadCurrentDay(kWorking, 0);
+}
+
 SummaryReference ReadSummaryReference(const QString& ini) {
   SummaryReference r;
   r.energyUnit = ReadEnergyUnit(ini);
@@ -320,10 +325,10 @@ bool WeekSummary::ResortDayByMeal() {
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {
     ui::error(e.text());
-    ws_.LoadCurrentDay(kWorking, 0);
+    ReloadCurrentTab(ws_);
     return false;
   }
-  ws_.LoadCurrentDay(kWorking, 0);
+  ReloadCurrentTab(ws_);
   if (t == 7) st.workMode = IngredientListMode;
   MarkChanged();
   return true;

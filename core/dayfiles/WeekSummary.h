@@ -27,6 +27,10 @@ SummaryReference ReadSummaryReference(const QString& dayIni);
 // "能量单位", "重量单位", "重量属", "年龄", "性别", "劳动强度", "孕期", "乳母".
 QStringList SummaryDifferences(const QString& dayIni, const SummaryReference& ref);
 
+// Loads the current tab again (LoadCurrentDay); on the summary tab its own
+// pair of tables is opened first, which the results and grids show.
+void ReloadCurrentTab(Workspace& ws);
+
 class WeekSummary {
  public:
   WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view);

@@ -13,12 +13,14 @@
 #include "core/workspace/Workspace.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -68,11 +70,18 @@ QStringList column(const QString& folder, const QString& file, const QString& fi
   return out;
 }
 
-// Lists the member names of an archive from the container layout alone.
-QStringList listArchive(const QString& path, bool* ok) {
-  QFile f(path);
+// Reads an archive from the container layout alone (no TBackupFile): the
+// member names in order, each member inflated block by block. ok is set when
+// the layout holds to the last byte and every block inflates.
+struct ArchiveMember {
+  QString name;
+  QByteArray bytes;
+};
+std::vector<ArchiveMember> readArchive(const QString& path, bool* ok) {
   *ok = false;
-  if (!f.open(QIODevice::ReadOnly)) return {};
+  std::vector<ArchiveMember> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
   const QByteArray b = f.readAll();
   qsizetype pos = 0;
   auto i32 = [&](int32_t& v) {
@@ -83,26 +92,38 @@ QStringList listArchive(const QString& path, bool* ok) {
     return true;
   };
   int32_t len, total, count;
-  if (!i32(len) || (pos += len) > b.size() || !i32(total) || !i32(count)) return {};
-  QStringList names;
+  if (!i32(len) || (pos += len) > b.size() || !i32(total) || !i32(count)) return out;
   for (;;) {
-    if (!i32(len)) return names;
+    if (!i32(len)) return out;
     if (len == 0) break;
-    if (pos + len > b.size()) return names;
-    names << QString::fromUtf8(b.mid(pos, len));
+    if (len < 0 || pos + len > b.size()) return out;
+    ArchiveMember m{QString::fromUtf8(b.mid(pos, len)), {}};
     pos += len;
     int32_t dos;
-    if (!i32(dos) || b.mid(pos, 4) != QByteArray("EC2\0", 4)) return names;
+    if (!i32(dos) || b.mid(pos, 4) != QByteArray("EC2\0", 4)) return out;
     pos += 4;
     for (;;) {
       int32_t n;
-      if (!i32(n)) return names;
+      if (!i32(n)) return out;
       if (n == 0) break;
-      pos += n < 0 ? -n : n;
+      const qsizetype size = n < 0 ? -qsizetype(n) : n;
+      if (size > 16384 + 64 || pos + size > b.size()) return out;
+      if (n < 0) {
+        m.bytes += b.mid(pos, size);
+      } else {
+        // qUncompress takes a zlib stream behind its big-endian size.
+        QByteArray z("\0\0\x40\0", 4);
+        z += b.mid(pos, size);
+        const QByteArray block = qUncompress(z);
+        if (block.isEmpty() || block.size() > 16384) return out;
+        m.bytes += block;
+      }
+      pos += size;
     }
+    out.push_back(std::move(m));
   }
-  *ok = pos == b.size();
-  return names;
+  *ok = pos == b.size() && int(out.size()) == count + 1;
+  return out;
 }
 
 class DayFilesTest : public ::testing::Test {
@@ -144,6 +165,9 @@ class DayFilesTest : public ::testing::Test {
     ini::writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
     ini::writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("18"));
   }
+  DayRows rows(int n) {
+    return ReadDayFiles(working, QStringLiteral("Zelk%1_M.dat").arg(n), QStringLiteral("Zelk%1_s.dat").arg(n));
+  }
   QStringList foods(int n) { return column(working, QStringLiteral("Zelk%1_s.dat").arg(n), QStringLiteral("Name")); }
   QStringList dishes(int n) { return column(working, QStringLiteral("Zelk%1_M.dat").arg(n), kDish); }
   QString saveDay0(const QString& name) {
@@ -172,17 +196,27 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   const QString path = saveDay0(QStringLiteral("day"));
   ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".Zlk")));
   bool ok;
-  const QStringList names = listArchive(path + QStringLiteral(".Zlk"), &ok);
+  const std::vector<ArchiveMember> members = readArchive(path + QStringLiteral(".Zlk"), &ok);
   EXPECT_TRUE(ok);
-  ASSERT_FALSE(names.isEmpty());
-  EXPECT_EQ(names.first(), QStringLiteral("FILE:LIST"));
+  ASSERT_EQ(members.size(), 4u);
+  EXPECT_EQ(members[0].name, QStringLiteral("FILE:LIST"));
   QStringList bases;
-  for (const QString& n : names.mid(1)) bases << QFileInfo(n).fileName();
+  for (size_t i = 1; i < members.size(); ++i) bases << QFileInfo(members[i].name).fileName();
   EXPECT_EQ(bases, (QStringList{QStringLiteral("zelk_m.dat"), QStringLiteral("zelk_s.dat"),
                                 QStringLiteral("zelk.ini")}));
+  // The list names every member with its size; the settings carry the tab.
+  const QStringList lines = QString::fromUtf8(members[0].bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i].section(QLatin1Char('\t'), 0, 0), members[size_t(i) + 1].name);
+    EXPECT_EQ(lines[i].section(QLatin1Char('='), -1).toLongLong(), members[size_t(i) + 1].bytes.size());
+  }
+  EXPECT_TRUE(members[3].bytes.contains("Page=0"));
+  EXPECT_TRUE(members[1].bytes.startsWith("SQLite format 3"));
   // The saved day is kept in meal order.
   const QStringList sortedFoods = foods(0);
   EXPECT_EQ(sortedFoods.first(), QStringLiteral("大米"));
+  const DayRows saved = rows(0);
 
   // Emptied, then opened again: the same rows and settings.
   ASSERT_TRUE(files.N_NewClick());
@@ -190,6 +224,9 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
   EXPECT_EQ(foods(0), sortedFoods);
   EXPECT_EQ(dishes(0).size(), 3);
+  // Every field of every row comes back.
+  EXPECT_EQ(rows(0).dishes, saved.dishes);
+  EXPECT_EQ(rows(0).foods, saved.foods);
   EXPECT_EQ(ReadSex(ini(0)), QStringLiteral("女"));
   EXPECT_EQ(state().dayFilePaths[0], path);
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
@@ -202,11 +239,17 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
 TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   makeDay(0);
   const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));
+  ini::writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"), QStringLiteral("中体力"));
+  std::vector<QVariantMap> lunch;
+  for (const QVariantMap& f : rows(0).foods)
+    if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
   ASSERT_TRUE(files.WriteDayFile(path, QStringLiteral("午餐"), false, 0));
   ASSERT_TRUE(files.N_NewClick());
   files.OpenDataFile(path, kOpenReplace, false);
   EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
+  EXPECT_EQ(rows(0).foods, lunch);
+  EXPECT_EQ(ReadActivityLevel(ini(0)), QStringLiteral("中体力"));
 }
 
 TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
@@ -215,11 +258,14 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   const QString week = QDir(user).filePath(QStringLiteral("week.Zlk"));
   dialogs->answer(week);
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
-  const QStringList d0 = foods(0), d3 = foods(3);
+  const DayRows d0 = rows(0), d3 = rows(3);
+  const QByteArray ini3 = readAll(ini(3));
   ASSERT_TRUE(files.N_NewClick());
   files.OpenDataFile(week, kOpenReplace, true);
-  EXPECT_EQ(foods(0), d0);
-  EXPECT_EQ(foods(3), d3);
+  EXPECT_EQ(rows(0).foods, d0.foods);
+  EXPECT_EQ(rows(0).dishes, d0.dishes);
+  EXPECT_EQ(rows(3).foods, d3.foods);
+  EXPECT_EQ(readAll(ini(3)), ini3);
   EXPECT_TRUE(QFileInfo::exists(ini(3)));
   EXPECT_EQ(state().weekGroupLoaded, 1);
   EXPECT_EQ(state().weekFilePath, week);
@@ -376,6 +422,76 @@ TEST_F(DayFilesTest, OldLayoutIsConverted) {
   }
 }
 
+TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
+  // The day's files lie in a folder whose name looks like a week member.
+  const QString stage = app.mkdir(QStringLiteral("stage/zelk0.ini"));
+  makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("粥"), QStringLiteral("早餐"))});
+  makeTable(layouts::dayFoodFields(), stage, QStringLiteral("Zelk_S.Dat"),
+            {food(QStringLiteral("小米"), 50, QStringLiteral("早餐"), QStringLiteral("粥"))});
+  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  TBackupFile b;
+  b.setSaveFileID(true);
+  const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));
+  ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  state().currentTab = 2;
+  files.OpenDataFile(file, kOpenReplace, false);
+  EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")}) << dialogs->messages().join('|').toStdString();
+  EXPECT_EQ(state().weekGroupLoaded, 0);
+  EXPECT_TRUE(foods(0).isEmpty());
+}
+
+TEST_F(DayFilesTest, WeekFileIsRefusedInLabelMode) {
+  makeDay(0);
+  makeDay(3);
+  const QString week = QDir(user).filePath(QStringLiteral("week.Zlk"));
+  dialogs->answer(week);
+  ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
+  state().labelMode = true;
+  files.OpenDataFile(week, kOpenReplace, true);
+  EXPECT_EQ(dialogs->messages().value(0), QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+  EXPECT_EQ(state().weekGroupLoaded, 0);
+  EXPECT_EQ(foods(3).size(), 3);
+  EXPECT_TRUE(QFileInfo::exists(ini(0)));
+  EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
+}
+
+TEST_F(DayFilesTest, SaveStopsWhenTheScratchCopyFails) {
+  makeDay(0);
+  WriteSaveAlter(QStringLiteral("1"), 0);
+  const QStringList before = foods(0);
+  QDir().mkpath(QDir(temp).filePath(QStringLiteral("Zelk_M.dat")));
+  const QString path = QDir(user).filePath(QStringLiteral("scratch.Zlk"));
+  dialogs->answer(path);
+  EXPECT_EQ(files.SaveDay(0, false), SaveResult::Failed);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(foods(0), before);
+  EXPECT_EQ(ReadSaveAlter(0), 1);
+  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
+}
+
+TEST_F(DayFilesTest, DayFileTypeIsRegistered) {
+  QTemporaryDir home;
+  const QByteArray oldReg = qgetenv("ZELK_REGISTRY"), oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("ZELK_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  state().versionText = QStringLiteral("2.7.3.0");
+  state().versionNumber = QStringLiteral("02070300");
+  EXPECT_TRUE(RegisterDayFileType());
+  using reg::Root;
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral(".Zlk"), QString()), QStringLiteral("Software\\ZELKOR"));
+  EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR"), QString()), QStringLiteral("Zelkor"));
+  const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
+  EXPECT_EQ(reg::readString(Root::CurrentUser, edition, QStringLiteral("Version Serial")), QStringLiteral("2.7.3.0"));
+  EXPECT_EQ(reg::readString(Root::CurrentUser, edition, QStringLiteral("Version ID")), QStringLiteral("02070300"));
+  EXPECT_EQ(reg::readString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"), QStringLiteral("Path")),
+            app.path());
+  auto restore = [](const char* name, const QByteArray& v) {
+    if (v.isEmpty()) qunsetenv(name); else qputenv(name, v);
+  };
+  restore("ZELK_REGISTRY", oldReg);
+  restore("XDG_DATA_HOME", oldData);
+}
+
 // ---- summary -------------------------------------------------------------------
 
 struct SettingsCase {
@@ -434,6 +550,29 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   files.OpenDataFile(path, kOpenReplace, false);
   EXPECT_EQ(state().currentTab, 7) << dialogs->messages().join('|').toStdString();
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")), names);
+}
+
+TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
+  makeDay(0);
+  makeDay(2);
+  Row biscuit = food(QStringLiteral("饼干"), 30, QStringLiteral("早加餐"), QStringLiteral("点心"));
+  biscuit.erase(QStringLiteral("类别"));
+  makeTable(layouts::dayDishFields(), working, QStringLiteral("Zelk2_M.dat"),
+            {dish(QStringLiteral("米饭"), QStringLiteral("早餐")), dish(QStringLiteral("点心"), QStringLiteral("早加餐"))});
+  makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk2_s.dat"),
+            {food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭")), biscuit});
+  files.summary().SpeedButton_HZClick();
+  ASSERT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
+  // Day 2 does not show its breakfast extra meal (no JC1 = 1).
+  EXPECT_FALSE(column(working, QStringLiteral("Zelk7_M.dat"), kDish).contains(QStringLiteral("点心")));
+  EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).contains(QStringLiteral("饼干")));
+  EXPECT_EQ(dialogs->messages().filter(QStringLiteral("数据异常")).size(), 1);
+  // The same food at another meal stays a row of its own; at the same meal
+  // the amounts add up.
+  const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
+  EXPECT_EQ(names.count(QStringLiteral("大米")), 1);
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(names.indexOf(QStringLiteral("大米"))),
+            QStringLiteral("160"));
 }
 
 TEST_F(DayFilesTest, SummaryRefusesDifferentUnits) {

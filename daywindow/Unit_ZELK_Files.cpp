@@ -1,0 +1,217 @@
+// The file commands of the day record window: the file menu, the copies of
+// its save items in the dish and food grid menus, the re-sort item of the
+// operations menu, and the rules that caption and enable the save items each
+// time one of these menus opens. The commands themselves are zelk::DayFiles.
+#include "daywindow/Unit_ZELK.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString kWholeDay = QStringLiteral("全日");
+
+// No exception leaves a menu command: it is reported and the command ends.
+template <typename F>
+void runGuarded(F&& body) {
+  try {
+    body();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+// The three places that offer the save commands: the file menu, the dish
+// grid menu and the food grid menu, each with the same four items.
+struct SaveItemNames {
+  const char* save;
+  const char* other;      // the submenu "保存其他..."
+  const char* otherMode;  // save in the other save mode
+  const char* meal;       // save the pressed meal
+};
+constexpr SaveItemNames kSaveItems[] = {
+    {"N_Save1", "N_LSave", "N_LSave1", "N_LSave2"},
+    {"N1_Save", "N1_LSave", "N1_LSave1", "N1_LSave2"},
+    {"N2_Save", "N2_LSave", "N2_LSave1", "N2_LSave2"},
+};
+
+}  // namespace
+
+QAction* TZelk30::fileItem(const QString& name, const QString& caption, QMenu* menu) {
+  QAction* a = (menu ? menu : fileMenu_)->addAction(caption);
+  a->setObjectName(name);
+  return a;
+}
+
+QAction* TZelk30::fileAction(const char* name) const {
+  return findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// A grid's context menu, made on first use: other commands add their own
+// items to the same menu.
+QMenu* TZelk30::gridMenu(bool dishGrid) const {
+  const QString name = dishGrid ? QStringLiteral("grid_M") : QStringLiteral("grid_S");
+  if (QMenu* m = findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return m;
+  auto* self = const_cast<TZelk30*>(this);
+  auto* menu = new QMenu(self);
+  menu->setObjectName(name);
+  QTableView* grid = dishGrid ? grids_->dishGrid() : grids_->foodGrid();
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, menu,
+          [menu, grid](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+  return menu;
+}
+
+QMenu* TZelk30::operationsMenu() const {
+  QToolButton* button = toolbar_->button(QStringLiteral("PopupMenu_js"));
+  if (!button->menu()) {
+    auto* menu = new QMenu(const_cast<TZelk30*>(this));
+    menu->setObjectName(QStringLiteral("PopupMenu_jsMenu"));
+    button->setMenu(menu);
+  }
+  return button->menu();
+}
+
+void TZelk30::buildFileMenu() {
+  fileMenu_ = new QMenu(this);
+  fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
+  toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
+  zelk::DayFiles& files = dayFiles_;
+  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
+          [&files] { runGuarded([&] { files.N_NewClick(); }); });
+  connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
+          [&files] { runGuarded([&] { files.N_OpenClick(false); }); });
+  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
+          [&files] { runGuarded([&] { files.N_OpenClick(true); }); });
+  recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
+  recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
+  fileMenu_->addSeparator();
+
+  // The same save commands in the file menu and in both grid menus.
+  const std::array<QMenu*, 3> hosts{fileMenu_, gridMenu(true), gridMenu(false)};
+  for (size_t k = 0; k < hosts.size(); ++k) {
+    const SaveItemNames& n = kSaveItems[k];
+    QMenu* host = hosts[k];
+    if (k > 0) host->addSeparator();
+    connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
+            [&files] { runGuarded([&] { files.N_Save1Click(); }); });
+    QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
+    other->setObjectName(QString::fromLatin1(n.other));
+    if (k == 0) saveOtherMenu_ = other;
+    connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
+            &QAction::triggered, this, [&files] { runGuarded([&] { files.N_LSave2Click(true); }); });
+    connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
+            this, [this, &files] { runGuarded([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
+    if (k == 0)
+      connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
+              [&files] { runGuarded([&] { files.N0_LSaveClick(); }); });
+    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { runGuarded([&] { Checked_SaveMunu(); }); });
+  }
+  connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
+          &TZelk30::N_ResetClick);
+  fileMenu_->addSeparator();
+  connect(fileItem(QStringLiteral("N28"), QStringLiteral("退出")), &QAction::triggered, this,
+          [this] { close(); });
+  connect(fileMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_FilePopup);
+
+  QMenu* operations = operationsMenu();
+  connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
+          this, &TZelk30::N47Click);
+  connect(operations, &QMenu::aboutToShow, this,
+          [this] { fileAction("N47")->setVisible(!zelk::state().labelMode); });
+}
+
+void TZelk30::PopupMenu_FilePopup() {
+  runGuarded([&] {
+    Checked_SaveMunu();
+    // Actions owned by the menu go with clear().
+    recentMenu_->clear();
+    for (const QString& caption : dayFiles_.RecentFileCaptions()) {
+      connect(recentMenu_->addAction(caption), &QAction::triggered, this,
+              [this, caption] { runGuarded([&] { dayFiles_.N_ReOpenClick(caption); }); });
+    }
+  });
+}
+
+void TZelk30::Checked_SaveMunu() {
+  const zelk::ZelkState& st = zelk::state();
+  bool enable;
+  if (st.onSummaryTab()) {
+    enableSaveMenus(true);
+    enable = dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty();
+  } else {
+    db::Table& shown = st.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
+    enable = shown.isOpen() && !shown.isEmpty();
+    enableSaveMenus(enable);
+  }
+  if (enable) CaptionMealSaveMenus();
+
+  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions();
+  const bool weekMode = st.saveMode != 0;
+  fileAction("N_Save1")->setText(c.save);
+  fileAction("N0_LSave")->setText(c.saveAs);
+  fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));
+  fileAction("N2_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));
+  fileAction("N_LSave1")->setText(c.otherMode);
+  const QString other = weekMode ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
+  fileAction("N1_LSave1")->setText(other);
+  fileAction("N2_LSave1")->setText(other);
+  saveOtherMenu_->menuAction()->setVisible(!st.labelMode);
+}
+
+void TZelk30::CaptionMealSaveMenus() {
+  const bool label = zelk::state().labelMode;
+  const QString pressed = meals_->pressedMeal();
+  const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
+  for (const SaveItemNames& n : kSaveItems) {
+    QAction* meal = fileAction(n.meal);
+    meal->setVisible(!label);
+    if (label) continue;
+    meal->setText(wholeDay ? QStringLiteral("保存三餐记录") : QStringLiteral("保存") + pressed + QStringLiteral("数据"));
+    meal->setEnabled(!wholeDay);
+  }
+}
+
+void TZelk30::enableSaveMenus(bool enabled) {
+  for (const SaveItemNames& n : kSaveItems) {
+    for (const char* name : {n.save, n.otherMode, n.meal}) fileAction(name)->setEnabled(enabled);
+    findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(enabled);
+  }
+  fileAction("N0_LSave")->setEnabled(enabled);
+  // The clearing items of the grid and operations menus go with them.
+  for (const char* name : {"N2_AllDelete", "N1_DelAll"})
+    if (QAction* a = fileAction(name)) a->setEnabled(enabled);
+  if (zelk::state().labelMode)
+    for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
+}
+
+void TZelk30::N_ResetClick() {
+  runGuarded([&] {
+    const QString question = QStringLiteral(
+        "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
+    if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
+        ui::MsgResult::Yes)
+      return;
+    zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
+    zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
+    zelk::state().restartFlag = QStringLiteral("88");
+    close();
+  });
+}
+
+void TZelk30::N47Click() {
+  runGuarded([&] { dayFiles_.summary().ResortDayByMeal(); });
+}
