@@ -1059,6 +1059,8 @@ TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
 TEST_F(ResultsWindowTest, Screenshots) {
   const QString folder = qEnvironmentVariable("ZELK_RESULTS_SCREENSHOTS");
   if (folder.isEmpty()) GTEST_SKIP() << "no screenshot folder";
+  // ZELK_RESULTS_WIDTH widens the window, so that no page needs its scroll box.
+  if (const int width = qEnvironmentVariableIntValue("ZELK_RESULTS_WIDTH"); width > 0) window->resize(width, 860);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   auto shoot = [&](const QString& file) {
     QTest::qWait(300);
