@@ -571,6 +571,20 @@ TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
   area->ToolbarButtonClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(asked, results::ResultsArea::kReducedHeight);
+
+  // A tab clicked before the enlarged layout ran keeps the area enlarged and
+  // lays the new page out enlarged (rows 33 high instead of 25).
+  area->ToolbarButtonClick();
+  area->tTabSet_ShowClick(IntakePageIndex);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(area->enlarged());
+  EXPECT_EQ(asked, results::ResultsArea::kEnlargedHeight);
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 33);
+  area->ToolbarButtonClick();
+  area->tTabSet_ShowClick(IntakePageIndex);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(area->enlarged());
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 25);
 }
 
 }  // namespace
@@ -1076,10 +1090,16 @@ TEST_F(ResultsWindowTest, Screenshots) {
   shoot(QStringLiteral("results-page1-chart.png"));
   window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton5"))->click();
   shoot(QStringLiteral("results-page1-details.png"));
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
   clickTab(PagodaPageIndex);
   window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton2"))->click();
   shoot(QStringLiteral("results-page5-chart.png"));
+  // Every page again in the enlarged area.
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton1"))->click();
   window->results()->ToolbarButtonClick();
-  clickTab(IntakePageIndex);
-  shoot(QStringLiteral("results-page0-enlarged.png"));
+  for (int page = 0; page < ResultsPageCount; ++page) {
+    clickTab(page);
+    shoot(QStringLiteral("results-page%1-enlarged.png").arg(page));
+  }
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
 }
