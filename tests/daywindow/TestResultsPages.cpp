@@ -136,7 +136,9 @@ struct Host : results::ResultsHost {
   int focused = 0;
   int categories = 0;
   CategoryWeights weights;
+  bool allFoods = true;
   std::array<bool, 3> extraMealsShown() const override { return extras; }
+  bool allFoodsPressed() const override { return allFoods; }
   void focusEntryGrid() override { ++focused; }
   void collectDayCategories() override { ++categories; }
   void showCategoryWeights(const CategoryWeights& w) override { weights = w; }
@@ -386,6 +388,11 @@ TEST_F(ResultsPagesTest, MacroEnergyPageShares) {
   EXPECT_EQ(text(QStringLiteral("FPanel_QRZNL2")), QStringLiteral("2015 (Kcal)"));
   EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(area.get()));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YT3"))->toolTip(), kCarbShareHint);
+  // Clearing the page empties the day's figures; the recommended range stays.
+  area->ClearResultPanels();
+  for (int n : {1, 2, 4, 5, 7, 8}) EXPECT_EQ(text(QStringLiteral("FPanel_YSB") + QString::number(n)), QString()) << n;
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB9")), QStringLiteral("55～70％"));
+  EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(area.get()));
 }
 
 TEST_F(ResultsPagesTest, ExtraMealsOnlyRefuseTheMealEnergyPage) {
@@ -502,6 +509,17 @@ TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
   EXPECT_EQ(host.weights.unitCaption, QStringLiteral("( 单位：g )"));
   EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));
   EXPECT_EQ(panelText(QStringLiteral("Label_SWZL")), QStringLiteral("1320"));
+  EXPECT_EQ(host.weights.categoryText, QString());
+
+  // A category button pressed: the category's total goes into Label_FLZL
+  // (the category filter stays on while summing: the cereals, 350 g).
+  host.allFoods = false;
+  dm->DBTable_CY0.applyFilter(db::Filter::equals(QStringLiteral("类别"), QStringLiteral("谷类")));
+  area->RefreshResults(1, 0);
+  EXPECT_EQ(host.weights.categoryText, QStringLiteral("350"));
+  EXPECT_EQ(panelText(QStringLiteral("Label_FLZL")), QStringLiteral("350"));
+  EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));  // as it was
+  EXPECT_TRUE(dm->DBTable_CY0.filtered());
 }
 
 TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
