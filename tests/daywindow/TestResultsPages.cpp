@@ -708,6 +708,7 @@ class ResultsWindowTest : public ::testing::Test {
     // The day's carbohydrate as the food table gives it.
     ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
                                  QStringLiteral("0")));
+    beforeWindow();
     dm = std::make_unique<TDataModule1>();
     window = std::make_unique<TZelk30>(*dm, QStringList{});
     ASSERT_TRUE(window->created());
@@ -729,6 +730,9 @@ class ResultsWindowTest : public ::testing::Test {
     dm.reset();
     zelk::state() = zelk::ZelkState{};
   }
+
+  // Settings of the program before the window starts.
+  virtual void beforeWindow() {}
 
   double driCell(const char* column) const {
     const int c = dri.column(QString::fromUtf8(column));
@@ -1120,4 +1124,41 @@ TEST_F(ResultsWindowTest, Screenshots) {
     shoot(QStringLiteral("results-page%1-enlarged.png").arg(page));
   }
   window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
+}
+
+// The nutrition-label mode: one product tab, two results pages, and the
+// person of the label values (the label's 8400 kJ in the day's kilocalories).
+class ResultsLabelModeTest : public ResultsWindowTest {
+ protected:
+  void beforeWindow() override {
+    ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                                 QStringLiteral("4")));
+  }
+};
+
+TEST_F(ResultsLabelModeTest, IntakeAndPercentPagesOfTheProduct) {
+  ASSERT_TRUE(zelk::state().labelMode);
+  QTabBar* tabs = window->results()->tabSet();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("摄入量占参考值%"));
+  clickTab(IntakePageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T0")), QStringLiteral("产品名称每人每日营养素摄入量"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), intakeText(Energy));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y3")), intakeText(Protein));
+  // The label's reference values: 8400 kJ are 2008 kcal, protein 60 g,
+  // vitamin C 100 mg, calcium 800 mg, iron 15 mg.
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2008"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC3")), QStringLiteral("60"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC16")), QStringLiteral("100"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC20")), QStringLiteral("800"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC26")), QStringLiteral("15"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU20")), upperLevel(Calcium));
+
+  clickTab(PercentPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T1")), QStringLiteral("产品名称营养素摄入量占参考值的百分比"));
+  const double p = std::nearbyint(total[Energy] / 2008 * 1000) / 10;
+  EXPECT_EQ(text(QStringLiteral("Label_YB1")), shortest(p));
+  EXPECT_EQ(text(QStringLiteral("FPanel_J1")), QString::fromUtf8(p > 110 ? "↑" : p < 90 ? "↓" : "√"));
+  const double c = std::nearbyint(total[VitaminC] / 100 * 1000) / 10;
+  EXPECT_EQ(text(QStringLiteral("Label_YB15")), shortest(c));
 }
