@@ -277,10 +277,14 @@ void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage) {
     case MealEnergyPageIndex:
       m.mealEnergy = MealEnergyPage{};
       break;
-    case MacroEnergyPageIndex:
+    case MacroEnergyPageIndex: {
+      // The recommended carbohydrate range is the person's, not the day's.
+      const QString range = m.macroEnergy.carbRangeText;
       m.macroEnergy = MacroEnergyPage{};
+      m.macroEnergy.carbRangeText = range;
       m.mealEnergy.totalText.clear();
       break;
+    }
     case PagodaPageIndex:
       if (pagodaSubPage == PagodaNumbers) m.pagoda.amountTexts.fill(QString());
       break;

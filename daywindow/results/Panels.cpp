@@ -1,6 +1,10 @@
 #include "daywindow/results/Panels.h"
 
 #include <QGridLayout>
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <algorithm>
 
 namespace results {
 
@@ -49,6 +53,34 @@ QLabel* makePanel(QWidget* parent, const QString& name, PanelKind kind, const QS
   return label;
 }
 
+namespace {
+
+// A wrapped caption of fixed width (a column header) grows until its text
+// fits the height at the new font, so a larger font never cuts off a line.
+void fitWrappedWidth(QWidget* w, int height) {
+  auto* label = qobject_cast<QLabel*>(w);
+  if (!label || !label->wordWrap() || label->minimumWidth() != label->maximumWidth()) return;
+  bool known = false;
+  int width = label->property("baseWidth").toInt(&known);
+  if (!known || width <= 0) {
+    width = label->width() > 0 && label->minimumWidth() == 0 ? label->width() : label->minimumWidth();
+    label->setProperty("baseWidth", width);
+  }
+  // Room the panel's padding and border take from the text.
+  constexpr int kFrame = 8;
+  const QFontMetrics fm(label->font());
+  auto lines = [&](int w) {
+    const int h = fm.boundingRect(QRect(0, 0, w - kFrame, 10000), Qt::TextWordWrap | Qt::AlignCenter, label->text()).height();
+    return qRound(double(h) / fm.lineSpacing());
+  };
+  const int allowed = std::max(1, qRound(double(height) / fm.lineSpacing()));
+  const int limit = 4 * label->property("baseWidth").toInt();
+  while (lines(width) > allowed && width < limit) width += 2;
+  label->setFixedWidth(width);
+}
+
+}  // namespace
+
 void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap) {
   for (int r = 0; r < grid->rowCount(); ++r) {
     const int h = r < headerRows ? std::max(16, z.top - headerGap) : z.row;
@@ -61,6 +93,7 @@ void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerG
       f.setPointSize(z.font);
       w->setFont(f);
       w->setFixedHeight(h);
+      fitWrappedWidth(w, h);
     }
   }
 }

@@ -296,21 +296,32 @@ void ResultsArea::layoutVisiblePage(bool enlarged) {
 }
 
 void ResultsArea::ZoomResults(const QString& direction) {
+  // The layout runs after the event that asked for it. A page change in
+  // between asks again with the state last asked for, and a layout that a
+  // later request overtook is dropped, so the area never ends enlarged with
+  // a reduced page or the other way round.
   if (direction == QLatin1String("in")) {
-    // The layout runs after the event that asked for it; then the area grows.
+    zoomTarget_ = true;
     QTimer::singleShot(0, this, [this] {
+      if (!zoomTarget_) return;
       layoutVisiblePage(true);
       enlarged_ = true;
       updateZoomButton();
       emit wantedHeightChanged(kEnlargedHeight);
     });
   } else if (direction == QLatin1String("out")) {
+    zoomTarget_ = false;
     enlarged_ = false;
     updateZoomButton();
     emit wantedHeightChanged(kReducedHeight);
-    QTimer::singleShot(0, this, [this] { layoutVisiblePage(false); });
+    QTimer::singleShot(0, this, [this] {
+      if (zoomTarget_) return;
+      layoutVisiblePage(false);
+    });
   }
 }
+
+QString ResultsArea::currentZoom() const { return zoomTarget_ ? QStringLiteral("in") : QStringLiteral("out"); }
 
 void ResultsArea::updateZoomButton() {
   // Image 0 (enlarged) offers to restore, image 1 (reduced) to enlarge.
@@ -319,7 +330,7 @@ void ResultsArea::updateZoomButton() {
   zoomButton_->setToolTip(enlarged_ ? QStringLiteral("窗口还原") : QStringLiteral("窗口扩大"));
 }
 
-void ResultsArea::ToolbarButtonClick() { ZoomResults(enlarged_ ? QStringLiteral("out") : QStringLiteral("in")); }
+void ResultsArea::ToolbarButtonClick() { ZoomResults(zoomTarget_ ? QStringLiteral("out") : QStringLiteral("in")); }
 
 void ResultsArea::FlatSplitter1Moved(int newHeight) {
   if (newHeight > splitterHeight_) ZoomResults(QStringLiteral("in"));
@@ -337,14 +348,14 @@ int ResultsArea::summaryDays() {
 void ResultsArea::tTabSet_ShowClick(int index) {
   ShowResultsTab(index);
   CenterResultsPage();
-  ZoomResults(enlarged_ ? QStringLiteral("in") : QStringLiteral("out"));
+  ZoomResults(currentZoom());
   host_->focusEntryGrid();
 }
 
 void ResultsArea::FlatSpeedButton3Click(int tag) {
   percent_->setSubPage(tag);
   CenterResultsPage();
-  ZoomResults(enlarged_ ? QStringLiteral("in") : QStringLiteral("out"));
+  ZoomResults(currentZoom());
   GridFreeze freeze(dm_);
   RefreshResults(summaryDays(), 0);
 }
@@ -353,7 +364,7 @@ void ResultsArea::FlatSpeedButton1Click(int tag) {
   pagoda_->setSubPage(tag);
   if (tag == PagodaNumbers) {
     CenterResultsPage();
-    ZoomResults(enlarged_ ? QStringLiteral("in") : QStringLiteral("out"));
+    ZoomResults(currentZoom());
   }
 }
 

@@ -119,6 +119,8 @@ class ResultsArea : public QWidget {
   void showModel();
   void layoutVisiblePage(bool enlarged);
   void updateZoomButton();
+  // "in" or "out": the zoom state last asked for.
+  QString currentZoom() const;
   int summaryDays();
 
   TDataModule1* dm_;
@@ -134,6 +136,7 @@ class ResultsArea : public QWidget {
   FoodSourceView* sources_;
   PagodaView* pagoda_;
   bool enlarged_ = false;
+  bool zoomTarget_ = false;  // the state last asked for; enlarged_ follows when laid out
   bool labelMode_ = false;
   bool pagodaRefused_ = false;
   int splitterHeight_ = kReducedHeight;

@@ -52,6 +52,15 @@ void showMark(QLabel* label, Mark mark) {
   setTextColour(label, QColor(c.red, c.green, c.blue));
 }
 
+// Brings the layouts below a panel up to date at once, innermost first, so
+// that its size hint already has the rows of a new zoom state.
+void activateLayouts(QWidget* root) {
+  const QList<QWidget*> children = root->findChildren<QWidget*>();
+  for (auto it = children.crbegin(); it != children.crend(); ++it)
+    if (QLayout* l = (*it)->layout()) l->activate();
+  if (QLayout* l = root->layout()) l->activate();
+}
+
 BarChart::Series seriesOf(const std::vector<ChartBar>& bars, bool values = true) {
   BarChart::Series s;
   s.bars = bars;
@@ -126,6 +135,7 @@ void ResultsPage::centre() {
   QScrollArea* box = currentScrollBox();
   if (!box || !box->widget()) return;
   QWidget* content = box->widget();
+  activateLayouts(content);
   if (!box->widgetResizable()) content->adjustSize();
   // A wider panel goes back to its left edge; a narrower one is centred by
   // the scroll box's alignment.

@@ -1,6 +1,6 @@
 // The 37 reference intakes of persons of every method, checked against the
-// published reference-intake rows (tests/fixtures/dri_rows.csv, turned into
-// table rows through data/dri_columns.csv as the built-in data are), the
+// published reference-intake rows (data/dri.csv, turned into table rows
+// through data/dri_columns.csv as the built-in data are), the
 // height-and-weight estimate, the fixed school-lunch and label values, the
 // energy units, and the tables behind them.
 #include "core/builtin/BuiltInData.h"
@@ -18,7 +18,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <map>
+#include <set>
 
 using namespace intake;
 using namespace nutrients;
@@ -26,7 +28,6 @@ using namespace nutrients;
 namespace {
 
 QString sourceDir() { return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath(); }
-QString fixtureFile(const QString& name) { return sourceDir() + QStringLiteral("/../fixtures/") + name; }
 QString dataFile(const QString& name) { return sourceDir() + QStringLiteral("/../../data/") + name; }
 
 // Record number of a population group of the CSV.
@@ -43,14 +44,14 @@ int rowOfGroup(const QString& group) {
   return group.toInt() + 2;
 }
 
-// The fixture rows and the column mapping of the built-in data.
+// The published rows and the column mapping of the built-in data.
 class DriCsv {
  public:
   DriCsv() {
     QString error;
-    if (auto c = builtin::readCsv(fixtureFile(QStringLiteral("dri_rows.csv")), &error)) rows_ = *c;
+    if (auto c = builtin::readCsv(dataFile(QStringLiteral("dri.csv")), &error)) rows_ = *c;
     if (auto m = builtin::readCsv(dataFile(QStringLiteral("dri_columns.csv")), &error)) map_ = *m;
-    if (auto g = builtin::readCsv(fixtureFile(QStringLiteral("growth_rows.csv")), &error)) growth_ = *g;
+    if (auto g = builtin::readCsv(dataFile(QStringLiteral("growth.csv")), &error)) growth_ = *g;
   }
   bool loaded() const { return !rows_.rows.empty() && !map_.rows.empty() && !growth_.rows.empty(); }
 
@@ -94,7 +95,10 @@ class DriCsv {
     std::vector<GrowthRow> out;
     for (const QStringList& r : growth_.rows) {
       GrowthRow g;
-      const int age = r.value(growth_.column(QStringLiteral("age"))).toInt();
+      // The growth table holds whole years only.
+      bool whole = false;
+      const int age = r.value(growth_.column(QStringLiteral("age"))).toInt(&whole);
+      if (!whole) continue;
       if (r.value(growth_.column(QStringLiteral("sex"))) == QStringLiteral("female")) g.girlAge = age;
       else g.boyAge = age;
       g.height = r.value(growth_.column(QStringLiteral("height_cm"))).toDouble();
@@ -216,18 +220,13 @@ IntakeTargets compute(const Person& p, const QString& group) {
 
 }  // namespace
 
-TEST(ReferenceIntakes, FixtureIsThePublishedData) {
+TEST(ReferenceIntakes, PublishedDataHaveEveryRow) {
   ASSERT_TRUE(csv().loaded());
-  // Every fixture line is a line of the published file.
-  QFile whole(dataFile(QStringLiteral("dri.csv")));
-  QFile part(fixtureFile(QStringLiteral("dri_rows.csv")));
-  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-  ASSERT_TRUE(part.open(QIODevice::ReadOnly));
-  const QList<QByteArray> lines = whole.readAll().split('\n');
-  for (const QByteArray& l : part.readAll().split('\n'))
-    if (!l.isEmpty()) {
-      EXPECT_TRUE(lines.contains(l)) << l.left(20).toStdString();
-    }
+  std::set<int> rows;
+  for (const QString& g : csv().groups()) rows.insert(rowOfGroup(g));
+  EXPECT_EQ(rows.size(), 27u);
+  EXPECT_EQ(*rows.begin(), 1);
+  EXPECT_EQ(*rows.rbegin(), 27);
 }
 
 TEST(ReferenceIntakes, DriMethodFollowsThePublishedRows) {
@@ -358,6 +357,154 @@ TEST(ReferenceIntakes, PregnancyBelongsToTheDriMethodOnly) {
   EXPECT_EQ(selectDriRow(teen).row, 17);
 }
 
+namespace {
+
+double round1(double x) { return std::nearbyint(x * 10) / 10; }
+double round2(double x) { return std::nearbyint(x * 100) / 100; }
+
+// A person of the table: the row the person's age, sex and state lead to,
+// and the energy, protein, fat and carbohydrate worked out by hand where the
+// method sets them itself (otherwise they follow the row's rules below).
+struct PersonCase {
+  const char* what;
+  Person person;
+  const char* group;
+  double age;
+  std::optional<double> energy, protein, fat, carbohydrate;
+};
+
+Person withUnit(Person p, EnergyUnit u) {
+  p.energyUnit = u;
+  return p;
+}
+Person pregnantIn(Person p, const QString& stage) {
+  p.pregnant = true;
+  p.stage = stage;
+  return p;
+}
+Person lactatingMother(Person p) {
+  p.lactating = true;
+  return p;
+}
+Person infant(int band, const QString& sex, double weight) {
+  Person p = dri(band, sex, kModerate);
+  p.infantWeight = weight;
+  return p;
+}
+
+// The energy of the reference row for that person, in kilocalories.
+double rowEnergy(const PersonCase& c) {
+  const Person& p = c.person;
+  const QString group = QString::fromUtf8(c.group);
+  const bool male = p.sex == kMale;
+  if (c.age < 1) return *expectedCell(group, male ? "energy_per_kg_male" : "energy_per_kg_female") * *p.infantWeight;
+  const char* level = c.age < 6 ? "moderate" : p.activity == kModerate ? "moderate" : p.activity == kHeavy ? "heavy" : "light";
+  const QString column = QStringLiteral("energy_%1_%2").arg(male ? QStringLiteral("male") : QStringLiteral("female"),
+                                                            QString::fromLatin1(level));
+  double e = csv().cell(group, column).value_or(0);
+  if (p.pregnancyGroup() && c.age >= 14 && c.age < 18) e += p.activity == kHeavy ? 150 : 200;
+  return e;
+}
+
+}  // namespace
+
+// Persons of every method, both sexes, children, adults of 30, 60 and 85,
+// the pregnancy stages, a nursing mother and infants: each gets the 37
+// values that follow from its reference row of the published data.
+TEST(ReferenceIntakes, TableOfPersons) {
+  ASSERT_TRUE(csv().loaded());
+  Person lunch;
+  lunch.method = Method::SchoolLunch;
+  lunch.ageBand = 1;
+  Person label;
+  label.method = Method::NutritionLabel;
+  label.energyUnit = EnergyUnit::KJ;
+  const double girl10 = [] {
+    for (const GrowthRow& g : csv().growth())
+      if (g.girlAge == 10) return double(g.energy.value_or(0));
+    return 0.0;
+  }();
+  const PersonCase cases[] = {
+      // Height and weight: man 30 (SW 65, 37 kcal/kg, E0 2405, less 0.6 %),
+      // woman 60 (SW 56.5, 33 kcal/kg, K = 1864.5 × 56.5 / 55 = 1915.35),
+      // man 85, moderate (SW 65, 39 kcal/kg, E0 2535 less 7.5 %, × 65 / 60).
+      {"man 30, height and weight", byHeight(30, kMale, 170, 65, kLight), "18", 18, 2390, 89.6, 66.4, 346.6},
+      {"woman 60, height and weight", byHeight(60, kFemale, 160, 55, kLight), "50", 50, 1920, 71.8, 53.2, 277.7},
+      {"man 85, height and weight", byHeight(85, kMale, 170, 60, kModerate), "80", 80, 2540, 95.3, 70.6, 368.3},
+      {"girl 10, height and weight: growth table energy", byHeight(10, kFemale, 138, 32, kLight), "10", 10,
+       std::nearbyint(girl10 / 10) * 10, round1(girl10 * 0.15 / 4), round1(girl10 * 0.25 / 9),
+       round1(girl10 * 0.58 / 4)},
+      // Reference intakes, both sexes and every age group.
+      {"man 30", dri(14, kMale, kModerate), "18", 18, {}, {}, {}, {}},
+      {"woman 30", dri(14, kFemale, kLight), "18", 18, {}, {}, {}, {}},
+      {"man 60", dri(15, kMale, kHeavy), "50", 50, {}, {}, {}, {}},
+      {"woman 60", dri(15, kFemale, kModerate), "50", 50, {}, {}, {}, {}},
+      {"man 85", dri(17, kMale, kLight), "80", 80, {}, {}, {}, {}},
+      {"woman 85", dri(17, kFemale, kModerate), "80", 80, {}, {}, {}, {}},
+      {"boy 3", dri(4, kMale, kLight), "3", 3, {}, {}, 35, {}},
+      {"girl 1", dri(2, kFemale, kLight), "1", 1, {}, {}, 35, {}},
+      {"boy 8", dri(9, kMale, kHeavy), "8", 8, {}, {}, {}, {}},
+      {"girl 14", dri(13, kFemale, kLight), "14", 14, {}, {}, {}, {}},
+      {"boy 11", dri(12, kMale, kModerate), "11", 11, {}, {}, {}, {}},
+      {"infant of 4 months, 6.5 kg", infant(0, kMale, 6.5), "0", 0, {}, {}, 48, {}},
+      {"infant of 8 months, 8.2 kg", infant(1, kFemale, 8.2), "0.5", 0.5, {}, {}, 40, {}},
+      {"pregnant, early", pregnantIn(dri(14, kFemale, kLight), kEarly), "pregnant_early", 18, {}, {}, {}, {}},
+      {"pregnant, middle", pregnantIn(dri(14, kFemale, kModerate), kMiddle), "pregnant_middle", 18, {}, {}, {}, {}},
+      {"pregnant, late", pregnantIn(dri(14, kFemale, kHeavy), kLate), "pregnant_late", 18, {}, {}, {}, {}},
+      {"pregnant at 14, late, heavy", pregnantIn(dri(13, kFemale, kHeavy), kLate), "pregnant_late", 14, {}, {}, {}, {}},
+      {"nursing mother", lactatingMother(dri(14, kFemale, kModerate)), "lactating", 18, {}, {}, {}, {}},
+      {"man 30 in megajoules", withUnit(dri(14, kMale, kLight), EnergyUnit::MJ), "18", 18, {}, {}, {}, {}},
+      // School lunch of the 9～11 band (boys' light energy for the
+      // carbohydrate) and the label reference values (8400 kJ).
+      {"school lunch 9～11", lunch, "10", 10, 800, 28, 26.3, round1(*expectedCell("10", "energy_male_light") * 0.58 / 4)},
+      {"nutrition label in kJ", label, "18", 18, 8400, 60, 50, 300},
+  };
+  for (const PersonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString group = QString::fromUtf8(c.group);
+    const IntakeTargets t = compute(c.person, group);
+    const Method m = c.person.method;
+    const bool male = m == Method::SchoolLunch || (m != Method::NutritionLabel && c.person.sex == kMale);
+    std::vector<int> skip;
+    if (m == Method::HeightWeight) skip = {Protein};
+    if (m == Method::SchoolLunch)
+      skip = {Protein, VitaminA, VitaminB1, VitaminB2, VitaminC, Calcium, Iron, Zinc};
+    if (m == Method::NutritionLabel) {
+      for (int k = DietaryFibre; k <= Copper; ++k) skip.push_back(k);
+      skip.push_back(Protein);
+    }
+    // The 33 further values: copied from the row, or the row's rules.
+    expectCopiedFromCsv(t, group, male, c.age, skip);
+    if (m == Method::NutritionLabel) {
+      EXPECT_EQ(t[Chlorine], Target::of(*expectedCell(group, "chlorine")));
+      EXPECT_EQ(t[VitaminC], Target::of(100));
+      EXPECT_EQ(t[Copper], Target::of(1.5));
+    }
+    if (m == Method::SchoolLunch) {
+      EXPECT_EQ(t[VitaminA], Target::of(300));
+      EXPECT_EQ(t[Iron], Target::of(4.8));
+    }
+
+    // Energy, protein, fat and carbohydrate.
+    const double e = rowEnergy(c);
+    // Megajoules keep two decimals; the other units the value as it is.
+    const double converted = convertEnergyUnit(e, c.person.energyUnit);
+    const double energy = c.energy ? *c.energy : c.person.energyUnit == EnergyUnit::MJ ? round2(converted) : converted;
+    EXPECT_EQ(t[Energy], Target::of(energy));
+    const auto protein = c.protein ? c.protein : expectedCell(group, male ? "protein_male" : "protein_female");
+    EXPECT_EQ(t[Protein], protein ? Target::of(*protein) : Target::none());
+    const double fat = c.fat ? *c.fat : round1(e * 0.25 / 9);
+    EXPECT_EQ(t[Fat], Target::of(fat));
+    if (c.age < 1) {
+      EXPECT_EQ(t[Carbohydrate], Target::dashed());
+    } else {
+      EXPECT_EQ(t[Carbohydrate], Target::of(c.carbohydrate ? *c.carbohydrate : round1(e * 0.58 / 4)));
+    }
+    // All 37 carry a value or say plainly that they have none.
+    for (int k = Energy; k < kCount; ++k) EXPECT_FALSE(std::isnan(t[k].value.value_or(0))) << name(k).toStdString();
+  }
+}
+
 TEST(ReferenceIntakes, HeightAndWeightEstimate) {
   ASSERT_TRUE(csv().loaded());
   struct Case {
@@ -424,7 +571,7 @@ TEST(ReferenceIntakes, EstimateCalculations) {
   EXPECT_DOUBLE_EQ(standardWeight(growth, kFemale, 16), 54.7);
   EXPECT_DOUBLE_EQ(standardWeight(growth, kMale, 16), 61.3);
   EXPECT_EQ(standardEnergy(growth, kFemale, 10), 1900);
-  EXPECT_EQ(standardWeight(growth, kMale, 17), 0);  // no such row
+  EXPECT_EQ(standardWeight(growth, kMale, 30), 0);  // no such row
   EXPECT_EQ(standardEnergy(growth, QStringLiteral("?"), 10), 0);
 
   BodyEstimate b = estimateByHeightWeight(byHeight(40, kMale, 180, 60, kLight), growth);
@@ -623,7 +770,7 @@ TEST(ReferenceIntakes, EditedByHand) {
 
 namespace {
 
-// A reference-intake table of 27 rows; the rows of the fixture carry their
+// A reference-intake table of 27 rows; the rows of the published data carry their
 // values, the others only their label.
 void writeDriTable(const QString& folder, const QString& file) {
   QString error;

@@ -5,6 +5,8 @@
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
 #include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
+#include "core/builtin/BuiltInData.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
@@ -12,6 +14,8 @@
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "core/workspace/Workspace.h"
+#include "daywindow/Unit_ZELK.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsNotes.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -22,17 +26,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 
 using namespace evaluation;
@@ -128,7 +136,9 @@ struct Host : results::ResultsHost {
   int focused = 0;
   int categories = 0;
   CategoryWeights weights;
+  bool allFoods = true;
   std::array<bool, 3> extraMealsShown() const override { return extras; }
+  bool allFoodsPressed() const override { return allFoods; }
   void focusEntryGrid() override { ++focused; }
   void collectDayCategories() override { ++categories; }
   void showCategoryWeights(const CategoryWeights& w) override { weights = w; }
@@ -378,6 +388,11 @@ TEST_F(ResultsPagesTest, MacroEnergyPageShares) {
   EXPECT_EQ(text(QStringLiteral("FPanel_QRZNL2")), QStringLiteral("2015 (Kcal)"));
   EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(area.get()));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YT3"))->toolTip(), kCarbShareHint);
+  // Clearing the page empties the day's figures; the recommended range stays.
+  area->ClearResultPanels();
+  for (int n : {1, 2, 4, 5, 7, 8}) EXPECT_EQ(text(QStringLiteral("FPanel_YSB") + QString::number(n)), QString()) << n;
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB9")), QStringLiteral("55～70％"));
+  EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(area.get()));
 }
 
 TEST_F(ResultsPagesTest, ExtraMealsOnlyRefuseTheMealEnergyPage) {
@@ -494,6 +509,17 @@ TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
   EXPECT_EQ(host.weights.unitCaption, QStringLiteral("( 单位：g )"));
   EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));
   EXPECT_EQ(panelText(QStringLiteral("Label_SWZL")), QStringLiteral("1320"));
+  EXPECT_EQ(host.weights.categoryText, QString());
+
+  // A category button pressed: the category's total goes into Label_FLZL
+  // (the category filter stays on while summing: the cereals, 350 g).
+  host.allFoods = false;
+  dm->DBTable_CY0.applyFilter(db::Filter::equals(QStringLiteral("类别"), QStringLiteral("谷类")));
+  area->RefreshResults(1, 0);
+  EXPECT_EQ(host.weights.categoryText, QStringLiteral("350"));
+  EXPECT_EQ(panelText(QStringLiteral("Label_FLZL")), QStringLiteral("350"));
+  EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));  // as it was
+  EXPECT_TRUE(dm->DBTable_CY0.filtered());
 }
 
 TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
@@ -563,38 +589,576 @@ TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
   area->ToolbarButtonClick();
   QCoreApplication::processEvents();
   EXPECT_EQ(asked, results::ResultsArea::kReducedHeight);
-}
 
-// Screenshots of every page on the sample day, taken only when asked for
-// (ZELK_RESULTS_SCREENSHOTS names the folder; run under a real X server).
-TEST_F(ResultsPagesTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("ZELK_RESULTS_SCREENSHOTS");
-  if (folder.isEmpty()) GTEST_SKIP() << "no screenshot folder";
-  area->setWindowTitle(QStringLiteral("Zelkor"));
-  area->resize(qEnvironmentVariableIntValue("ZELK_RESULTS_WIDTH") > 0 ? qEnvironmentVariableIntValue("ZELK_RESULTS_WIDTH")
-                                                                       : 1900,
-               results::ResultsArea::kEnlargedHeight);
-  area->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
-  auto shoot = [&](const QString& file) {
-    QTest::qWait(200);
-    QScreen* screen = area->screen();
-    const QPixmap shot = screen->grabWindow(area->winId());
-    ASSERT_TRUE(shot.save(QDir(folder).filePath(file)));
-  };
-  for (int page = 0; page < ResultsPageCount; ++page) {
-    area->tTabSet_ShowClick(page);
-    QTest::qWait(50);
-    shoot(QStringLiteral("results-page%1.png").arg(page));
-  }
-  area->tTabSet_ShowClick(PercentPageIndex);
-  area->FlatSpeedButton3Click(PercentChart);
-  shoot(QStringLiteral("results-page1-chart.png"));
-  area->FlatSpeedButton3Click(PercentDetails);
-  shoot(QStringLiteral("results-page1-details.png"));
-  area->tTabSet_ShowClick(PagodaPageIndex);
-  area->FlatSpeedButton1Click(PagodaChart);
-  shoot(QStringLiteral("results-page5-chart.png"));
+  // A tab clicked before the enlarged layout ran keeps the area enlarged and
+  // lays the new page out enlarged (rows 33 high instead of 25).
+  area->ToolbarButtonClick();
+  area->tTabSet_ShowClick(IntakePageIndex);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(area->enlarged());
+  EXPECT_EQ(asked, results::ResultsArea::kEnlargedHeight);
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 33);
+  area->ToolbarButtonClick();
+  area->tTabSet_ShowClick(IntakePageIndex);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(area->enlarged());
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 25);
 }
 
 }  // namespace
+
+// ---- the day record window on the built-in data ---------------------------------
+//
+// A known day typed into the window's day tables with foods of the built-in
+// food table; every page is shown through its tab and its panels are checked
+// against figures worked out here from the food table's values per 100 g, the
+// published reference rows of data/dri.csv (the workspace's person is a woman
+// of 18, light activity) and the rules of the pages.
+
+namespace {
+
+QString dataFile(const QString& name) {
+  return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../data/") + name;
+}
+
+// Rounded half to even as a decimal figure: the binary noise of the sums is
+// taken off first, so 3.45 is a tie and goes to 3.4.
+double roundTo(double x, int decimals) {
+  const long double scale = decimals == 0 ? 1.0L : decimals == 1 ? 10.0L : 100.0L;
+  const long double scaled = std::nearbyintl(static_cast<long double>(x) * scale * 1e6L) / 1e6L;
+  return static_cast<double>(std::nearbyintl(scaled) / scale);
+}
+QString shortest(double v) { return QString::number(v, 'g', 12); }
+
+// Decimals a day food row keeps, and decimals the intake page shows.
+int rowDecimals(int k) {
+  switch (k) {
+    case Energy: case Cholesterol: case VitaminA: case Calcium: case Magnesium: return 0;
+    case VitaminE: case VitaminK: case VitaminB1: case VitaminB2: case VitaminB6: case VitaminB12:
+    case Niacin: case Zinc: case Selenium: case Copper: case Manganese: return 2;
+    default: return 1;
+  }
+}
+int pageDecimals(int k) {
+  switch (k) {
+    case Energy: case Cholesterol: case VitaminA: case Calcium: case Sodium: case Magnesium: case Iron: return 0;
+    case VitaminE: case VitaminK: case VitaminB1: case VitaminB2: case VitaminB6: case VitaminB12:
+    case Niacin: case Zinc: case Selenium: case Copper: case Manganese: return 2;
+    default: return 1;
+  }
+}
+
+struct Entry {
+  const char* meal;
+  const char* dish;
+  const char* food;
+  double amount;
+};
+
+// The sample day: one diner, grams, net weight, kilocalories. Whole hundreds
+// of grams keep every row value a plain multiple of the table's figure.
+const Entry kSampleDay[] = {
+    {"早餐", "米饭", "稻米（代表值）", 200},
+    {"早餐", "煮鸡蛋", "鸡蛋（代表值）", 100},
+    {"早餐", "豆浆", "豆浆", 300},
+    {"午餐", "红烧鱼", "草鱼", 200},
+    {"午餐", "红烧鱼", "花生油", 100},
+    {"午餐", "炒白菜", "大白菜（代表值）", 300},
+    {"晚餐", "馒头", "馒头（代表值）", 100},
+    {"晚餐", "炒肉片", "猪肉（代表值，fat30g）", 100},
+    {"晚餐", "冲奶粉", "全脂奶粉（代表值）", 100},
+    {"晚餐", "苹果", "苹果（代表值）", 200},
+};
+
+struct ExpectedRow {
+  QString meal;
+  QString category;
+  QString name;
+  double amount = 0;
+  std::array<double, kCount> values{};
+};
+
+}  // namespace
+
+class ResultsWindowTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<TZelk30> window;
+  std::vector<ExpectedRow> rows;
+  std::array<double, kCount> total{};
+  builtin::Csv dri;
+  QStringList driRow;  // group "18"
+
+  void SetUp() override {
+    zelk::state() = zelk::ZelkState{};
+    evaluation::results() = ResultsModel{};
+    QString error;
+    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
+                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
+        << error.toStdString();
+    auto csv = builtin::readCsv(dataFile(QStringLiteral("dri.csv")), &error);
+    ASSERT_TRUE(csv) << error.toStdString();
+    dri = *csv;
+    for (const QStringList& r : dri.rows)
+      if (r.value(0) == QStringLiteral("18")) driRow = r;
+    ASSERT_FALSE(driRow.isEmpty());
+
+    // The day's carbohydrate as the food table gives it.
+    ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
+                                 QStringLiteral("0")));
+    beforeWindow();
+    dm = std::make_unique<TDataModule1>();
+    window = std::make_unique<TZelk30>(*dm, QStringList{});
+    ASSERT_TRUE(window->created());
+    window->resize(1280, 860);
+    window->show();
+    window->FormActivate();
+    QCoreApplication::processEvents();
+    const QString ini = zelk::WorkspaceIniPath();
+    ASSERT_EQ(zelk::ReadEnergyUnit(ini), QStringLiteral("Kcal"));
+    ASSERT_EQ(zelk::ReadWeightUnit(ini), QStringLiteral("g"));
+    ASSERT_EQ(ini::readString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")),
+              QStringLiteral("1"));
+    enterSampleDay();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(zelk::state().flags.refresh, 0);
+    window.reset();
+    dm.reset();
+    zelk::state() = zelk::ZelkState{};
+  }
+
+  // Settings of the program before the window starts.
+  virtual void beforeWindow() {}
+
+  double driCell(const char* column) const {
+    const int c = dri.column(QString::fromUtf8(column));
+    return c < 0 ? 0 : driRow.value(c).toDouble();
+  }
+
+  // Row values worked out from the food table: amount × value per 100 g,
+  // markers and empty cells count nothing, each value kept with its row
+  // decimals (the carbohydrate correction is off for this day).
+  ExpectedRow expectedRow(const Entry& e) {
+    ExpectedRow r;
+    r.meal = QString::fromUtf8(e.meal);
+    r.name = QString::fromUtf8(e.food);
+    r.amount = e.amount;
+    db::Table comp;
+    comp.bind(QStringLiteral("Temp_"), QStringLiteral("FoodCompTab.dat"));
+    comp.open();
+    comp.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), r.name));
+    EXPECT_FALSE(comp.isEmpty()) << e.food;
+    if (comp.isEmpty()) return r;
+    r.category = comp.field(QStringLiteral("类别3")).asString();
+    std::array<double, kCount> raw{};
+    for (int k = 0; k < kCount; ++k) {
+      const db::Field f = comp.field(foodField(k));
+      double v = f.isNull() ? 0 : f.asFloat();
+      if (v < 1e-9) v = 0;
+      raw[k] = e.amount * v / 100;
+      r.values[k] = roundTo(raw[k], rowDecimals(k));
+    }
+    comp.close();
+    return r;
+  }
+
+  void enterSampleDay() {
+    db::Table& dishes = dm->DBTable_MCY0;
+    db::Table& foods = dm->DBTable_CY0;
+    QSet<QString> links;
+    for (const Entry& e : kSampleDay) {
+      const ExpectedRow r = expectedRow(e);
+      const QString link = r.meal + QString::fromUtf8(e.dish);
+      if (!links.contains(link)) {
+        links.insert(link);
+        dishes.append();
+        dishes.setValue(QStringLiteral("餐别"), r.meal);
+        dishes.setValue(QStringLiteral("关联"), link);
+        dishes.setValue(QStringLiteral("饭菜名称"), QString::fromUtf8(e.dish));
+        if (dishes.state() != db::State::Browse) dishes.post();
+      }
+      {
+        // Written as a whole row; the rows are computed together below.
+        zelk::FlagGuard held(zelk::state().flags.bulkWrite);
+        foods.append();
+        foods.setValue(QStringLiteral("Name"), r.name);
+        foods.setValue(QStringLiteral("类别"), r.category);
+        foods.setValue(QStringLiteral("餐别"), r.meal);
+        foods.setValue(QStringLiteral("关联"), link);
+        foods.setValue(QStringLiteral("用量"), e.amount);
+        foods.post();
+      }
+      rows.push_back(r);
+      for (int k = 0; k < kCount; ++k) total[k] += r.values[k];
+    }
+    {
+      // Every row computed from the food table as an entered amount is.
+      zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
+      const bool filtered = foods.filtered();
+      foods.setFiltered(false);
+      for (foods.first(); !foods.eof(); foods.next()) ASSERT_TRUE(dm->recalcFoodRow(foods, QStringLiteral("g")));
+      foods.setFiltered(filtered);
+    }
+    // The rows hold what was worked out above.
+    const bool wasFiltered = foods.filtered();
+    foods.setFiltered(false);
+    ASSERT_EQ(foods.recordCount(), int(rows.size()));
+    int i = 0;
+    for (foods.first(); !foods.eof(); foods.next(), ++i) {
+      SCOPED_TRACE(rows[size_t(i)].name.toStdString());
+      ASSERT_EQ(foods.field(QStringLiteral("Name")).asString(), rows[size_t(i)].name);
+      for (int k = 0; k < kCount; ++k)
+        EXPECT_NEAR(foods.field(dayField(k)).asFloat(), rows[size_t(i)].values[k], 1e-9) << name(k).toStdString();
+    }
+    foods.setFiltered(wasFiltered);
+  }
+
+  QString text(const QString& component) const {
+    auto* l = window->results()->findChild<QLabel*>(component);
+    if (!l) {
+      ADD_FAILURE() << "no panel " << component.toStdString();
+      return QStringLiteral("<none>");
+    }
+    EXPECT_EQ(l->text(), panelText(component)) << component.toStdString();
+    return l->text();
+  }
+
+  void clickTab(int page) {
+    QTabBar* tabs = window->results()->tabSet();
+    if (tabs->currentIndex() == page) window->results()->tTabSet_ShowClick(page);  // a click on the shown tab
+    else tabs->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->results()->visiblePage(), page);
+  }
+
+  // The person's reference of nutrient k as the reference row gives it for a
+  // woman of 18 with light activity (0: none).
+  double reference(int k) const {
+    const double energy = driCell("energy_female_light");
+    switch (k) {
+      case Energy: return energy;
+      case Protein: return driCell("protein_female");
+      case Fat: return roundTo(energy * 0.25 / 9, 1);
+      case Carbohydrate: return roundTo(energy * 0.58 / 4, 1);
+      case DietaryFibre: return driCell("dietary_fiber_AI_low");
+      case Cholesterol: return 300;
+      case VitaminA: return driCell("vitamin_A_female");
+      case VitaminD: return driCell("vitamin_D");
+      case VitaminE: return driCell("vitamin_E");
+      case VitaminK: return driCell("vitamin_K");
+      case VitaminB1: return driCell("vitamin_B1_female");
+      case VitaminB2: return driCell("vitamin_B2_female");
+      case VitaminB6: return driCell("vitamin_B6");
+      case VitaminB12: return driCell("vitamin_B12");
+      case VitaminC: return driCell("vitamin_C");
+      case PantothenicAcid: return driCell("pantothenic_acid");
+      case Folate: return driCell("folate");
+      case Niacin: return driCell("niacin_female");
+      case Calcium: return driCell("calcium");
+      case Phosphorus: return driCell("phosphorus");
+      case Potassium: return driCell("potassium");
+      case Sodium: return driCell("sodium");
+      case Magnesium: return driCell("magnesium");
+      case Chlorine: return driCell("chlorine");
+      case Iron: return driCell("iron_female");
+      case Iodine: return driCell("iodine");
+      case Zinc: return driCell("zinc_female");
+      case Selenium: return driCell("selenium");
+      case Copper: return driCell("copper");
+      case Fluorine: return driCell("fluorine");
+      case Chromium: return driCell("chromium_female");
+      case Manganese: return driCell("manganese_female");
+      case Molybdenum: return driCell("molybdenum");
+      case Nicotinamide: return driCell("nicotinamide_UL");
+      case Choline: return driCell("choline_female");
+      case Biotin: return driCell("biotin");
+      default: return 0;  // water, soy isoflavones
+    }
+  }
+
+  // The upper level of the row, "" where the page keeps "－".
+  QString upperLevel(int k) const {
+    static const std::map<int, const char*> kColumns{
+        {VitaminA, "vitamin_A_UL"},   {VitaminD, "vitamin_D_UL"},     {VitaminE, "vitamin_E_UL"},
+        {VitaminB6, "vitamin_B6_UL"}, {VitaminC, "vitamin_C_UL"},     {Folate, "folate_UL"},
+        {Niacin, "niacin_UL"},        {Calcium, "calcium_UL"},        {Phosphorus, "phosphorus_UL"},
+        {Iron, "iron_UL"},            {Iodine, "iodine_UL"},          {Zinc, "zinc_UL"},
+        {Selenium, "selenium_UL"},    {Copper, "copper_UL"},          {Fluorine, "fluorine_UL"},
+        {Manganese, "manganese_UL"},  {Molybdenum, "molybdenum_UL"},  {Nicotinamide, "nicotinamide_UL"},
+        {Choline, "choline_UL"}};
+    const auto it = kColumns.find(k);
+    if (it == kColumns.end()) return QString();
+    const int c = dri.column(QString::fromUtf8(it->second));
+    const QString cell = driRow.value(c);
+    return cell.isEmpty() ? QString() : shortest(cell.toDouble());
+  }
+
+  QString intakeText(int k) const { return shortest(roundTo(total[k], pageDecimals(k))); }
+
+  double mealEnergy(const char* meal) const {
+    double e = 0;
+    for (const ExpectedRow& r : rows)
+      if (r.meal == QString::fromUtf8(meal)) e += r.values[Energy];
+    return e;
+  }
+};
+
+TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
+  clickTab(IntakePageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T0")), zelk::TabCaption(0) + QStringLiteral("每人每日营养素摄入量"));
+  // Nutrients whose reference 0 reads "－"; the others show "0".
+  const std::set<int> dashedAtZero{Carbohydrate, DietaryFibre, Cholesterol, VitaminD, VitaminE, VitaminK,
+                                   VitaminB12, PantothenicAcid, Folate, Niacin, Chlorine, Iodine, Selenium,
+                                   Fluorine, Chromium, Molybdenum, Nicotinamide, Choline, Biotin, SoyIsoflavones};
+  for (int k = 0; k < kCount; ++k) {
+    SCOPED_TRACE(name(k).toStdString());
+    const QString n = QString::number(k + 1);
+    EXPECT_EQ(text(QStringLiteral("FPanel_Y") + n), intakeText(k));
+    QString ref = k == Water ? QStringLiteral("－") : shortest(reference(k));
+    if (k != Water && reference(k) == 0) ref = dashedAtZero.count(k) ? QStringLiteral("－") : QStringLiteral("0");
+    EXPECT_EQ(text(QStringLiteral("FPanel_YC") + n), ref);
+    const QString ul = upperLevel(k);
+    EXPECT_EQ(text(QStringLiteral("FPanel_YU") + n), ul.isEmpty() ? QStringLiteral("－") : ul);
+  }
+  // A few figures spelled out: the fluorine level in its row, chlorine none.
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU31")), QStringLiteral("3.5"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU25")), QStringLiteral("－"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("1700"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC4")), QStringLiteral("47.2"));  // 1700 × 0.25 / 9
+  auto* label = window->results()->findChild<QLabel*>(QStringLiteral("Label_Y7"));
+  EXPECT_EQ(label->text(), QStringLiteral("胆固醇 (mg)"));
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
+  clickTab(PercentPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T1")), zelk::TabCaption(0) + QStringLiteral("营养素摄入量占参考值的百分比"));
+  std::array<double, kCount> percent{};
+  int above = 0, below = 0, within = 0;
+  for (int n = 1; n < kCount; ++n) {
+    SCOPED_TRACE(name(n).toStdString());
+    const QString s = QString::number(n);
+    const double ref = reference(n);
+    if (ref <= 0) {
+      EXPECT_EQ(text(QStringLiteral("Label_YB") + s), QString());
+      EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString());
+      continue;
+    }
+    double p = std::nearbyint(total[n] / ref * 1000) / 10;
+    if (p < 0) p = 0;
+    percent[size_t(n)] = p;
+    const double upper = n <= Carbohydrate ? 110 : 120;
+    const double lower = n <= Carbohydrate ? 90 : 80;
+    const char* mark = p > upper ? "↑" : p < lower ? "↓" : "√";
+    (p > upper ? above : p < lower ? below : within)++;
+    EXPECT_EQ(text(QStringLiteral("Label_YB") + s), shortest(p));
+    EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString::fromUtf8(mark));
+    EXPECT_DOUBLE_EQ(zelk::state().referencePercents[size_t(n)], p);
+  }
+  // The sample day has figures on both sides of the bands.
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+  EXPECT_GT(within, 0);
+
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton5"))->click();
+  QCoreApplication::processEvents();
+  for (int n = 1; n < kCount; ++n) {
+    if (reference(n) <= 0) continue;
+    SCOPED_TRACE(name(n).toStdString());
+    const QString s = QString::number(n);
+    EXPECT_EQ(text(QStringLiteral("Label_2YB") + s), intakeText(n));
+    EXPECT_EQ(text(QStringLiteral("Label_RNI") + s), shortest(reference(n)));
+    EXPECT_EQ(text(QStringLiteral("FLabel_BFB") + s), shortest(percent[size_t(n)]));
+    const double upper = n <= Carbohydrate ? 110 : 120, lower = n <= Carbohydrate ? 90 : 80;
+    const double p = percent[size_t(n)];
+    EXPECT_EQ(text(QStringLiteral("FPane2_J") + s), QString::fromUtf8(p > upper ? "↑" : p < lower ? "↓" : "√"));
+  }
+
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton4"))->click();
+  QCoreApplication::processEvents();
+  const int barSlots[23] = {1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28};
+  const auto& bars = window->results()->percentPage()->chart()->series().at(0).bars;
+  ASSERT_EQ(bars.size(), 23u);
+  for (int i = 0; i < 23; ++i) EXPECT_DOUBLE_EQ(bars[size_t(i)].value, percent[size_t(barSlots[i])]) << i;
+}
+
+TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
+  const double day = std::nearbyint(mealEnergy("早餐") + mealEnergy("午餐") + mealEnergy("晚餐"));
+  const QString ini = zelk::WorkspaceIniPath();
+  clickTab(MealEnergyPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T2")), zelk::TabCaption(0) + QStringLiteral("三餐能量占全日能量百分比"));
+  EXPECT_EQ(text(QStringLiteral("FLabel3")), QStringLiteral("全日总能量："));
+  EXPECT_EQ(text(QStringLiteral("FLabel_QRZNL1")), shortest(day) + QStringLiteral(" (Kcal)"));
+  struct Meal { const char* meal; int first; const char* key; const char* fallback; };
+  for (const Meal& m : {Meal{"早餐", 1, "EditBF", "25～30"}, Meal{"午餐", 7, "EditLC", "40"},
+                        Meal{"晚餐", 13, "EditSP", "30～35"}}) {
+    SCOPED_TRACE(m.meal);
+    const double e = std::nearbyint(mealEnergy(m.meal));
+    EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first)), shortest(e) + QStringLiteral(" (Kcal)"));
+    EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first + 1)),
+              shortest(std::nearbyint(e / day * 100)) + QStringLiteral(" ％"));
+    const QString share = ini::readString(ini, QStringLiteral("三餐能量比"), QString::fromUtf8(m.key),
+                                          QString::fromUtf8(m.fallback));
+    EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first + 2)), share + QStringLiteral(" ％"));
+  }
+  for (int n : {4, 5, 10, 11, 16, 17}) EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(n)), QString());
+
+  clickTab(MacroEnergyPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")), zelk::TabCaption(0) + QStringLiteral("三大营养素供能百分比"));
+  const double protein = roundTo(total[Protein], 1), fat = roundTo(total[Fat], 1), carb = roundTo(total[Carbohydrate], 1);
+  const double p = std::nearbyint(protein * 4 / day * 100), f = std::nearbyint(fat * 9 / day * 100),
+               c = std::nearbyint(carb * 4 / day * 100);
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB1")), shortest(protein) + QStringLiteral(" g"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB2")), shortest(p) + QStringLiteral(" ％"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB3")), QStringLiteral("10～15％"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB4")), shortest(fat) + QStringLiteral(" g"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB5")), shortest(f) + QStringLiteral(" ％"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB6")), QStringLiteral("20～30％"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB7")), shortest(carb) + QStringLiteral(" g"));
+  const bool remainder = 100 - (p + f) < c;
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB8")), shortest(remainder ? 100 - (p + f) : c) + QStringLiteral(" ％"));
+  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(window->results()), remainder);
+  const int band = ini::readString(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("111")).toInt();
+  EXPECT_EQ(text(QStringLiteral("FPanel_YSB9")),
+            band < 7 ? QStringLiteral("50～60％") : band < 18 ? QStringLiteral("55～65％") : QStringLiteral("55～70％"));
+  EXPECT_EQ(text(QStringLiteral("FLabel4")), QStringLiteral("全日总能量："));
+  EXPECT_EQ(text(QStringLiteral("FPanel_QRZNL2")), shortest(day) + QStringLiteral(" (Kcal)"));
+}
+
+TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
+  clickTab(FoodSourcePageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T4")), zelk::TabCaption(0) + QStringLiteral("营养素食物来源"));
+  // Meat, fish, eggs, milk and milk powder are the animal foods.
+  const QSet<QString> animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
+                             QStringLiteral("奶类"), QStringLiteral("奶粉")};
+  const int nine[9] = {Energy, Protein, Fat, VitaminA, VitaminB1, VitaminB2, Calcium, Iron, Zinc};
+  const auto& series = window->results()->foodSourcePage()->chart()->series();
+  ASSERT_EQ(series.size(), 2u);
+  for (int i = 0; i < 9; ++i) {
+    const int k = nine[i];
+    SCOPED_TRACE(name(k).toStdString());
+    double fromAnimals = 0, fromPlants = 0;
+    for (const ExpectedRow& r : rows) (animal.contains(r.category) ? fromAnimals : fromPlants) += r.values[k];
+    ASSERT_GT(total[k], 0);
+    const double plantShare = std::nearbyint(fromPlants / total[k] * 100);
+    const double animalShare = std::nearbyint(fromAnimals / total[k] * 100);
+    EXPECT_DOUBLE_EQ(series[0].bars[size_t(i)].value, plantShare);
+    EXPECT_DOUBLE_EQ(series[1].bars[size_t(i)].value, animalShare);
+    EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z") + QString::number(i), -1), int(plantShare));
+    EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("D") + QString::number(i), -1), int(animalShare));
+  }
+
+  clickTab(PagodaPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T5")), zelk::TabCaption(0) + QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
+  std::array<double, 10> groups{};
+  for (const ExpectedRow& r : rows) {
+    const QString& c = r.category;
+    if (c == QStringLiteral("谷类") || c == QStringLiteral("薯类") || c == QStringLiteral("杂豆类")) groups[0] += r.amount;
+    else if (c == QStringLiteral("蔬菜类")) groups[1] += r.amount;
+    else if (c == QStringLiteral("水果类")) groups[2] += r.amount;
+    else if (c == QStringLiteral("畜禽肉类")) groups[3] += r.amount;
+    else if (c == QStringLiteral("鱼虾类")) groups[4] += r.amount;
+    else if (c == QStringLiteral("蛋类")) groups[5] += r.amount;
+    else if (c == QStringLiteral("奶类")) groups[6] += r.amount;
+    else if (c == QStringLiteral("奶粉")) groups[6] += r.amount * 3.5714;
+    else if (c == QStringLiteral("大豆类")) groups[7] += r.name.contains(QStringLiteral("豆浆")) ? r.amount / 14 : r.amount;
+    else if (c == QStringLiteral("坚果类")) groups[7] += r.amount;
+    else if (c == QStringLiteral("油脂类")) groups[8] += r.amount;
+    else if (c == QStringLiteral("盐类")) groups[9] += r.amount;
+  }
+  // Every group but salt has food on the sample day.
+  for (int g = 0; g < 9; ++g) EXPECT_GT(groups[size_t(g)], 0) << g;
+  for (int g = 0; g < 10; ++g)
+    EXPECT_EQ(text(QStringLiteral("FPanel_BTL") + QString::number(g + 1)), shortest(roundTo(groups[size_t(g)], 1))) << g;
+  EXPECT_EQ(text(QStringLiteral("FPanel_BTL7")), QStringLiteral("357.1"));  // 100 g milk powder × 3.5714
+  EXPECT_EQ(text(QStringLiteral("FPanel_BTL8")), QStringLiteral("21.4"));   // 300 g soy milk / 14
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton2"))->click();
+  QCoreApplication::processEvents();
+  const auto& pagoda = window->results()->pagodaPage()->chart()->series();
+  ASSERT_EQ(pagoda.size(), 2u);
+  const double guide[10] = {163, 200, 138, 58, 58, 45, 300, 30, 28, 6};
+  for (int g = 0; g < 10; ++g) {
+    const double a = roundTo(groups[size_t(g)], 1);
+    EXPECT_DOUBLE_EQ(pagoda[0].bars[size_t(g)].value, std::nearbyint(g < 3 ? a / 2 : a)) << g;
+    EXPECT_DOUBLE_EQ(pagoda[1].bars[size_t(g)].value, guide[g]) << g;
+  }
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
+// Screenshots of the window on every results page of the sample day, taken
+// only when asked for (ZELK_RESULTS_SCREENSHOTS names the folder; run under a
+// real X server).
+TEST_F(ResultsWindowTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("ZELK_RESULTS_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "no screenshot folder";
+  // ZELK_RESULTS_WIDTH widens the window, so that no page needs its scroll box.
+  if (const int width = qEnvironmentVariableIntValue("ZELK_RESULTS_WIDTH"); width > 0) window->resize(width, 860);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto shoot = [&](const QString& file) {
+    QTest::qWait(300);
+    const QPixmap shot = window->screen()->grabWindow(window->winId());
+    ASSERT_TRUE(shot.save(QDir(folder).filePath(file)));
+  };
+  for (int page = 0; page < ResultsPageCount; ++page) {
+    clickTab(page);
+    shoot(QStringLiteral("results-page%1.png").arg(page));
+  }
+  clickTab(PercentPageIndex);
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton4"))->click();
+  shoot(QStringLiteral("results-page1-chart.png"));
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton5"))->click();
+  shoot(QStringLiteral("results-page1-details.png"));
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
+  clickTab(PagodaPageIndex);
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton2"))->click();
+  shoot(QStringLiteral("results-page5-chart.png"));
+  // Every page again in the enlarged area.
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton1"))->click();
+  window->results()->ToolbarButtonClick();
+  for (int page = 0; page < ResultsPageCount; ++page) {
+    clickTab(page);
+    shoot(QStringLiteral("results-page%1-enlarged.png").arg(page));
+  }
+  window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
+}
+
+// The nutrition-label mode: one product tab, two results pages, and the
+// person of the label values (the label's 8400 kJ in the day's kilocalories).
+class ResultsLabelModeTest : public ResultsWindowTest {
+ protected:
+  void beforeWindow() override {
+    ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                                 QStringLiteral("4")));
+  }
+};
+
+TEST_F(ResultsLabelModeTest, IntakeAndPercentPagesOfTheProduct) {
+  ASSERT_TRUE(zelk::state().labelMode);
+  QTabBar* tabs = window->results()->tabSet();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral("摄入量占参考值%"));
+  clickTab(IntakePageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T0")), QStringLiteral("产品名称每人每日营养素摄入量"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), intakeText(Energy));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y3")), intakeText(Protein));
+  // The label's reference values: 8400 kJ are 2008 kcal, protein 60 g,
+  // vitamin C 100 mg, calcium 800 mg, iron 15 mg.
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2008"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC3")), QStringLiteral("60"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC16")), QStringLiteral("100"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC20")), QStringLiteral("800"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC26")), QStringLiteral("15"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU20")), upperLevel(Calcium));
+
+  clickTab(PercentPageIndex);
+  EXPECT_EQ(text(QStringLiteral("Panel_T1")), QStringLiteral("产品名称营养素摄入量占参考值的百分比"));
+  const double p = std::nearbyint(total[Energy] / 2008 * 1000) / 10;
+  EXPECT_EQ(text(QStringLiteral("Label_YB1")), shortest(p));
+  EXPECT_EQ(text(QStringLiteral("FPanel_J1")), QString::fromUtf8(p > 110 ? "↑" : p < 90 ? "↓" : "√"));
+  const double c = std::nearbyint(total[VitaminC] / 100 * 1000) / 10;
+  EXPECT_EQ(text(QStringLiteral("Label_YB15")), shortest(c));
+}
