@@ -14,7 +14,6 @@
 
 #include <QMainWindow>
 #include <QStringList>
-#include <utility>
 
 class DayGrids;
 class MainStatusBar;
@@ -60,23 +59,11 @@ class TZelk30 : public QMainWindow,
   // N0_LSave, N28).
   QMenu* fileMenu() const { return fileMenu_; }
 
-  // ---- events and commands ---------------------------------------------------
-  void FormActivate();
-  void TabControl1Change(int tab);
-  void N1_AllDeleteClick();
-  void ToolbarButton_QuitClick() { close(); }
-  void Timer_formControlTimer();
-  void FocusEntryGrid();
-  // The file menu opens: save captions for the mode and tab, the recent files.
-  void PopupMenu_FilePopup();
-
   // ---- meals, views and work modes (Unit_ZELK_Meals.cpp) ----------------------
   // A meal button (its caption is the meal): the meal's foods and dishes.
   void FlatButton_BFClick(const QString& meal);
   // The whole-day button.
   void FlatButton_0Click();
-  // Selects the meal view and refreshes the results.
-  void SelectMeal(const QString& meal);
   void SelectMealAndDishes(const QString& meal);
   // The switches beside breakfast, lunch and supper: extra meal on or off.
   void JcButton1Click() { extraMealSwitchClick(1); }
@@ -130,6 +117,18 @@ class TZelk30 : public QMainWindow,
   void layoutExtraMealButtons() override { LayoutExtraMealButtons(); }
   void layoutSideButtons() override;
   void showCategoryWeights(const evaluation::CategoryWeights& weights) override;
+
+  // ---- events and commands ---------------------------------------------------
+  void FormActivate();
+  void TabControl1Change(int tab);
+  void N1_AllDeleteClick();
+  void ToolbarButton_QuitClick() { close(); }
+  void Timer_formControlTimer();
+  void FocusEntryGrid();
+  // Selects the meal view and refreshes the results.
+  void SelectMeal(const QString& meal);
+  // The file menu opens: save captions for the mode and tab, the recent files.
+  void PopupMenu_FilePopup();
 
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
@@ -190,6 +189,13 @@ class TZelk30 : public QMainWindow,
   bool event(QEvent* event) override;
 
  private:
+  // Meals, views and work modes.
+  void connectMealArea();
+  void extraMealSwitchClick(int k);
+  void showExtraMealLook(int k, bool shown);
+  void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
+  void showWorkModeLook(bool recipeMode);
+
   template <typename F>
   void guarded(F&& body);
   void buildRegions();
@@ -203,12 +209,6 @@ class TZelk30 : public QMainWindow,
   void showResultsTabQuietly(int page);
   // The divisor of the figures: 1 for a day, the summary's day count.
   int resultsDays();
-  // Meals, views and work modes.
-  void connectMealArea();
-  void extraMealSwitchClick(int k);
-  void showExtraMealLook(int k, bool shown);
-  void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
-  void showWorkModeLook(bool recipeMode);
 
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
@@ -224,12 +224,12 @@ class TZelk30 : public QMainWindow,
   QMenu* recentMenu_ = nullptr;
   QMenu* saveOtherMenu_ = nullptr;
   QTimer* timerFtp_ = nullptr;
-  int topHeight_ = results::ResultsArea::kReducedHeight;
-  bool created_ = false;
-  bool shownOnce_ = false;
   // Meals, views and work modes.
   QMenu* workModeMenu_ = nullptr;
   QMenu* moveDishMenu_ = nullptr;
   QAction* excelImport_ = nullptr;
   int workModeMemory_ = zelk::RecipeMode;
+  int topHeight_ = results::ResultsArea::kReducedHeight;
+  bool created_ = false;
+  bool shownOnce_ = false;
 };
