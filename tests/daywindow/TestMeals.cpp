@@ -383,3 +383,57 @@ TEST_F(MealsWindowTest, ADayWithManyCategoriesShowsSixteenButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MealsWindowTest, StoredIngredientListModeAndTheModeATabChangeBringsBack) {
+  setOpt(QStringLiteral("MDbBox"), QStringLiteral("MDBase"), QStringLiteral("0"));
+  writeDay(0, day());
+  open();
+  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(window->WorkMode(), zelk::IngredientListMode);
+  EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
+  EXPECT_TRUE(child<QAction>(QStringLiteral("Excel2"))->isEnabled());
+  EXPECT_EQ(viewCaption(), QStringLiteral("早餐"));
+  EXPECT_EQ(foods(), (QStringList{QStringLiteral("大米"), QStringLiteral("鸡蛋")}));
+
+  // The summary leaves its own mode behind; a day tab shows the remembered one.
+  zelk::state().workMode = zelk::RecipeMode;
+  window->grids()->tabs()->setCurrentIndex(2);
+  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
+}
+
+TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
+  writeDay(0, day());
+  open();
+  // In the ingredient list the dish rows leave the food view alone.
+  window->SwitchWorkMode();
+  click("FlatButton_0");
+  dm->DBTable_MCY0.setFiltered(false);
+  dm->DBTable_CY0.setFiltered(false);
+  dm->DBTable_MCY0.setRecNo(3);
+  dm->DBTable_CY0.setRecNo(4);
+  const auto [dish, food] = window->SaveDayPositions();
+  EXPECT_EQ(dish, 3);
+  EXPECT_EQ(food, 4);
+  dm->DBTable_MCY0.setRecNo(1);
+  dm->DBTable_CY0.setRecNo(1);
+  window->RestoreDayPositions(dish, food);
+  EXPECT_EQ(dm->DBTable_MCY0.recNo(), 3);
+  EXPECT_EQ(dm->DBTable_CY0.recNo(), 4);
+
+  window->FreezeDayGrids();
+  EXPECT_TRUE(dm->DBTable_CY0.controlsDisabled());
+  EXPECT_TRUE(dm->DBTable_MCY0.controlsDisabled());
+  window->ThawDayGrids();
+  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
+
+  std::array<double, 40> totals;
+  totals.fill(5);
+  TZelk30::ZeroValues(totals.data(), 38);
+  EXPECT_EQ(totals[37], 0.0);
+  EXPECT_EQ(totals[38], 5.0);
+}
+
+}  // namespace
