@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,6 +47,8 @@ MealArea::MealArea(QWidget* parent) : QTabWidget(parent) {
   // Page 0: meals.
   auto* options = new QWidget(this);
   options->setObjectName(QStringLiteral("TabSheet1"));
+  options_ = options;
+  options->installEventFilter(this);
   auto* optionsColumn = new QVBoxLayout(options);
   optionsColumn->setContentsMargins(2, 2, 2, 2);
   viewCaption_ = new QLabel(options);
@@ -234,6 +237,10 @@ void MealArea::placeColumn() {
 
 bool MealArea::eventFilter(QObject* watched, QEvent* event) {
   if (watched == circle_ && event->type() == QEvent::Resize) placeColumn();
+  if (watched == options_ && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().height() != resize->oldSize().height()) emit mealPageResized();
+  }
   return QTabWidget::eventFilter(watched, event);
 }
 

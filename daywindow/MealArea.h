@@ -72,6 +72,8 @@ class MealArea : public QTabWidget {
   void categoryClicked(int index);
   // The user turned the page.
   void pageChanged(int page);
+  // The meal page changed its height: the column's top follows it.
+  void mealPageResized();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +85,7 @@ class MealArea : public QTabWidget {
   QButtonGroup* meals_;
   QButtonGroup* categoryGroup_;
   QLabel* viewCaption_;
+  QWidget* options_;
   QWidget* circle_;
   QWidget* columnSpacer_;
   QFrame* extraBox_;

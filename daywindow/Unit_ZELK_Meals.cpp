@@ -73,6 +73,7 @@ void TZelk30::connectMealArea() {
   connect(meals_, &MealArea::wholeDayClicked, this, &TZelk30::FlatButton_0Click);
   connect(meals_, &MealArea::extraMealSwitchClicked, this, &TZelk30::extraMealSwitchClick);
   connect(meals_, &MealArea::pageChanged, this, &TZelk30::PageControl1Change);
+  connect(meals_, &MealArea::mealPageResized, this, &TZelk30::layoutSideButtons);
   connect(meals_, &MealArea::categoryClicked, this, [this](int index) {
     if (index == 0)
       FlatButton0Click();
