@@ -1,5 +1,8 @@
 #include "daywindow/SideButtons.h"
 
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,17 +42,33 @@ SideButtons::SideButtons(QWidget* parent) : QWidget(parent) {
   modeBar_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   column->addWidget(modeBar_, 2);
   connect(modeBar_, &QToolButton::clicked, this, &SideButtons::modeBarClicked);
-  showWorkMode(true);
+  connect(button(QStringLiteral("SpeedButton_Move")), &QToolButton::clicked, this,
+          &SideButtons::modeButtonClicked);
+  setEntryCaptions(QStringLiteral("录入配料"), QStringLiteral("速录配料"));
+  setSideBarCaption(QStringLiteral("<\n<\n<"));
 }
 
 QToolButton* SideButtons::button(const QString& objectName) const {
   return findChild<QToolButton*>(objectName);
 }
 
-void SideButtons::showWorkMode(bool recipeMode) {
-  button(QStringLiteral("Btn_LRsw"))->setText(recipeMode ? QStringLiteral("录入配料") : QStringLiteral("录入食物"));
-  button(QStringLiteral("Btn_SLsw"))->setText(recipeMode ? QStringLiteral("速录配料") : QStringLiteral("速录食物"));
-  modeBar_->setText(recipeMode ? QStringLiteral("<\n<\n<") : QStringLiteral(">\n>\n>"));
+void SideButtons::setEntryCaptions(const QString& entry, const QString& quick) {
+  button(QStringLiteral("Btn_LRsw"))->setText(entry);
+  button(QStringLiteral("Btn_SLsw"))->setText(quick);
+}
+
+void SideButtons::setEntryHint(const QString& hint) { button(QStringLiteral("Btn_LRsw"))->setToolTip(hint); }
+
+void SideButtons::setSideBarCaption(const QString& caption) { modeBar_->setText(caption); }
+
+void SideButtons::setModeButton(const QString& hint, const QString& glyphPath) {
+  QToolButton* move = button(QStringLiteral("SpeedButton_Move"));
+  move->setToolTip(hint);
+  if (glyphPath.isEmpty() || !QFileInfo::exists(glyphPath)) return;
+  const QPixmap glyph(glyphPath);
+  if (glyph.isNull()) return;
+  move->setIcon(QIcon(glyph));
+  move->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 void SideButtons::showEntryControls(bool visible) {

@@ -13,14 +13,21 @@ class SideButtons : public QWidget {
   explicit SideButtons(QWidget* parent = nullptr);
 
   QToolButton* button(const QString& objectName) const;
-  // Captions of the entry buttons and the side bar for the work mode.
-  void showWorkMode(bool recipeMode);
+  // Captions of the entry buttons Btn_LRsw and Btn_SLsw.
+  void setEntryCaptions(const QString& entry, const QString& quick);
+  void setEntryHint(const QString& hint);
+  // The side bar ToolbarButton_Mode.
+  void setSideBarCaption(const QString& caption);
+  // The mode button SpeedButton_Move: its hint, and its glyph from an image
+  // file (a missing or unreadable file leaves the picture as it was).
+  void setModeButton(const QString& hint, const QString& glyphPath);
   // The entry controls (hidden on the summary tab, where the end-summary
   // button shows instead).
   void showEntryControls(bool visible);
 
  signals:
   void modeBarClicked();
+  void modeButtonClicked();
 
  private:
   QWidget* box_;

@@ -58,6 +58,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   buildFileMenu();
   buildSettingsMenu();
   connectSummary();
+  connectMealArea();
   setGridColumns();
   installFoodEntry();
   // Day and week files are saved and opened by the window's own DayFiles
@@ -128,7 +129,6 @@ void TZelk30::buildRegions() {
 
   connect(toolbar_, &MainToolbar::quitClicked, this, &TZelk30::ToolbarButton_QuitClick);
   connect(grids_, &DayGrids::tabPicked, this, &TZelk30::TabControl1Change);
-  connect(meals_, &MealArea::mealClicked, this, [this](const QString& meal) { SelectMeal(meal); });
   connect(results_, &results::ResultsArea::wantedHeightChanged, this, [this](int height) {
     topHeight_ = height;
     applySplitterHeight(height);
@@ -210,6 +210,8 @@ void TZelk30::closeEvent(QCloseEvent* event) {
 }
 
 void TZelk30::TabControl1Change(int tab) {
+  // A day tab comes back in the mode the summary left.
+  zelk::state().workMode = workModeMemory_;
   guarded([&] { workspace().TabControl1Change(tab); });
 }
 
@@ -229,28 +231,6 @@ void TZelk30::FocusEntryGrid() {
   if (grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->edit(index);
 }
 
-void TZelk30::SelectMeal(const QString& meal) {
-  guarded([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.flags.refresh = 1;
-    showOptionsPage();
-    dm_.freezeDayGrids();
-    st.captions.mealCaption = meal;
-    st.notifyCaptions();
-    try {
-      zelk::RefilterDayTables(dm_, 0, 0);
-      refreshResults(st.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
-    } catch (...) {
-      dm_.thawDayGrids();
-      st.flags.refresh = 0;
-      throw;
-    }
-    dm_.thawDayGrids();
-    st.flags.refresh = 0;
-    st.flags.summaryBuild = 0;
-  });
-}
-
 // ---- zelk::MainWindowView -----------------------------------------------------
 
 void TZelk30::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
@@ -264,42 +244,6 @@ void TZelk30::selectTab(int tab) { grids_->selectTab(tab); }
 void TZelk30::startFocusTimer() { QTimer::singleShot(500, this, &TZelk30::Timer_formControlTimer); }
 
 void TZelk30::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
-
-void TZelk30::setRecipeMode() {
-  zelk::state().workMode = zelk::RecipeMode;
-  grids_->setDishPanelVisible(true);
-  grids_->setFoodNameTitle(QStringLiteral("菜肴配料"));
-  side_->showWorkMode(true);
-}
-
-void TZelk30::setIngredientListMode() {
-  zelk::state().workMode = zelk::IngredientListMode;
-  grids_->setDishPanelVisible(false);
-  grids_->setFoodNameTitle(QStringLiteral("食物名称"));
-  side_->showWorkMode(false);
-}
-
-void TZelk30::initWorkMode() {
-  if (zelk::state().recipeMode()) {
-    setRecipeMode();
-  } else {
-    zelk::state().captions.mealCaption = QStringLiteral("早餐");
-    setIngredientListMode();
-  }
-}
-
-void TZelk30::applyWorkMode() {
-  if (zelk::state().recipeMode())
-    setRecipeMode();
-  else
-    setIngredientListMode();
-}
-
-void TZelk30::showEntryControls(bool visible) { side_->showEntryControls(visible); }
-
-void TZelk30::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
-  meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
-}
 
 void TZelk30::applyLabelModeLayout() {
   grids_->setTabCaptions(true);
@@ -409,7 +353,7 @@ void TZelk30::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
 
 void TZelk30::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
 
-void TZelk30::showOptionsPage() { meals_->setCurrentIndex(0); }
+void TZelk30::showOptionsPage() { meals_->showPage(0); }
 
 bool TZelk30::optionsPageShown() const { return meals_->currentIndex() == 0; }
 

@@ -5,6 +5,7 @@
 // side buttons, status bar); its start, close and workspace logic lives in
 // zelk::MainLifecycle and zelk::Workspace, which it drives from its events.
 // No exception leaves an event handler: each is reported and the event ends.
+#include "core/ZelkState.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/workspace/MainLifecycle.h"
@@ -68,6 +69,65 @@ class TZelk30 : public QMainWindow,
   // commands (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
   // N0_LSave, N_Reset, N28).
   QMenu* fileMenu() const { return fileMenu_; }
+
+  // ---- meals, views and work modes (Unit_ZELK_Meals.cpp) ----------------------
+  // A meal button (its caption is the meal): the meal's foods and dishes.
+  void FlatButton_BFClick(const QString& meal);
+  // The whole-day button.
+  void FlatButton_0Click();
+  void SelectMealAndDishes(const QString& meal);
+  // The switches beside breakfast, lunch and supper: extra meal on or off.
+  void JcButton1Click() { extraMealSwitchClick(1); }
+  void JcButton2Click() { extraMealSwitchClick(2); }
+  void JcButton3Click() { extraMealSwitchClick(3); }
+  // Extra meal k shown or hidden with its switch's look; when that changes
+  // its food rows are marked out of the totals ("_") or back in.
+  void SetExtraMeal(int k, bool shown);
+  // Marks ("_") or unmarks ("") the food rows of extra meal k.
+  void ToggleExtraMealFoods(const QString& prefix, int k);
+  // The meal-button column, laid out on the window thread.
+  void LayoutExtraMealButtons();
+  void LayoutMealEnergyPanels();
+  void CenterResultsPage();
+  void SaveExtraMealState();
+  void RestoreExtraMealButtons();
+  // The left page control: 0 meals, 1 categories.
+  void PageControl1Change(int page);
+  void CollectDayCategories();
+  void ClearDayCategories();
+  void HideCategoryButtons();
+  void ShowCategoryButtons();
+  void FilterFoodsByCategory(const QString& category);
+  // All foods and a category button (1..16).
+  void FlatButton0Click();
+  void FlatButton1Click(int index);
+  // The work modes: recipe mode (image 8), ingredient-list mode (image 9).
+  void SwitchWorkMode();
+  void InitWorkMode();
+  void ApplyWorkMode();
+  void SetRecipeMode();
+  void SetIngredientListMode();
+  void HideDishPanel(bool hidden);
+  void ShowEntryControls(bool visible);
+  void SpeedButton_MoveClick() { SwitchWorkMode(); }
+  void N_Mode1Click();
+  void N_Mode2Click();
+  // The mode remembered for tab changes (the summary shows its own).
+  int WorkMode() const { return workModeMemory_; }
+  void FreezeDayGrids();
+  void ThawDayGrids();
+  // Record numbers of the current tab's dish and food rows.
+  std::pair<int, int> SaveDayPositions();
+  void RestoreDayPositions(int dishRow, int foodRow);
+  static void ZeroValues(double* values, int count);
+  // The settings menu's "工作模式" (N_Mode1, N_Mode2) and the dish grid's
+  // "当前菜肴移动到其它餐别..." (MenuCb_BF .. MenuCb_JC3).
+  QMenu* workModeMenu() const { return workModeMenu_; }
+  QMenu* moveDishMenu() const { return moveDishMenu_; }
+  void restoreExtraMealButtons() override { RestoreExtraMealButtons(); }
+  void layoutExtraMealButtons() override { LayoutExtraMealButtons(); }
+  void layoutSideButtons() override;
+  void showCategoryWeights(const evaluation::CategoryWeights& weights) override;
 
   // ---- events and commands ---------------------------------------------------
   void FormActivate();
@@ -181,7 +241,7 @@ class TZelk30 : public QMainWindow,
   QString tabCaption(int tab) const override;
   bool allFoodsPressed() const override;
   std::array<bool, 3> extraMealsShown() const override;
-  void collectDayCategories() override {}
+  void collectDayCategories() override;
   int countDaysWithData() override;
 
  protected:
@@ -190,6 +250,13 @@ class TZelk30 : public QMainWindow,
   bool event(QEvent* event) override;
 
  private:
+  // Meals, views and work modes.
+  void connectMealArea();
+  void extraMealSwitchClick(int k);
+  void showExtraMealLook(int k, bool shown);
+  void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
+  void showWorkModeLook(bool recipeMode);
+
   template <typename F>
   void guarded(F&& body);
   void buildRegions();
@@ -231,6 +298,11 @@ class TZelk30 : public QMainWindow,
   QMenu* recentMenu_ = nullptr;
   QMenu* saveOtherMenu_ = nullptr;
   QTimer* timerFtp_ = nullptr;
+  // Meals, views and work modes.
+  QMenu* workModeMenu_ = nullptr;
+  QMenu* moveDishMenu_ = nullptr;
+  QAction* excelImport_ = nullptr;
+  int workModeMemory_ = zelk::RecipeMode;
   int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
   bool shownOnce_ = false;

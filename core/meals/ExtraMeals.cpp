@@ -1,0 +1,197 @@
+#include "core/meals/ExtraMeals.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/workspace/Workspace.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
+#include "platform/text/Gbk.h"
+
+#include <QFileInfo>
+
+namespace zelk::meals {
+namespace {
+
+const QString kWorking = QStringLiteral("Working\\");
+const QString kZElkOption = QStringLiteral("ZElkOption");
+const QString kCategory = QStringLiteral("类别");
+const QString kMeal = QStringLiteral("餐别");
+// 类别 is 22 bytes wide: the mark and 20 bytes of the category fit.
+constexpr int kCategoryBytes = 20;
+
+bool validMeal(int k) { return k >= 1 && k <= 3; }
+
+bool fileExists(const QString& path) { return QFileInfo::exists(path); }
+
+// A table's filter and filter switch, put back at the end of a scope.
+class FilterKeep {
+ public:
+  explicit FilterKeep(db::Table& t) : t_(t), filter_(t.filter()), filtered_(t.filtered()) {}
+  ~FilterKeep() {
+    try {
+      t_.setFilter(filter_);
+      t_.setFiltered(filtered_);
+    } catch (...) {
+      // Only reached while an engine error is already on its way out.
+    }
+  }
+  FilterKeep(const FilterKeep&) = delete;
+  FilterKeep& operator=(const FilterKeep&) = delete;
+
+ private:
+  db::Table& t_;
+  db::Filter filter_;
+  bool filtered_;
+};
+
+}  // namespace
+
+QString ExtraMealName(int k) {
+  static const char* const names[3] = {"早加餐", "午加餐", "晚加餐"};
+  return validMeal(k) ? QString::fromUtf8(names[k - 1]) : QString();
+}
+
+QString MainMealName(int k) {
+  static const char* const names[3] = {"早餐", "午餐", "晚餐"};
+  return validMeal(k) ? QString::fromUtf8(names[k - 1]) : QString();
+}
+
+QString JcKey(int k) { return QStringLiteral("JC") + QString::number(k); }
+
+int MealPanelWidth(int k, bool extraShown) {
+  if (extraShown) return 470;
+  return k == 1 ? 260 : 256;
+}
+
+ExtraMealSwitch SwitchLook(int k, bool shown) {
+  ExtraMealSwitch s;
+  s.meal = k;
+  s.shown = shown;
+  s.panelWidth = MealPanelWidth(k, shown);
+  s.caption = shown ? QStringLiteral("－") : QStringLiteral("＋");
+  s.hint = (shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + ExtraMealName(k) +
+           QStringLiteral("按钮");
+  return s;
+}
+
+QString MarkedCategory(const QString& category, const QString& prefix) {
+  QString rest = category;
+  if (rest.startsWith(QLatin1Char('_'))) rest.remove(0, 1);
+  return prefix + gbk::truncate(rest, kCategoryBytes);
+}
+
+int MarkMealRows(db::Table& foods, const QString& meal, const QString& prefix) {
+  if (!foods.isOpen() || foods.isEmpty()) return 0;
+  const int mealColumn = foods.fieldIndex(kMeal);
+  const int categoryColumn = foods.fieldIndex(kCategory);
+  int changed = 0;
+  // Positions are taken before each write: a view that drops a marked row
+  // (a filter on 类别) is walked from the same place again.
+  int row = 0;
+  while (row < foods.recordCount()) {
+    const QString category = foods.valueAt(row, categoryColumn).toString();
+    if (foods.valueAt(row, mealColumn).toString() != meal || category.isEmpty()) {
+      ++row;
+      continue;
+    }
+    const int before = foods.recordCount();
+    foods.setRecNo(row + 1);
+    foods.edit();
+    foods.setValue(kCategory, MarkedCategory(category, prefix));
+    foods.post();
+    ++changed;
+    if (foods.recordCount() >= before) ++row;
+  }
+  return changed;
+}
+
+bool WriteExtraMealKeys(const QString& iniPath, const std::array<bool, 3>& shown) {
+  bool ok = true;
+  for (int k = 1; k <= 3; ++k) ok = WriteExtraMealKey(iniPath, k, shown[size_t(k - 1)]) && ok;
+  return ok;
+}
+
+bool WriteExtraMealKey(const QString& iniPath, int k, bool shown) {
+  return ini::writeString(iniPath, kZElkOption, JcKey(k), shown ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath) {
+  if (!fileExists(iniPath)) return std::nullopt;
+  std::array<bool, 3> shown{};
+  for (int k = 1; k <= 3; ++k) shown[size_t(k - 1)] = ini::readInt(iniPath, kZElkOption, JcKey(k), 0) == 1;
+  return shown;
+}
+
+bool DayHasEntries(int tab) {
+  const QString name = state().prefixOfTab(tab) + QString::number(tab);
+  for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
+    if (!winpath::exists(kWorking + name + suffix)) return false;
+    try {
+      db::Table probe;
+      probe.bind(kWorking, name + suffix);
+      probe.open();
+      if (probe.isEmpty()) return false;
+    } catch (const db::Error&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QList<int> ToggleExtraMealFoods(TDataModule1& dm, Workspace& ws, const QString& prefix, int k) {
+  QList<int> marked;
+  if (!validMeal(k)) return marked;
+  ZelkState& st = state();
+  const QString meal = ExtraMealName(k);
+  const bool shown = prefix.isEmpty();
+
+  if (st.weekGroupLoaded != 1) {
+    db::Table& foods = dm.dayFoods();
+    db::TableFreeze freeze(foods);
+    FilterKeep keep(foods);
+    foods.setFiltered(false);
+    MarkMealRows(foods, meal, prefix);
+    marked << st.currentTab;
+    return marked;
+  }
+
+  const int current = st.currentTab;
+  db::TableFreeze freezeFoods(dm.DBTable_CY0);
+  FilterKeep keepFoods(dm.DBTable_CY0);
+  FilterKeep keepDishes(dm.DBTable_MCY0);
+  struct BackToCurrent {
+    Workspace& ws;
+    int tab;
+    ~BackToCurrent() {
+      state().currentTab = tab;
+      try {
+        if (tab == 7)
+          ws.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"));
+        else
+          ws.OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(tab));
+      } catch (...) {
+        // Reported by the open routines or already on its way out.
+      }
+    }
+  } back{ws, current};
+
+  for (int n = 0; n <= 6; ++n) {
+    const QString name = st.dayPrefix() + QString::number(n);
+    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    st.currentTab = n;
+    if (!ws.OpenExistingDayTables(kWorking, name)) continue;
+    UnfilterDayTables(dm);
+    MarkMealRows(dm.DBTable_CY0, meal, prefix);
+    marked << n;
+    // Each day keeps the switch its rows now follow.
+    const QString iniPath = WorkspaceIniPath(n);
+    if (fileExists(iniPath)) WriteExtraMealKey(iniPath, k, shown);
+  }
+  return marked;
+}
+
+}  // namespace zelk::meals

@@ -1,0 +1,497 @@
+// The day record window's meals, views and work modes: the meal and
+// whole-day buttons, the extra-meal switches, the category page and the two
+// work modes, with the small routines every view change goes through. The
+// meal-button column is laid out on the window thread, right after the
+// switch that changed it.
+#include "daywindow/Unit_ZELK.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/meals/DayCategories.h"
+#include "core/meals/ExtraMeals.h"
+#include "core/meals/MealViews.h"
+#include "core/routines/MainWindowLayout.h"
+#include "core/settings/Settings.h"
+#include "core/workspace/Workspace.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/SideButtons.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Filter.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString kWholeDay = QStringLiteral("全日");
+const QString kBreakfast = QStringLiteral("早餐");
+const QString kWorking = QStringLiteral("Working\\");
+const QString kSummaryName = QStringLiteral("Zelk7");
+
+// The current tab's dish and food tables frozen for a scope (the pair of
+// the start, so a reopened table cannot unbalance them).
+class DayGridsFrozen {
+ public:
+  explicit DayGridsFrozen(TDataModule1& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {}
+
+ private:
+  db::TableFreeze dishes_;
+  db::TableFreeze foods_;
+};
+
+// Reports what a view change lets through; nothing leaves an event.
+template <typename F>
+void shielded(F&& body) {
+  try {
+    body();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+  } catch (const std::exception& e) {
+    ui::error(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+QString currentDayName() {
+  const zelk::ZelkState& st = zelk::state();
+  return st.prefixOfTab(st.currentTab) + QString::number(st.currentTab);
+}
+
+}  // namespace
+
+void TZelk30::connectMealArea() {
+  connect(meals_, &MealArea::mealClicked, this, &TZelk30::FlatButton_BFClick);
+  connect(meals_, &MealArea::wholeDayClicked, this, &TZelk30::FlatButton_0Click);
+  connect(meals_, &MealArea::extraMealSwitchClicked, this, &TZelk30::extraMealSwitchClick);
+  connect(meals_, &MealArea::pageChanged, this, &TZelk30::PageControl1Change);
+  connect(meals_, &MealArea::mealPageResized, this, &TZelk30::layoutSideButtons);
+  connect(meals_, &MealArea::categoryClicked, this, [this](int index) {
+    if (index == 0)
+      FlatButton0Click();
+    else
+      FlatButton1Click(index);
+  });
+  connect(side_, &SideButtons::modeButtonClicked, this, &TZelk30::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeBarClicked, this, &TZelk30::SpeedButton_MoveClick);
+
+  workModeMenu_ = new QMenu(QStringLiteral("工作模式"), this);
+  workModeMenu_->setObjectName(QStringLiteral("N_FormMove"));
+  QAction* recipe = workModeMenu_->addAction(QStringLiteral("带量食谱"));
+  recipe->setObjectName(QStringLiteral("N_Mode1"));
+  QAction* list = workModeMenu_->addAction(QStringLiteral("食材列表"));
+  list->setObjectName(QStringLiteral("N_Mode2"));
+  for (QAction* a : {recipe, list}) a->setCheckable(true);
+  connect(recipe, &QAction::triggered, this, &TZelk30::N_Mode1Click);
+  connect(list, &QAction::triggered, this, &TZelk30::N_Mode2Click);
+  connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
+    shielded([&] {
+      const bool stored = zelk::ReadWorkMode() == 1;
+      recipe->setChecked(stored);
+      list->setChecked(!stored);
+    });
+  });
+
+  moveDishMenu_ = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), this);
+  moveDishMenu_->setObjectName(QStringLiteral("N1_ToSc"));
+  for (int i = 0; i < zelk::meals::kMealCount; ++i)
+    moveDishMenu_->addAction(zelk::meals::MealName(i))->setObjectName(zelk::meals::MoveDishItemName(i));
+
+  excelImport_ = new QAction(QStringLiteral("从 Excel 中返回数据"), fileMenu_);
+  excelImport_->setObjectName(QStringLiteral("Excel2"));
+  QAction* quit = fileMenu_->findChild<QAction*>(QStringLiteral("N28"));
+  fileMenu_->insertAction(quit, excelImport_);
+  connect(fileMenu_, &QMenu::aboutToShow, this,
+          [this] { excelImport_->setVisible(!zelk::state().labelMode); });
+}
+
+// ---- meals ------------------------------------------------------------------
+
+void TZelk30::FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
+
+void TZelk30::enableMoveDishItems(const std::array<bool, 6>& enabled, int count) {
+  for (int i = 0; i < count && i < zelk::meals::kMealCount; ++i)
+    if (QAction* a = moveDishMenu_->findChild<QAction*>(zelk::meals::MoveDishItemName(i)))
+      a->setEnabled(enabled[size_t(i)]);
+}
+
+void TZelk30::SelectMeal(const QString& meal) {
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    struct Rest {
+      zelk::BusyFlags& f;
+      ~Rest() {
+        f.refresh = 0;
+        f.summaryBuild = 0;
+      }
+    } rest{st.flags};
+    st.flags.refresh = 1;
+    showOptionsPage();
+    DayGridsFrozen frozen(dm_);
+    zelk::FilterFoodsByMeal(dm_, meal);
+    if (st.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
+    st.captions.mealCaption = meal;
+    st.notifyCaptions();
+    // The view's filters as the refresh leaves them, even when it has
+    // nothing to show.
+    zelk::RefilterDayTables(dm_, 0, 0);
+    refreshResults(st.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+  });
+}
+
+void TZelk30::SelectMealAndDishes(const QString& meal) {
+  SelectMeal(meal);
+  shielded([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
+}
+
+void TZelk30::FlatButton_0Click() {
+  shielded([&] {
+    showOptionsPage();
+    enableMoveDishItems({true, true, true, true, true, true}, 3);
+    CollectDayCategories();
+    showWholeDay(0);
+  });
+}
+
+// ---- extra meals ------------------------------------------------------------
+
+void TZelk30::showExtraMealLook(int k, bool shown) {
+  const zelk::ExtraMealSwitch look = zelk::meals::SwitchLook(k, shown);
+  meals_->setExtraMeal(k, look.shown, look.caption, look.hint);
+}
+
+void TZelk30::SetExtraMeal(int k, bool shown) {
+  if (k < 1 || k > 3) return;
+  const bool changed = meals_->extraMealShown(k) != shown;
+  showExtraMealLook(k, shown);
+  if (changed) ToggleExtraMealFoods(shown ? QString() : QStringLiteral("_"), k);
+}
+
+void TZelk30::extraMealSwitchClick(int k) {
+  shielded([&] {
+    SetExtraMeal(k, !meals_->extraMealShown(k));
+    LayoutExtraMealButtons();
+    LayoutMealEnergyPanels();
+    CenterResultsPage();
+    SaveExtraMealState();
+  });
+}
+
+void TZelk30::ToggleExtraMealFoods(const QString& prefix, int k) {
+  shielded([&] {
+    enableSaveMenus(true);
+    zelk::meals::ToggleExtraMealFoods(dm_, workspace(), prefix, k);
+    // The marks change the day's totals: the view and its figures anew.
+    if (optionsPageShown()) {
+      zelk::RefilterDayTables(dm_, 0, 0);
+      refreshResults(resultsDays());
+    }
+  });
+}
+
+void TZelk30::LayoutExtraMealButtons() {
+  meals_->layoutExtraMealButtons();
+  layoutSideButtons();
+}
+
+void TZelk30::layoutSideButtons() {
+  const QWidget* sheet = meals_->widget(0);
+  const int height = sheet ? sheet->height() : 0;
+  const zelk::SideButtonLayout l = zelk::LayoutSideButtons(height, 0, meals_->mealColumn()->height(), 0);
+  meals_->setColumnTop(l.circleTop);
+}
+
+void TZelk30::LayoutMealEnergyPanels() { results_->LayoutMealEnergyPanels(); }
+
+void TZelk30::CenterResultsPage() { results_->CenterResultsPage(); }
+
+void TZelk30::SaveExtraMealState() {
+  shielded([&] {
+    const zelk::ZelkState& st = zelk::state();
+    const std::array<bool, 3> shown = extraMealsShown();
+    const QString iniPath = zelk::WorkspaceIniPath();
+    if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
+    // A day without entries takes the program-wide default.
+    if (!st.onSummaryTab() && !zelk::meals::DayHasEntries(st.currentTab))
+      zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
+  });
+}
+
+void TZelk30::RestoreExtraMealButtons() {
+  shielded([&] {
+    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
+    if (!keys) return;
+    for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
+    LayoutExtraMealButtons();
+    LayoutMealEnergyPanels();
+    CenterResultsPage();
+    meals_->mealColumn()->update();
+  });
+}
+
+void TZelk30::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
+  meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
+}
+
+// ---- the category page ---------------------------------------------------------
+
+void TZelk30::PageControl1Change(int page) {
+  if (page == 0) {
+    meals_->pressMeal(kBreakfast);
+    SelectMeal(kBreakfast);
+    return;
+  }
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    if (anyEntryWindowOpen()) closeEntryWindows();
+    CollectDayCategories();
+    ShowCategoryButtons();
+    zelk::FlagGuard filling(st.flags.categoryFill);
+    if (st.onSummaryTab())
+      workspace().OpenSummaryTables(kWorking, kSummaryName);
+    else
+      workspace().OpenExistingDayTables(kWorking, currentDayName());
+    meals_->pressAllFoods();
+    showWholeDay(0);
+  });
+}
+
+void TZelk30::ClearDayCategories() {
+  zelk::state().dayCategories.fill(QString());
+  meals_->pressAllFoods();
+}
+
+void TZelk30::HideCategoryButtons() { meals_->hideCategoryButtons(); }
+
+void TZelk30::CollectDayCategories() {
+  ClearDayCategories();
+  HideCategoryButtons();
+  meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
+  zelk::state().dayCategories = zelk::meals::CollectCategories(dm_.dayFoods());
+}
+
+void TZelk30::ShowCategoryButtons() {
+  const zelk::meals::DayCategoryList& list = zelk::state().dayCategories;
+  int shown = 0;
+  for (int i = 0; i < zelk::meals::kCategoryButtons; ++i) {
+    if (list[size_t(i)].isEmpty()) continue;
+    meals_->showCategoryButton(i + 1, list[size_t(i)]);
+    ++shown;
+  }
+  meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(shown));
+}
+
+void TZelk30::collectDayCategories() {
+  shielded([&] {
+    CollectDayCategories();
+    ShowCategoryButtons();
+  });
+}
+
+void TZelk30::FilterFoodsByCategory(const QString& category) {
+  dm_.dayFoods().applyFilter(db::Filter::equals(QStringLiteral("类别"), category));
+}
+
+void TZelk30::FlatButton0Click() {
+  shielded([&] {
+    zelk::FlagGuard filling(zelk::state().flags.categoryFill);
+    showWholeDay(0);
+  });
+}
+
+void TZelk30::FlatButton1Click(int index) {
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    const QString category = meals_->categoryButton(index)->text();
+    DayGridsFrozen frozen(dm_);
+    zelk::FlagGuard filling(st.flags.categoryFill);
+    meals_->pressMeal(kWholeDay);
+    st.captions.mealCaption = kWholeDay;
+    st.notifyCaptions();
+    bool opened = false;
+    int days = 1;
+    if (st.onSummaryTab()) {
+      opened = workspace().OpenSummaryTables(kWorking, kSummaryName);
+      days = resultsDays();
+    } else {
+      opened = workspace().OpenExistingDayTables(kWorking, currentDayName());
+    }
+    showResultsTabQuietly(0);
+    if (opened) {
+      FilterFoodsByCategory(category);
+      refreshResults(days);
+    }
+    meals_->setCategoryCaption(category);
+  });
+}
+
+void TZelk30::showCategoryWeights(const evaluation::CategoryWeights& weights) {
+  meals_->setCategoryWeights(weights.unitCaption, weights.allFoodsText, weights.categoryText);
+}
+
+// ---- work modes ------------------------------------------------------------------
+
+void TZelk30::showWorkModeLook(bool recipeMode) {
+  const zelk::meals::WorkModeLook look = zelk::meals::LookOf(recipeMode);
+  grids_->setFoodNameTitle(look.foodColumnTitle);
+  excelImport_->setEnabled(look.excelImportEnabled);
+  side_->setModeButton(look.modeHint, winpath::resolve(look.glyph));
+}
+
+void TZelk30::SwitchWorkMode() {
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    st.flags.entryState = 4;
+    if (anyEntryWindowOpen()) closeEntryWindows();
+    if (st.recipeMode()) {
+      zelk::WriteDishEntryMode();
+      zelk::ReadDishEntryMode();
+      SetIngredientListMode();
+      zelk::WriteWorkMode(0);
+      side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
+    } else {
+      SetRecipeMode();
+      zelk::WriteWorkMode(1);
+      side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
+    }
+    workModeMemory_ = st.workMode;
+    side_->button(QStringLiteral("SpeedButton_Move"))->update();
+    FocusEntryGrid();
+  });
+}
+
+void TZelk30::N_Mode1Click() {
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
+  if (!zelk::state().recipeMode()) SwitchWorkMode();
+}
+
+void TZelk30::N_Mode2Click() {
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
+  if (zelk::state().recipeMode()) SwitchWorkMode();
+}
+
+void TZelk30::SetRecipeMode() {
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    st.workMode = zelk::RecipeMode;
+    QTableView* dishGrid = grids_->dishGrid();
+    if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
+      dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
+    HideDishPanel(false);
+    showWorkModeLook(true);
+    {
+      // The dish table's scroll handler leaves the foods alone meanwhile.
+      zelk::FlagGuard building(st.flags.refresh);
+      if (st.onSummaryTab()) {
+        meals_->pressMeal(kWholeDay);
+        zelk::UnfilterDayTables(dm_);
+        return;
+      }
+      const QString view = st.captions.mealCaption;
+      if (view != kWholeDay) {
+        db::Table& dishes = dm_.DBTable_MCY0;
+        db::Table& foods = dm_.DBTable_CY0;
+        dishes.applyFilter(db::Filter::equals(QStringLiteral("餐别"), view));
+        foods.setFiltered(true);
+        const QString link = dishes.isOpen() ? dishes.field(QStringLiteral("关联")).asString() : QString();
+        if (!link.isEmpty()) foods.applyFilter(db::Filter::equals(QStringLiteral("关联"), link));
+        meals_->pressMeal(view);
+      } else {
+        meals_->pressMeal(kWholeDay);
+        zelk::UnfilterDayTables(dm_);
+      }
+    }
+  });
+}
+
+void TZelk30::SetIngredientListMode() {
+  shielded([&] {
+    zelk::ZelkState& st = zelk::state();
+    st.workMode = zelk::IngredientListMode;
+    HideDishPanel(true);
+    showWorkModeLook(false);
+    side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
+    const QString view = st.captions.mealCaption;
+    if (meals_->pressedMeal() == kWholeDay || view == kWholeDay || view.isEmpty()) {
+      if (meals_->pressedMeal() == kWholeDay) {
+        st.captions.mealCaption = kWholeDay;
+        st.notifyCaptions();
+      }
+      zelk::UnfilterDayTables(dm_);
+    } else {
+      zelk::FilterFoodsByMeal(dm_, view);
+    }
+  });
+}
+
+void TZelk30::HideDishPanel(bool hidden) {
+  const zelk::meals::WorkModeLook look = zelk::meals::LookOf(!hidden);
+  grids_->setDishPanelVisible(!hidden);
+  side_->setEntryCaptions(look.entryCaption, look.quickCaption);
+  ShowEntryControls(true);
+  side_->setSideBarCaption(zelk::meals::RecipeLook().sideBarCaption);
+}
+
+void TZelk30::ShowEntryControls(bool visible) {
+  meals_->mealColumn()->setVisible(visible);
+  side_->showEntryControls(visible);
+}
+
+void TZelk30::InitWorkMode() {
+  if (zelk::ReadWorkMode() == 1) {
+    SetRecipeMode();
+  } else {
+    zelk::state().captions.mealCaption = kBreakfast;
+    zelk::state().notifyCaptions();
+    SetIngredientListMode();
+    HideDishPanel(true);
+  }
+  workModeMemory_ = zelk::state().workMode;
+}
+
+void TZelk30::ApplyWorkMode() {
+  if (zelk::state().recipeMode())
+    SetRecipeMode();
+  else
+    SetIngredientListMode();
+}
+
+void TZelk30::setRecipeMode() { SetRecipeMode(); }
+
+void TZelk30::setIngredientListMode() { SetIngredientListMode(); }
+
+void TZelk30::initWorkMode() { InitWorkMode(); }
+
+void TZelk30::applyWorkMode() { ApplyWorkMode(); }
+
+void TZelk30::showEntryControls(bool visible) { ShowEntryControls(visible); }
+
+// ---- grids and positions ---------------------------------------------------------
+
+void TZelk30::FreezeDayGrids() { dm_.freezeDayGrids(); }
+
+void TZelk30::ThawDayGrids() { dm_.thawDayGrids(); }
+
+std::pair<int, int> TZelk30::SaveDayPositions() {
+  return {dm_.dayDishes().recNo(), dm_.dayFoods().recNo()};
+}
+
+void TZelk30::RestoreDayPositions(int dishRow, int foodRow) {
+  shielded([&] {
+    for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.dayDishes(), dishRow},
+                              std::pair<db::Table*, int>{&dm_.dayFoods(), foodRow}})
+      if (row >= 1 && table->isOpen() && !table->isEmpty()) table->setRecNo(row);
+  });
+}
+
+void TZelk30::ZeroValues(double* values, int count) { zelk::meals::ZeroValues(values, count); }

@@ -1,0 +1,259 @@
+// Meals without widgets: the "_" mark of a hidden extra meal's food rows on
+// one day and across a loaded week with the JC keys of each day, the day's
+// category list, the move-dish items a view enables and the looks of the
+// switches and work modes.
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/meals/DayCategories.h"
+#include "core/meals/ExtraMeals.h"
+#include "core/meals/MealViews.h"
+#include "core/tables/TableLayouts.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/Workspace.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Filter.h"
+#include "platform/table/Table.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/TempAppDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+
+namespace {
+
+using namespace zelk::meals;
+
+const QString kWorking = QStringLiteral("Working\\");
+const QString kCategory = QStringLiteral("类别");
+const QString kMeal = QStringLiteral("餐别");
+
+struct Food {
+  const char* name;
+  const char* meal;
+  const char* category;
+};
+
+class MealsTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  std::unique_ptr<TDataModule1> dm;
+  zelk::MainWindowView view;
+  std::unique_ptr<zelk::Workspace> ws;
+
+  void SetUp() override {
+    zelk::state() = zelk::ZelkState{};
+    app.mkdir(QStringLiteral("Working"));
+    dm = std::make_unique<TDataModule1>();
+    ws = std::make_unique<zelk::Workspace>(*dm, view);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+    ws.reset();
+    dm.reset();
+    zelk::state() = zelk::ZelkState{};
+  }
+
+  // Day n with one dish and the foods, and its settings file when asked.
+  void makeDay(int n, std::initializer_list<Food> foods, bool withIni = true) {
+    const QString name = QStringLiteral("Zelk%1").arg(n);
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, kWorking, name + QStringLiteral("_M.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, kWorking, name + QStringLiteral("_s.dat")));
+    db::Table dishes;
+    dishes.bind(kWorking, name + QStringLiteral("_M.dat"));
+    dishes.open();
+    dishes.append();
+    dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("米饭"));
+    dishes.setValue(kMeal, QStringLiteral("早餐"));
+    dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐米饭"));
+    dishes.post();
+    db::Table t;
+    t.bind(kWorking, name + QStringLiteral("_s.dat"));
+    t.open();
+    for (const Food& f : foods) {
+      t.append();
+      t.setValue(QStringLiteral("Name"), QString::fromUtf8(f.name));
+      t.setValue(kMeal, QString::fromUtf8(f.meal));
+      t.setValue(kCategory, QString::fromUtf8(f.category));
+      t.setValue(QStringLiteral("关联"), QString::fromUtf8(f.meal) + QStringLiteral("米饭"));
+      t.post();
+    }
+    if (withIni) ini::writeString(app.file(QStringLiteral("Working/") + name + QStringLiteral(".ini")),
+                                  QStringLiteral("ZElkOption"), QStringLiteral("Page"), QString::number(n));
+  }
+  void openDay(int n) {
+    zelk::state().currentTab = n;
+    ASSERT_TRUE(ws->OpenExistingDayTables(kWorking, QStringLiteral("Zelk%1").arg(n)));
+  }
+  // 类别 of every row of day n, read from its file.
+  QStringList categoriesOf(int n) {
+    db::Table t;
+    t.bind(kWorking, QStringLiteral("Zelk%1_s.dat").arg(n));
+    t.open();
+    QStringList out;
+    for (int r = 0; r < t.recordCount(); ++r) out << t.valueAt(r, t.fieldIndex(kCategory)).toString();
+    return out;
+  }
+  QString jc(int n, int k) {
+    return ini::readString(app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)), QStringLiteral("ZElkOption"),
+                           JcKey(k), QStringLiteral("<none>"));
+  }
+};
+
+TEST(MealsText, MarkedCategoryTakesOffOneMarkAndKeepsWholeCharacters) {
+  const QString ten = QStringLiteral("一二三四五六七八九十");  // 20 GBK bytes
+  struct Case {
+    QString category;
+    QString prefix;
+    QString expected;
+  } cases[] = {
+      {QStringLiteral("谷类"), QStringLiteral("_"), QStringLiteral("_谷类")},
+      {QStringLiteral("_谷类"), QString(), QStringLiteral("谷类")},
+      {QStringLiteral("_谷类"), QStringLiteral("_"), QStringLiteral("_谷类")},
+      {QStringLiteral("__谷类"), QString(), QStringLiteral("_谷类")},
+      // The whole remainder that fits the field comes back.
+      {QStringLiteral("_") + ten, QString(), ten},
+      {ten, QStringLiteral("_"), QStringLiteral("_") + ten},
+      // 21 bytes: the last whole character that fits ends it, never half a one.
+      {QStringLiteral("_a") + ten, QString(), QStringLiteral("a一二三四五六七八九")},
+      {QStringLiteral("ab") + ten, QStringLiteral("_"), QStringLiteral("_ab一二三四五六七八九")},
+  };
+  for (const Case& c : cases) {
+    const QString got = MarkedCategory(c.category, c.prefix);
+    EXPECT_EQ(got, c.expected) << c.category.toStdString();
+    EXPECT_LE(gbk::byteLength(got), 21);
+  }
+}
+
+TEST(MealsText, SwitchLooksAndMoveDishItems) {
+  struct Look {
+    int k;
+    bool shown;
+    const char* caption;
+    const char* hint;
+    int width;
+  } looks[] = {{1, true, "－", "点击取消早加餐按钮", 470}, {1, false, "＋", "点击增添早加餐按钮", 260},
+               {2, true, "－", "点击取消午加餐按钮", 470}, {2, false, "＋", "点击增添午加餐按钮", 256},
+               {3, false, "＋", "点击增添晚加餐按钮", 256}};
+  for (const Look& l : looks) {
+    const zelk::ExtraMealSwitch s = SwitchLook(l.k, l.shown);
+    EXPECT_EQ(s.caption, QString::fromUtf8(l.caption));
+    EXPECT_EQ(s.hint, QString::fromUtf8(l.hint));
+    EXPECT_EQ(s.panelWidth, l.width);
+  }
+  using Items = std::array<bool, 6>;
+  EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("早餐")), (Items{false, true, true, true, true, true}));
+  EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("晚加餐")), (Items{true, true, true, true, true, false}));
+  EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("加餐")), (Items{true, true, true, true, false, true}));
+  EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("全日")), (Items{true, true, true, true, true, true}));
+  EXPECT_EQ(MoveDishItemName(3), QStringLiteral("MenuCb_JC1"));
+  EXPECT_EQ(CategoryScrollRange(0), 198);
+  EXPECT_EQ(CategoryScrollRange(6), 198);
+  EXPECT_EQ(CategoryScrollRange(7), 226);
+  EXPECT_EQ(CategoryScrollRange(16), 198 + 10 * 28);
+
+  EXPECT_EQ(RecipeLook().glyph, QStringLiteral("SdbFile\\Image\\Move1.BMP"));
+  EXPECT_EQ(IngredientListLook().sideBarCaption, QStringLiteral(">\n>\n>"));
+  EXPECT_EQ(IngredientListLook().storedValue, 0);
+  double values[4] = {1, 2, 3, 4};
+  ZeroValues(values, 3);
+  EXPECT_EQ(values[2], 0.0);
+  EXPECT_EQ(values[3], 4.0);
+}
+
+TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
+  makeDay(0, {{"牛奶", "早加餐", "乳类"}, {"苹果", "早加餐", ""}, {"米饭", "早餐", "谷类"}, {"饼干", "早加餐", "_谷类"}});
+  makeDay(1, {{"牛奶", "早加餐", "乳类"}});
+  openDay(0);
+  db::Table& foods = dm->DBTable_CY0;
+  foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("早餐")));
+
+  EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 1), QList<int>{0});
+  EXPECT_EQ(categoriesOf(0), (QStringList{QStringLiteral("_乳类"), QString(), QStringLiteral("谷类"),
+                                          QStringLiteral("_谷类")}));
+  EXPECT_EQ(categoriesOf(1), QStringList{QStringLiteral("乳类")});
+  // The view the grids showed comes back.
+  EXPECT_TRUE(foods.filtered());
+  EXPECT_EQ(foods.recordCount(), 1);
+  EXPECT_FALSE(foods.controlsDisabled());
+
+  ToggleExtraMealFoods(*dm, *ws, QString(), 1);
+  EXPECT_EQ(categoriesOf(0),
+            (QStringList{QStringLiteral("乳类"), QString(), QStringLiteral("谷类"), QStringLiteral("谷类")}));
+  // The day's INI is the window's to write when only one day is marked.
+  EXPECT_EQ(jc(0, 1), QStringLiteral("<none>"));
+}
+
+TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
+  makeDay(0, {{"酸奶", "午加餐", "乳类"}});
+  makeDay(2, {{"香蕉", "午加餐", "水果"}, {"米饭", "午餐", "谷类"}});
+  makeDay(5, {{"饼干", "午加餐", "谷类"}}, false);
+  zelk::state().weekGroupLoaded = 1;
+  openDay(2);
+
+  EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 2), (QList<int>{0, 2, 5}));
+  EXPECT_EQ(categoriesOf(0), QStringList{QStringLiteral("_乳类")});
+  EXPECT_EQ(categoriesOf(2), (QStringList{QStringLiteral("_水果"), QStringLiteral("谷类")}));
+  EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("_谷类")});
+  EXPECT_EQ(jc(0, 2), QStringLiteral("0"));
+  EXPECT_EQ(jc(2, 2), QStringLiteral("0"));
+  EXPECT_EQ(jc(0, 1), QStringLiteral("<none>"));
+  // A day without settings gets none made for it.
+  EXPECT_FALSE(QFile::exists(app.file(QStringLiteral("Working/Zelk5.ini"))));
+  // Back on the tab that was current.
+  EXPECT_EQ(zelk::state().currentTab, 2);
+  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
+  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
+
+  ToggleExtraMealFoods(*dm, *ws, QString(), 2);
+  EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("谷类")});
+  EXPECT_EQ(jc(0, 2), QStringLiteral("1"));
+  EXPECT_EQ(jc(2, 2), QStringLiteral("1"));
+}
+
+TEST_F(MealsTest, CategoriesAreDistinctUnmarkedAndAtMostSeventeen) {
+  makeDay(0, {{"米饭", "早餐", "谷类"}, {"面条", "午餐", "谷类"}, {"牛奶", "早加餐", "_乳类"}, {"白菜", "午餐", "蔬菜"},
+              {"苹果", "午餐", ""}});
+  openDay(0);
+  db::Table& foods = dm->DBTable_CY0;
+  foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("午餐")));
+  DayCategoryList list = CollectCategories(foods);
+  EXPECT_EQ(list[0], QStringLiteral("谷类"));
+  EXPECT_EQ(list[1], QStringLiteral("蔬菜"));
+  EXPECT_TRUE(list[2].isEmpty());
+  EXPECT_TRUE(foods.filtered());
+  EXPECT_EQ(foods.recordCount(), 3);
+
+  // Twenty categories: the first seventeen are kept.
+  foods.setFiltered(false);
+  for (int i = 0; i < 20; ++i) {
+    foods.append();
+    foods.setValue(QStringLiteral("Name"), QStringLiteral("食物%1").arg(i));
+    foods.setValue(kCategory, QStringLiteral("类%1").arg(i));
+    foods.post();
+  }
+  list = CollectCategories(foods);
+  EXPECT_EQ(list[16], QStringLiteral("类14"));
+  EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const QString& c) { return !c.isEmpty(); }), 17);
+}
+
+TEST_F(MealsTest, JcKeysAndDayEntries) {
+  const QString path = app.file(QStringLiteral("Working/Zelk3.ini"));
+  EXPECT_FALSE(ReadExtraMealKeys(path).has_value());
+  ASSERT_TRUE(WriteExtraMealKeys(path, {true, false, true}));
+  EXPECT_EQ(ini::readString(path, QStringLiteral("ZElkOption"), QStringLiteral("JC3")), QStringLiteral("1"));
+  EXPECT_EQ(*ReadExtraMealKeys(path), (std::array<bool, 3>{true, false, true}));
+
+  EXPECT_FALSE(DayHasEntries(4));
+  makeDay(4, {});
+  EXPECT_FALSE(DayHasEntries(4));
+  makeDay(6, {{"米饭", "早餐", "谷类"}});
+  EXPECT_TRUE(DayHasEntries(6));
+}
+
+}  // namespace
