@@ -56,9 +56,9 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
   buildFileMenu();
-  buildSettingsMenu();
   connectSummary();
   connectMealArea();
+  buildSettingsMenu();
   setGridColumns();
   installFoodEntry();
   // Day and week files are saved and opened by the window's own DayFiles

@@ -65,6 +65,8 @@ void TZelk30::buildSettingsMenu() {
     const int tag = item.tag;
     connect(a, &QAction::triggered, this, [this, tag] { N_RYSZClick(tag); });
   }
+  settingsMenu_->addSeparator();
+  settingsMenu_->addMenu(workModeMenu_);
   connect(settingsMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_szPopup);
 }
 
@@ -135,31 +137,18 @@ zelk::SettingsWindowHooks TZelk30::settingsWindowHooks() {
   // The recomputation of the days stays with the settings window, which
   // shows its progress in its own bar.
   h.refreshWholeDay = [this] { showWholeDay(0); };
-  h.switchWorkMode = [this] {
-    const bool recipe = !zelk::state().recipeMode();
-    zelk::WriteWorkMode(recipe ? 1 : 0);
-    if (recipe)
-      setRecipeMode();
-    else
-      setIngredientListMode();
-  };
+  h.switchWorkMode = [this] { SwitchWorkMode(); };
   h.setSaveItemCaption = [this](const QString& caption) {
     zelk::state().captions.otherModeSaveItem = caption;
     if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))) other->setText(caption);
   };
-  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) {
-    zelk::ExtraMealSwitch s;
-    s.meal = e.meal;
-    s.shown = e.shown;
-    s.panelWidth = e.panelWidth;
-    s.caption = e.toggleCaption;
-    s.hint = e.toggleHint;
-    setExtraMealSwitch(s);
-  };
+  // The switch's look and the marks of the meal's food rows in one step,
+  // as a click on the switch does.
+  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) { SetExtraMeal(e.meal, e.shown); };
   h.layoutExtraMeals = [this] {
-    layoutExtraMealButtons();
-    results_->LayoutMealEnergyPanels();
-    results_->CenterResultsPage();
+    LayoutExtraMealButtons();
+    LayoutMealEnergyPanels();
+    CenterResultsPage();
   };
   h.setAutoUpdate = [this](bool on) { setUpdateTimer(on); };
   h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };

@@ -243,7 +243,9 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   QStringList captions;
   for (QAction* a : window->settingsMenu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("计算设置"), QStringLiteral("人员状况"), QStringLiteral("参考摄入量"),
-                                   QStringLiteral("数值修正"), QStringLiteral("系统设置")}));
+                                   QStringLiteral("数值修正"), QStringLiteral("系统设置"), QString(),
+                                   QStringLiteral("工作模式")}));
+  EXPECT_EQ(window->settingsMenu()->actions().last()->menu(), window->workModeMenu());
   const struct {
     const char* item;
     int page;
@@ -465,6 +467,19 @@ TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
 
 TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   start([](TForm_Option& f) { ok(f); });
+  // A food of the lunch extra meal: switched off, it leaves the totals.
+  db::Table& foods = dm->DBTable_CY0;
+  foods.append();
+  foods.setValue(QStringLiteral("Name"), QStringLiteral("苹果"));
+  foods.setValue(QStringLiteral("餐别"), QStringLiteral("午加餐"));
+  foods.setValue(QStringLiteral("关联"), QStringLiteral("午加餐苹果"));
+  foods.setValue(QStringLiteral("类别"), QStringLiteral("水果类"));
+  foods.post();
+  const auto category = [&] {
+    foods.setFiltered(false);
+    foods.first();
+    return foods.field(QStringLiteral("类别")).asString();
+  };
   menu("N_XTSZ", [](TForm_Option& f) {
     if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
     f.RadioButton_FWQ[1]->click();
@@ -478,6 +493,7 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   EXPECT_FALSE(window->meals()->extraMealShown(2));
   EXPECT_EQ(key(zelk::OptionsIniPath(), "ZElkOption", "JC2"), QStringLiteral("0"));
   EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("0"));
+  EXPECT_EQ(category(), QStringLiteral("_水果类"));
 
   menu("N_XTSZ", [](TForm_Option& f) {
     f.CheckBox_UPData->click();
@@ -489,6 +505,7 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer_FTP"))->isActive());
   EXPECT_TRUE(window->meals()->extraMealShown(2));
   EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("1"));
+  EXPECT_EQ(category(), QStringLiteral("水果类"));
 }
 
 TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
