@@ -130,6 +130,17 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   return f;
 }
 
+namespace {
+
+bool sameValue(const QVariant& stored, const QVariant& typed) {
+  const bool storedEmpty = stored.isNull() || stored.toString().isEmpty();
+  const bool typedEmpty = typed.isNull() || typed.toString().isEmpty();
+  if (storedEmpty || typedEmpty) return storedEmpty == typedEmpty;
+  return stored.toString() == typed.toString();
+}
+
+}  // namespace
+
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole || readOnly_) return false;
   const int fi = fieldIndexOf(index.column());
@@ -139,6 +150,9 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const bool onNewRow = table_.state() == State::Insert && row == table_.recordCount();
     if (!onNewRow) {
       if (row < 0 || row >= table_.recordCount()) return false;
+      // An editor closed without a change writes nothing: no change handler
+      // runs and the cursor stays where the user has moved it meanwhile.
+      if (sameValue(table_.valueAt(row, fi), value)) return true;
       if (table_.recNo() != row + 1) table_.setRecNo(row + 1);
       table_.edit();
     }

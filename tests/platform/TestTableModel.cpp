@@ -78,6 +78,14 @@ TEST_F(TableModelTest, EditingACellMovesEditsAndPostsThroughTheChangeHandler) {
   foods.cancel();
   ASSERT_TRUE(model.setData(model.index(0, 1), QString()));  // clearing stores empty
   EXPECT_TRUE(foods.field("用量").isNull());
+  // An editor closed without a change neither edits nor moves the cursor.
+  foods.setRecNo(2);
+  changes = 0;
+  EXPECT_TRUE(model.setData(model.index(2, 1), QStringLiteral("12.5")));
+  EXPECT_TRUE(model.setData(model.index(1, 1), QString()));  // empty stays empty
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(foods.recNo(), 2);
+  EXPECT_EQ(foods.state(), State::Browse);
   model.setReadOnly(true);
   EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
   EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("x")));
