@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -144,6 +145,30 @@ void TZelk30::buildRegions() {
 void TZelk30::connectSummary() {
   zelk::WeekSummary& summary = dayFiles_.summary();
   summary.setSummaryTabShown = [this](bool shown) { grids_->showSummaryTab(shown); };
+  // The days merged so far and the rows of the day being merged.
+  auto* days = new QProgressBar(status_);
+  days->setObjectName(QStringLiteral("FlatProgressBar2"));
+  days->setRange(0, 6);
+  auto* rows = new QProgressBar(status_);
+  rows->setObjectName(QStringLiteral("GradProgress1"));
+  for (QProgressBar* bar : {days, rows}) {
+    bar->setMaximumWidth(120);
+    bar->setTextVisible(false);
+    status_->addPermanentWidget(bar);
+    bar->hide();
+  }
+  summary.progress = [days, rows](const zelk::SummaryProgress& p) {
+    days->setVisible(p.shown);
+    rows->setVisible(p.shown);
+    if (!p.shown) return;
+    rows->setRange(0, std::max(p.rowCount, 1));
+    rows->setValue(std::min(p.rows, rows->maximum()));
+    if (days->value() != p.day) {
+      days->setValue(p.day);
+      days->repaint();
+      rows->repaint();
+    }
+  };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
           [this, &summary] { guarded([&] { summary.SpeedButton_HZClick(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,

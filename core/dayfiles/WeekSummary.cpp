@@ -176,11 +176,21 @@ void WeekSummary::WriteSummaryIni(int days, int diners, const SummaryReference& 
 }
 
 bool WeekSummary::ComputeWeekSummary(int days) {
+  SummaryProgress at;
+  const auto report = [&] {
+    if (progress) progress(at);
+  };
+  at.shown = true;
+  report();
   dm_.freezeDayGrids();
   struct Thaw {
     TDataModule1& dm;
-    ~Thaw() { dm.thawDayGrids(); }
-  } thaw{dm_};
+    const std::function<void(const SummaryProgress&)>& progress;
+    ~Thaw() {
+      dm.thawDayGrids();
+      if (progress) progress(SummaryProgress{});
+    }
+  } thaw{dm_, progress};
   if (ReadWeightUnit(WorkspaceIniPath()).isEmpty())
     ui::inform(QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
 
@@ -198,6 +208,10 @@ bool WeekSummary::ComputeWeekSummary(int days) {
       continue;
     }
     if (day.foods.empty()) continue;
+    ++at.day;
+    at.rows = 0;
+    at.rowCount = int(day.dishes.size() + day.foods.size());
+    report();
     const int dayDiners = ReadWorkspaceDiners(n);
     const QString ini = working() + name + QStringLiteral(".ini");
     if (!refRead || ref.ageBand == 0) {
@@ -214,9 +228,13 @@ bool WeekSummary::ComputeWeekSummary(int days) {
         found = found || (s.value(QStringLiteral("饭菜名称")).toString() == dishName &&
                           s.value(kMeal).toString() == meal);
       if (sum.dishes.empty() || (!found && mealShown(meal, ini))) sum.dishes.push_back(dish);
+      ++at.rows;
+      report();
     }
     bool warned = false;
     for (const QVariantMap& food : day.foods) {
+      ++at.rows;
+      report();
       if (!warned && (!food.contains(kAmount) || !food.contains(QStringLiteral("类别")))) {
         warned = true;
         ui::inform(QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));

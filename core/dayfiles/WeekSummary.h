@@ -31,6 +31,15 @@ QStringList SummaryDifferences(const QString& dayIni, const SummaryReference& re
 // pair of tables is opened first, which the results and grids show.
 void ReloadCurrentTab(Workspace& ws);
 
+// Where a running summary stands: the days done out of 6 and the rows of
+// the day being merged; `shown` false when it has ended.
+struct SummaryProgress {
+  bool shown = false;
+  int day = 0;
+  int rows = 0;
+  int rowCount = 0;
+};
+
 class WeekSummary {
  public:
   WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view);
@@ -38,6 +47,8 @@ class WeekSummary {
   // Adds (true) or removes the tab "汇总" of the window; empty: no window.
   std::function<void(bool shown)> setSummaryTabShown;
   bool active() const { return shown_; }
+  // The progress bars FlatProgressBar2 (days) and GradProgress1 (rows).
+  std::function<void(const SummaryProgress&)> progress;
   void ShowSummaryTab(bool shown);
   void ShowSummaryFile(const QString& path);
 

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProcess>
 #include <QTabBar>
 #include <QTableView>
@@ -38,6 +39,7 @@
 
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -494,9 +496,24 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   QTabBar* tabs = window->grids()->tabs();
   ASSERT_FALSE(tabs->isTabVisible(7));
 
+  // The progress bars follow the merge and go when it has ended.
+  zelk::WeekSummary& summary = window->dayFiles().summary();
+  const auto bars = summary.progress;
+  std::vector<zelk::SummaryProgress> steps;
+  summary.progress = [&](const zelk::SummaryProgress& p) {
+    steps.push_back(p);
+    bars(p);
+  };
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
   ASSERT_TRUE(tabs->isTabVisible(7)) << messages().toStdString();
   EXPECT_EQ(tabs->currentIndex(), 7);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_FALSE(steps.back().shown);
+  EXPECT_EQ(steps[steps.size() - 2].day, 2);
+  EXPECT_EQ(steps[steps.size() - 2].rows, steps[steps.size() - 2].rowCount);
+  EXPECT_EQ(steps[steps.size() - 2].rowCount, 2);  // one dish, one food
+  EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("FlatProgressBar2"))->isHidden());
+  EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("GradProgress1"))->isHidden());
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("2日汇总完毕"))) << messages().toStdString();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("2日汇总结果"));
   EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->DataSource_CY7);
