@@ -231,14 +231,11 @@ bool WeekSummary::ComputeWeekSummary(int days) {
       ++at.rows;
       report();
     }
-    bool warned = false;
     for (const QVariantMap& food : day.foods) {
       ++at.rows;
       report();
-      if (!warned && (!food.contains(kAmount) || !food.contains(QStringLiteral("类别")))) {
-        warned = true;
+      if (!food.contains(kAmount) || !food.contains(QStringLiteral("类别")))
         ui::inform(QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));
-      }
       bool merged = false;
       for (QVariantMap& s : sum.foods)
         if (s.value(QStringLiteral("Name")) == food.value(QStringLiteral("Name")) &&
