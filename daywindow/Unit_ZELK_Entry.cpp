@@ -249,7 +249,8 @@ void TZelk30::RxCalculator1Change(double result) {
   entryGuarded([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
-    const QString text = QString::number(rounded);
+    // Every digit of the amount: the shortest form would round 123456.8 to 123457.
+    const QString text = QString::number(rounded, 'g', 15);
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
     if (!st.onSummaryTab() && model && model->rowCount() > 0) {

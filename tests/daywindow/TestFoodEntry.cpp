@@ -323,7 +323,8 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
     double result;
     double amount;
   };
-  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{100, 100}}) {
+  // A large amount keeps its decimal.
+  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{123456.75, 123456.8}, Case{100, 100}}) {
     window->foodEntryWindows().runCalculator = [&] { return std::optional<double>(c.result); };
     ASSERT_TRUE(onRow(u("小麦")));
     grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
