@@ -95,7 +95,11 @@ FoodLookupResult LookupTypedFood(TDataModule1& dm, const QString& typed) {
   if (!ResetQueryList(dm)) return {};
   const QStringList names = MatchPinyinInitials(state().foodNames, typed);
   if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
-  if (names.size() == 1) return SearchFoodTable(dm, names.front(), 0);
+  if (names.size() == 1) {
+    FoodLookupResult result = SearchFoodTable(dm, names.front(), 0);
+    result.fromInitials = true;
+    return result;
+  }
 
   FoodLookupResult result;
   result.candidates = FillFoodCandidates(dm, names);

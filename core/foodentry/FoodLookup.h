@@ -37,8 +37,13 @@ struct FoodLookupResult {
   int target = 0;      // where the food goes: 0 the day, 1 the current library dish
   int candidates = 0;  // rows written into the candidate list
   QString message;
+  // A name taken from the initials counts as looked up even when the table
+  // no longer holds it: the entry moves on to the amount all the same.
+  bool fromInitials = false;
 
-  bool accepted() const { return action == Action::EnterFood || action == Action::ShowPickList; }
+  bool accepted() const {
+    return fromInitials || action == Action::EnterFood || action == Action::ShowPickList;
+  }
 };
 
 // The typed food entry of the day grid (target 0): nothing when

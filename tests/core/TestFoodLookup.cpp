@@ -194,6 +194,15 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
   }
   EXPECT_EQ(zelk::LookupTypedFood(*dm, QString()).action, Action::Nothing);
 
+  // One name by its initials that the table no longer holds: the message,
+  // and the entry still counts as looked up.
+  zelk::state().foodNames.append(u("虾仁"));
+  const zelk::FoodLookupResult stale = zelk::LookupTypedFood(*dm, u("xr"));
+  EXPECT_EQ(stale.action, Action::ShowMessage);
+  EXPECT_EQ(stale.message, zelk::kNoSuchFood);
+  EXPECT_TRUE(stale.accepted());
+  EXPECT_FALSE(zelk::LookupTypedFood(*dm, u("虾仁")).accepted());
+
   // The dish library's ingredient search keeps its target.
   const zelk::FoodLookupResult r = zelk::SearchFoodTable(*dm, u("梨"), 1);
   EXPECT_EQ(r.action, Action::ShowPickList);
