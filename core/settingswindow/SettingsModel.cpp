@@ -692,7 +692,12 @@ bool SettingsModel::loadPersonIntakes() {
 
 bool SettingsModel::editedByHand() {
   const intake::Person p = person();
-  if (p.method == Method::SchoolLunch) return false;
+  if (p.method == Method::SchoolLunch) {
+    // The school lunch has no values of its own to guard: its fields are
+    // filled anew without a question.
+    computeReferenceIntakes();
+    return false;
+  }
   const auto now = computeTargets(p);
   if (!now) return false;
   return intake::intakesEditedByHand(in_.fields, p, *now);

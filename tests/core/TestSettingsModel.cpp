@@ -605,3 +605,17 @@ TEST_F(SettingsModelTest, AnImplausibleEstimateAsksAlsoWithoutAutomaticComputati
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, SettingsModel::kImplausibleMessage);
 }
+
+TEST_F(SettingsModelTest, SchoolLunchHandEditsGiveWayToAutomaticComputationWithoutAQuestion) {
+  open(3);
+  model->setMethod(3);
+  model->changePage(SettingsPage::Intakes);
+  const QString computed = model->intakes().fields[Protein];
+  ASSERT_EQ(computed, QStringLiteral("24"));
+  model->toggleEditing();
+  model->setIntakeText(Protein, QStringLiteral("70"));
+  model->setAutoCompute(true);
+  EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_TRUE(model->intakes().autoCompute);
+  EXPECT_EQ(model->intakes().fields[Protein], computed);
+}
