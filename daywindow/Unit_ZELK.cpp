@@ -5,6 +5,7 @@
 #include "core/calc/Recompute.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
+#include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
@@ -39,17 +40,6 @@ const QString kWholeDay = QStringLiteral("全日");
 
 }  // namespace
 
-template <typename F>
-void TZelk30::guarded(F&& body) {
-  try {
-    body();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
-}
-
 TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
                  QWidget* parent)
     : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this), dayFiles_(dm, lifecycle_.workspace(), *this) {
@@ -74,9 +64,9 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
   dm_.setView(this);
   // An amount entered in the food grid shows at once in the results.
-  dm_.refreshResults = [this] { guarded([&] { results_->RefreshResults(resultsDays(), 0); }); };
+  dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsDays(), 0); }); };
   zelk::state().captionsChanged = [this] { showCaptions(); };
-  guarded([&] { created_ = lifecycle_.FormCreate(arguments); });
+  zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
 }
 
@@ -138,7 +128,7 @@ void TZelk30::buildRegions() {
     const QList<int> sizes = splitter_->sizes();
     if (sizes.isEmpty()) return;
     topHeight_ = sizes.first();
-    guarded([&] { results_->FlatSplitter1Moved(topHeight_); });
+    zelk::Reported([&] { results_->FlatSplitter1Moved(topHeight_); });
   });
 }
 
@@ -170,9 +160,9 @@ void TZelk30::connectSummary() {
     }
   };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
-          [this, &summary] { guarded([&] { summary.SpeedButton_HZClick(); }); });
+          [this, &summary] { zelk::Reported([&] { summary.SpeedButton_HZClick(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
-          [this, &summary] { guarded([&] { summary.fcImageBtn1Click(); }); });
+          [this, &summary] { zelk::Reported([&] { summary.fcImageBtn1Click(); }); });
 }
 
 void TZelk30::setGridColumns() {
@@ -207,7 +197,7 @@ void TZelk30::showEvent(QShowEvent* event) {
   applySplitterHeight(topHeight_);
   if (shownOnce_ || !created_) return;
   shownOnce_ = true;
-  guarded([&] { lifecycle_.FormShow(); });
+  zelk::Reported([&] { lifecycle_.FormShow(); });
 }
 
 bool TZelk30::event(QEvent* event) {
@@ -217,7 +207,7 @@ bool TZelk30::event(QEvent* event) {
 }
 
 void TZelk30::FormActivate() {
-  if (created_) guarded([&] { lifecycle_.FormActivate(); });
+  if (created_) zelk::Reported([&] { lifecycle_.FormActivate(); });
 }
 
 void TZelk30::closeEvent(QCloseEvent* event) {
@@ -227,7 +217,7 @@ void TZelk30::closeEvent(QCloseEvent* event) {
   }
   // A close whose questions fail keeps the window, so nothing unsaved goes.
   zelk::CloseAction action = zelk::CloseAction::None;
-  guarded([&] { action = lifecycle_.FormClose(); });
+  zelk::Reported([&] { action = lifecycle_.FormClose(); });
   if (action == zelk::CloseAction::None)
     event->ignore();
   else
@@ -237,11 +227,11 @@ void TZelk30::closeEvent(QCloseEvent* event) {
 void TZelk30::TabControl1Change(int tab) {
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
-  guarded([&] { workspace().TabControl1Change(tab); });
+  zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
 void TZelk30::N1_AllDeleteClick() {
-  guarded([&] { workspace().N1_AllDeleteClick(); });
+  zelk::Reported([&] { workspace().N1_AllDeleteClick(); });
 }
 
 void TZelk30::Timer_formControlTimer() { FocusEntryGrid(); }

@@ -257,8 +257,6 @@ class TZelk30 : public QMainWindow,
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
   void showWorkModeLook(bool recipeMode);
 
-  template <typename F>
-  void guarded(F&& body);
   void buildRegions();
   void buildFileMenu();
   void buildSettingsMenu();

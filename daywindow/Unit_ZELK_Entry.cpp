@@ -9,6 +9,7 @@
 #include "core/datamodule/TDataModule1.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Reported.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
@@ -40,18 +41,6 @@ const QString kFoodGridHint = QStringLiteral(
     "点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称后，按回车键。");
 const QString kDishGridHint = QStringLiteral(
     "点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。");
-
-// Runs a handler body; an error is reported and the event ends.
-template <typename F>
-void entryGuarded(F&& body) {
-  try {
-    body();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
-}
 
 void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
@@ -123,7 +112,7 @@ void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
   // Leaving the grid drops a new row that was never typed into.
   if (inGrid(old) && now && !inGrid(now)) {
-    entryGuarded([&] {
+    zelk::Reported([&] {
       db::Table& foods = dm_.dayFoods();
       if (foods.isOpen() && foods.state() == db::State::Insert && !foods.modified()) foods.cancel();
     });
@@ -136,7 +125,7 @@ void TZelk30::DBGrid1KeyPress(int key) {
 }
 
 void TZelk30::foodGridKey(int column, int key) {
-  entryGuarded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
@@ -199,7 +188,7 @@ void TZelk30::DBGrid1EditButtonClick() {
 }
 
 void TZelk30::foodEditButton(int column) {
-  entryGuarded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (st.onSummaryTab()) {
       warnOk(kSummaryRefusal);
@@ -246,7 +235,7 @@ void TZelk30::foodEditButton(int column) {
 void TZelk30::RxCalculator1Change(double result) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.calculatorToAmount != 1) return;
-  entryGuarded([&] {
+  zelk::Reported([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
     // Every digit of the amount: the shortest form would round 123456.8 to 123457.
@@ -276,7 +265,7 @@ void TZelk30::RxCalculator1Change(double result) {
 // when the grid loses the focus.
 bool TZelk30::appendFoodRow() {
   bool appended = false;
-  entryGuarded([&] {
+  zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
     if (!model || zelk::state().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)

@@ -6,6 +6,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/TDataModule1.h"
+#include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
@@ -21,18 +22,6 @@
 namespace {
 
 const QString kWholeDay = QStringLiteral("全日");
-
-// No exception leaves a menu command: it is reported and the command ends.
-template <typename F>
-void runGuarded(F&& body) {
-  try {
-    body();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
-}
 
 // The three places that offer the save commands: the file menu, the dish
 // grid menu and the food grid menu, each with the same four items.
@@ -91,11 +80,11 @@ void TZelk30::buildFileMenu() {
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
   zelk::DayFiles& files = dayFiles_;
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
-          [&files] { runGuarded([&] { files.N_NewClick(); }); });
+          [&files] { zelk::Reported([&] { files.N_NewClick(); }); });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [&files] { runGuarded([&] { files.N_OpenClick(false); }); });
+          [&files] { zelk::Reported([&] { files.N_OpenClick(false); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [&files] { runGuarded([&] { files.N_OpenClick(true); }); });
+          [&files] { zelk::Reported([&] { files.N_OpenClick(true); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -107,18 +96,18 @@ void TZelk30::buildFileMenu() {
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
     connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
-            [&files] { runGuarded([&] { files.N_Save1Click(); }); });
+            [&files] { zelk::Reported([&] { files.N_Save1Click(); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
-            &QAction::triggered, this, [&files] { runGuarded([&] { files.N_LSave2Click(true); }); });
+            &QAction::triggered, this, [&files] { zelk::Reported([&] { files.N_LSave2Click(true); }); });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { runGuarded([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
+            this, [this, &files] { zelk::Reported([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
-              [&files] { runGuarded([&] { files.N0_LSaveClick(); }); });
-    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { runGuarded([&] { Checked_SaveMunu(); }); });
+              [&files] { zelk::Reported([&] { files.N0_LSaveClick(); }); });
+    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
           &TZelk30::N_ResetClick);
@@ -135,13 +124,13 @@ void TZelk30::buildFileMenu() {
 }
 
 void TZelk30::PopupMenu_FilePopup() {
-  runGuarded([&] {
+  zelk::Reported([&] {
     Checked_SaveMunu();
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : dayFiles_.RecentFileCaptions()) {
       connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { runGuarded([&] { dayFiles_.N_ReOpenClick(caption); }); });
+              [this, caption] { zelk::Reported([&] { dayFiles_.N_ReOpenClick(caption); }); });
     }
   });
 }
@@ -199,7 +188,7 @@ void TZelk30::enableSaveMenus(bool enabled) {
 }
 
 void TZelk30::N_ResetClick() {
-  runGuarded([&] {
+  zelk::Reported([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
     if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
@@ -213,5 +202,5 @@ void TZelk30::N_ResetClick() {
 }
 
 void TZelk30::N47Click() {
-  runGuarded([&] { dayFiles_.summary().ResortDayByMeal(); });
+  zelk::Reported([&] { dayFiles_.summary().ResortDayByMeal(); });
 }

@@ -12,6 +12,7 @@
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
 #include "core/routines/MainWindowLayout.h"
+#include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
@@ -49,18 +50,6 @@ class DayGridsFrozen {
   db::TableFreeze foods_;
 };
 
-// Reports what a view change lets through; nothing leaves an event.
-template <typename F>
-void shielded(F&& body) {
-  try {
-    body();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
-}
-
 QString currentDayName() {
   const zelk::ZelkState& st = zelk::state();
   return st.prefixOfTab(st.currentTab) + QString::number(st.currentTab);
@@ -93,7 +82,7 @@ void TZelk30::connectMealArea() {
   connect(recipe, &QAction::triggered, this, &TZelk30::N_Mode1Click);
   connect(list, &QAction::triggered, this, &TZelk30::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
-    shielded([&] {
+    zelk::Reported([&] {
       const bool stored = zelk::ReadWorkMode() == 1;
       recipe->setChecked(stored);
       list->setChecked(!stored);
@@ -124,7 +113,7 @@ void TZelk30::enableMoveDishItems(const std::array<bool, 6>& enabled, int count)
 }
 
 void TZelk30::SelectMeal(const QString& meal) {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     struct Rest {
       zelk::BusyFlags& f;
@@ -149,11 +138,11 @@ void TZelk30::SelectMeal(const QString& meal) {
 
 void TZelk30::SelectMealAndDishes(const QString& meal) {
   SelectMeal(meal);
-  shielded([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
+  zelk::Reported([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
 }
 
 void TZelk30::FlatButton_0Click() {
-  shielded([&] {
+  zelk::Reported([&] {
     showOptionsPage();
     enableMoveDishItems({true, true, true, true, true, true}, 3);
     CollectDayCategories();
@@ -176,7 +165,7 @@ void TZelk30::SetExtraMeal(int k, bool shown) {
 }
 
 void TZelk30::extraMealSwitchClick(int k) {
-  shielded([&] {
+  zelk::Reported([&] {
     SetExtraMeal(k, !meals_->extraMealShown(k));
     LayoutExtraMealButtons();
     LayoutMealEnergyPanels();
@@ -186,7 +175,7 @@ void TZelk30::extraMealSwitchClick(int k) {
 }
 
 void TZelk30::ToggleExtraMealFoods(const QString& prefix, int k) {
-  shielded([&] {
+  zelk::Reported([&] {
     enableSaveMenus(true);
     zelk::meals::ToggleExtraMealFoods(dm_, workspace(), prefix, k);
     // The marks change the day's totals: the view and its figures anew.
@@ -214,7 +203,7 @@ void TZelk30::LayoutMealEnergyPanels() { results_->LayoutMealEnergyPanels(); }
 void TZelk30::CenterResultsPage() { results_->CenterResultsPage(); }
 
 void TZelk30::SaveExtraMealState() {
-  shielded([&] {
+  zelk::Reported([&] {
     const zelk::ZelkState& st = zelk::state();
     const std::array<bool, 3> shown = extraMealsShown();
     const QString iniPath = zelk::WorkspaceIniPath();
@@ -226,7 +215,7 @@ void TZelk30::SaveExtraMealState() {
 }
 
 void TZelk30::RestoreExtraMealButtons() {
-  shielded([&] {
+  zelk::Reported([&] {
     const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
@@ -249,7 +238,7 @@ void TZelk30::PageControl1Change(int page) {
     SelectMeal(kBreakfast);
     return;
   }
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (anyEntryWindowOpen()) closeEntryWindows();
     CollectDayCategories();
@@ -290,7 +279,7 @@ void TZelk30::ShowCategoryButtons() {
 }
 
 void TZelk30::collectDayCategories() {
-  shielded([&] {
+  zelk::Reported([&] {
     CollectDayCategories();
     ShowCategoryButtons();
   });
@@ -301,14 +290,14 @@ void TZelk30::FilterFoodsByCategory(const QString& category) {
 }
 
 void TZelk30::FlatButton0Click() {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::FlagGuard filling(zelk::state().flags.categoryFill);
     showWholeDay(0);
   });
 }
 
 void TZelk30::FlatButton1Click(int index) {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     const QString category = meals_->categoryButton(index)->text();
     DayGridsFrozen frozen(dm_);
@@ -347,7 +336,7 @@ void TZelk30::showWorkModeLook(bool recipeMode) {
 }
 
 void TZelk30::SwitchWorkMode() {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.flags.entryState = 4;
     if (anyEntryWindowOpen()) closeEntryWindows();
@@ -381,7 +370,7 @@ void TZelk30::N_Mode2Click() {
 }
 
 void TZelk30::SetRecipeMode() {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::RecipeMode;
     QTableView* dishGrid = grids_->dishGrid();
@@ -415,7 +404,7 @@ void TZelk30::SetRecipeMode() {
 }
 
 void TZelk30::SetIngredientListMode() {
-  shielded([&] {
+  zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
@@ -487,7 +476,7 @@ std::pair<int, int> TZelk30::SaveDayPositions() {
 }
 
 void TZelk30::RestoreDayPositions(int dishRow, int foodRow) {
-  shielded([&] {
+  zelk::Reported([&] {
     for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.dayDishes(), dishRow},
                               std::pair<db::Table*, int>{&dm_.dayFoods(), foodRow}})
       if (row >= 1 && table->isOpen() && !table->isEmpty()) table->setRecNo(row);

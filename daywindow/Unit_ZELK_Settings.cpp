@@ -6,11 +6,12 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/TDataModule1.h"
+#include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/MealArea.h"
 #include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
 #include "daywindow/settings/Unit_Option.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -29,18 +30,6 @@ namespace {
 bool workspaceHasNoSettings() {
   const QString panel = zelk::state().captions.statusPanels[0].trimmed();
   return panel.isEmpty() || panel == QStringLiteral("重量属性:");
-}
-
-// The menu items' handlers report what goes wrong and end there.
-template <typename F>
-void reported(F&& body) {
-  try {
-    body();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ void TZelk30::PopupMenu_szPopup() {
 }
 
 void TZelk30::N_RYSZClick(int tag) {
-  reported([&] {
+  zelk::Reported([&] {
     settingsMenuTag_ = tag;
     OpenSettingsWindow(tag);
   });
