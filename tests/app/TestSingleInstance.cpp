@@ -4,6 +4,7 @@
 #include "core/basedata/AppFolder.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QByteArray>
@@ -125,10 +126,7 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_TRUE(runtime_.isValid());
     ASSERT_TRUE(appDir_.isValid());
     const QString app = appDir_.path() + QLatin1Char('/');
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app, &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app));
     ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/Zelkor/ZELK"), app + QStringLiteral("ZELK")));
     zelkFolder() = app;
     ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZELK"))));

@@ -16,6 +16,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/core/DataModuleFixture.h"
 #include "tests/support/TempAppDir.h"
 
@@ -38,10 +39,7 @@ class SettingsWindowTest : public ::testing::Test {
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
     zelk::state().captions.mealCaption = QStringLiteral("早餐");
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     ASSERT_TRUE(zelk::RestoreArchive(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
                                      QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));

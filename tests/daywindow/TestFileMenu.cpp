@@ -21,6 +21,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
@@ -59,10 +60,7 @@ class FileMenuTest : public ::testing::Test {
     oldRegistry = qgetenv("ZELK_REGISTRY");
     qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     zelk::state() = zelk::ZelkState{};
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     openWindow();
   }
   // Hidden first, as a close does: an open cell editor commits while the

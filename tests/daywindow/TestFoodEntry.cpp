@@ -26,6 +26,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
 
@@ -59,10 +60,7 @@ class FoodEntryTest : public ::testing::Test {
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     dm = std::make_unique<TDataModule1>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };

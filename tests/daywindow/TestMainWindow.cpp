@@ -14,6 +14,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QApplication>
@@ -47,10 +48,7 @@ class MainWindowTest : public ::testing::Test {
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
   }
   void TearDown() override {
     if (!messagesExpected) {

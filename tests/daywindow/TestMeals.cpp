@@ -17,6 +17,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
@@ -63,10 +64,7 @@ class MealsWindowTest : public ::testing::Test {
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     for (int k = 1; k <= 3; ++k) setOpt(kZElk, QStringLiteral("JC%1").arg(k), QStringLiteral("0"));
   }
   void TearDown() override {

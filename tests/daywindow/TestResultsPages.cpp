@@ -22,6 +22,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QApplication>
@@ -694,10 +695,8 @@ class ResultsWindowTest : public ::testing::Test {
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
     evaluation::results() = ResultsModel{};
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
     auto csv = builtin::readCsv(dataFile(QStringLiteral("dri.csv")), &error);
     ASSERT_TRUE(csv) << error.toStdString();
     dri = *csv;

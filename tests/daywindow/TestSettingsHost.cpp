@@ -18,6 +18,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
 
@@ -67,10 +68,7 @@ class SettingsHostTest : public ::testing::Test {
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
-    QString error;
-    ASSERT_TRUE(zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
-                                      buildDir() + QStringLiteral("/builtin/archives/"), app.path(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
   }
   void TearDown() override {
     window.reset();
