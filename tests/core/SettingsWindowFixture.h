@@ -16,6 +16,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
+#include "tests/support/PersonRecords.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/core/DataModuleFixture.h"
 #include "tests/support/TempAppDir.h"
@@ -100,13 +101,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   // Fields of a person record, by name ("人数") or target ("#2" protein).
   QString record(const QString& name, const QString& field) {
-    db::Table t;
-    t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
-    t.open();
-    if (!t.locate({QStringLiteral("Name")}, {name})) return QStringLiteral("<none>");
-    if (field.startsWith(QLatin1Char('#')))
-      return t.field(nutrients::personFieldPosition(field.mid(1).toInt())).asString();
-    return t.field(field).asString();
+    return testsupport::PersonRecordField(name, field);
   }
 
   void setRecord(const QString& name, const QString& field, const QVariant& value) {

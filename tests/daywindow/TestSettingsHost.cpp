@@ -18,6 +18,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/PersonRecords.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
@@ -120,13 +121,7 @@ class SettingsHostTest : public ::testing::Test {
 
   // Field of a person record: by name ("人数") or target ("#2" protein).
   QString record(const QString& name, const QString& field) {
-    db::Table t;
-    t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
-    t.open();
-    if (!t.locate({QStringLiteral("Name")}, {name})) return QStringLiteral("<none>");
-    if (field.startsWith(QLatin1Char('#')))
-      return t.field(nutrients::personFieldPosition(field.mid(1).toInt())).asString();
-    return t.field(field).asString();
+    return testsupport::PersonRecordField(name, field);
   }
 
   // The energy of the day's wheat row as stored.
