@@ -1,5 +1,6 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 
+#include "core/routines/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -80,7 +81,7 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, text, Qt::EditRole);
     return;
   }
-  try {
+  zelk::Reported([&] {
     db::Table& table = tableModel->table();
     if (!table.isOpen()) return;
     const bool onNewRow = table.state() == db::State::Insert && index.row() == table.recordCount();
@@ -91,11 +92,7 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
     const QString field = tableModel->columns().value(kNameColumn).field;
     table.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
+  });
 }
 
 void FoodGridDelegate::commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

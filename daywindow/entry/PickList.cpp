@@ -4,6 +4,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -107,8 +108,12 @@ void TForm_SwList::PickCandidate() {
   if (picked_) return;
   zelk::ZelkState& st = zelk::state();
   db::Table& cx = dm_.DBTable_CX;
-  try {
-    if (!cx.isOpen() || cx.isEmpty()) return;
+  bool empty = false;
+  const bool done = zelk::Reported([&] {
+    if (!cx.isOpen() || cx.isEmpty()) {
+      empty = true;
+      return;
+    }
     const int dishRow = st.dishRecNo;
     const int foodRow = st.foodRecNo;
     const QString name = cx.field(QStringLiteral("Name")).asString();
@@ -123,12 +128,8 @@ void TForm_SwList::PickCandidate() {
       zelk::EnterCandidate(dm_, st.flags.pickListTarget);
     }
     entry::RestoreDayPositions(dm_, dishRow, foodRow);
-  } catch (const db::Error& e) {
-    st.flags.resultsSwitch = 0;
-    ui::error(e.text());
-  } catch (const std::exception& e) {
-    st.flags.resultsSwitch = 0;
-    ui::error(QString::fromLocal8Bit(e.what()));
-  }
+  });
+  if (empty) return;
+  if (!done) st.flags.resultsSwitch = 0;
   accept();
 }
