@@ -371,6 +371,16 @@ QString storedFoodName(const QString& sourceName, QString* alias) {
   return cut;
 }
 
+QString qualifiedFoodName(const QString& name, const QString& qualifier) {
+  const qsizetype others = name.indexOf(QChar(0xFF3B));  // ［
+  QString head = others < 0 ? name : name.left(others);
+  const QString tail = others < 0 ? QString() : name.mid(others);
+  const QString closeParen = QStringLiteral("）");
+  if (head.endsWith(closeParen)) head.insert(head.size() - 1, QStringLiteral("，") + qualifier);
+  else head += QStringLiteral("（") + qualifier + closeParen;
+  return head + tail;
+}
+
 std::optional<double> compositionValue(const QString& cellText, bool* ok) {
   *ok = true;
   QString c = cellText.trimmed();
@@ -419,10 +429,37 @@ bool writeFoodTable(const Sources& src, const QString& outDir, QString* error) {
     categories.insert(key(cell(*map, r, mapColumns[0]), cell(*map, r, mapColumns[1]), cell(*map, r, mapColumns[2])), c);
   }
 
+  // Foods that share a name in the source: the first keeps it (the food that
+  // entry by name has always found, so stored days keep meaning it), every
+  // further one gets its place of origin, or its code where the origin is
+  // missing or shared, so that each built-in name names one food.
+  std::vector<QString> givenNames;
+  QHash<QString, std::vector<size_t>> byName;
+  for (size_t i = 0; i < foods->rows.size(); ++i) {
+    givenNames.push_back(cell(*foods, foods->rows[i], QStringLiteral("name")));
+    byName[givenNames.back()].push_back(i);
+  }
+  QSet<QString> sourceNames(givenNames.begin(), givenNames.end());
+  for (const std::vector<size_t>& group : std::as_const(byName)) {
+    if (group.size() < 2) continue;
+    QHash<QString, int> regions;
+    for (size_t i : group) ++regions[cell(*foods, foods->rows[i], QStringLiteral("remark"))];
+    for (size_t g = 1; g < group.size(); ++g) {
+      const QStringList& r = foods->rows[group[g]];
+      const QString region = cell(*foods, r, QStringLiteral("remark"));
+      const QString plain = givenNames[group[g]];
+      QString name = qualifiedFoodName(plain, region);
+      if (region.isEmpty() || regions.value(region) > 1 || sourceNames.contains(name))
+        name = qualifiedFoodName(plain, cell(*foods, r, QStringLiteral("code")));
+      givenNames[group[g]] = name;
+      sourceNames.insert(name);
+    }
+  }
+
   // Names as stored; a shortened name never takes the name of another food.
-  QSet<QString> sourceNames;
-  for (const QStringList& r : foods->rows) sourceNames.insert(cell(*foods, r, QStringLiteral("name")));
   QSet<QString> shortened;
+  QSet<QString> stored;
+  size_t rowIndex = 0;
 
   return fillTable(Layout::FoodComposition, outDir, kFoodTableFile, error, [&](db::Table& t) {
     for (const QStringList& r : foods->rows) {
@@ -431,7 +468,7 @@ bool writeFoodTable(const Sources& src, const QString& outDir, QString* error) {
       if (code.isEmpty()) return fail(error, QStringLiteral("foods.csv: a food without code"));
       if (!fits(code, 8, where + QStringLiteral(" code"), error)) return false;
 
-      const QString sourceName = cell(*foods, r, QStringLiteral("name"));
+      const QString sourceName = givenNames[rowIndex++];
       QString alias;
       QString name = storedFoodName(sourceName, &alias);
       if (name != sourceName) {
@@ -445,6 +482,8 @@ bool writeFoodTable(const Sources& src, const QString& outDir, QString* error) {
         }
         shortened.insert(name);
       }
+      if (stored.contains(name)) return fail(error, QStringLiteral("%1: name \"%2\" twice").arg(where, name));
+      stored.insert(name);
 
       const QString main = cell(*foods, r, QStringLiteral("main_category"));
       const QString sub = cell(*foods, r, QStringLiteral("sub_category"));

@@ -50,6 +50,12 @@ bool writeAll(const Sources& src, const QString& outDir, QString* error = nullpt
 // are cut, keeping a closing bracket for an open one.
 QString storedFoodName(const QString& sourceName, QString* alias = nullptr);
 
+// A name told apart from a food of the same name by its place of origin or
+// its code, in the names' own bracket style: inside the name's closing
+// parenthesis ("藜麦（散装，山西）"), else in a new one ("香米（泰国）"), and
+// before the bracketed other names ("红心萝卜（041110）［心里美］").
+QString qualifiedFoodName(const QString& name, const QString& qualifier);
+
 // Value of a composition cell: empty gives nullopt, the symbols "Tr", "—"
 // and the other composition markers give the marker value, a number with a
 // footnote mark ("899*") gives the number. Anything else is an error.

@@ -9,9 +9,13 @@ namespace {
 
 bool outOfTotals(const DayFoodRow& r) { return r.category.startsWith(QLatin1Char('_')); }
 
-void addValues(const DayFoodRow& r, double divisor, NutrientArray& totals) {
-  for (int k = 0; k < kNutrientCount; ++k)
-    if (!r.values.isNull(k)) totals[k] += r.values[k] / divisor;
+void addValues(const DayFoodRow& r, double divisor, DayTotals& t) {
+  ++t.summedRows;
+  for (int k = 0; k < kNutrientCount; ++k) {
+    if (r.values.isNull(k)) continue;
+    t.totals[k] += r.values[k] / divisor;
+    ++t.valuedRows[k];
+  }
 }
 
 // Sums of two-decimal megajoule values pick up binary noise; they keep two
@@ -23,6 +27,17 @@ void tidyEnergy(const TotalsOptions& o, DayTotals& t) {
 }
 
 }  // namespace
+
+Coverage DayTotals::coverage(int k) const {
+  if (k < 0 || k >= kNutrientCount || summedRows == 0) return Coverage::Complete;
+  if (valuedRows[k] == 0) return Coverage::Unknown;
+  return valuedRows[k] < summedRows ? Coverage::Partial : Coverage::Complete;
+}
+
+int DayTotals::rowsLacking(int k) const {
+  if (k < 0 || k >= kNutrientCount) return 0;
+  return summedRows - valuedRows[k];
+}
 
 int mealSlot(const QString& meal, bool oldExtraMeal) {
   static const std::array<QString, MealCount> names = {
@@ -49,7 +64,7 @@ void calcMealTotals(const std::vector<DayFoodRow>& rows, const TotalsOptions& o,
       // A row without a name is an unfinished entry, not a food that left
       // the library.
       if (o.checkFlag == 1 && !r.name.isEmpty() && hooks.checkFood) hooks.checkFood(r.name);
-      if (!r.name.isEmpty()) addValues(r, 1.0, into.totals);
+      if (!r.name.isEmpty()) addValues(r, 1.0, into);
     }
     if (slot >= Breakfast && slot <= Supper && !r.values.isNull(Energy))
       into.mealEnergy[slot] += r.values[Energy];
@@ -75,7 +90,7 @@ DayTotals calcSummaryTotals(bool hasDishes, const std::vector<DayFoodRow>& rows,
   const double days = std::max(1, o.days);
   const bool wholeView = o.mealView == kWholeDay;
   for (const DayFoodRow& r : rows) {
-    if ((wholeView || r.meal == o.mealView) && !r.name.isEmpty()) addValues(r, days, t.totals);
+    if ((wholeView || r.meal == o.mealView) && !r.name.isEmpty()) addValues(r, days, t);
     const int slot = mealSlot(r.meal, true);
     if (slot >= 0 && !r.values.isNull(Energy)) t.mealEnergy[slot] += r.values[Energy];
     if (r.amount && !outOfTotals(r)) t.totalWeight += *r.amount;

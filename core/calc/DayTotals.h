@@ -50,11 +50,23 @@ struct TotalsHooks {
   std::function<void(const QString& name)> checkFood;         // CheckFoodInLibrary
 };
 
+// How much of a total rests on data: every summed food had a value, only
+// some had, or none (the intake is unknown, not zero).
+enum class Coverage { Complete, Partial, Unknown };
+
 struct DayTotals {
   int status = 0;  // 1 something to show, 0 no dish rows
   NutrientArray totals{};
   std::array<double, MealCount> mealEnergy{};
   double totalWeight = 0.0;
+  // The food rows summed into the totals, and per nutrient how many of them
+  // had a value (a composition marker counts as a value of 0).
+  int summedRows = 0;
+  std::array<int, kNutrientCount> valuedRows{};
+
+  Coverage coverage(int k) const;
+  // The summed foods without a value for nutrient k.
+  int rowsLacking(int k) const;
 };
 
 // The day-tab scan; `into` carries the sums so far.

@@ -59,20 +59,23 @@ bool dinersValid(const CalcParams& p) {
 }
 
 std::optional<NutrientArray> calcFoodNutrients(const FoodComposition& food, const CalcParams& p) {
+  const auto values = calcFoodNutrientValues(food, p);
+  if (!values) return std::nullopt;
+  return values->values();
+}
+
+std::optional<NutrientValues> calcFoodNutrientValues(const FoodComposition& food, const CalcParams& p) {
   if (!dinersValid(p)) return std::nullopt;
   const long double diners = p.mode == CalcMode::DishIngredient ? 1 : p.diners;
   const long double share =
       p.basis == WeightBasis::Gross ? static_cast<long double>(edibleShare(food.sbs)) / 100 : 1;
 
-  NutrientArray out{};
+  NutrientValues out;
   double wholeKcal = 0.0;  // per diner, for the carbohydrate correction
   double protein = 0.0;
   double fat = 0.0;
   for (int k = 0; k < kNutrientCount; ++k) {
-    if (food.per100g.isNull(k)) {
-      out[k] = 0.0;
-      continue;
-    }
+    if (food.per100g.isNull(k)) continue;
     const long double v = effectiveValue(food.per100g[k]);
     const long double base = static_cast<long double>(p.amount) * v / 100 * share * p.gramsPerUnit;
     double value = static_cast<double>(base / diners);
@@ -81,7 +84,7 @@ std::optional<NutrientArray> calcFoodNutrients(const FoodComposition& food, cons
       long double converted = base;
       if (p.energyUnit == EnergyUnit::MJ) converted = base * 4.184L / 1000;
       else if (p.energyUnit == EnergyUnit::KJ) converted = base * 4.184L;
-      out[k] = roundToDecimals(energyDecimals(p.energyUnit), static_cast<double>(converted / diners));
+      out.set(k, roundToDecimals(energyDecimals(p.energyUnit), static_cast<double>(converted / diners)));
       continue;
     }
     if (k == Protein) protein = value;
@@ -90,7 +93,7 @@ std::optional<NutrientArray> calcFoodNutrients(const FoodComposition& food, cons
       value = (wholeKcal - (protein * 4 + fat * 9)) / 4;
       if (value < 0) value = 0;
     }
-    out[k] = roundToDecimals(foodRowDecimals(k), value);
+    out.set(k, roundToDecimals(foodRowDecimals(k), value));
   }
   return out;
 }

@@ -61,7 +61,11 @@ bool dinersValid(const CalcParams& p);
 inline const QString kBadDinersMessage = QStringLiteral("总人数错误02");
 
 // The 38 values per diner, rounded as a food row keeps them; nothing when
-// the diner count is invalid (nothing may then be written).
+// the diner count is invalid (nothing may then be written). A nutrient the
+// composition row has no value for stays empty: not measured is not none
+// eaten. A composition marker ("—", "Tr") is a value and counts as 0.
+std::optional<NutrientValues> calcFoodNutrientValues(const FoodComposition& food, const CalcParams& p);
+// The same with the empty slots read as 0.
 std::optional<NutrientArray> calcFoodNutrients(const FoodComposition& food, const CalcParams& p);
 
 }  // namespace calc

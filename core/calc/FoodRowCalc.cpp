@@ -41,7 +41,7 @@ bool locateFood(db::Table& food, const QString& name) {
 bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode mode,
                        double amount, const CalcSettings& settings) {
   const CalcParams p = makeCalcParams(mode, amount, grams, settings);
-  const auto values = calcFoodNutrients(readComposition(food), p);
+  const auto values = calcFoodNutrientValues(readComposition(food), p);
   if (!values) {
     // The row keeps every old value, the amount just typed included.
     if (editing(target)) target.cancel();
@@ -51,8 +51,12 @@ bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode m
   const int offset = mode == CalcMode::DishMenu ? 2 : 3;
   const int fields = target.fieldCount();
   if (!editing(target)) target.edit();
-  for (int k = 0; k < kNutrientCount && k + offset < fields; ++k)
-    target.field(k + offset).setFloat((*values)[k]);
+  // A nutrient the food has no value for stays empty, also over an old value.
+  for (int k = 0; k < kNutrientCount && k + offset < fields; ++k) {
+    db::Field f = target.field(k + offset);
+    if (values->isNull(k)) f.clear();
+    else f.setFloat((*values)[k]);
+  }
   if (editing(target)) target.post();
   return true;
 }

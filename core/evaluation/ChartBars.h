@@ -16,6 +16,7 @@ struct ChartBar {
   QString label;  // "\n" breaks the label into lines
   double value = 0;
   Rgb colour;
+  bool known = true;  // false: no data behind it; no bar is drawn
   bool operator==(const ChartBar&) const = default;
 };
 

@@ -69,14 +69,45 @@ QString intakeText(int k, double total, calc::EnergyUnit unit) {
   return intake::formatValue(calc::roundToDecimals(intakeDecimals(k, unit), total));
 }
 
+QString lackingDataHint(int foods) {
+  return QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(foods);
+}
+
+QString intakeText(const calc::DayTotals& totals, int k, calc::EnergyUnit unit) {
+  if (totals.coverage(k) == calc::Coverage::Unknown) return kNoFigure;
+  return intakeText(k, totals.totals[k], unit);
+}
+
+QString intakeHint(const calc::DayTotals& totals, int k) {
+  if (totals.coverage(k) != calc::Coverage::Partial) return {};
+  return lackingDataHint(totals.rowsLacking(k));
+}
+
 IntakePercentPage computeIntakePercents(const calc::NutrientArray& totals, const References& references,
+                                        calc::EnergyUnit unit) {
+  calc::DayTotals t;
+  t.totals = totals;
+  return computeIntakePercents(t, references, unit);
+}
+
+IntakePercentPage computeIntakePercents(const calc::DayTotals& totals, const References& references,
                                         calc::EnergyUnit unit) {
   IntakePercentPage page;
   for (int k = kFirstTarget; k < kCount; ++k) {
-    NutrientPercent r = intakePercent(totals[k], references[k], percentBand(k));
-    if (r.hasValue) {
-      r.intakeText = intakeText(k, totals[k], unit);
-      page.percents[k] = r.percent;
+    NutrientPercent r;
+    if (totals.coverage(k) == calc::Coverage::Unknown) {
+      // Nothing to compare: no percent, no mark, the reference for the record.
+      r.known = false;
+      r.percentText = kNoFigure;
+      r.intakeText = kNoFigure;
+      if (references[k] && *references[k] > 0) r.referenceText = intake::formatValue(*references[k]);
+    } else {
+      r = intakePercent(totals.totals[k], references[k], percentBand(k));
+      if (r.hasValue) {
+        r.intakeText = intakeText(k, totals.totals[k], unit);
+        r.hint = intakeHint(totals, k);
+        page.percents[k] = r.percent;
+      }
     }
     page.nutrients[k] = r;
   }
@@ -108,6 +139,12 @@ std::vector<ChartBar> intakeChartBars(const std::array<double, kCount>& percents
   bars.reserve(23);
   for (int i = 0; i < 23; ++i)
     bars.push_back({QString::fromUtf8(kBars[i].label), percents[intakeChartSlots()[i]], kBars[i].colour});
+  return bars;
+}
+
+std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page) {
+  std::vector<ChartBar> bars = intakeChartBars(page.percents);
+  for (size_t i = 0; i < bars.size(); ++i) bars[i].known = page.nutrients[intakeChartSlots()[i]].known;
   return bars;
 }
 

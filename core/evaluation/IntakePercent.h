@@ -4,6 +4,7 @@
 // the numeric and detailed sub-pages and the bars of the percent chart.
 // Pure functions; the totals come from the day totals and the references
 // from the person record (IntakeTables.h reads them).
+#include "core/calc/DayTotals.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/NutrientValues.h"
 #include "core/evaluation/ChartBars.h"
@@ -34,12 +35,14 @@ struct PercentBand {
 PercentBand percentBand(int k);
 
 struct NutrientPercent {
-  bool hasValue = false;  // false: no positive reference
+  bool hasValue = false;  // false: no positive reference, or no intake data
+  bool known = true;      // false: no food of the view had a value for it
   double percent = 0;     // one decimal; 0 without a reference
   Mark mark = Mark::None;
   QString percentText;    // the percent, or "－" without a reference
   QString intakeText;     // detailed sub-page: the intake as the intake page shows it
   QString referenceText;  // detailed sub-page: the reference value
+  QString hint;           // tooltip: how many foods lack a value, or empty
 };
 
 // P = total / reference × 100 with one decimal (negative gives 0); P equal to
@@ -53,6 +56,14 @@ int intakeDecimals(int k, calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
 // The intake page's text of total k.
 QString intakeText(int k, double total, calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
 
+// A total the view's foods give no value for is unknown: its intake shows
+// "－", not a zero intake. A total that only some foods give a value for is
+// their sum, with a hint saying how many lack one.
+QString intakeText(const calc::DayTotals& totals, int k, calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
+QString intakeHint(const calc::DayTotals& totals, int k);
+// "3 种食物没有此营养素的数据，显示的是其余食物的合计".
+QString lackingDataHint(int foods);
+
 struct IntakePercentPage {
   std::array<NutrientPercent, nutrients::kCount> nutrients{};  // 1..37
   // Slot n the percent of nutrient n; water and nutrients without a
@@ -61,9 +72,15 @@ struct IntakePercentPage {
 };
 IntakePercentPage computeIntakePercents(const calc::NutrientArray& totals, const References& references,
                                         calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
+// The same for totals that know which nutrients no food had data for: those
+// get "－" for intake and percent, no percent and no mark.
+IntakePercentPage computeIntakePercents(const calc::DayTotals& totals, const References& references,
+                                        calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
 
 // The 23 bars of the percent chart (the slots the percent report prints).
 std::vector<ChartBar> intakeChartBars(const std::array<double, nutrients::kCount>& percents);
+// The bars of a page: a nutrient without intake data has no bar.
+std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page);
 // Their vector slots, in bar order.
 const std::array<int, 23>& intakeChartSlots();
 

@@ -1,6 +1,7 @@
 #include "core/evaluation/ReferenceValues.h"
 
 #include "core/intake/Person.h"
+#include "core/intake/ReferenceIntakes.h"
 
 namespace evaluation {
 
@@ -31,7 +32,8 @@ bool zeroShowsDash(int k) {
 }
 
 ReferencePanels referencePanels(bool personTableExists, const References& targets,
-                                const intake::DriRowValues* driRow) {
+                                const intake::DriRowValues* driRow,
+                                std::optional<double> upperLevelShare) {
   ReferencePanels p;
   p.reference.fill(kNoFigure);
   p.upperLevel.fill(kNoFigure);
@@ -42,8 +44,14 @@ ReferencePanels referencePanels(bool personTableExists, const References& target
       p.reference[k] = v == 0 && zeroShowsDash(k) ? kNoFigure : intake::formatValue(v);
     }
     if (driRow && hasUpperLevel(k)) {
-      const QString ul = driRow->text(name(k) + QStringLiteral("(UL)"));
-      if (!ul.trimmed().isEmpty()) p.upperLevel[k] = ul;
+      const QString column = name(k) + QStringLiteral("(UL)");
+      const QString ul = driRow->text(column);
+      if (ul.trimmed().isEmpty()) continue;
+      if (!upperLevelShare) {
+        p.upperLevel[k] = ul;
+      } else if (const auto day = driRow->get(column)) {
+        p.upperLevel[k] = intake::formatValue(intake::scaledToLunch(*day, *upperLevelShare));
+      }
     }
   }
   return p;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace evaluation {
 
@@ -21,8 +22,11 @@ bool hasUpperLevel(int k);
 bool zeroShowsDash(int k);
 
 // Everything "－" without a person table; otherwise the person's targets
-// unrounded and the upper levels of the person's reference-intake row.
+// unrounded and the upper levels of the person's reference-intake row. A
+// school-lunch person compares one meal: `upperLevelShare` is the lunch's
+// share of the day's energy, and the row's day upper levels are scaled by it.
 ReferencePanels referencePanels(bool personTableExists, const References& targets,
-                                const intake::DriRowValues* driRow);
+                                const intake::DriRowValues* driRow,
+                                std::optional<double> upperLevelShare = std::nullopt);
 
 }  // namespace evaluation

@@ -108,7 +108,10 @@ std::optional<double> numberIn(const QString& text) {
 }
 
 void fillIntakeTexts(ResultsModel& m) {
-  for (int k = 0; k < kCount; ++k) m.intakeTexts[k] = intakeText(k, m.totals.totals[k], m.energyUnit);
+  for (int k = 0; k < kCount; ++k) {
+    m.intakeTexts[k] = intakeText(m.totals, k, m.energyUnit);
+    m.intakeHints[k] = intakeHint(m.totals, k);
+  }
 }
 
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
@@ -116,12 +119,13 @@ void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
   zelk::state().referencePercents.fill(0);
   References refs{};
   if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
-  m.percents = computeIntakePercents(m.totals.totals, refs, m.energyUnit);
-  // A nutrient without a reference keeps the cleared labels.
+  m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
+  // A nutrient without a reference keeps the cleared labels; one without
+  // intake data says so.
   for (NutrientPercent& p : m.percents.nutrients)
-    if (!p.hasValue) p.percentText.clear();
+    if (!p.hasValue && p.known) p.percentText.clear();
   storeReferencePercents(m.percents);
-  m.percentBars = intakeChartBars(m.percents.percents);
+  m.percentBars = intakeChartBars(m.percents);
 }
 
 // Pages 2 and 3; false when no main meal has energy.
@@ -253,23 +257,28 @@ void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
   const bool personTable = QFileInfo::exists(winpath::resolve(kPersonTableFile));
   References targets{};
   std::optional<intake::DriRowValues> dri;
+  std::optional<double> lunchShare;
   if (personTable && cx.dm) {
     try {
       db::Table& persons = cx.dm->DBTable_Ry;
       if (persons.isOpen() && !persons.isEmpty()) targets = readReferences(persons);
       db::Table& rni = cx.dm->DBTable_RNI;
       if (rni.isOpen() && !rni.isEmpty()) dri = intake::readDriRow(rni);
+      // A school lunch is compared with the lunch's part of the day's upper levels.
+      if (const auto band = intake::schoolLunchBandOfRecord(persons); band && dri)
+        lunchShare = intake::schoolLunchShare(*band, *dri);
     } catch (const db::Error& e) {
       ui::error(e.text());
     }
   }
-  m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr);
+  m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr, lunchShare);
 }
 
 void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage) {
   switch (page) {
     case IntakePageIndex:
       m.intakeTexts.fill(QString());
+      m.intakeHints.fill(QString());
       break;
     case PercentPageIndex:
       m.percents = IntakePercentPage{};

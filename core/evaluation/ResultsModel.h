@@ -46,13 +46,18 @@ struct ResultsModel {
   bool hasData = false;            // the view has dish rows
   calc::EnergyUnit energyUnit = calc::EnergyUnit::Kcal;
   QString energyUnitText;          // [能量单位] Name of the workspace
-  calc::DayTotals totals;          // totals, meal energies, total weight
+  // Totals, meal energies, total weight, and per nutrient whether the
+  // foods had data for it (totals.coverage(k)): an unknown intake is not 0.
+  calc::DayTotals totals;
 
   std::array<QString, ResultsPageCount> pageTitles;  // Panel_T0 .. Panel_T5
   CategoryWeights weights;
 
   // Intake page: FPanel_Y<k+1> by NutrientIndex (k 0 water .. 37).
+  // "－" where no food of the view had a value.
   std::array<QString, nutrients::kCount> intakeTexts;
+  // Their hints: how many of the view's foods lack a value, or empty.
+  std::array<QString, nutrients::kCount> intakeHints;
   ReferencePanels references;          // intake page: reference and upper-level panels
 
   QString energyCaption;               // Panel_2YB1, the energy row of the detailed sub-page

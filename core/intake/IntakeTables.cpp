@@ -250,6 +250,23 @@ std::array<std::optional<double>, kCount> readPersonTargets(db::Table& persons) 
   return out;
 }
 
+std::optional<int> schoolLunchBandOfRecord(db::Table& persons) {
+  try {
+    if (!persons.isOpen() || persons.isEmpty()) return std::nullopt;
+    const int nameField = persons.fieldIndex(QStringLiteral("Name"));
+    if (nameField < 0 || persons.field(nameField).asString() != personRecordName(Method::SchoolLunch))
+      return std::nullopt;
+    // The age (7, 10, 14) names the band; 年龄段 is too narrow for "12～15".
+    const int ageField = persons.fieldIndex(QStringLiteral("年龄"));
+    const QString age = ageField < 0 ? QString() : persons.field(ageField).asString().trimmed();
+    for (int b = 0; b < kSchoolBandCount; ++b)
+      if (age == QString::number(schoolBandAge(b))) return b;
+    return 0;
+  } catch (const db::Error&) {
+    return std::nullopt;
+  }
+}
+
 double readAgeBandValue(const QString& iniPath) {
   return ageBandValue(ini::readString(iniPath, QStringLiteral("年龄段"), QStringLiteral("Int")));
 }

@@ -57,6 +57,11 @@ bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, Ene
 // (position 14 + k of the record); empty fields give nothing.
 std::array<std::optional<double>, nutrients::kCount> readPersonTargets(db::Table& persons);
 
+// The school-lunch band (0..2) when the person table stands on the
+// school-lunch record, by its age (the first band when that is unknown);
+// nothing on any other record.
+std::optional<int> schoolLunchBandOfRecord(db::Table& persons);
+
 // The age band of a settings file ([年龄段] Int) as a number: "0.5" is the
 // infant band, 111 when the key is missing or not a number.
 double readAgeBandValue(const QString& iniPath);

@@ -170,14 +170,34 @@ IntakeTargets fillFromDriRecord(const Person& p, const DriRowValues& row) {
   return t;
 }
 
-void applyStudentLunchValues(IntakeTargets& t, int band, EnergyUnit unit) {
-  struct Values { double energy, protein, fat, vitaminA, b1, b2, c, calcium, iron, zinc; };
-  static const Values kBands[kSchoolBandCount] = {
+namespace {
+
+struct LunchValues { double energy, protein, fat, vitaminA, b1, b2, c, calcium, iron, zinc; };
+
+const LunchValues& lunchValues(int band) {
+  static const LunchValues kBands[kSchoolBandCount] = {
       {700, 24, 23.3, 300, 0.5, 0.6, 18, 320, 4, 4},
       {800, 28, 26.3, 300, 0.6, 0.6, 20, 400, 4.8, 6},
       {930, 32, 25.8, 320, 0.7, 0.7, 24, 480, 7.2, 6},
   };
-  const Values& v = kBands[band >= 0 && band < kSchoolBandCount ? band : 0];
+  return kBands[band >= 0 && band < kSchoolBandCount ? band : 0];
+}
+
+}  // namespace
+
+double schoolLunchEnergy(int band) { return lunchValues(band).energy; }
+
+std::optional<double> schoolLunchShare(int band, const DriRowValues& row) {
+  // The fill reads the boys' light-activity energy for every lunch band.
+  const auto day = row.get(QStringLiteral("能量(男轻)"));
+  if (!day || !(*day > 0)) return std::nullopt;
+  return schoolLunchEnergy(band) / *day;
+}
+
+double scaledToLunch(double dayValue, double share) { return round2(dayValue * share); }
+
+void applyStudentLunchValues(IntakeTargets& t, int band, EnergyUnit unit, std::optional<double> share) {
+  const LunchValues& v = lunchValues(band);
   // The standard gives kilocalories.
   t[Energy] = Target::of(convertStoredEnergy(v.energy, EnergyUnit::Kcal, unit));
   t[Protein] = Target::of(v.protein);
@@ -189,6 +209,19 @@ void applyStudentLunchValues(IntakeTargets& t, int band, EnergyUnit unit) {
   t[Calcium] = Target::of(v.calcium);
   t[Iron] = Target::of(v.iron);
   t[Zinc] = Target::of(v.zinc);
+  // What the standard leaves out is a day's value: the lunch gets its share.
+  for (int k = kFirstTarget; k < kCount; ++k) {
+    switch (k) {
+      case Energy: case Protein: case Fat: case VitaminA: case VitaminB1: case VitaminB2:
+      case VitaminC: case Calcium: case Iron: case Zinc:
+        continue;
+      default:
+        break;
+    }
+    Target& x = t[k];
+    if (!x.value) continue;
+    x = share ? Target::of(scaledToLunch(*x.value, *share)) : Target::none();
+  }
   t.energyUnit = unit;
 }
 
@@ -321,7 +354,7 @@ IntakeTargets computeReferenceIntakes(const Person& p, const DriRowValues& row,
       break;
     }
     case Method::SchoolLunch:
-      applyStudentLunchValues(t, p.ageBand, p.energyUnit);
+      applyStudentLunchValues(t, p.ageBand, p.energyUnit, schoolLunchShare(p.ageBand, row));
       break;
     case Method::NutritionLabel:
       applyLabelValues(t, p.energyUnit);

@@ -81,8 +81,19 @@ DriSelection selectDriRow(const Person& p);
 
 // The fields filled from the reference-intake row of the person.
 IntakeTargets fillFromDriRecord(const Person& p, const DriRowValues& row);
-// The school-lunch values of band 0..2 replace ten fields.
-void applyStudentLunchValues(IntakeTargets& t, int band, EnergyUnit unit);
+// The school lunch is one meal: its standard gives ten values, and every
+// other intake is the row's day value times the lunch's share of the day's
+// energy (the lunch energy over the row's boys' light-activity energy).
+// The energy of the lunch of band 0..2 in kilocalories (700, 800, 930).
+double schoolLunchEnergy(int band);
+// The lunch's share of the day's energy of the row; nothing when the row
+// has no energy to compare with.
+std::optional<double> schoolLunchShare(int band, const DriRowValues& row);
+// A day value scaled to the lunch, rounded to two decimals.
+double scaledToLunch(double dayValue, double share);
+// The school-lunch values of band 0..2 replace ten fields; the others are
+// scaled by `share` (emptied without one).
+void applyStudentLunchValues(IntakeTargets& t, int band, EnergyUnit unit, std::optional<double> share);
 // The nutrition-label reference values replace 28 fields.
 void applyLabelValues(IntakeTargets& t, EnergyUnit unit);
 

@@ -146,14 +146,17 @@ void BarChart::paint(QPainter& p, const QRect& area) const {
     for (int s = 0; s < nSeries; ++s) {
       if (c >= series_[size_t(s)].bars.size()) continue;
       const auto& bar = series_[size_t(s)].bars[c];
-      const int h = int(std::lround(std::max(0.0, std::min(bar.value, top)) * scale));
+      // Without data there is no bar, only the dash of an unknown value.
+      const int h = bar.known ? int(std::lround(std::max(0.0, std::min(bar.value, top)) * scale)) : 0;
       const QRect r(int(std::lround(x0 + barWidth * s)), plotBottom - h, std::max(2, int(barWidth) - 1), h);
-      p.fillRect(r, colourOf(bar.colour));
-      p.setPen(QColor(90, 90, 90));
-      p.drawRect(r.adjusted(0, 0, -1, -1));
+      if (bar.known) {
+        p.fillRect(r, colourOf(bar.colour));
+        p.setPen(QColor(90, 90, 90));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+      }
       if (series_[size_t(s)].showValues) {
         p.setPen(Qt::black);
-        const QString t = valueText(bar.value);
+        const QString t = bar.known ? valueText(bar.value) : QStringLiteral("－");
         const int w = std::max(fm.horizontalAdvance(t) + 2, r.width());
         p.drawText(QRect(r.center().x() - w / 2, r.top() - fm.height() - 1, w, fm.height()),
                    Qt::AlignHCenter | Qt::AlignBottom, t);

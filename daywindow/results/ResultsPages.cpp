@@ -216,6 +216,7 @@ void IntakeView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[IntakePageIndex]);
   for (int k = 0; k < kCount; ++k) {
     rows_[k].intake->setText(m.intakeTexts[k]);
+    rows_[k].intake->setToolTip(m.intakeHints[k]);
     rows_[k].reference->setText(m.references.reference[k].isEmpty() ? kNoFigure : m.references.reference[k]);
     rows_[k].upperLevel->setText(m.references.upperLevel[k].isEmpty() ? kNoFigure : m.references.upperLevel[k]);
   }
@@ -353,6 +354,8 @@ void PercentView::showModel(const ResultsModel& m) {
     c.reference->setText(p.referenceText);
     c.detailPercent->setText(p.percentText);
     showMark(c.detailMark, p.mark);
+    // A sum that some foods give no value for says so.
+    for (QLabel* l : {c.percent, c.intake, c.detailPercent}) l->setToolTip(p.hint);
   }
   if (m.percentBars.empty()) chart_->clear();
   else chart_->setSeries({seriesOf(m.percentBars)});

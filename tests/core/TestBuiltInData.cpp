@@ -147,6 +147,42 @@ TEST_F(BuiltInData, LongNamesFitTheDayRowAndStayDistinct) {
   EXPECT_TRUE(b.endsWith(QStringLiteral("）")));
 }
 
+// Entry by name finds one food per name: foods that share a name in the
+// source are told apart by their place of origin or, without a distinct one,
+// by their code; the first keeps the plain name.
+TEST_F(BuiltInData, EveryFoodNameIsUnique) {
+  db::Table t;
+  open(t, builtin::kFoodTableFile);
+  QSet<QString> names;
+  for (t.first(); !t.eof(); t.next()) {
+    const QString name = t.value(QStringLiteral("食物名称")).toString();
+    EXPECT_FALSE(names.contains(name)) << name.toStdString();
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), t.recordCount());
+
+  struct Case {
+    const char* code;
+    const char* name;
+    const char* alias;
+  };
+  for (const Case& c : {Case{"012213", "香米", ""},
+                        {"012215", "香米（泰国）", ""},
+                        {"019013", "藜麦（散装）", ""},
+                        {"019014", "藜麦（散装，河北）", ""},
+                        {"031507", "腐竹", ""},
+                        {"031528", "腐竹（广西）", ""},
+                        {"041105", "红心萝卜［心里美］", ""},
+                        {"041110", "红心萝卜（041110）［心里美］", ""},
+                        {"129020", "海参（干，129020）", ""},
+                        {"121106", "黄颡鱼［戈牙鱼、黄鳍鱼］", ""},
+                        {"121137", "黄颡鱼（上海）", "戈牙鱼、黄鳍鱼"}}) {
+    ASSERT_TRUE(find(t, QStringLiteral("编号"), QString::fromUtf8(c.code))) << c.code;
+    EXPECT_EQ(t.value(QStringLiteral("食物名称")).toString(), QString::fromUtf8(c.name)) << c.code;
+    EXPECT_EQ(t.value(QStringLiteral("别名")).toString(), QString::fromUtf8(c.alias)) << c.code;
+  }
+}
+
 TEST_F(BuiltInData, ReferenceIntakeRowsInRecordOrder) {
   db::Table t;
   open(t, builtin::kDriTableFile);
@@ -228,10 +264,12 @@ TEST_F(BuiltInData, PersonRowsOfTheThreeMethods) {
                         {"膳食纤维", 25}, {"大豆异黄酮", 0}})
     EXPECT_DOUBLE_EQ(t.value(QString::fromUtf8(c.field)).toDouble(), c.value) << c.field;
 
+  // The school lunch is one meal: what its standard leaves out is the lunch's
+  // share of the row's day (700 of 1500 kcal), not the whole day's 217.5 g.
   ASSERT_TRUE(find(t, QStringLiteral("Name"), QStringLiteral("XSYY")));
   EXPECT_EQ(t.value(QStringLiteral("年龄")).toString(), QStringLiteral("7"));
   for (const Case& c : {Case{"能量", 700}, {"蛋白质", 24}, {"脂肪", 23.3}, {"钙", 320},
-                        {"碳水化合物", 217.5}, {"胆固醇", 0}})
+                        {"碳水化合物", 101.5}, {"叶酸", 112}, {"胆固醇", 0}})
     EXPECT_DOUBLE_EQ(t.value(QString::fromUtf8(c.field)).toDouble(), c.value) << c.field;
 
   // The label's reference energy is 8400 kJ; a kilocalorie installation keeps 2008.
@@ -256,6 +294,20 @@ TEST_F(BuiltInData, FoodCategoriesCoverEveryMappedFood) {
                       foods.value(QStringLiteral("类别2")).toString();
     ASSERT_TRUE(known.contains(c)) << c.toStdString();
   }
+}
+
+TEST(BuiltInDataInput, QualifiedNamesKeepTheBracketStyle) {
+  struct Case {
+    const char* name;
+    const char* qualifier;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"香米", "泰国", "香米（泰国）"},
+                        {"黄蘑（干）", "吉林", "黄蘑（干，吉林）"},
+                        {"葡萄柚［西柚］", "以色列", "葡萄柚（以色列）［西柚］"},
+                        {"牛肉（里脊肉）［牛柳］", "河北", "牛肉（里脊肉，河北）［牛柳］"}})
+    EXPECT_EQ(builtin::qualifiedFoodName(QString::fromUtf8(c.name), QString::fromUtf8(c.qualifier)),
+              QString::fromUtf8(c.expected));
 }
 
 TEST(BuiltInDataInput, CompositionCells) {

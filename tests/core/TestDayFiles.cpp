@@ -597,4 +597,35 @@ TEST_F(DayFilesTest, FailedCopiesChangeNothing) {
   EXPECT_EQ(foods(0), before);
 }
 
+// Nutrients the foods give no value for stay empty in the saved day and
+// after reopening: unknown is not read back as a zero intake. A marker
+// ("—", stored as 3E-10) is a value.
+TEST_F(DayFilesTest, EmptyNutrientsStayEmptyThroughSaveAndOpen) {
+  makeDay(0);
+  {
+    db::Table t;
+    t.bind(working, QStringLiteral("Zelk0_s.dat"));
+    t.open();
+    ASSERT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("白菜")}));
+    t.edit();
+    t.setValue(nutrients::dayField(nutrients::VitaminD), 3e-10);
+    t.post();
+  }
+  const QString path = saveDay0(QStringLiteral("nulls"));
+  ASSERT_TRUE(files.N_NewClick());
+  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
+
+  db::Table t;
+  t.bind(working, QStringLiteral("Zelk0_s.dat"));
+  t.open();
+  ASSERT_EQ(t.recordCount(), 3);
+  for (t.first(); !t.eof(); t.next()) {
+    const QString name = t.field(QStringLiteral("Name")).asString();
+    EXPECT_TRUE(t.field(nutrients::dayField(nutrients::Folate)).isNull()) << name.toStdString();
+    EXPECT_FALSE(t.field(nutrients::dayField(nutrients::Energy)).isNull()) << name.toStdString();
+    EXPECT_EQ(t.field(nutrients::dayField(nutrients::VitaminD)).isNull(), name != QStringLiteral("白菜"))
+        << name.toStdString();
+  }
+}
+
 }  // namespace

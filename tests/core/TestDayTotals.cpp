@@ -70,6 +70,32 @@ TEST(DayTotals, MealViewSumsItsRowsButEveryMealEnergyAndTheWholeWeight) {
   EXPECT_DOUBLE_EQ(whole.totals[Water], 0);  // null slots add nothing
 }
 
+// Per nutrient the totals know whether the summed foods had data: none
+// (unknown), some (a partial sum) or all. Rows left out of the sum do not
+// count, on a day tab and on the summary tab.
+TEST(DayTotals, CoverageOfEachNutrient) {
+  std::vector<DayFoodRow> rows = {row(kBreakfast, QStringLiteral("馒头"), 100, 221, 7),
+                                  row(kLunch, QStringLiteral("米饭"), 150, 174, 4),
+                                  row(kLunch, QStringLiteral("青菜"), 200, 30, 2.5),
+                                  row(kLunch, QStringLiteral("调料"), 5, 1, 0, QStringLiteral("_其他"))};
+  rows[1].values.set(Carbohydrate, 38);
+  rows[2].values.set(Carbohydrate, 3e-10);  // "—" counts as a value of 0
+  rows[3].values.set(Fat, 4);               // out of the totals
+  for (const DayTotals& t : {calcDayTotals(true, rows, view(kWholeDay), {}),
+                             calcSummaryTotals(true, rows, view(kWholeDay))}) {
+    EXPECT_EQ(t.coverage(Energy), Coverage::Complete);
+    EXPECT_EQ(t.coverage(Carbohydrate), Coverage::Partial);
+    EXPECT_EQ(t.rowsLacking(Carbohydrate), t.summedRows == 3 ? 1 : 2);
+    EXPECT_EQ(t.coverage(Water), Coverage::Unknown);
+    EXPECT_EQ(t.coverage(Fat), t.summedRows == 3 ? Coverage::Unknown : Coverage::Partial);
+  }
+  EXPECT_EQ(calcDayTotals(true, rows, view(kWholeDay), {}).summedRows, 3);
+  // A view without foods has nothing unknown: it is an empty meal.
+  const DayTotals supper = calcDayTotals(true, rows, view(kSupper), {});
+  EXPECT_EQ(supper.summedRows, 0);
+  EXPECT_EQ(supper.coverage(Water), Coverage::Complete);
+}
+
 TEST(DayTotals, NoDishesGivesStatusZero) {
   const DayTotals t = calcDayTotals(false, {row(kLunch, QStringLiteral("米饭"), 150, 174, 4)},
                                     view(kWholeDay), {});

@@ -482,6 +482,14 @@ TEST(ReferenceValues, PanelsOfTheIntakePage) {
   EXPECT_EQ(p.upperLevel[Molybdenum], QStringLiteral("900"));
   EXPECT_EQ(p.upperLevel[Chlorine], kNoFigure);
   EXPECT_EQ(p.upperLevel[Iron], kNoFigure);
+
+  // A school lunch of 700 kcal in a 1500 kcal day: its part of each upper level.
+  p = referencePanels(true, refs, &row, 700.0 / 1500);
+  EXPECT_EQ(p.upperLevel[Fluorine], QStringLiteral("1.63"));
+  EXPECT_EQ(p.upperLevel[Calcium], QStringLiteral("933.33"));
+  EXPECT_EQ(p.upperLevel[Molybdenum], QStringLiteral("420"));
+  EXPECT_EQ(p.upperLevel[Chlorine], kNoFigure);
+  EXPECT_EQ(p.reference[Energy], QStringLiteral("2150"));  // the record's own targets
 }
 
 TEST(EvaluationStore, RowsAreReadWithTheFilterOff) {

@@ -75,7 +75,7 @@ TEST(FoodCalc, CasesTable) {
        params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Gross), {{kWater, 50}}},
       {"marker counts as zero", food({{kWater, 3e-10}, {kEnergy, 1e-10}, {kProtein, -2}}),
        params(100), {{kWater, 0}, {kEnergy, 0}, {kProtein, 0}}},
-      {"null becomes zero", food({{kEnergy, 100}}), params(100), {{kWater, 0}, {kFat, 0}}},
+      {"null reads as zero in the plain array", food({{kEnergy, 100}}), params(100), {{kWater, 0}, {kFat, 0}}},
       {"correction on", food({{kEnergy, 100}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
        params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Net, true), {{kCarb, 3.8}}},
       {"correction on, negative gives 0", food({{kEnergy, 50}, {kProtein, 10}, {kFat, 5}, {kCarb, 20}}),
@@ -101,6 +101,25 @@ TEST(FoodCalc, CasesTable) {
     ASSERT_TRUE(out.has_value());
     for (const auto& [k, v] : c.expected) EXPECT_DOUBLE_EQ((*out)[k], v) << "slot " << k;
   }
+}
+
+// A nutrient the composition row has no value for is not measured, not
+// absent from the food: it stays empty, while a marker is a value of 0.
+TEST(FoodCalc, EmptyCompositionValuesStayEmpty) {
+  const auto out = calcFoodNutrientValues(
+      food({{kProtein, 10}, {kFat, 5}, {kCarb, 20}, {kCholesterol, 3e-10}}),
+      params(100, 1, 1, EnergyUnit::Kcal, WeightBasis::Net, true));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_TRUE(out->isNull(kWater));
+  EXPECT_TRUE(out->isNull(kEnergy));
+  EXPECT_TRUE(out->isNull(kNiacin));
+  EXPECT_FALSE(out->isNull(kCholesterol));
+  EXPECT_DOUBLE_EQ((*out)[kCholesterol], 0);
+  // The correction without an energy value gives 0 carbohydrate.
+  EXPECT_FALSE(out->isNull(kCarb));
+  EXPECT_DOUBLE_EQ((*out)[kCarb], 0);
+  EXPECT_DOUBLE_EQ((*out)[kProtein], 10);
+  EXPECT_FALSE(calcFoodNutrientValues(food({{kEnergy, 1}}), params(100, 1, 0)).has_value());
 }
 
 TEST(FoodCalc, PerDinerValuesDoNotDependOnHowTheAmountIsShared) {
@@ -286,8 +305,8 @@ TEST_F(FoodRowTable, DayFoodRowGetsPerDinerValuesAfterTheThreeLeadingFields) {
   day.refresh();
   EXPECT_DOUBLE_EQ(y(day, kWater), 65.3);  // 200 × 85.9 % × 76 % / 2 = 65.284
   EXPECT_DOUBLE_EQ(y(day, kEnergy), 165);  // 39.52 kcal × 4.184 = 165.35 kJ
-  EXPECT_DOUBLE_EQ(y(day, kCholesterol), 0);
-  EXPECT_FALSE(day.field(dayFieldName(kCholesterol)).isNull());  // a null becomes 0
+  // The apple has no cholesterol value: the row keeps it empty, not 0.
+  EXPECT_TRUE(day.field(dayFieldName(kCholesterol)).isNull());
   EXPECT_EQ(day.field(QStringLiteral("Name")).asString(), QStringLiteral("苹果"));
   EXPECT_DOUBLE_EQ(day.field(QStringLiteral("用量")).asFloat(), 200);
   EXPECT_TRUE(dialogs->calls().empty());
@@ -373,6 +392,8 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   settings.weightBasis = QStringLiteral("毛重");
   EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("斤"), settings, refresh));
   EXPECT_DOUBLE_EQ(y(day, kWater), 250);  // empty SBS: the whole food
+  // The sauce has no energy value: the row's old 999 is not left behind.
+  EXPECT_TRUE(day.field(dayFieldName(kEnergy)).isNull());
   EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("lb"), settings, refresh));
   EXPECT_DOUBLE_EQ(y(day, kWater), 250);
   EXPECT_TRUE(dialogs->calls().empty());

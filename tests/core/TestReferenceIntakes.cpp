@@ -158,14 +158,23 @@ std::optional<double> expectedCell(const QString& group, const char* column) {
   return csv().cell(group, QString::fromUtf8(column));
 }
 
+// A day value as a school lunch takes it: its share, to two decimals.
+double lunchPart(double dayValue, double share) { return std::round(dayValue * share * 100) / 100; }
+std::optional<double> lunchPart(std::optional<double> dayValue, double share) {
+  if (!dayValue) return std::nullopt;
+  return share == 1 ? *dayValue : lunchPart(*dayValue, share);
+}
+
 // Every target that the table gives as it is, for a person of that sex and
-// age value, against the CSV.
+// age value, against the CSV; a school lunch (`share` below 1) gets that
+// share of each day value.
 void expectCopiedFromCsv(const IntakeTargets& t, const QString& group, bool male, double age,
-                         const std::vector<int>& skip = {}) {
+                         const std::vector<int>& skip = {}, double share = 1) {
   auto skipped = [&](int k) { return std::find(skip.begin(), skip.end(), k) != skip.end(); };
+  auto part = [&](std::optional<double> v) { return lunchPart(v, share); };
   for (const Copied& c : kCopied) {
     if (skipped(c.k)) continue;
-    const auto want = expectedCell(group, male ? c.male : c.female);
+    const auto want = part(expectedCell(group, male ? c.male : c.female));
     if (want) EXPECT_EQ(t[c.k], Target::of(*want)) << name(c.k).toStdString() << " of " << group.toStdString();
     else EXPECT_FALSE(t[c.k].hasValue()) << name(c.k).toStdString() << " of " << group.toStdString();
   }
@@ -175,17 +184,18 @@ void expectCopiedFromCsv(const IntakeTargets& t, const QString& group, bool male
     if (skipped(k)) continue;
     auto want = expectedCell(group, f);
     if (!want) want = expectedCell(group, m);
+    want = part(want);
     if (want) EXPECT_EQ(t[k], Target::of(*want)) << name(k).toStdString();
     else EXPECT_FALSE(t[k].hasValue()) << name(k).toStdString();
   }
   if (!skipped(DietaryFibre)) {
-    if (age > 1) EXPECT_EQ(t[DietaryFibre].value, expectedCell(group, "dietary_fiber_AI_low"));
+    if (age > 1) EXPECT_EQ(t[DietaryFibre].value, part(expectedCell(group, "dietary_fiber_AI_low")));
     else EXPECT_EQ(t[DietaryFibre], Target::none());
   }
-  if (age > 1) EXPECT_EQ(t[Biotin].value, expectedCell(group, "biotin"));
+  if (age > 1) EXPECT_EQ(t[Biotin].value, part(expectedCell(group, "biotin")));
   else EXPECT_EQ(t[Biotin], Target::none());
   EXPECT_EQ(t[SoyIsoflavones], Target::none());  // the source has no soy isoflavone values
-  if (age >= 1) EXPECT_EQ(t[Nicotinamide].value, expectedCell(group, "nicotinamide_UL"));
+  if (age >= 1) EXPECT_EQ(t[Nicotinamide].value, part(expectedCell(group, "nicotinamide_UL")));
   else EXPECT_EQ(t[Nicotinamide], Target::dashed());
   if (!skipped(Cholesterol)) {
     if (age >= 18) EXPECT_EQ(t[Cholesterol], Target::of(300));
@@ -454,9 +464,12 @@ TEST(ReferenceIntakes, TableOfPersons) {
       {"pregnant at 14, late, heavy", pregnantIn(dri(13, kFemale, kHeavy), kLate), "pregnant_late", 14, {}, {}, {}, {}},
       {"nursing mother", lactatingMother(dri(14, kFemale, kModerate)), "lactating", 18, {}, {}, {}, {}},
       {"man 30 in megajoules", withUnit(dri(14, kMale, kLight), EnergyUnit::MJ), "18", 18, {}, {}, {}, {}},
-      // School lunch of the 9～11 band (boys' light energy for the
-      // carbohydrate) and the label reference values (8400 kJ).
-      {"school lunch 9～11", lunch, "10", 10, 800, 28, 26.3, round1(*expectedCell("10", "energy_male_light") * 0.58 / 4)},
+      // School lunch of the 9～11 band: the day's carbohydrate of the boys'
+      // light energy, scaled to the lunch's 800 kcal; the label reference
+      // values (8400 kJ).
+      {"school lunch 9～11", lunch, "10", 10, 800, 28, 26.3,
+       lunchPart(round1(*expectedCell("10", "energy_male_light") * 0.58 / 4),
+                 800 / *expectedCell("10", "energy_male_light"))},
       {"nutrition label in kJ", label, "18", 18, 8400, 60, 50, 300},
   };
   for (const PersonCase& c : cases) {
@@ -473,8 +486,10 @@ TEST(ReferenceIntakes, TableOfPersons) {
       for (int k = DietaryFibre; k <= Copper; ++k) skip.push_back(k);
       skip.push_back(Protein);
     }
-    // The 33 further values: copied from the row, or the row's rules.
-    expectCopiedFromCsv(t, group, male, c.age, skip);
+    // The 33 further values: copied from the row, or the row's rules; a
+    // school lunch takes its share of the day's energy of each.
+    const double share = m == Method::SchoolLunch ? 800 / *expectedCell(group, "energy_male_light") : 1;
+    expectCopiedFromCsv(t, group, male, c.age, skip, share);
     if (m == Method::NutritionLabel) {
       EXPECT_EQ(t[Chlorine], Target::of(*expectedCell(group, "chlorine")));
       EXPECT_EQ(t[VitaminC], Target::of(100));
@@ -640,13 +655,13 @@ TEST(ReferenceIntakes, SchoolLunch) {
     int band;
     const char* group;
     EnergyUnit unit;
-    double energy;
+    double kcal, energy;
     double protein, fat, vitaminA, b1, b2, c, calcium, iron, zinc;
   };
   const Case cases[] = {
-      {0, "7", EnergyUnit::Kcal, 700, 24, 23.3, 300, 0.5, 0.6, 18, 320, 4, 4},
-      {1, "10", EnergyUnit::KJ, 3347, 28, 26.3, 300, 0.6, 0.6, 20, 400, 4.8, 6},
-      {2, "14", EnergyUnit::MJ, 3.89, 32, 25.8, 320, 0.7, 0.7, 24, 480, 7.2, 6},
+      {0, "7", EnergyUnit::Kcal, 700, 700, 24, 23.3, 300, 0.5, 0.6, 18, 320, 4, 4},
+      {1, "10", EnergyUnit::KJ, 800, 3347, 28, 26.3, 300, 0.6, 0.6, 20, 400, 4.8, 6},
+      {2, "14", EnergyUnit::MJ, 930, 3.89, 32, 25.8, 320, 0.7, 0.7, 24, 480, 7.2, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.band);
@@ -667,11 +682,19 @@ TEST(ReferenceIntakes, SchoolLunch) {
     EXPECT_EQ(t[Calcium], Target::of(c.calcium));
     EXPECT_EQ(t[Iron], Target::of(c.iron));
     EXPECT_EQ(t[Zinc], Target::of(c.zinc));
-    // Carbohydrate still from the boys' light-activity energy of the row.
+    // Everything else is the lunch's share of the day: the lunch energy
+    // over the boys' light-activity energy of the row (a 700 kcal lunch of
+    // a 1500 kcal day gets 101.5 g carbohydrate, not the day's 217.5 g).
     const double e = *expectedCell(QString::fromUtf8(c.group), "energy_male_light");
-    EXPECT_NEAR(t[Carbohydrate].value.value_or(-1), e * 0.58 / 4, 0.05);
+    const double share = c.kcal / e;
+    EXPECT_NEAR(t[Carbohydrate].value.value_or(-1), c.kcal * 0.58 / 4, 0.05);
     expectCopiedFromCsv(t, QString::fromUtf8(c.group), true, schoolBandAge(c.band),
-                        {Protein, VitaminA, VitaminB1, VitaminB2, VitaminC, Calcium, Iron, Zinc});
+                        {Protein, VitaminA, VitaminB1, VitaminB2, VitaminC, Calcium, Iron, Zinc}, share);
+    EXPECT_EQ(t[Cholesterol], Target::dashed());
+    if (c.band == 0) {
+      EXPECT_EQ(t[Carbohydrate], Target::of(101.5));
+      EXPECT_EQ(t[Phosphorus], Target::of(205.33));  // 440 mg × 700 / 1500
+    }
   }
 }
 
@@ -897,12 +920,15 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
   EXPECT_EQ(persons.value(QStringLiteral("Name")).toString(), QStringLiteral("XSYY"));
   EXPECT_EQ(persons.value(QStringLiteral("年龄")).toString(), QStringLiteral("14"));
   EXPECT_EQ(persons.value(QStringLiteral("人数")).toInt(), 40);
+  // The results pages know the lunch record and its band by it.
+  EXPECT_EQ(schoolLunchBandOfRecord(persons), 2);
   Person label;
   label.method = Method::NutritionLabel;
   label.energyUnit = EnergyUnit::KJ;
   ASSERT_TRUE(savePersonRecord(persons, label, compute(label, QStringLiteral("18"))));
   EXPECT_EQ(persons.value(QStringLiteral("Name")).toString(), QStringLiteral("YYBQ"));
   EXPECT_EQ(persons.recordCount(), 3);
+  EXPECT_EQ(schoolLunchBandOfRecord(persons), std::nullopt);
 
   // A change of the energy unit converts the stored reference energy.
   ASSERT_TRUE(convertPersonEnergy(persons, Method::NutritionLabel, EnergyUnit::KJ, EnergyUnit::Kcal));

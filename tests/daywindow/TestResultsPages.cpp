@@ -254,12 +254,12 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
       {VitaminA, "200", "800", "3000"},
       {VitaminB1, "0.3", "1.4", "－"},
       {VitaminC, "98", "100", "－"},
-      {Folate, "0", "－", "－"},           // reference 0 of folate: "－"
+      {Folate, "－", "－", "－"},          // no food has a folate value: unknown, not 0
       {Calcium, "480", "800", "2000"},
-      {Chlorine, "0", "－", "－"},         // chlorine keeps "－" beside fluorine's level
+      {Chlorine, "－", "－", "－"},        // chlorine keeps "－" beside fluorine's level
       {Iron, "7", "15", "42"},
       {Zinc, "6.33", "12.5", "－"},
-      {Fluorine, "0", "－", "3.5"},
+      {Fluorine, "－", "－", "3.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(name(c.k).toStdString());
@@ -271,6 +271,11 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y2"))->text(), QStringLiteral("能 量 (Kcal)"));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y7"))->text(), QStringLiteral("胆固醇 (mg)"));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_T0P4"))->text(), QStringLiteral("最高耐受量(UL)"));
+  // Water comes from the rice alone: its sum says that seven foods lack a value.
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y1"))->toolTip(), lackingDataHint(7));
+  EXPECT_EQ(evaluation::results().intakeHints[Water], lackingDataHint(7));
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->toolTip(), QString());
+  EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Unknown);
   // The shared totals hold the same figures.
   EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Energy], 2015);
   EXPECT_TRUE(dialogs->calls().empty());
@@ -323,7 +328,7 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
       {Iron, "46.7", "↓"},
       {Zinc, "50.7", "↓"},     // 6.333 / 12.5
       {Carbohydrate, "", ""},  // no reference: the labels stay empty
-      {Folate, "", ""},
+      {Folate, "－", ""},      // no food has a folate value: unknown, no mark
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(name(c.n).toStdString());
@@ -677,6 +682,7 @@ struct ExpectedRow {
   QString name;
   double amount = 0;
   std::array<double, kCount> values{};
+  std::array<bool, kCount> has{};  // the food table has a value (a marker counts)
 };
 
 }  // namespace
@@ -689,6 +695,7 @@ class ResultsWindowTest : public ::testing::Test {
   std::unique_ptr<TZelk30> window;
   std::vector<ExpectedRow> rows;
   std::array<double, kCount> total{};
+  std::array<int, kCount> valued{};  // rows with a value, per nutrient
   builtin::Csv dri;
   QStringList driRow;  // group "18"
 
@@ -739,8 +746,8 @@ class ResultsWindowTest : public ::testing::Test {
   }
 
   // Row values worked out from the food table: amount × value per 100 g,
-  // markers and empty cells count nothing, each value kept with its row
-  // decimals (the carbohydrate correction is off for this day).
+  // markers count nothing, empty cells stay empty, each value kept with its
+  // row decimals (the carbohydrate correction is off for this day).
   ExpectedRow expectedRow(const Entry& e) {
     ExpectedRow r;
     r.meal = QString::fromUtf8(e.meal);
@@ -756,6 +763,7 @@ class ResultsWindowTest : public ::testing::Test {
     std::array<double, kCount> raw{};
     for (int k = 0; k < kCount; ++k) {
       const db::Field f = comp.field(foodField(k));
+      r.has[k] = !f.isNull();
       double v = f.isNull() ? 0 : f.asFloat();
       if (v < 1e-9) v = 0;
       raw[k] = e.amount * v / 100;
@@ -792,7 +800,10 @@ class ResultsWindowTest : public ::testing::Test {
         foods.post();
       }
       rows.push_back(r);
-      for (int k = 0; k < kCount; ++k) total[k] += r.values[k];
+      for (int k = 0; k < kCount; ++k) {
+        total[k] += r.values[k];
+        valued[k] += r.has[k] ? 1 : 0;
+      }
     }
     {
       // Every row computed from the food table as an entered amount is.
@@ -810,8 +821,11 @@ class ResultsWindowTest : public ::testing::Test {
     for (foods.first(); !foods.eof(); foods.next(), ++i) {
       SCOPED_TRACE(rows[size_t(i)].name.toStdString());
       ASSERT_EQ(foods.field(QStringLiteral("Name")).asString(), rows[size_t(i)].name);
-      for (int k = 0; k < kCount; ++k)
+      for (int k = 0; k < kCount; ++k) {
         EXPECT_NEAR(foods.field(dayField(k)).asFloat(), rows[size_t(i)].values[k], 1e-9) << name(k).toStdString();
+        // What the food table lacks the row lacks: empty, not 0.
+        EXPECT_EQ(foods.field(dayField(k)).isNull(), !rows[size_t(i)].has[k]) << name(k).toStdString();
+      }
     }
     foods.setFiltered(wasFiltered);
   }
@@ -896,7 +910,10 @@ class ResultsWindowTest : public ::testing::Test {
     return cell.isEmpty() ? QString() : shortest(cell.toDouble());
   }
 
-  QString intakeText(int k) const { return shortest(roundTo(total[k], pageDecimals(k))); }
+  // "－" where no food of the day has a value.
+  QString intakeText(int k) const {
+    return valued[k] == 0 ? QStringLiteral("－") : shortest(roundTo(total[k], pageDecimals(k)));
+  }
 
   double mealEnergy(const char* meal) const {
     double e = 0;
@@ -923,6 +940,15 @@ TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
     const QString ul = upperLevel(k);
     EXPECT_EQ(text(QStringLiteral("FPanel_YU") + n), ul.isEmpty() ? QStringLiteral("－") : ul);
   }
+  // The built-in table has no vitamin D or folate values: unknown, not a zero
+  // intake; energy, protein, calcium and the others have their figures.
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y9")), QStringLiteral("－"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y18")), QStringLiteral("－"));
+  for (int k : {Energy, Protein, Fat, Calcium, Iron}) {
+    EXPECT_GT(valued[k], 0) << name(k).toStdString();
+    EXPECT_EQ(text(QStringLiteral("FPanel_Y") + QString::number(k + 1)), intakeText(k));
+    EXPECT_NE(intakeText(k), QStringLiteral("－"));
+  }
   // A few figures spelled out: the fluorine level in its row, chlorine none.
   EXPECT_EQ(text(QStringLiteral("FPanel_YU31")), QStringLiteral("3.5"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YU25")), QStringLiteral("－"));
@@ -942,6 +968,13 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     SCOPED_TRACE(name(n).toStdString());
     const QString s = QString::number(n);
     const double ref = reference(n);
+    // No food with a value: "－" and no mark, whatever the reference.
+    if (valued[n] == 0) {
+      EXPECT_EQ(text(QStringLiteral("Label_YB") + s), QStringLiteral("－"));
+      EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString());
+      EXPECT_DOUBLE_EQ(zelk::state().referencePercents[size_t(n)], 0);
+      continue;
+    }
     if (ref <= 0) {
       EXPECT_EQ(text(QStringLiteral("Label_YB") + s), QString());
       EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString());
@@ -969,6 +1002,13 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     if (reference(n) <= 0) continue;
     SCOPED_TRACE(name(n).toStdString());
     const QString s = QString::number(n);
+    if (valued[n] == 0) {
+      EXPECT_EQ(text(QStringLiteral("Label_2YB") + s), QStringLiteral("－"));
+      EXPECT_EQ(text(QStringLiteral("Label_RNI") + s), shortest(reference(n)));
+      EXPECT_EQ(text(QStringLiteral("FLabel_BFB") + s), QStringLiteral("－"));
+      EXPECT_EQ(text(QStringLiteral("FPane2_J") + s), QString());
+      continue;
+    }
     EXPECT_EQ(text(QStringLiteral("Label_2YB") + s), intakeText(n));
     EXPECT_EQ(text(QStringLiteral("Label_RNI") + s), shortest(reference(n)));
     EXPECT_EQ(text(QStringLiteral("FLabel_BFB") + s), shortest(percent[size_t(n)]));
@@ -982,7 +1022,49 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
   const int barSlots[23] = {1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28};
   const auto& bars = window->results()->percentPage()->chart()->series().at(0).bars;
   ASSERT_EQ(bars.size(), 23u);
-  for (int i = 0; i < 23; ++i) EXPECT_DOUBLE_EQ(bars[size_t(i)].value, percent[size_t(barSlots[i])]) << i;
+  for (int i = 0; i < 23; ++i) {
+    EXPECT_DOUBLE_EQ(bars[size_t(i)].value, percent[size_t(barSlots[i])]) << i;
+    EXPECT_EQ(bars[size_t(i)].known, valued[size_t(barSlots[i])] > 0) << i;  // no bar without data
+  }
+  // The built-in foods give no vitamin D and no folate.
+  EXPECT_FALSE(bars[5].known);
+  EXPECT_FALSE(bars[12].known);
+}
+
+// A food of the user's own with a folate value in the same day: folate is
+// now the sum of what is known, and its hint names the foods without a value.
+TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
+  db::Table& foods = dm->DBTable_CY0;
+  {
+    zelk::FlagGuard held(zelk::state().flags.bulkWrite);
+    foods.append();
+    foods.setValue(QStringLiteral("Name"), QStringLiteral("自制菠菜汁"));
+    foods.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜类"));
+    foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+    foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐豆浆"));
+    foods.setValue(QStringLiteral("用量"), 200.0);
+    foods.setValue(dayField(Energy), 50.0);
+    foods.setValue(dayField(Folate), 120.0);
+    foods.post();
+  }
+  const int lacking = int(rows.size());  // every food of the sample day
+  clickTab(IntakePageIndex);
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y18")), QStringLiteral("120"));
+  auto* folate = window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y18"));
+  EXPECT_EQ(folate->toolTip(), lackingDataHint(lacking));
+  EXPECT_EQ(folate->toolTip(), QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(lacking));
+  EXPECT_EQ(text(QStringLiteral("FPanel_Y9")), QStringLiteral("－"));  // vitamin D still unknown
+  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y9"))->toolTip(), QString());
+  EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Partial);
+
+  clickTab(PercentPageIndex);
+  const double p = std::nearbyint(120 / reference(Folate) * 1000) / 10;
+  EXPECT_EQ(text(QStringLiteral("Label_YB17")), shortest(p));
+  EXPECT_EQ(text(QStringLiteral("FPanel_J17")), QString::fromUtf8(p > 120 ? "↑" : p < 80 ? "↓" : "√"));
+  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("Label_YB17"))->toolTip(), lackingDataHint(lacking));
+  EXPECT_EQ(text(QStringLiteral("Label_YB8")), QStringLiteral("－"));
+  EXPECT_EQ(text(QStringLiteral("FPanel_J8")), QString());
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
