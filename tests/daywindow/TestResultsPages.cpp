@@ -37,6 +37,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -830,6 +831,21 @@ class ResultsWindowTest : public ::testing::Test {
     foods.setFiltered(wasFiltered);
   }
 
+  // A food of the user's own at breakfast: 200 g, 50 kcal and 120 μg folate.
+  void addUserFoodWithFolate() {
+    db::Table& foods = dm->DBTable_CY0;
+    zelk::FlagGuard held(zelk::state().flags.bulkWrite);
+    foods.append();
+    foods.setValue(QStringLiteral("Name"), QStringLiteral("自制菠菜汁"));
+    foods.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜类"));
+    foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+    foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐豆浆"));
+    foods.setValue(QStringLiteral("用量"), 200.0);
+    foods.setValue(dayField(Energy), 50.0);
+    foods.setValue(dayField(Folate), 120.0);
+    foods.post();
+  }
+
   QString text(const QString& component) const {
     auto* l = window->results()->findChild<QLabel*>(component);
     if (!l) {
@@ -1034,19 +1050,7 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
 // A food of the user's own with a folate value in the same day: folate is
 // now the sum of what is known, and its hint names the foods without a value.
 TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
-  db::Table& foods = dm->DBTable_CY0;
-  {
-    zelk::FlagGuard held(zelk::state().flags.bulkWrite);
-    foods.append();
-    foods.setValue(QStringLiteral("Name"), QStringLiteral("自制菠菜汁"));
-    foods.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜类"));
-    foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
-    foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐豆浆"));
-    foods.setValue(QStringLiteral("用量"), 200.0);
-    foods.setValue(dayField(Energy), 50.0);
-    foods.setValue(dayField(Folate), 120.0);
-    foods.post();
-  }
+  addUserFoodWithFolate();
   const int lacking = int(rows.size());  // every food of the sample day
   clickTab(IntakePageIndex);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y18")), QStringLiteral("120"));
@@ -1205,6 +1209,20 @@ TEST_F(ResultsWindowTest, Screenshots) {
     shoot(QStringLiteral("results-page%1-enlarged.png").arg(page));
   }
   window->results()->findChild<QToolButton*>(QStringLiteral("FlatSpeedButton3"))->click();
+
+  // With a food of the user's own folate is a partial sum: its hint under
+  // the mouse on the intake and the percent page.
+  addUserFoodWithFolate();
+  for (const auto& [page, panel] : {std::pair{int(IntakePageIndex), "FPanel_Y18"}, std::pair{int(PercentPageIndex), "Label_YB17"}}) {
+    clickTab(page);
+    auto* label = window->results()->findChild<QLabel*>(QString::fromLatin1(panel));
+    ASSERT_TRUE(label);
+    ASSERT_FALSE(label->toolTip().isEmpty());
+    QTest::mouseMove(label);
+    QToolTip::showText(label->mapToGlobal(label->rect().center()), label->toolTip(), label);
+    shoot(QStringLiteral("results-page%1-hint.png").arg(page));
+    QToolTip::hideText();
+  }
 }
 
 // The nutrition-label mode: one product tab, two results pages, and the
