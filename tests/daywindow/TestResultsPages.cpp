@@ -284,6 +284,25 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:全日")));
 }
 
+// A school lunch is one meal: the upper levels beside it are the lunch's
+// share (700 of the row's 1500 kcal) of the day's.
+TEST_F(ResultsPagesTest, SchoolLunchUpperLevelsAreTheLunchsShare) {
+  db::Table& persons = dm->DBTable_Ry;
+  persons.edit();
+  persons.setValue(QStringLiteral("Name"), QStringLiteral("XSYY"));
+  persons.setValue(QStringLiteral("年龄"), QStringLiteral("7"));
+  persons.post();
+  db::Table& dri = dm->DBTable_RNI;
+  dri.edit();
+  dri.setValue(QStringLiteral("能量(男轻)"), 1500.0);
+  dri.post();
+  showPage(IntakePageIndex);
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU20")), QStringLiteral("933.33"));  // calcium 2000 × 700 / 1500
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU8")), QStringLiteral("1400"));     // vitamin A 3000
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU31")), QStringLiteral("1.63"));    // fluorine 3.5
+  EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2200"));     // the record's own targets
+}
+
 TEST_F(ResultsPagesTest, MissingPersonTableLeavesEveryReferenceDashed) {
   dm->DBTable_Ry.close();
   QFile::remove(app.file(QStringLiteral("SdbFile/RyRNI.dat")));
