@@ -26,7 +26,8 @@ bool locateFood(db::Table& food, const QString& name);
 // Computes the current composition row for the amount and writes the values
 // into the current row of the target (nutrient k at field k + 3 for modes 1
 // and 2, k + 2 for mode 3; positions beyond the target's last field are
-// skipped), putting it into edit state first and posting it after. An
+// skipped; a nutrient the food has no value for is emptied), putting it into
+// edit state first and posting it after. An
 // invalid diner count is reported before anything is written: the target's
 // pending edit is cancelled and false is given.
 bool calcFoodNutrients(db::Table& food, db::Table& target, int gramsPerUnit, CalcMode mode,
