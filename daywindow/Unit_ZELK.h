@@ -265,6 +265,9 @@ class TZelk30 : public QMainWindow,
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   QAction* fileAction(const char* name) const;
   void Checked_SaveMunu();
+  // Rows in the current day, whichever meal is shown.
+  bool currentDayHasRows();
+  void saveWeekFromAnEmptyDay();
   void CaptionMealSaveMenus();
   void setGridColumns();
   void showCaptions();

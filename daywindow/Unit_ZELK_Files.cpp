@@ -8,6 +8,8 @@
 #include "core/datamodule/TDataModule1.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
+#include "core/settingswindow/SettingsModel.h"
+#include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
@@ -79,8 +81,14 @@ void TZelk30::buildFileMenu() {
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
   zelk::DayFiles& files = dayFiles_;
+  // Every changed day is asked about first, as at close; 取消 or a save
+  // that did not happen keeps the workspace.
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
-          [&files] { zelk::Reported([&] { files.N_NewClick(); }); });
+          [this, &files] {
+            zelk::Reported([&] {
+              if (lifecycle_.AskToSaveBeforeNew()) files.N_NewClick();
+            });
+          });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
           [&files] { zelk::Reported([&] { files.N_OpenClick(false); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
@@ -101,12 +109,26 @@ void TZelk30::buildFileMenu() {
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
-            &QAction::triggered, this, [&files] { zelk::Reported([&] { files.N_LSave2Click(true); }); });
+            &QAction::triggered, this, [this, &files] {
+              zelk::Reported([&] {
+                if (zelk::state().saveMode == 0 && !currentDayHasRows())
+                  saveWeekFromAnEmptyDay();
+                else
+                  files.N_LSave2Click(true);
+              });
+            });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
             this, [this, &files] { zelk::Reported([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
-              [&files] { zelk::Reported([&] { files.N0_LSaveClick(); }); });
+              [this, &files] {
+                zelk::Reported([&] {
+                  if (zelk::state().saveMode != 0 && !currentDayHasRows())
+                    saveWeekFromAnEmptyDay();
+                  else
+                    files.N0_LSaveClick();
+                });
+              });
     if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
@@ -135,21 +157,51 @@ void TZelk30::PopupMenu_FilePopup() {
   });
 }
 
+bool TZelk30::currentDayHasRows() {
+  const zelk::ZelkState& st = zelk::state();
+  if (st.onSummaryTab()) return true;
+  db::Table& dishes = dm_.DBTable_MCY0;
+  return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+}
+
+// The day shown has nothing of its own, but other days of the week are
+// unsaved: the week is saved under a name, as from a day with rows.
+void TZelk30::saveWeekFromAnEmptyDay() {
+  zelk::WriteWeekOption(0);
+  dayFiles_.SaveDayAs(zelk::state().currentTab, zelk::kKindWeek);
+}
+
 void TZelk30::Checked_SaveMunu() {
   const zelk::ZelkState& st = zelk::state();
-  bool enable;
+  const bool weekMode = st.saveMode != 0;
   if (st.onSummaryTab()) {
     enableSaveMenus(true);
-    enable = dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty();
+    if (dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty()) CaptionMealSaveMenus();
   } else {
+    // The meal shown may hide the day's rows; the day and the week are
+    // still there to be saved.
     db::Table& shown = st.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
-    enable = shown.isOpen() && !shown.isEmpty();
-    enableSaveMenus(enable);
+    const bool mealRows = shown.isOpen() && !shown.isEmpty();
+    const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+    // Saving the day writes it also when its rows were all deleted since
+    // it was loaded: its own change mark keeps "保存" on.
+    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(st.currentTab));
+    enableSaveMenus(dayRows);
+    const bool anyChanged = workspace().AnyDayChanged();
+    const bool week = dayRows || anyChanged;  // the items that save the week
+    for (const SaveItemNames& n : kSaveItems) {
+      fileAction(n.save)->setEnabled(weekMode ? week : dayRows || dayChanged);
+      if (!weekMode) fileAction(n.otherMode)->setEnabled(week);
+      findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(weekMode ? dayRows : week);
+    }
+    if (weekMode) fileAction("N0_LSave")->setEnabled(week);
+    if (mealRows)
+      CaptionMealSaveMenus();
+    else
+      for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setEnabled(false);
   }
-  if (enable) CaptionMealSaveMenus();
 
   const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions();
-  const bool weekMode = st.saveMode != 0;
   fileAction("N_Save1")->setText(c.save);
   fileAction("N0_LSave")->setText(c.saveAs);
   fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));

@@ -6,6 +6,7 @@
 // is shown and closes it; ZELK_SCREENSHOT=<file.png> saves a picture of the
 // shown window into that file and closes it.
 #include "core/datamodule/TDataModule1.h"
+#include "daywindow/QtTranslations.h"
 #include "daywindow/Unit_ZELK.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/instance/InstanceTestHook.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZELK_VERSION));
+    // File dialogs and standard buttons in Chinese.
+    zelk::InstallQtChineseTranslations(app);
     if (!runonce::AlreadyRunning()) {
       ZelkForms forms;
       createForms(forms, QApplication::arguments().mid(1));

@@ -14,6 +14,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <map>
 
@@ -483,7 +484,7 @@ QString SettingsModel::methodDescription() const {
     case 1: return QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。");
     case 3: return QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998");
     case 4: return QStringLiteral("  用于制作营养标签，营养素参考值符合国标 GB 28050-2011 NRV标准。");
-    default: return QStringLiteral("  按照中国营养学会2013版《中国居民膳食营养素参考摄入量》DRIs");
+    default: return QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs");
   }
 }
 
@@ -723,7 +724,7 @@ void SettingsModel::showIntakePage(bool chosen) {
   if (chosen) {
     switch (calc_.method) {
       case 1: in_.note = QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"); break;
-      case 2: in_.note = QStringLiteral("以上数据来自中国营养学会最新发布的 2013版DRIs"); break;
+      case 2: in_.note = QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"); break;
       case 3: in_.note = QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998"); break;
       default: in_.note = QStringLiteral("以上营养素参考值符合国标 GB 28050-2011 NRV标准"); break;
     }
@@ -897,9 +898,33 @@ bool SettingsModel::textAccepted(const QString& text, const QString& label) {
   return false;
 }
 
+bool SettingsModel::mealRatioValid(const QString& text) {
+  const QStringList parts = text.split(QChar(0xFF5E));  // '～'
+  if (parts.size() > 2) return false;
+  static const QRegularExpression number(QStringLiteral("^[0-9]{1,3}(\\.[0-9]+)?$"));
+  double values[2] = {0, 0};
+  for (int i = 0; i < parts.size(); ++i) {
+    const QString p = parts[i].trimmed();
+    if (!number.match(p).hasMatch()) return false;
+    values[i] = p.toDouble();
+    if (values[i] > 100) return false;
+  }
+  return parts.size() == 1 || values[0] <= values[1];
+}
+
 bool SettingsModel::validate() {
-  for (int i = 0; i < 3; ++i)
-    if (!textAccepted(calc_.mealRatios[size_t(i)], QStringLiteral("设置三餐能量比"))) return false;
+  static const char* const kMeals[3] = {"早餐", "午餐", "晚餐"};
+  for (int i = 0; i < 3; ++i) {
+    const QString& ratio = calc_.mealRatios[size_t(i)];
+    if (!textAccepted(ratio, QStringLiteral("设置三餐能量比"))) return false;
+    if (mealRatioValid(ratio)) continue;
+    // The meal-energy pages of every day show these texts as they are.
+    ui::dialogs().message(ui::MsgKind::Warning, QString(),
+                          QStringLiteral("“设置三餐能量比”中“") + u(kMeals[i]) +
+                              QStringLiteral("”的能量比应为0～100之间的数，或“25～30”这样的范围，请修改后再点击[确定]。"),
+                          ui::MsgButtons::Ok);
+    return false;
+  }
   if (!textAccepted(sys_.imeName, QStringLiteral("汉字输入法"))) return false;
   if (calc_.method == 2 && dri_.band <= 1 && !(dri_.infantWeight && *dri_.infantWeight > 0)) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), kInfantWeightMessage, ui::MsgButtons::Ok);

@@ -245,6 +245,10 @@ class SettingsModel {
   void setProgressView(ProgressView* bar) { bar_ = bar; }
 
   static const QString kInfantWeightMessage;  // "小于1岁体重设置不能为零"
+  // A meal's energy share as the ratio boxes take it: a number from 0 to
+  // 100, or a range "a～b" of two such numbers with a not above b; blanks
+  // around the numbers are allowed.
+  static bool mealRatioValid(const QString& text);
   static const QString kImplausibleMessage;   // "人员状况设置异常，确定设置正确吗？"
 
  private:

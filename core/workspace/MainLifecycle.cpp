@@ -150,6 +150,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     if (!arguments.isEmpty()) st.weekFilePath = arguments.first();
     view_.clearResultPanels();
     ResetStatusCaptions();
+    ShowDefaultUnitCaptions();
     WriteDialogFlag(QStringLiteral("1"), 0);
     view_.bindGridsToDay();
     view_.showResultsPage(0);
@@ -364,16 +365,35 @@ CloseAction MainLifecycle::FormClose() {
     return CloseAction::Free;
   }
 
-  if (!askToSave()) return CloseAction::None;
+  const SaveQuestions words{QStringLiteral("退出提示"), QStringLiteral("  数据文件组有更改，要保存吗？"),
+                            QStringLiteral("  数据已更改，要保存吗？"), QStringLiteral("数据已更改，要保存吗？")};
+  if (!askToSave(words)) return CloseAction::None;
   WriteWindowGeometry();
   WriteWeekOption(0);
   ReleaseWorkspace();
   return CloseAction::Free;
 }
 
-bool MainLifecycle::askToSave() {
+bool MainLifecycle::AskToSaveBeforeNew() {
+  // A row still being typed counts as entered.
+  try {
+    workspace_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    ui::error(e.text());
+    return false;
+  }
+  if (!workspace_.AnyDayChanged()) return true;
+  QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.defaultButton = 0;
+  const SaveQuestions words{QStringLiteral("操作提示"), QStringLiteral("  数据文件组有更改，是否保存？"),
+                            QStringLiteral("  数据已更改，是否保存？"), QStringLiteral("数据已更改，是否保存？")};
+  return askToSave(words);
+}
+
+bool MainLifecycle::askToSave(const SaveQuestions& words) {
   ZelkState& st = state();
   QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.title = words.title;
   dlg.buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
   try {
     workspace_.PostPendingEdits();
@@ -405,19 +425,19 @@ bool MainLifecycle::askToSave() {
     bool anyDay = false;
     for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(i));
     if (!anyDay) return true;
-    return askWeek(QStringLiteral("  数据文件组有更改，要保存吗？"), [] {
+    return askWeek(words.weekGroup, [] {
       for (int i = 0; i <= 6; ++i) clearFlags(i);
       clearWeekFlags();
     });
   }
   if (saveMode != 0) {
     if (!FlagSet(ReadSaveAlter(10)) && ReadWeekOption() != 1) return true;
-    return askWeek(QStringLiteral("  数据已更改，要保存吗？"), [] { clearWeekFlags(); });
+    return askWeek(words.week, [] { clearWeekFlags(); });
   }
-  return askDaySaveMode();
+  return askDaySaveMode(words);
 }
 
-bool MainLifecycle::askDaySaveMode() {
+bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {
   // Every changed day is asked about, whatever [Option] Week holds: no
   // setting closes the window over unsaved days.
   QuestionDialog& dlg = dm_.UserDlg1;
@@ -429,10 +449,13 @@ bool MainLifecycle::askDaySaveMode() {
   bool anyNotSaved = false;   // any save of this close was cancelled or failed
   bool lastNotSaved = false;  // the last save attempted
   bool saveAll = false;
+  // Days answered "不保存" lose their mark only when the whole question
+  // ends without 取消 and without a save that did not happen: a window kept
+  // open (or a New that stops) asks about them again next time.
+  QList<int> letGo;
   for (int i = 0; i <= 6; ++i) {
     if (!FlagSet(ReadSaveAlter(i))) continue;
-    dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(false, i) +
-                                QStringLiteral("数据已更改，要保存吗？")};
+    dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(false, i) + words.daySuffix};
     const int answer = dlg.show();
     if (answer == 1) {
       saveAll = true;
@@ -446,7 +469,7 @@ bool MainLifecycle::askDaySaveMode() {
       else
         clearFlags(i);
     } else if (answer == 2 && !lastNotSaved) {
-      clearFlags(i);
+      letGo << i;
     }
   }
   if (saveAll) {
@@ -458,7 +481,9 @@ bool MainLifecycle::askDaySaveMode() {
         anyNotSaved = true;
     }
   }
-  return !anyNotSaved;
+  if (anyNotSaved) return false;
+  for (int i : letGo) clearFlags(i);
+  return true;
 }
 
 }  // namespace zelk

@@ -61,6 +61,11 @@ class MainLifecycle {
   void FormShow();
   void FormActivate() { OpenSettingsIfUnset(); }
   CloseAction FormClose();
+  // New's save question: every changed day is asked about as at close
+  // (保存 / 全部保存 / 不保存 / 取消, the week in week save mode). True when
+  // nothing unsaved is left: the days were saved or let go. False when a
+  // save was cancelled or failed or 取消 was chosen: New is to stop.
+  bool AskToSaveBeforeNew();
 
   void OpenSettingsIfUnset();
   void SettingsForNewWorkspace();
@@ -79,9 +84,16 @@ class MainLifecycle {
   void closeDataModuleTables(bool withOldDayTables);
   void writeDefaultSettings();
   void openSettingsFirstPage();
-  // The save questions; false keeps the window open.
-  bool askToSave();
-  bool askDaySaveMode();
+  // The words of the save questions: the close's or New's.
+  struct SaveQuestions {
+    QString title;
+    QString weekGroup;  // a day save mode over a loaded week file
+    QString week;       // week save mode
+    QString daySuffix;  // after "  周" and the weekday
+  };
+  // The save questions; false keeps the window open (or stops New).
+  bool askToSave(const SaveQuestions& words);
+  bool askDaySaveMode(const SaveQuestions& words);
 
   TDataModule1& dm_;
   MainWindowView& view_;

@@ -10,8 +10,11 @@
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+
+#include <algorithm>
 
 namespace zelk {
 namespace {
@@ -97,6 +100,22 @@ void ResetStatusCaptions() {
   c.statusPanels[1] = QStringLiteral(" 就餐人数:");
   c.statusPanels[2] = QStringLiteral(" 保存模式:");
   c.statusPanels[4] = QStringLiteral(" 文件路径:");
+  state().notifyCaptions();
+}
+
+void ShowDefaultUnitCaptions() {
+  Captions& c = state().captions;
+  const QString options = OptionsIniPath();
+  QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
+  if (weight.isEmpty()) weight = QStringLiteral("g");
+  QString energy = EnergyUnitAbbrev(ReadEnergyUnit(options));
+  if (energy.isEmpty()) energy = QStringLiteral("Kcal");
+  c.amountColumnTitle = QStringLiteral("用量(") + weight + QLatin1Char(')');
+  c.energyColumnTitle = QStringLiteral("能量(") + energy + QLatin1Char(')');
+  c.energyResultCaption1 = QStringLiteral("能 量 (") + energy + QLatin1Char(')');
+  c.energyResultCaption2 = QStringLiteral("能 量(") + energy + QLatin1Char(')');
+  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") +
+                      QString::number(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
   state().notifyCaptions();
 }
 
@@ -205,8 +224,10 @@ void Workspace::ShowFileCaption() {
   const QString& path = st.dayFilePaths[size_t(st.currentTab)];
   if (!path.isEmpty()) {
     st.captions.windowCaption = winpath::fileName(path);
-    st.captions.statusPanels[4] =
-        QStringLiteral(" 文件路径: ") + path + (st.labelMode ? QStringLiteral(".ybq") : QStringLiteral(".zlk"));
+    // The file as the disk spells it: the remembered path may differ from
+    // it in letter case, and the extension is the one the file has.
+    const QString file = path + (st.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
+    st.captions.statusPanels[4] = QStringLiteral(" 文件路径: ") + winpath::findCaseInsensitive(file);
   }
   st.notifyCaptions();
 }

@@ -24,6 +24,11 @@ class MainWindowView;
 QString TabCaption(int tab);
 // Panels 0, 1, 2 and 4 of the status bar with their bare captions.
 void ResetStatusCaptions();
+// The amount and energy titles and the diners panel of a day that has no
+// settings yet: the ones a new day takes from Options.ini (grams and
+// kilocalories by default). The weight basis panel stays bare, the sign
+// that the day still waits for its settings.
+void ShowDefaultUnitCaptions();
 // True for a change or dialog flag that is set: "1", or 111 when the key was
 // never written.
 bool FlagSet(int value);

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace results {
 
 using namespace evaluation;
@@ -403,9 +405,8 @@ MealEnergyView::MealEnergyView(QWidget* parent)
       for (int r = 0; r < 3; ++r) {
         const int n = group * 3 + r + 1;
         QLabel* caption = makePanel(box, QStringLiteral("FPanel_NB") + num(n), PanelKind::Caption, captions[r]);
-        caption->setMinimumWidth(116);
+        captions_[size_t(n)] = caption;
         values_[size_t(n)] = makePanel(box, QStringLiteral("FPanel_YNB") + num(n), PanelKind::Value);
-        values_[size_t(n)]->setMinimumWidth(121);
         g->addWidget(caption, r + 1, 0);
         g->addWidget(values_[size_t(n)], r + 1, 1);
       }
@@ -430,11 +431,36 @@ MealEnergyView::MealEnergyView(QWidget* parent)
 
 void MealEnergyView::layoutMealPanels(const std::array<bool, 3>& extraMealShown) {
   static const int kNarrow[3] = {260, 256, 256};
+  extraShown_ = extraMealShown;
+  int widths[3];
+  int needed = 2 * 8;  // the gaps between the panels
+  for (int i = 0; i < 3; ++i) {
+    widths[i] = extraMealShown[size_t(i)] ? 470 : kNarrow[i];
+    needed += widths[i];
+  }
+  // A shown box too narrow for the panels narrows all of them alike (to no
+  // less than four fifths), so the last meal is not cut off at the right.
+  const int room = isVisible() ? scrollBox()->width() - 2 * scrollBox()->frameWidth() : 0;
+  const double f = room > 0 && room < needed ? std::max(0.8, double(room) / needed) : 1.0;
   for (int i = 0; i < 3; ++i) {
     extraGroups_[size_t(i)]->setVisible(extraMealShown[size_t(i)]);
-    mealPanels_[size_t(i)]->setFixedWidth(extraMealShown[size_t(i)] ? 470 : kNarrow[i]);
+    mealPanels_[size_t(i)]->setFixedWidth(int(widths[i] * f));
+  }
+  // Two meals share a wide panel: their cells fit in half of it, less the
+  // gap and the frames, captions and values as 116 to 121.
+  const int box = int((470 * f - 6) / 2) - 2;
+  const int caption = box * 116 / 237;
+  for (size_t n = 1; n < captions_.size(); ++n) {
+    captions_[n]->setFixedWidth(caption);
+    values_[n]->setFixedWidth(box - caption);
   }
   content_->adjustSize();
+}
+
+void MealEnergyView::resizeEvent(QResizeEvent* event) {
+  ResultsPage::resizeEvent(event);
+  layoutMealPanels(extraShown_);
+  centre();
 }
 
 void MealEnergyView::showModel(const ResultsModel& m) {

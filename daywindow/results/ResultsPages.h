@@ -113,10 +113,16 @@ class MealEnergyView : public ResultsPage {
   explicit MealEnergyView(QWidget* parent = nullptr);
   void showModel(const evaluation::ResultsModel& m) override;
   void applyZoom(bool enlarged) override;
-  // The meal panels for the shown extra meals.
+  // The meal panels for the shown extra meals: 470 wide with the extra
+  // meal, else 260 or 256, all narrowed alike when the box is narrower.
   void layoutMealPanels(const std::array<bool, 3>& extraMealShown);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  std::array<bool, 3> extraShown_{};
+  std::array<QLabel*, 19> captions_{};       // FPanel_NB1 .. 18
   std::array<QWidget*, 3> mealPanels_{};     // Panel_ShowBF, Panel_ShowLC, Panel_ShowSP
   std::array<QWidget*, 3> extraGroups_{};    // the extra meal's panels inside them
   std::array<QLabel*, 19> values_{};         // FPanel_YNB1 .. 18

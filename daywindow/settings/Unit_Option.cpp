@@ -75,7 +75,8 @@ QSpinBox* spin(const char* name, int lo, int hi, int value) {
 
 QPushButton* button(const char* caption, const char* name) {
   auto* b = named(new QPushButton(u(caption)), name);
-  // Enter belongs to the fields: no button of the window is a default one.
+  // A focused button does not become the default one: Enter presses 确定,
+  // except in the fields that pass it on to the next field.
   b->setAutoDefault(false);
   b->setDefault(false);
   return b;
@@ -142,6 +143,7 @@ TForm_Option::TForm_Option(TDataModule1* dm, zelk::SettingsWindowHooks hooks, in
   ProgressBar1->hide();
   fcImageBtn1 = button("确定", "fcImageBtn1");
   fcImageBtn_Del = button("放弃", "fcImageBtn_Del");
+  fcImageBtn1->setDefault(true);
   bottom->addWidget(CheckBox_Auto);
   bottom->addWidget(ProgressBar1, 1);
   bottom->addStretch();

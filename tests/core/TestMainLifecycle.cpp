@@ -106,6 +106,35 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_EQ(view().switches[2].hint, QStringLiteral("点击取消晚加餐按钮"));
 }
 
+// Before the first settings window the day's titles and diners are those a
+// new day takes, not a fixed unit.
+TEST_F(MainLifecycleTest, StartShowsTheUnitsANewDayTakes) {
+  struct Case { const char* weight; const char* energy; const char* diners; const char* amountTitle; const char* energyTitle; const char* dinersPanel; };
+  const Case cases[] = {{nullptr, nullptr, nullptr, "用量(g)", "能量(Kcal)", " 就餐人数: 1"},
+                        {"kg", "kJ", "3", "用量(kg)", "能量(kJ)", " 就餐人数: 3"},
+                        {"斤", "Mj", "2", "用量(斤)", "能量(Mj)", " 就餐人数: 2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.energyTitle);
+    restart();
+    auto put = [this](const char* section, const char* value) {
+      if (value) setOpt(QString::fromUtf8(section), QStringLiteral("Name"), QString::fromUtf8(value));
+      else removeOpt(QString::fromUtf8(section), QStringLiteral("Name"));
+    };
+    put("重量单位", c.weight);
+    put("能量单位", c.energy);
+    if (c.diners) setOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::fromUtf8(c.diners));
+    else removeOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"));
+    ASSERT_TRUE(life().FormCreate({}));
+    const zelk::Captions& captions = zelk::state().captions;
+    EXPECT_EQ(captions.amountColumnTitle, QString::fromUtf8(c.amountTitle));
+    EXPECT_EQ(captions.energyColumnTitle, QString::fromUtf8(c.energyTitle));
+    EXPECT_EQ(captions.energyResultCaption2, QStringLiteral("能 量(") + QString::fromUtf8(c.energyTitle).mid(3));
+    EXPECT_EQ(captions.statusPanels[1], QString::fromUtf8(c.dinersPanel));
+    // The weight basis waits for the day's settings.
+    EXPECT_EQ(captions.statusPanels[0], QStringLiteral(" 重量属性:"));
+  }
+}
+
 TEST_F(MainLifecycleTest, ExtraMealsAndAutomaticUpdateFromOptions) {
   setOpt(kZElk, QStringLiteral("JC2"), QStringLiteral("1"));
   setOpt(kZElk, QStringLiteral("JC3"), QStringLiteral("0"));

@@ -414,6 +414,31 @@ TEST_F(SettingsModelTest, FreeTextThatAnIniFileCannotHoldIsRefused) {
   }
 }
 
+TEST_F(SettingsModelTest, MealRatiosMustBeAShareOrARangeOfShares) {
+  struct Case { const char* text; bool valid; };
+  const Case cases[] = {{"40", true},        {"25～30", true},   {"30～35 ", true},  {" 0 ～ 100", true},
+                        {"12.5", true},      {"100", true},      {"30～35xl", false}, {"", false},
+                        {"abc", false},      {"101", false},     {"-5", false},       {"30～", false},
+                        {"～30", false},     {"40～30", false},  {"1～2～3", false},  {"30~35", false},
+                        {"３０", false},     {"1e2", false},     {"30 35", false}};
+  for (const Case& c : cases) EXPECT_EQ(SettingsModel::mealRatioValid(QString::fromUtf8(c.text)), c.valid) << c.text;
+
+  // Refused by OK, naming the meal: nothing is written, the window stays.
+  makeDay(0, 1);
+  selectTab(0);
+  open();
+  const QByteArray before = snapshot();
+  model->setMealRatio(2, QStringLiteral("30～35xl"));
+  EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(dialogs->messages().first().contains(QStringLiteral("“晚餐”"))) << dialogs->messages().first().toStdString();
+  EXPECT_EQ(snapshot(), before);
+  dialogs->clear();
+  model->setMealRatio(2, QStringLiteral("30～35"));
+  ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
+  EXPECT_EQ(key(workspace(0), "三餐能量比", "EditSP"), QStringLiteral("30～35"));
+}
+
 TEST_F(SettingsModelTest, EnterReachesEveryIntakeFieldInOrder) {
   QList<int> seen;
   int k = Energy;
@@ -577,7 +602,18 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
   model->changePage(SettingsPage::Calculation);
   model->changePage(SettingsPage::Intakes);
   EXPECT_NEAR(model->intakes().fields[Energy].toDouble(), kcal * 4.184, 1);
-  EXPECT_EQ(model->intakes().note, QStringLiteral("以上数据来自中国营养学会最新发布的 2013版DRIs"));
+  EXPECT_EQ(model->intakes().note, QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"));
+}
+
+// The built-in reference table is the 2023 revision of the DRIs: the texts
+// name that one.
+TEST_F(SettingsModelTest, TheDriTextsNameTheRevisionShipped) {
+  open();
+  model->setMethod(2);
+  EXPECT_EQ(model->methodDescription(), QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs"));
+  model->changePage(SettingsPage::Intakes);
+  EXPECT_TRUE(model->intakes().note.contains(QStringLiteral("2023版"))) << model->intakes().note.toStdString();
+  EXPECT_FALSE(model->intakes().note.contains(QStringLiteral("2013")));
 }
 
 TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {

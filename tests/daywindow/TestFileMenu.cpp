@@ -172,6 +172,8 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
 
   const QString file = saveDay(QStringLiteral("早餐日.Zlk"));
   ASSERT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
+  // The file-path panel names the file as it is on disk.
+  EXPECT_EQ(zelk::state().captions.statusPanels[4], QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("保存当日数据"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
   EXPECT_EQ(zelk::ReadFilePath(), QFileInfo(file).absolutePath() + QLatin1Char('/'));
@@ -314,6 +316,47 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
 }
 
+// After a tab change the items that save the week follow the changed days,
+// and those that save the day follow the day shown.
+TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
+  enterNoodles();
+  zelk::MarkChanged();
+  pickTab(1);
+  popup();
+  EXPECT_FALSE(item("N_Save1")->isEnabled());   // 保存(当日): this day is empty
+  EXPECT_FALSE(item("N0_LSave")->isEnabled());
+  EXPECT_FALSE(item("N_LSave2")->isEnabled());
+  for (const char* name : {"N_LSave1", "N1_LSave1", "N2_LSave1"})  // 保存一周数据
+    EXPECT_TRUE(item(name)->isEnabled()) << name;
+  EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("N_LSave"))->menuAction()->isEnabled());
+  const QString week = user(QStringLiteral("from an empty day.Zlk"));
+  dialogs->answer(week);
+  item("N_LSave1")->trigger();
+  ASSERT_TRUE(QFile::exists(week)) << messages().toStdString();
+  EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
+  EXPECT_EQ(zelk::ReadSaveAlter(1), 0);
+
+  // Week save mode: 保存(一周) and its save-as from any tab while a day is
+  // unsaved; the day items stay with the day shown.
+  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::state().saveMode = 1;
+  pickTab(0);
+  zelk::MarkChanged();
+  pickTab(2);
+  popup(window->gridMenu(true));
+  for (const char* name : {"N_Save1", "N1_Save", "N2_Save", "N0_LSave"}) EXPECT_TRUE(item(name)->isEnabled()) << name;
+  for (const char* name : {"N_LSave1", "N1_LSave1", "N2_LSave1"}) EXPECT_FALSE(item(name)->isEnabled()) << name;
+  dialogs->clear();
+  const QString weekAs = user(QStringLiteral("week as.Zlk"));
+  dialogs->answer(weekAs);
+  item("N0_LSave")->trigger();
+  ASSERT_TRUE(QFile::exists(weekAs)) << messages().toStdString();
+  EXPECT_EQ(zelk::ReadSaveAlter(10), 0);
+  // Saved: nothing unsaved is left to save from the empty day.
+  popup();
+  EXPECT_FALSE(item("N_Save1")->isEnabled());
+}
+
 TEST_F(FileMenuTest, GridMenusSaveTheDayAndTheMeal) {
   enter(QStringLiteral("午餐"), QStringLiteral("米饭"), QStringLiteral("小麦"), 80);
   enterNoodles();
@@ -349,11 +392,12 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   pickTab(3);
   enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 150);
   ini::writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
-  // Breakfast shows no dish of this day: nothing to save until the whole
-  // day is shown.
+  // Breakfast shows no dish of this day; the day and the week are still
+  // there to be saved, only the meal item has nothing.
   window->SelectMeal(QStringLiteral("早餐"));
   popup();
-  EXPECT_FALSE(item("N_LSave1")->isEnabled());
+  EXPECT_TRUE(item("N_LSave1")->isEnabled());
+  EXPECT_FALSE(item("N_LSave2")->isEnabled());
   window->SelectMeal(QStringLiteral("全日"));
   popup();
   const QString week = user(QStringLiteral("week.Zlk"));
@@ -416,19 +460,80 @@ TEST_F(FileMenuTest, NewKeepsTheDayWhenItsSaveIsCancelledOrFails) {
   for (const QString& answer : {QString(), user(QStringLiteral("no such folder/x.Zlk"))}) {
     SCOPED_TRACE(answer.toStdString());
     dialogs->clear();
-    dialogs->answer(ui::MsgResult::Yes);
+    dialogs->answer(0);  // "保存"
     dialogs->answer(answer);
     item("N_New")->trigger();
-    EXPECT_EQ(dialogs->calls().front().text, QStringLiteral("数据已更改，是否保存？"));
+    ASSERT_FALSE(dialogs->calls().empty());
+    EXPECT_EQ(dialogs->calls().front().text, QStringLiteral("\n  周日数据已更改，是否保存？"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
     EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   }
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
-  // "No" empties the day without saving.
-  dialogs->answer(ui::MsgResult::No);
+  // "不保存" empties the day without saving.
+  dialogs->answer(2);
   item("N_New")->trigger();
   EXPECT_TRUE(foodNames().isEmpty());
   EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
+}
+
+// New asks about every changed day as the close does, and 取消 stops it.
+TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
+  enterNoodles();
+  zelk::MarkChanged();
+  pickTab(3);
+  enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 150);
+  zelk::MarkChanged();
+  const QStringList both{QStringLiteral("\n  周日数据已更改，是否保存？"), QStringLiteral("\n  周三数据已更改，是否保存？")};
+  auto asked = [this] {
+    QStringList texts;
+    for (const ui::DialogCall& c : dialogs->calls())
+      if (c.kind == QStringLiteral("question")) texts << c.text;
+    return texts;
+  };
+
+  // 取消 on the second day: nothing is emptied, both days stay changed.
+  dialogs->answer(2);  // 周日: 不保存
+  dialogs->answer(3);  // 周三: 取消
+  item("N_New")->trigger();
+  EXPECT_EQ(asked(), both) << messages().toStdString();
+  ASSERT_EQ(dialogs->calls().front().buttons,
+            (QStringList{QStringLiteral("保存"), QStringLiteral("全部保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+  EXPECT_EQ(dialogs->calls().front().title, QStringLiteral("操作提示"));
+  EXPECT_EQ(tab(), 3);
+  EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("晚餐")});
+  EXPECT_EQ(column(0, false, kMeal), QStringList{QStringLiteral("早餐")});
+  EXPECT_EQ(zelk::ReadSaveAlter(3), 1);
+  // The day let go before 取消 is still unsaved: asked about again.
+  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+
+  // 全部保存 saves every changed day, then New empties the week.
+  dialogs->clear();
+  const QString sunday = user(QStringLiteral("sunday.Zlk"));
+  const QString wednesday = user(QStringLiteral("wednesday.Zlk"));
+  dialogs->answer(1);  // 全部保存
+  dialogs->answer(sunday);
+  dialogs->answer(wednesday);
+  item("N_New")->trigger();
+  EXPECT_EQ(asked().size(), 1) << messages().toStdString();
+  EXPECT_TRUE(QFile::exists(sunday)) << messages().toStdString();
+  EXPECT_TRUE(QFile::exists(wednesday));
+  EXPECT_EQ(tab(), 0);
+  EXPECT_TRUE(foodNames().isEmpty());
+  EXPECT_FALSE(QFile::exists(iniOf(3)));
+
+  // In week save mode the week is asked about once; 取消 keeps it.
+  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::state().saveMode = 1;
+  enterNoodles();
+  zelk::MarkChanged();
+  dialogs->clear();
+  dialogs->answer(2);  // 取消
+  item("N_New")->trigger();
+  ASSERT_EQ(asked(), QStringList{QStringLiteral("\n  数据已更改，是否保存？")}) << messages().toStdString();
+  EXPECT_EQ(dialogs->calls().front().buttons,
+            (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+  EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
+  EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
 }
 
 TEST_F(FileMenuTest, CloseAsksAndSavesTheChangedDay) {

@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
+#include "daywindow/QtTranslations.h"
 #include "daywindow/Unit_ZELK.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -19,7 +20,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -116,6 +121,10 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   EXPECT_EQ(window->windowTitle(), st.baseCaption);
   EXPECT_EQ(window->statusBarPro()->panelText(2), QStringLiteral("保存模式: 当日数据"));
   EXPECT_EQ(window->statusBarPro()->panelText(3), QStringLiteral(" 自动升级: 关闭"));
+  // Before any settings the grid speaks the units a new day takes.
+  EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(g)"));
+  EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(Kcal)"));
+  EXPECT_EQ(window->statusBarPro()->panelText(1), QStringLiteral(" 就餐人数: 1"));
 
   // Shown and activated: with no settings window the defaults are written.
   window->show();
@@ -125,6 +134,30 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   // The entry grid gets the focus shortly after the first show.
   QApplication::setActiveWindow(window.get());
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->grids()->dishGrid()->hasFocus(); }, 3000));
+}
+
+// Qt's own dialogs and buttons speak Chinese once the translations are in.
+TEST(QtTranslationsTest, StandardButtonsAndFileDialogsSpeakChinese) {
+  ASSERT_TRUE(zelk::InstallQtChineseTranslations(*QCoreApplication::instance()))
+      << "qtbase_zh_CN is missing (package qt6-translations-l10n)";
+  EXPECT_TRUE(zelk::InstallQtChineseTranslations(*QCoreApplication::instance()));  // once only
+  EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
+  {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_NE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    EXPECT_NE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
+    EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")))
+        << box.button(QMessageBox::Cancel)->text().toStdString();
+    QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_TRUE(buttons.button(QDialogButtonBox::Yes)->text().contains(QStringLiteral("是")));
+  }
+  EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+  // The other tests see Qt as it was.
+  for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(t);
+    delete t;
+  }
 }
 
 TEST_F(MainWindowTest, PickingATabCreatesTheDaysTables) {

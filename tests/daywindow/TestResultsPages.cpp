@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -400,6 +401,32 @@ TEST_F(ResultsPagesTest, MealEnergyPageSharesOfTheDay) {
     EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(c.n)), QString::fromUtf8(c.text)) << c.n;
   EXPECT_EQ(area->findChild<QWidget*>(QStringLiteral("Panel_ShowLC"))->width(), 470);
   EXPECT_EQ(area->findChild<QWidget*>(QStringLiteral("Panel_ShowBF"))->width(), 260);
+}
+
+// A window too narrow for the meal panels (both extra meals shown at
+// 1150 px) narrows them, so supper's extra meal is not cut off at the right.
+TEST_F(ResultsPagesTest, MealEnergyPageFitsANarrowWindow) {
+  host.extras = {false, true, true};
+  area->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+  showPage(MealEnergyPageIndex);
+  area->LayoutMealEnergyPanels();
+  auto* lunch = area->findChild<QWidget*>(QStringLiteral("Panel_ShowLC"));
+  auto* supper = area->findChild<QWidget*>(QStringLiteral("Panel_ShowSP"));
+  EXPECT_EQ(lunch->width(), 470);  // room enough at 1900 px
+  area->resize(1150, area->height());
+  QCoreApplication::processEvents();
+  QScrollArea* box = area->mealEnergyPage()->scrollBox();
+  QWidget* content = box->widget();
+  EXPECT_LT(lunch->width(), 470);
+  EXPECT_EQ(supper->width(), lunch->width());
+  EXPECT_LE(content->width(), box->viewport()->width());
+  const QPoint lastCell = area->findChild<QWidget*>(QStringLiteral("FPanel_YNB17"))->mapTo(box->viewport(), QPoint());
+  EXPECT_LE(lastCell.x() + area->findChild<QWidget*>(QStringLiteral("FPanel_YNB17"))->width(), box->viewport()->width());
+  // Wide again: the panels take their own widths back.
+  area->resize(1900, area->height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(lunch->width(), 470);
 }
 
 TEST_F(ResultsPagesTest, MacroEnergyPageShares) {

@@ -255,6 +255,23 @@ TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
   EXPECT_TRUE(f.isVisible());  // Enter never pressed OK
 }
 
+// Outside the fields that walk on, Enter presses 确定 as in any dialog.
+TEST_F(SettingsWindowGuiTest, EnterPressesOkOutsideTheWalkingFields) {
+  makeDay(0, 1);
+  selectTab(0);
+  TForm_Option& f = open();
+  activate();
+  EXPECT_TRUE(f.fcImageBtn1->isDefault());
+  EXPECT_FALSE(f.fcImageBtn_Del->isDefault());
+  f.Edit_LC->setFocus();
+  f.Edit_LC->selectAll();
+  QTest::keyClicks(f.Edit_LC, QStringLiteral("35"));
+  QTest::keyClick(f.Edit_LC, Qt::Key_Return);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(key(workspace(0), "三餐能量比", "EditLC"), QStringLiteral("35"));
+}
+
 TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
   TForm_Option& f = open();
   f.RButton_CK[0]->click();
