@@ -569,15 +569,15 @@ class BackupReader {
         data = plain_;
       }
       if (sink.kind == ToMemory) {
-        const qint64 limit = b_.limits_.listBytes > 0 ? std::min(b_.limits_.listBytes, kMaxListBytes)
-                                                      : kMaxListBytes;
+        const qint64 limit = b_.limits_.listBytes >= 0 ? std::min(b_.limits_.listBytes, kMaxListBytes)
+                                                       : kMaxListBytes;
         if (sink.memory.size() + outLen > limit) return fail(beInvalidArchive);
         sink.memory.append(data, outLen);
         continue;
       }
       const TBackupFile::Limits& limits = b_.limits_;
-      if ((limits.memberBytes > 0 && sink.written + outLen > limits.memberBytes) ||
-          (limits.totalBytes > 0 && b_.processed_ + outLen > limits.totalBytes))
+      if ((limits.memberBytes >= 0 && sink.written + outLen > limits.memberBytes) ||
+          (limits.totalBytes >= 0 && b_.processed_ + outLen > limits.totalBytes))
         return fail(beInvalidArchive);
       if (sink.file->write(data, outLen) != outLen) return fail(beReadFile);
       sink.written += outLen;

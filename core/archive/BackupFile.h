@@ -94,14 +94,16 @@ class TBackupFile {
   // volume is replaced when it is complete.
   bool AtomicSave() const { return atomicSave_; }
   void setAtomicSave(bool on) { atomicSave_ = on; }
-  // Bounds for reading archives that come from outside (0: none). A member
-  // that would inflate beyond memberBytes, a restore whose members together
-  // would inflate beyond totalBytes, or a member list beyond listBytes ends
-  // the run with error 5 before the excess is written.
+  // Bounds for reading archives that come from outside (negative: none). A
+  // member that would inflate beyond memberBytes, a restore whose members
+  // together would inflate beyond totalBytes, or a member list beyond
+  // listBytes ends the run with error 5 before the excess is written. A
+  // handler may change them while the run goes on (OnRestoreFile: the bound
+  // of the member about to be restored).
   struct Limits {
-    qint64 memberBytes = 0;
-    qint64 totalBytes = 0;
-    qint64 listBytes = 0;
+    qint64 memberBytes = -1;
+    qint64 totalBytes = -1;
+    qint64 listBytes = -1;
   };
   const Limits& ReadLimits() const { return limits_; }
   void setReadLimits(const Limits& l) { limits_ = l; }

@@ -622,6 +622,8 @@ FileKind restoreChecked(const QString& path, const QString& folder) {
       return;
     }
     seen.insert(base);
+    // No member inflates beyond the size its list gives.
+    a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
   };
   const bool restored = run->Restore(path, folder) && run->ErrorCode() == beNone;
   if (!restored || !restoredAsListed(folder, listed)) {
