@@ -566,28 +566,35 @@ namespace {
 // The archive component's read limits and member check for one open.
 class CheckedRestore {
  public:
-  explicit CheckedRestore(TBackupFile& a) : a_(a), limits_(a.ReadLimits()), onRestore_(a.OnRestoreFile) {
+  explicit CheckedRestore(TBackupFile& a)
+      : a_(a), limits_(a.ReadLimits()), onRestore_(a.OnRestoreFile), onProgress_(a.OnProgress) {
     a_.setReadLimits({kMaxMemberBytes, kMaxRestoredBytes, kMaxListBytes});
   }
   ~CheckedRestore() {
     a_.setReadLimits(limits_);
     a_.OnRestoreFile = onRestore_;
+    a_.OnProgress = onProgress_;
   }
   CheckedRestore(const CheckedRestore&) = delete;
   CheckedRestore& operator=(const CheckedRestore&) = delete;
+  // The progress handler the component had before (it still hears of the
+  // run).
+  const TBackupFile::ProgressEvent& outerProgress() const { return onProgress_; }
 
  private:
   TBackupFile& a_;
   TBackupFile::Limits limits_;
   TBackupFile::RestoreFileEvent onRestore_;
+  TBackupFile::ProgressEvent onProgress_;
 };
 
 // Restores a day or week file into the staging folder once it has passed
 // the checks: its member list must fit the file's kind before anything is
 // inflated, and the restore takes only the listed members, each within the
 // bounds, at their listed sizes. None, with the file's message shown, when
-// the file is refused.
-FileKind restoreChecked(const QString& path, const QString& folder) {
+// the file is refused. A long restore reports its progress.
+FileKind restoreChecked(const QString& path, const QString& folder,
+                        const std::function<void(int)>& progress) {
   const QFileInfo info(path);
   if (!info.exists()) {
     ui::warn(QStringLiteral("此文件不存在"));
@@ -625,7 +632,18 @@ FileKind restoreChecked(const QString& path, const QString& folder) {
     // No member inflates beyond the size its list gives.
     a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
   };
+  qint64 total = 0;
+  for (const qint64 size : listed) total += size;
+  const bool showProgress = progress && total >= DayFiles::kLongRestoreBytes;
+  if (showProgress) {
+    run->OnProgress = [&](TBackupFile& a, const QString& file, int percent, bool& goOn) {
+      if (!file.isEmpty()) progress(std::clamp(percent, 0, 100));
+      const TBackupFile::ProgressEvent& outer = checked.outerProgress();
+      if (outer) outer(a, file, percent, goOn);
+    };
+  }
   const bool restored = run->Restore(path, folder) && run->ErrorCode() == beNone;
+  if (showProgress) progress(-1);
   if (!restored || !restoredAsListed(folder, listed)) {
     ui::error(kInvalidFile);
     return FileKind::None;
@@ -684,7 +702,7 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     return false;
   }
   staging_ = stage.path();
-  const FileKind kind = restoreChecked(path, stage.path());
+  const FileKind kind = restoreChecked(path, stage.path(), restoreProgress);
   if (kind == FileKind::None) return false;
   const QString folder = stage.path();
   auto dropSettings = [&] {

@@ -246,6 +246,7 @@ class OpenFixture : public ::testing::Test {
     dialogs->clear();
   }
 
+ public:
   static QVariantMap food(const QString& name, double amount, const QString& meal, const QString& dish) {
     return {{QStringLiteral("BH"), QStringLiteral("01")}, {QStringLiteral("Name"), name},
             {QStringLiteral("用量"), amount}, {nutrients::dayField(1), 120.5},
@@ -269,6 +270,7 @@ class OpenFixture : public ::testing::Test {
     }
     t.close();
   }
+ protected:
   void makeDay() {
     makeTable(layouts::dayDishFields(), working, QStringLiteral("Zelk0_M.dat"),
               {dish(QStringLiteral("米饭"), QStringLiteral("早餐")), dish(QStringLiteral("白菜汤"), QStringLiteral("午餐"))});

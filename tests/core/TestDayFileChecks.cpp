@@ -237,4 +237,23 @@ TEST_F(DayFileChecks, SomethingThereThatCannotBeReadIsNoMissingFile) {
   EXPECT_EQ(dialogs->messages(), QStringList{kInvalid});
 }
 
+TEST_F(DayFileChecks, LongRestoreShowsItsProgress) {
+  std::vector<int> seen;
+  files.restoreProgress = [&](int percent) { seen.push_back(percent); };
+  EXPECT_EQ(open(goodPath), QStringList{});
+  EXPECT_TRUE(seen.empty());  // a day of some kilobytes shows no bar
+
+  const QByteArray table = changedTable(
+      goodMember("zelk_s.dat"), scratch,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+      "INSERT INTO zelk_data SELECT d.* FROM zelk_data d, n WHERE d.rowid = 1");
+  ASSERT_GE(table.size(), DayFiles::kLongRestoreBytes);
+  EXPECT_EQ(open(withMember(QStringLiteral("long.Zlk"), "zelk_s.dat", table)), QStringList{});
+  EXPECT_EQ(foodNames().size(), 6002);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.back(), -1);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1));
+  EXPECT_GE(seen[seen.size() - 2], 90);
+}
+
 }  // namespace
