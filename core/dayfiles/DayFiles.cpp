@@ -110,12 +110,10 @@ const QString kDamagedFile = QStringLiteral("此文件已损坏,不能打开.（
 // The base names a file of that kind may hold: the members written for a
 // day (P = the mode's prefix) or for each day of a week, and the single
 // table of the oldest day files (refused later with its own message).
-bool expectedMember(FileKind kind, const QString& base) {
-  static const QString parts = QStringLiteral("(_m\\.(dat|idx|blb)|_s\\.(dat|idx)|\\.(ini|dat|idx))$");
-  static const QRegularExpression week(QStringLiteral("^zelk[0-7]") + parts);
-  if (kind == FileKind::Week) return week.match(base).hasMatch();
-  const QRegularExpression day(QLatin1Char('^') + QRegularExpression::escape(state().dayPrefix().toLower()) + parts);
-  return day.match(base).hasMatch();
+QRegularExpression expectedMembers(FileKind kind) {
+  const QString parts = QStringLiteral("(_m\\.(dat|idx|blb)|_s\\.(dat|idx)|\\.(ini|dat|idx))$");
+  if (kind == FileKind::Week) return QRegularExpression(QStringLiteral("^zelk[0-7]") + parts);
+  return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(state().dayPrefix().toLower()) + parts);
 }
 
 // The members a file's list names, by lower-case base name, with their
@@ -125,12 +123,13 @@ QHash<QString, qint64> listedMembers(FileKind kind, const QStringList& lines, in
   QHash<QString, qint64> out;
   qint64 total = 0;
   if (lines.size() != headerCount) return {};
+  const QRegularExpression expected = expectedMembers(kind);
   for (const QString& line : lines) {
     const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
     bool ok = false;
     const qint64 size = line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
     const qint64 bound = base.endsWith(QLatin1String(".ini")) ? kMaxSettingsBytes : kMaxMemberBytes;
-    if (!ok || size < 0 || size > bound || !expectedMember(kind, base) || out.contains(base)) return {};
+    if (!ok || size < 0 || size > bound || !expected.match(base).hasMatch() || out.contains(base)) return {};
     total += size;
     if (total > kMaxRestoredBytes) return {};
     out.insert(base, size);
