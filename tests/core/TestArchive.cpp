@@ -722,11 +722,16 @@ TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
     r.setReadLimits(c.limits);
     const bool unbounded = c.limits.memberBytes < 0 && c.limits.totalBytes < 0;
     EXPECT_EQ(restore(r, arc, out), unbounded);
-    EXPECT_EQ(errors, unbounded ? QList<int>{} : QList<int>{5});
+    EXPECT_EQ(errors.size(), unbounded ? 0 : 1);
+    if (!unbounded) {
+      EXPECT_EQ(errors.value(0), 5);
+    }
     EXPECT_EQ(QFileInfo(QDir(out).filePath(QStringLiteral("small.dat"))).size(), 4);
     const qint64 big = QFileInfo(QDir(out).filePath(QStringLiteral("big.dat"))).size();
     EXPECT_LE(big, c.bigAtMost);
-    if (unbounded) EXPECT_EQ(big, c.bigAtMost);
+    if (unbounded) {
+      EXPECT_EQ(big, c.bigAtMost);
+    }
   }
 
   // The member list has a bound of its own.

@@ -95,7 +95,9 @@ TEST_F(OpenProgressTest, RowsBarFollowsALongRestore) {
   EXPECT_GE(value, 50);
   EXPECT_FALSE(bar->isVisible());
   const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) EXPECT_TRUE(shot.save(dir + QStringLiteral("/open-progress.png")));
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/open-progress.png")));
+  }
 }
 
 }  // namespace
