@@ -111,13 +111,11 @@ class DayFileFuzz : public OpenFixture {
         "/",
         "",
         QByteArray(5000, 'a'),
-        "c:\\temp_\\zelk\x00_m.dat",
+        QByteArray("c:\\temp_\\zelk\0_m.dat", 20),
         "c:\\temp_\\\xD5\xE2\xFF\xFE.dat",
     };
     Member& m = member(a);
-    QByteArray name = names[pick(11)];
-    if (name == "c:\\temp_\\zelk\x00_m.dat") name = QByteArray("c:\\temp_\\zelk\0_m.dat", 20);
-    m.name = name;
+    m.name = names[pick(11)];
     return write(pick(2) ? relisted(a) : a);
   }
 
