@@ -62,6 +62,16 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
+  // A long restore of a file being opened shows in the rows bar of the
+  // status line.
+  dayFiles_.restoreProgress = [bar = status_->findChild<QProgressBar*>(QStringLiteral("GradProgress1"))](int percent) {
+    if (!bar) return;
+    bar->setVisible(percent >= 0);
+    if (percent < 0) return;
+    bar->setRange(0, 100);
+    bar->setValue(percent);
+    bar->repaint();
+  };
   dm_.setView(this);
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsDays(), 0); }); };

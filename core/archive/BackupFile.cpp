@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
@@ -497,6 +498,7 @@ class BackupReader {
     QFile* file = nullptr;
     QString shownName;
     QByteArray memory;
+    qint64 written = 0;  // bytes of this member so far
   };
 
   explicit BackupReader(TBackupFile& owner) : b_(owner) {
@@ -567,11 +569,18 @@ class BackupReader {
         data = plain_;
       }
       if (sink.kind == ToMemory) {
-        if (sink.memory.size() + outLen > kMaxListBytes) return fail(beInvalidArchive);
+        const qint64 limit = b_.limits_.listBytes >= 0 ? std::min(b_.limits_.listBytes, kMaxListBytes)
+                                                       : kMaxListBytes;
+        if (sink.memory.size() + outLen > limit) return fail(beInvalidArchive);
         sink.memory.append(data, outLen);
         continue;
       }
+      const TBackupFile::Limits& limits = b_.limits_;
+      if ((limits.memberBytes >= 0 && sink.written + outLen > limits.memberBytes) ||
+          (limits.totalBytes >= 0 && b_.processed_ + outLen > limits.totalBytes))
+        return fail(beInvalidArchive);
       if (sink.file->write(data, outLen) != outLen) return fail(beReadFile);
+      sink.written += outLen;
       b_.processed_ += outLen;
       processWindowMessages();
       if (!b_.progress(sink.shownName, b_.processed_)) return false;
@@ -623,6 +632,34 @@ class BackupReader {
 
 namespace {
 
+// The names in a restore's target folder by their case-folded form, listed
+// once per run: looking every member up on its own lists the folder again
+// each time, which made archives with many members take minutes.
+class FolderNames {
+ public:
+  explicit FolderNames(const QString& folder) : folder_(folder) {}
+
+  // The folder's path of that name: an existing entry that differs only in
+  // case, else the name itself (kept for later members of the same name).
+  QString pathOf(const QString& name) {
+    if (!listed_) {
+      listed_ = true;
+      const QStringList entries = QDir(folder_).entryList(
+          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+      for (const QString& e : entries) names_.insert(e.toCaseFolded(), e);
+    }
+    const QString key = name.toCaseFolded();
+    auto it = names_.constFind(key);
+    if (it == names_.constEnd()) it = names_.insert(key, name);
+    return folder_ + it.value();
+  }
+
+ private:
+  QString folder_;
+  QHash<QString, QString> names_;
+  bool listed_ = false;
+};
+
 bool isNextDisk(const QByteArray& name, int& disk, QString& digits) {
   if (name.size() != kNextDisk.size() + 3 || !name.startsWith(kNextDisk)) return false;
   const QByteArray d = name.mid(kNextDisk.size());
@@ -641,6 +678,8 @@ bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolde
 
   QString folder = targetFolder;
   if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  if (!folder.isEmpty()) folder = winpath::findCaseInsensitive(folder);
+  FolderNames inFolder(folder);
 
   auto reader = std::make_unique<BackupReader>(*this);
   BackupReader& r = *reader;
@@ -708,16 +747,16 @@ bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolde
     const QString name = gbk::decode(rawName);
     stored = fromDosDateTime(dos);
 
+    // Windows matched names regardless of case; an existing file that
+    // differs only in case is the same file.
     std::optional<QString> path;
     if (restoreFullPath_ || folder.isEmpty()) {
       if (auto parts = storedComponents(name))
-        path = (folder.isEmpty() ? QStringLiteral("/") : folder) + parts->join(QLatin1Char('/'));
+        path = winpath::findCaseInsensitive((folder.isEmpty() ? QStringLiteral("/") : folder) +
+                                            parts->join(QLatin1Char('/')));
     } else if (auto last = lastComponent(name)) {
-      path = folder + *last;
+      path = inFolder.pathOf(*last);
     }
-    // Windows matched names regardless of case; an existing file that
-    // differs only in case is the same file.
-    if (path) path = winpath::findCaseInsensitive(*path);
 
     bool doRestore = true;
     if (path) {
@@ -734,6 +773,7 @@ bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolde
     }
     QString chosen = path.value_or(QString());
     if (OnRestoreFile) OnRestoreFile(*this, chosen, stored, doRestore);
+    if (!goOn_) break;  // stopped by the handler: the member is not read
 
     if (doRestore) {
       // A name that would leave the target folder, or a target that cannot

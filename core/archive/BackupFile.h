@@ -94,6 +94,23 @@ class TBackupFile {
   // volume is replaced when it is complete.
   bool AtomicSave() const { return atomicSave_; }
   void setAtomicSave(bool on) { atomicSave_ = on; }
+  // Bounds for reading archives that come from outside (negative: none). A
+  // member that would inflate beyond memberBytes, a restore whose members
+  // together would inflate beyond totalBytes, or a member list beyond
+  // listBytes ends the run with error 5 before the excess is written. A
+  // handler may change them while the run goes on (OnRestoreFile: the bound
+  // of the member about to be restored).
+  struct Limits {
+    qint64 memberBytes = -1;
+    qint64 totalBytes = -1;
+    qint64 listBytes = -1;
+  };
+  const Limits& ReadLimits() const { return limits_; }
+  void setReadLimits(const Limits& l) { limits_ = l; }
+  // Ends the run after the current step, as clearing continue in a progress
+  // handler does: for the other handlers (a member refused by OnRestoreFile
+  // is not read at all).
+  void Stop() { goOn_ = false; }
 
   ProgressEvent OnProgress;
   NeedDiskEvent OnNeedDisk;
@@ -136,6 +153,7 @@ class TBackupFile {
   bool restoreFullPath_ = false;
   bool saveFileId_ = false;
   bool atomicSave_ = false;
+  Limits limits_;
 
   qint64 total_ = 0;
   int count_ = 0;

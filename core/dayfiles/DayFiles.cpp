@@ -20,8 +20,12 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace zelk {
 namespace {
@@ -90,6 +94,58 @@ FileKind classify(const QStringList& members) {
     if (week.match(base).hasMatch()) return FileKind::Week;
   }
   return FileKind::None;
+}
+
+// ---- checks of a file to open ---------------------------------------------
+// A day's tables and settings are some kilobytes and a full week stays far
+// below these bounds; a file beyond them is refused before it is inflated.
+constexpr qint64 kMaxMemberBytes = 16 * 1024 * 1024;    // one table
+constexpr qint64 kMaxSettingsBytes = 256 * 1024;        // one settings file
+constexpr qint64 kMaxRestoredBytes = 64 * 1024 * 1024;  // all members together
+constexpr qint64 kMaxListBytes = 512 * 1024;            // the member list
+
+const QString kInvalidFile = QStringLiteral("无效的数据文件！ Error: 0102");
+const QString kDamagedFile = QStringLiteral("此文件已损坏,不能打开.（Error: 0101）");
+
+// The base names a file of that kind may hold: the members written for a
+// day (P = the mode's prefix) or for each day of a week, and the single
+// table of the oldest day files (refused later with its own message).
+QRegularExpression expectedMembers(FileKind kind) {
+  const QString parts = QStringLiteral("(_m\\.(dat|idx|blb)|_s\\.(dat|idx)|\\.(ini|dat|idx))$");
+  if (kind == FileKind::Week) return QRegularExpression(QStringLiteral("^zelk[0-7]") + parts);
+  return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(state().dayPrefix().toLower()) + parts);
+}
+
+// The members a file's list names, by lower-case base name, with their
+// sizes; empty when the list does not fit its kind (an unknown or repeated
+// member, a size beyond the bounds, a count other than the header's).
+QHash<QString, qint64> listedMembers(FileKind kind, const QStringList& lines, int headerCount) {
+  QHash<QString, qint64> out;
+  qint64 total = 0;
+  if (lines.size() != headerCount) return {};
+  const QRegularExpression expected = expectedMembers(kind);
+  for (const QString& line : lines) {
+    const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
+    bool ok = false;
+    const qint64 size = line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
+    const qint64 bound = base.endsWith(QLatin1String(".ini")) ? kMaxSettingsBytes : kMaxMemberBytes;
+    if (!ok || size < 0 || size > bound || !expected.match(base).hasMatch() || out.contains(base)) return {};
+    total += size;
+    if (total > kMaxRestoredBytes) return {};
+    out.insert(base, size);
+  }
+  return out;
+}
+
+// True when the folder holds exactly the listed members at their sizes.
+bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  if (files.size() != listed.size()) return false;
+  for (const QFileInfo& f : files) {
+    const auto it = listed.constFind(f.fileName().toLower());
+    if (it == listed.constEnd() || it.value() != f.size()) return false;
+  }
+  return true;
 }
 
 const QString kOldVersion = QStringLiteral(
@@ -434,7 +490,8 @@ void DayFiles::N_OpenClick(bool append) {
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
   if (path.isEmpty()) return;
   view_.setFoodNameColumnsEditable(true);
-  if (!fileExists(path)) {
+  // Something there that is no readable file gets the open's own refusal.
+  if (!QFileInfo::exists(path)) {
     ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
     return;
   }
@@ -503,18 +560,126 @@ void DayFiles::assignDayPaths(const QString& path) {
                                      : st.baseCaption;
 }
 
+namespace {
+
+// The archive component's read limits and member check for one open.
+class CheckedRestore {
+ public:
+  explicit CheckedRestore(TBackupFile& a)
+      : a_(a), limits_(a.ReadLimits()), onRestore_(a.OnRestoreFile), onProgress_(a.OnProgress) {
+    a_.setReadLimits({kMaxMemberBytes, kMaxRestoredBytes, kMaxListBytes});
+  }
+  ~CheckedRestore() {
+    a_.setReadLimits(limits_);
+    a_.OnRestoreFile = onRestore_;
+    a_.OnProgress = onProgress_;
+  }
+  CheckedRestore(const CheckedRestore&) = delete;
+  CheckedRestore& operator=(const CheckedRestore&) = delete;
+  // The progress handler the component had before (it still hears of the
+  // run).
+  const TBackupFile::ProgressEvent& outerProgress() const { return onProgress_; }
+
+ private:
+  TBackupFile& a_;
+  TBackupFile::Limits limits_;
+  TBackupFile::RestoreFileEvent onRestore_;
+  TBackupFile::ProgressEvent onProgress_;
+};
+
+// Restores a day or week file into the staging folder once it has passed
+// the checks: its member list must fit the file's kind before anything is
+// inflated, and the restore takes only the listed members, each within the
+// bounds, at their listed sizes. None, with the file's message shown, when
+// the file is refused. A long restore reports its progress.
+FileKind restoreChecked(const QString& path, const QString& folder,
+                        const std::function<void(int)>& progress) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    ui::warn(QStringLiteral("此文件不存在"));
+    return FileKind::None;
+  }
+  // A folder, a pipe or a device is never opened (a pipe would wait for a
+  // writer); neither is a file that cannot be read.
+  if (!info.isFile() || !info.isReadable()) {
+    ui::error(kInvalidFile);
+    return FileKind::None;
+  }
+  ArchiveRun run;
+  CheckedRestore checked(*run.operator->());
+  QStringList lines;
+  QString title;
+  if (!run->ReadArchiveInfo(path, &lines, title)) {
+    ui::error(kInvalidFile);
+    return FileKind::None;
+  }
+  const FileKind kind = classify(lines);
+  const QHash<QString, qint64> listed =
+      kind == FileKind::None ? QHash<QString, qint64>() : listedMembers(kind, lines, run->FileCount());
+  if (listed.isEmpty()) {
+    ui::warn(kDamagedFile);
+    return FileKind::None;
+  }
+  QSet<QString> seen;
+  run->OnRestoreFile = [&](TBackupFile& a, QString& name, const QDateTime&, bool&) {
+    const QString base = QFileInfo(name).fileName().toLower();
+    if (name.isEmpty() || !listed.contains(base) || seen.contains(base)) {
+      a.Stop();
+      return;
+    }
+    seen.insert(base);
+    // No member inflates beyond the size its list gives.
+    a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
+  };
+  qint64 total = 0;
+  for (const qint64 size : listed) total += size;
+  const bool showProgress = progress && total >= DayFiles::kLongRestoreBytes;
+  if (showProgress) {
+    run->OnProgress = [&](TBackupFile& a, const QString& file, int percent, bool& goOn) {
+      if (!file.isEmpty()) progress(std::clamp(percent, 0, 100));
+      const TBackupFile::ProgressEvent& outer = checked.outerProgress();
+      if (outer) outer(a, file, percent, goOn);
+    };
+  }
+  const bool restored = run->Restore(path, folder) && run->ErrorCode() == beNone;
+  if (showProgress) progress(-1);
+  if (!restored || !restoredAsListed(folder, listed)) {
+    ui::error(kInvalidFile);
+    return FileKind::None;
+  }
+  return kind;
+}
+
+}  // namespace
+
 bool DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
+  // Tables of another engine (the files of the original program), a damaged
+  // member or values no food row holds: nothing is taken from the file.
+  const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
+                                  : QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101");
+  db::Table dishes, foods;
+  dishes.bind(folder, name + QStringLiteral("_M.Dat"));
+  foods.bind(folder, name + QStringLiteral("_S.Dat"));
   try {
-    if (!fileExists(in(folder, name + QStringLiteral("_M.Dat")))) throw db::Error(name);
-    rows = ReadDayFiles(folder, name + QStringLiteral("_M.Dat"), name + QStringLiteral("_S.Dat"));
+    if (!dishes.exists()) throw db::Error(name);
+    dishes.open();
+  } catch (const db::Error&) {
+    ui::error(tableError);
+    return false;
+  }
+  // A day without its food table would load its dishes alone.
+  try {
+    if (!foods.exists()) throw db::Error(name);
+    foods.open();
+  } catch (const db::Error&) {
+    ui::error(QStringLiteral("文件打开错误(Error 013)"));
+    return false;
+  }
+  try {
+    rows = ReadCheckedDayRows(dishes, foods);
     return true;
   } catch (const db::Error&) {
-    // Tables of another engine (the files of the original program) or a
-    // damaged member: nothing is taken from the file.
-    if (week)
-      ui::error(QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat"));
-    else
-      ui::error(QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101"));
+    ui::error(tableError);
     return false;
   }
 }
@@ -536,26 +701,8 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     return false;
   }
   staging_ = stage.path();
-  bool restored;
-  QStringList members;
-  {
-    ArchiveRun run;
-    restored = run->Restore(path, stage.path()) && run->ErrorCode() == beNone;
-    QString title;
-    if (restored) run->ReadArchiveInfo(path, &members, title);
-  }
-  if (!restored) {
-    if (fileExists(path))
-      ui::error(QStringLiteral("无效的数据文件！ Error: 0102"));
-    else
-      ui::warn(QStringLiteral("此文件不存在"));
-    return false;
-  }
-  const FileKind kind = classify(members);
-  if (kind == FileKind::None) {
-    ui::warn(QStringLiteral("此文件已损坏,不能打开.（Error: 0101）"));
-    return false;
-  }
+  const FileKind kind = restoreChecked(path, stage.path(), restoreProgress);
+  if (kind == FileKind::None) return false;
   const QString folder = stage.path();
   auto dropSettings = [&] {
     if (st.weekGroupLoaded == 1)
@@ -628,6 +775,12 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
       DayRows rows;
       if (!readRestoredDay(folder, name, rows, true)) return false;
       days[size_t(n)] = std::move(rows);
+    }
+    // A list that names a week over members of no day would empty every
+    // workspace.
+    if (std::none_of(days.begin(), days.end(), [](const auto& d) { return d.has_value(); })) {
+      ui::warn(kDamagedFile);
+      return false;
     }
     if (ws_.CountDaysWithData() > 0 &&
         !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))

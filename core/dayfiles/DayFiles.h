@@ -99,6 +99,10 @@ class DayFiles {
   WeekSummary& summary() { return summary_; }
   // The settings of a fresh workspace after New (MainLifecycle's).
   std::function<void()> settingsForNewWorkspace;
+  // A long restore of a file being opened (members of kLongRestoreBytes or
+  // more): its percent from 0 to 100 as it goes on, then -1 once it ended.
+  std::function<void(int percent)> restoreProgress;
+  static constexpr qint64 kLongRestoreBytes = 512 * 1024;
 
  private:
   // Reads the rows of a restored day (old layouts converted); false with the

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace zelk {
@@ -102,6 +103,37 @@ DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QStri
   if (dishes.exists()) dishes.open();
   if (foods.exists()) foods.open();
   return ReadDayRows(dishes, foods);
+}
+
+bool IsAmountField(const QString& field) {
+  return field.compare(QStringLiteral("用量"), Qt::CaseInsensitive) == 0;
+}
+
+bool DayValuesAreSane(const DayRows& rows) {
+  auto sane = [](const std::vector<QVariantMap>& table) {
+    for (const QVariantMap& row : table)
+      for (auto it = row.begin(); it != row.end(); ++it) {
+        const int type = it->typeId();
+        if (type != QMetaType::Double && type != QMetaType::Float && type != QMetaType::Int &&
+            type != QMetaType::LongLong)
+          continue;
+        const double v = it->toDouble();
+        const double bound = IsAmountField(it.key()) ? kMaxDayAmount : kMaxDayNutrient;
+        if (!std::isfinite(v) || std::fabs(v) > bound) return false;
+      }
+    return true;
+  };
+  return sane(rows.dishes) && sane(rows.foods);
+}
+
+DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods) {
+  for (const db::Table* t : {&dishes, &foods})
+    if (t->isOpen() && !t->numberFieldsHoldNumbers())
+      throw db::Error(QStringLiteral("%1: a number field holds no number").arg(t->filePath()));
+  DayRows rows = ReadDayRows(dishes, foods);
+  if (!DayValuesAreSane(rows))
+    throw db::Error(QStringLiteral("%1: a value is out of range").arg(dishes.filePath()));
+  return rows;
 }
 
 DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {

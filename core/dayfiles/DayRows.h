@@ -37,6 +37,21 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods);
 // The same from files; a missing dish or food file reads as no rows.
 DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile);
 
+// Bounds of the numbers a day row may hold, either sign: an amount (grams
+// for all diners; the amount entry itself stops at 1e9) and a nutrient value
+// (per diner, in any energy unit). No real food row comes near them, and
+// sums and ratios of rows within them stay far from overflowing.
+inline constexpr double kMaxDayAmount = 1e9;
+inline constexpr double kMaxDayNutrient = 1e12;
+// The field holding a day row's amount.
+bool IsAmountField(const QString& field);
+// True when every number of the rows is finite and within the bounds.
+bool DayValuesAreSane(const DayRows& rows);
+// ReadDayRows for tables from outside (a restored day or week file):
+// db::Error when a number field of a table holds text or a blob, or a value
+// of the rows is not sane.
+DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods);
+
 // The day in meal order, or only one meal of it (kind a meal name; "当日" or
 // "全日" for all): each meal's dishes in their order, each followed by the
 // food rows of its link, then the meal's foods whose dish is missing. A link

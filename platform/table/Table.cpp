@@ -549,6 +549,18 @@ QVariant Table::valueAt(int viewRow, int fieldIndex) const {
   return rowValues(viewRow)[size_t(fieldIndex)];
 }
 
+bool Table::numberFieldsHoldNumbers() const {
+  requireOpen();
+  QStringList checks;
+  for (const FieldDef& f : d_->file->fields())
+    if (isNumericType(f.type))
+      checks << QStringLiteral("typeof(%1) NOT IN ('integer','real','null')").arg(detail::quoteName(f.name));
+  if (checks.isEmpty()) return true;
+  Query q = d_->file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                .arg(QLatin1String(detail::dataTable), checks.join(QStringLiteral(" OR "))));
+  return !q.step();
+}
+
 QVariant Table::currentValue(int index) const {
   if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return QVariant();
   if (state_ == State::Edit || state_ == State::Insert) return d_->buf[size_t(index)];

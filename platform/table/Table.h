@@ -177,6 +177,11 @@ class Table {
 
   // Reads a field of any row of the view without moving the cursor.
   QVariant valueAt(int viewRow, int fieldIndex) const;
+  // False when a number field (integer, float, boolean) of some row of the
+  // file holds text or a blob, which reads as 0 or as whatever number its
+  // text begins with: the engine stores only numbers or null there, a file
+  // written by another program may hold anything. The table must be open.
+  bool numberFieldsHoldNumbers() const;
 
   // ---- editing ------------------------------------------------------------
   // Puts the current row in editing; on an empty view starts a new row.

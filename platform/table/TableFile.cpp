@@ -30,6 +30,11 @@ constexpr const char* indexPrefix = "zelk_ix_";
 constexpr const char* applicationMark = "zelk-table";
 constexpr int formatVersion = 1;
 constexpr int passwordIterations = 10000;
+// Records are read from files that come from outside (restored day and
+// library files), and each known password is tried against them: a record
+// asking for more work than ours ever do is not one of ours and matches no
+// password, so a forged work factor cannot stall an open.
+constexpr int maxPasswordIterations = passwordIterations;
 
 QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
@@ -443,7 +448,7 @@ bool TableFile::derivedKeyMatches(const QString& password) const {
   const QStringList parts = passwordRecord_.split(QLatin1Char('$'));
   if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256")) return false;
   const int iterations = parts[1].toInt();
-  if (iterations <= 0 || iterations > 10000000) return false;
+  if (iterations <= 0 || iterations > maxPasswordIterations) return false;
   const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
   const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
   const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(

@@ -694,3 +694,97 @@ TEST(ArchiveDosTime, RoundTripsAndClamps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
+  const QByteArray zeros(16384, '\0');
+  Forge f;
+  f.header("", 0, 2).entry("c:\\d\\small.dat").packed("tiny").end().entry("c:\\d\\big.dat");
+  for (int i = 0; i < 100; ++i) f.packed(zeros);  // 1.6 MB from a few kilobytes
+  f.end().end();
+  const QString arc = put(QStringLiteral("bomb.zlk"), f.b);
+
+  struct Case {
+    const char* what;
+    TBackupFile::Limits limits;
+    qint64 bigAtMost;
+  } cases[] = {
+      {"member", {100000, -1, -1}, 100000},
+      {"total", {-1, 50000, -1}, 50000 - 4},
+      {"none", {}, 100 * 16384},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    const QString out = dir(QStringLiteral("out_") + QLatin1String(c.what));
+    TBackupFile r;
+    r.setReadLimits(c.limits);
+    const bool unbounded = c.limits.memberBytes < 0 && c.limits.totalBytes < 0;
+    EXPECT_EQ(restore(r, arc, out), unbounded);
+    EXPECT_EQ(errors.size(), unbounded ? 0 : 1);
+    if (!unbounded) {
+      EXPECT_EQ(errors.value(0), 5);
+    }
+    EXPECT_EQ(QFileInfo(QDir(out).filePath(QStringLiteral("small.dat"))).size(), 4);
+    const qint64 big = QFileInfo(QDir(out).filePath(QStringLiteral("big.dat"))).size();
+    EXPECT_LE(big, c.bigAtMost);
+    if (unbounded) {
+      EXPECT_EQ(big, c.bigAtMost);
+    }
+  }
+
+  // The member list has a bound of its own.
+  const QString listed = put(QStringLiteral("list.zlk"),
+                             Forge().header("", 0, 0).entry("FILE:LIST").packed(QByteArray(5000, 'a')).end().end().b);
+  TBackupFile r;
+  QStringList list;
+  QString title;
+  r.setReadLimits({-1, -1, 4096});
+  errors.clear();
+  r.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
+  EXPECT_FALSE(r.ReadArchiveInfo(listed, &list, title));
+  EXPECT_TRUE(list.isEmpty());
+  r.setReadLimits({});
+  EXPECT_TRUE(r.ReadArchiveInfo(listed, &list, title));
+  EXPECT_EQ(list.size(), 1);
+}
+
+TEST_F(Archive, AHandlerCanStopARestoreBeforeAMemberIsRead) {
+  const QString arc = put(QStringLiteral("three.zlk"), Forge()
+                                                           .header("", 0, 3)
+                                                           .entry("c:\\a.txt").packed("a").end()
+                                                           .entry("c:\\b.txt").packed("b").end()
+                                                           .entry("c:\\c.txt").packed("c").end()
+                                                           .end()
+                                                           .b);
+  const QString out = dir(QStringLiteral("stop"));
+  TBackupFile r;
+  QStringList seen;
+  r.OnRestoreFile = [&](TBackupFile& a, QString& name, const QDateTime&, bool&) {
+    seen << QFileInfo(name).fileName();
+    if (name.endsWith(QLatin1String("b.txt"))) a.Stop();
+  };
+  EXPECT_FALSE(restore(r, arc, out));
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+  EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+}
+
+TEST_F(Archive, ManyMembersNamesDifferingInCaseGoToOneFile) {
+  Forge f;
+  f.header("", 0, 3001);
+  for (int i = 0; i < 3000; ++i) f.entry("c:\\m\\member" + QByteArray::number(i) + ".dat").packed(QByteArray::number(i)).end();
+  f.entry("c:\\m\\MEMBER7.DAT").packed("again").end().end();
+  const QString out = dir(QStringLiteral("many"));
+  app.write(QStringLiteral("many/Member9.Dat"), "old");
+  TBackupFile r;
+  ASSERT_TRUE(restore(r, put(QStringLiteral("many.zlk"), f.b), out));
+  EXPECT_EQ(r.FileCount(), 3001);
+  const QStringList names = QDir(out).entryList(QDir::Files);
+  EXPECT_EQ(names.size(), 3000);
+  EXPECT_EQ(readAll(QDir(out).filePath(QStringLiteral("member7.dat"))), QByteArray("again"));
+  EXPECT_EQ(readAll(QDir(out).filePath(QStringLiteral("Member9.Dat"))), QByteArray("9"));
+  EXPECT_FALSE(names.contains(QStringLiteral("member9.dat")));
+}
+
+}  // namespace

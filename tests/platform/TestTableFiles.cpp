@@ -5,6 +5,7 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QFile>
+#include <QPasswordDigestor>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -161,6 +162,51 @@ TEST_F(TableFilesTest, ForeignAndDamagedFilesAreRefused) {
   good.bind(dir.path(), QStringLiteral("Ours"));
   good.open();
   EXPECT_EQ(good.recordCount(), 1);
+}
+
+TEST_F(TableFilesTest, PasswordRecordAskingForMoreWorkThanOursMatchesNothing) {
+  const QString secret = QStringLiteral("known");
+  Session::instance().addPassword(secret);
+  const QByteArray salt(16, 's');
+  // A record of the right password, at our work factor and one beyond it.
+  for (const int iterations : {10000, 10001}) {
+    SCOPED_TRACE(iterations);
+    const QString name = QStringLiteral("Work%1").arg(iterations);
+    const QString path = makeTable(name, secret);
+    const QByteArray hash =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, iterations, 32);
+    const QByteArray record = "pbkdf2-sha256$" + QByteArray::number(iterations) + "$" + salt.toHex() + "$" + hash.toHex();
+    runSql(path, ("UPDATE zelk_meta SET value='" + record + "' WHERE key='password';").constData());
+    Table t;
+    t.bind(dir.path(), name);
+    if (iterations == 10000) {
+      t.open();
+      EXPECT_EQ(t.recordCount(), 1);
+    } else {
+      EXPECT_THROW(t.open(), Error);
+    }
+  }
+}
+
+TEST_F(TableFilesTest, NumberFieldsHoldingTextOrBlobsAreFound) {
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Numbers"));
+  t.createTable({str(QStringLiteral("Name"), 30), flt(QStringLiteral("Y01"))});
+  t.open();
+  tabletest::appendRow(t, {"Name", "Y01"}, {QStringLiteral("12abc"), 1.5});
+  tabletest::appendRow(t, {"Name"}, {QStringLiteral("null")});
+  EXPECT_TRUE(t.numberFieldsHoldNumbers());
+  const QString path = t.filePath();
+  t.close();
+  for (const char* sql : {"UPDATE zelk_data SET Y01 = 'abc' WHERE Y01 IS NULL;",
+                          "UPDATE zelk_data SET Y01 = X'0102' WHERE Y01 IS NULL;"}) {
+    SCOPED_TRACE(sql);
+    runSql(path, "UPDATE zelk_data SET Y01 = NULL WHERE Name = 'null';");
+    runSql(path, sql);
+    t.open();
+    EXPECT_FALSE(t.numberFieldsHoldNumbers());
+    t.close();
+  }
 }
 
 TEST_F(TableFilesTest, CreateReplacesTheFileAndLeavesNoLeftovers) {

@@ -1,0 +1,103 @@
+// The day record window while a long day file is restored: the rows bar of
+// the status line shows how far it got and goes away when it ends.
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "daywindow/Unit_ZELK.h"
+#include "tests/core/DayFileForge.h"
+#include "tests/support/BuiltInAppFolder.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class OpenProgressTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  QTemporaryDir regDir;
+  QByteArray oldRegistry;
+  ui::ScriptedDialogsScope dialogs;
+  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<TZelk30> window;
+
+  void SetUp() override {
+    oldRegistry = qgetenv("ZELK_REGISTRY");
+    qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
+    zelk::state() = zelk::ZelkState{};
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+    dm = std::make_unique<TDataModule1>();
+    zelk::LifecycleHooks hooks;
+    hooks.startProgram = [](const QString&) { return true; };
+    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    ASSERT_TRUE(window->created());
+    window->resize(1000, 730);
+    window->show();
+    window->FormActivate();
+  }
+  void TearDown() override {
+    if (window) window->hide();
+    window.reset();
+    dm.reset();
+    zelk::state() = zelk::ZelkState{};
+    if (oldRegistry.isEmpty())
+      qunsetenv("ZELK_REGISTRY");
+    else
+      qputenv("ZELK_REGISTRY", oldRegistry);
+  }
+};
+
+TEST_F(OpenProgressTest, RowsBarFollowsALongRestore) {
+  // A day of 6000 food rows, made from a saved day of one.
+  const QString working = app.file(QStringLiteral("Working"));
+  window->workspace().CloseDayTables();
+  dayforge::OpenFixture::makeTable(layouts::dayDishFields(), working, QStringLiteral("Zelk0_M.dat"),
+                                   {dayforge::OpenFixture::dish(QStringLiteral("米饭"), QStringLiteral("早餐"))});
+  dayforge::OpenFixture::makeTable(
+      layouts::dayFoodFields(), working, QStringLiteral("Zelk0_s.dat"),
+      {dayforge::OpenFixture::food(QStringLiteral("小麦"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"))});
+  const QString saved = app.file(QStringLiteral("UserFile/one.Zlk"));
+  dialogs->answer(saved);
+  ASSERT_EQ(window->dayFiles().SaveDay(0, true), zelk::SaveResult::Saved) << dialogs->messages().join('|').toStdString();
+  std::optional<dayforge::Archive> a = dayforge::parse(readAll(saved));
+  ASSERT_TRUE(a);
+  dayforge::Member* foods = dayforge::find(*a, "zelk_s.dat");
+  ASSERT_NE(foods, nullptr);
+  foods->bytes = dayforge::changedTable(
+      foods->bytes, app.mkdir(QStringLiteral("scratch")),
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+      "INSERT INTO zelk_data SELECT d.* FROM zelk_data d, n WHERE d.rowid = 1");
+  const QString longFile = app.file(QStringLiteral("UserFile/long.Zlk"));
+  ASSERT_TRUE(app.write(QStringLiteral("UserFile/long.Zlk"), dayforge::write(dayforge::relisted(*a))));
+
+  auto* bar = window->findChild<QProgressBar*>(QStringLiteral("GradProgress1"));
+  ASSERT_NE(bar, nullptr);
+  const auto shown = window->dayFiles().restoreProgress;
+  ASSERT_TRUE(shown);
+  bool visible = false;
+  int value = -1;
+  QPixmap shot;
+  window->dayFiles().restoreProgress = [&](int percent) {
+    shown(percent);
+    if (percent >= 50 && shot.isNull()) {
+      visible = bar->isVisible();
+      value = bar->value();
+      shot = window->grab();
+    }
+  };
+  dialogs->clear();
+  window->dayFiles().OpenDataFile(longFile, zelk::kOpenReplace, true);
+  EXPECT_EQ(dialogs->messages(), QStringList{});
+  EXPECT_TRUE(visible);
+  EXPECT_GE(value, 50);
+  EXPECT_FALSE(bar->isVisible());
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    EXPECT_TRUE(shot.save(dir + QStringLiteral("/open-progress.png")));
+  }
+}
+
+}  // namespace
