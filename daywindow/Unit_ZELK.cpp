@@ -160,9 +160,9 @@ void TZelk30::connectSummary() {
     }
   };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
-          [this, &summary] { zelk::Reported([&] { summary.SpeedButton_HZClick(); }); });
+          [this, &summary] { runLongCommand([&] { summary.SpeedButton_HZClick(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
-          [this, &summary] { zelk::Reported([&] { summary.fcImageBtn1Click(); }); });
+          [this, &summary] { runLongCommand([&] { summary.fcImageBtn1Click(); }); });
 }
 
 void TZelk30::setGridColumns() {
@@ -224,7 +224,18 @@ void TZelk30::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TZelk30::runLongCommand(const std::function<void()>& command) {
+  const zelk::BusyGuard busy(lifecycle_);
+  if (!busy) return;
+  zelk::Reported(command);
+}
+
 void TZelk30::TabControl1Change(int tab) {
+  // The tables stay on the day being saved or opened: the tab comes back.
+  if (lifecycle_.busy()) {
+    grids_->selectTab(zelk::state().currentTab);
+    return;
+  }
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });

@@ -2,6 +2,7 @@
 
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/table/Table.h"
 
 #include <QSet>
@@ -151,6 +152,13 @@ void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
 
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
                    const DayRows& rows, bool scratch) {
+  if (!scratch) {
+    // A workspace day: a kill at any point leaves the old pair or the new.
+    WorkspaceRewrite rewrite(folder);
+    rewrite.stageDay(dishFile, foodFile, rows);
+    rewrite.commit();
+    return;
+  }
   db::Table dishes, foods;
   const auto prepare = [&](db::Table& t, const QString& file, layouts::Layout layout) {
     t.bind(folder, file);

@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/WorkingFoodTable.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -20,6 +21,8 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace zelk {
@@ -40,6 +43,14 @@ QString personOfMethod(int method) {
   if (method == 3) return QStringLiteral("XSYY");
   if (method == 4) return QStringLiteral("YYBQ");
   return QStringLiteral("Names");
+}
+
+// Temp_\ holds only what one run restored or staged, subfolders as well
+// (an open stages each file in a folder of its own): all of it goes. Links
+// are removed, never followed.
+void clearTempFolder() {
+  const QString temp = winpath::resolve(kTemp);
+  if (QFileInfo(temp).isDir()) QDir(temp).removeRecursively();
 }
 
 void clearFlags(int day) {
@@ -92,7 +103,10 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   BackupFile1();
 
   // 3. Leftovers of the last run.
-  DeleteFolder(kTemp);
+  clearTempFolder();
+  // A rewrite of the workspace cut short by a kill: finished or undone
+  // before any day is opened.
+  RecoverWorkspace(winpath::resolve(kWorking));
   DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
   DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
 
@@ -315,7 +329,7 @@ void MainLifecycle::ReleaseWorkspace() {
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
   DeleteFolder(kWorking);
-  DeleteFolder(kTemp);
+  clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
   state().foodNames.clear();
   state().dishNames.clear();
@@ -326,10 +340,41 @@ void MainLifecycle::ReleaseForRestart() {
   state().dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
-  DeleteFolder(kTemp);
+  clearTempFolder();
+}
+
+BusyGuard::BusyGuard(MainLifecycle& lifecycle) : lifecycle_(lifecycle.busy_ ? nullptr : &lifecycle) {
+  if (lifecycle_) lifecycle_->busy_ = true;
+}
+
+BusyGuard::~BusyGuard() {
+  if (lifecycle_) lifecycle_->operationEnded();
+}
+
+void MainLifecycle::operationEnded() {
+  busy_ = false;
+  if (!closePending_) return;
+  closePending_ = false;
+  view_.closeWindow();
 }
 
 CloseAction MainLifecycle::FormClose() {
+  // The release steps must never run under a save or an open that is still
+  // writing the workspace: the close waits for it.
+  BusyGuard closing(*this);
+  if (!closing) {
+    if (!closing_) closePending_ = true;
+    return CloseAction::None;
+  }
+  closing_ = true;
+  struct Closing {
+    bool& on;
+    ~Closing() { on = false; }
+  } scope{closing_};
+  return closeNow();
+}
+
+CloseAction MainLifecycle::closeNow() {
   ZelkState& st = state();
   if (fatalClose_) {
     // The week in Working\ was not saved; the next start finds it.

@@ -44,6 +44,25 @@ struct LifecycleHooks {
   std::function<bool(const QString& program)> startProgram;
 };
 
+class MainLifecycle;
+
+// Marks a long operation of the window (a save, an open, New, the summary,
+// the close itself). These let window events run while they work, so while
+// one is under way no other may start and a close request must wait: a
+// guard made while another runs is not engaged (false) and its caller
+// gives up. A close asked for meanwhile runs when the operation ends.
+class BusyGuard {
+ public:
+  explicit BusyGuard(MainLifecycle& lifecycle);
+  ~BusyGuard();
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  explicit operator bool() const { return lifecycle_ != nullptr; }
+
+ private:
+  MainLifecycle* lifecycle_;
+};
+
 class MainLifecycle {
  public:
   MainLifecycle(TDataModule1& dm, MainWindowView& view);
@@ -60,7 +79,13 @@ class MainLifecycle {
   // First show only.
   void FormShow();
   void FormActivate() { OpenSettingsIfUnset(); }
+  // A close asked for while a long operation runs is put off until it
+  // ends (None now); one asked for while the close itself runs is dropped.
   CloseAction FormClose();
+  // A long operation is under way (BusyGuard).
+  bool busy() const { return busy_; }
+  // A close was asked for and waits for the running operation.
+  bool closePending() const { return closePending_; }
 
   void OpenSettingsIfUnset();
   void SettingsForNewWorkspace();
@@ -76,6 +101,9 @@ class MainLifecycle {
   static QString ProgramFile();
 
  private:
+  friend class BusyGuard;
+  void operationEnded();
+  CloseAction closeNow();
   void closeDataModuleTables(bool withOldDayTables);
   void writeDefaultSettings();
   void openSettingsFirstPage();
@@ -88,6 +116,11 @@ class MainLifecycle {
   Workspace workspace_;
   // A fatal data error asked for the close: no questions, Working\ kept.
   bool fatalClose_ = false;
+  // Set by BusyGuard for the length of a long operation.
+  bool busy_ = false;
+  bool closePending_ = false;
+  // The close itself is the operation under way.
+  bool closing_ = false;
 };
 
 }  // namespace zelk

@@ -332,6 +332,11 @@ QStringList Table::tableFiles() const { return tableFiles(filePath()); }
 
 QStringList Table::tableFiles(const QString& filePath) { return {filePath}; }
 
+bool Table::fileInUse(const QString& filePath) {
+  const QFileInfo fi(filePath);
+  return fi.exists() && detail::findOpen(fi.canonicalFilePath()) != nullptr;
+}
+
 // ---- open and close ----------------------------------------------------------
 
 void Table::open() {

@@ -118,6 +118,8 @@ class Table {
   // The files that make up the table (one: the data file itself).
   QStringList tableFiles() const;
   static QStringList tableFiles(const QString& filePath);
+  // Whether some Table holds the file at the native path open.
+  static bool fileInUse(const QString& filePath);
 
   // ---- open and close -----------------------------------------------------
   // Opens the bound file. Throws when it is missing, not one of our tables,

@@ -54,6 +54,9 @@ class MainLifecycleTest : public LifecycleTest {
 
 TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   ASSERT_TRUE(app().write(QStringLiteral("Temp_/left.txt"), "x"));
+  // The staging folders of an open that was killed, one with a subfolder.
+  ASSERT_TRUE(app().write(QStringLiteral("Temp_/RestoreAb12Cd/zelk_m.dat"), "x"));
+  ASSERT_TRUE(app().write(QStringLiteral("Temp_/RestoreXy34Zw/deeper/zelk.ini"), "x"));
   ASSERT_TRUE(app().write(QStringLiteral("UpDate/Skins/skin.txt"), "x"));
   ASSERT_TRUE(app().write(QStringLiteral("UpDate/UpTemp/part.txt"), "x"));
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("CYLib/CyButton.lbs"))));
@@ -63,6 +66,7 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   const zelk::ZelkState& st = zelk::state();
 
   EXPECT_FALSE(exists("Temp_/left.txt"));
+  EXPECT_TRUE(QDir(app().file(QStringLiteral("Temp_"))).entryList({QStringLiteral("Restore*")}, QDir::Dirs).isEmpty());
   EXPECT_FALSE(exists("UpDate/Skins"));
   EXPECT_FALSE(exists("UpDate/UpTemp"));
   EXPECT_TRUE(exists("Temp_/FoodCompTab.dat"));
