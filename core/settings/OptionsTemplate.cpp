@@ -1,6 +1,11 @@
 #include "core/settings/OptionsTemplate.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -157,5 +162,39 @@ QStringList templateLines() {
 QByteArray OptionsTemplateBytes() { return gbk::encodeLines(templateLines()); }
 
 bool writeOptionsTemplate(const QString& path) { return gbk::writeLines(path, templateLines()); }
+
+namespace {
+
+bool holdsSettings(const QString& path) {
+  const QFileInfo fi(path);
+  if (!fi.isFile()) return false;
+  ini::IniDocument doc;
+  QFile probe(path);
+  if (!probe.open(QIODevice::ReadOnly) || !doc.load(path)) return false;
+  for (const QString& s : doc.sections())
+    if (!s.isEmpty()) return true;
+  return false;
+}
+
+}  // namespace
+
+OptionsFileCheck EnsureOptionsFile(const QString& path) {
+  OptionsFileCheck out;
+  const QFileInfo fi(path);
+  if (!fi.exists() && !fi.isSymLink()) {
+    out.state = OptionsFileState::Missing;
+  } else if (holdsSettings(path)) {
+    return out;
+  } else {
+    out.state = OptionsFileState::Damaged;
+    const QString bad = path + QStringLiteral(".bad");
+    if (QFileInfo(bad).isDir() && !QFileInfo(bad).isSymLink()) QDir(bad).removeRecursively();
+    QFile::remove(bad);
+    out.keptBad = fi.isDir() && !fi.isSymLink() ? QDir().rename(path, bad) : QFile::rename(path, bad);
+    if (!out.keptBad) return out;
+  }
+  out.renewed = writeOptionsTemplate(path);
+  return out;
+}
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #include "core/workspace/MainLifecycle.h"
 
 #include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/calc/Recompute.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -10,6 +11,7 @@
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/WorkingFoodTable.h"
@@ -24,6 +26,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zelk {
 namespace {
@@ -51,6 +56,39 @@ QString personOfMethod(int method) {
 void clearTempFolder() {
   const QString temp = winpath::resolve(kTemp);
   if (QFileInfo(temp).isDir()) QDir(temp).removeRecursively();
+}
+
+// Said once at start: Options.ini was missing or damaged, and what became
+// of it.
+void reportOptionsFile(const OptionsFileCheck& check) {
+  if (check.state == OptionsFileState::Good) return;
+  if (!check.renewed)
+    ui::warn(QStringLiteral("设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
+  else if (check.state == OptionsFileState::Missing)
+    ui::warn(QStringLiteral("设置文件 Options.ini 不存在，已按初始设置重新建立。"));
+  else
+    ui::warn(QStringLiteral("设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
+}
+
+// The tables of SdbFile\ and CYLib\, checked before the start opens any of
+// them; the damaged ones are named in one message.
+void checkAppTables() {
+  std::unique_ptr<QTemporaryDir> carried;
+  const AppTableCheck check = CheckAppTables([&carried] {
+    const QString temp = winpath::resolve(kTemp);
+    QDir().mkpath(temp);
+    carried = std::make_unique<QTemporaryDir>(temp + QStringLiteral("CarriedXXXXXX"));
+    if (!carried->isValid() || !ExtractCarriedData(carried->path())) return QString();
+    return carried->path();
+  });
+  if (check.damaged.isEmpty()) return;
+  QString text = QStringLiteral("以下数据表已损坏：\r") + check.damaged.join(QStringLiteral("\r"));
+  if (check.unrepaired.size() < check.damaged.size())
+    text += QStringLiteral("\r\r已按安装时的状态重新建立，原文件另存为同名的 .bad 文件。");
+  if (!check.unrepaired.isEmpty())
+    text += QStringLiteral("\r\r无法重新建立：\r") + check.unrepaired.join(QStringLiteral("\r")) +
+            QStringLiteral("\r请重新安装软件。");
+  ui::warn(text);
 }
 
 void clearFlags(int day) {
@@ -109,6 +147,11 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   RecoverWorkspace(winpath::resolve(kWorking));
   DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
   DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
+
+  // Settings and tables that a start cannot rely on are said so once, and
+  // put right where the carried data allow.
+  reportOptionsFile(EnsureOptionsFile(OptionsIniPath()));
+  checkAppTables();
 
   // 4.
   st.appDir = winpath::appDir();
