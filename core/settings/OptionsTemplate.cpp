@@ -165,13 +165,10 @@ bool writeOptionsTemplate(const QString& path) { return gbk::writeLines(path, te
 
 namespace {
 
+// Read through the accessors' cache: the start parses the file only once.
 bool holdsSettings(const QString& path) {
-  const QFileInfo fi(path);
-  if (!fi.isFile()) return false;
-  ini::IniDocument doc;
-  QFile probe(path);
-  if (!probe.open(QIODevice::ReadOnly) || !doc.load(path)) return false;
-  for (const QString& s : doc.sections())
+  if (!QFileInfo(path).isFile()) return false;
+  for (const QString& s : ini::readSections(path))
     if (!s.isEmpty()) return true;
   return false;
 }
