@@ -478,3 +478,39 @@ TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
   ASSERT_TRUE(life().FormCreate({}));
   EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
 }
+
+// A close asked for during a long operation runs when it ends; one asked
+// for while the close itself runs (its save questions) is dropped; no long
+// operation starts inside another.
+TEST_F(MainLifecycleTest, ACloseDuringALongOperationWaitsForItsEnd) {
+  messagesExpected = true;
+  ASSERT_TRUE(life().FormCreate({}));
+  {
+    const zelk::BusyGuard saving(life());
+    ASSERT_TRUE(bool(saving));
+    EXPECT_FALSE(bool(zelk::BusyGuard(life())));
+    EXPECT_EQ(life().FormClose(), CloseAction::None);
+    EXPECT_TRUE(life().closePending());
+    EXPECT_TRUE(exists("Working"));
+    EXPECT_EQ(view().closeRequests, 0);
+  }
+  EXPECT_EQ(view().closeRequests, 1);
+  EXPECT_FALSE(life().closePending());
+  EXPECT_FALSE(life().busy());
+
+  // The save at close lets a second close through: it changes nothing.
+  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  dialogs().answer(0);  // "保存"
+  CloseAction inner = CloseAction::Free;
+  life().hooks.saveDay = [&](int, bool) {
+    inner = life().FormClose();
+    EXPECT_TRUE(exists("Working"));
+    return SaveResult::Saved;
+  };
+  EXPECT_EQ(life().FormClose(), CloseAction::Free);
+  EXPECT_EQ(inner, CloseAction::None);
+  EXPECT_EQ(questions().size(), 1) << questions().join('|').toStdString();
+  EXPECT_FALSE(life().closePending());
+  EXPECT_EQ(view().closeRequests, 1);
+  EXPECT_FALSE(exists("Working"));
+}
