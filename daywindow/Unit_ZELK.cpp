@@ -18,6 +18,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -37,6 +38,41 @@
 namespace {
 
 const QString kWholeDay = QStringLiteral("全日");
+
+// While a long operation runs, the window takes no clicks or keys: its
+// tables belong to the operation. The windows the operation itself opens
+// (questions, file dialogs, messages) take them as usual.
+class WindowInputBlock : public QObject {
+ public:
+  explicit WindowInputBlock(QWidget* window) : window_(window) {
+    if (qApp) qApp->installEventFilter(this);
+  }
+  ~WindowInputBlock() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu: {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget && widget->window() == window_;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* window_;
+};
 
 }  // namespace
 
@@ -217,7 +253,10 @@ void TZelk30::closeEvent(QCloseEvent* event) {
   }
   // A close whose questions fail keeps the window, so nothing unsaved goes.
   zelk::CloseAction action = zelk::CloseAction::None;
-  zelk::Reported([&] { action = lifecycle_.FormClose(); });
+  {
+    const WindowInputBlock block(this);
+    zelk::Reported([&] { action = lifecycle_.FormClose(); });
+  }
   if (action == zelk::CloseAction::None)
     event->ignore();
   else
@@ -227,6 +266,7 @@ void TZelk30::closeEvent(QCloseEvent* event) {
 void TZelk30::runLongCommand(const std::function<void()>& command) {
   const zelk::BusyGuard busy(lifecycle_);
   if (!busy) return;
+  const WindowInputBlock block(this);
   zelk::Reported(command);
 }
 

@@ -35,6 +35,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -723,9 +725,14 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     zelk::BackupFile1().OnProgress = [&](zelk::TBackupFile&, const QString&, int, bool&) {
       if (progressCalls++ > 0) return;
       if (how == Close::Direct) refusedInside = !window->close();
-      // A second save asked for meanwhile does not start.
+      // A second save asked for meanwhile does not start, and the window
+      // takes no clicks: its tables are the save's.
       item("N_Save1")->trigger();
       item("N_New")->trigger();
+      QTabBar* tabs = window->grids()->tabs();
+      QSignalSpy tabChanges(tabs, &QTabBar::currentChanged);
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      EXPECT_EQ(tabChanges.count(), 0);
     };
     struct Reset {
       ~Reset() { zelk::BackupFile1().OnProgress = nullptr; }
@@ -745,6 +752,7 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     ASSERT_TRUE(QFile::exists(file)) << messages().toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("保存失败 Error: 0022"))) << messages().toStdString();
     EXPECT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
+    EXPECT_EQ(window->grids()->tabs()->currentIndex(), 0);
     // Saved, so the close that waited asked nothing and went through.
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->lifecycle().busy());
