@@ -18,6 +18,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -37,6 +38,41 @@
 namespace {
 
 const QString kWholeDay = QStringLiteral("全日");
+
+// While a long operation runs, the window takes no clicks or keys: its
+// tables belong to the operation. The windows the operation itself opens
+// (questions, file dialogs, messages) take them as usual.
+class WindowInputBlock : public QObject {
+ public:
+  explicit WindowInputBlock(QWidget* window) : window_(window) {
+    if (qApp) qApp->installEventFilter(this);
+  }
+  ~WindowInputBlock() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu: {
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget && widget->window() == window_;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* window_;
+};
 
 }  // namespace
 
@@ -170,9 +206,9 @@ void TZelk30::connectSummary() {
     }
   };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
-          [this, &summary] { zelk::Reported([&] { summary.SpeedButton_HZClick(); }); });
+          [this, &summary] { runLongCommand([&] { summary.SpeedButton_HZClick(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
-          [this, &summary] { zelk::Reported([&] { summary.fcImageBtn1Click(); }); });
+          [this, &summary] { runLongCommand([&] { summary.fcImageBtn1Click(); }); });
 }
 
 void TZelk30::setGridColumns() {
@@ -227,14 +263,29 @@ void TZelk30::closeEvent(QCloseEvent* event) {
   }
   // A close whose questions fail keeps the window, so nothing unsaved goes.
   zelk::CloseAction action = zelk::CloseAction::None;
-  zelk::Reported([&] { action = lifecycle_.FormClose(); });
+  {
+    const WindowInputBlock block(this);
+    zelk::Reported([&] { action = lifecycle_.FormClose(); });
+  }
   if (action == zelk::CloseAction::None)
     event->ignore();
   else
     event->accept();
 }
 
+void TZelk30::runLongCommand(const std::function<void()>& command) {
+  const zelk::BusyGuard busy(lifecycle_);
+  if (!busy) return;
+  const WindowInputBlock block(this);
+  zelk::Reported(command);
+}
+
 void TZelk30::TabControl1Change(int tab) {
+  // The tables stay on the day being saved or opened: the tab comes back.
+  if (lifecycle_.busy()) {
+    grids_->selectTab(zelk::state().currentTab);
+    return;
+  }
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });

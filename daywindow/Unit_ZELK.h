@@ -131,6 +131,10 @@ class TZelk30 : public QMainWindow,
 
   // ---- events and commands ---------------------------------------------------
   void FormActivate();
+  // Runs a file or summary command as a long operation of the lifecycle
+  // (zelk::BusyGuard): not at all while another one runs, so a save never
+  // starts inside a save and a close waits for it. Errors are reported.
+  void runLongCommand(const std::function<void()>& command);
   void TabControl1Change(int tab);
   void N1_AllDeleteClick();
   void ToolbarButton_QuitClick() { close(); }

@@ -85,14 +85,14 @@ void TZelk30::buildFileMenu() {
   // that did not happen keeps the workspace.
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
           [this, &files] {
-            zelk::Reported([&] {
+            runLongCommand([&] {
               if (lifecycle_.AskToSaveBeforeNew()) files.N_NewClick();
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [&files] { zelk::Reported([&] { files.N_OpenClick(false); }); });
+          [this, &files] { runLongCommand([&] { files.N_OpenClick(false); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [&files] { zelk::Reported([&] { files.N_OpenClick(true); }); });
+          [this, &files] { runLongCommand([&] { files.N_OpenClick(true); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -104,13 +104,13 @@ void TZelk30::buildFileMenu() {
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
     connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
-            [&files] { zelk::Reported([&] { files.N_Save1Click(); }); });
+            [this, &files] { runLongCommand([&] { files.N_Save1Click(); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
             &QAction::triggered, this, [this, &files] {
-              zelk::Reported([&] {
+              runLongCommand([&] {
                 if (zelk::state().saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
@@ -118,11 +118,11 @@ void TZelk30::buildFileMenu() {
               });
             });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { zelk::Reported([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
+            this, [this, &files] { runLongCommand([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
               [this, &files] {
-                zelk::Reported([&] {
+                runLongCommand([&] {
                   if (zelk::state().saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
@@ -152,7 +152,7 @@ void TZelk30::PopupMenu_FilePopup() {
     recentMenu_->clear();
     for (const QString& caption : dayFiles_.RecentFileCaptions()) {
       connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { zelk::Reported([&] { dayFiles_.N_ReOpenClick(caption); }); });
+              [this, caption] { runLongCommand([&] { dayFiles_.N_ReOpenClick(caption); }); });
     }
   });
 }
@@ -240,7 +240,7 @@ void TZelk30::enableSaveMenus(bool enabled) {
 }
 
 void TZelk30::N_ResetClick() {
-  zelk::Reported([&] {
+  runLongCommand([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
     if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
@@ -254,5 +254,5 @@ void TZelk30::N_ResetClick() {
 }
 
 void TZelk30::N47Click() {
-  zelk::Reported([&] { dayFiles_.summary().ResortDayByMeal(); });
+  runLongCommand([&] { dayFiles_.summary().ResortDayByMeal(); });
 }

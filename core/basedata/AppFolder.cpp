@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 namespace zelk {
 namespace {
 
@@ -67,10 +70,63 @@ bool copyTableWithPassword(const QString& from, const QString& to, const QString
   }
 }
 
-struct EmptyTable {
+// The tables of an installation and where each comes from: a copy of a
+// built-in table (FoodYYcf.dat with the table password) or an empty table
+// of its layout, which the user fills.
+enum class Source { Copy, PasswordCopy, Empty };
+struct AppTable {
+  const char* path;  // below the application folder
+  Source source;
+  QString builtinFile;
   layouts::Layout layout;
-  const char* path;
 };
+
+const std::vector<AppTable>& appTables() {
+  static const std::vector<AppTable> tables = {
+      {"SdbFile/rynt18.dat", Source::Copy, builtin::kGrowthTableFile, {}},
+      {"SdbFile/RyRNI.dat", Source::Copy, builtin::kPersonTableFile, {}},
+      {"SdbFile/SWLBLast.dat", Source::Copy, builtin::kFoodCategoryTableFile, {}},
+      {"SdbFile/FoodYYcf.dat", Source::PasswordCopy, builtin::kFoodTableFile, {}},
+      {"SdbFile/Foodrank.dat", Source::Empty, {}, layouts::Layout::RecentFoods},
+      {"SdbFile/ListCx.dat", Source::Empty, {}, layouts::Layout::QueryList},
+      {"SdbFile/Oldyy.dat", Source::Empty, {}, layouts::Layout::OldestDayFood},
+      {"SdbFile/UserCYName.dat", Source::Empty, {}, layouts::Layout::InstalledUserDishName},
+      {"CYLib/CYBaseM.dat", Source::Empty, {}, layouts::Layout::DishMaster},
+      {"CYLib/CYBaseS.dat", Source::Empty, {}, layouts::Layout::InstalledDishIngredient},
+      {"CYLib/CYBaseT.dat", Source::Empty, {}, layouts::Layout::DishText},
+      {"CYLib/CYPrintEdit.dat", Source::Empty, {}, layouts::Layout::DishPrintEdit},
+  };
+  return tables;
+}
+
+// Writes the table at `target` from its source; `builtinPath` gives the
+// path of a built-in table by its file name.
+bool writeAppTable(const AppTable& t, const QString& target,
+                   const std::function<QString(const QString&)>& builtinPath, QString* error) {
+  switch (t.source) {
+    case Source::Copy:
+      if (!QFile::copy(builtinPath(t.builtinFile), target))
+        return fail(error, QStringLiteral("cannot write ") + QLatin1String(t.path));
+      // A copy of a read-only source must stay writable for the user.
+      QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+      return true;
+    case Source::PasswordCopy:
+      return copyTableWithPassword(builtinPath(t.builtinFile), target, scrambled::TablePasswords()[0], error);
+    case Source::Empty: {
+      const QFileInfo fi(target);
+      return layouts::createTable(t.layout, fi.path(), fi.fileName(), error);
+    }
+  }
+  return false;
+}
+
+// Files of the carried archive besides the working food table: the
+// built-in tables a damaged installation gets back at start.
+const QStringList& carriedTables() {
+  static const QStringList files{builtin::kGrowthTableFile, builtin::kPersonTableFile,
+                                 builtin::kFoodCategoryTableFile};
+  return files;
+}
 
 }  // namespace
 
@@ -83,8 +139,13 @@ bool PackBuiltInArchives(const QString& builtinDir, const QString& outDir, QStri
   const QString dri = stage + scrambled::DriTableFile();
   if (!QFile::copy(in + builtin::kFoodTableFile, food) || !QFile::copy(in + builtin::kDriTableFile, dri))
     return fail(error, QStringLiteral("built-in tables missing in ") + builtinDir);
+  QStringList carried{food};
+  for (const QString& f : carriedTables()) {
+    if (!QFile::copy(in + f, stage + f)) return fail(error, QStringLiteral("built-in table missing: ") + f);
+    carried << stage + f;
+  }
   QDir().mkpath(outDir);
-  return pack({food}, slash(outDir) + kCarriedArchiveFile, QStringLiteral("Zelkor"), error) &&
+  return pack(carried, slash(outDir) + kCarriedArchiveFile, QStringLiteral("Zelkor"), error) &&
          pack({food, dri}, slash(outDir) + kDataArchiveFile, QStringLiteral("Zelkor"), error);
 }
 
@@ -106,37 +167,10 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
   if (!copyReplacing(slash(archivesDir) + kDataArchiveFile, dataArchive))
     return fail(error, QStringLiteral("cannot write ") + dataArchive);
 
-  struct Copy {
-    QString from;
-    const char* to;
-  };
-  const Copy copies[] = {{builtin::kGrowthTableFile, "SdbFile/rynt18.dat"},
-                         {builtin::kPersonTableFile, "SdbFile/RyRNI.dat"},
-                         {builtin::kFoodCategoryTableFile, "SdbFile/SWLBLast.dat"}};
-  for (const Copy& c : copies)
-    if (missing(QLatin1String(c.to)) && !QFile::copy(in + c.from, app + QLatin1String(c.to)))
-      return fail(error, QStringLiteral("cannot write ") + QLatin1String(c.to));
-
-  if (missing(QStringLiteral("SdbFile/FoodYYcf.dat")) &&
-      !copyTableWithPassword(in + builtin::kFoodTableFile, app + QStringLiteral("SdbFile/FoodYYcf.dat"),
-                             scrambled::TablePasswords()[0], error))
-    return false;
-
-  const EmptyTable empties[] = {
-      {layouts::Layout::RecentFoods, "SdbFile/Foodrank.dat"},
-      {layouts::Layout::QueryList, "SdbFile/ListCx.dat"},
-      {layouts::Layout::OldestDayFood, "SdbFile/Oldyy.dat"},
-      {layouts::Layout::InstalledUserDishName, "SdbFile/UserCYName.dat"},
-      {layouts::Layout::DishMaster, "CYLib/CYBaseM.dat"},
-      {layouts::Layout::InstalledDishIngredient, "CYLib/CYBaseS.dat"},
-      {layouts::Layout::DishText, "CYLib/CYBaseT.dat"},
-      {layouts::Layout::DishPrintEdit, "CYLib/CYPrintEdit.dat"},
-  };
-  for (const EmptyTable& t : empties) {
+  const auto fromBuiltin = [&in](const QString& file) { return in + file; };
+  for (const AppTable& t : appTables()) {
     const QString rel = QLatin1String(t.path);
-    if (!missing(rel)) continue;
-    const QFileInfo target(app + rel);
-    if (!layouts::createTable(t.layout, target.path(), target.fileName(), error)) return false;
+    if (missing(rel) && !writeAppTable(t, app + rel, fromBuiltin, error)) return false;
   }
 
   for (int n = 1; n <= 8; ++n) {
@@ -154,6 +188,38 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
   winpath::setAppDir(previous);
   if (!ok) return fail(error, QStringLiteral("cannot write the dish category files"));
   return true;
+}
+
+AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
+  AppTableCheck out;
+  QString carried;
+  bool extracted = false;
+  const auto fromCarried = [&](const QString& file) {
+    if (!extracted) {
+      extracted = true;
+      carried = carriedFolder ? carriedFolder() : QString();
+    }
+    const QString name = file == builtin::kFoodTableFile ? winpath::fileName(scrambled::FoodTableFile()) : file;
+    // Members come back under the names the archive stores them by.
+    return carried.isEmpty() ? QString() : winpath::findCaseInsensitive(slash(carried) + name);
+  };
+  for (const AppTable& t : appTables()) {
+    const QString rel = QLatin1String(t.path);
+    const QString path = winpath::resolve(rel);
+    if (!QFileInfo::exists(path) || db::Table::verifyFile(path)) continue;
+    const QString shown = QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    out.damaged << shown;
+    // The damaged file stays beside, for whoever wants to look at it.
+    const QString bad = path + QStringLiteral(".bad");
+    if (QFileInfo(bad).isDir()) QDir(bad).removeRecursively();
+    QFile::remove(bad);
+    QString error;
+    if (!QFile::rename(path, bad) || !writeAppTable(t, path, fromCarried, &error)) {
+      out.unrepaired << shown;
+      continue;
+    }
+  }
+  return out;
 }
 
 }  // namespace zelk

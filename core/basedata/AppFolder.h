@@ -4,6 +4,8 @@
 // the base-data archive, CYLib\ with the empty dish library and its category
 // files, UserFile\. Used by the build and by the installer.
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace zelk {
 
@@ -20,5 +22,16 @@ bool PackBuiltInArchives(const QString& builtinDir, const QString& outDir, QStri
 // archivesDir.
 bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, const QString& appDir,
                      QString* error);
+
+// Checks every table of SdbFile\ and CYLib\ that exists in the running
+// application folder. A damaged one is kept as <name>.bad and written
+// again: a built-in table from the carried data (carriedFolder gives the
+// folder the carried archive was restored into; asked once, and only when
+// a built-in table is damaged), a table the user fills empty.
+struct AppTableCheck {
+  QStringList damaged;     // "SdbFile\FoodYYcf.dat", ...
+  QStringList unrepaired;  // the damaged ones that could not be written again
+};
+AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder);
 
 }  // namespace zelk

@@ -38,13 +38,15 @@ QString ResourcePath(const QString& name, const QString& type) {
   return QStringLiteral(":/%1/%2").arg(type, name);
 }
 
-bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
-                        const QString& archiveFileName, bool skip) {
-  if (skip) return true;
+namespace {
+
+// Saves the carried resource as `saved` and restores it into `folder`; the
+// member list of the archive in `members`.
+bool extractInto(const QString& resourceName, const QString& resourceType, const QString& saved,
+                 const QString& folder, QStringList* members) {
   QFile resource(ResourcePath(resourceName, resourceType));
   if (!resource.open(QIODevice::ReadOnly)) return false;
-  QDir().mkpath(tempFolder());
-  const QString saved = winpath::resolve(QStringLiteral("Temp_\\") + archiveFileName);
+  QDir().mkpath(folder);
   {
     QSaveFile out(saved);
     if (!out.open(QIODevice::WriteOnly)) return false;
@@ -54,14 +56,31 @@ bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType
     }
     if (!out.commit()) return false;
   }
-  QStringList members;
   QString title;
-  BackupFile1().ReadArchiveInfo(saved, &members, title);
-  if (!RestoreArchive(saved, QStringLiteral("Temp_\\"))) return false;
+  TBackupFile& archive = BackupFile1();
+  archive.ReadArchiveInfo(saved, members, title);
+  const bool ok = archive.Restore(saved, folder) && archive.ErrorCode() == 0;
+  QFile::remove(saved);
+  return ok;
+}
+
+}  // namespace
+
+bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
+                        const QString& archiveFileName, bool skip) {
+  if (skip) return true;
+  QStringList members;
+  const QString saved = winpath::resolve(QStringLiteral("Temp_\\") + archiveFileName);
+  if (!extractInto(resourceName, resourceType, saved, tempFolder(), &members)) return false;
   for (const QString& line : members)
     SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
-  QFile::remove(saved);
   return true;
+}
+
+bool ExtractCarriedData(const QString& folder) {
+  QStringList members;
+  return extractInto(kBuiltInResourceName, kBuiltInResourceType,
+                     QDir(folder).filePath(QStringLiteral("carried.tmp")), folder, &members);
 }
 
 bool RestoreArchive(const QString& archivePath, const QString& subfolder) {

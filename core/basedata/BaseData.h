@@ -27,6 +27,10 @@ QString ResourcePath(const QString& name, const QString& type);
 bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
                         const QString& archiveFileName, bool skip);
 
+// Restores the carried archive (the working food table and the built-in
+// tables of an installation) into a folder (native path).
+bool ExtractCarriedData(const QString& folder);
+
 // Restores an archive into the application folder + subfolder. False on
 // failure; the archive component has reported the error.
 bool RestoreArchive(const QString& archivePath, const QString& subfolder);

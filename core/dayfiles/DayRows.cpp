@@ -2,8 +2,10 @@
 
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/table/Table.h"
 
+#include <QHash>
 #include <QSet>
 #include <array>
 #include <cmath>
@@ -148,14 +150,23 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
 
   DayRows out;
   std::vector<bool> taken(day.foods.size(), false);
-  QSet<QString> linksDone;
-  auto takeFoods = [&](auto&& pick) {
-    for (size_t i = 0; i < day.foods.size(); ++i)
-      if (!taken[i] && pick(day.foods[i])) {
+  // The food rows of each link and of each meal, in day order: a large day
+  // is sorted in one pass over its rows.
+  QHash<QString, std::vector<size_t>> byLink, byMeal;
+  std::vector<size_t> all(day.foods.size());
+  for (size_t i = 0; i < day.foods.size(); ++i) {
+    byLink[day.foods[i].value(kLink).toString()].push_back(i);
+    byMeal[day.foods[i].value(kMeal).toString()].push_back(i);
+    all[i] = i;
+  }
+  auto takeFoods = [&](const std::vector<size_t>& rows) {
+    for (size_t i : rows)
+      if (!taken[i]) {
         taken[i] = true;
         out.foods.push_back(day.foods[i]);
       }
   };
+  QSet<QString> linksDone;
   for (const QString& meal : meals) {
     for (const QVariantMap& dish : day.dishes) {
       if (!meal.isEmpty() && dish.value(kMeal).toString() != meal) continue;
@@ -163,14 +174,12 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
       const QString link = dish.value(kLink).toString();
       if (linksDone.contains(link)) continue;
       linksDone.insert(link);
-      takeFoods([&](const QVariantMap& f) { return f.value(kLink).toString() == link; });
+      takeFoods(byLink.value(link));
     }
     // Foods whose dish went missing stay with their meal.
-    takeFoods([&](const QVariantMap& f) {
-      return meal.isEmpty() || f.value(kMeal).toString() == meal;
-    });
+    takeFoods(meal.isEmpty() ? all : byMeal.value(meal));
   }
-  if (wholeDay) takeFoods([](const QVariantMap&) { return true; });
+  if (wholeDay) takeFoods(all);
   return out;
 }
 
@@ -183,6 +192,13 @@ void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
 
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
                    const DayRows& rows, bool scratch) {
+  if (!scratch) {
+    // A workspace day: a kill at any point leaves the old pair or the new.
+    WorkspaceRewrite rewrite(folder);
+    rewrite.stageDay(dishFile, foodFile, rows);
+    rewrite.commit();
+    return;
+  }
   db::Table dishes, foods;
   const auto prepare = [&](db::Table& t, const QString& file, layouts::Layout layout) {
     t.bind(folder, file);

@@ -62,7 +62,9 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode);
 // Appends the rows to open tables, posting each: the fields the target has.
 void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows);
 // Empties the files (created with the day layouts when missing) and writes
-// the rows; the tables are closed afterwards.
+// the rows; the tables are closed afterwards. A workspace pair (not scratch)
+// is written as new files renamed over the old ones (WorkspaceRewrite), so
+// it must not be open.
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
                    const DayRows& rows, bool scratch);
 

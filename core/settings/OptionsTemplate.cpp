@@ -1,6 +1,11 @@
 #include "core/settings/OptionsTemplate.h"
 
+#include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -157,5 +162,36 @@ QStringList templateLines() {
 QByteArray OptionsTemplateBytes() { return gbk::encodeLines(templateLines()); }
 
 bool writeOptionsTemplate(const QString& path) { return gbk::writeLines(path, templateLines()); }
+
+namespace {
+
+// Read through the accessors' cache: the start parses the file only once.
+bool holdsSettings(const QString& path) {
+  if (!QFileInfo(path).isFile()) return false;
+  for (const QString& s : ini::readSections(path))
+    if (!s.isEmpty()) return true;
+  return false;
+}
+
+}  // namespace
+
+OptionsFileCheck EnsureOptionsFile(const QString& path) {
+  OptionsFileCheck out;
+  const QFileInfo fi(path);
+  if (!fi.exists() && !fi.isSymLink()) {
+    out.state = OptionsFileState::Missing;
+  } else if (holdsSettings(path)) {
+    return out;
+  } else {
+    out.state = OptionsFileState::Damaged;
+    const QString bad = path + QStringLiteral(".bad");
+    if (QFileInfo(bad).isDir() && !QFileInfo(bad).isSymLink()) QDir(bad).removeRecursively();
+    QFile::remove(bad);
+    out.keptBad = fi.isDir() && !fi.isSymLink() ? QDir().rename(path, bad) : QFile::rename(path, bad);
+    if (!out.keptBad) return out;
+  }
+  out.renewed = writeOptionsTemplate(path);
+  return out;
+}
 
 }  // namespace zelk

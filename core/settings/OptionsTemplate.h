@@ -12,4 +12,22 @@ QByteArray OptionsTemplateBytes();
 // file cannot be written.
 bool writeOptionsTemplate(const QString& path);
 
+// What the start found at the path of Options.ini.
+enum class OptionsFileState {
+  Good,
+  Missing,
+  // Empty, unreadable, a folder, or text without a single named section.
+  Damaged,
+};
+struct OptionsFileCheck {
+  OptionsFileState state = OptionsFileState::Good;
+  // The template is in place now (not Good only).
+  bool renewed = false;
+  // The damaged file or folder was kept as <path>.bad.
+  bool keptBad = false;
+};
+// A file that is missing or damaged is replaced with the template, the
+// damaged one kept as <path>.bad; a good file is left as it is.
+OptionsFileCheck EnsureOptionsFile(const QString& path);
+
 }  // namespace zelk

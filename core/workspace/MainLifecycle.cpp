@@ -1,6 +1,7 @@
 #include "core/workspace/MainLifecycle.h"
 
 #include "core/ZelkState.h"
+#include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/calc/Recompute.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -10,9 +11,11 @@
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/WorkingFoodTable.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -20,7 +23,12 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zelk {
 namespace {
@@ -40,6 +48,47 @@ QString personOfMethod(int method) {
   if (method == 3) return QStringLiteral("XSYY");
   if (method == 4) return QStringLiteral("YYBQ");
   return QStringLiteral("Names");
+}
+
+// Temp_\ holds only what one run restored or staged, subfolders as well
+// (an open stages each file in a folder of its own): all of it goes. Links
+// are removed, never followed.
+void clearTempFolder() {
+  const QString temp = winpath::resolve(kTemp);
+  if (QFileInfo(temp).isDir()) QDir(temp).removeRecursively();
+}
+
+// Said once at start: Options.ini was missing or damaged, and what became
+// of it.
+void reportOptionsFile(const OptionsFileCheck& check) {
+  if (check.state == OptionsFileState::Good) return;
+  if (!check.renewed)
+    ui::warn(QStringLiteral("设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
+  else if (check.state == OptionsFileState::Missing)
+    ui::warn(QStringLiteral("设置文件 Options.ini 不存在，已按初始设置重新建立。"));
+  else
+    ui::warn(QStringLiteral("设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
+}
+
+// The tables of SdbFile\ and CYLib\, checked before the start opens any of
+// them; the damaged ones are named in one message.
+void checkAppTables() {
+  std::unique_ptr<QTemporaryDir> carried;
+  const AppTableCheck check = CheckAppTables([&carried] {
+    const QString temp = winpath::resolve(kTemp);
+    QDir().mkpath(temp);
+    carried = std::make_unique<QTemporaryDir>(temp + QStringLiteral("CarriedXXXXXX"));
+    if (!carried->isValid() || !ExtractCarriedData(carried->path())) return QString();
+    return carried->path();
+  });
+  if (check.damaged.isEmpty()) return;
+  QString text = QStringLiteral("以下数据表已损坏：\r") + check.damaged.join(QStringLiteral("\r"));
+  if (check.unrepaired.size() < check.damaged.size())
+    text += QStringLiteral("\r\r已按安装时的状态重新建立，原文件另存为同名的 .bad 文件。");
+  if (!check.unrepaired.isEmpty())
+    text += QStringLiteral("\r\r无法重新建立：\r") + check.unrepaired.join(QStringLiteral("\r")) +
+            QStringLiteral("\r请重新安装软件。");
+  ui::warn(text);
 }
 
 void clearFlags(int day) {
@@ -92,9 +141,17 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   BackupFile1();
 
   // 3. Leftovers of the last run.
-  DeleteFolder(kTemp);
+  clearTempFolder();
+  // A rewrite of the workspace cut short by a kill: finished or undone
+  // before any day is opened.
+  RecoverWorkspace(winpath::resolve(kWorking));
   DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
   DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
+
+  // Settings and tables that a start cannot rely on are said so once, and
+  // put right where the carried data allow.
+  reportOptionsFile(EnsureOptionsFile(OptionsIniPath()));
+  checkAppTables();
 
   // 4.
   st.appDir = winpath::appDir();
@@ -316,7 +373,7 @@ void MainLifecycle::ReleaseWorkspace() {
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
   DeleteFolder(kWorking);
-  DeleteFolder(kTemp);
+  clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
   state().foodNames.clear();
   state().dishNames.clear();
@@ -327,10 +384,41 @@ void MainLifecycle::ReleaseForRestart() {
   state().dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
-  DeleteFolder(kTemp);
+  clearTempFolder();
+}
+
+BusyGuard::BusyGuard(MainLifecycle& lifecycle) : lifecycle_(lifecycle.busy_ ? nullptr : &lifecycle) {
+  if (lifecycle_) lifecycle_->busy_ = true;
+}
+
+BusyGuard::~BusyGuard() {
+  if (lifecycle_) lifecycle_->operationEnded();
+}
+
+void MainLifecycle::operationEnded() {
+  busy_ = false;
+  if (!closePending_) return;
+  closePending_ = false;
+  view_.closeWindow();
 }
 
 CloseAction MainLifecycle::FormClose() {
+  // The release steps must never run under a save or an open that is still
+  // writing the workspace: the close waits for it.
+  BusyGuard closing(*this);
+  if (!closing) {
+    if (!closing_) closePending_ = true;
+    return CloseAction::None;
+  }
+  closing_ = true;
+  struct Closing {
+    bool& on;
+    ~Closing() { on = false; }
+  } scope{closing_};
+  return closeNow();
+}
+
+CloseAction MainLifecycle::closeNow() {
   ZelkState& st = state();
   if (fatalClose_) {
     // The week in Working\ was not saved; the next start finds it.

@@ -44,6 +44,25 @@ struct LifecycleHooks {
   std::function<bool(const QString& program)> startProgram;
 };
 
+class MainLifecycle;
+
+// Marks a long operation of the window (a save, an open, New, the summary,
+// the close itself). These let window events run while they work, so while
+// one is under way no other may start and a close request must wait: a
+// guard made while another runs is not engaged (false) and its caller
+// gives up. A close asked for meanwhile runs when the operation ends.
+class BusyGuard {
+ public:
+  explicit BusyGuard(MainLifecycle& lifecycle);
+  ~BusyGuard();
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  explicit operator bool() const { return lifecycle_ != nullptr; }
+
+ private:
+  MainLifecycle* lifecycle_;
+};
+
 class MainLifecycle {
  public:
   MainLifecycle(TDataModule1& dm, MainWindowView& view);
@@ -60,12 +79,18 @@ class MainLifecycle {
   // First show only.
   void FormShow();
   void FormActivate() { OpenSettingsIfUnset(); }
+  // A close asked for while a long operation runs is put off until it
+  // ends (None now); one asked for while the close itself runs is dropped.
   CloseAction FormClose();
   // New's save question: every changed day is asked about as at close
   // (保存 / 全部保存 / 不保存 / 取消, the week in week save mode). True when
   // nothing unsaved is left: the days were saved or let go. False when a
   // save was cancelled or failed or 取消 was chosen: New is to stop.
   bool AskToSaveBeforeNew();
+  // A long operation is under way (BusyGuard).
+  bool busy() const { return busy_; }
+  // A close was asked for and waits for the running operation.
+  bool closePending() const { return closePending_; }
 
   void OpenSettingsIfUnset();
   void SettingsForNewWorkspace();
@@ -81,6 +106,9 @@ class MainLifecycle {
   static QString ProgramFile();
 
  private:
+  friend class BusyGuard;
+  void operationEnded();
+  CloseAction closeNow();
   void closeDataModuleTables(bool withOldDayTables);
   void writeDefaultSettings();
   void openSettingsFirstPage();
@@ -100,6 +128,11 @@ class MainLifecycle {
   Workspace workspace_;
   // A fatal data error asked for the close: no questions, Working\ kept.
   bool fatalClose_ = false;
+  // Set by BusyGuard for the length of a long operation.
+  bool busy_ = false;
+  bool closePending_ = false;
+  // The close itself is the operation under way.
+  bool closing_ = false;
 };
 
 }  // namespace zelk

@@ -5,6 +5,12 @@
 #include "platform/text/Gbk.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+#include <sys/stat.h>
+#include <time.h>
 
 namespace ini {
 namespace {
@@ -40,11 +46,165 @@ const QByteArray kCrLf("\r\n");
 
 QString resolved(const QString& path) { return winpath::findCaseInsensitive(path); }
 
-IniDocument loaded(const QString& path, bool* ok = nullptr) {
-  IniDocument doc;
-  const bool good = doc.load(resolved(path));
+// ---- the parse cache ----------------------------------------------------------
+//
+// Every accessor reads one key, and a start reads some hundred of them: each
+// file is parsed once and kept until it is written here or changes on disk.
+// A change on disk is told by the file's identity, size and modification
+// time. A time stamp is coarser than the clock, so a file written within
+// a stamp's tick of being read could change again unseen: such an entry is
+// checked against the file's bytes until its stamp is old enough. Only an
+// edit in place that keeps the size could slip through that way, so large
+// files, which a check would read again and again, go by the stamp alone.
+
+struct Stamp {
+  qint64 size = -1;
+  qint64 mtimeNs = 0;
+  quint64 inode = 0;
+  quint64 device = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+// False for a missing file or one that is no regular file.
+bool stampOf(const QString& path, Stamp& out) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.size = qint64(st.st_size);
+  out.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out.inode = quint64(st.st_ino);
+  out.device = quint64(st.st_dev);
+  return true;
+}
+
+qint64 nowNs() {
+  timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Longer than the tick of any file system's time stamps.
+constexpr qint64 kStampTickNs = 100'000'000;
+constexpr qint64 kCheckedBytes = 1 << 20;
+
+struct Entry {
+  Stamp stamp;
+  size_t hash = 0;
+  bool settled = false;  // the stamp alone tells a change
+  quint64 lastUse = 0;
+  std::shared_ptr<IniDocument> doc;
+};
+
+constexpr int kCachedFiles = 16;
+
+struct Cache {
+  QMutex mutex;
+  QHash<QString, Entry> entries;
+  quint64 uses = 0;
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+bool readBytes(const QString& path, QByteArray& out) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  out = f.readAll();
+  return f.error() == QFileDevice::NoError;
+}
+
+void remember(Cache& c, const QString& path, const Stamp& stamp, size_t hash,
+              std::shared_ptr<IniDocument> doc) {
+  if (!c.entries.contains(path) && c.entries.size() >= kCachedFiles) {
+    auto oldest = c.entries.begin();
+    for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    c.entries.erase(oldest);
+  }
+  Entry& e = c.entries[path];
+  e.stamp = stamp;
+  e.hash = hash;
+  e.settled = stamp.size > kCheckedBytes || nowNs() - stamp.mtimeNs > kStampTickNs;
+  e.lastUse = ++c.uses;
+  e.doc = std::move(doc);
+}
+
+// The parsed file at the resolved path, with the cache's mutex held. ok is
+// false for a file that cannot be read; a missing file is an empty one.
+std::shared_ptr<IniDocument> documentLocked(Cache& c, const QString& path, bool& ok) {
+  ok = true;
+  Stamp stamp;
+  if (!stampOf(path, stamp)) {
+    c.entries.remove(path);
+    auto doc = std::make_shared<IniDocument>();
+    ok = doc->load(path);
+    return doc;
+  }
+  auto it = c.entries.find(path);
+  if (it != c.entries.end() && it->stamp == stamp && it->settled) {
+    it->lastUse = ++c.uses;
+    return it->doc;
+  }
+  QByteArray bytes;
+  if (!readBytes(path, bytes)) {
+    c.entries.remove(path);
+    ok = false;
+    return std::make_shared<IniDocument>();
+  }
+  const size_t hash = qHash(bytes);
+  if (it != c.entries.end() && it->stamp == stamp && it->hash == hash) {
+    it->settled = stamp.size > kCheckedBytes || nowNs() - stamp.mtimeNs > kStampTickNs;
+    it->lastUse = ++c.uses;
+    return it->doc;
+  }
+  auto doc = std::make_shared<IniDocument>(IniDocument::fromBytes(bytes));
+  Stamp after;
+  // Written while it was read: not kept.
+  if (stampOf(path, after) && after == stamp && qint64(bytes.size()) == stamp.size)
+    remember(c, path, stamp, hash, doc);
+  else
+    c.entries.remove(path);
+  return doc;
+}
+
+std::shared_ptr<const IniDocument> loaded(const QString& path, bool* ok = nullptr) {
+  Cache& c = cache();
+  const QMutexLocker lock(&c.mutex);
+  bool good = true;
+  std::shared_ptr<const IniDocument> doc = documentLocked(c, resolved(path), good);
   if (ok) *ok = good;
   return doc;
+}
+
+// Reads, changes and writes the file as one step. `change` gives nothing
+// for a change it refuses (false, nothing written), false when it found
+// nothing to change (true, nothing written), true when it changed the file.
+template <typename F>
+bool modify(const QString& path, F&& change) {
+  Cache& c = cache();
+  const QMutexLocker lock(&c.mutex);
+  const QString p = resolved(path);
+  bool ok = true;
+  std::shared_ptr<IniDocument> doc = documentLocked(c, p, ok);
+  if (!ok) return false;
+  // Edited in place unless a reader still holds the cached one.
+  const std::optional<Entry> kept = c.entries.contains(p) ? std::optional<Entry>(c.entries.take(p)) : std::nullopt;
+  const bool shared = kept && doc.use_count() > 2;
+  std::shared_ptr<IniDocument> edited = shared ? std::make_shared<IniDocument>(*doc) : doc;
+  doc.reset();
+  const std::optional<bool> changed = change(*edited);
+  if (!changed || !*changed) {
+    // Refused or nothing to do: the document is as it was.
+    if (kept) c.entries.insert(p, *kept);
+    return changed.has_value();
+  }
+  const QByteArray bytes = edited->toBytes();
+  c.entries.remove(p);
+  if (!os::saveFile(p, bytes)) return false;
+  Stamp stamp;
+  if (stampOf(p, stamp) && stamp.size == qint64(bytes.size())) remember(c, p, stamp, qHash(bytes), edited);
+  return true;
 }
 
 }  // namespace
@@ -115,6 +275,9 @@ bool IniDocument::load(const QString& nativePath) {
 
 QByteArray IniDocument::toBytes() const {
   QByteArray out;
+  qsizetype size = 0;
+  for (const Line& l : lines_) size += l.raw.size() + l.eol.size();
+  out.reserve(size);
   for (const Line& l : lines_) {
     out += l.raw;
     out += l.eol;
@@ -239,20 +402,19 @@ QStringList IniDocument::keys(const QString& section) const {
 
 QString readString(const QString& path, const QString& section, const QString& key,
                    const QString& defaultValue) {
-  return loaded(path).value(section, key).value_or(defaultValue);
+  return loaded(path)->value(section, key).value_or(defaultValue);
 }
 
 bool writeString(const QString& path, const QString& section, const QString& key,
                  const QString& value) {
-  const QString p = resolved(path);
-  bool ok = false;
-  IniDocument doc = loaded(p, &ok);
-  if (!ok || !doc.setValue(section, key, value)) return false;
-  return doc.save(p);
+  return modify(path, [&](IniDocument& doc) -> std::optional<bool> {
+    if (!doc.setValue(section, key, value)) return std::nullopt;
+    return true;
+  });
 }
 
 int readInt(const QString& path, const QString& section, const QString& key, int defaultValue) {
-  const auto v = loaded(path).value(section, key);
+  const auto v = loaded(path)->value(section, key);
   if (!v) return defaultValue;
   bool ok = false;
   const int n = v->toInt(&ok, 10);
@@ -272,35 +434,26 @@ bool writeBool(const QString& path, const QString& section, const QString& key, 
 }
 
 bool keyExists(const QString& path, const QString& section, const QString& key) {
-  return loaded(path).value(section, key).has_value();
+  return loaded(path)->value(section, key).has_value();
 }
 
 bool sectionExists(const QString& path, const QString& section) {
-  return loaded(path).hasSection(section);
+  return loaded(path)->hasSection(section);
 }
 
 QStringList readSection(const QString& path, const QString& section) {
-  return loaded(path).keys(section);
+  return loaded(path)->keys(section);
 }
 
-QStringList readSections(const QString& path) { return loaded(path).sections(); }
+QStringList readSections(const QString& path) { return loaded(path)->sections(); }
 
 bool eraseSection(const QString& path, const QString& section) {
-  const QString p = resolved(path);
-  bool ok = false;
-  IniDocument doc = loaded(p, &ok);
-  if (!ok) return false;
-  if (!doc.removeSection(section)) return true;  // nothing to erase is no failure
-  return doc.save(p);
+  // Nothing to erase is no failure.
+  return modify(path, [&](IniDocument& doc) -> std::optional<bool> { return doc.removeSection(section); });
 }
 
 bool deleteKey(const QString& path, const QString& section, const QString& key) {
-  const QString p = resolved(path);
-  bool ok = false;
-  IniDocument doc = loaded(p, &ok);
-  if (!ok) return false;
-  if (!doc.removeKey(section, key)) return true;
-  return doc.save(p);
+  return modify(path, [&](IniDocument& doc) -> std::optional<bool> { return doc.removeKey(section, key); });
 }
 
 }  // namespace ini

@@ -332,6 +332,30 @@ QStringList Table::tableFiles() const { return tableFiles(filePath()); }
 
 QStringList Table::tableFiles(const QString& filePath) { return {filePath}; }
 
+bool Table::verifyFile(const QString& filePath, QString* error) {
+  try {
+    const QFileInfo fi(filePath);
+    if (!fi.isFile()) throw Error(QStringLiteral("Table file not found: %1").arg(filePath));
+    std::shared_ptr<TableFile> file = detail::acquire(fi.canonicalFilePath());
+    QStringList problems;
+    detail::Query q = file->query(QStringLiteral("PRAGMA quick_check"));
+    while (q.step()) {
+      const QString line = q.text(0);
+      if (line != QLatin1String("ok")) problems << line;
+    }
+    if (!problems.isEmpty()) throw Error(QStringLiteral("%1: %2").arg(filePath, problems.join(QStringLiteral("; "))));
+    return true;
+  } catch (const Error& e) {
+    if (error) *error = e.text();
+    return false;
+  }
+}
+
+bool Table::fileInUse(const QString& filePath) {
+  const QFileInfo fi(filePath);
+  return fi.exists() && detail::findOpen(fi.canonicalFilePath()) != nullptr;
+}
+
 // ---- open and close ----------------------------------------------------------
 
 void Table::open() {

@@ -118,6 +118,11 @@ class Table {
   // The files that make up the table (one: the data file itself).
   QStringList tableFiles() const;
   static QStringList tableFiles(const QString& filePath);
+  // Whether some Table holds the file at the native path open.
+  static bool fileInUse(const QString& filePath);
+  // Whether the file at the native path is one of our tables and whole
+  // (every page and record of it readable); false with the reason.
+  static bool verifyFile(const QString& filePath, QString* error = nullptr);
 
   // ---- open and close -----------------------------------------------------
   // Opens the bound file. Throws when it is missing, not one of our tables,

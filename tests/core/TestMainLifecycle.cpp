@@ -54,6 +54,9 @@ class MainLifecycleTest : public LifecycleTest {
 
 TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   ASSERT_TRUE(app().write(QStringLiteral("Temp_/left.txt"), "x"));
+  // The staging folders of an open that was killed, one with a subfolder.
+  ASSERT_TRUE(app().write(QStringLiteral("Temp_/RestoreAb12Cd/zelk_m.dat"), "x"));
+  ASSERT_TRUE(app().write(QStringLiteral("Temp_/RestoreXy34Zw/deeper/zelk.ini"), "x"));
   ASSERT_TRUE(app().write(QStringLiteral("UpDate/Skins/skin.txt"), "x"));
   ASSERT_TRUE(app().write(QStringLiteral("UpDate/UpTemp/part.txt"), "x"));
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("CYLib/CyButton.lbs"))));
@@ -63,6 +66,7 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   const zelk::ZelkState& st = zelk::state();
 
   EXPECT_FALSE(exists("Temp_/left.txt"));
+  EXPECT_TRUE(QDir(app().file(QStringLiteral("Temp_"))).entryList({QStringLiteral("Restore*")}, QDir::Dirs).isEmpty());
   EXPECT_FALSE(exists("UpDate/Skins"));
   EXPECT_FALSE(exists("UpDate/UpTemp"));
   EXPECT_TRUE(exists("Temp_/FoodCompTab.dat"));
@@ -411,3 +415,131 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
 }
 
 }  // namespace
+
+namespace {
+
+QString opts() { return winpath::resolve(QStringLiteral("Options.ini")); }
+
+}  // namespace
+
+// An Options.ini the start cannot use is said once, replaced by the
+// template (the damaged one kept as Options.ini.bad), and the close then
+// finds no day changed.
+TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
+  messagesExpected = true;
+  struct Case {
+    const char* name;
+    std::function<bool()> spoil;  // false: the case cannot be made here
+    bool keptBad;
+  };
+  const Case cases[] = {
+      {"missing", [] { return QFile::remove(opts()); }, false},
+      {"empty", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray()); }, true},
+      {"garbage", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray("\x01\xfe\x00 no settings", 17)); }, true},
+      {"folder", [] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); }, true},
+      {"unreadable",
+       [] {
+         QFile::setPermissions(opts(), QFileDevice::Permissions());
+         return !QFile(opts()).open(QIODevice::ReadOnly);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    if (!c.spoil()) {
+      QFile::setPermissions(opts(), QFile::ReadOwner | QFile::WriteOwner);
+      continue;  // this user reads every file
+    }
+    ASSERT_TRUE(life().FormCreate({}));
+    const QStringList shown = dialogs().messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("设置文件 Options.ini"))) << shown[0].toStdString();
+    EXPECT_EQ(shown[0].contains(QStringLiteral("Options.ini.bad")), c.keptBad);
+    EXPECT_EQ(QFileInfo::exists(opts() + QStringLiteral(".bad")), c.keptBad);
+    EXPECT_TRUE(QFileInfo(opts()).isFile());
+    EXPECT_EQ(opt(kZElk, QStringLiteral("SaveAlter3")), QStringLiteral("0"));
+    dialogs().clear();
+    EXPECT_EQ(life().FormClose(), CloseAction::Free);
+    EXPECT_TRUE(questions().isEmpty()) << questions().join('|').toStdString();
+    QFile::setPermissions(opts() + QStringLiteral(".bad"), QFile::ReadOwner | QFile::WriteOwner);
+  }
+}
+
+// A damaged table of SdbFile\ or CYLib\ is named at start and laid out
+// again: a built-in one from the data the program carries, one the user
+// fills empty; the damaged file stays as <name>.bad.
+TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
+  messagesExpected = true;
+  struct Case {
+    const char* file;
+    bool truncate;  // else garbage
+  };
+  const Case cases[] = {{"SdbFile/FoodYYcf.dat", true}, {"SdbFile/FoodYYcf.dat", false},
+                        {"SdbFile/RyRNI.dat", false},   {"SdbFile/SWLBLast.dat", true},
+                        {"CYLib/CYBaseM.dat", false},   {"SdbFile/Foodrank.dat", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.truncate ? " truncated" : " garbage"));
+    restart();
+    const QString path = app().file(QString::fromUtf8(c.file));
+    QByteArray bytes = readAll(path);
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_TRUE(db::Table::verifyFile(path));
+    bytes = c.truncate ? bytes.left(bytes.size() / 2 > 4096 ? bytes.size() / 2 : 2048)
+                       : QByteArray(int(bytes.size()), '\x5a');
+    ASSERT_TRUE(app().write(QString::fromUtf8(c.file), bytes));
+    ASSERT_FALSE(db::Table::verifyFile(path));
+
+    ASSERT_TRUE(life().FormCreate({}));
+    const QString shown = dialogs().messages().join('|');
+    EXPECT_EQ(dialogs().messages().size(), 1) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.file).replace('/', '\\'))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("无法重新建立"))) << shown.toStdString();
+    QString error;
+    EXPECT_TRUE(db::Table::verifyFile(path, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(path + QStringLiteral(".bad")), bytes);
+    // The person table came back whole: no base-data upgrade is announced.
+    EXPECT_TRUE(dm().DBTable_Ry.isOpen());
+    EXPECT_GT(zelk::state().foodNames.size(), 1600);
+  }
+  // A second start finds everything whole and says nothing.
+  restart();
+  ASSERT_TRUE(life().FormCreate({}));
+  EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+}
+
+// A close asked for during a long operation runs when it ends; one asked
+// for while the close itself runs (its save questions) is dropped; no long
+// operation starts inside another.
+TEST_F(MainLifecycleTest, ACloseDuringALongOperationWaitsForItsEnd) {
+  messagesExpected = true;
+  ASSERT_TRUE(life().FormCreate({}));
+  {
+    const zelk::BusyGuard saving(life());
+    ASSERT_TRUE(bool(saving));
+    EXPECT_FALSE(bool(zelk::BusyGuard(life())));
+    EXPECT_EQ(life().FormClose(), CloseAction::None);
+    EXPECT_TRUE(life().closePending());
+    EXPECT_TRUE(exists("Working"));
+    EXPECT_EQ(view().closeRequests, 0);
+  }
+  EXPECT_EQ(view().closeRequests, 1);
+  EXPECT_FALSE(life().closePending());
+  EXPECT_FALSE(life().busy());
+
+  // The save at close lets a second close through: it changes nothing.
+  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  dialogs().answer(0);  // "保存"
+  CloseAction inner = CloseAction::Free;
+  life().hooks.saveDay = [&](int, bool) {
+    inner = life().FormClose();
+    EXPECT_TRUE(exists("Working"));
+    return SaveResult::Saved;
+  };
+  EXPECT_EQ(life().FormClose(), CloseAction::Free);
+  EXPECT_EQ(inner, CloseAction::None);
+  EXPECT_EQ(questions().size(), 1) << questions().join('|').toStdString();
+  EXPECT_FALSE(life().closePending());
+  EXPECT_EQ(view().closeRequests, 1);
+  EXPECT_FALSE(exists("Working"));
+}

@@ -12,6 +12,7 @@
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
 #include "core/archive/BackupFile.h"
+#include "core/basedata/BaseData.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
@@ -34,6 +35,9 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -805,3 +809,62 @@ TEST_F(FileMenuTest, ASummaryTableThatCannotBeEmptiedClosesKeepingTheWorkspace) 
 }
 
 }  // namespace
+
+// The archive lets window events run while it writes. A close that gets
+// through then (the window manager's, or the user's second one) waits for
+// the save instead of releasing the workspace under it, no second save
+// starts inside the first, and the window closes once the save is done.
+TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
+  enum class Close { Direct, Queued };
+  for (const Close how : {Close::Direct, Close::Queued}) {
+    SCOPED_TRACE(int(how));
+    dropWindow();
+    QDir(app.file(QStringLiteral("Working"))).removeRecursively();
+    openWindow();
+    enterNoodles();
+    zelk::MarkChanged();
+    const QString file = user(QStringLiteral("long save.Zlk"));
+    QFile::remove(file);
+    int progressCalls = 0;
+    bool refusedInside = false;
+    zelk::BackupFile1().OnProgress = [&](zelk::TBackupFile&, const QString&, int, bool&) {
+      if (progressCalls++ > 0) return;
+      if (how == Close::Direct) refusedInside = !window->close();
+      // A second save asked for meanwhile does not start, and the window
+      // takes no clicks: its tables are the save's.
+      item("N_Save1")->trigger();
+      item("N_New")->trigger();
+      QTabBar* tabs = window->grids()->tabs();
+      QSignalSpy tabChanges(tabs, &QTabBar::currentChanged);
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+      EXPECT_EQ(tabChanges.count(), 0);
+    };
+    struct Reset {
+      ~Reset() { zelk::BackupFile1().OnProgress = nullptr; }
+    } reset;
+    if (how == Close::Queued) QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    popup();
+    dialogs->clear();
+    dialogs->answer(file);
+    // Were the close question asked under the save, "不保存" would release
+    // the workspace the save is writing.
+    dialogs->answer(2);
+    item("N_Save1")->trigger();
+    EXPECT_GT(progressCalls, 0);
+    if (how == Close::Direct) {
+      EXPECT_TRUE(refusedInside);
+    }
+    ASSERT_TRUE(QFile::exists(file)) << messages().toStdString();
+    EXPECT_FALSE(messages().contains(QStringLiteral("保存失败 Error: 0022"))) << messages().toStdString();
+    EXPECT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
+    EXPECT_EQ(window->grids()->tabs()->currentIndex(), 0);
+    // Saved, so the close that waited asked nothing and went through.
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->lifecycle().busy());
+    EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Working"))));
+    dialogs->clear();
+    openWindow();
+    openFile(file);
+    EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")}) << messages().toStdString();
+  }
+}

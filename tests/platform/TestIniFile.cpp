@@ -146,3 +146,39 @@ TEST(IniFile, ReadsGbkText) {
   EXPECT_EQ(readAll(p), gbk::encode(QStringLiteral("[性别]\r\nName=女\r\n")));
   EXPECT_EQ(ini::readString(p, QStringLiteral("性别"), QStringLiteral("Name")), QStringLiteral("女"));
 }
+
+// The accessors keep each file parsed between calls; every write by them,
+// by a document of its own or by anyone else on disk shows at the next read.
+TEST(IniFile, ReadsSeeEveryWriteAndEveryChangeOnDisk) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("Options.ini"));
+  const auto value = [&p] { return ini::readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("none")); };
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
+  EXPECT_EQ(value(), QStringLiteral("1"));
+  EXPECT_EQ(value(), QStringLiteral("1"));
+  // In place, the same size, at once: within one tick of the time stamps.
+  {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(0));
+    f.write("[S]\r\nk=2\r\n");
+  }
+  EXPECT_EQ(value(), QStringLiteral("2"));
+  ASSERT_TRUE(app.write(QStringLiteral("Options.ini"), "[S]\r\nk=333\r\n"));
+  EXPECT_EQ(value(), QStringLiteral("333"));
+  ini::IniDocument doc;
+  ASSERT_TRUE(doc.load(p));
+  ASSERT_TRUE(doc.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("4")));
+  ASSERT_TRUE(doc.save(p));
+  EXPECT_EQ(value(), QStringLiteral("4"));
+  ASSERT_TRUE(ini::deleteKey(p, QStringLiteral("S"), QStringLiteral("k")));
+  EXPECT_EQ(value(), QStringLiteral("none"));
+  EXPECT_FALSE(ini::keyExists(p, QStringLiteral("S"), QStringLiteral("k")));
+  ASSERT_TRUE(ini::writeInt(p, QStringLiteral("S"), QStringLiteral("k"), 5));
+  EXPECT_EQ(ini::readInt(p, QStringLiteral("S"), QStringLiteral("k"), 0), 5);
+  ASSERT_TRUE(QFile::remove(p));
+  EXPECT_EQ(value(), QStringLiteral("none"));
+  ASSERT_TRUE(QDir().mkpath(p));
+  EXPECT_EQ(value(), QStringLiteral("none"));
+  EXPECT_FALSE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("6")));
+}

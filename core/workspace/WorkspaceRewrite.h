@@ -1,0 +1,53 @@
+#pragma once
+// Rewrites of workspace tables that a kill at any moment cannot leave half
+// done. Each new table is written whole under a name of its own beside its
+// target; then a journal naming every replacement is saved in one piece,
+// and only after that are the new files renamed over the old ones. At the
+// next start RecoverWorkspace finishes the renames of a journal it finds
+// and drops new files that no journal names, so the folder holds either
+// all the old tables of a rewrite or all the new ones, each of them whole.
+#include "core/dayfiles/DayRows.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace zelk {
+
+class WorkspaceRewrite {
+ public:
+  // The folder that holds the tables, as tables take it (native or Windows
+  // form, relative to the application folder).
+  explicit WorkspaceRewrite(QString folder);
+  // What was staged and not committed is dropped.
+  ~WorkspaceRewrite();
+  WorkspaceRewrite(const WorkspaceRewrite&) = delete;
+  WorkspaceRewrite& operator=(const WorkspaceRewrite&) = delete;
+
+  // Writes the rows as the new dish and food tables of a day (the day
+  // layouts). Throws db::Error; nothing of the folder has changed then.
+  void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows);
+  // Puts every staged table in place of its target. Throws db::Error when
+  // a target is open or cannot be replaced (nothing changed), or when a
+  // rename failed after the journal was saved (the next start finishes it).
+  void commit();
+
+  // Suffix of the new tables and name of the journal.
+  static const QString& stagedSuffix();
+  static const QString& journalName();
+
+ private:
+  QString folder_;
+  std::vector<std::pair<QString, QString>> staged_;  // new file, target file
+  bool committed_ = false;
+};
+
+// Finishes the renames of an interrupted rewrite of the folder and drops
+// new tables no journal names. True when there was anything to do.
+bool RecoverWorkspace(const QString& folder);
+
+// For tests of kills: with ZELK_ABORT_AT=<point> in the environment the
+// program aborts when it passes that point. Does nothing otherwise.
+void AbortPointForTests(const char* point);
+
+}  // namespace zelk
