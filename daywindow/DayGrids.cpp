@@ -28,8 +28,16 @@ void followCursor(QTableView* grid, db::TableModel& model, std::array<QMetaObjec
   QItemSelectionModel* previous = grid->selectionModel();
   grid->setModel(&model);
   delete previous;
-  links[0] = QObject::connect(&model, &db::TableModel::currentRowChanged, grid, [grid](int row) {
-    if (row >= 0) grid->selectRow(row);
+  links[0] = QObject::connect(&model, &db::TableModel::currentRowChanged, grid, [grid, &model](int row) {
+    if (row < 0) return;
+    // The row is selected in the column the user is in: selectRow() would
+    // put the current cell on the name and open the name editor where an
+    // amount was clicked.
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    const int column = current.isValid() ? current.column() : 0;
+    grid->selectionModel()->setCurrentIndex(model.index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   });
   links[1] = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
                    [&model](const QModelIndex& current) {

@@ -180,8 +180,9 @@ class TZelk30 : public QMainWindow,
   void RxCalculator1Change(double result);
   void DBGrid1Enter();
   void DBGrid1ColEnter();
-  // The pick list over the candidate list, modal.
-  void ShowCandidateList();
+  // The pick list over the candidate list, modal; true when a candidate
+  // was entered.
+  bool ShowCandidateList();
   // The windows the food grid opens; tests script them, so none blocks.
   struct FoodEntryWindows {
     std::function<void(TForm_SwList&)> runPickList;       // default: exec()
@@ -280,6 +281,7 @@ class TZelk30 : public QMainWindow,
   void foodEditButton(int column);
   void openFoodEditorSoon();
   bool appendFoodRow();
+  void takeBackTypedName();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
 
   TDataModule1& dm_;
@@ -311,4 +313,6 @@ class TZelk30 : public QMainWindow,
   entry::FoodGridDelegate* foodDelegate_ = nullptr;
   FoodEntryWindows foodEntryWindows_;
   bool foodEditorPending_ = false;
+  // Text for the name editor the next time it opens (another try).
+  QString pendingNameText_;
 };

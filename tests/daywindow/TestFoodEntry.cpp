@@ -285,7 +285,8 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   expectComputedRow(u("雪梨"), 80);
   EXPECT_TRUE(dialogs->calls().empty());
 
-  // A list closed without a choice keeps the typed text on the unwritten row.
+  // A list closed without a choice keeps the typed text for another try,
+  // in the name editor of a new row the text never reached.
   foods().last();
   foods().append();
   window->selectNameColumn();
@@ -294,13 +295,14 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   window->foodEntryWindows().runPickList = [](TForm_SwList& list) { list.reject(); };
   typeName(QStringLiteral("xl"));
   EXPECT_EQ(foods().state(), db::State::Insert);
-  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("xl"));
+  EXPECT_FALSE(foods().modified());
+  EXPECT_EQ(foods().field(kName).asString(), QString());
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), QStringLiteral("xl"));
   EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
   EXPECT_EQ(foods().recordCount(), rows);
 
-  // No food fits: the warning, and the row is left as typed.
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  // No food fits: the warning, and the same.
   QLineEdit* e = editor();
   ASSERT_NE(e, nullptr);
   e->clear();
@@ -308,7 +310,9 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   typeName(QStringLiteral("vvv"));
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kNoSuchFood);
-  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("vvv"));
+  EXPECT_FALSE(foods().modified());
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), QStringLiteral("vvv"));
   EXPECT_EQ(grid()->currentIndex().column(), 0);
   EXPECT_EQ(foods().recordCount(), rows);
 }
