@@ -48,6 +48,6 @@ class DayGrids : public QWidget {
   QTableView* foodGrid_;
   bool foodNamesEditable_ = true;
   bool selecting_ = false;
-  std::array<QMetaObject::Connection, 2> dishLinks_;
-  std::array<QMetaObject::Connection, 2> foodLinks_;
+  std::array<QMetaObject::Connection, 3> dishLinks_;
+  std::array<QMetaObject::Connection, 3> foodLinks_;
 };

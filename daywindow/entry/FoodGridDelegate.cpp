@@ -104,7 +104,8 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     const bool onNewRow = table.state() == db::State::Insert && index.row() == table.recordCount();
     if (!onNewRow) {
       if (index.row() < 0 || index.row() >= table.recordCount()) return;
-      if (table.recNo() != index.row() + 1) table.setRecNo(index.row() + 1);
+      if (table.state() == db::State::Insert || table.recNo() != index.row() + 1)
+        table.setRecNo(index.row() + 1);
       if (table.state() == db::State::Browse) table.edit();
     }
     const QString field = tableModel->columns().value(kNameColumn).field;
@@ -173,7 +174,8 @@ bool FoodGridDelegate::eventFilter(QObject* object, QEvent* event) {
         return true;
       }
       const QString text = key->text();
-      if (column == kAmountColumn && !text.isEmpty() && text.front().isPrint() &&
+      const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      if (column == kAmountColumn && !command && !text.isEmpty() && text.front().isPrint() &&
           !amountKeyAllowed(editor, text)) {
         refuseAmount(editor);
         return true;

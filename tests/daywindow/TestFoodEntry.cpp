@@ -36,6 +36,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -493,6 +494,60 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   EXPECT_EQ(foods().state(), db::State::Insert);
   EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
   expectComputedRow(u("雪梨"), 90, u("早餐早餐食谱**"));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys as a person types them: to whatever has the focus at the time.
+void typeToFocus(const QString& keys) {
+  for (QChar c : keys) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no focus for " << QString(c).toStdString();
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+void pressToFocus(Qt::Key key) {
+  QPointer<QWidget> target = QApplication::focusWidget();
+  ASSERT_FALSE(target.isNull());
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                  key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+  QApplication::sendEvent(target, &press);
+  if (target.isNull()) return;
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void clickCell(QTableView* grid, int row, int column) {
+  const QRect cell = grid->visualRect(grid->model()->index(row, column));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
+  // The new row's name editor is open below 小麦; the amount of 小麦 is clicked.
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  ASSERT_NE(editor(), nullptr);
+  ASSERT_TRUE(onRow(u("小麦")));
+  const int row = foods().recNo() - 1;
+  foods().last();
+  foods().append();
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  ASSERT_NE(editor(), nullptr);
+  editor()->setFocus();
+  clickCell(grid(), row, 1);
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(entry::FoodGridDelegate::editorColumn(editor()), 1);
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(row, 1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  typeToFocus(QStringLiteral("99"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(foods().recordCount(), 1);
+  expectComputedRow(u("小麦"), 99);
 }
 
 }  // namespace
