@@ -166,6 +166,7 @@ void DayGrids::selectTab(int tab) {
 }
 
 void DayGrids::bind(db::TableModel& dishes, db::TableModel& foods) {
+  closeEditors();
   if (dishGrid_->model() != &dishes) followCursor(dishGrid_, dishes, dishLinks_);
   if (foodGrid_->model() != &foods) {
     followCursor(foodGrid_, foods, foodLinks_);
@@ -180,6 +181,23 @@ void DayGrids::setFoodNameColumnsEditable(bool editable) {
   foodNamesEditable_ = editable;
   foodGrid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                       : QAbstractItemView::NoEditTriggers);
+  // A dish is named by typing into its cell, or renamed after a double click.
+  dishGrid_->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+  if (!editable) closeEditors();
+}
+
+void DayGrids::closeEditors() {
+  for (QTableView* grid : {dishGrid_, foodGrid_}) {
+    // Editors sit on the viewport; closed without a commit, so nothing of
+    // another day or of the summary reaches the rows now shown.
+    for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!w->isVisible()) continue;
+      QAbstractItemDelegate* delegate = grid->itemDelegate();
+      if (delegate) emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+  }
 }
 
 void DayGrids::setFoodNameTitle(const QString& title) {

@@ -33,6 +33,8 @@ class DayGrids : public QWidget {
   void setDishPanelVisible(bool visible);
   void setFoodNameColumnsEditable(bool editable);
   bool foodNameColumnsEditable() const { return foodNamesEditable_; }
+  // Closes every open cell editor of both grids without writing it.
+  void closeEditors();
   void setFoodNameTitle(const QString& title);
 
  signals:

@@ -177,6 +177,9 @@ void TZelk30::setGridColumns() {
                                                {QStringLiteral("餐别"), QString()}};
   for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7}) m->setColumns(dishes);
   for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) m->setColumns(foods);
+  // The summary only shows what the days hold.
+  dm_.DataSource_MCY7.setReadOnly(true);
+  dm_.DataSource_CY7.setReadOnly(true);
 }
 
 void TZelk30::showCaptions() {
@@ -225,6 +228,8 @@ void TZelk30::closeEvent(QCloseEvent* event) {
 }
 
 void TZelk30::TabControl1Change(int tab) {
+  // An editor open on the day left never shows over the next one.
+  grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });

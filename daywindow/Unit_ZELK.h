@@ -180,6 +180,11 @@ class TZelk30 : public QMainWindow,
   void RxCalculator1Change(double result);
   void DBGrid1Enter();
   void DBGrid1ColEnter();
+  // The dish grid DBGrid_M: a new dish row in the current meal (double
+  // click, Insert, or a key on an empty grid), and Enter in its name column.
+  void DBGrid_MDblClick();
+  void DBGrid_MKeyPress(int key);
+  void FocusFoodGrid();
   // The pick list over the candidate list, modal; true when a candidate
   // was entered.
   bool ShowCandidateList();
@@ -281,6 +286,8 @@ class TZelk30 : public QMainWindow,
   void foodEditButton(int column);
   void openFoodEditorSoon();
   bool appendFoodRow();
+  void installDishEntry();
+  bool canStartDish();
   void takeBackTypedName();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
 

@@ -6,6 +6,7 @@
 #include "daywindow/Unit_ZELK.h"
 
 #include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
@@ -142,12 +143,95 @@ void TZelk30::installFoodEntry() {
           foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
         return appendFoodRow();
       }));
+  installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
           });
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
+}
+
+// ---- dish entry in the dish grid DBGrid_M ---------------------------------------
+
+void TZelk30::installDishEntry() {
+  QTableView* grid = grids_->dishGrid();
+  new NewRowStarter(grid, [this, grid](bool anyView) {
+    if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
+    DBGrid_MDblClick();
+    return true;
+  });
+  // Enter in the dish name editor: the name is written, then looked up.
+  connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+            QTableView* dishes = grids_->dishGrid();
+            if (hint != QAbstractItemDelegate::SubmitModelCache || !dishes->isAncestorOf(editor)) return;
+            if (dishes->currentIndex().column() == 0) QTimer::singleShot(0, this, [this] { DBGrid_MKeyPress(kEnter); });
+          });
+}
+
+// A dish can be started in a meal only: the whole day (and the category
+// page) refuse it as they refuse a food, and select breakfast.
+bool TZelk30::canStartDish() {
+  zelk::ZelkState& st = zelk::state();
+  if (!optionsPageShown()) {
+    warnOk(kCategoryPageRefusal);
+    pressMealButton(kBreakfast);
+    SelectMeal(kBreakfast);
+    return false;
+  }
+  if (st.onSummaryTab() || !st.recipeMode()) return false;
+  if (!zelk::CanEnterFood(dm_)) return false;
+  if (st.captions.mealCaption == kWholeDay) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
+    pressMealButton(kBreakfast);
+    SelectMealAndDishes(kBreakfast);
+    return false;
+  }
+  return true;
+}
+
+void TZelk30::DBGrid_MDblClick() {
+  zelk::Reported([&] {
+    if (!canStartDish()) return;
+    db::Table& dishes = dm_.DBTable_MCY0;
+    if (!dishes.isOpen()) return;
+    dm_.clearPendingDishRename();
+    if (dishes.state() != db::State::Insert) dishes.append();
+    QTableView* grid = grids_->dishGrid();
+    const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+  });
+}
+
+void TZelk30::DBGrid_MKeyPress(int key) {
+  if (key != kEnter) return;
+  zelk::Reported([&] {
+    zelk::ZelkState& st = zelk::state();
+    if (st.onSummaryTab() || !st.recipeMode()) return;
+    db::Table& dishes = dm_.DBTable_MCY0;
+    if (!dishes.isOpen() || dishes.isEmpty()) return;
+    // The name was written by the grid (its change event gave the dish its
+    // meal and link); the dish's ingredients are typed next.
+    if (dishes.state() != db::State::Browse) dishes.post();
+    zelk::FilterFoodRows(dm_);
+    enableSaveMenus(true);
+  });
+  FocusFoodGrid();
+}
+
+// The food grid gets the focus in its name column, with a row to type into.
+void TZelk30::FocusFoodGrid() {
+  QTableView* grid = grids_->foodGrid();
+  grid->setFocus();
+  if (grid->model() && grid->model()->rowCount() == 0) {
+    appendFoodRow();
+    return;
+  }
+  selectNameColumn();
+  openFoodEditorSoon();
 }
 
 void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
