@@ -36,10 +36,12 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -548,6 +550,81 @@ TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
   settle();
   EXPECT_EQ(foods().recordCount(), 1);
   expectComputedRow(u("小麦"), 99);
+}
+
+}  // namespace
+
+namespace {
+
+// The real message boxes for a scope, each answered through its own widgets
+// by a timer once its nested event loop runs, as a person answers it: the
+// 确定 button clicked, or Enter pressed.
+class RealMessageBoxes {
+ public:
+  enum class Answer { ClickOk, PressEnter };
+  explicit RealMessageBoxes(Answer answer) : scripted_(ui::installDialogs(ui::makeWidgetDialogs())) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || answered_.contains(box)) return;
+      // The box takes the focus first, as a window manager gives it; it is
+      // answered on the next turn of its loop.
+      if (QApplication::activeWindow() != box) {
+        QApplication::setActiveWindow(box);
+        return;
+      }
+      answered_ << box;
+      texts << box->text();
+      if (answer == Answer::ClickOk) {
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == QStringLiteral("确定")) QTest::mouseClick(b, Qt::LeftButton);
+      } else {
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key_Return);
+      }
+    });
+    timer_.start();
+  }
+  ~RealMessageBoxes() { ui::installDialogs(std::move(scripted_)); }
+
+  QStringList texts;
+
+ private:
+  std::unique_ptr<ui::Dialogs> scripted_;
+  QTimer timer_;
+  QList<QPointer<QMessageBox>> answered_;
+};
+
+TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
+  messagesExpected = true;
+  zelk::state().dayFilePaths[0] = app.file(QStringLiteral("早餐测试"));
+  window->workspace().ShowFileCaption();
+  const QString title = window->windowTitle();
+  ASSERT_TRUE(title.contains(u("早餐测试")));
+  for (const auto answer : {RealMessageBoxes::Answer::ClickOk, RealMessageBoxes::Answer::PressEnter}) {
+    window->pressMealButton(u("全日"));
+    window->SelectMeal(u("全日"));
+    foods().last();
+    foods().append();
+    window->selectNameColumn();
+    window->openNameInputMethod();
+    ASSERT_NE(editor(), nullptr);
+    QApplication::setActiveWindow(window.get());
+    editor()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    {
+      RealMessageBoxes boxes(answer);
+      typeToFocus(QStringLiteral("x"));
+      settle();
+      EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});
+    }
+    EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+    EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
+    EXPECT_EQ(window->windowTitle(), title);
+    // The refused key reached no row, and the window takes the next entry.
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_EQ(foods().recordCount(), 1);
+  }
 }
 
 }  // namespace
