@@ -628,3 +628,134 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Chinese name committed by the input method into the focused editor.
+void commitToFocus(const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(target, &commit);
+}
+
+// An empty day (tab 2) on breakfast, the food grid focused as after a click.
+class EmptyDayEntryTest : public FoodEntryTest {
+ protected:
+  void SetUp() override {
+    FoodEntryTest::SetUp();
+    window->grids()->tabs()->setCurrentIndex(2);
+    ASSERT_EQ(zelk::state().currentTab, 2);
+    window->pressMealButton(u("早餐"));
+    window->SelectMealAndDishes(u("早餐"));
+    ASSERT_TRUE(foods().isEmpty());
+    ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+    QApplication::setActiveWindow(window.get());
+    window->results()->setFocus();
+    grid()->setFocus();
+    settle();
+  }
+  // The food grid's rows as shown.
+  QStringList shownNames() {
+    QStringList names;
+    for (int r = 0; r < dm->DataSource_CY0.rowCount(); ++r)
+      names << dm->DataSource_CY0.index(r, 0).data().toString();
+    return names;
+  }
+};
+
+TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) {
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱"));
+  EXPECT_EQ(shownNames(), QStringList{u("雪梨")});
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(0, 1));
+  typeToFocus(QStringLiteral("120"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  // The next name goes where the focus is: the new row's name editor.
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  commitToFocus(u("苹果（代表值）"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(shownNames().mid(0, 2), (QStringList{u("雪梨"), u("苹果（代表值）")}));
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱"));
+}
+
+TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
+  window->setIngredientListMode();
+  window->pressMealButton(u("早餐"));
+  window->SelectMeal(u("早餐"));
+  // A click into the empty grid gives the row to type into.
+  QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+  settle();
+  for (const auto& [name, amount] : {std::pair{u("雪梨"), QStringLiteral("120")},
+                                     std::pair{u("苹果（代表值）"), QStringLiteral("80")}}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    ASSERT_EQ(entry::FoodGridDelegate::editorColumn(editor()), 0);
+    commitToFocus(name);
+    pressToFocus(Qt::Key_Return);
+    settle();
+    typeToFocus(amount);
+    pressToFocus(Qt::Key_Return);
+    settle();
+  }
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
+  expectComputedRow(u("苹果（代表值）"), 80, u("早餐早餐食谱**"));
+}
+
+TEST_F(FoodEntryTest, AmountsOutsideZeroTo999999Point9AreRefusedWithAMessage) {
+  messagesExpected = true;
+  struct Case {
+    const char* keys;
+    double stored;  // what the row holds after the keys and Enter
+    int refusals;
+  };
+  // Each refused key leaves the text as it was; "." alone is no amount.
+  const Case cases[] = {{"-5", 5, 1},          {"1e9", 19, 1},        {"abc", 100, 3},
+                        {"1000000", 100000, 1}, {"12.55", 12.5, 1},    {".", 100, 1},
+                        {"999999.9", 999999.9, 0}, {"0", 0, 0},        {"7.", 7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(onRow(u("小麦")));
+    foods().edit();
+    foods().setValue(QStringLiteral("用量"), 100.0);
+    foods().post();
+    ASSERT_TRUE(onRow(u("小麦")));
+    QApplication::setActiveWindow(window.get());
+    grid()->setFocus();
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    ASSERT_NE(editor(), nullptr);
+    editor()->setFocus();
+    editor()->selectAll();
+    dialogs->clear();
+    for (int i = 0; i < 3; ++i) dialogs->answer(ui::MsgResult::Ok);
+    typeToFocus(QString::fromLatin1(c.keys));
+    pressToFocus(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dialogs->messages(), QStringList(c.refusals, zelk::kAmountRefused));
+    if (QWidget* open = editor(); open && entry::FoodGridDelegate::editorColumn(open) == 1) {
+      // Refused at Enter: the editor keeps the text; leaving it writes nothing.
+      window->results()->setFocus();
+      settle();
+    }
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), c.stored);
+    EXPECT_GE(foods().field(nutrients::dayField(1)).asFloat(), 0.0);
+  }
+  // The calculator is held to the same range.
+  dialogs->clear();
+  dialogs->answer(ui::MsgResult::Ok);
+  window->foodEntryWindows().runCalculator = [] { return std::optional<double>(-3); };
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  window->DBGrid1EditButtonClick();
+  EXPECT_EQ(dialogs->messages(), QStringList{zelk::kAmountRefused});
+}
+
+}  // namespace
