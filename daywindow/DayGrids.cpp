@@ -194,8 +194,10 @@ void DayGrids::closeEditors() {
     // another day or of the summary reaches the rows now shown.
     for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (!w->isVisible()) continue;
+      const QModelIndex at = grid->indexAt(w->geometry().center());
       QAbstractItemDelegate* delegate = grid->itemDelegate();
-      if (delegate) emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+      if (delegate && at.isValid() && grid->indexWidget(at) == w)
+        emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
     }
   }
 }

@@ -18,6 +18,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -239,7 +240,13 @@ void TZelk30::N1_AllDeleteClick() {
   zelk::Reported([&] { workspace().N1_AllDeleteClick(); });
 }
 
-void TZelk30::Timer_formControlTimer() { FocusEntryGrid(); }
+void TZelk30::Timer_formControlTimer() {
+  // Someone already typing in a grid keeps the row being typed.
+  const QWidget* focus = QApplication::focusWidget();
+  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
+  FocusEntryGrid();
+}
 
 void TZelk30::FocusEntryGrid() {
   QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();

@@ -17,6 +17,7 @@
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/SideButtons.h"
 #include "daywindow/Unit_ZELK.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
@@ -42,6 +43,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -756,6 +758,129 @@ TEST_F(FoodEntryTest, AmountsOutsideZeroTo999999Point9AreRefusedWithAMessage) {
   grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
   window->DBGrid1EditButtonClick();
   EXPECT_EQ(dialogs->messages(), QStringList{zelk::kAmountRefused});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
+  // Breakfast holds a food; lunch is empty and chosen with the focus in the
+  // food grid (the meal buttons take no focus).
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  typeToFocus(QStringLiteral("100"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  db::Table& dishes = dm->DBTable_MCY0;
+  QTableView* dishGrid = window->grids()->dishGrid();
+  const auto lunch = [&] {
+    window->grids()->closeEditors();
+    if (foods().state() == db::State::Insert) foods().cancel();
+    if (dishes.state() == db::State::Insert) dishes.cancel();
+    window->pressMealButton(u("午餐"));
+    window->SelectMealAndDishes(u("午餐"));
+    settle();
+    ASSERT_EQ(dm->DataSource_CY0.rowCount(), 0);
+    ASSERT_EQ(dm->DataSource_MCY0.rowCount(), 0);
+  };
+  struct Road {
+    const char* what;
+    bool dishGrid;
+    std::function<void(QTableView*)> act;
+  };
+  const std::vector<Road> roads = {
+      {"click", false, [](QTableView* g) { QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"double click", false, [](QTableView* g) { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"a key", false, [](QTableView* g) { QTest::keyClick(g, Qt::Key_B); }},
+      {"Insert", false, [](QTableView* g) { QTest::keyClick(g, Qt::Key_Insert); }},
+      {"double click", true, [](QTableView* g) { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"a key", true, [](QTableView* g) { QTest::keyClick(g, Qt::Key_B); }},
+      {"Insert", true, [](QTableView* g) { QTest::keyClick(g, Qt::Key_Insert); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(std::string(road.what) + (road.dishGrid ? " in the dish grid" : " in the food grid"));
+    lunch();
+    QTableView* g = road.dishGrid ? dishGrid : grid();
+    g->setFocus();
+    road.act(g);
+    settle();
+    db::Table& t = road.dishGrid ? dishes : foods();
+    EXPECT_EQ(t.state(), db::State::Insert);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(g->viewport()->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_EQ(g->currentIndex().row(), t.recordCount());
+    EXPECT_EQ(g->currentIndex().column(), 0);
+  }
+
+  // A lunch dish named in its grid takes its ingredients next.
+  lunch();
+  dishGrid->setFocus();
+  QTest::mouseDClick(dishGrid->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+  settle();
+  commitToFocus(u("青菜汤"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(dishes.field(QStringLiteral("饭菜名称")).asString(), u("青菜汤"));
+  EXPECT_EQ(dishes.field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), editor());
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  typeToFocus(QStringLiteral("50"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(shownNames().mid(0, 1), QStringList{u("雪梨")});
+  foods().setFiltered(false);
+  EXPECT_EQ(foods().recordCount(), 2);
+  foods().last();
+  EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
+  EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), 50);
+
+  // The entry windows' buttons say why they do nothing yet.
+  for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) {
+    QToolButton* b = window->sideButtons()->button(QString::fromLatin1(name));
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_TRUE(b->toolTip().contains(u("尚未提供"))) << name;
+  }
+}
+
+TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay) {
+  messagesExpected = true;
+  // Junk typed into the new row: the warning, then the user leaves the day.
+  for (const QString& junk : {QStringLiteral("，，，"), QString(60, QLatin1Char('w'))}) {
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText(junk);
+    dialogs->answer(ui::MsgResult::Ok);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dialogs->messages().last(), zelk::kNoSuchFood);
+  }
+  // A stale editor of this day never shows over the next one.
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 0));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), u("小麦"));
+  window->grids()->tabs()->setCurrentIndex(1);
+  settle();
+  for (QLineEdit* e : grid()->viewport()->findChildren<QLineEdit*>())
+    EXPECT_FALSE(e->isVisible() && e->text() == u("小麦"));
+  window->grids()->tabs()->setCurrentIndex(0);
+  settle();
+  foods().setFiltered(false);
+  for (int r = 0; r < foods().recordCount(); ++r) {
+    const int meal = foods().fieldIndex(QStringLiteral("餐别"));
+    EXPECT_FALSE(foods().valueAt(r, meal).toString().isEmpty()) << r;
+  }
+  EXPECT_EQ(foods().recordCount(), 1);
+
+  // The summary's grids take no edits.
+  window->setFoodNameColumnsEditable(false);
+  EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(window->grids()->dishGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(dm->DataSource_CY7.setData(dm->DataSource_CY7.index(0, 0), QStringLiteral("x")));
 }
 
 }  // namespace
