@@ -401,7 +401,7 @@ void TZelk30::RxCalculator1Change(double result) {
       warnOk(zelk::kAmountRefused);
       return;
     }
-    // Every digit of the amount: the shortest form would round 123456.8 to 123457.
+    // Every digit of the amount, never a rounded short form.
     const QString text = QString::number(rounded, 'g', 15);
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());

@@ -28,12 +28,12 @@ bool currentFoodHasMeal(TDataModule1& dm) {
 }  // namespace
 
 bool AmountTextAllowed(const QString& text) {
-  static const QRegularExpression partial(QStringLiteral("^\\d{0,6}(\\.\\d?)?$"));
+  static const QRegularExpression partial(QStringLiteral("^\\d{0,5}(\\.\\d?)?$"));
   return partial.match(text).hasMatch();
 }
 
 std::optional<double> ParseAmount(const QString& text) {
-  static const QRegularExpression whole(QStringLiteral("^(\\d{1,6}(\\.\\d?)?|\\.\\d)$"));
+  static const QRegularExpression whole(QStringLiteral("^(\\d{1,5}(\\.\\d?)?|\\.\\d)$"));
   QString t = text.trimmed();
   if (!whole.match(t).hasMatch()) return std::nullopt;
   if (t.endsWith(QLatin1Char('.'))) t.chop(1);

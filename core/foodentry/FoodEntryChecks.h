@@ -24,11 +24,11 @@ inline const std::array<QString, 7> kMealButtonOrder = {
 
 // Amounts typed into the day food grid: a number from 0 to kMaxAmount with
 // at most one decimal (as the calculator rounds it), in the weight unit of
-// the workspace. Six whole digits keep a day's totals readable in the
-// results table.
-inline constexpr double kMaxAmount = 999999.9;
+// the workspace. Five whole digits keep a day's totals within the columns
+// of the results table.
+inline constexpr double kMaxAmount = 99999.9;
 inline const QString kAmountRefused =
-    QStringLiteral("用量只能录入 0～999999.9 之间的数字（最多一位小数）。");
+    QStringLiteral("用量只能录入 0～99999.9 之间的数字（最多一位小数）。");
 // True when the text is such an amount or may become one by typing on
 // (empty, "12.").
 bool AmountTextAllowed(const QString& text);

@@ -331,7 +331,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
     double amount;
   };
   // A large amount keeps its decimal.
-  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{123456.75, 123456.8}, Case{100, 100}}) {
+  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{99999.75, 99999.8}, Case{100, 100}}) {
     window->foodEntryWindows().runCalculator = [&] { return std::optional<double>(c.result); };
     ASSERT_TRUE(onRow(u("小麦")));
     grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
@@ -711,7 +711,7 @@ TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
   expectComputedRow(u("苹果（代表值）"), 80, u("早餐早餐食谱**"));
 }
 
-TEST_F(FoodEntryTest, AmountsOutsideZeroTo999999Point9AreRefusedWithAMessage) {
+TEST_F(FoodEntryTest, AmountsOutsideZeroTo99999Point9AreRefusedWithAMessage) {
   messagesExpected = true;
   struct Case {
     const char* keys;
@@ -720,8 +720,8 @@ TEST_F(FoodEntryTest, AmountsOutsideZeroTo999999Point9AreRefusedWithAMessage) {
   };
   // Each refused key leaves the text as it was; "." alone is no amount.
   const Case cases[] = {{"-5", 5, 1},          {"1e9", 19, 1},        {"abc", 100, 3},
-                        {"1000000", 100000, 1}, {"12.55", 12.5, 1},    {".", 100, 1},
-                        {"999999.9", 999999.9, 0}, {"0", 0, 0},        {"7.", 7, 0}};
+                        {"100000", 10000, 1}, {"12.55", 12.5, 1},    {".", 100, 1},
+                        {"99999.9", 99999.9, 0}, {"0", 0, 0},        {"7.", 7, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     ASSERT_TRUE(onRow(u("小麦")));
@@ -752,12 +752,17 @@ TEST_F(FoodEntryTest, AmountsOutsideZeroTo999999Point9AreRefusedWithAMessage) {
   }
   // The calculator is held to the same range.
   dialogs->clear();
-  dialogs->answer(ui::MsgResult::Ok);
-  window->foodEntryWindows().runCalculator = [] { return std::optional<double>(-3); };
+  for (const double result : {-3.0, 123456.75, 99999.96}) {
+    dialogs->answer(ui::MsgResult::Ok);
+    window->foodEntryWindows().runCalculator = [result] { return std::optional<double>(result); };
+    ASSERT_TRUE(onRow(u("小麦")));
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    window->DBGrid1EditButtonClick();
+    settle();
+  }
+  EXPECT_EQ(dialogs->messages(), QStringList(3, zelk::kAmountRefused));
   ASSERT_TRUE(onRow(u("小麦")));
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
-  window->DBGrid1EditButtonClick();
-  EXPECT_EQ(dialogs->messages(), QStringList{zelk::kAmountRefused});
+  EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 7);
 }
 
 }  // namespace
