@@ -223,6 +223,9 @@ void TZelk30::setGridColumns() {
                                                {QStringLiteral("餐别"), QString()}};
   for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7}) m->setColumns(dishes);
   for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) m->setColumns(foods);
+  // The summary only shows what the days hold.
+  dm_.DataSource_MCY7.setReadOnly(true);
+  dm_.DataSource_CY7.setReadOnly(true);
 }
 
 void TZelk30::showCaptions() {
@@ -286,6 +289,8 @@ void TZelk30::TabControl1Change(int tab) {
     grids_->selectTab(zelk::state().currentTab);
     return;
   }
+  // An editor open on the day left never shows over the next one.
+  grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
@@ -295,7 +300,13 @@ void TZelk30::N1_AllDeleteClick() {
   zelk::Reported([&] { workspace().N1_AllDeleteClick(); });
 }
 
-void TZelk30::Timer_formControlTimer() { FocusEntryGrid(); }
+void TZelk30::Timer_formControlTimer() {
+  // Someone already typing in a grid keeps the row being typed.
+  const QWidget* focus = QApplication::focusWidget();
+  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
+  FocusEntryGrid();
+}
 
 void TZelk30::FocusEntryGrid() {
   QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
