@@ -26,7 +26,7 @@ SetupIni SetupIni::read(const QString& path) {
 }
 
 std::optional<QString> DottedVersion(const QString& serial) {
-  if (serial.size() != 8 || !SerialNumber(serial)) return std::nullopt;
+  if (serial.size() != 8 || serial.trimmed() != serial || !SerialNumber(serial)) return std::nullopt;
   QStringList parts;
   for (int i = 0; i < 8; i += 2) parts << QString::number(serial.mid(i, 2).toInt());
   return parts.join(QLatin1Char('.'));
