@@ -425,24 +425,31 @@ void SetupWizard::btnexitClick() {
   }
 }
 
+bool SetupWizard::AskToClose() {
+  if (ui::dialogs().message(ui::MsgKind::Question, QStringLiteral("退出安装"), kExitQuestion,
+                            ui::MsgButtons::OkCancel) != ui::MsgResult::Ok)
+    return false;
+  closing_ = true;
+  done(QDialog::Rejected);
+  return true;
+}
+
 void SetupWizard::closeEvent(QCloseEvent* event) {
-  if (closing_ || session_.installStarted) {
+  // Only the user's closing of the window asks; the program's own end
+  // (quitting the application) does not.
+  if (closing_ || session_.installStarted || !event->spontaneous()) {
     QDialog::closeEvent(event);
     return;
   }
-  if (ui::dialogs().message(ui::MsgKind::Question, QStringLiteral("退出安装"), kExitQuestion,
-                            ui::MsgButtons::OkCancel) == ui::MsgResult::Ok) {
-    closing_ = true;
+  if (AskToClose())
     event->accept();
-    done(QDialog::Rejected);
-  } else {
+  else
     event->ignore();
-  }
 }
 
 void SetupWizard::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    if (!session_.installStarted) AskToClose();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -40,6 +40,9 @@ class SetupWizard : public QDialog {
   bool CheckInstalledVersion();
   // The finish page after the installation (from the progress window).
   void ShowFinishPage();
+  // The question of closing the window before the installation: true
+  // when the user chose to end the installer.
+  bool AskToClose();
 
   QPushButton* nextButton() const { return btnNext_; }
   QPushButton* backButton() const { return btnPri_; }
