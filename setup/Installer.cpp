@@ -140,9 +140,16 @@ bool Installer::ensureSubDir(const QString& folder) {
   native.replace(QLatin1Char('\\'), QLatin1Char('/'));
   const QString dir = installDir_ + native;
   if (QFileInfo(dir).isDir()) return true;
+  // One message per folder; every line below it still counts as failed.
+  const QString message = QStringLiteral("创建文件夹\\") + folder + QStringLiteral(" 失败");
+  if (failedFolders_.contains(folder)) {
+    failed(dir, message, false);
+    return false;
+  }
   status(QStringLiteral("创建文件夹\\") + folder);
   if (QDir().mkpath(dir)) return true;
-  failed(dir, QStringLiteral("创建文件夹\\") + folder + QStringLiteral(" 失败"), true);
+  failedFolders_ << folder;
+  failed(dir, message, true);
   return false;
 }
 
@@ -172,6 +179,7 @@ bool Installer::backUpUserData() {
 
 InstallResult Installer::run() {
   result_ = InstallResult();
+  failedFolders_.clear();
   progress(1);
   status(StatusPath(installDir_, ini_.programFile));
   if (!ensureInstallDir()) return result_;

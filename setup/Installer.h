@@ -101,6 +101,7 @@ class Installer {
   bool desktopShortcut_ = true;
   QDateTime now_;
   InstallResult result_;
+  QStringList failedFolders_;
 };
 
 // Writes a desktop entry (atomically). execArgs are appended to the quoted

@@ -417,7 +417,7 @@ void SetupWizard::btnpriClick() {
 }
 
 void SetupWizard::btnexitClick() {
-  if (btnExit_->text() != QLatin1String("退出")) return;
+  if (btnExit_->text() != QStringLiteral("退出")) return;
   if (ui::dialogs().message(ui::MsgKind::Question, windowTitle(), kExitQuestion, ui::MsgButtons::YesNo) ==
       ui::MsgResult::Yes) {
     closing_ = true;
