@@ -166,7 +166,12 @@ bool Installer::backUpUserData() {
     if (!IsUserDataPath(e.path)) continue;
     const QString existing = installDir_ + e.nativePath();
     if (!QFileInfo(existing).isFile()) continue;
-    if (folder.isEmpty()) folder = installDir_ + BackupFolderName(now_) + QLatin1Char('/');
+    if (folder.isEmpty()) {
+      // A second installation within the same second keeps the first copy.
+      const QString base = installDir_ + BackupFolderName(now_);
+      folder = base + QLatin1Char('/');
+      for (int n = 2; QFileInfo::exists(folder); ++n) folder = base + QStringLiteral("-%1/").arg(n);
+    }
     const QString copy = folder + e.nativePath();
     if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !copyAtomically(existing, copy, false)) {
       failed(copy, QStringLiteral("备份用户数据失败: ") + existing, true);

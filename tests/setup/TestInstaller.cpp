@@ -133,6 +133,14 @@ TEST_F(SetupTest, UpgradeKeepsTheReplacedUserDataInADatedBackupFolder) {
   }
   // Only user data is kept; the program is simply replaced.
   EXPECT_FALSE(QFileInfo::exists(r.backupFolder + QStringLiteral("ZELK")));
+
+  // Once more within the same second: the first copy stays as it was.
+  Installer third = makeInstaller(dir);
+  third.setNow(when);
+  const InstallResult r3 = third.run();
+  ASSERT_TRUE(r3.succeeded());
+  EXPECT_EQ(r3.backupFolder, dir + QStringLiteral("Backup/20261216-010203-2/"));
+  EXPECT_EQ(readAll(r.backupFolder + QStringLiteral("Options.ini")), "user's own Options.ini");
 }
 
 TEST_F(SetupTest, FolderThatCannotBeWrittenIsCountedAndListed) {
