@@ -16,10 +16,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,30 @@ bool mainProgramEnded() {
                             ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return false;
   return setup::EndMainProgram(*pid, pump);
+}
+
+// A termination request (logout, kill) ends the installer the normal way,
+// so that its scratch folder is removed.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void quitOnTermination() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char c;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+    QApplication::exit(1);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
 }
 
 bool preparePayload(const QTemporaryDir& scratch, setup::SetupSession& session, QString* error) {
@@ -118,6 +147,7 @@ int main(int argc, char** argv) {
         QObject::connect(wizard.get(), &QDialog::finished, formain.get(), [&formain] { formain->close(); });
         QTimer::singleShot(0, wizard.get(), [&wizard] { wizard->show(); });
         runonce::InstallInstanceTestHook(formain.get());
+        quitOnTermination();
         rc = QApplication::exec();
       }
     } else if (!mayRun) {
