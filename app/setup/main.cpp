@@ -1,28 +1,157 @@
 // Program block of ZelkorSetup: the same single-instance guard as ZELK, then
-// the title and the installer's windows.
+// the title and the installer's windows: the backdrop (the main window) and
+// the wizard on top of it.
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/RunOnce.h"
+#include "platform/text/Gbk.h"
+#include "setup/Backdrop.h"
+#include "setup/Payload.h"
+#include "setup/RunningProgram.h"
+#include "setup/SetupChoices.h"
+#include "setup/SetupSession.h"
+#include "setup/SetupWizard.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a running ZELK gets to close (its save questions included)
+// before the user is offered to end it.
+constexpr int kCloseWaitMs = 20000;
+
+const QString kNotEndedQuestion = QStringLiteral(
+    "Zelkor没有结束运行（它可能正在等待您回答是否保存数据）。\r\r要强制结束Zelkor吗？未保存的数据将会丢失。");
+
+// Test runs answer the installer's questions from ZELK_SETUP_ANSWERS
+// ("yes,no,ok,cancel" in order), so no real modal box waits for a person.
+void installTestAnswers() {
+  const QByteArray answers = qgetenv("ZELK_SETUP_ANSWERS");
+  if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return;
+  auto scripted = std::make_unique<ui::ScriptedDialogs>();
+  for (const QByteArray& a : answers.split(',')) {
+    if (a == "yes") scripted->answer(ui::MsgResult::Yes);
+    else if (a == "no") scripted->answer(ui::MsgResult::No);
+    else if (a == "ok") scripted->answer(ui::MsgResult::Ok);
+    else scripted->answer(ui::MsgResult::Cancel);
+  }
+  ui::installDialogs(std::move(scripted));
+}
+
+// A running ZELK of this user: false when the installer must end.
+bool mainProgramEnded() {
+  const auto pid = setup::RunningMainProgram();
+  if (!pid) return true;
+  auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), setup::kMainRunningQuestion,
+                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    return false;
+  if (setup::AskToCloseAndWait(*pid, kCloseWaitMs, pump)) return true;
+  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), kNotEndedQuestion,
+                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    return false;
+  return setup::EndMainProgram(*pid, pump);
+}
+
+// A termination request (logout, kill) ends the installer the normal way,
+// so that its scratch folder is removed.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void quitOnTermination() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char c;
+    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+    QApplication::exit(1);
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+bool preparePayload(const QTemporaryDir& scratch, setup::SetupSession& session, QString* error) {
+  const QString archive = scratch.filePath(setup::kPayloadArchive);
+  if (!QFile::copy(setup::kPayloadResource, archive)) {
+    *error = QStringLiteral("安装程序缺少安装文件");
+    return false;
+  }
+  session.payloadFolder = scratch.filePath(QStringLiteral("payload"));
+  auto manifest = setup::ExtractPayload(archive, session.payloadFolder, error);
+  QFile::remove(archive);
+  if (!manifest) return false;
+  session.manifest = *manifest;
+  for (const setup::ManifestEntry& e : session.manifest) {
+    const QString file = setup::PayloadFile(session.payloadFolder, e);
+    if (e.path == setup::kSetupIniFile) session.ini = setup::SetupIni::read(file);
+    if (e.path == setup::kAgreementFile) {
+      QFile f(file);
+      if (f.open(QIODevice::ReadOnly)) session.agreementText = gbk::decode(f.readAll());
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   runonce::OpenInstanceMapping();
   int rc = 0;
   {
     QApplication app(argc, argv);
-    if (!runonce::AlreadyRunning()) {
+    ui::installDialogs(ui::makeWidgetDialogs());
+    installTestAnswers();
+    // A running ZELK is asked to close first; otherwise (or when the user
+    // keeps it) the guard brings the running program to the front.
+    const bool mayRun = mainProgramEnded();
+    if (mayRun && !runonce::AlreadyRunning()) {
       QApplication::setApplicationName(QStringLiteral("zelkorSetup"));
       QApplication::setApplicationDisplayName(QStringLiteral("zelkorSetup"));
-      // The backdrop is the main window; the wizard joins it with the installer.
-      auto formain = std::make_unique<QMainWindow>();
-      formain->setObjectName(QStringLiteral("Formain"));
-      runonce::SetInstanceWindow(formain.get());
-      formain->show();
-      runonce::InstallInstanceTestHook(formain.get());
-      rc = QApplication::exec();
+      // The scratch folder is private to this run and goes with it.
+      QTemporaryDir scratch;
+      setup::SetupSession session;
+      QString error;
+      if (!scratch.isValid() || !preparePayload(scratch, session, &error)) {
+        ui::error(error.isEmpty() ? QStringLiteral("无法创建临时文件夹") : error, QStringLiteral("zelkorSetup"));
+        rc = 1;
+      } else {
+        session.installDir = setup::DefaultInstallDir(session.ini);
+        auto formain = std::make_unique<setup::Backdrop>(session.ini.caption);
+        auto wizard = std::make_unique<setup::SetupWizard>(session, formain.get());
+        wizard->setWindowFlag(Qt::Dialog);
+        ui::dialogs().setParentWindow(wizard.get());
+        runonce::SetInstanceWindow(formain.get());
+        // Borderless over the whole screen, also where no window manager
+        // would maximise it.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) formain->setGeometry(screen->geometry());
+        formain->showMaximized();
+        QObject::connect(wizard.get(), &QDialog::finished, formain.get(), [&formain] { formain->close(); });
+        QTimer::singleShot(0, wizard.get(), [&wizard] { wizard->show(); });
+        runonce::InstallInstanceTestHook(formain.get());
+        quitOnTermination();
+        rc = QApplication::exec();
+      }
+    } else if (!mayRun) {
+      runonce::AlreadyRunning();  // the kept program comes to the front
     }
     // While the application object still exists, so the socket closes cleanly.
     runonce::CloseInstanceMapping();

@@ -1,6 +1,8 @@
 #include "platform/instance/RunOnce.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +30,11 @@ constexpr int kConnectMs = 250;
 
 const QByteArray kRestoreRequest = "restore\n";
 const QByteArray kRestoredReply = "ok\n";
+// The installer asks who holds the guard, and asks a running ZELK to close
+// the way the user closes it (so that its save questions run).
+const QByteArray kWhoRequest = "who\n";
+const QByteArray kCloseRequest = "close\n";
+const QByteArray kClosingReply = "closing\n";
 
 struct Guard {
   bool opened = false;
@@ -87,6 +94,20 @@ void answerRequest(QLocalSocket* socket) {
     return;
   }
   const QByteArray line = socket->readLine(256);
+  if (line == kWhoRequest) {
+    socket->write(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + ' ' +
+                  QByteArray::number(qint64(::getpid())) + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
+    return;
+  }
+  if (line == kCloseRequest) {
+    if (QWidget* w = guard().window.data()) QTimer::singleShot(0, w, [w] { w->close(); });
+    socket->write(kClosingReply);
+    socket->flush();
+    socket->disconnectFromServer();
+    return;
+  }
   if (line != kRestoreRequest) {
     socket->abort();
     return;
@@ -140,6 +161,34 @@ bool startServer() {
 }
 
 enum class Answer { Restored, Busy, Unreachable };
+
+// One request line and its one-line answer; empty when the holder did not
+// answer in time.
+QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(kConnectMs)) return QByteArray();
+  socket.write(request);
+  socket.waitForBytesWritten(kConnectMs);
+  QElapsedTimer timer;
+  timer.start();
+  while (!socket.canReadLine()) {
+    const qint64 left = waitMs - timer.elapsed();
+    if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) break;
+  }
+  return socket.canReadLine() ? socket.readLine(256) : QByteArray();
+}
+
+// True when another process holds the lock.
+bool heldElsewhere() {
+  Guard& g = guard();
+  if (g.lockFd < 0 || g.held) return false;
+  if (::flock(g.lockFd, LOCK_EX | LOCK_NB) == 0) {
+    ::flock(g.lockFd, LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
+}
 
 Answer askHolder(const QString& path, int waitMs) {
   QLocalSocket socket;
@@ -214,6 +263,23 @@ bool AlreadyRunning() {
 }
 
 void SetInstanceWindow(QWidget* window) { guard().window = window; }
+
+std::optional<InstanceHolder> QueryInstanceHolder() {
+  if (!heldElsewhere()) return std::nullopt;
+  const QByteArray reply = exchange(guard().serverPath, kWhoRequest, kHolderWaitMs).trimmed();
+  const int blank = reply.lastIndexOf(' ');
+  bool ok = false;
+  const qint64 pid = blank > 0 ? reply.mid(blank + 1).toLongLong(&ok) : 0;
+  if (!ok || pid <= 0) return std::nullopt;
+  return InstanceHolder{QString::fromUtf8(reply.left(blank)), pid};
+}
+
+bool AskInstanceHolderToClose() {
+  if (!heldElsewhere()) return false;
+  return exchange(guard().serverPath, kCloseRequest, kHolderWaitMs) == kClosingReply;
+}
+
+bool InstanceHeldElsewhere() { return heldElsewhere(); }
 
 void ReleaseInstanceGuard() { unlock(); }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -43,6 +44,19 @@ void ReleaseInstanceGuard();
 // Called after the holder has restored its window on request of a later
 // start, with the widget that was brought to the front (may be null).
 void SetInstanceRestoredHandler(std::function<void(QWidget* raised)> handler);
+
+// The program holding the guard when another process of this user holds it:
+// its file name ("ZELK", "ZelkorSetup") and process id, as it reports them.
+struct InstanceHolder {
+  QString program;
+  qint64 pid = 0;
+};
+std::optional<InstanceHolder> QueryInstanceHolder();
+// Asks the holder to close its main window the way the user does; true when
+// it took the request (it may still refuse to close, e.g. on a question).
+bool AskInstanceHolderToClose();
+// True while another process holds the guard.
+bool InstanceHeldElsewhere();
 
 // The per-user name of the local socket and the path of the lock file, as
 // they are at this moment (they follow XDG_RUNTIME_DIR / TMPDIR).

@@ -52,11 +52,13 @@ QString lockPathIn(const QString& runtimeDir) {
 // One started program with the guard's test reports on stdout.
 class Program {
  public:
-  Program(const QString& name, const QString& runtimeDir) {
+  Program(const QString& name, const QString& runtimeDir, const QString& answers = QStringLiteral("no")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
+    // The installer's question whether to end a running ZELK: keep it.
+    env.insert(QStringLiteral("ZELK_SETUP_ANSWERS"), answers);
     process_.setProcessEnvironment(env);
     process_.setProgram(programPath(name));
     process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -132,8 +134,8 @@ class SingleInstanceTest : public ::testing::Test {
     ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZELK"))));
     ASSERT_TRUE(QFile::exists(programPath(QStringLiteral("ZelkorSetup"))));
   }
-  std::unique_ptr<Program> start(const char* name) {
-    return std::make_unique<Program>(QString::fromLatin1(name), runtime_.path());
+  std::unique_ptr<Program> start(const char* name, const char* answers = "no") {
+    return std::make_unique<Program>(QString::fromLatin1(name), runtime_.path(), QString::fromLatin1(answers));
   }
   // A further start that must find the holder: ends at once, shows nothing.
   void expectCaptured(const char* name) {
@@ -161,7 +163,8 @@ TEST_F(SingleInstanceTest, FurtherStartRestoresTheRunningProgramAndEnds) {
       {"ZELK", "minimize", "ZELK", "restored Zelk30 minimized=0"},
       {"ZELK", "modal", "ZELK", "restored GuardTestDialog minimized=0"},
       {"ZELK", "minimize", "ZelkorSetup", "restored Zelk30 minimized=0"},
-      {"ZelkorSetup", nullptr, "ZELK", "restored Formain minimized=0"},
+      // The installer's wizard is its modal dialog: it comes to the front.
+      {"ZelkorSetup", nullptr, "ZELK", "restored FormSchedule minimized=0"},
   };
   for (const CaptureCase& c : cases) {
     SCOPED_TRACE(std::string(c.holder) + " / " + (c.prepare ? c.prepare : "-") + " / " + c.second);
@@ -182,6 +185,22 @@ TEST_F(SingleInstanceTest, FurtherStartRestoresTheRunningProgramAndEnds) {
     ASSERT_TRUE(holder->finish());
     EXPECT_EQ(holder->process().exitCode(), 0);
   }
+}
+
+TEST_F(SingleInstanceTest, InstallerAsksARunningMainProgramToCloseAndThenRuns) {
+  auto zelk = start("ZELK");
+  ASSERT_FALSE(zelk->waitLine("ready").isEmpty());
+  // "Yes" to ending the running program: it is asked to close the way the
+  // user closes it, ends by itself, and the installer takes the guard.
+  auto installer = start("ZelkorSetup", "yes");
+  ASSERT_TRUE(zelk->finish()) << "the running program was not asked to close";
+  EXPECT_EQ(zelk->process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(zelk->process().exitCode(), 0);
+  ASSERT_FALSE(installer->waitLine("ready").isEmpty()) << "the installer did not come up";
+  expectCaptured("ZELK");
+  EXPECT_EQ(installer->waitLine("restored"), "restored FormSchedule minimized=0");
+  installer->send("quit");
+  ASSERT_TRUE(installer->finish());
 }
 
 TEST_F(SingleInstanceTest, EndedHolderNeverCapturesLaterStarts) {

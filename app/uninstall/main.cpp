@@ -1,0 +1,42 @@
+// The uninstaller, installed beside ZELK as Uninstall: asks, then removes
+// what the installation's manifest installed and its records. The user's
+// data files stay unless the user asks for them to go too.
+//   Uninstall [--yes] [--remove-data]   (answers given on the command line)
+#include "platform/dialogs/Dialogs.h"
+#include "setup/Payload.h"
+#include "setup/SetupIni.h"
+#include "setup/Uninstaller.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Uninstall"));
+  ui::installDialogs(ui::makeWidgetDialogs());
+  const QStringList args = QApplication::arguments();
+  const QString dir = QApplication::applicationDirPath() + QLatin1Char('/');
+  if (!setup::IsInstallFolder(dir)) {
+    ui::error(QStringLiteral("在 ") + dir + QStringLiteral(" 中找不到安装记录 Setup.log，无法卸载。"),
+              QStringLiteral("卸载"));
+    return 1;
+  }
+  const setup::SetupIni ini = setup::SetupIni::read(dir + setup::kSetupIniFile);
+  const bool yes = args.contains(QStringLiteral("--yes"));
+  if (!yes && !ui::confirm(QStringLiteral("确定要从您的电脑中卸载 ") + ini.caption + QStringLiteral(" 吗？"),
+                           QStringLiteral("卸载")))
+    return 0;
+  bool removeData = args.contains(QStringLiteral("--remove-data"));
+  if (!yes && !removeData)
+    removeData = ui::confirm(QStringLiteral("要同时删除您的数据文件吗？\r\r（菜肴库、用户食物、快捷列表、保存的食谱）\r\r"
+                                            "    按 [Yes] 删除；按 [No] 保留在 ") + dir,
+                             QStringLiteral("卸载"));
+  const setup::UninstallResult r = setup::Uninstall(dir, removeData);
+  if (!yes) {
+    if (r.ok())
+      ui::inform(ini.caption + QStringLiteral(" 已经从您的电脑中卸载。"), QStringLiteral("卸载"));
+    else
+      ui::error(QStringLiteral("以下文件未能删除：\r") + r.failures.join(QLatin1Char('\r')), QStringLiteral("卸载"));
+  }
+  return r.ok() ? 0 : 1;
+}

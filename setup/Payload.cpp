@@ -1,0 +1,183 @@
+#include "setup/Payload.h"
+
+#include "core/archive/BackupFile.h"
+#include "platform/text/Gbk.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace setup {
+namespace {
+
+bool fail(QString* error, const QString& text) {
+  if (error) *error = text;
+  return false;
+}
+
+QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+
+// Folders of the application folder that an installation carries; anything
+// else there (a workspace, scratch folders) belongs to a run of the program.
+const char* const kCarriedFolders[] = {"CYLib", "PrintFiles", "SdbFile", "UserFile", "XsznText"};
+
+struct Text {
+  const char* name;
+  const char* source;
+  const char* installedAs;
+};
+const Text kTexts[] = {{"FileTxt1", "History.txt", "History.txt"},
+                       {"FileTxt2", "Readme.txt", "Readme.txt"},
+                       {"FileTxt4", "agreement.txt", nullptr},
+                       {"FileTxt6", "Setup.ini", "Setup.ini"}};
+
+QStringList filesBelow(const QString& dir) {
+  QStringList out;
+  QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
+  std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  return out;
+}
+
+QString windowsPath(QString relative) { return relative.replace(QLatin1Char('/'), QLatin1Char('\\')); }
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+Manifest ManifestForAppFolder(const QString& appDir) {
+  const QString app = slash(appDir);
+  Manifest m;
+  m.append({QStringLiteral("FileExe"), QStringLiteral("exename"), QStringLiteral("ZELK")});
+  m.append({QStringLiteral("uninstall"), QStringLiteral("exename"), kUninstallFile});
+  m.append({QStringLiteral("FileIni"), QStringLiteral("ininame"), QStringLiteral("Options.ini")});
+  m.append({QStringLiteral("FileTxt1"), QStringLiteral("txtname"), QStringLiteral("History.txt")});
+  m.append({QStringLiteral("FileTxt2"), QStringLiteral("txtname"), QStringLiteral("Readme.txt")});
+  m.append({QStringLiteral("FileTxt4"), QStringLiteral("txtname"), kAgreementFile});
+  m.append({QStringLiteral("FileTxt5"), QStringLiteral("txtname"), kManifestFile});
+  m.append({QStringLiteral("FileTxt6"), QStringLiteral("txtname"), kSetupIniFile});
+
+  int other = 0;
+  const QStringList top = QDir(app).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  for (const QString& f : top) {
+    const bool known = std::any_of(m.begin(), m.end(), [&f](const ManifestEntry& e) {
+      return e.path.compare(f, Qt::CaseInsensitive) == 0;
+    });
+    if (!known) {
+      ++other;
+      m.append({QStringLiteral("File%1").arg(other), QStringLiteral("name"), f});
+    }
+  }
+  for (const char* folder : kCarriedFolders) {
+    const QString name = QLatin1String(folder);
+    const QString dir = app + name;
+    if (!QFileInfo(dir).isDir()) continue;
+    int db = 0, txt = 0, n = 0;
+    for (const QString& rel : filesBelow(dir)) {
+      const QString path = name + QLatin1Char('\\') + windowsPath(rel);
+      const QString suffix = QFileInfo(rel).suffix().toLower();
+      if (name == QLatin1String("SdbFile") && suffix == QLatin1String("des")) {
+        m.append({QStringLiteral("SdbFiledes"), QStringLiteral("desname"), path});
+      } else if (name == QLatin1String("SdbFile") && suffix == QLatin1String("txt")) {
+        ++txt;
+        m.append({QStringLiteral("SdbFileTxt%1").arg(txt), QStringLiteral("Txtname%1").arg(txt), path});
+      } else if (name == QLatin1String("SdbFile") || name == QLatin1String("CYLib")) {
+        ++db;
+        m.append({name + QStringLiteral("DB%1").arg(db), QStringLiteral("DBname%1").arg(db), path});
+      } else {
+        ++n;
+        m.append({name + QString::number(n), QStringLiteral("name%1").arg(n), path});
+      }
+    }
+  }
+  return m;
+}
+
+bool BuildPayload(const QString& appDir, const QString& textsDir, const QString& outDir,
+                  QString* error) {
+  const QString app = slash(appDir);
+  const QString texts = slash(textsDir);
+  for (const QString& needed : {QStringLiteral("ZELK"), kUninstallFile})
+    if (!QFileInfo(app + needed).isFile()) return fail(error, app + needed + QStringLiteral(" is missing"));
+
+  QTemporaryDir staging;
+  if (!staging.isValid()) return fail(error, QStringLiteral("no temporary folder"));
+  const QString stage = slash(staging.path());
+  const Manifest manifest = ManifestForAppFolder(app);
+  const QByteArray manifestBytes = EncodeManifest(manifest);
+
+  for (const ManifestEntry& e : manifest) {
+    const QString target = stage + e.name.toLower();
+    if (QFileInfo::exists(target)) return fail(error, QStringLiteral("resource name used twice: ") + e.name);
+    if (e.name == QLatin1String("FileTxt5")) {
+      if (!writeFile(target, manifestBytes)) return fail(error, QStringLiteral("cannot write ") + target);
+      continue;
+    }
+    const auto text = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                   [&e](const Text& t) { return e.name == QLatin1String(t.name); });
+    if (text != std::end(kTexts)) {
+      QFile src(texts + QLatin1String(text->source));
+      if (!src.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read ") + src.fileName());
+      QString body = QString::fromUtf8(src.readAll());
+      body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+      const auto encoded = gbk::tryEncode(body);
+      if (!encoded) return fail(error, src.fileName() + QStringLiteral(" has text without a GBK form"));
+      if (!writeFile(target, *encoded)) return fail(error, QStringLiteral("cannot write ") + target);
+      continue;
+    }
+    if (!QFile::copy(app + e.nativePath(), target))
+      return fail(error, QStringLiteral("cannot copy ") + app + e.nativePath());
+  }
+
+  QDir().mkpath(outDir);
+  const QString archive = slash(outDir) + kPayloadArchive;
+  zelk::TBackupFile backup;
+  backup.setBackupTitle(QStringLiteral("ZelkorSetup"));
+  backup.setSetArchiveFlag(false);
+  backup.setAtomicSave(true);
+  QString message;
+  backup.OnError = [&message](zelk::TBackupFile&, int, const QString& text) { message = text; };
+  if (!backup.Backup({stage + QStringLiteral("*")}, archive))
+    return fail(error, archive + QStringLiteral(": ") + message);
+  if (!writeFile(slash(outDir) + kManifestFile, manifestBytes))
+    return fail(error, QStringLiteral("cannot write ") + slash(outDir) + kManifestFile);
+  return true;
+}
+
+std::optional<Manifest> ExtractPayload(const QString& archivePath, const QString& folder,
+                                       QString* error) {
+  zelk::TBackupFile backup;
+  backup.setRestoreFullPath(false);
+  QString message;
+  backup.OnError = [&message](zelk::TBackupFile&, int, const QString& text) { message = text; };
+  if (!backup.Restore(archivePath, slash(folder))) {
+    fail(error, message.isEmpty() ? QStringLiteral("cannot read ") + archivePath : message);
+    return std::nullopt;
+  }
+  auto manifest = ReadManifest(slash(folder) + QStringLiteral("filetxt5"));
+  if (!manifest) {
+    fail(error, QStringLiteral("the payload carries no manifest"));
+    return std::nullopt;
+  }
+  for (const ManifestEntry& e : *manifest)
+    if (!QFileInfo(PayloadFile(folder, e)).isFile()) {
+      fail(error, QStringLiteral("the payload lacks ") + e.name);
+      return std::nullopt;
+    }
+  return manifest;
+}
+
+QString PayloadFile(const QString& folder, const ManifestEntry& entry) {
+  return slash(folder) + entry.name.toLower();
+}
+
+}  // namespace setup

@@ -1,0 +1,172 @@
+#include "setup/ProgressWindow.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "setup/SetupChoices.h"
+
+#include <QCloseEvent>
+#include <cmath>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace setup {
+
+// Pages flying from a folder to a folder while files are written.
+class CopyAnimation : public QWidget {
+ public:
+  explicit CopyAnimation(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ams"));
+    setFixedSize(272, 60);
+    timer_.setInterval(60);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      phase_ = (phase_ + 1) % 20;
+      update();
+    });
+  }
+  void setActive(bool on) { on ? timer_.start() : timer_.stop(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto folder = [&p](int x) {
+      p.setPen(QColor(160, 120, 20));
+      p.setBrush(QColor(240, 200, 80));
+      p.drawRect(x, 22, 44, 30);
+      p.drawRect(x, 16, 18, 8);
+    };
+    folder(8);
+    folder(width() - 52);
+    const int span = width() - 104;
+    const int x = 52 + span * phase_ / 19;
+    const int y = 18 - int(14.0 * std::sin(3.14159 * phase_ / 19.0));
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawRect(x, y, 16, 20);
+  }
+
+ private:
+  QTimer timer_;
+  int phase_ = 0;
+};
+
+ProgressWindow::ProgressWindow(SetupSession& session, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), session_(session) {
+  setObjectName(QStringLiteral("Formsec"));
+  setFixedSize(359, 205);
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setStyleSheet(QStringLiteral("#Formsec { border: 1px solid #7f9db9; }"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 14, 16, 14);
+  ams_ = new CopyAnimation(this);
+  layout->addWidget(ams_, 0, Qt::AlignHCenter);
+  lbls_ = new QLabel(this);
+  lbls_->setObjectName(QStringLiteral("lbls"));
+  layout->addWidget(lbls_);
+  pgbs_ = new QProgressBar(this);
+  pgbs_->setObjectName(QStringLiteral("pgbs"));
+  pgbs_->setRange(0, 100);
+  pgbs_->setTextVisible(false);
+  layout->addWidget(pgbs_);
+  btncel_ = new QPushButton(QStringLiteral("取消"), this);
+  btncel_->setObjectName(QStringLiteral("btncel"));
+  layout->addWidget(btncel_, 0, Qt::AlignRight);
+  connect(btncel_, &QPushButton::clicked, this, [this] { btncelClick(); });
+}
+
+void ProgressWindow::showEvent(QShowEvent* event) {
+  // Centred on the desktop.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  QDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  QTimer::singleShot(0, this, [this] { Install(); });
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+  // Only the installation's end or "取消" close this window.
+  if (running_) event->ignore();
+  else QDialog::closeEvent(event);
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (running_) btncelClick();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool ProgressWindow::step() {
+  QElapsedTimer pause;
+  pause.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (pause.elapsed() < session_.pauseMs && !cancelRequested_);
+  return !cancelRequested_;
+}
+
+void ProgressWindow::Install() {
+  try {
+    Installer installer(session_.ini, session_.manifest, session_.payloadFolder, session_.installDir,
+                        session_.folders);
+    installer.setDesktopShortcut(session_.desktopShortcut);
+    installer.onStatus = [this](const QString& text) {
+      lbls_->setText(text);
+      lbls_->setVisible(!text.isEmpty());
+    };
+    installer.onProgress = [this](int v) { pgbs_->setValue(std::min(v, 100)); };
+    installer.onError = [this](const QString& text) { ui::error(text, windowTitle()); };
+    installer.onStep = [this] { return step(); };
+    running_ = true;
+    ams_->setActive(true);
+    session_.result = installer.run();
+  } catch (...) {
+    session_.result.failures.append({session_.installDir, QStringLiteral("安装程序内部错误")});
+  }
+  running_ = false;
+  ams_->setActive(false);
+  const InstallResult& r = session_.result;
+  if (r.cancelled || r.programBusy) {
+    session_.installStarted = false;
+    done(QDialog::Rejected);
+    return;
+  }
+  if (!r.completed) {
+    // The folder could not be made: the window stays until cancelled.
+    btncel_->setText(QStringLiteral("取消"));
+    return;
+  }
+  finished_ = true;
+  btncel_->setEnabled(false);
+  QTimer::singleShot(1000, this, [this] {
+    emit installationEnded();
+    done(QDialog::Accepted);
+  });
+}
+
+void ProgressWindow::btncelClick() {
+  if (!running_) {
+    // After a stopped installation only closing is left.
+    session_.installStarted = false;
+    done(QDialog::Rejected);
+    return;
+  }
+  if (ui::dialogs().message(ui::MsgKind::Question, QStringLiteral("退出安装"), kCancelQuestion,
+                            ui::MsgButtons::OkCancel) == ui::MsgResult::Ok)
+    cancelRequested_ = true;
+}
+
+}  // namespace setup

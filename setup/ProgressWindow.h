@@ -1,0 +1,53 @@
+#pragma once
+// The progress window (Formsec): runs the installation when it first shows,
+// with its status line, a small copy animation, the progress bar and
+// "取消".
+#include "setup/SetupSession.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace setup {
+
+class CopyAnimation;
+
+class ProgressWindow : public QDialog {
+  Q_OBJECT
+ public:
+  ProgressWindow(SetupSession& session, QWidget* parent = nullptr);
+
+  // Set while the installation runs; cleared once it has ended.
+  bool running() const { return running_; }
+  bool finished() const { return finished_; }
+  QLabel* statusLine() const { return lbls_; }
+  QProgressBar* progressBar() const { return pgbs_; }
+  QPushButton* cancelButton() const { return btncel_; }
+
+  // Emitted (once) a second after the installation ended.
+  Q_SIGNAL void installationEnded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Install();
+  void btncelClick();
+  bool step();
+
+  SetupSession& session_;
+  QLabel* lbls_ = nullptr;
+  CopyAnimation* ams_ = nullptr;
+  QProgressBar* pgbs_ = nullptr;
+  QPushButton* btncel_ = nullptr;
+  bool started_ = false;
+  bool running_ = false;
+  bool finished_ = false;
+  bool cancelRequested_ = false;
+};
+
+}  // namespace setup

@@ -1,0 +1,97 @@
+#pragma once
+// The setup wizard (FormSchedule): welcome, agreement, install folder with
+// the volume grid, confirmation, (installation), finish.
+#include "setup/SetupChoices.h"
+#include "setup/SetupSession.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace setup {
+
+class SetupWizard : public QDialog {
+  Q_OBJECT
+ public:
+  enum Page { Welcome = 0, Agreement = 1, Folder = 2, Confirm = 3, Installing = 4, Finish = 5 };
+
+  SetupWizard(SetupSession& session, QWidget* parent = nullptr);
+
+  int page() const;
+  // The volumes the grid shows (tests give their own).
+  void setVolumes(const QList<Volume>& volumes) { volumes_ = volumes; }
+
+  // Handlers, one per control.
+  void BtnNextClick();
+  void btnpriClick();
+  void btnexitClick();
+  void Button1Click();
+  void DiskGridDblClick(int row);
+  void RefreshDiskGrid();
+  // Runs once when the wizard first becomes active; false when the user
+  // chose to end the installer.
+  bool CheckInstalledVersion();
+  // The finish page after the installation (from the progress window).
+  void ShowFinishPage();
+  // The question of closing the window before the installation: true
+  // when the user chose to end the installer.
+  bool AskToClose();
+
+  QPushButton* nextButton() const { return btnNext_; }
+  QPushButton* backButton() const { return btnPri_; }
+  QPushButton* exitButton() const { return btnExit_; }
+  QLineEdit* pathEdit() const { return editPath_; }
+  QTableWidget* diskGrid() const { return grid_; }
+  QCheckBox* shortcutBox() const { return shortcut_; }
+  QCheckBox* runBox() const { return run_; }
+  QRadioButton* disagreeButton() const { return disagree_; }
+  QLabel* headerTitle() const { return label4_; }
+  QLabel* headerSubtitle() const { return label5_; }
+  QLabel* finishLabel() const { return finishLabel_; }
+  QLabel* finishNote() const { return finishNote_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void showPage(int page);
+  void setHeader(const QString& title, const QString& subtitle);
+  void takeFolderFromEdit();
+  void finish();
+  void runInstallation();
+
+  SetupSession& session_;
+  QList<Volume> volumes_;
+  bool closing_ = false;  // an answered exit: no second question
+  QStackedWidget* book_ = nullptr;
+  QWidget* top_ = nullptr;
+  QLabel* label4_ = nullptr;
+  QLabel* label5_ = nullptr;
+  QWidget* imageLeft_ = nullptr;
+  QPushButton* btnPri_ = nullptr;
+  QPushButton* btnNext_ = nullptr;
+  QPushButton* btnExit_ = nullptr;
+  QLabel* welcomeTitle_ = nullptr;
+  QLabel* welcomeText_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
+  QRadioButton* agree_ = nullptr;
+  QRadioButton* disagree_ = nullptr;
+  QLineEdit* editPath_ = nullptr;
+  QTableWidget* grid_ = nullptr;
+  QCheckBox* shortcut_ = nullptr;
+  QLabel* confirmText_ = nullptr;
+  QLabel* finishLabel_ = nullptr;
+  QLabel* finishNote_ = nullptr;
+  QCheckBox* run_ = nullptr;
+};
+
+}  // namespace setup
