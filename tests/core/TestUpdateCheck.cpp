@@ -248,3 +248,28 @@ TEST(UpdateCheckStall, AbortEndsTheCheck) {
     EXPECT_FALSE(other.start(serverAt(stall.port(), QStringLiteral("newer")), kOwn, t));
   }
 }
+
+TEST(UpdateCheckTls, FtpsVerifiesTheServerCertificate) {
+  LoopbackFtpServer server({{QStringLiteral("newer"), {QStringLiteral("UpFiles/Zelkor_2070313_.txt")}}},
+                           LoopbackFtpServer::Kind::Ftps);
+  ASSERT_GT(server.port(), 0) << server.errors().toStdString();
+  UpdateCheck check;
+  UpdateServer s = serverAt(server.port(), QStringLiteral("newer"));
+  s.server.tls = true;
+  // A certificate nobody vouches for is refused.
+  EXPECT_EQ(runCheck(check, s).outcome, Outcome::Failed);
+  // Verified against its own certificate, the log-in goes through; the
+  // listing then fails here because the test server cannot hold TLS on its
+  // data connections, which the check takes as a failure like any other.
+  s.server.caFile = server.certificateFile();
+  const ftp::Listing verified = ftp::listFolder(s.server, s.folder);
+  EXPECT_NE(verified.curlCode, 60);  // CURLE_PEER_FAILED_VERIFICATION
+  EXPECT_NE(verified.status, ftp::Status::LoginRefused);
+  s.server.caFile.clear();
+  const ftp::Listing unverified = ftp::listFolder(s.server, s.folder);
+  EXPECT_EQ(unverified.curlCode, 60);
+  // Without TLS the server refuses the log-in.
+  s.server.tls = false;
+  const Outcome plain = runCheck(check, s).outcome;
+  EXPECT_TRUE(plain == Outcome::LoginRefused || plain == Outcome::Failed);
+}

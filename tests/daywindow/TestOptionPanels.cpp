@@ -525,3 +525,41 @@ TEST(InformationWindows, BaseDataPicturesTakeTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// With ZELK_SCREENSHOT_DIR set: each option panel half-way up and fully
+// open over the day record window, the About window, and the toolbar's
+// update button once a newer version is known.
+TEST_F(OptionPanelsTest, Screenshots) {
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
+  start();
+  const char* const names[4] = {"weight", "diners", "savemode", "autoupdate"};
+  for (int n = 0; n < 4; ++n) {
+    const QString name = QString::fromLatin1(names[n]);
+    bool midSaved = false;
+    window->runOptionPanel = [&](OptionPanel& p) {
+      QObject::connect(p.animation(), &QPropertyAnimation::valueChanged, &p, [&] {
+        if (midSaved || p.height() < p.openGeometry().height() / 2) return;
+        midSaved = window->grab().save(dir + QStringLiteral("/panel-%1-opening.png").arg(name));
+      });
+      QObject::connect(&p, &OptionPanel::opened, &p, [&] {
+        EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/panel-%1-open.png").arg(name)));
+        p.cancelButton()->click();
+      });
+      return p.exec();
+    };
+    window->StatusBarPro1PanelClick(n);
+    EXPECT_TRUE(midSaved) << names[n];
+  }
+  info::AboutWindow about(window.get());
+  about.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(about.grab().save(dir + QStringLiteral("/about.png")));
+  about.close();
+  window->updates()->setImage(UpdateController::kNewerImage);
+  EXPECT_TRUE(window->toolbar()->grab().save(dir + QStringLiteral("/toolbar-newer.png")));
+}
+
+}  // namespace

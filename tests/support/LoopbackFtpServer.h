@@ -4,7 +4,9 @@
 // account per probe, each with a home folder the test fills. Listings are
 // sorted by name, and every entry shows the owner and group "up_2079999_x",
 // so a "_" of those fields is in every listed line. The "stall" kind
-// accepts connections and never answers. The server ends with the object.
+// accepts connections and never answers; the "ftps" kind requires explicit
+// TLS with a self-signed certificate for 127.0.0.1 (certificateFile()).
+// The server ends with the object.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,7 @@ namespace testsupport {
 
 class LoopbackFtpServer {
  public:
-  enum class Kind { Ftp, Stall };
+  enum class Kind { Ftp, Stall, Ftps };
 
   // Accounts: user name → the files of its home folder (paths below it).
   explicit LoopbackFtpServer(const std::map<QString, QStringList>& accounts, Kind kind = Kind::Ftp) {
@@ -40,7 +42,10 @@ class LoopbackFtpServer {
       if (!f.open(QIODevice::WriteOnly)) return;
       f.write(kScript);
     }
-    QStringList args{script, kind == Kind::Stall ? QStringLiteral("stall") : QStringLiteral("ftp"), dir_.path()};
+    const QString kindName = kind == Kind::Stall  ? QStringLiteral("stall")
+                             : kind == Kind::Ftps ? QStringLiteral("ftps")
+                                                  : QStringLiteral("ftp");
+    QStringList args{script, kindName, dir_.path()};
     for (const auto& [user, files] : accounts) args << user;
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                             : QStringLiteral("python3");
@@ -65,6 +70,8 @@ class LoopbackFtpServer {
   QString errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
   // Every account's password.
   static QString password() { return QStringLiteral("probe-pass"); }
+  // The certificate of the "ftps" kind (PEM), to verify the server with.
+  QString certificateFile() const { return dir_.filePath(QStringLiteral("cert.pem")); }
 
  private:
   static constexpr const char* kScript = R"PY(
@@ -95,8 +102,32 @@ class SortedFS(AbstractedFS):
 auth = DummyAuthorizer()
 for u in users:
     auth.add_user(u, "probe-pass", root + "/" + u, perm="elr")
-class Handler(FTPHandler):
-    pass
+if kind == "ftps":
+    from OpenSSL import crypto
+    key = crypto.PKey()
+    key.generate_key(crypto.TYPE_RSA, 2048)
+    cert = crypto.X509()
+    cert.get_subject().CN = "127.0.0.1"
+    cert.set_serial_number(1)
+    cert.gmtime_adj_notBefore(-60)
+    cert.gmtime_adj_notAfter(3600)
+    cert.set_issuer(cert.get_subject())
+    cert.set_pubkey(key)
+    cert.add_extensions([crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1"),
+                         crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE")])
+    cert.sign(key, "sha256")
+    with open(root + "/cert.pem", "wb") as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, cert))
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+    from pyftpdlib.handlers import TLS_FTPHandler
+    class Handler(TLS_FTPHandler):
+        pass
+    Handler.certfile = root + "/cert.pem"
+    Handler.tls_control_required = True
+    Handler.tls_data_required = True
+else:
+    class Handler(FTPHandler):
+        pass
 Handler.authorizer = auth
 Handler.abstracted_fs = SortedFS
 Handler.auth_failed_timeout = 0
