@@ -61,6 +61,7 @@ class OptionPanelsTest : public ::testing::Test {
   std::function<void(OptionPanel&)> script;
   int panelResult = -1;
   bool sawMidAnimation = false;
+  std::function<void(TForm_Option&)> settingsScript;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
@@ -79,9 +80,10 @@ class OptionPanelsTest : public ::testing::Test {
     hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
     window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
     ASSERT_TRUE(window->created());
-    // The first activation's settings window: OK with the defaults.
-    window->connectSettingsWindow([](TForm_Option& f) {
+    // The settings window: OK, with the defaults at the first activation.
+    window->connectSettingsWindow([this](TForm_Option& f) {
       f.show();
+      if (auto s = std::exchange(settingsScript, nullptr)) s(f);
       f.fcImageBtn1->click();
       return f.result();
     });
@@ -248,6 +250,28 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
   EXPECT_EQ(key(ws(2), "重量属性", "Name"), QStringLiteral("毛重"));
   const double gross2 = wheatEnergy(2);
   EXPECT_EQ(gross2, wheatEnergy(0));
+}
+
+TEST_F(OptionPanelsTest, LabelModePanelsWriteTheLabelModeFiles) {
+  start();
+  settingsScript = [](TForm_Option& f) { f.RButton_CK[3]->click(); };
+  window->N_RYSZClick(1);
+  ASSERT_TRUE(zelk::state().labelMode);
+  const QString dayFile = app.file(QStringLiteral("Working/Zelk0.ini"));
+  const QByteArray dayBefore = bytes(dayFile);
+  panel(1, [](OptionPanel& p) {
+    static_cast<DinersPanel&>(p).spinEdit->setValue(5);
+    p.okButton()->click();
+  });
+  panel(0, [](OptionPanel& p) {
+    static_cast<WeightBasisPanel&>(p).gross->click();
+    p.okButton()->click();
+  });
+  const QString labelFile = app.file(QStringLiteral("Working/Yybq0.ini"));
+  EXPECT_EQ(key(labelFile, "就餐人数", "Int"), QStringLiteral("5"));
+  EXPECT_EQ(key(labelFile, "重量属性", "Name"), QStringLiteral("毛重"));
+  EXPECT_EQ(bytes(dayFile), dayBefore);
+  EXPECT_EQ(statusText(1), QStringLiteral(" 就餐人数: 5"));
 }
 
 TEST_F(OptionPanelsTest, AutoUpdatePanel) {
