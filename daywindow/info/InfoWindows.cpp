@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -134,6 +135,12 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   column->addLayout(buttons);
   row->addLayout(column, 1);
   adjustSize();
+}
+
+void AboutWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred on the desktop rather than on the main window.
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 void AboutWindow::keyPressEvent(QKeyEvent* event) {

@@ -25,6 +25,7 @@ class AboutWindow : public QDialog {
  public:
   explicit AboutWindow(QWidget* parent = nullptr);
  protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -96,8 +96,12 @@ void UpdateController::applyOutcome(zelk::update::Outcome outcome) {
 void UpdateController::offerPendingUpdate() {
   zelk::BusyFlags& flags = zelk::state().flags;
   if (flags.updatePromptIdle != 0) return;
-  // Asked once the user is not busy in another window or menu.
-  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+  // Asked once the user is not busy in another window, a menu or an
+  // option panel of the status bar.
+  bool panelOpen = false;
+  for (const QObject* child : window_->children())
+    if (child->inherits("OptionPanel") && static_cast<const QWidget*>(child)->isVisible()) panelOpen = true;
+  if (panelOpen || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
     QTimer::singleShot(500, this, &UpdateController::offerPendingUpdate);
     return;
   }
