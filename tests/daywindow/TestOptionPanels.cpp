@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -361,7 +362,6 @@ class UpdateFromWindowTest : public OptionPanelsTest {
 };
 
 TEST_F(UpdateFromWindowTest, NewerVersionSetsTheImageAndOffersTheUpdateOnce) {
-  const QString own = zelk::update::OwnDottedVersion();
   const qint64 code = zelk::update::OwnVersionCode();
   testsupport::LoopbackFtpServer server({
       {QStringLiteral("newer"), {QStringLiteral("UpFiles/Zelkor_%1_.txt").arg(code + 1)}},
@@ -401,7 +401,6 @@ TEST_F(UpdateFromWindowTest, NewerVersionSetsTheImageAndOffersTheUpdateOnce) {
   EXPECT_EQ(windows, 1);
   EXPECT_EQ(zelk::state().flags.updatePromptIdle, 1);
   EXPECT_FALSE(zelk::state().updateCheckRunning);
-  (void)own;
 
   // "下次再说": the image goes back to idle.
   dialogs->clear();
@@ -420,9 +419,19 @@ TEST_F(UpdateFromWindowTest, RefusedClosedOrNoServerChangeNothing) {
   UpdateController* u = window->updates();
   // No server set up: no check at all.
   EXPECT_FALSE(runCheck());
+  // The image a refused log-in or a closed port finds stays as it is.
+  u->setImage(UpdateController::kNewerImage);
   setServer(server.port(), QStringLiteral("nobody"));
   ASSERT_TRUE(runCheck());
-  EXPECT_EQ(u->image(), UpdateController::kIdleImage);
+  EXPECT_EQ(u->image(), UpdateController::kNewerImage);
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const int closed = probe.serverPort();
+  probe.close();
+  setServer(closed, QStringLiteral("newer"));
+  ASSERT_TRUE(runCheck());
+  EXPECT_EQ(u->image(), UpdateController::kNewerImage);
+  u->setImage(UpdateController::kIdleImage);
   EXPECT_FALSE(zelk::state().updateCheckRunning);
   EXPECT_EQ(zelk::state().flags.updatePromptIdle, 1);
   // A pending restart suppresses the check.
