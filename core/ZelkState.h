@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 
 namespace zelk {
@@ -52,6 +53,23 @@ struct Captions {
   bool dishEntryFirstButtonDown = true;  // N_Mov1_1 / N_Mov2_1 checked
 };
 
+// A flag written on one thread and read on another; copies take its value,
+// so the state object stays assignable.
+struct AtomicFlag {
+  std::atomic<bool> value{false};
+  AtomicFlag() = default;
+  AtomicFlag(const AtomicFlag& other) : value(other.value.load()) {}
+  AtomicFlag& operator=(const AtomicFlag& other) {
+    value = other.value.load();
+    return *this;
+  }
+  AtomicFlag& operator=(bool on) {
+    value = on;
+    return *this;
+  }
+  operator bool() const { return value.load(); }
+};
+
 enum WorkModeImage { RecipeMode = 8, IngredientListMode = 9 };
 
 struct ZelkState {
@@ -65,7 +83,7 @@ struct ZelkState {
   std::array<QString, 8> dayFilePaths;  // per tab; may hold a caption instead of a path
   QString weekFilePath;
   int weekGroupLoaded = 0;
-  bool updateCheckRunning = false;
+  AtomicFlag updateCheckRunning;  // the update check talks to its server
   int dishCategory = 16;
   int dishRecNo = 0;
   int foodRecNo = 0;

@@ -86,6 +86,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   connectSummary();
   connectMealArea();
   buildSettingsMenu();
+  buildUpdateAndHelp();
   setGridColumns();
   installFoodEntry();
   // Day and week files are saved and opened by the window's own DayFiles

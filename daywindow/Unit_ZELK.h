@@ -21,6 +21,9 @@ class DayGrids;
 class MainStatusBar;
 class MainToolbar;
 class MealArea;
+class OptionPanel;
+class QDialog;
+class UpdateController;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -200,6 +203,24 @@ class TZelk30 : public QMainWindow,
   };
   FoodEntryWindows& foodEntryWindows() { return foodEntryWindows_; }
 
+  // ---- update check, option panels, information windows (Unit_ZELK_Update.cpp)
+  UpdateController* updates() const { return updates_; }
+  // A click on status panel 0..3: the option panel of that setting slides
+  // up out of the status bar (weight basis, diners, save mode, automatic
+  // update).
+  void StatusBarPro1PanelClick(int panel);
+  // Runs an opened option panel or information window to its end (modally
+  // when empty); tests script them.
+  std::function<int(OptionPanel&)> runOptionPanel;
+  std::function<int(QDialog&)> runInfoWindow;
+  // The drop-down of the toolbar's "帮助" button: N16 "售后服务", N21 (the
+  // catering service, hidden), N41 "关于...", N55 "数据版本".
+  QMenu* helpMenu() const { return helpMenu_; }
+  void N16Click();
+  void N21Click();
+  void N41Click();
+  void N55Click();
+
   // ---- zelk::MainWindowView --------------------------------------------------
   void bindGridsToDay() override;
   void bindGridsToSummary() override;
@@ -298,6 +319,14 @@ class TZelk30 : public QMainWindow,
   void takeBackTypedName();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
 
+  // Update check, option panels, information windows.
+  void buildUpdateAndHelp();
+  int runPanel(OptionPanel& panel);
+  int runInfo(QDialog& window);
+  // After a changed weight basis or diner count: the days recomputed, the
+  // results refreshed, the remembered meal selected again, the day marked.
+  void recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar);
+
   TDataModule1& dm_;
   zelk::MainLifecycle lifecycle_;
   zelk::DayFiles dayFiles_;
@@ -329,4 +358,6 @@ class TZelk30 : public QMainWindow,
   bool foodEditorPending_ = false;
   // Text for the name editor the next time it opens (another try).
   QString pendingNameText_;
+  UpdateController* updates_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
 };

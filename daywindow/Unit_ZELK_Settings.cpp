@@ -13,6 +13,7 @@
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/settings/Unit_Option.h"
+#include "daywindow/update/UpdateController.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
@@ -139,7 +140,7 @@ zelk::SettingsWindowHooks TZelk30::settingsWindowHooks() {
     LayoutMealEnergyPanels();
     CenterResultsPage();
   };
-  h.setAutoUpdate = [this](bool on) { setUpdateTimer(on); };
+  h.setAutoUpdate = [this](bool on) { updates_->setAutoUpdate(on); };
   h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.

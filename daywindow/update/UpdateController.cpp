@@ -1,0 +1,166 @@
+#include "daywindow/update/UpdateController.h"
+
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "core/settings/Settings.h"
+#include "core/update/UpdateVersion.h"
+#include "daywindow/update/UpdateWindow.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kOption = QStringLiteral("Option");
+
+// The button's two pictures, drawn here: an upward arrow, grey while nothing
+// newer is known and green with a dot once a newer version is found.
+QIcon updateIcon(bool newer) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor body = newer ? QColor(0x2e, 0xa0, 0x43) : QColor(0x8a, 0x8f, 0x96);
+  QPainterPath arrow;
+  arrow.moveTo(12, 2);
+  arrow.lineTo(21, 12);
+  arrow.lineTo(15, 12);
+  arrow.lineTo(15, 21);
+  arrow.lineTo(9, 21);
+  arrow.lineTo(9, 12);
+  arrow.lineTo(3, 12);
+  arrow.closeSubpath();
+  p.fillPath(arrow, body);
+  if (newer) {
+    p.setBrush(QColor(0xe0, 0x3a, 0x2f));
+    p.setPen(Qt::white);
+    p.drawEllipse(QPointF(19, 5), 4, 4);
+  }
+  return QIcon(pm);
+}
+
+}  // namespace
+
+UpdateController::UpdateController(TDataModule1& dm, QToolButton* button, QTimer* timer, QWidget* window)
+    : QObject(window), dm_(dm), button_(button), timer_(timer), window_(window),
+      check_(&zelk::state().updateCheckRunning.value) {
+  button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setImage(kIdleImage);
+  connect(timer_, &QTimer::timeout, this, &UpdateController::Timer_FTPTimer);
+  connect(button_, &QToolButton::clicked, this, &UpdateController::ToolButton_UpDataClick);
+  connect(&check_, &zelk::update::UpdateCheck::finished, this,
+          [this](zelk::update::Outcome outcome, qint64) { applyOutcome(outcome); });
+}
+
+void UpdateController::setImage(int image) {
+  image_ = image == kNewerImage ? kNewerImage : kIdleImage;
+  button_->setIcon(updateIcon(image_ == kNewerImage));
+  button_->setProperty("imageIndex", image_);
+}
+
+void UpdateController::Timer_FTPTimer() {
+  timer_->stop();
+  if (zelk::state().restartFlag == QStringLiteral("88")) return;
+  // No server set up: no check at all.
+  const std::optional<zelk::update::UpdateServer> server =
+      zelk::update::ReadUpdateServer(zelk::ReadOptionInt(kOption, QStringLiteral("DataServer"), 0));
+  if (!server) return;
+  check_.start(*server, zelk::update::OwnVersionCode(), timeouts);
+}
+
+void UpdateController::applyOutcome(zelk::update::Outcome outcome) {
+  using zelk::update::Outcome;
+  zelk::BusyFlags& flags = zelk::state().flags;
+  switch (outcome) {
+    case Outcome::Newer:
+      setImage(kNewerImage);
+      flags.updatePromptIdle = 0;
+      QTimer::singleShot(0, this, &UpdateController::offerPendingUpdate);
+      break;
+    case Outcome::Current:
+      setImage(kIdleImage);
+      flags.updatePromptIdle = 1;
+      break;
+    default:
+      // Refused, unreachable, aborted or no version file: nothing changes.
+      break;
+  }
+  emit checkApplied(outcome);
+}
+
+void UpdateController::offerPendingUpdate() {
+  zelk::BusyFlags& flags = zelk::state().flags;
+  if (flags.updatePromptIdle != 0) return;
+  // Asked once the user is not busy in another window, a menu or an
+  // option panel of the status bar.
+  bool panelOpen = false;
+  for (const QObject* child : window_->children())
+    if (child->inherits("OptionPanel") && static_cast<const QWidget*>(child)->isVisible()) panelOpen = true;
+  if (panelOpen || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    QTimer::singleShot(500, this, &UpdateController::offerPendingUpdate);
+    return;
+  }
+  flags.updatePromptIdle = 1;
+  if (image_ != kNewerImage) return;
+  if (dm_.UserDlg_UpData.show() == 0)
+    ShowUpdateWindow();
+  else
+    setImage(kIdleImage);
+}
+
+void UpdateController::ToolButton_UpDataClick() {
+  if (ini::readBool(zelk::OptionsIniPath(), kOption, QStringLiteral("UpData"), false)) {
+    ShowUpdateWindow();
+    return;
+  }
+  zelk::QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.title = QStringLiteral("升级提示");
+  dlg.lines = {QString(), QStringLiteral("没有打开自动升级，要打开吗？")};
+  dlg.buttons = {QStringLiteral("打开"), QStringLiteral("不打开"), QStringLiteral("放弃")};
+  dlg.defaultButton = 0;
+  zelk::Captions& c = zelk::state().captions;
+  switch (dlg.show()) {
+    case 0:
+      c.statusPanels[3] = QStringLiteral(" 自动升级: 打开");
+      zelk::state().notifyCaptions();
+      timer_->start();
+      zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 1);
+      ui::dialogs().message(ui::MsgKind::Information, QString(),
+                            QStringLiteral("自动升级已打开。\r若要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"),
+                            ui::MsgButtons::Ok);
+      break;
+    case 1:
+      check_.abort();
+      c.statusPanels[3] = QStringLiteral(" 自动升级: 关闭");
+      zelk::state().notifyCaptions();
+      setImage(kIdleImage);
+      zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void UpdateController::setAutoUpdate(bool on) {
+  if (on) {
+    timer_->start();
+    return;
+  }
+  timer_->stop();
+  check_.abort();
+  setImage(kIdleImage);
+}
+
+void UpdateController::ShowUpdateWindow() {
+  timer_->stop();
+  UpdateWindow window(image_ == kNewerImage, window_);
+  if (runUpdateWindow)
+    runUpdateWindow(window);
+  else
+    window.exec();
+}
