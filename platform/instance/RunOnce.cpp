@@ -162,12 +162,9 @@ bool startServer() {
 
 enum class Answer { Restored, Busy, Unreachable };
 
-// One request line and its one-line answer; empty when the holder did not
-// answer in time.
-QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(kConnectMs)) return QByteArray();
+// Sends one request line on a connected socket and waits for the one-line
+// answer; empty when the holder did not answer in time.
+QByteArray requestLine(QLocalSocket& socket, const QByteArray& request, int waitMs) {
   socket.write(request);
   socket.waitForBytesWritten(kConnectMs);
   QElapsedTimer timer;
@@ -177,6 +174,15 @@ QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) 
     if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) break;
   }
   return socket.canReadLine() ? socket.readLine(256) : QByteArray();
+}
+
+// One request line and its one-line answer; empty when the holder did not
+// answer in time.
+QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) {
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(kConnectMs)) return QByteArray();
+  return requestLine(socket, request, waitMs);
 }
 
 // True when another process holds the lock.
@@ -194,15 +200,7 @@ Answer askHolder(const QString& path, int waitMs) {
   QLocalSocket socket;
   socket.connectToServer(path);
   if (!socket.waitForConnected(kConnectMs)) return Answer::Unreachable;
-  socket.write(kRestoreRequest);
-  socket.waitForBytesWritten(kConnectMs);
-  QElapsedTimer timer;
-  timer.start();
-  while (!socket.canReadLine()) {
-    const qint64 left = waitMs - timer.elapsed();
-    if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) break;
-  }
-  if (socket.canReadLine() && socket.readLine(256) == kRestoredReply) return Answer::Restored;
+  if (requestLine(socket, kRestoreRequest, waitMs) == kRestoredReply) return Answer::Restored;
   // Still connected: the holder lives but is busy and will come to the front
   // when it gets to the request. Dropped: it is ending.
   return socket.state() == QLocalSocket::ConnectedState ? Answer::Busy : Answer::Unreachable;

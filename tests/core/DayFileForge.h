@@ -13,6 +13,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QCryptographicHash>
@@ -259,16 +260,7 @@ class OpenFixture : public ::testing::Test {
   }
   static void makeTable(const db::FieldDefs& defs, const QString& folder, const QString& file,
                         const std::vector<QVariantMap>& rows) {
-    db::Table t;
-    t.bind(folder, file);
-    t.createTable(defs);
-    t.open();
-    for (const QVariantMap& r : rows) {
-      t.append();
-      for (auto it = r.begin(); it != r.end(); ++it) t.setValue(it.key(), it.value());
-      t.post();
-    }
-    t.close();
+    testsupport::MakeTable(defs, folder, file, rows);
   }
  protected:
   void makeDay() {

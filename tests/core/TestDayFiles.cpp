@@ -15,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
@@ -47,16 +48,7 @@ Row food(const QString& name, double amount, const QString& meal, const QString&
 
 void makeTable(const db::FieldDefs& defs, const QString& folder, const QString& file,
                const std::vector<Row>& rows) {
-  db::Table t;
-  t.bind(folder, file);
-  t.createTable(defs);
-  t.open();
-  for (const Row& r : rows) {
-    t.append();
-    for (const auto& [f, v] : r) t.setValue(f, v);
-    t.post();
-  }
-  t.close();
+  testsupport::MakeTable(defs, folder, file, rows);
 }
 
 QStringList column(const QString& folder, const QString& file, const QString& field) {

@@ -12,6 +12,7 @@
 #include "core/workspace/WorkspaceRewrite.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
+#include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
@@ -31,16 +32,7 @@ const QString kDish = QStringLiteral("饭菜名称");
 
 void makeTable(const db::FieldDefs& defs, const QString& folder, const QString& file,
                const QList<QVariantMap>& rows) {
-  db::Table t;
-  t.bind(folder, file);
-  t.createTable(defs);
-  t.open();
-  for (const QVariantMap& r : rows) {
-    t.append();
-    for (auto it = r.begin(); it != r.end(); ++it) t.setValue(it.key(), it.value());
-    t.post();
-  }
-  t.close();
+  testsupport::MakeTable(defs, folder, file, rows);
 }
 
 QVariantMap dish(const QString& name, const QString& meal) {
