@@ -196,9 +196,18 @@ void TZelk30::DBGrid_MDblClick() {
     if (!canStartDish()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
     if (!dishes.isOpen()) return;
+    QTableView* grid = grids_->dishGrid();
+    if (dishes.state() == db::State::Insert) {
+      // The new row is being named already: its open editor stays as it is
+      // (taking the focus from it would drop the untouched row).
+      const QModelIndex entered = grid->model()->index(grid->model()->rowCount() - 1, 0);
+      if (QWidget* editor = grid->indexWidget(entered)) {
+        editor->setFocus();
+        return;
+      }
+    }
     dm_.clearPendingDishRename();
     if (dishes.state() != db::State::Insert) dishes.append();
-    QTableView* grid = grids_->dishGrid();
     const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
     grid->setFocus();
     grid->setCurrentIndex(name);

@@ -851,6 +851,30 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
   }
 }
 
+
+TEST_F(EmptyDayEntryTest, InsertAgainKeepsTheNewRowBeingEntered) {
+  // Insert starts a row; pressed again, with the row's name editor open
+  // and nothing typed yet, it keeps that row and its editor.
+  for (const bool inDishGrid : {true, false}) {
+    SCOPED_TRACE(inDishGrid ? "dish grid" : "food grid");
+    QTableView* g = inDishGrid ? window->grids()->dishGrid() : grid();
+    db::Table& t = inDishGrid ? dm->DBTable_MCY0 : foods();
+    window->grids()->closeEditors();
+    if (t.state() == db::State::Insert) t.cancel();
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Insert);
+    settle();
+    ASSERT_EQ(t.state(), db::State::Insert);
+    pressToFocus(Qt::Key_Insert);
+    settle();
+    EXPECT_EQ(t.state(), db::State::Insert);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(g->viewport()->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_EQ(g->currentIndex().row(), t.recordCount());
+    EXPECT_EQ(g->currentIndex().column(), 0);
+  }
+}
 TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay) {
   messagesExpected = true;
   // Junk typed into the new row: the warning, then the user leaves the day.
