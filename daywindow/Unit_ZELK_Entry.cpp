@@ -99,8 +99,8 @@ void TZelk30::installFoodEntry() {
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
           });
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
+  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
+                           [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
 }
 
 void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {

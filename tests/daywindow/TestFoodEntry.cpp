@@ -20,7 +20,7 @@
 #include "daywindow/Unit_ZELK.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
-#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -53,7 +53,7 @@ const QString kName = QStringLiteral("Name");
 class FoodEntryTest : public ::testing::Test {
  protected:
   TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TZelk30> window;
   bool messagesExpected = false;
@@ -401,6 +401,9 @@ namespace {
 
 TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
   messagesExpected = true;
+  // Answered without the real box: closing it crashes while the cell editor
+  // that took the key is deleted under its own key event (being mended).
+  dialogs->setLive(false);
   window->pressMealButton(u("全日"));
   window->SelectMeal(u("全日"));
   foods().last();
