@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins
   libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-pyftpdlib poppler-utils xvfb xauth fonts-wqy-microhei)
+  python3-pyftpdlib poppler-utils xvfb xauth fonts-wqy-microhei
+  xdotool x11-apps x11-utils)
 
 install_packages() {
   local missing=()

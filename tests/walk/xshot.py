@@ -5,7 +5,8 @@ import subprocess
 import zlib
 
 
-def _png(width, height, rows):
+def png(width, height, rows):
+    """A PNG file of 8-bit RGB rows."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -14,7 +15,8 @@ def _png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def xwd_to_png(data):
+def xwd_rows(data):
+    """The RGB rows of an xwd picture."""
     h = struct.unpack(">25I", data[:100])
     header_size, width, height = h[0], h[4], h[5]
     byte_order, bpp, bytes_per_line, ncolors = h[7], h[11], h[12], h[19]
@@ -34,7 +36,12 @@ def xwd_to_png(data):
         row = bytearray(width * 3)
         row[0::3], row[1::3], row[2::3] = r, g, b
         rows.append(bytes(row))
-    return _png(width, height, rows)
+    return rows
+
+
+def xwd_to_png(data):
+    rows = xwd_rows(data)
+    return png(len(rows[0]) // 3 if rows else 0, len(rows), rows)
 
 
 def screenshot(display, path):
