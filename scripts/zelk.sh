@@ -29,6 +29,13 @@ build() {
   cmake --build build
 }
 
+# The same tree with AddressSanitizer and UndefinedBehaviorSanitizer: any
+# memory error, leak of ours or undefined behaviour fails its test.
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF
+  cmake --build build-asan
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -38,8 +45,12 @@ case "${1:-}" in
   test)
     install_packages
     build
-    cd build
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    # Then the whole suite again under the sanitizers; the long day walk runs
+    # in the normal build only, the saved-day start and close in both.
+    build_sanitized
+    (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" \
+       -E '^UserWalk\.ADayByKeyboardAndMouse$')
     ;;
   *)
     echo "usage: $0 run|test" >&2
