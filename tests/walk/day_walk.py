@@ -105,6 +105,7 @@ class _Step:
     def __exit__(self, kind, error, tb):
         if kind is WalkFailure and self.walk.go_on and self.walk.alive():
             self.walk.fail(str(error))
+            self.walk.clear_dialogs()
             return True
         return False
 
@@ -251,6 +252,21 @@ class Walk:
         if d:
             raise WalkFailure("unexpected window: " + ", ".join("“%s”" % w[1] for w in d))
 
+    def clear_dialogs(self):
+        """After a failed step (--go-on): whatever box is left open is closed
+        the way a person gets rid of it, Escape, so the next step starts clean."""
+        for _ in range(4):
+            left = [w for w in self.dialogs() if self.alive()]
+            if not left:
+                return
+            for w in left:
+                try:
+                    self.focus(w[0])
+                    self.xdo("key", "Escape")
+                except WalkFailure:
+                    pass
+            time.sleep(0.5 * SLOW)
+
     def focus(self, wid):
         self.xdo("windowfocus", "--sync", wid)
 
@@ -355,13 +371,13 @@ class Walk:
         self.click(self.main, *self.MEALS[meal])
 
     def click_food_cell(self, row, column="name"):
-        self.click(self.main, self.GRID_X[self.ingredient_list][column], self.grid_row_y(row))
-        self.answer_first_settings()
+        self.last_cell = (self.GRID_X[self.ingredient_list][column], self.grid_row_y(row))
+        self.click(self.main, *self.last_cell)
+        self.answer_settings()
 
-    def answer_first_settings(self):
-        """The settings window opens by itself at the first entry: 确定."""
-        if getattr(self, "settings_done", False):
-            return
+    def answer_settings(self, back_to_cell=True):
+        """The settings window opens by itself for a new day (at its first
+        entry, after New): 确定, as a person does who keeps the defaults."""
         time.sleep(0.5 * SLOW)
         for wid, name, *_ in self.dialogs():
             if "计算设置" in name:
@@ -369,8 +385,10 @@ class Walk:
                 self.focus(wid)
                 self.click(wid, 663, 578)
                 self.wait_window("计算设置", gone=True)
-                self.settings_done = True
-                self.click(self.main, *self.last_cell)
+                if back_to_cell:
+                    self.click(self.main, *self.last_cell)
+                return True
+        return False
 
     def ingredient_list_mode(self):
         """设置 > 工作模式 > 食材列表, by keyboard once the menu is open."""
@@ -444,7 +462,6 @@ class Walk:
 
         with self.step("the recipe mode (带量食谱) on 周日: 早餐 by initials and the pick list by keyboard"):
             self.press_meal("早餐")
-            self.last_cell = (self.GRID_X[self.ingredient_list]["name"], self.grid_row_y(0))
             self.click_food_cell(0)
             self.enter_food("keys", "dm", "100", pick=1)
             self.expect_foods(0, [(dm[1], 100, "早餐")], "the first food of the day")
@@ -492,6 +509,7 @@ class Walk:
 
         with self.step("a tab change to 周一 and the ingredient-list mode (食材列表)"):
             self.click(self.main, *self.TABS[1])
+            self.answer_settings(back_to_cell=False)
             self.ingredient_list_mode()
             time.sleep(0.5 * SLOW)
             self.expect_no_dialog()
@@ -534,6 +552,7 @@ class Walk:
         with self.step("New clears the saved day"):
             self.menu_item(22, 12)            # 文件 > 新建（清空）
             time.sleep(1.0 * SLOW)
+            self.answer_settings(back_to_cell=False)
             for wid, name, *_ in [w for w in self.dialogs() if not self.is_menu(w[0])]:
                 raise WalkFailure("New asked “%s” for a saved day" % name)
             self.wait_for(lambda: not self.rows(1), "New left rows: %s" % self.rows(1))
@@ -546,6 +565,7 @@ class Walk:
 
         with self.step("back to 周日: its rows are there"):
             self.click(self.main, *self.TABS[0])
+            self.answer_settings(back_to_cell=False)
             self.expect_no_dialog()
             self.expect_foods(0, day0, "周日 after the tab change")
             self.expect_alive()
@@ -565,7 +585,6 @@ class Walk:
         with self.step("a day of one food in the ingredient-list mode, saved"):
             self.ingredient_list_mode()
             self.press_meal("早餐")
-            self.last_cell = (self.GRID_X[self.ingredient_list]["name"], self.grid_row_y(0))
             self.click(self.main, 300, 160)   # the results table first: the grid gets the focus anew
             self.click_food_cell(0)
             self.enter_food("single", one, "75")
