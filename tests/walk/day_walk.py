@@ -542,33 +542,41 @@ class Walk:
                 self.enter_food(how, typed, amount, pick=pick)
                 self.expect_foods(1, day1, "ingredient-list " + meal)
 
-        saved = os.path.join(self.tmp, "days", "monday.Zlk")
+        monday = os.path.join(self.tmp, "days", "monday.Zlk")
+        sunday = os.path.join(self.tmp, "days", "sunday.Zlk")
         with self.step("save 周一 through the file dialog"):
+            self.keys("Escape")
             self.menu_item(22, 100)           # 文件 > 保存(当日)
-            self.file_dialog(saved)
-            self.wait_for(lambda: os.path.exists(saved), "the day file was not written")
+            self.file_dialog(monday)
+            self.wait_for(lambda: os.path.exists(monday), "the day file was not written")
             self.expect_no_dialog()
 
-        with self.step("New clears the saved day"):
-            self.menu_item(22, 12)            # 文件 > 新建（清空）
-            time.sleep(1.0 * SLOW)
-            self.answer_settings(back_to_cell=False)
-            for wid, name, *_ in [w for w in self.dialogs() if not self.is_menu(w[0])]:
-                raise WalkFailure("New asked “%s” for a saved day" % name)
-            self.wait_for(lambda: not self.rows(1), "New left rows: %s" % self.rows(1))
-
-        with self.step("open the saved day"):
-            self.menu_item(22, 33)            # 文件 > 打开
-            self.file_dialog(saved)
-            self.expect_no_dialog()
-            self.expect_foods(1, day1, "the opened day")
-
-        with self.step("back to 周日: its rows are there"):
+        with self.step("back to 周日: its rows are there, and it is saved too"):
             self.click(self.main, *self.TABS[0])
             self.answer_settings(back_to_cell=False)
             self.expect_no_dialog()
             self.expect_foods(0, day0, "周日 after the tab change")
-            self.expect_alive()
+            self.menu_item(22, 100)           # 文件 > 保存(当日)
+            self.file_dialog(sunday)
+            self.wait_for(lambda: os.path.exists(sunday), "the day file was not written")
+            self.expect_no_dialog()
+
+        with self.step("New empties the workspace without a question: every day is saved"):
+            self.menu_item(22, 12)            # 文件 > 新建（清空）
+            time.sleep(1.0 * SLOW)
+            for wid, name, *_ in [w for w in self.dialogs() if not self.is_menu(w[0])]:
+                if "计算设置" not in name:
+                    raise WalkFailure("New asked “%s” although every day was saved" % name)
+            self.answer_settings(back_to_cell=False)
+            self.wait_for(lambda: not self.rows(0) and not self.rows(1),
+                          "New left rows: %s %s" % (self.rows(0), self.rows(1)))
+
+        with self.step("open the saved 周一 into the first day"):
+            self.menu_item(22, 33)            # 文件 > 打开
+            self.file_dialog(monday)
+            self.answer_settings(back_to_cell=False)
+            self.expect_no_dialog()
+            self.expect_foods(0, day1, "the opened day")
 
         self.expect_alive()
         self.say("the program still runs")
