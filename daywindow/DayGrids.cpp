@@ -2,16 +2,36 @@
 
 #include "platform/table/TableModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
+// A day grid. An open editor that a reset of the view hides hands the
+// focus back to the grid itself: passed on as a Tab, it would move the
+// current cell (to the name of the first row).
+class DayTable : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus) && !focus->isVisible()) {
+      setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    return QTableView::focusNextPrevChild(next);
+  }
+};
+
 QTableView* makeGrid(QWidget* parent, const QString& name) {
-  auto* grid = new QTableView(parent);
+  auto* grid = new DayTable(parent);
   grid->setObjectName(name);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -21,28 +41,68 @@ QTableView* makeGrid(QWidget* parent, const QString& name) {
   return grid;
 }
 
+const char* const kColumnProperty = "dayGridColumn";
+
 // The grid follows the table's cursor, and a row the user picks becomes
 // the table's current row.
-void followCursor(QTableView* grid, db::TableModel& model, std::array<QMetaObject::Connection, 2>& links) {
+void followCursor(QTableView* grid, db::TableModel& model, std::array<QMetaObject::Connection, 3>& links) {
   for (auto& link : links) QObject::disconnect(link);
   QItemSelectionModel* previous = grid->selectionModel();
   grid->setModel(&model);
   delete previous;
-  links[0] = QObject::connect(&model, &db::TableModel::currentRowChanged, grid, [grid](int row) {
-    if (row >= 0) grid->selectRow(row);
+  links[0] = QObject::connect(&model, &db::TableModel::currentRowChanged, grid, [grid, &model](int row) {
+    // A new row being entered shows below the view.
+    if (model.table().state() == db::State::Insert) row = model.rowCount() - 1;
+    if (row < 0) return;
+    // The row is selected in the column the user is in: selectRow() would
+    // put the current cell on the name and open the name editor where an
+    // amount was clicked.
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    // A move that reset the view (an untouched new row dropped) keeps the
+    // column the user was in as well.
+    const int column = current.isValid() ? current.column() : grid->property(kColumnProperty).toInt();
+    grid->selectionModel()->setCurrentIndex(model.index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   });
+  // After a reset of the view the cursor's row is current again, in the
+  // column the user was in (the view alone would go to the first cell).
+  links[2] = QObject::connect(&model, &QAbstractItemModel::modelReset, grid, [grid, &model] {
+    const int row = model.table().state() == db::State::Insert ? model.rowCount() - 1 : model.currentRow();
+    if (row < 0 || grid->currentIndex().isValid()) return;
+    grid->selectionModel()->setCurrentIndex(model.index(row, grid->property(kColumnProperty).toInt()),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+  QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, grid,
+                   [grid](const QModelIndex& current) {
+                     if (current.isValid()) grid->setProperty(kColumnProperty, current.column());
+                   });
   links[1] = QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
-                   [&model](const QModelIndex& current) {
-                     if (!current.isValid() || current.row() == model.currentRow()) return;
+                   [grid, &model](const QModelIndex& current) {
+                     if (!current.isValid()) return;
                      // The new row being entered is the table's current row already;
-                     // moving there would drop it while it is still untouched.
+                     // moving there would drop it while it is still untouched. While
+                     // it is entered the cursor still names the row before it, which
+                     // is another row all the same.
                      db::Table& t = model.table();
-                     if (t.state() == db::State::Insert && current.row() >= t.recordCount()) return;
-                     try {
-                       model.table().setRecNo(current.row() + 1);
-                     } catch (const db::Error&) {
-                       // The table refused the move (a row it cannot post); it stays.
-                     }
+                     const bool entering = t.state() == db::State::Insert;
+                     if (entering && current.row() >= t.recordCount()) return;
+                     if (!entering && current.row() == model.currentRow()) return;
+                     const auto move = [&model, row = current.row()] {
+                       try {
+                         model.table().setRecNo(row + 1);
+                       } catch (const db::Error&) {
+                         // The table refused the move (a row it cannot post); it stays.
+                       }
+                     };
+                     // Leaving the new row drops it when untouched, which resets the
+                     // view: not in the middle of the view's own change of cell.
+                     if (entering)
+                       QTimer::singleShot(0, grid, [move, &model, grid, row = current.row()] {
+                         if (grid->model() == &model && grid->currentIndex().row() == row) move();
+                       });
+                     else
+                       move();
                    });
 }
 
@@ -106,6 +166,7 @@ void DayGrids::selectTab(int tab) {
 }
 
 void DayGrids::bind(db::TableModel& dishes, db::TableModel& foods) {
+  closeEditors();
   if (dishGrid_->model() != &dishes) followCursor(dishGrid_, dishes, dishLinks_);
   if (foodGrid_->model() != &foods) {
     followCursor(foodGrid_, foods, foodLinks_);
@@ -120,6 +181,25 @@ void DayGrids::setFoodNameColumnsEditable(bool editable) {
   foodNamesEditable_ = editable;
   foodGrid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                       : QAbstractItemView::NoEditTriggers);
+  // A dish is named by typing into its cell, or renamed after a double click.
+  dishGrid_->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+  if (!editable) closeEditors();
+}
+
+void DayGrids::closeEditors() {
+  for (QTableView* grid : {dishGrid_, foodGrid_}) {
+    // Editors sit on the viewport; closed without a commit, so nothing of
+    // another day or of the summary reaches the rows now shown.
+    for (QWidget* w : grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!w->isVisible()) continue;
+      const QModelIndex at = grid->indexAt(w->geometry().center());
+      QAbstractItemDelegate* delegate = grid->itemDelegate();
+      if (delegate && at.isValid() && grid->indexWidget(at) == w)
+        emit delegate->closeEditor(w, QAbstractItemDelegate::NoHint);
+    }
+  }
 }
 
 void DayGrids::setFoodNameTitle(const QString& title) {

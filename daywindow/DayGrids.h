@@ -33,6 +33,8 @@ class DayGrids : public QWidget {
   void setDishPanelVisible(bool visible);
   void setFoodNameColumnsEditable(bool editable);
   bool foodNameColumnsEditable() const { return foodNamesEditable_; }
+  // Closes every open cell editor of both grids without writing it.
+  void closeEditors();
   void setFoodNameTitle(const QString& title);
 
  signals:
@@ -48,6 +50,6 @@ class DayGrids : public QWidget {
   QTableView* foodGrid_;
   bool foodNamesEditable_ = true;
   bool selecting_ = false;
-  std::array<QMetaObject::Connection, 2> dishLinks_;
-  std::array<QMetaObject::Connection, 2> foodLinks_;
+  std::array<QMetaObject::Connection, 3> dishLinks_;
+  std::array<QMetaObject::Connection, 3> foodLinks_;
 };

@@ -18,6 +18,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -179,6 +180,9 @@ void TZelk30::setGridColumns() {
                                                {QStringLiteral("餐别"), QString()}};
   for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7}) m->setColumns(dishes);
   for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) m->setColumns(foods);
+  // The summary only shows what the days hold.
+  dm_.DataSource_MCY7.setReadOnly(true);
+  dm_.DataSource_CY7.setReadOnly(true);
 }
 
 void TZelk30::showCaptions() {
@@ -227,6 +231,8 @@ void TZelk30::closeEvent(QCloseEvent* event) {
 }
 
 void TZelk30::TabControl1Change(int tab) {
+  // An editor open on the day left never shows over the next one.
+  grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
   zelk::state().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
@@ -236,7 +242,13 @@ void TZelk30::N1_AllDeleteClick() {
   zelk::Reported([&] { workspace().N1_AllDeleteClick(); });
 }
 
-void TZelk30::Timer_formControlTimer() { FocusEntryGrid(); }
+void TZelk30::Timer_formControlTimer() {
+  // Someone already typing in a grid keeps the row being typed.
+  const QWidget* focus = QApplication::focusWidget();
+  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
+  FocusEntryGrid();
+}
 
 void TZelk30::FocusEntryGrid() {
   QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();

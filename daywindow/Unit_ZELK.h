@@ -180,8 +180,14 @@ class TZelk30 : public QMainWindow,
   void RxCalculator1Change(double result);
   void DBGrid1Enter();
   void DBGrid1ColEnter();
-  // The pick list over the candidate list, modal.
-  void ShowCandidateList();
+  // The dish grid DBGrid_M: a new dish row in the current meal (double
+  // click, Insert, or a key on an empty grid), and Enter in its name column.
+  void DBGrid_MDblClick();
+  void DBGrid_MKeyPress(int key);
+  void FocusFoodGrid();
+  // The pick list over the candidate list, modal; true when a candidate
+  // was entered.
+  bool ShowCandidateList();
   // The windows the food grid opens; tests script them, so none blocks.
   struct FoodEntryWindows {
     std::function<void(TForm_SwList&)> runPickList;       // default: exec()
@@ -280,6 +286,9 @@ class TZelk30 : public QMainWindow,
   void foodEditButton(int column);
   void openFoodEditorSoon();
   bool appendFoodRow();
+  void installDishEntry();
+  bool canStartDish();
+  void takeBackTypedName();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
 
   TDataModule1& dm_;
@@ -314,4 +323,6 @@ class TZelk30 : public QMainWindow,
   QMetaObject::Connection foodGridFocus_;
   FoodEntryWindows foodEntryWindows_;
   bool foodEditorPending_ = false;
+  // Text for the name editor the next time it opens (another try).
+  QString pendingNameText_;
 };

@@ -6,6 +6,7 @@
 #include "daywindow/Unit_ZELK.h"
 
 #include "core/ZelkState.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/TDataModule1.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
@@ -21,10 +22,12 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,44 @@ class GridKeys : public QObject {
   std::function<bool()> down_;
 };
 
+// The ways into a grid that shows no row yet (a meal not started): a
+// click or double click on it, Insert, or a typed character give a row to
+// type into; the grid then opens its editor with the typed key itself.
+class NewRowStarter : public QObject {
+ public:
+  NewRowStarter(QTableView* grid, std::function<bool(bool anyView)> start)
+      : QObject(grid), grid_(grid), start_(std::move(start)) {
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (object == grid_ && type == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      // Insert starts a row on any view; a character only where there is
+      // no row to type it into.
+      if (key->key() == Qt::Key_Insert) {
+        start_(true);
+        return true;
+      }
+      const QString text = key->text();
+      if (!text.isEmpty() && text.front().isPrint() && !grid_->currentIndex().isValid()) start_(false);
+    } else if (object == grid_->viewport() &&
+               (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!grid_->indexAt(mouse->position().toPoint()).isValid() && start_(type == QEvent::MouseButtonDblClick))
+        return true;
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  QTableView* grid_;
+  std::function<bool(bool anyView)> start_;
+};
+
 }  // namespace
 
 void TZelk30::installFoodEntry() {
@@ -84,6 +125,13 @@ void TZelk30::installFoodEntry() {
           [this](int column) { foodGridKey(column, kEnter); });
   connect(foodDelegate_, &entry::FoodGridDelegate::editButtonClicked, this,
           [this](int column) { foodEditButton(column); });
+  connect(foodDelegate_, &entry::FoodGridDelegate::amountRefused, this,
+          [] { warnOk(zelk::kAmountRefused); });
+  new NewRowStarter(grid, [this, grid](bool anyView) {
+    // A grid with rows takes a click or a key as usual.
+    if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
+    return appendFoodRow();
+  });
   // An open editor keeps its Enter: the delegate reports that one.
   grid->installEventFilter(new GridKeys(
       grid, [this] { DBGrid1KeyPress(kEnter); },
@@ -95,12 +143,95 @@ void TZelk30::installFoodEntry() {
           foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
         return appendFoodRow();
       }));
+  installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
           });
   foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
                            [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
+}
+
+// ---- dish entry in the dish grid DBGrid_M ---------------------------------------
+
+void TZelk30::installDishEntry() {
+  QTableView* grid = grids_->dishGrid();
+  new NewRowStarter(grid, [this, grid](bool anyView) {
+    if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
+    DBGrid_MDblClick();
+    return true;
+  });
+  // Enter in the dish name editor: the name is written, then looked up.
+  connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+          [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+            QTableView* dishes = grids_->dishGrid();
+            if (hint != QAbstractItemDelegate::SubmitModelCache || !dishes->isAncestorOf(editor)) return;
+            if (dishes->currentIndex().column() == 0) QTimer::singleShot(0, this, [this] { DBGrid_MKeyPress(kEnter); });
+          });
+}
+
+// A dish can be started in a meal only: the whole day (and the category
+// page) refuse it as they refuse a food, and select breakfast.
+bool TZelk30::canStartDish() {
+  zelk::ZelkState& st = zelk::state();
+  if (!optionsPageShown()) {
+    warnOk(kCategoryPageRefusal);
+    pressMealButton(kBreakfast);
+    SelectMeal(kBreakfast);
+    return false;
+  }
+  if (st.onSummaryTab() || !st.recipeMode()) return false;
+  if (!zelk::CanEnterFood(dm_)) return false;
+  if (st.captions.mealCaption == kWholeDay) {
+    ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
+    pressMealButton(kBreakfast);
+    SelectMealAndDishes(kBreakfast);
+    return false;
+  }
+  return true;
+}
+
+void TZelk30::DBGrid_MDblClick() {
+  zelk::Reported([&] {
+    if (!canStartDish()) return;
+    db::Table& dishes = dm_.DBTable_MCY0;
+    if (!dishes.isOpen()) return;
+    dm_.clearPendingDishRename();
+    if (dishes.state() != db::State::Insert) dishes.append();
+    QTableView* grid = grids_->dishGrid();
+    const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
+    grid->setFocus();
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+  });
+}
+
+void TZelk30::DBGrid_MKeyPress(int key) {
+  if (key != kEnter) return;
+  zelk::Reported([&] {
+    zelk::ZelkState& st = zelk::state();
+    if (st.onSummaryTab() || !st.recipeMode()) return;
+    db::Table& dishes = dm_.DBTable_MCY0;
+    if (!dishes.isOpen() || dishes.isEmpty()) return;
+    // The name was written by the grid (its change event gave the dish its
+    // meal and link); the dish's ingredients are typed next.
+    if (dishes.state() != db::State::Browse) dishes.post();
+    zelk::FilterFoodRows(dm_);
+    enableSaveMenus(true);
+  });
+  FocusFoodGrid();
+}
+
+// The food grid gets the focus in its name column, with a row to type into.
+void TZelk30::FocusFoodGrid() {
+  QTableView* grid = grids_->foodGrid();
+  grid->setFocus();
+  if (grid->model() && grid->model()->rowCount() == 0) {
+    appendFoodRow();
+    return;
+  }
+  selectNameColumn();
+  openFoodEditorSoon();
 }
 
 void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
@@ -110,8 +241,9 @@ void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
     DBGrid1Enter();
     return;
   }
-  // Leaving the grid drops a new row that was never typed into.
-  if (inGrid(old) && now && !inGrid(now)) {
+  // Leaving the grid drops a new row that was never typed into; a message
+  // or dialog over the window only borrows the focus.
+  if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window()) {
     zelk::Reported([&] {
       db::Table& foods = dm_.dayFoods();
       if (foods.isOpen() && foods.state() == db::State::Insert && !foods.modified()) foods.cancel();
@@ -148,38 +280,65 @@ void TZelk30::runTypedFoodLookup() {
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
   bool accepted = false;
+  QString typed;
   dm_.freezeDayGrids();
   try {
     pressAllFoodsButton();
     st.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     // A new row is written at the end of the view.
     st.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
-    const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, foods.field(kName).asString());
+    typed = foods.field(kName).asString();
+    const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, typed);
+    bool picked = true;
     switch (result.action) {
       case zelk::FoodLookupResult::Action::EnterFood: zelk::EnterCandidate(dm_, result.target); break;
-      case zelk::FoodLookupResult::Action::ShowPickList: ShowCandidateList(); break;
+      case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
       case zelk::FoodLookupResult::Action::ShowMessage: warnOk(result.message); break;
       case zelk::FoodLookupResult::Action::Nothing: break;
     }
-    accepted = result.accepted();
+    accepted = result.accepted() && picked;
     if (accepted) {
       enableSaveMenus(true);
       entry::RestoreDayPositions(dm_, st.dishRecNo, st.foodRecNo);
+    } else if (!typed.isEmpty()) {
+      takeBackTypedName();
     }
   } catch (...) {
     dm_.thawDayGrids();
     throw;
   }
   dm_.thawDayGrids();
-  if (accepted) selectAmountColumn();
+  if (accepted) {
+    selectAmountColumn();
+  } else if (!typed.isEmpty() && foods.isOpen()) {
+    // Another try: the name editor again, holding the text.
+    selectNameColumn();
+    pendingNameText_ = typed;
+    openFoodEditorSoon();
+  }
 }
 
-void TZelk30::ShowCandidateList() {
+// A name no food was found for (or the pick list closed without a choice)
+// never stays on its row: a new row is given again untouched, an existing
+// one keeps its food. Only the editor holds the text then.
+void TZelk30::takeBackTypedName() {
+  db::Table& foods = dm_.dayFoods();
+  if (!foods.isOpen()) return;
+  if (foods.state() == db::State::Insert) {
+    foods.cancel();
+    foods.append();
+  } else if (foods.state() == db::State::Edit) {
+    foods.cancel();
+  }
+}
+
+bool TZelk30::ShowCandidateList() {
   TForm_SwList list(dm_, this);
   if (foodEntryWindows_.runPickList)
     foodEntryWindows_.runPickList(list);
   else
     list.exec();
+  return list.picked();
 }
 
 void TZelk30::DBGrid1EditButtonClick() {
@@ -209,7 +368,7 @@ void TZelk30::foodEditButton(int column) {
         bool ok = false;
         const double value = QInputDialog::getDouble(this, QStringLiteral("计算器"), QString(),
                                                      foods.field(QStringLiteral("用量")).asFloat(),
-                                                     -1e9, 1e9, 2, &ok);
+                                                     0.0, zelk::kMaxAmount, 2, &ok);
         if (ok) result = value;
       }
       if (result) RxCalculator1Change(*result);
@@ -238,7 +397,11 @@ void TZelk30::RxCalculator1Change(double result) {
   zelk::Reported([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
-    // Every digit of the amount: the shortest form would round 123456.8 to 123457.
+    if (!zelk::AmountInRange(rounded)) {
+      warnOk(zelk::kAmountRefused);
+      return;
+    }
+    // Every digit of the amount, never a rounded short form.
     const QString text = QString::number(rounded, 'g', 15);
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
@@ -302,7 +465,11 @@ void TZelk30::openFoodEditorSoon() {
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid() || current.column() > entry::FoodGridDelegate::kAmountColumn) return;
     if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return;
+    const QString text = std::exchange(pendingNameText_, QString());
     if (!(current.flags() & Qt::ItemIsEditable) || grid->indexWidget(current)) return;
     grid->edit(current);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(current));
+    if (editor && !text.isEmpty() && current.column() == entry::FoodGridDelegate::kNameColumn)
+      editor->setText(text);
   });
 }

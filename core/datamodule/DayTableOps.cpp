@@ -156,23 +156,24 @@ void FilterFoodsByMeal(TDataModule1& dm, const QString& meal) {
   dm.dayFoods().applyFilter(db::Filter::equals(kMeal, meal));
 }
 
-void AddMealRecipeRow(TDataModule1& dm) {
+bool AddMealRecipeRow(TDataModule1& dm) {
   ZelkState& st = state();
   db::Table& dishes = dm.DBTable_MCY0;
-  if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return;
+  if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return false;
   const QString meal = st.captions.mealCaption;
   QString name = meal + QStringLiteral("食谱");
   st.flags.resultsSwitch = 1;
   if (!st.recipeMode()) {
     name += QStringLiteral("**");
     int count = 0;
-    if (!dishes.isEmpty() && CountDishesNamed(dm, name, count)) return;
+    if (!dishes.isEmpty() && CountDishesNamed(dm, name, count)) return false;
   }
   dishes.append();
   dishes.setValue(kMeal, meal);
   dishes.setValue(kLink, meal + name);
   dishes.setValue(kDishName, name);
   dishes.post();
+  return true;
 }
 
 bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter) {

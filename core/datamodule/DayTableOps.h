@@ -41,8 +41,9 @@ void FilterFoodsByMeal(TDataModule1& dm, const QString& meal);
 
 // Appends the meal's pseudo-dish ("<meal>食谱", "<meal>食谱**" in
 // ingredient-list mode, there only once per meal) when the current food row
-// has no meal. Sets the results-switch flag; the caller clears it.
-void AddMealRecipeRow(TDataModule1& dm);
+// has no meal; true when it appended one (then the current dish row). Sets
+// the results-switch flag; the caller clears it.
+bool AddMealRecipeRow(TDataModule1& dm);
 // Adds to the counter the dish rows of the current view named `name`; true
 // when there is one. The cursor does not move.
 bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter);

@@ -344,11 +344,12 @@ void TDataModule1::Page_AddCY(int mode) {
     // Raised before the pseudo-dish is made, so that its scroll does not
     // refilter the foods and post the pending food row half filled.
     zelk::FlagGuard refreshing(st.flags.refresh);
+    bool newDish = false;
     {
       // The pseudo-dish raises the results-switch flag; it is down again
       // before the food row is written, whatever happens.
       zelk::FlagGuard results(st.flags.resultsSwitch);
-      if (!st.recipeMode() || dishes.isEmpty()) zelk::AddMealRecipeRow(*this);
+      if (!st.recipeMode() || dishes.isEmpty()) newDish = zelk::AddMealRecipeRow(*this);
     }
     if (!editing(foods)) foods.edit();
     foods.setValue(kCode, cx.value(kCode));
@@ -357,6 +358,15 @@ void TDataModule1::Page_AddCY(int mode) {
     if (text(foods, kMeal).isEmpty()) foods.setValue(kMeal, dishes.value(kMeal));
     if (text(foods, kLink).isEmpty()) foods.setValue(kLink, dishes.value(kLink));
     foods.post();
+    if (newDish && st.recipeMode()) {
+      // The foods were filtered on the link of no dish, so the row just
+      // written left the view. They follow the new dish now, as its scroll
+      // would have made them, and the row is current for its amount: it is
+      // the dish's only one, and the last row of the table.
+      st.dishRecNo = dishes.recNo();
+      foods.applyFilter(linkFilter(text(dishes, kLink)));
+      if (!foods.isEmpty()) foods.last();
+    }
     if (!foods.isEmpty() && !foods.field(kAmount).isNull()) {
       if (!recalcFoodRow || !recalcFoodRow(foods, unit)) foods.last();
     }

@@ -6,6 +6,9 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace zelk {
 namespace {
 
@@ -23,6 +26,24 @@ bool currentFoodHasMeal(TDataModule1& dm) {
 }
 
 }  // namespace
+
+bool AmountTextAllowed(const QString& text) {
+  static const QRegularExpression partial(QStringLiteral("^\\d{0,5}(\\.\\d?)?$"));
+  return partial.match(text).hasMatch();
+}
+
+std::optional<double> ParseAmount(const QString& text) {
+  static const QRegularExpression whole(QStringLiteral("^(\\d{1,5}(\\.\\d?)?|\\.\\d)$"));
+  QString t = text.trimmed();
+  if (!whole.match(t).hasMatch()) return std::nullopt;
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t, &ok);
+  if (!ok || !AmountInRange(v)) return std::nullopt;
+  return v;
+}
+
+bool AmountInRange(double amount) { return amount >= 0.0 && amount <= kMaxAmount; }
 
 bool CanEnterFood(TDataModule1& dm) {
   const ZelkState& st = state();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 class TDataModule1;
 
@@ -20,6 +21,20 @@ inline const QString kWholeDayEntryRefused = QStringLiteral(
 inline const std::array<QString, 7> kMealButtonOrder = {
     QStringLiteral("全日"),   QStringLiteral("早餐"),   QStringLiteral("午餐"),  QStringLiteral("晚餐"),
     QStringLiteral("早加餐"), QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+
+// Amounts typed into the day food grid: a number from 0 to kMaxAmount with
+// at most one decimal (as the calculator rounds it), in the weight unit of
+// the workspace. Five whole digits keep a day's totals within the columns
+// of the results table.
+inline constexpr double kMaxAmount = 99999.9;
+inline const QString kAmountRefused =
+    QStringLiteral("用量只能录入 0～99999.9 之间的数字（最多一位小数）。");
+// True when the text is such an amount or may become one by typing on
+// (empty, "12.").
+bool AmountTextAllowed(const QString& text);
+// The amount of a finished text; none for an empty or unfinished text.
+std::optional<double> ParseAmount(const QString& text);
+bool AmountInRange(double amount);
 
 // False when the current view refuses an entry, after correcting it: in
 // label mode every view but the whole day is switched to the whole day

@@ -1,5 +1,6 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 
+#include "core/foodentry/FoodEntryChecks.h"
 #include "core/routines/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 namespace entry {
 namespace {
@@ -78,16 +80,32 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   const QString text = line->text();
   if (text == index.data(Qt::EditRole).toString()) return;
   if (index.column() != kNameColumn) {
-    model->setData(index, text, Qt::EditRole);
+    // An unfinished amount ("." alone) is never written; a finished one is
+    // in range by the editor's own check.
+    if (text.trimmed().isEmpty()) {
+      model->setData(index, QString(), Qt::EditRole);
+      return;
+    }
+    const std::optional<double> amount = zelk::ParseAmount(text);
+    if (!amount) {
+      emit const_cast<FoodGridDelegate*>(this)->amountRefused();
+      return;
+    }
+    model->setData(index, *amount, Qt::EditRole);
     return;
   }
+  // A name is only written for its lookup (Enter): one left by a click or
+  // Tab would stay on the row under values of another food, or make a row
+  // without a meal.
+  if (!lookupCommit_) return;
   zelk::Reported([&] {
     db::Table& table = tableModel->table();
     if (!table.isOpen()) return;
     const bool onNewRow = table.state() == db::State::Insert && index.row() == table.recordCount();
     if (!onNewRow) {
       if (index.row() < 0 || index.row() >= table.recordCount()) return;
-      if (table.recNo() != index.row() + 1) table.setRecNo(index.row() + 1);
+      if (table.state() == db::State::Insert || table.recNo() != index.row() + 1)
+        table.setRecNo(index.row() + 1);
       if (table.state() == db::State::Browse) table.edit();
     }
     const QString field = tableModel->columns().value(kNameColumn).field;
@@ -106,6 +124,40 @@ void FoodGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
   QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+bool FoodGridDelegate::amountKeyAllowed(QWidget* editor, const QString& typed) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line) return true;
+  QString next = line->text();
+  const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+  const int length = line->hasSelectedText() ? int(line->selectedText().size()) : 0;
+  next.replace(start, length, typed);
+  return zelk::AmountTextAllowed(next);
+}
+
+bool FoodGridDelegate::amountFinished(QWidget* editor) {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line || line->text().trimmed().isEmpty() || zelk::ParseAmount(line->text())) return true;
+  refuseAmount(editor);
+  return false;
+}
+
+void FoodGridDelegate::refuseAmount(QWidget* editor) {
+  const QPointer<QWidget> alive(editor);
+  refusing_ = true;
+  emit amountRefused();
+  refusing_ = false;
+  if (alive) alive->setFocus();
+}
+
+bool FoodGridDelegate::passKey(QWidget* editor, int column, QChar key) {
+  // A refusal shows a modal message, whose event loop may close the editor
+  // (it loses the focus) and delete it, or the view change after it may
+  // release it: then the key is spent and the editor must not be touched.
+  const QPointer<QWidget> alive(editor);
+  emit keyTyped(column, key);
+  return alive && !alive->property(kReleasedProperty).toBool();
+}
+
 bool FoodGridDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QWidget*>(object);
   const int column = editorColumn(object);
@@ -113,16 +165,30 @@ bool FoodGridDelegate::eventFilter(QObject* object, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (column == kAmountColumn && !amountFinished(editor)) return true;
         // At once rather than queued: the lookup reads the text just typed.
+        lookupCommit_ = column == kNameColumn;
         commitAndClose(editor, QAbstractItemDelegate::SubmitModelCache);
+        lookupCommit_ = false;
         emit enterPressed(column);
         return true;
       }
       const QString text = key->text();
-      if (!text.isEmpty() && text.front().isPrint()) emit keyTyped(column, text.front());
+      const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      if (column == kAmountColumn && !command && !text.isEmpty() && text.front().isPrint() &&
+          !amountKeyAllowed(editor, text)) {
+        refuseAmount(editor);
+        return true;
+      }
+      if (!text.isEmpty() && text.front().isPrint() && !passKey(editor, column, text.front()))
+        return true;
+    } else if (event->type() == QEvent::FocusOut && refusing_) {
+      // The refusal's message takes the focus for a moment: the editor
+      // stays open with what was typed.
+      return true;
     } else if (event->type() == QEvent::InputMethod) {
       const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
-      if (!commit.isEmpty()) emit keyTyped(column, commit.front());
+      if (!commit.isEmpty() && !passKey(editor, column, commit.front())) return true;
     }
   }
   return QStyledItemDelegate::eventFilter(object, event);

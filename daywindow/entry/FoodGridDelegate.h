@@ -40,9 +40,25 @@ class FoodGridDelegate : public QStyledItemDelegate {
   void enterPressed(int column);
   // The ellipsis button of an editor.
   void editButtonClicked(int column);
+  // A key or a text that makes no amount was refused; the amount editor
+  // stays open with its text (the receiver says why).
+  void amountRefused();
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  // Reports a typed key; false when the editor did not survive it.
+  bool passKey(QWidget* editor, int column, QChar key);
+  // Whether the amount editor's text with the typed text in place could
+  // still become an amount.
+  bool amountKeyAllowed(QWidget* editor, const QString& typed) const;
+  // False (after the refusal) when the amount editor holds no amount.
+  bool amountFinished(QWidget* editor);
+  void refuseAmount(QWidget* editor);
+
+  mutable bool lookupCommit_ = false;
+  bool refusing_ = false;
 };
 
 }  // namespace entry

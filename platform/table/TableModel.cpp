@@ -153,7 +153,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
       // An editor closed without a change writes nothing: no change handler
       // runs and the cursor stays where the user has moved it meanwhile.
       if (sameValue(table_.valueAt(row, fi), value)) return true;
-      if (table_.recNo() != row + 1) table_.setRecNo(row + 1);
+      // A new row being entered is not the row before it, which recNo names.
+      if (table_.state() == State::Insert || table_.recNo() != row + 1) table_.setRecNo(row + 1);
       table_.edit();
     }
     table_.field(fi).setValue(value);

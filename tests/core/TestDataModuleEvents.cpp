@@ -338,6 +338,11 @@ TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
   EXPECT_EQ(allRows(foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_EQ(allRows(foods, kLink), QStringList{QStringLiteral("早餐早餐食谱")});
   EXPECT_EQ(allRows(foods, kMeal), QStringList{kBreakfast});
+  // The view follows the new dish: the row is shown and current.
+  EXPECT_TRUE(foods.filtered());
+  ASSERT_EQ(foods.recordCount(), 1);
+  EXPECT_EQ(foods.field(QStringLiteral("Name")).asString(), QStringLiteral("白菜"));
+  EXPECT_EQ(zelk::state().dishRecNo, dm->DBTable_MCY0.recNo());
 }
 
 TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {

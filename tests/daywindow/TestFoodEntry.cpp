@@ -17,6 +17,7 @@
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/SideButtons.h"
 #include "daywindow/Unit_ZELK.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
@@ -36,9 +37,13 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -285,7 +290,8 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   expectComputedRow(u("雪梨"), 80);
   EXPECT_TRUE(dialogs->calls().empty());
 
-  // A list closed without a choice keeps the typed text on the unwritten row.
+  // A list closed without a choice keeps the typed text for another try,
+  // in the name editor of a new row the text never reached.
   foods().last();
   foods().append();
   window->selectNameColumn();
@@ -294,13 +300,14 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   window->foodEntryWindows().runPickList = [](TForm_SwList& list) { list.reject(); };
   typeName(QStringLiteral("xl"));
   EXPECT_EQ(foods().state(), db::State::Insert);
-  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("xl"));
+  EXPECT_FALSE(foods().modified());
+  EXPECT_EQ(foods().field(kName).asString(), QString());
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), QStringLiteral("xl"));
   EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
   EXPECT_EQ(foods().recordCount(), rows);
 
-  // No food fits: the warning, and the row is left as typed.
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  // No food fits: the warning, and the same.
   QLineEdit* e = editor();
   ASSERT_NE(e, nullptr);
   e->clear();
@@ -308,7 +315,9 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   typeName(QStringLiteral("vvv"));
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kNoSuchFood);
-  EXPECT_EQ(foods().field(kName).asString(), QStringLiteral("vvv"));
+  EXPECT_FALSE(foods().modified());
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), QStringLiteral("vvv"));
   EXPECT_EQ(grid()->currentIndex().column(), 0);
   EXPECT_EQ(foods().recordCount(), rows);
 }
@@ -322,7 +331,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
     double amount;
   };
   // A large amount keeps its decimal.
-  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{123456.75, 123456.8}, Case{100, 100}}) {
+  for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{99999.75, 99999.8}, Case{100, 100}}) {
     window->foodEntryWindows().runCalculator = [&] { return std::optional<double>(c.result); };
     ASSERT_TRUE(onRow(u("小麦")));
     grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
@@ -492,6 +501,394 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   EXPECT_EQ(foods().state(), db::State::Insert);
   EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
   expectComputedRow(u("雪梨"), 90, u("早餐早餐食谱**"));
+}
+
+}  // namespace
+
+namespace {
+
+// Keys as a person types them: to whatever has the focus at the time.
+void typeToFocus(const QString& keys) {
+  for (QChar c : keys) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no focus for " << QString(c).toStdString();
+    QTest::keyClick(target, c.toLatin1());
+  }
+}
+
+void pressToFocus(Qt::Key key) {
+  QPointer<QWidget> target = QApplication::focusWidget();
+  ASSERT_FALSE(target.isNull());
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                  key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+  QApplication::sendEvent(target, &press);
+  if (target.isNull()) return;
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void clickCell(QTableView* grid, int row, int column) {
+  const QRect cell = grid->visualRect(grid->model()->index(row, column));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
+  // The new row's name editor is open below 小麦; the amount of 小麦 is clicked.
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  ASSERT_NE(editor(), nullptr);
+  ASSERT_TRUE(onRow(u("小麦")));
+  const int row = foods().recNo() - 1;
+  foods().last();
+  foods().append();
+  window->selectNameColumn();
+  window->openNameInputMethod();
+  ASSERT_NE(editor(), nullptr);
+  editor()->setFocus();
+  clickCell(grid(), row, 1);
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(entry::FoodGridDelegate::editorColumn(editor()), 1);
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(row, 1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  typeToFocus(QStringLiteral("99"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(foods().recordCount(), 1);
+  expectComputedRow(u("小麦"), 99);
+}
+
+}  // namespace
+
+namespace {
+
+// The real message boxes for a scope, each answered through its own widgets
+// by a timer once its nested event loop runs, as a person answers it: the
+// 确定 button clicked, or Enter pressed.
+class RealMessageBoxes {
+ public:
+  enum class Answer { ClickOk, PressEnter };
+  explicit RealMessageBoxes(Answer answer) : scripted_(ui::installDialogs(ui::makeWidgetDialogs())) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || answered_.contains(box)) return;
+      // The box takes the focus first, as a window manager gives it; it is
+      // answered on the next turn of its loop.
+      if (QApplication::activeWindow() != box) {
+        QApplication::setActiveWindow(box);
+        return;
+      }
+      answered_ << box;
+      texts << box->text();
+      if (answer == Answer::ClickOk) {
+        for (QAbstractButton* b : box->buttons())
+          if (b->text() == QStringLiteral("确定")) QTest::mouseClick(b, Qt::LeftButton);
+      } else {
+        QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(target, Qt::Key_Return);
+      }
+    });
+    timer_.start();
+  }
+  ~RealMessageBoxes() { ui::installDialogs(std::move(scripted_)); }
+
+  QStringList texts;
+
+ private:
+  std::unique_ptr<ui::Dialogs> scripted_;
+  QTimer timer_;
+  QList<QPointer<QMessageBox>> answered_;
+};
+
+TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
+  messagesExpected = true;
+  zelk::state().dayFilePaths[0] = app.file(QStringLiteral("早餐测试"));
+  window->workspace().ShowFileCaption();
+  const QString title = window->windowTitle();
+  ASSERT_TRUE(title.contains(u("早餐测试")));
+  for (const auto answer : {RealMessageBoxes::Answer::ClickOk, RealMessageBoxes::Answer::PressEnter}) {
+    window->pressMealButton(u("全日"));
+    window->SelectMeal(u("全日"));
+    foods().last();
+    foods().append();
+    window->selectNameColumn();
+    window->openNameInputMethod();
+    ASSERT_NE(editor(), nullptr);
+    QApplication::setActiveWindow(window.get());
+    editor()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    {
+      RealMessageBoxes boxes(answer);
+      typeToFocus(QStringLiteral("x"));
+      settle();
+      EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});
+    }
+    EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+    EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
+    EXPECT_EQ(window->windowTitle(), title);
+    // The refused key reached no row, and the window takes the next entry.
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_EQ(foods().recordCount(), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Chinese name committed by the input method into the focused editor.
+void commitToFocus(const QString& text) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(target, &commit);
+}
+
+// An empty day (tab 2) on breakfast, the food grid focused as after a click.
+class EmptyDayEntryTest : public FoodEntryTest {
+ protected:
+  void SetUp() override {
+    FoodEntryTest::SetUp();
+    window->grids()->tabs()->setCurrentIndex(2);
+    ASSERT_EQ(zelk::state().currentTab, 2);
+    window->pressMealButton(u("早餐"));
+    window->SelectMealAndDishes(u("早餐"));
+    ASSERT_TRUE(foods().isEmpty());
+    ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+    QApplication::setActiveWindow(window.get());
+    window->results()->setFocus();
+    grid()->setFocus();
+    settle();
+  }
+  // The food grid's rows as shown.
+  QStringList shownNames() {
+    QStringList names;
+    for (int r = 0; r < dm->DataSource_CY0.rowCount(); ++r)
+      names << dm->DataSource_CY0.index(r, 0).data().toString();
+    return names;
+  }
+};
+
+TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) {
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱"));
+  EXPECT_EQ(shownNames(), QStringList{u("雪梨")});
+  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(0, 1));
+  typeToFocus(QStringLiteral("120"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  // The next name goes where the focus is: the new row's name editor.
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  commitToFocus(u("苹果（代表值）"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(shownNames().mid(0, 2), (QStringList{u("雪梨"), u("苹果（代表值）")}));
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱"));
+}
+
+TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
+  window->setIngredientListMode();
+  window->pressMealButton(u("早餐"));
+  window->SelectMeal(u("早餐"));
+  // A click into the empty grid gives the row to type into.
+  QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+  settle();
+  for (const auto& [name, amount] : {std::pair{u("雪梨"), QStringLiteral("120")},
+                                     std::pair{u("苹果（代表值）"), QStringLiteral("80")}}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    ASSERT_EQ(entry::FoodGridDelegate::editorColumn(editor()), 0);
+    commitToFocus(name);
+    pressToFocus(Qt::Key_Return);
+    settle();
+    typeToFocus(amount);
+    pressToFocus(Qt::Key_Return);
+    settle();
+  }
+  expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
+  expectComputedRow(u("苹果（代表值）"), 80, u("早餐早餐食谱**"));
+}
+
+TEST_F(FoodEntryTest, AmountsOutsideZeroTo99999Point9AreRefusedWithAMessage) {
+  messagesExpected = true;
+  struct Case {
+    const char* keys;
+    double stored;  // what the row holds after the keys and Enter
+    int refusals;
+  };
+  // Each refused key leaves the text as it was; "." alone is no amount.
+  const Case cases[] = {{"-5", 5, 1},          {"1e9", 19, 1},        {"abc", 100, 3},
+                        {"100000", 10000, 1}, {"12.55", 12.5, 1},    {".", 100, 1},
+                        {"99999.9", 99999.9, 0}, {"0", 0, 0},        {"7.", 7, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ASSERT_TRUE(onRow(u("小麦")));
+    foods().edit();
+    foods().setValue(QStringLiteral("用量"), 100.0);
+    foods().post();
+    ASSERT_TRUE(onRow(u("小麦")));
+    QApplication::setActiveWindow(window.get());
+    grid()->setFocus();
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    ASSERT_NE(editor(), nullptr);
+    editor()->setFocus();
+    editor()->selectAll();
+    dialogs->clear();
+    for (int i = 0; i < 3; ++i) dialogs->answer(ui::MsgResult::Ok);
+    typeToFocus(QString::fromLatin1(c.keys));
+    pressToFocus(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dialogs->messages(), QStringList(c.refusals, zelk::kAmountRefused));
+    if (QWidget* open = editor(); open && entry::FoodGridDelegate::editorColumn(open) == 1) {
+      // Refused at Enter: the editor keeps the text; leaving it writes nothing.
+      window->results()->setFocus();
+      settle();
+    }
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), c.stored);
+    EXPECT_GE(foods().field(nutrients::dayField(1)).asFloat(), 0.0);
+  }
+  // The calculator is held to the same range.
+  dialogs->clear();
+  for (const double result : {-3.0, 123456.75, 99999.96}) {
+    dialogs->answer(ui::MsgResult::Ok);
+    window->foodEntryWindows().runCalculator = [result] { return std::optional<double>(result); };
+    ASSERT_TRUE(onRow(u("小麦")));
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    window->DBGrid1EditButtonClick();
+    settle();
+  }
+  EXPECT_EQ(dialogs->messages(), QStringList(3, zelk::kAmountRefused));
+  ASSERT_TRUE(onRow(u("小麦")));
+  EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
+  // Breakfast holds a food; lunch is empty and chosen with the focus in the
+  // food grid (the meal buttons take no focus).
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  typeToFocus(QStringLiteral("100"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  db::Table& dishes = dm->DBTable_MCY0;
+  QTableView* dishGrid = window->grids()->dishGrid();
+  const auto lunch = [&] {
+    window->grids()->closeEditors();
+    if (foods().state() == db::State::Insert) foods().cancel();
+    if (dishes.state() == db::State::Insert) dishes.cancel();
+    window->pressMealButton(u("午餐"));
+    window->SelectMealAndDishes(u("午餐"));
+    settle();
+    ASSERT_EQ(dm->DataSource_CY0.rowCount(), 0);
+    ASSERT_EQ(dm->DataSource_MCY0.rowCount(), 0);
+  };
+  struct Road {
+    const char* what;
+    bool dishGrid;
+    std::function<void(QTableView*)> act;
+  };
+  const std::vector<Road> roads = {
+      {"click", false, [](QTableView* g) { QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"double click", false, [](QTableView* g) { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"a key", false, [](QTableView* g) { QTest::keyClick(g, Qt::Key_B); }},
+      {"Insert", false, [](QTableView* g) { QTest::keyClick(g, Qt::Key_Insert); }},
+      {"double click", true, [](QTableView* g) { QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(30, 30)); }},
+      {"a key", true, [](QTableView* g) { QTest::keyClick(g, Qt::Key_B); }},
+      {"Insert", true, [](QTableView* g) { QTest::keyClick(g, Qt::Key_Insert); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(std::string(road.what) + (road.dishGrid ? " in the dish grid" : " in the food grid"));
+    lunch();
+    QTableView* g = road.dishGrid ? dishGrid : grid();
+    g->setFocus();
+    road.act(g);
+    settle();
+    db::Table& t = road.dishGrid ? dishes : foods();
+    EXPECT_EQ(t.state(), db::State::Insert);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(g->viewport()->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_EQ(g->currentIndex().row(), t.recordCount());
+    EXPECT_EQ(g->currentIndex().column(), 0);
+  }
+
+  // A lunch dish named in its grid takes its ingredients next.
+  lunch();
+  dishGrid->setFocus();
+  QTest::mouseDClick(dishGrid->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+  settle();
+  commitToFocus(u("青菜汤"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(dishes.field(QStringLiteral("饭菜名称")).asString(), u("青菜汤"));
+  EXPECT_EQ(dishes.field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), editor());
+  commitToFocus(u("雪梨"));
+  pressToFocus(Qt::Key_Return);
+  typeToFocus(QStringLiteral("50"));
+  pressToFocus(Qt::Key_Return);
+  settle();
+  EXPECT_EQ(shownNames().mid(0, 1), QStringList{u("雪梨")});
+  foods().setFiltered(false);
+  EXPECT_EQ(foods().recordCount(), 2);
+  foods().last();
+  EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
+  EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), 50);
+
+  // The entry windows' buttons say why they do nothing yet.
+  for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) {
+    QToolButton* b = window->sideButtons()->button(QString::fromLatin1(name));
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_TRUE(b->toolTip().contains(u("尚未提供"))) << name;
+  }
+}
+
+TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay) {
+  messagesExpected = true;
+  // Junk typed into the new row: the warning, then the user leaves the day.
+  for (const QString& junk : {QStringLiteral("，，，"), QString(60, QLatin1Char('w'))}) {
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText(junk);
+    dialogs->answer(ui::MsgResult::Ok);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(dialogs->messages().last(), zelk::kNoSuchFood);
+  }
+  // A stale editor of this day never shows over the next one.
+  ASSERT_TRUE(onRow(u("小麦")));
+  grid()->setFocus();
+  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 0));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), u("小麦"));
+  window->grids()->tabs()->setCurrentIndex(1);
+  settle();
+  for (QLineEdit* e : grid()->viewport()->findChildren<QLineEdit*>())
+    EXPECT_FALSE(e->isVisible() && e->text() == u("小麦"));
+  window->grids()->tabs()->setCurrentIndex(0);
+  settle();
+  foods().setFiltered(false);
+  for (int r = 0; r < foods().recordCount(); ++r) {
+    const int meal = foods().fieldIndex(QStringLiteral("餐别"));
+    EXPECT_FALSE(foods().valueAt(r, meal).toString().isEmpty()) << r;
+  }
+  EXPECT_EQ(foods().recordCount(), 1);
+
+  // The summary's grids take no edits.
+  window->setFoodNameColumnsEditable(false);
+  EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(window->grids()->dishGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_FALSE(dm->DataSource_CY7.setData(dm->DataSource_CY7.index(0, 0), QStringLiteral("x")));
 }
 
 }  // namespace
