@@ -410,9 +410,6 @@ namespace {
 
 TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
   messagesExpected = true;
-  // Answered without the real box: closing it crashes while the cell editor
-  // that took the key is deleted under its own key event (being mended).
-  dialogs->setLive(false);
   window->pressMealButton(u("全日"));
   window->SelectMeal(u("全日"));
   foods().last();

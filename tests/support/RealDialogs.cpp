@@ -119,6 +119,21 @@ class Answerer {
   QTimer timer_;
 };
 
+// The window that was active when a dialog came up gets the focus back when
+// the dialog is gone, as a window manager gives it back; the offscreen
+// platform alone leaves no window active.
+class ActiveWindowBack {
+ public:
+  ActiveWindowBack() : active_(QApplication::activeWindow()) {}
+  ~ActiveWindowBack() {
+    if (active_ && active_->isVisible() && !QApplication::activeWindow())
+      QApplication::setActiveWindow(active_);
+  }
+
+ private:
+  QPointer<QWidget> active_;
+};
+
 QMessageBox::ButtonRole roleOf(ui::MsgResult r) {
   switch (r) {
     case ui::MsgResult::Ok: return QMessageBox::AcceptRole;
@@ -149,11 +164,13 @@ ui::MsgResult RealDialogs::message(ui::MsgKind kind, const QString& title, const
   const QString what = QStringLiteral("“%1”").arg(text);
   if (buttons == ui::MsgButtons::Ok) {
     record(std::move(call));
+    ActiveWindowBack back;
     Answerer answerer(isMessageBox, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); },
                       what);
     return widgets().message(kind, title, text, buttons);
   }
   const QVariant v = next(std::move(call));
+  ActiveWindowBack back;
   Answerer answerer(
       isMessageBox,
       [v](QWidget* w) {
@@ -176,6 +193,7 @@ int RealDialogs::question(const QString& title, const QStringList& lines,
                            buttons, false});
   const int index = v.isValid() ? v.toInt() : -1;
   const QString caption = index >= 0 && index < buttons.size() ? buttons[index] : QString();
+  ActiveWindowBack back;
   Answerer answerer(
       isQuestion,
       [caption](QWidget* dlg) {
@@ -193,6 +211,7 @@ QString RealDialogs::fileAnswer(const QString& kind, const QString& title, const
 }
 
 QString RealDialogs::runFileDialog(const QString& answer, const std::function<QString()>& show) {
+  ActiveWindowBack back;
   Answerer answerer(
       isFileDialog,
       [answer](QWidget* dlg) {
