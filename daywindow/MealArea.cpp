@@ -48,7 +48,6 @@ MealArea::MealArea(QWidget* parent) : QTabWidget(parent) {
   auto* options = new QWidget(this);
   options->setObjectName(QStringLiteral("TabSheet1"));
   options_ = options;
-  options->installEventFilter(this);
   auto* optionsColumn = new QVBoxLayout(options);
   optionsColumn->setContentsMargins(2, 2, 2, 2);
   viewCaption_ = new QLabel(options);
@@ -62,7 +61,6 @@ MealArea::MealArea(QWidget* parent) : QTabWidget(parent) {
 
   circle_ = new QWidget(options);
   circle_->setObjectName(QStringLiteral("CirclePanel1"));
-  circle_->installEventFilter(this);
   extraBox_ = new QFrame(circle_);
   extraBox_->setObjectName(QStringLiteral("RectShape_JCBox"));
   extraBox_->setFrameShape(QFrame::Box);
@@ -103,6 +101,9 @@ MealArea::MealArea(QWidget* parent) : QTabWidget(parent) {
   meals_->addButton(wholeDay_);
   optionsColumn->addWidget(circle_);
   optionsColumn->addStretch(1);
+  // Watched once both members are set: the filter compares against them.
+  options->installEventFilter(this);
+  circle_->installEventFilter(this);
   addTab(options, QStringLiteral("选项"));
   connect(meals_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* b) {
     if (b == wholeDay_)

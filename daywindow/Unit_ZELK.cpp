@@ -118,6 +118,8 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
 }
 
 TZelk30::~TZelk30() {
+  // Deleting the children moves the focus: nothing of this window may hear it.
+  disconnect(foodGridFocus_);
   dayFiles_.summary().setSummaryTabShown = nullptr;
   zelk::state().captionsChanged = nullptr;
   dm_.refreshResults = nullptr;

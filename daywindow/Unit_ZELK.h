@@ -354,6 +354,9 @@ class TZelk30 : public QMainWindow,
   bool settingsOpen_ = false;
   int settingsMenuTag_ = 0;  // PopupMenu_sz.Tag
   entry::FoodGridDelegate* foodDelegate_ = nullptr;
+  // The food grid's watch on the application's focus changes; cut first
+  // when the window goes, before its children are deleted.
+  QMetaObject::Connection foodGridFocus_;
   FoodEntryWindows foodEntryWindows_;
   bool foodEditorPending_ = false;
   // Text for the name editor the next time it opens (another try).

@@ -95,8 +95,10 @@ class NewRowStarter : public QObject {
       }
       const QString text = key->text();
       if (!text.isEmpty() && text.front().isPrint() && !grid_->currentIndex().isValid()) start_(false);
-    } else if (object == grid_->viewport() &&
-               (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+    } else if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+               object == grid_->viewport()) {
+      // The type first: while the grid is being deleted its viewport sends
+      // other events here, and the grid may no longer be asked for anything.
       const auto* mouse = static_cast<QMouseEvent*>(event);
       if (!grid_->indexAt(mouse->position().toPoint()).isValid() && start_(type == QEvent::MouseButtonDblClick))
         return true;
@@ -148,8 +150,8 @@ void TZelk30::installFoodEntry() {
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
           });
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
+  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
+                           [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
 }
 
 // ---- dish entry in the dish grid DBGrid_M ---------------------------------------

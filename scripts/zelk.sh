@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins
   libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-pyftpdlib python3-openssl poppler-utils xvfb xauth fonts-wqy-microhei qt6-translations-l10n)
+  python3-pyftpdlib python3-openssl poppler-utils xvfb xauth fonts-wqy-microhei qt6-translations-l10n
+  xdotool x11-apps x11-utils)
 
 install_packages() {
   local missing=()
@@ -28,6 +29,13 @@ build() {
   cmake --build build
 }
 
+# The same tree with AddressSanitizer and UndefinedBehaviorSanitizer: any
+# memory error, leak of ours or undefined behaviour fails its test.
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF
+  cmake --build build-asan
+}
+
 case "${1:-}" in
   run)
     install_packages
@@ -37,8 +45,12 @@ case "${1:-}" in
   test)
     install_packages
     build
-    cd build
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    # Then the whole suite again under the sanitizers; the long day walk runs
+    # in the normal build only, the saved-day start and close in both.
+    build_sanitized
+    (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" \
+       -E '^UserWalk\.ADayByKeyboardAndMouse$')
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -42,8 +42,14 @@ class ScriptedDialogs : public Dialogs {
                    const QString& defaultName) override;
   QString chooseFolder(const QString& title, const QString& folder) override;
 
- private:
+ protected:
+  // Records the call and takes the next answer; an invalid value when the
+  // queue is empty (the call is then marked unexpected).
   QVariant next(DialogCall call);
+  // Records a message that needs no answer (a single OK button).
+  void record(DialogCall call) { calls_.push_back(std::move(call)); }
+
+ private:
   std::deque<QVariant> answers_;
   std::vector<DialogCall> calls_;
 };

@@ -18,7 +18,7 @@
 #include "daywindow/DayGrids.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/Unit_ZELK.h"
-#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -55,7 +55,7 @@ class FileMenuTest : public ::testing::Test {
   TempAppDir app;
   QTemporaryDir regDir;
   QByteArray oldRegistry;
-  ui::ScriptedDialogsScope dialogs;
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TZelk30> window;
   QStringList started;

@@ -21,7 +21,7 @@
 #include "daywindow/Unit_ZELK.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
-#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -58,7 +58,7 @@ const QString kName = QStringLiteral("Name");
 class FoodEntryTest : public ::testing::Test {
  protected:
   TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TZelk30> window;
   bool messagesExpected = false;

@@ -12,7 +12,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/Unit_ZELK.h"
-#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -58,7 +58,7 @@ const Row kDay[] = {{"大米", "早餐", "米饭", "谷类", 100, 100},
 class MealsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TZelk30> window;
 

@@ -14,7 +14,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/Unit_ZELK.h"
 #include "daywindow/settings/Unit_Option.h"
-#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -58,7 +58,7 @@ namespace {
 class SettingsHostTest : public ::testing::Test {
  protected:
   TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TDataModule1> dm;
   std::unique_ptr<TZelk30> window;
   // What the user does in the next settings window; a window left open

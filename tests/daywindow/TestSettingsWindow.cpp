@@ -4,6 +4,7 @@
 // day. With ZELK_SCREENSHOT_DIR set, one test saves a picture of every page.
 #include "daywindow/settings/Unit_Option.h"
 #include "tests/core/SettingsWindowFixture.h"
+#include "tests/support/RealDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,8 @@ using namespace nutrients;
 
 class SettingsWindowGuiTest : public SettingsWindowTest {
  protected:
+  // The window's messages are the real boxes, answered through their buttons.
+  testsupport::RealDialogsScope dialogs;
   std::unique_ptr<TForm_Option> form;
   QStringList hookCalls;
 

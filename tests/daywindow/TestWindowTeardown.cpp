@@ -1,0 +1,67 @@
+// The day window going away while the keyboard focus is inside it: deleting
+// its children moves the focus, and nothing of the half-deleted window may
+// hear of it. Under the sanitized build a watch that outlives the window's
+// grids is a read of freed memory and fails the test.
+#include "core/ZelkState.h"
+#include "core/datamodule/TDataModule1.h"
+#include "daywindow/DayGrids.h"
+#include "daywindow/Unit_ZELK.h"
+#include "daywindow/entry/FoodGridDelegate.h"
+#include "tests/daywindow/DayRowsSupport.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/RealDialogs.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
+  TempAppDir app;
+  testsupport::RealDialogsScope dialogs;
+  zelk::state() = zelk::ZelkState{};
+  ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+  auto dm = std::make_unique<TDataModule1>();
+  zelk::LifecycleHooks hooks;
+  hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
+  hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
+  auto window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+  ASSERT_TRUE(window->created());
+  window->show();
+  window->FormActivate();
+  QApplication::setActiveWindow(window.get());
+  daytest::enterBreakfastNoodles(*dm);
+  QCoreApplication::processEvents();
+
+  // The amount editor of the food row holds the focus, as after typing a name.
+  QTableView* grid = window->grids()->foodGrid();
+  grid->setFocus();
+  grid->setCurrentIndex(dm->DataSource_CY0.index(dm->DBTable_CY0.recNo() - 1, 1));
+  grid->edit(grid->currentIndex());
+  QCoreApplication::processEvents();
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused);
+  ASSERT_TRUE(grid->isAncestorOf(focused)) << focused->metaObject()->className();
+
+  window.reset();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(focused);
+  // The focus moves on with the window gone: nobody of it is left to hear.
+  QLineEdit elsewhere;
+  elsewhere.show();
+  QApplication::setActiveWindow(&elsewhere);
+  elsewhere.setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  dm.reset();
+  zelk::state() = zelk::ZelkState{};
+}
+
+}  // namespace

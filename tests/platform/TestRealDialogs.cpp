@@ -1,0 +1,107 @@
+// The real dialogs of the window tests: each kind is shown on screen, runs
+// its own event loop and is answered through its buttons or its name field.
+#include "tests/support/RealDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ui::MsgButtons;
+using ui::MsgKind;
+using ui::MsgResult;
+
+TEST(RealDialogs, MessageBoxesAreAnsweredThroughTheirButtons) {
+  testsupport::RealDialogsScope dialogs;
+  int shown = 0;
+  // Counts the message boxes that really came up, from inside their loops.
+  QTimer watch;
+  QPointer<QWidget> last;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (qobject_cast<QMessageBox*>(modal) && modal != last) {
+      last = modal;
+      ++shown;
+    }
+  });
+  watch.start(1);
+
+  struct Case {
+    MsgButtons buttons;
+    QVariant answer;  // invalid: nothing queued
+    MsgResult expected;
+  };
+  const Case cases[] = {
+      {MsgButtons::YesNo, int(MsgResult::Yes), MsgResult::Yes},
+      {MsgButtons::YesNo, int(MsgResult::No), MsgResult::No},
+      {MsgButtons::YesNo, QVariant(), MsgResult::No},
+      {MsgButtons::YesNoCancel, int(MsgResult::Cancel), MsgResult::Cancel},
+      {MsgButtons::OkCancel, int(MsgResult::Ok), MsgResult::Ok},
+      {MsgButtons::OkCancel, QVariant(), MsgResult::Cancel},
+      {MsgButtons::Ok, QVariant(), MsgResult::Ok},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    if (c.answer.isValid()) dialogs->answer(MsgResult(c.answer.toInt()));
+    EXPECT_EQ(dialogs->message(MsgKind::Question, {}, QStringLiteral("问题%1").arg(k), c.buttons), c.expected)
+        << k;
+    ++k;
+  }
+  EXPECT_EQ(shown, k);
+  ASSERT_EQ(dialogs->calls().size(), size_t(k));
+  EXPECT_EQ(dialogs->calls()[2].unexpected, true);
+  EXPECT_EQ(dialogs->calls()[6].unexpected, false);  // one OK button needs no answer
+  EXPECT_FALSE(dialogs->pending());
+}
+
+TEST(RealDialogs, QuestionButtonsByCaptionAndEscapeForNone) {
+  testsupport::RealDialogsScope dialogs;
+  const QStringList buttons{QStringLiteral("保存"), QStringLiteral("全部保存"), QStringLiteral("不保存"),
+                            QStringLiteral("取消")};
+  dialogs->answer(2);
+  EXPECT_EQ(dialogs->question(QStringLiteral("退出提示"), {QStringLiteral("数据已更改")}, buttons, 0), 2);
+  EXPECT_EQ(dialogs->question(QStringLiteral("退出提示"), {QStringLiteral("数据已更改")}, buttons, 0), -1);
+  EXPECT_TRUE(dialogs->calls().back().unexpected);
+}
+
+TEST(RealDialogs, FileDialogsTakeTheTypedPathAndReplaceAnExistingFile) {
+  testsupport::RealDialogsScope dialogs;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath(QStringLiteral("day.Zlk"));
+  QFile f(existing);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  const QString filter = QStringLiteral("数据文件(*.Zlk)");
+
+  dialogs->answer(existing);
+  EXPECT_EQ(dialogs->openFile(QStringLiteral("打开数据文件"), dir.path(), filter), existing);
+  // Saving over it: the dialog's own "replace it?" is answered yes.
+  dialogs->answer(existing);
+  EXPECT_EQ(dialogs->saveFile(QStringLiteral("保存当日数据"), dir.path(), filter, {}), existing);
+  const QString fresh = dir.filePath(QStringLiteral("new.Zlk"));
+  dialogs->answer(fresh);
+  EXPECT_EQ(dialogs->saveFile(QStringLiteral("保存当日数据"), dir.path(), filter, {}), fresh);
+  dialogs->answer(QString());
+  EXPECT_EQ(dialogs->saveFile(QStringLiteral("保存当日数据"), dir.path(), filter, {}), QString());
+  dialogs->answer(dir.path());
+  EXPECT_EQ(dialogs->chooseFolder(QStringLiteral("选择文件夹"), QString()), dir.path());
+  ASSERT_EQ(dialogs->calls().size(), 5u);
+  EXPECT_EQ(dialogs->calls()[1].kind, QStringLiteral("save"));
+}
+
+TEST(RealDialogs, OffAnswersFromTheQueueAlone) {
+  testsupport::RealDialogsScope dialogs;
+  dialogs->setLive(false);
+  dialogs->answer(MsgResult::Yes);
+  EXPECT_EQ(dialogs->message(MsgKind::Question, {}, QStringLiteral("问"), MsgButtons::YesNo), MsgResult::Yes);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
