@@ -349,6 +349,9 @@ bool TZelk30::ShowCandidateList() {
     foodEntryWindows_.runPickList(list);
   else
     list.exec();
+  // The day window takes the keys again, also on a desktop without a window
+  // manager to hand them back: the next name is typed straight away.
+  activateWindow();
   return list.picked();
 }
 
