@@ -432,10 +432,11 @@ TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
     std::function<bool()> spoil;  // false: the case cannot be made here
     bool keptBad;
   };
+  static const char kGarbage[] = "\x01\xfe\x00 no settings";
   const Case cases[] = {
       {"missing", [] { return QFile::remove(opts()); }, false},
       {"empty", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray()); }, true},
-      {"garbage", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray("\x01\xfe\x00 no settings", 17)); }, true},
+      {"garbage", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray(kGarbage, sizeof kGarbage - 1)); }, true},
       {"folder", [] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); }, true},
       {"unreadable",
        [] {
