@@ -202,12 +202,4 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString&) {
   return next({QStringLiteral("folder"), title, {}, {}, false}).toString();
 }
 
-ScriptedDialogsScope::ScriptedDialogsScope() {
-  auto s = std::make_unique<ScriptedDialogs>();
-  scripted_ = s.get();
-  previous_ = installDialogs(std::move(s));
-}
-
-ScriptedDialogsScope::~ScriptedDialogsScope() { installDialogs(std::move(previous_)); }
-
 }  // namespace ui

@@ -54,18 +54,27 @@ class ScriptedDialogs : public Dialogs {
   std::vector<DialogCall> calls_;
 };
 
-// Installs a ScriptedDialogs for the lifetime of the guard and restores the
+// Installs dialogs of type D for the lifetime of the guard and restores the
 // previous dialogs afterwards.
-class ScriptedDialogsScope {
+template <class D>
+class DialogsScope {
  public:
-  ScriptedDialogsScope();
-  ~ScriptedDialogsScope();
-  ScriptedDialogs& operator*() { return *scripted_; }
-  ScriptedDialogs* operator->() { return scripted_; }
+  DialogsScope() {
+    auto d = std::make_unique<D>();
+    dialogs_ = d.get();
+    previous_ = installDialogs(std::move(d));
+  }
+  ~DialogsScope() { installDialogs(std::move(previous_)); }
+  DialogsScope(const DialogsScope&) = delete;
+  DialogsScope& operator=(const DialogsScope&) = delete;
+  D& operator*() { return *dialogs_; }
+  D* operator->() { return dialogs_; }
 
  private:
-  ScriptedDialogs* scripted_;
+  D* dialogs_;
   std::unique_ptr<Dialogs> previous_;
 };
+
+using ScriptedDialogsScope = DialogsScope<ScriptedDialogs>;
 
 }  // namespace ui

@@ -249,12 +249,4 @@ QString RealDialogs::chooseFolder(const QString& title, const QString& folder) {
   return runFileDialog(answer, [&] { return widgets().chooseFolder(title, folder); });
 }
 
-RealDialogsScope::RealDialogsScope() {
-  auto d = std::make_unique<RealDialogs>();
-  real_ = d.get();
-  previous_ = ui::installDialogs(std::move(d));
-}
-
-RealDialogsScope::~RealDialogsScope() { ui::installDialogs(std::move(previous_)); }
-
 }  // namespace testsupport

@@ -51,16 +51,6 @@ class RealDialogs : public ui::ScriptedDialogs {
 
 // Installs a RealDialogs for the lifetime of the guard and restores the
 // previous dialogs afterwards.
-class RealDialogsScope {
- public:
-  RealDialogsScope();
-  ~RealDialogsScope();
-  RealDialogs& operator*() { return *real_; }
-  RealDialogs* operator->() { return real_; }
-
- private:
-  RealDialogs* real_;
-  std::unique_ptr<ui::Dialogs> previous_;
-};
+using RealDialogsScope = ui::DialogsScope<RealDialogs>;
 
 }  // namespace testsupport
