@@ -2,7 +2,7 @@
 // zlib level 1 over the same bytes in memory. The archive pays for its
 // 16384-byte blocks and the file traffic; the ratios printed at the end say
 // how much.
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,10 +73,10 @@ FileSet& fileSet() {
 
 void BM_ArchivePack(benchmark::State& state) {
   FileSet& s = fileSet();
-  zelk::TBackupFile b;
-  b.OnError = [&](zelk::TBackupFile&, int, const QString& t) { state.SkipWithError(qPrintable(t)); };
+  zelk::Archive b;
+  b.OnError = [&](zelk::Archive&, int, const QString& t) { state.SkipWithError(qPrintable(t)); };
   for (auto _ : state) {
-    if (!b.Backup({s.src + QStringLiteral("/*.*")}, s.archive)) state.SkipWithError("backup");
+    if (!b.pack({s.src + QStringLiteral("/*.*")}, s.archive)) state.SkipWithError("backup");
   }
   state.SetBytesProcessed(state.iterations() * s.bytes);
   state.counters["archive_bytes"] = double(QFile(s.archive).size());
@@ -84,11 +84,11 @@ void BM_ArchivePack(benchmark::State& state) {
 
 void BM_ArchiveRestore(benchmark::State& state) {
   FileSet& s = fileSet();
-  zelk::TBackupFile b;
-  b.OnError = [&](zelk::TBackupFile&, int, const QString& t) { state.SkipWithError(qPrintable(t)); };
-  if (!QFile::exists(s.archive)) b.Backup({s.src + QStringLiteral("/*.*")}, s.archive);
+  zelk::Archive b;
+  b.OnError = [&](zelk::Archive&, int, const QString& t) { state.SkipWithError(qPrintable(t)); };
+  if (!QFile::exists(s.archive)) b.pack({s.src + QStringLiteral("/*.*")}, s.archive);
   for (auto _ : state) {
-    if (!b.Restore(s.archive, s.out)) state.SkipWithError("restore");
+    if (!b.unpack(s.archive, s.out)) state.SkipWithError("restore");
   }
   state.SetBytesProcessed(state.iterations() * s.bytes);
 }

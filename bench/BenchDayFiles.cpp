@@ -6,7 +6,7 @@
 // the rewrite of the workspace.
 #include "core/ZelkState.h"
 #include "core/dayfiles/DayFiles.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
@@ -78,7 +78,7 @@ void makeDay(const QString& working, int n) {
 
 struct Fixture {
   QTemporaryDir dir;
-  TDataModule1 dm;
+  DataModule dm;
   zelk::MainWindowView view;
   zelk::Workspace ws{dm, view};
   zelk::DayFiles files{dm, ws, view};

@@ -4,7 +4,7 @@
 // over 10,000 names. Then the whole lookup of an Enter key through the
 // tables: candidates written into the candidate list, one or many.
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/tables/TableLayouts.h"
@@ -100,7 +100,7 @@ BENCHMARK(BM_MatchTenThousandNames)->DenseRange(0, 6)->Unit(benchmark::kMicrosec
 // The built-in food table as the working table of an application folder.
 struct LookupFolder {
   QTemporaryDir dir;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
   bool ready = false;
 
   LookupFolder() {
@@ -114,7 +114,7 @@ struct LookupFolder {
       return;
     zelk::state().captions.mealCaption = QStringLiteral("早餐");
     zelk::state().foodNames = builtInNames();
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
     ready = true;

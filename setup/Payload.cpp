@@ -1,6 +1,6 @@
 #include "setup/Payload.h"
 
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "platform/text/Gbk.h"
 
 #include <QDir>
@@ -140,13 +140,13 @@ bool BuildPayload(const QString& appDir, const QString& textsDir, const QString&
 
   QDir().mkpath(outDir);
   const QString archive = slash(outDir) + kPayloadArchive;
-  zelk::TBackupFile backup;
+  zelk::Archive backup;
   backup.setBackupTitle(QStringLiteral("ZelkorSetup"));
   backup.setSetArchiveFlag(false);
   backup.setAtomicSave(true);
   QString message;
-  backup.OnError = [&message](zelk::TBackupFile&, int, const QString& text) { message = text; };
-  if (!backup.Backup({stage + QStringLiteral("*")}, archive))
+  backup.OnError = [&message](zelk::Archive&, int, const QString& text) { message = text; };
+  if (!backup.pack({stage + QStringLiteral("*")}, archive))
     return fail(error, archive + QStringLiteral(": ") + message);
   if (!writeFile(slash(outDir) + kManifestFile, manifestBytes))
     return fail(error, QStringLiteral("cannot write ") + slash(outDir) + kManifestFile);
@@ -155,11 +155,11 @@ bool BuildPayload(const QString& appDir, const QString& textsDir, const QString&
 
 std::optional<Manifest> ExtractPayload(const QString& archivePath, const QString& folder,
                                        QString* error) {
-  zelk::TBackupFile backup;
+  zelk::Archive backup;
   backup.setRestoreFullPath(false);
   QString message;
-  backup.OnError = [&message](zelk::TBackupFile&, int, const QString& text) { message = text; };
-  if (!backup.Restore(archivePath, slash(folder))) {
+  backup.OnError = [&message](zelk::Archive&, int, const QString& text) { message = text; };
+  if (!backup.unpack(archivePath, slash(folder))) {
     fail(error, message.isEmpty() ? QStringLiteral("cannot read ") + archivePath : message);
     return std::nullopt;
   }

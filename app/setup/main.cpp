@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
         formain->showMaximized();
         QObject::connect(wizard.get(), &QDialog::finished, formain.get(), [&formain] { formain->close(); });
         QTimer::singleShot(0, wizard.get(), [&wizard] { wizard->show(); });
-        runonce::InstallInstanceTestHook(formain.get());
+        // Termination is handled before a test hears "ready" and may send it.
         quitOnTermination();
+        runonce::InstallInstanceTestHook(formain.get());
         rc = QApplication::exec();
       }
     } else if (!mayRun) {

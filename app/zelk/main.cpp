@@ -5,9 +5,9 @@
 // prints "shown <ms>" (milliseconds since main began) once the main window
 // is shown and closes it; ZELK_SCREENSHOT=<file.png> saves a picture of the
 // shown window into that file and closes it.
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "daywindow/QtTranslations.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/RunOnce.h"
@@ -26,8 +26,8 @@ namespace {
 // The forms that live for the whole run. Declared in creation order, so they
 // are destroyed in reverse and the data module goes last.
 struct ZelkForms {
-  std::unique_ptr<TDataModule1> dataModule1;
-  std::unique_ptr<TZelk30> zelk30;
+  std::unique_ptr<DataModule> dataModule1;
+  std::unique_ptr<DayWindow> zelk30;
   std::unique_ptr<QWidget> formPrint;
   std::unique_ptr<QWidget> formPrintAA;
 };
@@ -38,9 +38,9 @@ struct ZelkForms {
 void createForms(ZelkForms& forms, const QStringList& arguments) {
   // The program registers its day-file type; windows made by tests do not.
   zelk::SetRegisterDayFileTypeAtStart(true);
-  forms.dataModule1 = std::make_unique<TDataModule1>();
+  forms.dataModule1 = std::make_unique<DataModule>();
 
-  forms.zelk30 = std::make_unique<TZelk30>(*forms.dataModule1, arguments);
+  forms.zelk30 = std::make_unique<DayWindow>(*forms.dataModule1, arguments);
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.
@@ -57,7 +57,7 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
   forms.formPrintAA->hide();
 }
 
-void probeAfterShow(TZelk30* window, const QElapsedTimer& sinceStart) {
+void probeAfterShow(DayWindow* window, const QElapsedTimer& sinceStart) {
   if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
     QTimer::singleShot(0, window, [window, sinceStart] {
       std::printf("shown %lld\n", static_cast<long long>(sinceStart.elapsed()));

@@ -1,6 +1,6 @@
 #include "core/basedata/AppFolder.h"
 
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/dishes/CategoryFile.h"
@@ -33,14 +33,14 @@ bool copyReplacing(const QString& from, const QString& to) {
 }
 
 bool pack(const QStringList& files, const QString& archive, const QString& title, QString* error) {
-  TBackupFile backup;
+  Archive backup;
   backup.setBackupTitle(title);
   backup.setSaveFileID(true);
   backup.setSetArchiveFlag(false);
   backup.setAtomicSave(true);
   QString message;
-  backup.OnError = [&message](TBackupFile&, int, const QString& text) { message = text; };
-  if (!backup.Backup(files, archive)) return fail(error, archive + QStringLiteral(": ") + message);
+  backup.OnError = [&message](Archive&, int, const QString& text) { message = text; };
+  if (!backup.pack(files, archive)) return fail(error, archive + QStringLiteral(": ") + message);
   return true;
 }
 

@@ -19,9 +19,9 @@ QString tempFolder() { return winpath::resolve(QStringLiteral("Temp_\\")); }
 
 }  // namespace
 
-TBackupFile& BackupFile1() {
-  static TBackupFile* archive = [] {
-    auto* a = new TBackupFile;
+Archive& BackupFile1() {
+  static Archive* archive = [] {
+    auto* a = new Archive;
     a->setBackupMode(bmAll);
     a->setCompressionLevel(clFastest);
     a->setRestoreMode(rmAll);
@@ -57,9 +57,9 @@ bool extractInto(const QString& resourceName, const QString& resourceType, const
     if (!out.commit()) return false;
   }
   QString title;
-  TBackupFile& archive = BackupFile1();
+  Archive& archive = BackupFile1();
   archive.ReadArchiveInfo(saved, members, title);
-  const bool ok = archive.Restore(saved, folder) && archive.ErrorCode() == 0;
+  const bool ok = archive.unpack(saved, folder) && archive.ErrorCode() == 0;
   QFile::remove(saved);
   return ok;
 }
@@ -86,8 +86,8 @@ bool ExtractCarriedData(const QString& folder) {
 bool RestoreArchive(const QString& archivePath, const QString& subfolder) {
   const QString target = winpath::resolve(subfolder);
   QDir().mkpath(target);
-  TBackupFile& archive = BackupFile1();
-  return archive.Restore(archivePath, target) && archive.ErrorCode() == 0;
+  Archive& archive = BackupFile1();
+  return archive.unpack(archivePath, target) && archive.ErrorCode() == 0;
 }
 
 bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,

@@ -2,7 +2,7 @@
 // The data the program carries and restores at start: the food composition
 // archive inside the program (a Qt resource), the installed base-data
 // archive, and the reference-intake table positioned on a person's row.
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ namespace zelk {
 
 // The main window's archive component, set up as the main window uses it:
 // member list written, every file restored, by file name only.
-TBackupFile& BackupFile1();
+Archive& BackupFile1();
 
 // Resource name and type of the carried food data archive.
 inline const QString kBuiltInResourceName = QStringLiteral("NewDateComp");

@@ -3,7 +3,7 @@
 #include "core/ZelkState.h"
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/datamodule/DayGridView.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -52,7 +52,7 @@ void moveTo(db::Table& t, int row) {
 }
 
 // Recomputes every row of the view, front to back.
-void recomputeAll(TDataModule1& dm, db::Table& foods, const QString& unit, BarScope& bar) {
+void recomputeAll(DataModule& dm, db::Table& foods, const QString& unit, BarScope& bar) {
   if (!foods.isOpen()) return;
   const int count = foods.recordCount();
   for (int row = 1; row <= count && row <= foods.recordCount(); ++row) {
@@ -98,7 +98,7 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
   return true;
 }
 
-void FilterFoodRows(TDataModule1& dm) {
+void FilterFoodRows(DataModule& dm) {
   const ZelkState& st = state();
   if (st.recipeMode()) {
     dm.DBTable_CY0.applyFilter(linkFilter(text(dm.DBTable_MCY0, kLink)));
@@ -109,7 +109,7 @@ void FilterFoodRows(TDataModule1& dm) {
   }
 }
 
-void RefilterDayTables(TDataModule1& dm, int dishRow, int foodRow) {
+void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
   const ZelkState& st = state();
   const QString meal = st.captions.mealCaption;
   const db::Filter byMeal = db::Filter::equals(kMeal, meal);
@@ -143,7 +143,7 @@ void RefilterDayTables(TDataModule1& dm, int dishRow, int foodRow) {
   }
 }
 
-void UnfilterDayTables(TDataModule1& dm) {
+void UnfilterDayTables(DataModule& dm) {
   BusyFlags& f = state().flags;
   FlagGuard refresh(f.refresh);
   FlagGuard results(f.resultsSwitch);
@@ -152,11 +152,11 @@ void UnfilterDayTables(TDataModule1& dm) {
   dm.dayFoods().setFiltered(false);
 }
 
-void FilterFoodsByMeal(TDataModule1& dm, const QString& meal) {
+void FilterFoodsByMeal(DataModule& dm, const QString& meal) {
   dm.dayFoods().applyFilter(db::Filter::equals(kMeal, meal));
 }
 
-bool AddMealRecipeRow(TDataModule1& dm) {
+bool AddMealRecipeRow(DataModule& dm) {
   ZelkState& st = state();
   db::Table& dishes = dm.DBTable_MCY0;
   if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return false;
@@ -176,7 +176,7 @@ bool AddMealRecipeRow(TDataModule1& dm) {
   return true;
 }
 
-bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter) {
+bool CountDishesNamed(DataModule& dm, const QString& name, int& counter) {
   db::Table& dishes = dm.DBTable_MCY0;
   if (!dishes.isOpen()) return false;
   // Read in place: no scroll event runs and the grids keep their rows.
@@ -188,7 +188,7 @@ bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter) {
   return found > 0;
 }
 
-bool AddLibraryDishToMeal(TDataModule1& dm, const QString& dishName, const QString& mode,
+bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
                           ProgressView* progress, double factor) {
   ZelkState& st = state();
   BusyFlags& f = st.flags;
@@ -283,7 +283,7 @@ bool AddLibraryDishToMeal(TDataModule1& dm, const QString& dishName, const QStri
   return true;
 }
 
-void CopyIngredientToDay(TDataModule1& dm, const QString& link, double factor) {
+void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   const ZelkState& st = state();
   db::Table& ingredient = dm.DBTable_CyBaseS;
   db::Table& foods = dm.DBTable_CY0;
@@ -307,7 +307,7 @@ void CopyIngredientToDay(TDataModule1& dm, const QString& link, double factor) {
   foods.setValue(kMeal, st.captions.mealCaption);
 }
 
-void RecalcDayFoods(TDataModule1& dm, ProgressView* progress) {
+void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
   const QString unit = dm.weightUnit();
   db::Table& foods = dm.DBTable_CY0;
   if (!foods.isOpen()) return;
@@ -331,7 +331,7 @@ void RecalcDayFoods(TDataModule1& dm, ProgressView* progress) {
   }
 }
 
-void RecalcWorkspaceFoods(TDataModule1& dm, ProgressView* progress) {
+void RecalcWorkspaceFoods(DataModule& dm, ProgressView* progress) {
   const QString unit = dm.weightUnit();
   BarScope bar(progress);
   FlagGuard moreRowsFollow(state().flags.bulkRecompute);
@@ -342,7 +342,7 @@ void RecalcWorkspaceFoods(TDataModule1& dm, ProgressView* progress) {
   recomputeAll(dm, foods, unit, bar);
 }
 
-void DropEmptyWorkspaceInis(TDataModule1& dm) {
+void DropEmptyWorkspaceInis(DataModule& dm) {
   const ZelkState& st = state();
   const QString prefix = st.dayPrefix();
   for (int n = 0; n <= 6; ++n) {
@@ -358,7 +358,7 @@ void DropEmptyWorkspaceInis(TDataModule1& dm) {
   if (dm.openWorkspace) dm.openWorkspace(st.currentTab);
 }
 
-void CopyMealToSaveTables(TDataModule1& dm, const QString& meal, db::Table& dishes,
+void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes,
                           db::Table& foods) {
   ZelkState& st = state();
   st.workMode = RecipeMode;
@@ -393,7 +393,7 @@ void CopyMealToSaveTables(TDataModule1& dm, const QString& meal, db::Table& dish
   }
 }
 
-bool OpenStoredDishLibrary(TDataModule1& dm) {
+bool OpenStoredDishLibrary(DataModule& dm) {
   bool ok = true;
   auto openOne = [&ok](db::Table& t, const QString& file) {
     t.close();
@@ -410,7 +410,7 @@ bool OpenStoredDishLibrary(TDataModule1& dm) {
   return ok;
 }
 
-bool OpenDishNameIndex(TDataModule1& dm) {
+bool OpenDishNameIndex(DataModule& dm) {
   db::Table& t = dm.DBTable_CYName;
   t.close();
   t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("UserCYName.Dat"));
@@ -425,7 +425,7 @@ bool OpenDishNameIndex(TDataModule1& dm) {
   return true;
 }
 
-bool ResetQueryList(TDataModule1& dm) {
+bool ResetQueryList(DataModule& dm) {
   db::Table& t = dm.DBTable_CX;
   t.close();
   t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("ListCx.dat"));

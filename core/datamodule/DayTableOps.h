@@ -11,7 +11,7 @@
 // every exit path.
 #include <QString>
 
-class TDataModule1;
+class DataModule;
 
 namespace db {
 class Table;
@@ -30,23 +30,23 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
 
 // Day foods on the current view: recipe mode on the current dish's link,
 // ingredient-list mode on the current meal (all rows for the whole day).
-void FilterFoodRows(TDataModule1& dm);
+void FilterFoodRows(DataModule& dm);
 // Filters the dish and food tables of the current day (or the summary) for
 // the current meal view and moves them to the given rows (1-based; below 1
 // keeps the position the filter leaves).
-void RefilterDayTables(TDataModule1& dm, int dishRow, int foodRow);
+void RefilterDayTables(DataModule& dm, int dishRow, int foodRow);
 // Switches off the filters of the current tab's dish and food tables.
-void UnfilterDayTables(TDataModule1& dm);
-void FilterFoodsByMeal(TDataModule1& dm, const QString& meal);
+void UnfilterDayTables(DataModule& dm);
+void FilterFoodsByMeal(DataModule& dm, const QString& meal);
 
 // Appends the meal's pseudo-dish ("<meal>食谱", "<meal>食谱**" in
 // ingredient-list mode, there only once per meal) when the current food row
 // has no meal; true when it appended one (then the current dish row). Sets
 // the results-switch flag; the caller clears it.
-bool AddMealRecipeRow(TDataModule1& dm);
+bool AddMealRecipeRow(DataModule& dm);
 // Adds to the counter the dish rows of the current view named `name`; true
 // when there is one. The cursor does not move.
-bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter);
+bool CountDishesNamed(DataModule& dm, const QString& name, int& counter);
 
 // Enters the library dish of that name into the current meal: mode "1"
 // replaces the current dish row, mode "2" appends one (reusing a nameless
@@ -54,37 +54,37 @@ bool CountDishesNamed(TDataModule1& dm, const QString& name, int& counter);
 // dish to [CYBase] CYZL grams (default 100). A dish that is missing, or whose
 // total is 0 when it is to be scaled to CYZL, leaves the day unchanged with
 // a message; gives whether the dish was entered.
-bool AddLibraryDishToMeal(TDataModule1& dm, const QString& dishName, const QString& mode,
+bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
                           ProgressView* bar, double factor);
 // Fills the current day food row from the current library ingredient row
 // when that row carries the link: the values scaled by the factor and
 // rounded per nutrient; a value the ingredient lacks is cleared. The caller
 // holds the bulk-write flag, so the amount change is not recomputed.
-void CopyIngredientToDay(TDataModule1& dm, const QString& link, double factor);
+void CopyIngredientToDay(DataModule& dm, const QString& link, double factor);
 
 // Recomputes every food row of the current day, the food filter off during
 // the loop; only the last row refreshes the results.
-void RecalcDayFoods(TDataModule1& dm, ProgressView* bar);
+void RecalcDayFoods(DataModule& dm, ProgressView* bar);
 // Recomputes every food row of the current day (unfiltered) or of the
 // summary, without per-row refreshes.
-void RecalcWorkspaceFoods(TDataModule1& dm, ProgressView* bar);
+void RecalcWorkspaceFoods(DataModule& dm, ProgressView* bar);
 // Deletes the settings file of every day workspace whose food table is
 // empty, then binds the current tab again.
-void DropEmptyWorkspaceInis(TDataModule1& dm);
+void DropEmptyWorkspaceInis(DataModule& dm);
 // Copies the meal's dishes, each with the food rows of its link, from the
 // given tables into the scratch tables DBSave_MCY and DBSave_CY.
-void CopyMealToSaveTables(TDataModule1& dm, const QString& meal, db::Table& dishes,
+void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes,
                           db::Table& foods);
 
 // CYLib\CYBaseM.Dat and CYBaseS.Dat into DBTable_CyBaseM / DBTable_CyBaseS; a
 // table that does not open is left closed. True when both are open.
-bool OpenStoredDishLibrary(TDataModule1& dm);
+bool OpenStoredDishLibrary(DataModule& dm);
 // SdbFile\UserCYName.Dat into DBTable_CYName, unfiltered, created when
 // missing; left closed when it does not open.
-bool OpenDishNameIndex(TDataModule1& dm);
+bool OpenDishNameIndex(DataModule& dm);
 // Empties and opens the candidate list SdbFile\ListCx.dat; a list that cannot
 // be emptied or opened is left closed (it never shows stale candidates).
-bool ResetQueryList(TDataModule1& dm);
+bool ResetQueryList(DataModule& dm);
 
 // Decimals of nutrient k (0..37) in dish totals and in ingredients copied
 // into a day: 0, 1 or 2.

@@ -1,11 +1,11 @@
 #include "core/dayfiles/DayFiles.h"
 
 #include "core/ZelkState.h"
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "core/dayfiles/WeekSummary.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
@@ -65,20 +65,20 @@ class ArchiveRun {
     onError_ = a_.OnError;
     a_.setAtomicSave(true);
     a_.setMaxSize(maxSize);
-    a_.OnError = [](TBackupFile&, int, const QString&) {};
+    a_.OnError = [](Archive&, int, const QString&) {};
   }
   ~ArchiveRun() {
     a_.setAtomicSave(atomic_);
     a_.setMaxSize(maxSize_);
     a_.OnError = onError_;
   }
-  TBackupFile* operator->() { return &a_; }
+  Archive* operator->() { return &a_; }
 
  private:
-  TBackupFile& a_;
+  Archive& a_;
   bool atomic_;
   qint64 maxSize_;
-  TBackupFile::ErrorEvent onError_;
+  Archive::ErrorEvent onError_;
 };
 
 enum class FileKind { None, Day, Week };
@@ -204,7 +204,7 @@ bool RegisterDayFileType() {
   return ok;
 }
 
-DayFiles::DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view)
+DayFiles::DayFiles(DataModule& dm, Workspace& ws, MainWindowView& view)
     : dm_(dm), ws_(ws), view_(view), summary_(dm, ws, view) {}
 
 void DayFiles::installHooks(LifecycleHooks& hooks) {
@@ -256,7 +256,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
   {
     dm_.freezeDayGrids();
     struct Thaw {
-      TDataModule1& dm;
+      DataModule& dm;
       ~Thaw() { dm.thawDayGrids(); }
     } thaw{dm_};
     FlagGuard g1(st.flags.refresh), g2(st.flags.resultsSwitch), g3(st.flags.bulkWrite);
@@ -354,7 +354,7 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   bool ok;
   {
     ArchiveRun run(floppy ? 1430000 : 0);
-    ok = run->Backup(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
+    ok = run->pack(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
   }
   if (kind == kKindWeek) ws_.DayHasData(st.currentTab);
   if (!ok) ui::error(kSaveFailed);
@@ -391,7 +391,7 @@ SaveResult DayFiles::SaveWeek() {
   return SaveResult::Saved;
 }
 
-void DayFiles::N_Save1Click() {
+void DayFiles::save() {
   ZelkState& st = state();
   if (ReadSaveMode() != 0) {
     if (SaveWeek() == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
@@ -424,13 +424,13 @@ SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
 }
 
 namespace {
-bool currentDayHasDishes(TDataModule1& dm) {
+bool currentDayHasDishes(DataModule& dm) {
   db::Table& t = dm.dayDishes();
   return t.isOpen() && !t.isEmpty();
 }
 }  // namespace
 
-void DayFiles::N0_LSaveClick() {
+void DayFiles::saveAs() {
   ZelkState& st = state();
   const QString kind = ReadSaveMode() != 0 ? kKindWeek : kKindDay;
   try {
@@ -447,7 +447,7 @@ void DayFiles::N0_LSaveClick() {
   SaveDayAs(st.currentTab, kind);
 }
 
-void DayFiles::N_LSave2Click(bool otherMode, const QString& meal) {
+void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
   ZelkState& st = state();
   QString kind = meal;
   try {
@@ -485,7 +485,7 @@ DayFiles::SaveCaptions DayFiles::SaveItemCaptions() {
 
 // ---- opening -----------------------------------------------------------------
 
-void DayFiles::N_OpenClick(bool append) {
+void DayFiles::open(bool append) {
   const QString path =
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
   if (path.isEmpty()) return;
@@ -546,7 +546,7 @@ QStringList DayFiles::RecentFileCaptions() const {
   return out;
 }
 
-void DayFiles::N_ReOpenClick(const QString& caption) {
+void DayFiles::reopen(const QString& caption) {
   const int blank = caption.indexOf(QLatin1Char(' '));
   if (blank < 0) return;
   OpenDataFile(caption.mid(blank + 1), kOpenReplace, false);
@@ -565,7 +565,7 @@ namespace {
 // The archive component's read limits and member check for one open.
 class CheckedRestore {
  public:
-  explicit CheckedRestore(TBackupFile& a)
+  explicit CheckedRestore(Archive& a)
       : a_(a), limits_(a.ReadLimits()), onRestore_(a.OnRestoreFile), onProgress_(a.OnProgress) {
     a_.setReadLimits({kMaxMemberBytes, kMaxRestoredBytes, kMaxListBytes});
   }
@@ -578,13 +578,13 @@ class CheckedRestore {
   CheckedRestore& operator=(const CheckedRestore&) = delete;
   // The progress handler the component had before (it still hears of the
   // run).
-  const TBackupFile::ProgressEvent& outerProgress() const { return onProgress_; }
+  const Archive::ProgressEvent& outerProgress() const { return onProgress_; }
 
  private:
-  TBackupFile& a_;
-  TBackupFile::Limits limits_;
-  TBackupFile::RestoreFileEvent onRestore_;
-  TBackupFile::ProgressEvent onProgress_;
+  Archive& a_;
+  Archive::Limits limits_;
+  Archive::RestoreFileEvent onRestore_;
+  Archive::ProgressEvent onProgress_;
 };
 
 // Restores a day or week file into the staging folder once it has passed
@@ -621,7 +621,7 @@ FileKind restoreChecked(const QString& path, const QString& folder,
     return FileKind::None;
   }
   QSet<QString> seen;
-  run->OnRestoreFile = [&](TBackupFile& a, QString& name, const QDateTime&, bool&) {
+  run->OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
     const QString base = QFileInfo(name).fileName().toLower();
     if (name.isEmpty() || !listed.contains(base) || seen.contains(base)) {
       a.Stop();
@@ -635,13 +635,13 @@ FileKind restoreChecked(const QString& path, const QString& folder,
   for (const qint64 size : listed) total += size;
   const bool showProgress = progress && total >= DayFiles::kLongRestoreBytes;
   if (showProgress) {
-    run->OnProgress = [&](TBackupFile& a, const QString& file, int percent, bool& goOn) {
+    run->OnProgress = [&](Archive& a, const QString& file, int percent, bool& goOn) {
       if (!file.isEmpty()) progress(std::clamp(percent, 0, 100));
-      const TBackupFile::ProgressEvent& outer = checked.outerProgress();
+      const Archive::ProgressEvent& outer = checked.outerProgress();
       if (outer) outer(a, file, percent, goOn);
     };
   }
-  const bool restored = run->Restore(path, folder) && run->ErrorCode() == beNone;
+  const bool restored = run->unpack(path, folder) && run->ErrorCode() == beNone;
   if (showProgress) progress(-1);
   if (!restored || !restoredAsListed(folder, listed)) {
     ui::error(kInvalidFile);
@@ -847,7 +847,7 @@ void DayFiles::finishLoad() {
 
 // ---- new ---------------------------------------------------------------------
 
-bool DayFiles::N_NewClick() {
+bool DayFiles::clearAll() {
   ZelkState& st = state();
   if (ws_.AnyDayChanged() &&
       ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),

@@ -1,5 +1,5 @@
 #pragma once
-// Day, meal and week files: one archive (TBackupFile) holding the workspace
+// Day, meal and week files: one archive (Archive) holding the workspace
 // tables and settings files of a day, of one meal of it, or of the whole
 // week; opening them again (replacing the current day or appended to it),
 // with the conversion of older layouts; the recent-file list, New, the save
@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <functional>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -50,7 +50,7 @@ bool RegisterDayFileTypeAtStart();
 
 class DayFiles {
  public:
-  DayFiles(TDataModule1& dm, Workspace& ws, MainWindowView& view);
+  DayFiles(DataModule& dm, Workspace& ws, MainWindowView& view);
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
@@ -66,25 +66,25 @@ class DayFiles {
   // kind "一周" packs Working\, anything else the day in Temp_\.
   bool WriteArchive(const QString& kind, const QString& file);
   // The menu commands.
-  void N_Save1Click();
-  void N0_LSaveClick();
+  void save();
+  void saveAs();
   // Saves in the other save mode (otherMode) or the pressed meal.
-  void N_LSave2Click(bool otherMode, const QString& meal = QString());
+  void saveOtherModeOrMeal(bool otherMode, const QString& meal = QString());
   SaveResult SaveDayAs(int n, const QString& kind);
 
   // ---- opening -------------------------------------------------------------
-  void N_OpenClick(bool append);
+  void open(bool append);
   void OpenDataFile(const QString& path, const QString& name, bool addRecent);
   // True when the file was loaded into the workspace.
   bool LoadDataFile(const QString& path, const QString& name);
   void OpenCommandLineFile(const QString& path);
   // The recent-file submenu: "n& path" captions, and the reopen of one.
   QStringList RecentFileCaptions() const;
-  void N_ReOpenClick(const QString& caption);
+  void reopen(const QString& caption);
 
   // ---- new -----------------------------------------------------------------
   // False when it stopped (its save was cancelled or failed).
-  bool N_NewClick();
+  bool clearAll();
 
   // The file menu's save item captions for the current mode and tab.
   struct SaveCaptions {
@@ -113,7 +113,7 @@ class DayFiles {
   void reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 
-  TDataModule1& dm_;
+  DataModule& dm_;
   Workspace& ws_;
   MainWindowView& view_;
   WeekSummary summary_;

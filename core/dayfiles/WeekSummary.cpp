@@ -4,7 +4,7 @@
 #include "core/calc/CalcRounding.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
@@ -97,7 +97,7 @@ QStringList SummaryDifferences(const QString& ini, const SummaryReference& ref) 
   return out;
 }
 
-WeekSummary::WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view)
+WeekSummary::WeekSummary(DataModule& dm, Workspace& ws, MainWindowView& view)
     : dm_(dm), ws_(ws), view_(view) {}
 
 void WeekSummary::ShowSummaryTab(bool shown) {
@@ -184,7 +184,7 @@ bool WeekSummary::ComputeWeekSummary(int days) {
   report();
   dm_.freezeDayGrids();
   struct Thaw {
-    TDataModule1& dm;
+    DataModule& dm;
     const std::function<void(const SummaryProgress&)>& progress;
     ~Thaw() {
       dm.thawDayGrids();
@@ -285,7 +285,7 @@ bool WeekSummary::StartWeekSummary(int days) {
   return ok;
 }
 
-void WeekSummary::SpeedButton_HZClick() {
+void WeekSummary::buildSummary() {
   ZelkState& st = state();
   FlagGuard busy(st.flags.summaryBuild);
   view_.closeEntryWindows();

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -42,7 +42,7 @@ struct SummaryProgress {
 
 class WeekSummary {
  public:
-  WeekSummary(TDataModule1& dm, Workspace& ws, MainWindowView& view);
+  WeekSummary(DataModule& dm, Workspace& ws, MainWindowView& view);
 
   // Adds (true) or removes the tab "汇总" of the window; empty: no window.
   std::function<void(bool shown)> setSummaryTabShown;
@@ -53,7 +53,7 @@ class WeekSummary {
   void ShowSummaryFile(const QString& path);
 
   // The summary button and the end-summary button.
-  void SpeedButton_HZClick();
+  void buildSummary();
   void fcImageBtn1Click();
   bool StartWeekSummary(int days);
   bool ComputeWeekSummary(int days);
@@ -68,7 +68,7 @@ class WeekSummary {
   bool ResortDayByMeal();
 
  private:
-  TDataModule1& dm_;
+  DataModule& dm_;
   Workspace& ws_;
   MainWindowView& view_;
   bool shown_ = false;

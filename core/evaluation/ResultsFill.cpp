@@ -4,7 +4,7 @@
 #include "core/calc/CalcRounding.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/EvaluationStore.h"
 #include "core/intake/IntakeTables.h"
 #include "core/intake/Person.h"
@@ -49,7 +49,7 @@ QString mealView() {
 // never stay on the unfiltered tables by accident.
 class DayFilters {
  public:
-  DayFilters(TDataModule1& dm, ScopedFlag& busy, bool touch, bool refilter)
+  DayFilters(DataModule& dm, ScopedFlag& busy, bool touch, bool refilter)
       : dm_(dm), busy_(busy), touch_(touch), refilter_(refilter) {}
   ~DayFilters() {
     if (pending_) {
@@ -94,7 +94,7 @@ class DayFilters {
   void keep() { pending_ = false; }
 
  private:
-  TDataModule1& dm_;
+  DataModule& dm_;
   ScopedFlag& busy_;
   bool touch_;
   bool refilter_;
@@ -186,7 +186,7 @@ void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
 
 bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, ScopedFlag& busy) {
   zelk::ZelkState& st = zelk::state();
-  TDataModule1& dm = *cx.dm;
+  DataModule& dm = *cx.dm;
   const QString ini = zelk::WorkspaceIniPath();
   m.energyUnitText = zelk::ReadEnergyUnit(ini);
   m.energyUnit = calc::energyUnitFromName(m.energyUnitText);

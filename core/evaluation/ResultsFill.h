@@ -12,7 +12,7 @@
 #include <array>
 #include <functional>
 
-class TDataModule1;
+class DataModule;
 
 namespace evaluation {
 
@@ -20,7 +20,7 @@ inline const QString kPersonTableFile = QStringLiteral("SdbFile\\RyRNI.dat");
 
 // What the results pages read of the main window besides the tables.
 struct ResultsContext {
-  TDataModule1* dm = nullptr;  // nothing to sum without it
+  DataModule* dm = nullptr;  // nothing to sum without it
   // The left page control shows its first page (the meal buttons); false:
   // the category page, whose filter then stays on while summing.
   bool optionsPageShown = true;

@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
@@ -12,7 +12,7 @@
 namespace zelk {
 namespace {
 
-void selectView(TDataModule1& dm, const QString& meal) {
+void selectView(DataModule& dm, const QString& meal) {
   dm.view().pressMealButton(meal);
   ZelkState& st = state();
   st.captions.mealCaption = meal;
@@ -20,7 +20,7 @@ void selectView(TDataModule1& dm, const QString& meal) {
   RefilterDayTables(dm, 0, 0);
 }
 
-bool currentFoodHasMeal(TDataModule1& dm) {
+bool currentFoodHasMeal(DataModule& dm) {
   db::Table& foods = dm.dayFoods();
   return foods.isOpen() && !foods.field(QStringLiteral("餐别")).isNull();
 }
@@ -45,7 +45,7 @@ std::optional<double> ParseAmount(const QString& text) {
 
 bool AmountInRange(double amount) { return amount >= 0.0 && amount <= kMaxAmount; }
 
-bool CanEnterFood(TDataModule1& dm) {
+bool CanEnterFood(DataModule& dm) {
   const ZelkState& st = state();
   if (st.labelMode) {
     if (st.captions.mealCaption == kWholeDay) return true;

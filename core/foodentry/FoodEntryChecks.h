@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -41,7 +41,7 @@ bool AmountInRange(double amount);
 // (silently); otherwise the whole-day view refuses a food row without a
 // meal, with a message, and breakfast is selected. An existing row of the
 // whole-day view has a meal and may be edited there.
-bool CanEnterFood(TDataModule1& dm);
+bool CanEnterFood(DataModule& dm);
 
 // The meal of the last pressed button in kMealButtonOrder (`pressed` tells
 // whether a meal's button is down), or `fallback` when none is; written

@@ -3,7 +3,7 @@
 #include "core/ZelkState.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "platform/table/Table.h"
@@ -89,7 +89,7 @@ bool usable(const db::Table& t) { return t.isOpen(); }
 
 }  // namespace
 
-FoodLookupResult LookupTypedFood(TDataModule1& dm, const QString& typed) {
+FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm)) return {};
@@ -111,7 +111,7 @@ FoodLookupResult LookupTypedFood(TDataModule1& dm, const QString& typed) {
   return result;
 }
 
-FoodLookupResult SearchFoodTable(TDataModule1& dm, const QString& text, int target) {
+FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target) {
   state().flags.pickListTarget = target;
   FoodLookupResult result;
   result.target = target;
@@ -134,7 +134,7 @@ FoodLookupResult SearchFoodTable(TDataModule1& dm, const QString& text, int targ
   return result;
 }
 
-int FillFoodCandidates(TDataModule1& dm, const QStringList& names) {
+int FillFoodCandidates(DataModule& dm, const QStringList& names) {
   db::Table& foods = dm.DBTable_SWCF;
   db::Table& candidates = dm.DBTable_CX;
   if (!usable(foods) || !usable(candidates)) return 0;
@@ -146,12 +146,12 @@ int FillFoodCandidates(TDataModule1& dm, const QStringList& names) {
   return added;
 }
 
-void EnterCandidate(TDataModule1& dm, int target) {
+void EnterCandidate(DataModule& dm, int target) {
   state().flags.resultsSwitch = 0;
-  dm.Page_AddCY(target);
+  dm.addCandidate(target);
 }
 
-bool LocateFood(TDataModule1& dm, const QString& name) {
+bool LocateFood(DataModule& dm, const QString& name) {
   if (!dm.DBTable_SWCF.isOpen()) return false;
   return calc::locateFood(dm.DBTable_SWCF, name);
 }

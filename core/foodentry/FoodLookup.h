@@ -20,7 +20,7 @@
 #include <QString>
 #include <QStringList>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -51,28 +51,28 @@ struct FoodLookupResult {
 // emptied and the text matched against state().foodNames by initials. No
 // match: the text is searched as part of the food names; one: that name is;
 // several: every food whose name contains one of them goes to the pick list.
-FoodLookupResult LookupTypedFood(TDataModule1& dm, const QString& typed);
+FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed);
 
 // Appends every food of DBTable_SWCF (its filter switched off) whose name
 // contains the text, character by character, to the candidate list: one
 // food is entered at once, several go to the pick list, none gives the
 // message "没有这个食物". The target is kept in state().flags.pickListTarget.
 // An empty text contains nothing.
-FoodLookupResult SearchFoodTable(TDataModule1& dm, const QString& text, int target);
+FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target);
 
 // For every name in order, appends every food whose name contains it (a
 // food containing several names is listed once for each); gives the count.
-int FillFoodCandidates(TDataModule1& dm, const QStringList& names);
+int FillFoodCandidates(DataModule& dm, const QStringList& names);
 
 // Writes the candidate list's current food into the current day food row
 // (target 0: code, name, pagoda category, meal and link from the current
 // dish, the meal's pseudo-dish first in ingredient-list mode or when the
 // day has no dish) or into the current library dish (target 1), with the
 // amount-change recalculation let through again.
-void EnterCandidate(TDataModule1& dm, int target);
+void EnterCandidate(DataModule& dm, int target);
 
 // Filters DBTable_SWCF on exactly that name and gives true when its first
 // row carries it; that row is then current and the filter stays on.
-bool LocateFood(TDataModule1& dm, const QString& name);
+bool LocateFood(DataModule& dm, const QString& name);
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 #include "core/foodentry/NameLists.h"
 
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "platform/table/Table.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ class ControlsOff {
 
 }  // namespace
 
-bool LoadFoodNames(TDataModule1& dm, const QString& tableFile) {
+bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
   const qsizetype cut =
       std::max(tableFile.lastIndexOf(QLatin1Char('\\')), tableFile.lastIndexOf(QLatin1Char('/')));
   const QString folder = cut < 0 ? QString() : tableFile.left(cut + 1);
@@ -66,7 +66,7 @@ bool LoadFoodNames(TDataModule1& dm, const QString& tableFile) {
   return true;
 }
 
-bool LoadDishNames(TDataModule1& dm, bool keepMasterOpen) {
+bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
   ZelkState& st = state();
   FlagGuard rewriting(st.flags.dishRewrite);
   FlagGuard loading(st.flags.libraryLoading);

@@ -6,7 +6,7 @@
 // dish library window closes, never while the user types.
 #include <QString>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -15,7 +15,7 @@ namespace zelk {
 // and lists its non-empty 食物名称 in table order, duplicates kept; the
 // table stays open. A missing file leaves the list and the table as they
 // were (false); a table that does not open leaves the list empty (false).
-bool LoadFoodNames(TDataModule1& dm, const QString& tableFile);
+bool LoadFoodNames(DataModule& dm, const QString& tableFile);
 
 // Lists the non-empty Name of CYLib\CYBaseM.Dat in table order, with the
 // library's scroll and rename handlers kept quiet, and puts the dish table
@@ -23,6 +23,6 @@ bool LoadFoodNames(TDataModule1& dm, const QString& tableFile);
 // `keepMasterOpen` (the food composition editor asks so once). A missing
 // file leaves the list as it was (false); one that does not open leaves it
 // empty (false).
-bool LoadDishNames(TDataModule1& dm, bool keepMasterOpen = false);
+bool LoadDishNames(DataModule& dm, bool keepMasterOpen = false);
 
 }  // namespace zelk

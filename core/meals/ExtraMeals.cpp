@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "platform/ini/IniFile.h"
@@ -142,7 +142,7 @@ bool DayHasEntries(int tab) {
   return true;
 }
 
-QList<int> ToggleExtraMealFoods(TDataModule1& dm, Workspace& ws, const QString& prefix, int k) {
+QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& prefix, int k) {
   QList<int> marked;
   if (!validMeal(k)) return marked;
   ZelkState& st = state();

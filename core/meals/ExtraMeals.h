@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-class TDataModule1;
+class DataModule;
 
 namespace db {
 class Table;
@@ -59,7 +59,7 @@ bool DayHasEntries(int tab);
 // bound to the tab that was current again. Otherwise the current day's
 // rows only. The food notifications stay off meanwhile and the food
 // filter is put back. Gives the tabs whose rows were marked.
-QList<int> ToggleExtraMealFoods(TDataModule1& dm, Workspace& ws, const QString& prefix, int k);
+QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& prefix, int k);
 
 }  // namespace meals
 }  // namespace zelk

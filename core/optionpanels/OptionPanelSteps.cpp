@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "platform/ini/IniFile.h"
@@ -18,7 +18,7 @@ const QString kOption = QStringLiteral("Option");
 const QString kNet = QStringLiteral("净重");
 const QString kGross = QStringLiteral("毛重");
 
-void dropEmptyInis(TDataModule1* dm) {
+void dropEmptyInis(DataModule* dm) {
   if (!dm) return;
   try {
     DropEmptyWorkspaceInis(*dm);
@@ -64,7 +64,7 @@ QList<int> DaysToRecompute() {
 
 QString WeightBasisShown() { return ReadWeightAttribute(WorkspaceIniPath()) == kNet ? kNet : kGross; }
 
-QList<int> ApplyWeightBasis(TDataModule1* dm, const QString& basis, bool changed) {
+QList<int> ApplyWeightBasis(DataModule* dm, const QString& basis, bool changed) {
   const QString value = basis == kNet ? kNet : kGross;
   // Known before the empty days lose their files.
   const QList<int> days = changed ? DaysToRecompute() : QList<int>{};
@@ -76,7 +76,7 @@ QList<int> ApplyWeightBasis(TDataModule1* dm, const QString& basis, bool changed
 
 int DinersShown() { return ReadWorkspaceDiners(state().currentTab); }
 
-QList<int> ApplyDiners(TDataModule1* dm, int diners, bool changed) {
+QList<int> ApplyDiners(DataModule* dm, int diners, bool changed) {
   if (!changed) return {};
   const QList<int> days = DaysToRecompute();
   dropEmptyInis(dm);
@@ -87,7 +87,7 @@ QList<int> ApplyDiners(TDataModule1* dm, int diners, bool changed) {
 
 int SaveModeShown() { return ReadOptionInt(kOption, QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0; }
 
-void ApplySaveMode(TDataModule1* dm, int mode) {
+void ApplySaveMode(DataModule* dm, int mode) {
   dropEmptyInis(dm);
   WriteOptionInt(kOption, QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
   // Keeps the mode in the state and shows it in status panel 2.

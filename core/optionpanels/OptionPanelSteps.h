@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk::panels {
 
@@ -18,14 +18,14 @@ namespace zelk::panels {
 QString WeightBasisShown();
 // Writes the basis; gives the day tabs with food rows to recompute when the
 // basis changed and the current day has food rows (none otherwise).
-QList<int> ApplyWeightBasis(TDataModule1* dm, const QString& basis, bool changed);
+QList<int> ApplyWeightBasis(DataModule* dm, const QString& basis, bool changed);
 
 int DinersShown();  // [就餐人数] Int of the current day, default 1
 // Writes the number when it changed; gives the days to recompute as above.
-QList<int> ApplyDiners(TDataModule1* dm, int diners, bool changed);
+QList<int> ApplyDiners(DataModule* dm, int diners, bool changed);
 
 int SaveModeShown();  // [Option] SaveDefault: 0 day, 1 week
-void ApplySaveMode(TDataModule1* dm, int mode);
+void ApplySaveMode(DataModule* dm, int mode);
 
 struct AutoUpdateChoice {
   bool on = false;

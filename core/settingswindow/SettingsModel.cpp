@@ -5,7 +5,7 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuestionDialog.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/intake/IntakeTables.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -132,7 +132,7 @@ CalculationValues::CalculationValues() {
   for (int i = 0; i < 3; ++i) mealRatios[size_t(i)] = d[i];
 }
 
-SettingsModel::SettingsModel(TDataModule1* dm, SettingsWindowHooks hooks)
+SettingsModel::SettingsModel(DataModule* dm, SettingsWindowHooks hooks)
     : dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
 
 SettingsModel::~SettingsModel() {
@@ -739,7 +739,7 @@ void SettingsModel::setIntakeText(int k, const QString& text) {
 
 namespace {
 
-int askQuestion(TDataModule1* dm, const QStringList& lines, const QStringList& buttons) {
+int askQuestion(DataModule* dm, const QStringList& lines, const QStringList& buttons) {
   if (dm) {
     dm->UserDlg2.lines = lines;
     dm->UserDlg2.buttons = buttons;
@@ -1066,12 +1066,12 @@ void SettingsModel::showCaptions() {
   st.notifyCaptions();
 }
 
-void SettingsModel::recalcDays(TDataModule1& dm, const QList<int>& tabs, ProgressView* bar) {
+void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar) {
   ZelkState& st = state();
   const int current = st.currentTab;
   // The current tab is bound again on every exit path.
   struct Rebind {
-    TDataModule1& dm;
+    DataModule& dm;
     int tab;
     ~Rebind() {
       state().currentTab = tab;
@@ -1157,7 +1157,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
   bool written = false;
   try {
     struct Thaw {
-      TDataModule1* dm;
+      DataModule* dm;
       ~Thaw() {
         if (dm) dm->thawDayGrids();
       }

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -101,7 +101,7 @@ class SettingsModel {
   // Without a data module the window works on the files alone: the person
   // table is read and written through a handle of its own on
   // SdbFile\RyRNI.dat and no day is recomputed.
-  explicit SettingsModel(TDataModule1* dm, SettingsWindowHooks hooks = {});
+  explicit SettingsModel(DataModule* dm, SettingsWindowHooks hooks = {});
   ~SettingsModel();
   SettingsModel(const SettingsModel&) = delete;
   SettingsModel& operator=(const SettingsModel&) = delete;
@@ -239,7 +239,7 @@ class SettingsModel {
   // Recomputes the food rows of these day tabs with the data module, each
   // tab bound and computed with its own settings file; the current tab is
   // bound again afterwards.
-  static void recalcDays(TDataModule1& dm, const QList<int>& tabs, ProgressView* bar);
+  static void recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar);
 
   // The window's progress bar ProgressBar1.
   void setProgressView(ProgressView* bar) { bar_ = bar; }
@@ -288,7 +288,7 @@ class SettingsModel {
   void recompute(const QList<int>& tabs);
   void applySystemEffects();
 
-  TDataModule1* dm_;
+  DataModule* dm_;
   SettingsWindowHooks hooks_;
   ProgressView* bar_ = nullptr;
   db::Table growthTable_;

@@ -6,7 +6,7 @@
 #include "core/calc/Recompute.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
@@ -103,7 +103,7 @@ void clearWeekFlags() {
 
 }  // namespace
 
-MainLifecycle::MainLifecycle(TDataModule1& dm, MainWindowView& view)
+MainLifecycle::MainLifecycle(DataModule& dm, MainWindowView& view)
     : dm_(dm), view_(view), workspace_(dm, view) {
   workspace_.openSettingsIfUnset = [this] { OpenSettingsIfUnset(); };
   workspace_.onFatalError = [this] {

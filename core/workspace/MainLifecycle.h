@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <functional>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -65,7 +65,7 @@ class BusyGuard {
 
 class MainLifecycle {
  public:
-  MainLifecycle(TDataModule1& dm, MainWindowView& view);
+  MainLifecycle(DataModule& dm, MainWindowView& view);
   MainLifecycle(const MainLifecycle&) = delete;
   MainLifecycle& operator=(const MainLifecycle&) = delete;
 
@@ -123,7 +123,7 @@ class MainLifecycle {
   bool askToSave(const SaveQuestions& words);
   bool askDaySaveMode(const SaveQuestions& words);
 
-  TDataModule1& dm_;
+  DataModule& dm_;
   MainWindowView& view_;
   Workspace workspace_;
   // A fatal data error asked for the close: no questions, Working\ kept.

@@ -5,13 +5,13 @@
 #include "core/basedata/BaseData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
 namespace zelk {
 
-void BuildWorkingFoodTable(TDataModule1& dm) {
+void BuildWorkingFoodTable(DataModule& dm) {
   ZelkState& st = state();
   st.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive restored just before holds the same foods, so a

@@ -1,6 +1,6 @@
 #pragma once
 // The working food composition table in Temp_\ that the day side uses.
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -8,6 +8,6 @@ namespace zelk {
 // carried in the program, sets state().foodTableFile and opens the table as
 // DBTable_SWCF. The user foods of a food library file are merged by the food
 // library code, which replaces this step when it is present.
-void BuildWorkingFoodTable(TDataModule1& dm);
+void BuildWorkingFoodTable(DataModule& dm);
 
 }  // namespace zelk

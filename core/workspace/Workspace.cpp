@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
@@ -121,7 +121,7 @@ void ShowDefaultUnitCaptions() {
 
 bool FlagSet(int value) { return value == 1 || value == 111; }
 
-Workspace::Workspace(TDataModule1& dm, MainWindowView& view) : dm_(dm), view_(view) {}
+Workspace::Workspace(DataModule& dm, MainWindowView& view) : dm_(dm), view_(view) {}
 
 bool Workspace::OpenDayTables(const QString& folder, const QString& name) {
   if (!EnsureAppFolder(folder)) {
@@ -397,7 +397,7 @@ void Workspace::PostPendingEdits() {
     if (t->state() == db::State::Edit || t->state() == db::State::Insert) t->post();
 }
 
-void Workspace::N1_AllDeleteClick() {
+void Workspace::deleteAll() {
   ZelkState& st = state();
   const int t = st.currentTab;
   const QString note = st.dayFilePaths[size_t(t)].isEmpty() ? QString()

@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 
-class TDataModule1;
+class DataModule;
 
 namespace zelk {
 
@@ -35,7 +35,7 @@ bool FlagSet(int value);
 
 class Workspace {
  public:
-  Workspace(TDataModule1& dm, MainWindowView& view);
+  Workspace(DataModule& dm, MainWindowView& view);
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
@@ -81,7 +81,7 @@ class Workspace {
   void PostPendingEdits();
 
   // Clears every food of the current tab after asking (the menu command).
-  void N1_AllDeleteClick();
+  void deleteAll();
 
   // Run after a tab change: the settings check and the entry grid's focus.
   std::function<void()> openSettingsIfUnset;
@@ -92,7 +92,7 @@ class Workspace {
  private:
   void fatal(const QString& message);
 
-  TDataModule1& dm_;
+  DataModule& dm_;
   MainWindowView& view_;
 };
 

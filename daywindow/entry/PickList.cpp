@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -19,7 +19,7 @@
 
 namespace entry {
 
-void RestoreDayPositions(TDataModule1& dm, int dishRow, int foodRow) {
+void RestoreDayPositions(DataModule& dm, int dishRow, int foodRow) {
   db::Table& dishes = dm.dayDishes();
   db::Table& foods = dm.dayFoods();
   // Nothing was entered into a row still unwritten (a list closed without a
@@ -32,7 +32,7 @@ void RestoreDayPositions(TDataModule1& dm, int dishRow, int foodRow) {
 
 }  // namespace entry
 
-TForm_SwList::TForm_SwList(TDataModule1& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
+PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   setObjectName(QStringLiteral("Form_SwList"));
   setWindowTitle(QStringLiteral("查询结果"));
   setModal(true);
@@ -86,14 +86,14 @@ TForm_SwList::TForm_SwList(TDataModule1& dm, QWidget* parent) : QDialog(parent),
   if (model.rowCount() > 0) grid_->selectRow(0);
 }
 
-TForm_SwList::~TForm_SwList() { grid_->setModel(nullptr); }
+PickList::~PickList() { grid_->setModel(nullptr); }
 
-void TForm_SwList::done(int result) {
+void PickList::done(int result) {
   if (!picked_) zelk::state().flags.resultsSwitch = 0;
   QDialog::done(result);
 }
 
-bool TForm_SwList::eventFilter(QObject* object, QEvent* event) {
+bool PickList::eventFilter(QObject* object, QEvent* event) {
   if (object == grid_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -104,7 +104,7 @@ bool TForm_SwList::eventFilter(QObject* object, QEvent* event) {
   return QDialog::eventFilter(object, event);
 }
 
-void TForm_SwList::PickCandidate() {
+void PickList::PickCandidate() {
   if (picked_) return;
   zelk::ZelkState& st = zelk::state();
   db::Table& cx = dm_.DBTable_CX;

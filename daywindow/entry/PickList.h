@@ -9,23 +9,23 @@
 
 class QPushButton;
 class QTableView;
-class TDataModule1;
+class DataModule;
 
 namespace entry {
 
 // Puts the day dish table, then the day food table, on these record numbers
 // (a number below 1 leaves its table where it is). A new food row not yet
 // written keeps both tables where they are.
-void RestoreDayPositions(TDataModule1& dm, int dishRow, int foodRow);
+void RestoreDayPositions(DataModule& dm, int dishRow, int foodRow);
 
 }  // namespace entry
 
-class TForm_SwList : public QDialog {
+class PickList : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TForm_SwList(TDataModule1& dm, QWidget* parent = nullptr);
-  ~TForm_SwList() override;
+  explicit PickList(DataModule& dm, QWidget* parent = nullptr);
+  ~PickList() override;
 
   QTableView* grid() const { return grid_; }
   QPushButton* pickButton() const { return pick_; }
@@ -42,7 +42,7 @@ class TForm_SwList : public QDialog {
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
-  TDataModule1& dm_;
+  DataModule& dm_;
   QTableView* grid_;
   QPushButton* pick_;
   QPushButton* cancel_;

@@ -2,7 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -47,7 +47,7 @@ void guarded(F&& step) {
 // Freezes the day grids for a scope.
 class GridFreeze {
  public:
-  explicit GridFreeze(TDataModule1* dm) : dm_(dm) {
+  explicit GridFreeze(DataModule* dm) : dm_(dm) {
     if (dm_) dm_->freezeDayGrids();
   }
   ~GridFreeze() {
@@ -57,7 +57,7 @@ class GridFreeze {
   GridFreeze& operator=(const GridFreeze&) = delete;
 
  private:
-  TDataModule1* dm_;
+  DataModule* dm_;
 };
 
 }  // namespace
@@ -68,7 +68,7 @@ QString ResultsHost::tabCaption(int tab) const {
   return tab >= 0 && tab < 7 ? QString::fromUtf8(kDays[tab]) : QStringLiteral("汇总");
 }
 
-ResultsArea::ResultsArea(TDataModule1* dm, ResultsHost* host, QWidget* parent)
+ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
     : QWidget(parent), dm_(dm), host_(host ? host : &defaultHost_) {
   setObjectName(QStringLiteral("Panel_Top"));
   auto* v = new QVBoxLayout(this);

@@ -16,7 +16,7 @@
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-class TDataModule1;
+class DataModule;
 
 namespace results {
 
@@ -50,7 +50,7 @@ class ResultsArea : public QWidget {
   static constexpr int kEnlargedHeight = 350;
 
   // Without a host the defaults of ResultsHost apply.
-  explicit ResultsArea(TDataModule1* dm, ResultsHost* host = nullptr, QWidget* parent = nullptr);
+  explicit ResultsArea(DataModule* dm, ResultsHost* host = nullptr, QWidget* parent = nullptr);
   ~ResultsArea() override;
 
   QTabBar* tabSet() const { return tabs_; }
@@ -123,7 +123,7 @@ class ResultsArea : public QWidget {
   QString currentZoom() const;
   int summaryDays();
 
-  TDataModule1* dm_;
+  DataModule* dm_;
   ResultsHost* host_;
   ResultsHost defaultHost_;
   QTabBar* tabs_;

@@ -1,7 +1,7 @@
 #include "daywindow/update/UpdateController.h"
 
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/update/UpdateWindow.h"
@@ -46,7 +46,7 @@ QIcon updateIcon(bool newer) {
 
 }  // namespace
 
-UpdateController::UpdateController(TDataModule1& dm, QToolButton* button, QTimer* timer, QWidget* window)
+UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* timer, QWidget* window)
     : QObject(window), dm_(dm), button_(button), timer_(timer), window_(window),
       check_(&zelk::state().updateCheckRunning.value) {
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

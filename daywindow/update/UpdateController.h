@@ -10,7 +10,7 @@
 
 class QTimer;
 class QToolButton;
-class TDataModule1;
+class DataModule;
 class UpdateWindow;
 
 class UpdateController : public QObject {
@@ -20,7 +20,7 @@ class UpdateController : public QObject {
   static constexpr int kIdleImage = 13;
   static constexpr int kNewerImage = 14;
 
-  UpdateController(TDataModule1& dm, QToolButton* button, QTimer* timer, QWidget* window);
+  UpdateController(DataModule& dm, QToolButton* button, QTimer* timer, QWidget* window);
 
   // Timer_FTP fired: one check against the chosen server, when one is set
   // up and no restart is pending.
@@ -51,7 +51,7 @@ class UpdateController : public QObject {
   void applyOutcome(zelk::update::Outcome outcome);
   void offerPendingUpdate();
 
-  TDataModule1& dm_;
+  DataModule& dm_;
   QToolButton* button_;
   QTimer* timer_;
   QWidget* window_;

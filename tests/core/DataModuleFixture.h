@@ -6,7 +6,7 @@
 #include "core/ZelkState.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -128,7 +128,7 @@ class DataModuleTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
   RecordingView view;
   // Tests that expect a message set this; every other test shows none.
   bool messagesExpected = false;
@@ -150,7 +150,7 @@ class DataModuleTest : public ::testing::Test {
                      QStringLiteral("蔬菜类及制品"), QStringLiteral("茄果、瓜菜类"))});
     createDay(QStringLiteral("Zelk0"));
 
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     dm->setView(&view);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();

@@ -5,7 +5,7 @@
 // day in the workspace.
 #include "core/ZelkState.h"
 #include "core/dayfiles/DayFiles.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
@@ -39,7 +39,7 @@ struct Member {
   QByteArray blocks;   // when set: encoded blocks written instead of bytes
 };
 
-struct Archive {
+struct ForgedArchive {
   QByteArray title;
   int32_t total = 0;
   int32_t count = 0;              // as in the header; -1: the members' count
@@ -84,8 +84,8 @@ inline QByteArray zeroBlocks(int n) {
 }
 
 // Reads an archive written by the program (one volume).
-inline std::optional<Archive> parse(const QByteArray& b) {
-  Archive a;
+inline std::optional<ForgedArchive> parse(const QByteArray& b) {
+  ForgedArchive a;
   qsizetype pos = 0;
   int32_t len;
   if (!getI32(b, pos, len) || len < 0 || pos + len > b.size()) return std::nullopt;
@@ -122,7 +122,7 @@ inline std::optional<Archive> parse(const QByteArray& b) {
   return a;
 }
 
-inline QByteArray write(const Archive& a) {
+inline QByteArray write(const ForgedArchive& a) {
   QByteArray out;
   putI32(out, int32_t(a.title.size()));
   out += a.title;
@@ -160,7 +160,7 @@ inline QByteArray listOf(const std::vector<Member>& members, const std::vector<q
 }
 
 // The archive with its member list made anew from its other members.
-inline Archive relisted(Archive a) {
+inline ForgedArchive relisted(ForgedArchive a) {
   std::vector<Member> rest;
   for (Member& m : a.members)
     if (m.name != "FILE:LIST") rest.push_back(std::move(m));
@@ -172,7 +172,7 @@ inline Archive relisted(Archive a) {
   return a;
 }
 
-inline Member* find(Archive& a, const QByteArray& baseName) {
+inline Member* find(ForgedArchive& a, const QByteArray& baseName) {
   for (Member& m : a.members)
     if (QFileInfo(QString::fromUtf8(m.name)).fileName() == QString::fromUtf8(baseName)) return &m;
   return nullptr;
@@ -222,7 +222,7 @@ class OpenFixture : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  TDataModule1 dm;
+  DataModule dm;
   zelk::MainWindowView view;
   zelk::Workspace ws{dm, view};
   zelk::DayFiles files{dm, ws, view};
@@ -275,10 +275,10 @@ class OpenFixture : public ::testing::Test {
     ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
   }
 
-  Archive goodArchive() const {
-    std::optional<Archive> a = parse(good);
+  ForgedArchive goodArchive() const {
+    std::optional<ForgedArchive> a = parse(good);
     EXPECT_TRUE(a.has_value());
-    return a.value_or(Archive{});
+    return a.value_or(ForgedArchive{});
   }
   QString put(const QString& name, const QByteArray& bytes) const {
     const QString path = QDir(user).filePath(name);

@@ -4,7 +4,7 @@
 // with scripted dialogs and save hooks that answer from a queue.
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/core/RecordingWindowView.h"
@@ -21,7 +21,7 @@
 struct Rig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
   RecordingWindowView view;
   std::unique_ptr<zelk::MainLifecycle> life;
   std::deque<zelk::SaveResult> saveResults;
@@ -34,7 +34,7 @@ struct Rig {
                                                buildDir() + QStringLiteral("/builtin/archives/"),
                                                app.path(), &error);
     EXPECT_TRUE(laidOut) << error.toStdString();
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     life = std::make_unique<zelk::MainLifecycle>(*dm, view);
     life->hooks.saveDay = [this](int day, bool atClose) {
       EXPECT_TRUE(atClose);
@@ -86,7 +86,7 @@ class LifecycleTest : public ::testing::Test {
 
   TempAppDir& app() { return rig->app; }
   ui::ScriptedDialogs& dialogs() { return *rig->dialogs; }
-  TDataModule1& dm() { return *rig->dm; }
+  DataModule& dm() { return *rig->dm; }
   RecordingWindowView& view() { return rig->view; }
   zelk::MainLifecycle& life() { return *rig->life; }
 

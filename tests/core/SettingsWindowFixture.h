@@ -9,7 +9,7 @@
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -35,7 +35,7 @@ class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
@@ -49,7 +49,7 @@ class SettingsWindowTest : public ::testing::Test {
                                      QStringLiteral("谷类及制品")),
                         dmtest::food(QStringLiteral("11001"), QStringLiteral("鸡蛋"), {{0, 74}, {1, 144}},
                                      QStringLiteral("蛋类及制品"))});
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));

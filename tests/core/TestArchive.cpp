@@ -1,4 +1,4 @@
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/text/Gbk.h"
@@ -13,7 +13,7 @@
 #include <optional>
 #include <random>
 
-using zelk::TBackupFile;
+using zelk::Archive;
 
 namespace {
 
@@ -165,7 +165,7 @@ struct Forge {
   Forge& end() { return i32(0); }
 };
 
-class Archive : public ::testing::Test {
+class ArchiveTest : public ::testing::Test {
  protected:
   QString dir(const QString& rel) { return app.mkdir(rel); }
   QString put(const QString& rel, const QByteArray& bytes) {
@@ -173,13 +173,13 @@ class Archive : public ::testing::Test {
     return app.file(rel);
   }
   // A backup that must not ask anything: errors are collected.
-  bool backup(TBackupFile& b, const QStringList& specs, const QString& archive) {
-    if (!b.OnError) b.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
-    return b.Backup(specs, archive);
+  bool backup(Archive& b, const QStringList& specs, const QString& archive) {
+    if (!b.OnError) b.OnError = [this](Archive&, int code, const QString&) { errors << code; };
+    return b.pack(specs, archive);
   }
-  bool restore(TBackupFile& b, const QString& archive, const QString& target) {
-    if (!b.OnError) b.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
-    return b.Restore(archive, target);
+  bool restore(Archive& b, const QString& archive, const QString& target) {
+    if (!b.OnError) b.OnError = [this](Archive&, int code, const QString&) { errors << code; };
+    return b.unpack(archive, target);
   }
 
   TempAppDir app;
@@ -187,7 +187,7 @@ class Archive : public ::testing::Test {
   QList<int> errors;
 };
 
-TEST_F(Archive, BlocksFollowTheFileSize) {
+TEST_F(ArchiveTest, BlocksFollowTheFileSize) {
   struct Case {
     int size;
     int blocks;  // data blocks before n = 0
@@ -197,7 +197,7 @@ TEST_F(Archive, BlocksFollowTheFileSize) {
     const QByteArray data = textBytes(c.size);
     const QString src = put(QStringLiteral("src%1/Member.DAT").arg(c.size), data);
     const QString arc = app.file(QStringLiteral("a%1.zlk").arg(c.size));
-    TBackupFile b;
+    Archive b;
     b.setBackupTitle(QStringLiteral("日期文件"));
     ASSERT_TRUE(backup(b, {src}, arc));
     const Parsed p = parse(readAll(arc));
@@ -208,7 +208,7 @@ TEST_F(Archive, BlocksFollowTheFileSize) {
     ASSERT_EQ(p.entries.size(), 1u);
     const Entry& e = p.entries[0];
     EXPECT_EQ(QString::fromLatin1(e.name), src.toLower());
-    EXPECT_EQ(e.dos, TBackupFile::toDosDateTime(QFileInfo(src).lastModified()));
+    EXPECT_EQ(e.dos, Archive::toDosDateTime(QFileInfo(src).lastModified()));
     ASSERT_EQ(int(e.blocks.size()), c.blocks + 1);
     for (int i = 0; i < c.blocks; ++i) EXPECT_GT(e.blocks[size_t(i)], 0);
     EXPECT_EQ(e.blocks.back(), 0);
@@ -219,12 +219,12 @@ TEST_F(Archive, BlocksFollowTheFileSize) {
   }
 }
 
-TEST_F(Archive, IncompressibleBlockIsStoredRaw) {
+TEST_F(ArchiveTest, IncompressibleBlockIsStoredRaw) {
   const QByteArray data = randomBytes(16384);
   const QString src = put(QStringLiteral("r.bin"), data);
   const QString arc = app.file(QStringLiteral("r.zlk"));
   for (auto level : {zelk::clFastest, zelk::clNone, zelk::clMax}) {
-    TBackupFile b;
+    Archive b;
     b.setCompressionLevel(level);
     ASSERT_TRUE(backup(b, {src}, arc));
     const Parsed p = parse(readAll(arc));
@@ -235,21 +235,21 @@ TEST_F(Archive, IncompressibleBlockIsStoredRaw) {
   }
 }
 
-TEST_F(Archive, FileListIsWrittenFirstReadBackAndNeverRestored) {
+TEST_F(ArchiveTest, FileListIsWrittenFirstReadBackAndNeverRestored) {
   const QString a = put(QStringLiteral("w/Zelk0.ini"), "[Option]\r\n");
   const QString c = put(QStringLiteral("w/zelk0_s.dat"), textBytes(30000));
   const QString arc = app.file(QStringLiteral("day.zlk"));
-  TBackupFile b;
+  Archive b;
   b.setSaveFileID(true);
   b.setBackupTitle(QStringLiteral("Zelkor"));
   ASSERT_TRUE(backup(b, {app.file(QStringLiteral("w/*.*"))}, arc));
 
   const QString line0 = a.toLower() + QLatin1Char('\t') +
-                        QString::number(int32_t(TBackupFile::toDosDateTime(
+                        QString::number(int32_t(Archive::toDosDateTime(
                             QFileInfo(a).lastModified()))) +
                         QStringLiteral("=10");
   const QString line1 = c.toLower() + QLatin1Char('\t') +
-                        QString::number(int32_t(TBackupFile::toDosDateTime(
+                        QString::number(int32_t(Archive::toDosDateTime(
                             QFileInfo(c).lastModified()))) +
                         QStringLiteral("=30000");
   const QByteArray listText = (line0 + "\r\n" + line1 + "\r\n").toLatin1();
@@ -261,7 +261,7 @@ TEST_F(Archive, FileListIsWrittenFirstReadBackAndNeverRestored) {
   EXPECT_EQ(p.count, 2);
   EXPECT_EQ(p.total, 30010 + listText.size());
 
-  TBackupFile info;
+  Archive info;
   QStringList list;
   QString title;
   ASSERT_TRUE(info.ReadArchiveInfo(arc, &list, title));
@@ -271,20 +271,20 @@ TEST_F(Archive, FileListIsWrittenFirstReadBackAndNeverRestored) {
   EXPECT_EQ(info.FileCount(), 2);
 
   const QString out = dir(QStringLiteral("out"));
-  TBackupFile r;
+  Archive r;
   ASSERT_TRUE(restore(r, arc, out));
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
             (QStringList{QStringLiteral("zelk0.ini"), QStringLiteral("zelk0_s.dat")}));
   EXPECT_EQ(readAll(out + QStringLiteral("/zelk0_s.dat")), readAll(c));
   EXPECT_EQ(QFileInfo(out + QStringLiteral("/zelk0_s.dat")).lastModified(),
-            TBackupFile::fromDosDateTime(p.entries[2].dos));
+            Archive::fromDosDateTime(p.entries[2].dos));
   EXPECT_EQ(r.FileCount(), 2);
   EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(Archive, ReadArchiveInfoWithoutListOrArchive) {
+TEST_F(ArchiveTest, ReadArchiveInfoWithoutListOrArchive) {
   const QString arc = app.file(QStringLiteral("nolist.zlk"));
-  TBackupFile b;
+  Archive b;
   b.setBackupTitle(QStringLiteral("t"));
   ASSERT_TRUE(backup(b, {put(QStringLiteral("x.dat"), "abc")}, arc));
   QStringList list{QStringLiteral("stale")};
@@ -298,11 +298,11 @@ TEST_F(Archive, ReadArchiveInfoWithoutListOrArchive) {
   EXPECT_EQ(dialogs->calls().size(), 0u);
 }
 
-TEST_F(Archive, RestoreModesDecideByTargetAge) {
+TEST_F(ArchiveTest, RestoreModesDecideByTargetAge) {
   enum Target { Missing, Older, Same, Newer };
   const QDateTime storedAge(QDate(2020, 5, 6), QTime(10, 20, 30));
   struct Case {
-    zelk::TRestoreMode mode;
+    zelk::UnpackMode mode;
     Target target;
     bool restored;
   };
@@ -320,7 +320,7 @@ TEST_F(Archive, RestoreModesDecideByTargetAge) {
   const QString src = put(QStringLiteral("s/food.dat"), "archived");
   setAge(src, storedAge);
   const QString arc = app.file(QStringLiteral("m.zlk"));
-  TBackupFile b;
+  Archive b;
   ASSERT_TRUE(backup(b, {src}, arc));
   int i = 0;
   for (const Case& c : cases) {
@@ -333,7 +333,7 @@ TEST_F(Archive, RestoreModesDecideByTargetAge) {
                      : c.target == Same  ? storedAge
                                          : storedAge.addDays(1));
     }
-    TBackupFile r;
+    Archive r;
     r.setRestoreMode(c.mode);
     EXPECT_TRUE(restore(r, arc, out));
     const QByteArray expected = c.restored ? "archived" : c.target == Missing ? "" : "present";
@@ -342,20 +342,20 @@ TEST_F(Archive, RestoreModesDecideByTargetAge) {
   }
 }
 
-TEST_F(Archive, RestoreFileHandlerRedirectsOrSkips) {
+TEST_F(ArchiveTest, RestoreFileHandlerRedirectsOrSkips) {
   const QString arc = app.file(QStringLiteral("h.zlk"));
-  TBackupFile b;
+  Archive b;
   ASSERT_TRUE(backup(b, {put(QStringLiteral("s/a.dat"), "A"), put(QStringLiteral("s/b.dat"), "B")},
                      arc));
   const QString out = dir(QStringLiteral("out"));
-  TBackupFile r;
+  Archive r;
   QStringList restored;
-  r.OnRestoreFile = [&](TBackupFile&, QString& name, const QDateTime& t, bool& doIt) {
+  r.OnRestoreFile = [&](Archive&, QString& name, const QDateTime& t, bool& doIt) {
     EXPECT_TRUE(t.isValid());
     if (name.endsWith(QLatin1String("a.dat"))) name = out + QStringLiteral("/renamed.dat");
     else doIt = false;
   };
-  r.OnFileRestored = [&](TBackupFile&, QString& name, QFile& f) {
+  r.OnFileRestored = [&](Archive&, QString& name, QFile& f) {
     EXPECT_TRUE(f.isOpen());
     restored << name;
   };
@@ -364,17 +364,17 @@ TEST_F(Archive, RestoreFileHandlerRedirectsOrSkips) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("renamed.dat")});
 }
 
-TEST_F(Archive, VolumesSplitAndRestore) {
+TEST_F(ArchiveTest, VolumesSplitAndRestore) {
   const QByteArray big = randomBytes(70000, 3);
   const QByteArray text = textBytes(50000);
   const QString a = put(QStringLiteral("s/big.bin"), big);
   const QString c = put(QStringLiteral("s/text.txt"), text);
   const QString arc = app.file(QStringLiteral("disk.zlk"));
-  TBackupFile b;
+  Archive b;
   b.setMaxSize(40000);
   b.setSaveFileID(true);
   QList<int> asked;
-  b.OnNeedDisk = [&](TBackupFile&, int disk, bool& goOn) {
+  b.OnNeedDisk = [&](Archive&, int disk, bool& goOn) {
     asked << disk;
     goOn = true;
   };
@@ -402,9 +402,9 @@ TEST_F(Archive, VolumesSplitAndRestore) {
   EXPECT_EQ(p3.entries[1].data, text);
 
   const QString out = dir(QStringLiteral("out"));
-  TBackupFile r;
+  Archive r;
   QList<int> disks;
-  r.OnNeedDisk = [&](TBackupFile&, int disk, bool& goOn) {
+  r.OnNeedDisk = [&](Archive&, int disk, bool& goOn) {
     disks << disk;
     goOn = true;
   };
@@ -415,7 +415,7 @@ TEST_F(Archive, VolumesSplitAndRestore) {
 
   // Without a handler the user is asked; Cancel ends the restore.
   const QString out2 = dir(QStringLiteral("out2"));
-  TBackupFile r2;
+  Archive r2;
   dialogs->answer(ui::MsgResult::Ok);
   dialogs->answer(ui::MsgResult::Cancel);
   EXPECT_FALSE(restore(r2, arc, out2));
@@ -425,7 +425,7 @@ TEST_F(Archive, VolumesSplitAndRestore) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(Archive, StoredNamesRestoreByLastComponentOnly) {
+TEST_F(ArchiveTest, StoredNamesRestoreByLastComponentOnly) {
   const QByteArray winFile = textBytes(100);
   Forge f;
   f.header("Zelkor", 103, 3)
@@ -435,23 +435,23 @@ TEST_F(Archive, StoredNamesRestoreByLastComponentOnly) {
       .end();
   const QString arc = put(QStringLiteral("win.zlk"), f.b);
   const QString out = dir(QStringLiteral("t/out"));
-  TBackupFile r;
+  Archive r;
   ASSERT_TRUE(restore(r, arc, out));
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
             (QStringList{QStringLiteral("escape.dat"), QStringLiteral("linux.dat"),
                          QStringLiteral("zelk0_s.dat")}));
   EXPECT_EQ(readAll(out + QStringLiteral("/zelk0_s.dat")), winFile);
   EXPECT_EQ(QFileInfo(out + QStringLiteral("/zelk0_s.dat")).lastModified(),
-            TBackupFile::fromDosDateTime(0x5A6B6000));
+            Archive::fromDosDateTime(0x5A6B6000));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("escape.dat"))));
 }
 
-TEST_F(Archive, FullPathRestoreStaysInsideTarget) {
+TEST_F(ArchiveTest, FullPathRestoreStaysInsideTarget) {
   const QString out = dir(QStringLiteral("full"));
   {
     Forge f;
     f.header("", 3, 1).entry("c:\\zelk\\working\\zelk0.ini").stored("ini").end().end();
-    TBackupFile r;
+    Archive r;
     r.setRestoreFullPath(true);
     ASSERT_TRUE(restore(r, put(QStringLiteral("ok.zlk"), f.b), out));
     EXPECT_EQ(readAll(out + QStringLiteral("/zelk/working/zelk0.ini")), QByteArray("ini"));
@@ -462,7 +462,7 @@ TEST_F(Archive, FullPathRestoreStaysInsideTarget) {
       .entry("c:\\zelk\\..\\..\\evil.dat").stored("bad").end()
       .entry("c:\\zelk\\after.dat").stored("aft").end()
       .end();
-  TBackupFile r;
+  Archive r;
   r.setRestoreFullPath(true);
   EXPECT_FALSE(restore(r, put(QStringLiteral("bad.zlk"), f.b), out));
   EXPECT_EQ(errors, QList<int>{1});
@@ -470,7 +470,7 @@ TEST_F(Archive, FullPathRestoreStaysInsideTarget) {
   EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/evil.dat")));
 }
 
-TEST_F(Archive, TargetThatCannotBeCreatedFailsTheRun) {
+TEST_F(ArchiveTest, TargetThatCannotBeCreatedFailsTheRun) {
   Forge f;
   f.header("", 6, 2)
       .entry("c:\\blocked\\a.dat").packed("aaa").end()
@@ -478,14 +478,14 @@ TEST_F(Archive, TargetThatCannotBeCreatedFailsTheRun) {
       .end();
   const QString out = dir(QStringLiteral("o"));
   put(QStringLiteral("o/blocked"), "a file where a folder should be");
-  TBackupFile r;
+  Archive r;
   r.setRestoreFullPath(true);
   EXPECT_FALSE(restore(r, put(QStringLiteral("c.zlk"), f.b), out));
   EXPECT_EQ(errors, QList<int>{1});
   EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/b.dat")));
 }
 
-TEST_F(Archive, DamagedArchivesGiveErrorsNotCrashes) {
+TEST_F(ArchiveTest, DamagedArchivesGiveErrorsNotCrashes) {
   QByteArray over(20000, 'x');  // inflates beyond one block
   struct Case {
     const char* what;
@@ -521,17 +521,17 @@ TEST_F(Archive, DamagedArchivesGiveErrorsNotCrashes) {
     SCOPED_TRACE(c.what);
     errors.clear();
     const QString arc = put(QStringLiteral("bad.zlk"), c.bytes);
-    TBackupFile r;
+    Archive r;
     EXPECT_FALSE(restore(r, arc, dir(QStringLiteral("bad"))));
     EXPECT_EQ(errors, QList<int>{c.error});
   }
 }
 
-TEST_F(Archive, EveryTruncationOfARealArchiveFails) {
+TEST_F(ArchiveTest, EveryTruncationOfARealArchiveFails) {
   const QString src1 = put(QStringLiteral("s/a.txt"), textBytes(20000));
   const QString src2 = put(QStringLiteral("s/b.bin"), randomBytes(3000));
   const QString arc = app.file(QStringLiteral("real.zlk"));
-  TBackupFile b;
+  Archive b;
   b.setSaveFileID(true);
   ASSERT_TRUE(backup(b, {src1, src2}, arc));
   const QByteArray whole = readAll(arc);
@@ -539,7 +539,7 @@ TEST_F(Archive, EveryTruncationOfARealArchiveFails) {
     SCOPED_TRACE(cut);
     errors.clear();
     const QString t = put(QStringLiteral("cut.zlk"), whole.left(cut));
-    TBackupFile r;
+    Archive r;
     EXPECT_FALSE(restore(r, t, dir(QStringLiteral("cut"))));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0] == 5 || errors[0] == 6);
@@ -551,24 +551,24 @@ TEST_F(Archive, EveryTruncationOfARealArchiveFails) {
   }
 }
 
-TEST_F(Archive, ErrorsGoToTheMessageBoxWithoutHandler) {
+TEST_F(ArchiveTest, ErrorsGoToTheMessageBoxWithoutHandler) {
   const QString arc = put(QStringLiteral("bad.zlk"), Forge().header("", 0, 1).entry("a").i32(7).b);
-  TBackupFile r;
-  EXPECT_FALSE(r.Restore(arc, dir(QStringLiteral("o"))));
+  Archive r;
+  EXPECT_FALSE(r.unpack(arc, dir(QStringLiteral("o"))));
   EXPECT_EQ(r.ErrorCode(), 5);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Invalid archive type")});
   // A missing archive gives false at once, without a message.
   dialogs->clear();
-  EXPECT_FALSE(r.Restore(app.file(QStringLiteral("none.zlk")), dir(QStringLiteral("o"))));
+  EXPECT_FALSE(r.unpack(app.file(QStringLiteral("none.zlk")), dir(QStringLiteral("o"))));
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
-TEST_F(Archive, ProgressReachesHundredAndCanCancel) {
+TEST_F(ArchiveTest, ProgressReachesHundredAndCanCancel) {
   const QString src = put(QStringLiteral("s/p.txt"), textBytes(100000));
   const QString arc = app.file(QStringLiteral("p.zlk"));
-  TBackupFile b;
+  Archive b;
   QList<int> seen;
-  b.OnProgress = [&](TBackupFile&, const QString&, int percent, bool&) { seen << percent; };
+  b.OnProgress = [&](Archive&, const QString&, int percent, bool&) { seen << percent; };
   ASSERT_TRUE(backup(b, {src}, arc));
   ASSERT_GE(seen.size(), 3);
   EXPECT_EQ(seen.first(), 0);
@@ -576,21 +576,21 @@ TEST_F(Archive, ProgressReachesHundredAndCanCancel) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 
   seen.clear();
-  TBackupFile r;
+  Archive r;
   r.OnProgress = b.OnProgress;
   ASSERT_TRUE(restore(r, arc, dir(QStringLiteral("o"))));
   EXPECT_EQ(seen.last(), 100);
   EXPECT_EQ(seen[seen.size() - 2], 100);  // the last block
 
   // Cancelling after the first block: no end marker, false, no error.
-  TBackupFile c;
+  Archive c;
   int calls = 0;
-  c.OnProgress = [&](TBackupFile&, const QString& name, int, bool& goOn) {
+  c.OnProgress = [&](Archive&, const QString& name, int, bool& goOn) {
     if (!name.isEmpty() && ++calls == 1) goOn = false;
   };
   EXPECT_FALSE(backup(c, {src}, arc));
   EXPECT_FALSE(parse(readAll(arc)).ended);
-  TBackupFile rc;
+  Archive rc;
   rc.OnProgress = c.OnProgress;
   calls = 0;
   ASSERT_TRUE(backup(b, {src}, arc));
@@ -599,7 +599,7 @@ TEST_F(Archive, ProgressReachesHundredAndCanCancel) {
 
   // An empty archive reports 100 %.
   seen.clear();
-  TBackupFile e;
+  Archive e;
   e.OnProgress = b.OnProgress;
   ASSERT_TRUE(backup(e, {app.file(QStringLiteral("nothing/*.*"))}, app.file(QStringLiteral("e.zlk"))));
   seen.clear();
@@ -607,7 +607,7 @@ TEST_F(Archive, ProgressReachesHundredAndCanCancel) {
   EXPECT_EQ(seen, QList<int>{100});
 }
 
-TEST_F(Archive, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
+TEST_F(ArchiveTest, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
   const QString a = put(QStringLiteral("s/a.txt"), textBytes(20000));
   const QString c = put(QStringLiteral("s/b.txt"), textBytes(100));
   const QString arc = put(QStringLiteral("keep.zlk"), "previous archive");
@@ -615,9 +615,9 @@ TEST_F(Archive, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
     SCOPED_TRACE(atomic);
     errors.clear();
     put(QStringLiteral("s/b.txt"), textBytes(100));
-    TBackupFile b;
+    Archive b;
     b.setAtomicSave(atomic);
-    b.OnProgress = [&](TBackupFile&, const QString& name, int, bool&) {
+    b.OnProgress = [&](Archive&, const QString& name, int, bool&) {
       if (name == a.toLower()) QFile::remove(c);
     };
     EXPECT_FALSE(backup(b, {a, c}, arc));
@@ -625,7 +625,7 @@ TEST_F(Archive, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
     EXPECT_EQ(readAll(arc) == "previous archive", atomic);
   }
   put(QStringLiteral("s/b.txt"), textBytes(100));
-  TBackupFile b;
+  Archive b;
   b.setAtomicSave(true);
   ASSERT_TRUE(backup(b, {a, c}, arc));
   EXPECT_TRUE(parse(readAll(arc)).ended);
@@ -633,7 +633,7 @@ TEST_F(Archive, VanishedMemberFailsTheBackupAndAtomicSaveKeepsTheOldArchive) {
             QStringList{QStringLiteral("keep.zlk")});
 }
 
-TEST_F(Archive, SpecificationsMatchWildcardsAndRecurse) {
+TEST_F(ArchiveTest, SpecificationsMatchWildcardsAndRecurse) {
   put(QStringLiteral("d/Top.DAT"), "1");
   put(QStringLiteral("d/top.idx"), "2");
   put(QStringLiteral("d/.hidden.dat"), "3");
@@ -659,7 +659,7 @@ TEST_F(Archive, SpecificationsMatchWildcardsAndRecurse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.specs.join(QLatin1Char(';')).toStdString());
     const QString arc = app.file(QStringLiteral("d/a.zlk"));
-    TBackupFile b;
+    Archive b;
     ASSERT_TRUE(backup(b, c.specs, arc));
     const Parsed p = parse(readAll(arc));
     QStringList names;
@@ -670,14 +670,14 @@ TEST_F(Archive, SpecificationsMatchWildcardsAndRecurse) {
   }
 }
 
-TEST_F(Archive, RestoreOverwritesATargetDifferingOnlyInCase) {
+TEST_F(ArchiveTest, RestoreOverwritesATargetDifferingOnlyInCase) {
   const QString src = put(QStringLiteral("s/Zelk0_S.dat"), "new");
   const QString arc = app.file(QStringLiteral("c.zlk"));
-  TBackupFile b;
+  Archive b;
   ASSERT_TRUE(backup(b, {src}, arc));
   const QString out = dir(QStringLiteral("Working"));
   put(QStringLiteral("Working/Zelk0_s.dat"), "old");
-  TBackupFile r;
+  Archive r;
   ASSERT_TRUE(restore(r, arc, out));
   EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Zelk0_s.dat")});
   EXPECT_EQ(readAll(out + QStringLiteral("/Zelk0_s.dat")), QByteArray("new"));
@@ -685,19 +685,19 @@ TEST_F(Archive, RestoreOverwritesATargetDifferingOnlyInCase) {
 
 TEST(ArchiveDosTime, RoundTripsAndClamps) {
   const QDateTime t(QDate(2023, 11, 30), QTime(23, 59, 58));
-  EXPECT_EQ(TBackupFile::fromDosDateTime(TBackupFile::toDosDateTime(t)), t);
-  EXPECT_EQ(TBackupFile::toDosDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0))), 0x00210000u);
-  EXPECT_FALSE(TBackupFile::fromDosDateTime(0).isValid());
-  EXPECT_EQ(TBackupFile::volumeName(QStringLiteral("/a/b.c/day.zlk"), 2),
+  EXPECT_EQ(Archive::fromDosDateTime(Archive::toDosDateTime(t)), t);
+  EXPECT_EQ(Archive::toDosDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0))), 0x00210000u);
+  EXPECT_FALSE(Archive::fromDosDateTime(0).isValid());
+  EXPECT_EQ(Archive::volumeName(QStringLiteral("/a/b.c/day.zlk"), 2),
             QStringLiteral("/a/b.c/day.002"));
-  EXPECT_EQ(TBackupFile::volumeName(QStringLiteral("/a/b.c/day"), 12), QStringLiteral("/a/b.c/day.012"));
+  EXPECT_EQ(Archive::volumeName(QStringLiteral("/a/b.c/day"), 12), QStringLiteral("/a/b.c/day.012"));
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
+TEST_F(ArchiveTest, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
   const QByteArray zeros(16384, '\0');
   Forge f;
   f.header("", 0, 2).entry("c:\\d\\small.dat").packed("tiny").end().entry("c:\\d\\big.dat");
@@ -707,7 +707,7 @@ TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
 
   struct Case {
     const char* what;
-    TBackupFile::Limits limits;
+    Archive::Limits limits;
     qint64 bigAtMost;
   } cases[] = {
       {"member", {100000, -1, -1}, 100000},
@@ -718,7 +718,7 @@ TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
     SCOPED_TRACE(c.what);
     errors.clear();
     const QString out = dir(QStringLiteral("out_") + QLatin1String(c.what));
-    TBackupFile r;
+    Archive r;
     r.setReadLimits(c.limits);
     const bool unbounded = c.limits.memberBytes < 0 && c.limits.totalBytes < 0;
     EXPECT_EQ(restore(r, arc, out), unbounded);
@@ -737,12 +737,12 @@ TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
   // The member list has a bound of its own.
   const QString listed = put(QStringLiteral("list.zlk"),
                              Forge().header("", 0, 0).entry("FILE:LIST").packed(QByteArray(5000, 'a')).end().end().b);
-  TBackupFile r;
+  Archive r;
   QStringList list;
   QString title;
   r.setReadLimits({-1, -1, 4096});
   errors.clear();
-  r.OnError = [this](TBackupFile&, int code, const QString&) { errors << code; };
+  r.OnError = [this](Archive&, int code, const QString&) { errors << code; };
   EXPECT_FALSE(r.ReadArchiveInfo(listed, &list, title));
   EXPECT_TRUE(list.isEmpty());
   r.setReadLimits({});
@@ -750,7 +750,7 @@ TEST_F(Archive, ReadLimitsStopARestoreBeforeTheExcessIsWritten) {
   EXPECT_EQ(list.size(), 1);
 }
 
-TEST_F(Archive, AHandlerCanStopARestoreBeforeAMemberIsRead) {
+TEST_F(ArchiveTest, AHandlerCanStopARestoreBeforeAMemberIsRead) {
   const QString arc = put(QStringLiteral("three.zlk"), Forge()
                                                            .header("", 0, 3)
                                                            .entry("c:\\a.txt").packed("a").end()
@@ -759,9 +759,9 @@ TEST_F(Archive, AHandlerCanStopARestoreBeforeAMemberIsRead) {
                                                            .end()
                                                            .b);
   const QString out = dir(QStringLiteral("stop"));
-  TBackupFile r;
+  Archive r;
   QStringList seen;
-  r.OnRestoreFile = [&](TBackupFile& a, QString& name, const QDateTime&, bool&) {
+  r.OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
     seen << QFileInfo(name).fileName();
     if (name.endsWith(QLatin1String("b.txt"))) a.Stop();
   };
@@ -770,14 +770,14 @@ TEST_F(Archive, AHandlerCanStopARestoreBeforeAMemberIsRead) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
 }
 
-TEST_F(Archive, ManyMembersNamesDifferingInCaseGoToOneFile) {
+TEST_F(ArchiveTest, ManyMembersNamesDifferingInCaseGoToOneFile) {
   Forge f;
   f.header("", 0, 3001);
   for (int i = 0; i < 3000; ++i) f.entry("c:\\m\\member" + QByteArray::number(i) + ".dat").packed(QByteArray::number(i)).end();
   f.entry("c:\\m\\MEMBER7.DAT").packed("again").end().end();
   const QString out = dir(QStringLiteral("many"));
   app.write(QStringLiteral("many/Member9.Dat"), "old");
-  TBackupFile r;
+  Archive r;
   ASSERT_TRUE(restore(r, put(QStringLiteral("many.zlk"), f.b), out));
   EXPECT_EQ(r.FileCount(), 3001);
   const QStringList names = QDir(out).entryList(QDir::Files);

@@ -17,7 +17,7 @@ using zelk::RecipeMode;
 namespace {
 
 // The day in recipe mode on breakfast, dish 炒蛋 current (its two foods).
-void onScrambledEggs(TDataModule1& dm) {
+void onScrambledEggs(DataModule& dm) {
   zelk::state().workMode = RecipeMode;
   zelk::state().captions.mealCaption = kBreakfast;
   zelk::RefilterDayTables(dm, 2, 0);
@@ -308,7 +308,7 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
   zelk::RefilterDayTables(*dm, 0, 0);
   for (int i = 0; i < 2; ++i) {
     dm->DBTable_CY0.append();
-    dm->Page_AddCY(0);
+    dm->addCandidate(0);
   }
   EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName).count(QStringLiteral("晚餐食谱**")), 1);
   dm->DBTable_CY0.applyFilter(db::Filter::equals(kMeal, kSupper));
@@ -333,7 +333,7 @@ TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
   db::Table& foods = dm->DBTable_CY0;
   foods.append();
   foods.setValue(QStringLiteral("Name"), QStringLiteral("bc"));  // as typed into the grid
-  dm->Page_AddCY(0);
+  dm->addCandidate(0);
   EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName), QStringList{QStringLiteral("早餐食谱")});
   EXPECT_EQ(allRows(foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_EQ(allRows(foods, kLink), QStringList{QStringLiteral("早餐早餐食谱")});
@@ -353,7 +353,7 @@ TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
   db::Table& s = dm->DBTable_CyBaseS;
   addRow(s, {{kAmount, 100.0}, {kLink, QStringLiteral("5清炒白菜")}});
   s.last();
-  dm->Page_AddCY(1);
+  dm->addCandidate(1);
   EXPECT_EQ(column(s, QStringLiteral("原料名称")), (QStringList{QStringLiteral("白菜"), QStringLiteral("白菜")}));
   EXPECT_EQ(column(s, QStringLiteral("BH")).last(), QStringLiteral("04001"));
   EXPECT_EQ(column(s, QStringLiteral("类别")).last(), QStringLiteral("5"));

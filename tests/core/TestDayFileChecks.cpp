@@ -1,6 +1,6 @@
 // Opening crafted day and week files: what a file may hold is checked
 // before anything of it is inflated or reaches the workspace.
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "tests/core/DayFileForge.h"
 
@@ -22,7 +22,7 @@ class DayFileChecks : public OpenFixture {
 
   void SetUp() override {
     OpenFixture::SetUp();
-    BackupFile1().OnFileRestored = [this](TBackupFile&, QString&, QFile&) { ++restored; };
+    BackupFile1().OnFileRestored = [this](zelk::Archive&, QString&, QFile&) { ++restored; };
   }
   void TearDown() override {
     BackupFile1().OnFileRestored = nullptr;
@@ -42,14 +42,14 @@ class DayFileChecks : public OpenFixture {
 
   // The good file with one of its members replaced, the list made anew.
   QString withMember(const QString& name, const QByteArray& base, const QByteArray& bytes) {
-    Archive a = goodArchive();
+    ForgedArchive a = goodArchive();
     Member* m = find(a, base);
     EXPECT_NE(m, nullptr);
     if (m) m->bytes = bytes;
     return put(name, write(relisted(a)));
   }
   QByteArray goodMember(const QByteArray& base) {
-    Archive a = goodArchive();
+    ForgedArchive a = goodArchive();
     Member* m = find(a, base);
     return m ? m->bytes : QByteArray();
   }
@@ -62,21 +62,21 @@ TEST_F(DayFileChecks, TheGoodFileOpens) {
 }
 
 TEST_F(DayFileChecks, ManyExtraMembersAreRefusedBeforeTheyAreInflated) {
-  Archive a = goodArchive();
+  ForgedArchive a = goodArchive();
   const QByteArray folder = QFileInfo(QString::fromUtf8(a.members[1].name)).path().toUtf8();
   std::vector<Member> extra;
   for (int i = 0; i < 5000; ++i)
     extra.push_back({folder + "/extra" + QByteArray::number(i) + ".dat", 0, QByteArray("x", 1), {}});
 
   // Named by the list: nothing is restored at all.
-  Archive listed = a;
+  ForgedArchive listed = a;
   listed.members.insert(listed.members.end(), extra.begin(), extra.end());
   expectRefused(put(QStringLiteral("listed.Zlk"), write(relisted(listed))), kDamaged);
   EXPECT_EQ(restored, 0);
 
   // Behind the listed members without being listed: the restore stops at
   // the first of them.
-  Archive hidden = a;
+  ForgedArchive hidden = a;
   hidden.members.insert(hidden.members.end(), extra.begin(), extra.end());
   expectRefused(put(QStringLiteral("hidden.Zlk"), write(hidden)), kInvalid);
   EXPECT_EQ(restored, 3);
@@ -85,14 +85,14 @@ TEST_F(DayFileChecks, ManyExtraMembersAreRefusedBeforeTheyAreInflated) {
 TEST_F(DayFileChecks, MembersInflateNoFurtherThanTheirListedSizes) {
   // A food table that inflates to 32 MB from some 100 KB, listed at the size
   // of the real one.
-  Archive a = goodArchive();
+  ForgedArchive a = goodArchive();
   Member* foods = find(a, "zelk_s.dat");
   ASSERT_NE(foods, nullptr);
   const qint64 listedSize = foods->bytes.size();
-  Archive bomb = relisted(a);
+  ForgedArchive bomb = relisted(a);
   find(bomb, "zelk_s.dat")->blocks = zeroBlocks(2000);
   qint64 largest = 0;
-  BackupFile1().OnProgress = [&](TBackupFile&, const QString&, int, bool&) {
+  BackupFile1().OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
     for (const QFileInfo& f : QDir(files.lastStagingFolder()).entryInfoList(QDir::Files))
       largest = std::max(largest, f.size());
   };
@@ -105,7 +105,7 @@ TEST_F(DayFileChecks, MembersInflateNoFurtherThanTheirListedSizes) {
   for (const auto& [member, size] : {std::pair{QByteArray("zelk_s.dat"), qint64(16 * 1024 * 1024 + 1)},
                                      std::pair{QByteArray("zelk.ini"), qint64(256 * 1024 + 1)}}) {
     SCOPED_TRACE(member.constData());
-    Archive big = relisted(a);
+    ForgedArchive big = relisted(a);
     Member* m = find(big, member);
     ASSERT_NE(m, nullptr);
     m->blocks = zeroBlocks(int(size / kBlock) + 1);
@@ -186,26 +186,26 @@ TEST_F(DayFileChecks, NullsAndLargeRealValuesStillOpen) {
 }
 
 TEST_F(DayFileChecks, DayWithoutItsFoodTableIsRefused) {
-  Archive a = goodArchive();
+  ForgedArchive a = goodArchive();
   std::erase_if(a.members, [](const Member& m) { return m.name.endsWith("zelk_s.dat"); });
   expectRefused(put(QStringLiteral("nofoods.Zlk"), write(relisted(a))),
                 QStringLiteral("文件打开错误(Error 013)"));
 }
 
 TEST_F(DayFileChecks, WeekListOverNoDayIsRefusedBeforeTheQuestion) {
-  Archive a = goodArchive();
+  ForgedArchive a = goodArchive();
   auto weekName = [](const QByteArray& name) {
     QByteArray n = name;
     return n.replace("/zelk_", "/zelk0_").replace("/zelk.ini", "/zelk0.ini");
   };
   // The list names a week, the members are a day's.
-  Archive claims = a;
+  ForgedArchive claims = a;
   for (Member& m : claims.members) m.name = weekName(m.name);
   claims = relisted(claims);
-  Archive mixed = relisted(a);
+  ForgedArchive mixed = relisted(a);
   mixed.members[0] = claims.members[0];
   // A week whose only member is a settings file.
-  Archive settingsOnly = a;
+  ForgedArchive settingsOnly = a;
   std::erase_if(settingsOnly.members, [](const Member& m) { return !m.name.endsWith("zelk.ini"); });
   for (Member& m : settingsOnly.members) m.name = weekName(m.name);
 
@@ -233,7 +233,7 @@ TEST_F(DayFileChecks, SomethingThereThatCannotBeReadIsNoMissingFile) {
   // The file menu's Open passes them on instead of calling them missing.
   dialogs->clear();
   dialogs->answer(pipe);
-  files.N_OpenClick(false);
+  files.open(false);
   EXPECT_EQ(dialogs->messages(), QStringList{kInvalid});
 }
 

@@ -72,11 +72,11 @@ class DayFileFuzz : public OpenFixture {
     return b;
   }
 
-  Archive archive() { return goodArchive(); }
-  Member& member(Archive& a) { return a.members[size_t(1 + pick(int(a.members.size()) - 1))]; }
+  ForgedArchive archive() { return goodArchive(); }
+  Member& member(ForgedArchive& a) { return a.members[size_t(1 + pick(int(a.members.size()) - 1))]; }
 
   QByteArray hugeSizes() {
-    Archive a = relisted(archive());
+    ForgedArchive a = relisted(archive());
     switch (pick(4)) {
       case 0: {  // the list claims sizes nobody has
         std::vector<qint64> sizes;
@@ -99,7 +99,7 @@ class DayFileFuzz : public OpenFixture {
   }
 
   QByteArray traversal() {
-    Archive a = archive();
+    ForgedArchive a = archive();
     const QByteArray out = outside.path().toUtf8();
     const QByteArray names[] = {
         "../../../../../../../../../.." + out + "/escaped.dat",
@@ -120,7 +120,7 @@ class DayFileFuzz : public OpenFixture {
   }
 
   QByteArray extraMembers() {
-    Archive a = archive();
+    ForgedArchive a = archive();
     const int n = 10 + pick(2000);
     const int kind = pick(3);
     for (int i = 0; i < n; ++i) {
@@ -131,7 +131,7 @@ class DayFileFuzz : public OpenFixture {
   }
 
   QByteArray tableChanged(const QByteArray& base, const QByteArray& sql) {
-    Archive a = archive();
+    ForgedArchive a = archive();
     Member* m = find(a, base);
     m->bytes = changedTable(m->bytes, scratch, sql);
     return write(relisted(a));
@@ -150,7 +150,7 @@ class DayFileFuzz : public OpenFixture {
         "CREATE TABLE extra(x); INSERT INTO extra VALUES(zeroblob(100000));",
     };
     if (pick(8) == 0) {  // an SQLite header over garbage
-      Archive a = archive();
+      ForgedArchive a = archive();
       Member* m = find(a, base);
       m->bytes = QByteArray("SQLite format 3\0", 16) + QByteArray(4096, char(rng()));
       return write(relisted(a));

@@ -1,10 +1,10 @@
 #include "core/ZelkState.h"
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/dayfiles/WeekSummary.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -62,7 +62,7 @@ QStringList column(const QString& folder, const QString& file, const QString& fi
   return out;
 }
 
-// Reads an archive from the container layout alone (no TBackupFile): the
+// Reads an archive from the container layout alone (no Archive): the
 // member names in order, each member inflated block by block. ok is set when
 // the layout holds to the last byte and every block inflates.
 struct ArchiveMember {
@@ -122,7 +122,7 @@ class DayFilesTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  TDataModule1 dm;
+  DataModule dm;
   MainWindowView view;
   Workspace ws{dm, view};
   DayFiles files{dm, ws, view};
@@ -211,7 +211,7 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   const DayRows saved = rows(0);
 
   // Emptied, then opened again: the same rows and settings.
-  ASSERT_TRUE(files.N_NewClick());
+  ASSERT_TRUE(files.clearAll());
   EXPECT_TRUE(foods(0).isEmpty());
   files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
   EXPECT_EQ(foods(0), sortedFoods);
@@ -236,7 +236,7 @@ TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   for (const QVariantMap& f : rows(0).foods)
     if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
   ASSERT_TRUE(files.WriteDayFile(path, QStringLiteral("午餐"), false, 0));
-  ASSERT_TRUE(files.N_NewClick());
+  ASSERT_TRUE(files.clearAll());
   files.OpenDataFile(path, kOpenReplace, false);
   EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
@@ -252,7 +252,7 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
   const DayRows d0 = rows(0), d3 = rows(3);
   const QByteArray ini3 = readAll(ini(3));
-  ASSERT_TRUE(files.N_NewClick());
+  ASSERT_TRUE(files.clearAll());
   files.OpenDataFile(week, kOpenReplace, true);
   EXPECT_EQ(rows(0).foods, d0.foods);
   EXPECT_EQ(rows(0).dishes, d0.dishes);
@@ -296,7 +296,7 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   f.close();
   WriteSaveAlter(QStringLiteral("1"), 0);
   // A write that fails half-way (stopped while storing).
-  BackupFile1().OnProgress = [](TBackupFile&, const QString&, int percent, bool& goOn) {
+  BackupFile1().OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
     if (percent > 0) goOn = false;
   };
   dialogs->answer(path);
@@ -323,7 +323,7 @@ TEST_F(DayFilesTest, NewStopsWhenItsSaveIsCancelled) {
   WriteSaveAlter(QStringLiteral("1"), 0);
   dialogs->answer(ui::MsgResult::Yes);
   dialogs->answer(QString());
-  EXPECT_FALSE(files.N_NewClick());
+  EXPECT_FALSE(files.clearAll());
   EXPECT_EQ(foods(0).size(), 3);
 }
 
@@ -361,9 +361,9 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
       makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("x"), QStringLiteral("早餐"))});
     }
     ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
-    TBackupFile b;
+    Archive b;
     b.setSaveFileID(true);
-    ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+    ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   }
   files.OpenDataFile(file, kOpenReplace, true);
   EXPECT_EQ(foods(0), before);
@@ -399,10 +399,10 @@ TEST_F(DayFilesTest, OldLayoutIsConverted) {
   makeTable(old, stage, QStringLiteral("Zelk_S.Dat"), {r});
   makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("水果"), QStringLiteral("加餐"))});
   ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
-  TBackupFile b;
+  Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("old.Zlk"));
-  ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   files.OpenDataFile(file, kOpenReplace, false);
   EXPECT_EQ(foods(0), QStringList{QStringLiteral("苹果")});
   EXPECT_EQ(column(working, QStringLiteral("Zelk0_s.dat"), kMeal), QStringList{QStringLiteral("午加餐")});
@@ -421,10 +421,10 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   makeTable(layouts::dayFoodFields(), stage, QStringLiteral("Zelk_S.Dat"),
             {food(QStringLiteral("小米"), 50, QStringLiteral("早餐"), QStringLiteral("粥"))});
   ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
-  TBackupFile b;
+  Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));
-  ASSERT_TRUE(b.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   state().currentTab = 2;
   files.OpenDataFile(file, kOpenReplace, false);
   EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")}) << dialogs->messages().join('|').toStdString();
@@ -519,7 +519,7 @@ TEST_F(DayFilesTest, SummarySettingsDiffer) {
 TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   makeDay(0);
   makeDay(2);
-  files.summary().SpeedButton_HZClick();
+  files.summary().buildSummary();
   EXPECT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
   EXPECT_EQ(state().currentTab, 7);
   EXPECT_EQ(state().dayFilePaths[7], QStringLiteral("2日汇总结果"));
@@ -553,7 +553,7 @@ TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
             {dish(QStringLiteral("米饭"), QStringLiteral("早餐")), dish(QStringLiteral("点心"), QStringLiteral("早加餐"))});
   makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk2_s.dat"),
             {food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭")), biscuit});
-  files.summary().SpeedButton_HZClick();
+  files.summary().buildSummary();
   ASSERT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
   // Day 2 does not show its breakfast extra meal (no JC1 = 1).
   EXPECT_FALSE(column(working, QStringLiteral("Zelk7_M.dat"), kDish).contains(QStringLiteral("点心")));
@@ -570,7 +570,7 @@ TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
 TEST_F(DayFilesTest, SummaryRefusesDifferentUnits) {
   makeDay(0);
   makeDay(1, QStringLiteral("kJ"));
-  files.summary().SpeedButton_HZClick();
+  files.summary().buildSummary();
   EXPECT_FALSE(files.summary().active());
   EXPECT_TRUE(dialogs->messages().value(0).startsWith(QStringLiteral("能量单位不统一，不能汇总。")));
 }
@@ -604,7 +604,7 @@ TEST_F(DayFilesTest, EmptyNutrientsStayEmptyThroughSaveAndOpen) {
     t.post();
   }
   const QString path = saveDay0(QStringLiteral("nulls"));
-  ASSERT_TRUE(files.N_NewClick());
+  ASSERT_TRUE(files.clearAll());
   files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
 
   db::Table t;

@@ -3,7 +3,7 @@
 // with scripted answers, the restart, the geometry and the settings check.
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainLifecycle.h"

@@ -3,7 +3,7 @@
 // category list, the move-dish items a view enables and the looks of the
 // switches and work modes.
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
@@ -42,14 +42,14 @@ class MealsTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
   zelk::MainWindowView view;
   std::unique_ptr<zelk::Workspace> ws;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
     app.mkdir(QStringLiteral("Working"));
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     ws = std::make_unique<zelk::Workspace>(*dm, view);
   }
   void TearDown() override {

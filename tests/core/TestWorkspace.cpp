@@ -205,14 +205,14 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     zelk::WriteSaveAlter(QStringLiteral("1"), c.tab);
 
     dialogs().answer(ui::MsgResult::No);
-    ws().N1_AllDeleteClick();
+    ws().deleteAll();
     ASSERT_EQ(dialogs().messages(), QStringList{QString::fromUtf8(c.question)});
     if (!c.labelMode) {
       EXPECT_EQ(rowsOf(name + QStringLiteral("_M.dat")), 1);
     }
 
     dialogs().answer(ui::MsgResult::Yes);
-    ws().N1_AllDeleteClick();
+    ws().deleteAll();
     EXPECT_EQ(rowsOf(name + QStringLiteral("_M.dat")), 0);
     EXPECT_EQ(rowsOf(name + QStringLiteral("_s.dat")), 0);
     EXPECT_TRUE(st.dayFilePaths[size_t(c.tab)].isEmpty());
@@ -235,7 +235,7 @@ TEST_F(WorkspaceTest, ATableThatWillNotEmptyKeepsTheUnsavedWeek) {
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("Working/Zelk2_M.dat"))));
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk2_M.dat"), "damaged"));
   dialogs().answer(ui::MsgResult::Yes);
-  ws().N1_AllDeleteClick();
+  ws().deleteAll();
   EXPECT_EQ(dialogs().messages().last(), QStringLiteral("数据错误 Error: 00203，程序结束运行"));
   EXPECT_EQ(view().closeRequests, 1);
 

@@ -5,7 +5,7 @@
 #include "core/ZelkState.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/dayfiles/DayRows.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
@@ -46,7 +46,7 @@ class WorkspaceRewriteTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  TDataModule1 dm;
+  DataModule dm;
   MainWindowView view;
   Workspace ws{dm, view};
   DayFiles files{dm, ws, view};

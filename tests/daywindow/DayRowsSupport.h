@@ -1,14 +1,14 @@
 #pragma once
 // Rows typed into the day tables by the window tests: the breakfast dish
 // 面条 with one food row 小麦.
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 
 #include <QVariant>
 
 namespace daytest {
 
 // Appends the dish, then the food row (with the amount when one is given).
-inline void enterBreakfastNoodles(TDataModule1& dm, const QVariant& amount = QVariant()) {
+inline void enterBreakfastNoodles(DataModule& dm, const QVariant& amount = QVariant()) {
   db::Table& dishes = dm.DBTable_MCY0;
   dishes.append();
   dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));

@@ -7,17 +7,17 @@
 #include "core/ZelkState.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/SideButtons.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
@@ -56,8 +56,8 @@ class FileMenuTest : public ::testing::Test {
   QTemporaryDir regDir;
   QByteArray oldRegistry;
   testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   QStringList started;
 
   void SetUp() override {
@@ -86,13 +86,13 @@ class FileMenuTest : public ::testing::Test {
 
   void openWindow(const QStringList& arguments = {}) {
     dropWindow();
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.startProgram = [this](const QString& program) {
       started << program;
       return true;
     };
-    window = std::make_unique<TZelk30>(*dm, arguments, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
     window->show();
     window->FormActivate();
@@ -739,10 +739,10 @@ TEST_F(FileMenuTest, AFileOfTheOlderLayoutOpensConverted) {
   dishes.post();
   dishes.close();
   ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
-  zelk::TBackupFile archive;
+  zelk::Archive archive;
   archive.setSaveFileID(true);
   const QString file = user(QStringLiteral("old.Zlk"));
-  ASSERT_TRUE(archive.Backup({QDir(stage).filePath(QStringLiteral("*"))}, file));
+  ASSERT_TRUE(archive.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
 
   openFile(file);
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("苹果")}) << messages().toStdString();
@@ -827,7 +827,7 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     QFile::remove(file);
     int progressCalls = 0;
     bool refusedInside = false;
-    zelk::BackupFile1().OnProgress = [&](zelk::TBackupFile&, const QString&, int, bool&) {
+    zelk::BackupFile1().OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
       if (progressCalls++ > 0) return;
       if (how == Close::Direct) refusedInside = !window->close();
       // A second save asked for meanwhile does not start, and the window

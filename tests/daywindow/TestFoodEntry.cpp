@@ -9,7 +9,7 @@
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/datamodule/QuickLists.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
@@ -18,7 +18,7 @@
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
 #include "tests/support/RealDialogs.h"
@@ -59,18 +59,18 @@ class FoodEntryTest : public ::testing::Test {
  protected:
   TempAppDir app;
   testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   bool messagesExpected = false;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
     hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
     ASSERT_TRUE(window->created());
     window->show();
     window->FormActivate();
@@ -268,7 +268,7 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   ASSERT_TRUE(offered.contains(u("雪梨")));
   ASSERT_GT(offered.size(), 1);
   QStringList shown;
-  window->foodEntryWindows().runPickList = [&](TForm_SwList& list) {
+  window->foodEntryWindows().runPickList = [&](PickList& list) {
     EXPECT_EQ(list.windowTitle(), u("查询结果"));
     EXPECT_EQ(zelk::state().flags.resultsSwitch, 1);
     QAbstractItemModel* m = list.grid()->model();
@@ -297,7 +297,7 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   window->selectNameColumn();
   window->openNameInputMethod();
   const int rows = foods().recordCount();
-  window->foodEntryWindows().runPickList = [](TForm_SwList& list) { list.reject(); };
+  window->foodEntryWindows().runPickList = [](PickList& list) { list.reject(); };
   typeName(QStringLiteral("xl"));
   EXPECT_EQ(foods().state(), db::State::Insert);
   EXPECT_FALSE(foods().modified());

@@ -3,13 +3,13 @@
 // clearing a day, and closing with scripted answers to the save questions.
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -45,8 +45,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   QList<int> savedDays;
   SaveResult nextSave = SaveResult::Saved;
   bool messagesExpected = false;
@@ -65,7 +65,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void open(const QStringList& arguments = {}) {
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [this](int day, bool) {
       savedDays << day;
@@ -75,7 +75,7 @@ class MainWindowTest : public ::testing::Test {
       savedDays << 7;
       return nextSave;
     };
-    window = std::make_unique<TZelk30>(*dm, arguments, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
   }
 

@@ -4,14 +4,14 @@
 // through what the day tables' filters let through.
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -59,8 +59,8 @@ class MealsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
@@ -110,8 +110,8 @@ class MealsWindowTest : public ::testing::Test {
   }
 
   void open() {
-    dm = std::make_unique<TDataModule1>();
-    window = std::make_unique<TZelk30>(*dm, QStringList{});
+    dm = std::make_unique<DataModule>();
+    window = std::make_unique<DayWindow>(*dm, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1100, 800);
     window->show();
@@ -435,7 +435,7 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
 
   std::array<double, 40> totals;
   totals.fill(5);
-  TZelk30::ZeroValues(totals.data(), 38);
+  DayWindow::ZeroValues(totals.data(), 38);
   EXPECT_EQ(totals[37], 0.0);
   EXPECT_EQ(totals[38], 5.0);
 }

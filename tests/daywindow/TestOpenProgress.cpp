@@ -1,8 +1,8 @@
 // The day record window while a long day file is restored: the rows bar of
 // the status line shows how far it got and goes away when it ends.
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
-#include "daywindow/Unit_ZELK.h"
+#include "core/datamodule/DataModule.h"
+#include "daywindow/DayWindow.h"
 #include "tests/core/DayFileForge.h"
 #include "tests/support/BuiltInAppFolder.h"
 
@@ -21,18 +21,18 @@ class OpenProgressTest : public ::testing::Test {
   QTemporaryDir regDir;
   QByteArray oldRegistry;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
 
   void SetUp() override {
     oldRegistry = qgetenv("ZELK_REGISTRY");
     qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     zelk::state() = zelk::ZelkState{};
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.startProgram = [](const QString&) { return true; };
-    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
     ASSERT_TRUE(window->created());
     window->resize(1000, 730);
     window->show();
@@ -62,7 +62,7 @@ TEST_F(OpenProgressTest, RowsBarFollowsALongRestore) {
   const QString saved = app.file(QStringLiteral("UserFile/one.Zlk"));
   dialogs->answer(saved);
   ASSERT_EQ(window->dayFiles().SaveDay(0, true), zelk::SaveResult::Saved) << dialogs->messages().join('|').toStdString();
-  std::optional<dayforge::Archive> a = dayforge::parse(readAll(saved));
+  std::optional<dayforge::ForgedArchive> a = dayforge::parse(readAll(saved));
   ASSERT_TRUE(a);
   dayforge::Member* foods = dayforge::find(*a, "zelk_s.dat");
   ASSERT_NE(foods, nullptr);

@@ -4,7 +4,7 @@
 // across days, the update button's image and prompt against a loopback FTP
 // server, and the information windows opened and closed repeatedly.
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/update/UpdateServers.h"
@@ -13,10 +13,10 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/info/InfoWindows.h"
 #include "daywindow/panels/OptionPanels.h"
-#include "daywindow/settings/Unit_Option.h"
+#include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
 #include "daywindow/update/UpdateWindow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -55,14 +55,14 @@ class OptionPanelsTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   // What the user does in the next panel once it is fully open; a panel
   // left open afterwards is cancelled.
   std::function<void(OptionPanel&)> script;
   int panelResult = -1;
   bool sawMidAnimation = false;
-  std::function<void(TForm_Option&)> settingsScript;
+  std::function<void(SettingsDialog&)> settingsScript;
 
   void SetUp() override {
     zelk::state() = zelk::ZelkState{};
@@ -75,14 +75,14 @@ class OptionPanelsTest : public ::testing::Test {
   }
 
   void start() {
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
     hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
     ASSERT_TRUE(window->created());
     // The settings window: OK, with the defaults at the first activation.
-    window->connectSettingsWindow([this](TForm_Option& f) {
+    window->connectSettingsWindow([this](SettingsDialog& f) {
       f.show();
       if (auto s = std::exchange(settingsScript, nullptr)) s(f);
       f.fcImageBtn1->click();
@@ -255,7 +255,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
 
 TEST_F(OptionPanelsTest, LabelModePanelsWriteTheLabelModeFiles) {
   start();
-  settingsScript = [](TForm_Option& f) { f.RButton_CK[3]->click(); };
+  settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
   window->N_RYSZClick(1);
   ASSERT_TRUE(zelk::state().labelMode);
   const QString dayFile = app.file(QStringLiteral("Working/Zelk0.ini"));

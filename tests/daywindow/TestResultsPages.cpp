@@ -9,13 +9,13 @@
 #include "core/builtin/BuiltInData.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsFill.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsNotes.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -151,7 +151,7 @@ class ResultsPagesTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
+  std::unique_ptr<DataModule> dm;
   View view;
   Host host;
   std::unique_ptr<results::ResultsArea> area;
@@ -174,7 +174,7 @@ class ResultsPagesTest : public ::testing::Test {
     createPerson();
     createDri();
 
-    dm = std::make_unique<TDataModule1>();
+    dm = std::make_unique<DataModule>();
     dm->setView(&view);
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
@@ -738,8 +738,8 @@ class ResultsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   std::vector<ExpectedRow> rows;
   std::array<double, kCount> total{};
   std::array<int, kCount> valued{};  // rows with a value, per nutrient
@@ -762,8 +762,8 @@ class ResultsWindowTest : public ::testing::Test {
     ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
                                  QStringLiteral("0")));
     beforeWindow();
-    dm = std::make_unique<TDataModule1>();
-    window = std::make_unique<TZelk30>(*dm, QStringList{});
+    dm = std::make_unique<DataModule>();
+    window = std::make_unique<DayWindow>(*dm, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);
     window->show();

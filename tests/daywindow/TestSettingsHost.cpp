@@ -5,15 +5,15 @@
 // through a script instead of modally.
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/Unit_ZELK.h"
-#include "daywindow/settings/Unit_Option.h"
+#include "daywindow/DayWindow.h"
+#include "daywindow/settings/SettingsDialog.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
@@ -59,11 +59,11 @@ class SettingsHostTest : public ::testing::Test {
  protected:
   TempAppDir app;
   testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<TDataModule1> dm;
-  std::unique_ptr<TZelk30> window;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DayWindow> window;
   // What the user does in the next settings window; a window left open
   // afterwards is cancelled.
-  std::function<void(TForm_Option&)> script;
+  std::function<void(SettingsDialog&)> script;
   int opened = 0;
   int lastResult = -1;
 
@@ -79,14 +79,14 @@ class SettingsHostTest : public ::testing::Test {
 
   // The window shown and activated for the first time, with `first` as
   // the user's answer in the settings window it opens.
-  void start(std::function<void(TForm_Option&)> first) {
-    dm = std::make_unique<TDataModule1>();
+  void start(std::function<void(SettingsDialog&)> first) {
+    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
     hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
     ASSERT_TRUE(window->created());
-    window->connectSettingsWindow([this](TForm_Option& f) {
+    window->connectSettingsWindow([this](SettingsDialog& f) {
       ++opened;
       f.show();
       if (auto s = std::exchange(script, nullptr)) s(f);
@@ -101,7 +101,7 @@ class SettingsHostTest : public ::testing::Test {
   }
 
   // A settings menu item with the next window's script.
-  void menu(const char* item, std::function<void(TForm_Option&)> s) {
+  void menu(const char* item, std::function<void(SettingsDialog&)> s) {
     script = std::move(s);
     QMenu* m = window->settingsMenu();
     emit m->aboutToShow();
@@ -110,8 +110,8 @@ class SettingsHostTest : public ::testing::Test {
     a->trigger();
   }
 
-  static void page(TForm_Option& f, int index) { f.Page95Control1->setCurrentIndex(index); }
-  static void ok(TForm_Option& f) { f.fcImageBtn1->click(); }
+  static void page(SettingsDialog& f, int index) { f.Page95Control1->setCurrentIndex(index); }
+  static void ok(SettingsDialog& f) { f.fcImageBtn1->click(); }
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(tab); }
   static QString key(const QString& path, const char* section, const char* k) {
@@ -159,7 +159,7 @@ class SettingsHostTest : public ::testing::Test {
 };
 
 TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay) {
-  start([](TForm_Option& f) {
+  start([](SettingsDialog& f) {
     EXPECT_EQ(f.Page95Control1->currentIndex(), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" 计算设置"));
     f.RadioGroup2_1[1]->click();  // kg
@@ -195,7 +195,7 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
 
 TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
   const QByteArray person = personBytes();
-  start([](TForm_Option& f) {
+  start([](SettingsDialog& f) {
     f.RadioGroup2_1[3]->click();
     f.RButton_CK[0]->click();
     page(f, 1);
@@ -230,7 +230,7 @@ TEST_F(SettingsHostTest, AutoOpenOffWritesTheDefaultsWithoutTheWindow) {
 }
 
 TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   QToolButton* button = window->toolbar()->button(QStringLiteral("PopupMenu_sz"));
   ASSERT_EQ(button->menu(), window->settingsMenu());
   QStringList captions;
@@ -245,7 +245,7 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   } items[] = {{"N_JSSZ", 0}, {"N_RYZK", 1}, {"N_RNISZ", 2}, {"N_YYCF", 3}, {"N_XTSZ", 4}};
   for (const auto& i : items) {
     int shown = -1;
-    menu(i.item, [&shown](TForm_Option& f) { shown = f.Page95Control1->currentIndex(); });
+    menu(i.item, [&shown](SettingsDialog& f) { shown = f.Page95Control1->currentIndex(); });
     EXPECT_EQ(shown, i.page) << i.item;
   }
   EXPECT_EQ(opened, 6);
@@ -259,11 +259,11 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
 }
 
 TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
   const double one = wheatEnergy(0);
   ASSERT_GT(one, 100);
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[0]->click();
     page(f, 1);
     EXPECT_EQ(f.Notebook2->currentIndex(), 0);
@@ -288,10 +288,10 @@ TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
 }
 
 TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
   const double one = wheatEnergy(0);
-  menu("N_RYZK", [](TForm_Option& f) {
+  menu("N_RYZK", [](SettingsDialog& f) {
     EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
     EXPECT_EQ(f.Notebook2->currentIndex(), 1);
     f.RxSpinEdit1->setValue(4);
@@ -310,9 +310,9 @@ TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
 }
 
 TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[2]->click();
     page(f, 1);
     EXPECT_EQ(f.Notebook2->currentIndex(), 2);
@@ -326,7 +326,7 @@ TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("人数")), QStringLiteral("40"));
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("#1")), QStringLiteral("930"));
   // Opened again the page shows the day's band and diners.
-  menu("N_RYZK", [](TForm_Option& f) {
+  menu("N_RYZK", [](SettingsDialog& f) {
     EXPECT_EQ(f.Notebook2->currentIndex(), 2);
     EXPECT_TRUE(f.RadioGroup_XSAge[2]->isChecked());
     EXPECT_EQ(f.SpinEdit_RS3->value(), 40);
@@ -334,8 +334,8 @@ TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
 }
 
 TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
-  start([](TForm_Option& f) { ok(f); });
-  menu("N_JSSZ", [](TForm_Option& f) {
+  start([](SettingsDialog& f) { ok(f); });
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[3]->click();
     EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
     ok(f);
@@ -353,7 +353,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   emit window->settingsMenu()->aboutToShow();
   EXPECT_FALSE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_RYZK"))->isVisible());
 
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[1]->click();
     ok(f);
   });
@@ -366,7 +366,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
 }
 
 TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
   const double one = wheatEnergy(0);
   pickTab(2);  // its first visit: cancelled, the defaults
@@ -374,7 +374,7 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   enterWheat();
   pickTab(0);
   ASSERT_DOUBLE_EQ(wheatEnergy(2), one);
-  menu("N_RYZK", [](TForm_Option& f) {
+  menu("N_RYZK", [](SettingsDialog& f) {
     f.RxSpinEdit1->setValue(2);
     page(f, 4);
     f.RadioButton_Mode2->click();
@@ -393,7 +393,7 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
 
   // Units and the weight basis recompute every day as well.
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RadioGroup2_2[1]->click();  // kJ
     ok(f);
   });
@@ -401,8 +401,8 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
 }
 
 TEST_F(SettingsHostTest, HandEditedIntakesSurviveOk) {
-  start([](TForm_Option& f) { ok(f); });
-  menu("N_RNISZ", [](TForm_Option& f) {
+  start([](SettingsDialog& f) { ok(f); });
+  menu("N_RNISZ", [](SettingsDialog& f) {
     EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
     f.SpeButton1->click();
     f.Edit_RN[Protein]->selectAll();
@@ -415,12 +415,12 @@ TEST_F(SettingsHostTest, HandEditedIntakesSurviveOk) {
 }
 
 TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
   const QByteArray settings = settingsBytes();
   const QByteArray person = personBytes();
   bool stayed = false;
-  menu("N_JSSZ", [&](TForm_Option& f) {
+  menu("N_JSSZ", [&](SettingsDialog& f) {
     f.RButton_CK[0]->click();
     page(f, 1);
     f.ComboBox_XB->setCurrentText(QStringLiteral("女"));
@@ -439,11 +439,11 @@ TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
 }
 
 TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   enterWheat();
   const QByteArray person = personBytes();
   bool stayed = false;
-  menu("N_RYZK", [&](TForm_Option& f) {
+  menu("N_RYZK", [&](SettingsDialog& f) {
     ASSERT_TRUE(QFile::remove(ws(0)));
     ASSERT_TRUE(QDir().mkpath(ws(0)));  // a folder where the settings file belongs
     f.RxSpinEdit1->setValue(5);
@@ -459,7 +459,7 @@ TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
 }
 
 TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   // A food of the lunch extra meal: switched off, it leaves the totals.
   db::Table& foods = dm->DBTable_CY0;
   foods.append();
@@ -473,7 +473,7 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
     foods.first();
     return foods.field(QStringLiteral("类别")).asString();
   };
-  menu("N_XTSZ", [](TForm_Option& f) {
+  menu("N_XTSZ", [](SettingsDialog& f) {
     if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
     f.RadioButton_FWQ[1]->click();
     page(f, 0);
@@ -488,7 +488,7 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("0"));
   EXPECT_EQ(category(), QStringLiteral("_水果类"));
 
-  menu("N_XTSZ", [](TForm_Option& f) {
+  menu("N_XTSZ", [](SettingsDialog& f) {
     f.CheckBox_UPData->click();
     page(f, 0);
     f.CheckBox_JC[1]->click();
@@ -502,14 +502,14 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
 }
 
 TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
-  start([](TForm_Option& f) { ok(f); });
+  start([](SettingsDialog& f) { ok(f); });
   ASSERT_TRUE(zelk::state().recipeMode());
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RadioButton2->click();
     f.fcImageBtn_Del->click();
   });
   EXPECT_TRUE(zelk::state().recipeMode());
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RadioButton2->click();
     ok(f);
   });
@@ -526,7 +526,7 @@ namespace {
 TEST_F(SettingsHostTest, Screenshots) {
   const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
-  start([&](TForm_Option& f) {
+  start([&](SettingsDialog& f) {
     window->resize(1000, 730);
     QApplication::processEvents();
     QPixmap shot = window->grab();
@@ -537,7 +537,7 @@ TEST_F(SettingsHostTest, Screenshots) {
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/settings-host-activation.png")));
     ok(f);
   });
-  menu("N_JSSZ", [](TForm_Option& f) {
+  menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[3]->click();
     ok(f);
   });

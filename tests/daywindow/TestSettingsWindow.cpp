@@ -2,7 +2,7 @@
 // page, the intake page with its hand-edit mode and Enter order, OK and
 // cancel, and what reaches the settings files, the person records and the
 // day. With ZELK_SCREENSHOT_DIR set, one test saves a picture of every page.
-#include "daywindow/settings/Unit_Option.h"
+#include "daywindow/settings/SettingsDialog.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/RealDialogs.h"
 
@@ -30,7 +30,7 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
  protected:
   // The window's messages are the real boxes, answered through their buttons.
   testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<TForm_Option> form;
+  std::unique_ptr<SettingsDialog> form;
   QStringList hookCalls;
 
   void TearDown() override {
@@ -38,12 +38,12 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
     SettingsWindowTest::TearDown();
   }
 
-  TForm_Option& open(int menuTag = 0) {
+  SettingsDialog& open(int menuTag = 0) {
     zelk::SettingsWindowHooks hooks;
     hooks.showReferenceValues = [this] { hookCalls << QStringLiteral("reference"); };
     hooks.refreshWholeDay = [this] { hookCalls << QStringLiteral("wholeDay"); };
     hooks.restoreMeal = [this](const QString& m) { hookCalls << QStringLiteral("meal:") + m; };
-    form = std::make_unique<TForm_Option>(dm.get(), hooks, menuTag);
+    form = std::make_unique<SettingsDialog>(dm.get(), hooks, menuTag);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return *form;
@@ -66,7 +66,7 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
 TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
   makeDay(0, 1);
   selectTab(0);
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   f.RButton_CK[0]->click();
   EXPECT_EQ(f.Label_Sm1->text(), QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
   page(1);
@@ -107,7 +107,7 @@ TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
 TEST_F(SettingsWindowGuiTest, DriPageAndTheRecomputedDay) {
   makeDay(0, 1);
   selectTab(0);
-  TForm_Option& f = open(2);
+  SettingsDialog& f = open(2);
   EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
   EXPECT_EQ(f.Notebook2->currentIndex(), 1);
   f.RadioButton_L[2]->click();
@@ -148,7 +148,7 @@ TEST_F(SettingsWindowGuiTest, DriPageAndTheRecomputedDay) {
 }
 
 TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   f.RButton_CK[2]->click();
   page(1);
   EXPECT_EQ(f.Notebook2->currentIndex(), 2);
@@ -166,7 +166,7 @@ TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("人数")), QStringLiteral("40"));
 
   // Opening again shows the same band and diners, and OK keeps them.
-  TForm_Option& g = open();
+  SettingsDialog& g = open();
   page(1);
   EXPECT_TRUE(g.RadioGroup_XSAge[2]->isChecked());
   EXPECT_EQ(g.SpinEdit_RS3->value(), 40);
@@ -175,7 +175,7 @@ TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
 }
 
 TEST_F(SettingsWindowGuiTest, LabelPage) {
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   f.RButton_CK[3]->click();
   EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
   EXPECT_FALSE(f.Page95Control1->isTabVisible(3));
@@ -192,7 +192,7 @@ TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {
   selectTab(0);
   const QByteArray before = snapshot();
   for (bool esc : {false, true}) {
-    TForm_Option& f = open(1);
+    SettingsDialog& f = open(1);
     f.RadioGroup2_1[2]->click();
     f.RButton_CK[0]->click();
     page(1);
@@ -212,7 +212,7 @@ TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {
 TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
   makeDay(0, 1);
   selectTab(0);
-  TForm_Option& f = open(3);
+  SettingsDialog& f = open(3);
   EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
   EXPECT_FALSE(f.SpeButton2->isEnabled());
   f.SpeButton1->click();
@@ -229,13 +229,13 @@ TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
   EXPECT_EQ(key(workspace(0), "Option", "AutoRNI"), QStringLiteral("0"));
 
   // Opened again with automatic computation off, the fields show the record.
-  TForm_Option& g = open(3);
+  SettingsDialog& g = open(3);
   EXPECT_EQ(g.Edit_RN[Protein]->text(), QStringLiteral("70"));
   EXPECT_FALSE(g.Button_JSBZTZ->isEnabled() && g.CheckBox_AutoJS->isChecked());
 }
 
 TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
-  TForm_Option& f = open(3);
+  SettingsDialog& f = open(3);
   activate();
   f.SpeButton1->click();
   f.Edit_RN[Energy]->setFocus();
@@ -262,7 +262,7 @@ TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
 TEST_F(SettingsWindowGuiTest, EnterPressesOkOutsideTheWalkingFields) {
   makeDay(0, 1);
   selectTab(0);
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   activate();
   EXPECT_TRUE(f.fcImageBtn1->isDefault());
   EXPECT_FALSE(f.fcImageBtn_Del->isDefault());
@@ -276,7 +276,7 @@ TEST_F(SettingsWindowGuiTest, EnterPressesOkOutsideTheWalkingFields) {
 }
 
 TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   f.RButton_CK[0]->click();
   page(1);
   activate();
@@ -293,7 +293,7 @@ TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
 }
 
 TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
-  TForm_Option& f = open(5);
+  SettingsDialog& f = open(5);
   EXPECT_EQ(f.Page95Control1->currentIndex(), 4);
   f.RadioButton_Mode2->click();
   EXPECT_EQ(f.Label7->text(), QStringLiteral("  同时保存七个工作区内的全部数据。"));
@@ -319,7 +319,7 @@ TEST_F(SettingsWindowGuiTest, AFailedWriteKeepsTheWindowOpen) {
   selectTab(0);
   QFile::remove(workspace(0));
   QDir().mkpath(workspace(0));
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   dialogs->answer(ui::MsgResult::Ok);
   ok();
   EXPECT_TRUE(f.isVisible());
@@ -332,7 +332,7 @@ TEST_F(SettingsWindowGuiTest, ScreenshotsOfEveryPage) {
   if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
   makeDay(0, 1);
   selectTab(0);
-  TForm_Option& f = open();
+  SettingsDialog& f = open();
   int n = 1;
   auto shoot = [&] {
     QApplication::processEvents();

@@ -3,9 +3,9 @@
 // hear of it. Under the sanitized build a watch that outlives the window's
 // grids is a read of freed memory and fails the test.
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/BuiltInAppFolder.h"
@@ -28,11 +28,11 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   testsupport::RealDialogsScope dialogs;
   zelk::state() = zelk::ZelkState{};
   ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  auto dm = std::make_unique<TDataModule1>();
+  auto dm = std::make_unique<DataModule>();
   zelk::LifecycleHooks hooks;
   hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
   hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-  auto window = std::make_unique<TZelk30>(*dm, QStringList{}, std::move(hooks));
+  auto window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
   ASSERT_TRUE(window->created());
   window->show();
   window->FormActivate();

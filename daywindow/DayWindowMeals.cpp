@@ -3,11 +3,11 @@
 // work modes, with the small routines every view change goes through. The
 // meal-button column is laid out on the window thread, right after the
 // switch that changed it.
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
@@ -43,7 +43,7 @@ const QString kSummaryName = QStringLiteral("Zelk7");
 // the start, so a reopened table cannot unbalance them).
 class DayGridsFrozen {
  public:
-  explicit DayGridsFrozen(TDataModule1& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {}
+  explicit DayGridsFrozen(DataModule& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {}
 
  private:
   db::TableFreeze dishes_;
@@ -57,20 +57,20 @@ QString currentDayName() {
 
 }  // namespace
 
-void TZelk30::connectMealArea() {
-  connect(meals_, &MealArea::mealClicked, this, &TZelk30::FlatButton_BFClick);
-  connect(meals_, &MealArea::wholeDayClicked, this, &TZelk30::FlatButton_0Click);
-  connect(meals_, &MealArea::extraMealSwitchClicked, this, &TZelk30::extraMealSwitchClick);
-  connect(meals_, &MealArea::pageChanged, this, &TZelk30::PageControl1Change);
-  connect(meals_, &MealArea::mealPageResized, this, &TZelk30::layoutSideButtons);
+void DayWindow::connectMealArea() {
+  connect(meals_, &MealArea::mealClicked, this, &DayWindow::FlatButton_BFClick);
+  connect(meals_, &MealArea::wholeDayClicked, this, &DayWindow::FlatButton_0Click);
+  connect(meals_, &MealArea::extraMealSwitchClicked, this, &DayWindow::extraMealSwitchClick);
+  connect(meals_, &MealArea::pageChanged, this, &DayWindow::PageControl1Change);
+  connect(meals_, &MealArea::mealPageResized, this, &DayWindow::layoutSideButtons);
   connect(meals_, &MealArea::categoryClicked, this, [this](int index) {
     if (index == 0)
       FlatButton0Click();
     else
       FlatButton1Click(index);
   });
-  connect(side_, &SideButtons::modeButtonClicked, this, &TZelk30::SpeedButton_MoveClick);
-  connect(side_, &SideButtons::modeBarClicked, this, &TZelk30::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeButtonClicked, this, &DayWindow::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeBarClicked, this, &DayWindow::SpeedButton_MoveClick);
 
   workModeMenu_ = new QMenu(QStringLiteral("工作模式"), this);
   workModeMenu_->setObjectName(QStringLiteral("N_FormMove"));
@@ -79,8 +79,8 @@ void TZelk30::connectMealArea() {
   QAction* list = workModeMenu_->addAction(QStringLiteral("食材列表"));
   list->setObjectName(QStringLiteral("N_Mode2"));
   for (QAction* a : {recipe, list}) a->setCheckable(true);
-  connect(recipe, &QAction::triggered, this, &TZelk30::N_Mode1Click);
-  connect(list, &QAction::triggered, this, &TZelk30::N_Mode2Click);
+  connect(recipe, &QAction::triggered, this, &DayWindow::N_Mode1Click);
+  connect(list, &QAction::triggered, this, &DayWindow::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
     zelk::Reported([&] {
       const bool stored = zelk::ReadWorkMode() == 1;
@@ -104,15 +104,15 @@ void TZelk30::connectMealArea() {
 
 // ---- meals ------------------------------------------------------------------
 
-void TZelk30::FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
+void DayWindow::FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
 
-void TZelk30::enableMoveDishItems(const std::array<bool, 6>& enabled, int count) {
+void DayWindow::enableMoveDishItems(const std::array<bool, 6>& enabled, int count) {
   for (int i = 0; i < count && i < zelk::meals::kMealCount; ++i)
     if (QAction* a = moveDishMenu_->findChild<QAction*>(zelk::meals::MoveDishItemName(i)))
       a->setEnabled(enabled[size_t(i)]);
 }
 
-void TZelk30::SelectMeal(const QString& meal) {
+void DayWindow::SelectMeal(const QString& meal) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     struct Rest {
@@ -136,12 +136,12 @@ void TZelk30::SelectMeal(const QString& meal) {
   });
 }
 
-void TZelk30::SelectMealAndDishes(const QString& meal) {
+void DayWindow::SelectMealAndDishes(const QString& meal) {
   SelectMeal(meal);
   zelk::Reported([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
 }
 
-void TZelk30::FlatButton_0Click() {
+void DayWindow::FlatButton_0Click() {
   zelk::Reported([&] {
     showOptionsPage();
     enableMoveDishItems({true, true, true, true, true, true}, 3);
@@ -152,19 +152,19 @@ void TZelk30::FlatButton_0Click() {
 
 // ---- extra meals ------------------------------------------------------------
 
-void TZelk30::showExtraMealLook(int k, bool shown) {
+void DayWindow::showExtraMealLook(int k, bool shown) {
   const zelk::ExtraMealSwitch look = zelk::meals::SwitchLook(k, shown);
   meals_->setExtraMeal(k, look.shown, look.caption, look.hint);
 }
 
-void TZelk30::SetExtraMeal(int k, bool shown) {
+void DayWindow::SetExtraMeal(int k, bool shown) {
   if (k < 1 || k > 3) return;
   const bool changed = meals_->extraMealShown(k) != shown;
   showExtraMealLook(k, shown);
   if (changed) ToggleExtraMealFoods(shown ? QString() : QStringLiteral("_"), k);
 }
 
-void TZelk30::extraMealSwitchClick(int k) {
+void DayWindow::extraMealSwitchClick(int k) {
   zelk::Reported([&] {
     SetExtraMeal(k, !meals_->extraMealShown(k));
     LayoutExtraMealButtons();
@@ -174,7 +174,7 @@ void TZelk30::extraMealSwitchClick(int k) {
   });
 }
 
-void TZelk30::ToggleExtraMealFoods(const QString& prefix, int k) {
+void DayWindow::ToggleExtraMealFoods(const QString& prefix, int k) {
   zelk::Reported([&] {
     enableSaveMenus(true);
     zelk::meals::ToggleExtraMealFoods(dm_, workspace(), prefix, k);
@@ -186,23 +186,23 @@ void TZelk30::ToggleExtraMealFoods(const QString& prefix, int k) {
   });
 }
 
-void TZelk30::LayoutExtraMealButtons() {
+void DayWindow::LayoutExtraMealButtons() {
   meals_->layoutExtraMealButtons();
   layoutSideButtons();
 }
 
-void TZelk30::layoutSideButtons() {
+void DayWindow::layoutSideButtons() {
   const QWidget* sheet = meals_->widget(0);
   const int height = sheet ? sheet->height() : 0;
   const zelk::SideButtonLayout l = zelk::LayoutSideButtons(height, 0, meals_->mealColumn()->height(), 0);
   meals_->setColumnTop(l.circleTop);
 }
 
-void TZelk30::LayoutMealEnergyPanels() { results_->LayoutMealEnergyPanels(); }
+void DayWindow::LayoutMealEnergyPanels() { results_->LayoutMealEnergyPanels(); }
 
-void TZelk30::CenterResultsPage() { results_->CenterResultsPage(); }
+void DayWindow::CenterResultsPage() { results_->CenterResultsPage(); }
 
-void TZelk30::SaveExtraMealState() {
+void DayWindow::SaveExtraMealState() {
   zelk::Reported([&] {
     const zelk::ZelkState& st = zelk::state();
     const std::array<bool, 3> shown = extraMealsShown();
@@ -214,7 +214,7 @@ void TZelk30::SaveExtraMealState() {
   });
 }
 
-void TZelk30::RestoreExtraMealButtons() {
+void DayWindow::RestoreExtraMealButtons() {
   zelk::Reported([&] {
     const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
     if (!keys) return;
@@ -226,13 +226,13 @@ void TZelk30::RestoreExtraMealButtons() {
   });
 }
 
-void TZelk30::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
+void DayWindow::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
   meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
 }
 
 // ---- the category page ---------------------------------------------------------
 
-void TZelk30::PageControl1Change(int page) {
+void DayWindow::PageControl1Change(int page) {
   if (page == 0) {
     meals_->pressMeal(kBreakfast);
     SelectMeal(kBreakfast);
@@ -253,21 +253,21 @@ void TZelk30::PageControl1Change(int page) {
   });
 }
 
-void TZelk30::ClearDayCategories() {
+void DayWindow::ClearDayCategories() {
   zelk::state().dayCategories.fill(QString());
   meals_->pressAllFoods();
 }
 
-void TZelk30::HideCategoryButtons() { meals_->hideCategoryButtons(); }
+void DayWindow::HideCategoryButtons() { meals_->hideCategoryButtons(); }
 
-void TZelk30::CollectDayCategories() {
+void DayWindow::CollectDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
   zelk::state().dayCategories = zelk::meals::CollectCategories(dm_.dayFoods());
 }
 
-void TZelk30::ShowCategoryButtons() {
+void DayWindow::ShowCategoryButtons() {
   const zelk::meals::DayCategoryList& list = zelk::state().dayCategories;
   int shown = 0;
   for (int i = 0; i < zelk::meals::kCategoryButtons; ++i) {
@@ -278,25 +278,25 @@ void TZelk30::ShowCategoryButtons() {
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(shown));
 }
 
-void TZelk30::collectDayCategories() {
+void DayWindow::collectDayCategories() {
   zelk::Reported([&] {
     CollectDayCategories();
     ShowCategoryButtons();
   });
 }
 
-void TZelk30::FilterFoodsByCategory(const QString& category) {
+void DayWindow::FilterFoodsByCategory(const QString& category) {
   dm_.dayFoods().applyFilter(db::Filter::equals(QStringLiteral("类别"), category));
 }
 
-void TZelk30::FlatButton0Click() {
+void DayWindow::FlatButton0Click() {
   zelk::Reported([&] {
     zelk::FlagGuard filling(zelk::state().flags.categoryFill);
     showWholeDay(0);
   });
 }
 
-void TZelk30::FlatButton1Click(int index) {
+void DayWindow::FlatButton1Click(int index) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     const QString category = meals_->categoryButton(index)->text();
@@ -322,20 +322,20 @@ void TZelk30::FlatButton1Click(int index) {
   });
 }
 
-void TZelk30::showCategoryWeights(const evaluation::CategoryWeights& weights) {
+void DayWindow::showCategoryWeights(const evaluation::CategoryWeights& weights) {
   meals_->setCategoryWeights(weights.unitCaption, weights.allFoodsText, weights.categoryText);
 }
 
 // ---- work modes ------------------------------------------------------------------
 
-void TZelk30::showWorkModeLook(bool recipeMode) {
+void DayWindow::showWorkModeLook(bool recipeMode) {
   const zelk::meals::WorkModeLook look = zelk::meals::LookOf(recipeMode);
   grids_->setFoodNameTitle(look.foodColumnTitle);
   excelImport_->setEnabled(look.excelImportEnabled);
   side_->setModeButton(look.modeHint, winpath::resolve(look.glyph));
 }
 
-void TZelk30::SwitchWorkMode() {
+void DayWindow::SwitchWorkMode() {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.flags.entryState = 4;
@@ -357,19 +357,19 @@ void TZelk30::SwitchWorkMode() {
   });
 }
 
-void TZelk30::N_Mode1Click() {
+void DayWindow::N_Mode1Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
   if (!zelk::state().recipeMode()) SwitchWorkMode();
 }
 
-void TZelk30::N_Mode2Click() {
+void DayWindow::N_Mode2Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
   if (zelk::state().recipeMode()) SwitchWorkMode();
 }
 
-void TZelk30::SetRecipeMode() {
+void DayWindow::SetRecipeMode() {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::RecipeMode;
@@ -403,7 +403,7 @@ void TZelk30::SetRecipeMode() {
   });
 }
 
-void TZelk30::SetIngredientListMode() {
+void DayWindow::SetIngredientListMode() {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::IngredientListMode;
@@ -423,7 +423,7 @@ void TZelk30::SetIngredientListMode() {
   });
 }
 
-void TZelk30::HideDishPanel(bool hidden) {
+void DayWindow::HideDishPanel(bool hidden) {
   const zelk::meals::WorkModeLook look = zelk::meals::LookOf(!hidden);
   grids_->setDishPanelVisible(!hidden);
   side_->setEntryCaptions(look.entryCaption, look.quickCaption);
@@ -431,12 +431,12 @@ void TZelk30::HideDishPanel(bool hidden) {
   side_->setSideBarCaption(zelk::meals::RecipeLook().sideBarCaption);
 }
 
-void TZelk30::ShowEntryControls(bool visible) {
+void DayWindow::ShowEntryControls(bool visible) {
   meals_->mealColumn()->setVisible(visible);
   side_->showEntryControls(visible);
 }
 
-void TZelk30::InitWorkMode() {
+void DayWindow::InitWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
     SetRecipeMode();
   } else {
@@ -448,34 +448,34 @@ void TZelk30::InitWorkMode() {
   workModeMemory_ = zelk::state().workMode;
 }
 
-void TZelk30::ApplyWorkMode() {
+void DayWindow::ApplyWorkMode() {
   if (zelk::state().recipeMode())
     SetRecipeMode();
   else
     SetIngredientListMode();
 }
 
-void TZelk30::setRecipeMode() { SetRecipeMode(); }
+void DayWindow::setRecipeMode() { SetRecipeMode(); }
 
-void TZelk30::setIngredientListMode() { SetIngredientListMode(); }
+void DayWindow::setIngredientListMode() { SetIngredientListMode(); }
 
-void TZelk30::initWorkMode() { InitWorkMode(); }
+void DayWindow::initWorkMode() { InitWorkMode(); }
 
-void TZelk30::applyWorkMode() { ApplyWorkMode(); }
+void DayWindow::applyWorkMode() { ApplyWorkMode(); }
 
-void TZelk30::showEntryControls(bool visible) { ShowEntryControls(visible); }
+void DayWindow::showEntryControls(bool visible) { ShowEntryControls(visible); }
 
 // ---- grids and positions ---------------------------------------------------------
 
-void TZelk30::FreezeDayGrids() { dm_.freezeDayGrids(); }
+void DayWindow::FreezeDayGrids() { dm_.freezeDayGrids(); }
 
-void TZelk30::ThawDayGrids() { dm_.thawDayGrids(); }
+void DayWindow::ThawDayGrids() { dm_.thawDayGrids(); }
 
-std::pair<int, int> TZelk30::SaveDayPositions() {
+std::pair<int, int> DayWindow::SaveDayPositions() {
   return {dm_.dayDishes().recNo(), dm_.dayFoods().recNo()};
 }
 
-void TZelk30::RestoreDayPositions(int dishRow, int foodRow) {
+void DayWindow::RestoreDayPositions(int dishRow, int foodRow) {
   zelk::Reported([&] {
     for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.dayDishes(), dishRow},
                               std::pair<db::Table*, int>{&dm_.dayFoods(), foodRow}})
@@ -483,4 +483,4 @@ void TZelk30::RestoreDayPositions(int dishRow, int foodRow) {
   });
 }
 
-void TZelk30::ZeroValues(double* values, int count) { zelk::meals::ZeroValues(values, count); }
+void DayWindow::ZeroValues(double* values, int count) { zelk::meals::ZeroValues(values, count); }

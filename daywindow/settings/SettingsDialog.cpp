@@ -1,4 +1,4 @@
-#include "daywindow/settings/Unit_Option.h"
+#include "daywindow/settings/SettingsDialog.h"
 
 #include "core/ZelkState.h"
 #include "core/intake/Person.h"
@@ -110,7 +110,7 @@ const char* const kStages[3] = {"早期", "中期", "晚期"};
 
 }  // namespace
 
-TForm_Option::TForm_Option(TDataModule1* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
+SettingsDialog::SettingsDialog(DataModule* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
     : QDialog(parent), menuTag_(menuTag) {
   setObjectName(QStringLiteral("Form_Option"));
   setWindowTitle(QStringLiteral(" 计算设置"));
@@ -164,10 +164,10 @@ TForm_Option::TForm_Option(TDataModule1* dm, zelk::SettingsWindowHooks hooks, in
   });
 }
 
-TForm_Option::~TForm_Option() = default;
+SettingsDialog::~SettingsDialog() = default;
 
 template <typename F>
-void TForm_Option::guarded(F&& body) {
+void SettingsDialog::guarded(F&& body) {
   try {
     body();
   } catch (const std::exception& e) {
@@ -178,7 +178,7 @@ void TForm_Option::guarded(F&& body) {
 }
 
 template <typename F>
-void TForm_Option::change(F&& body) {
+void SettingsDialog::change(F&& body) {
   if (showing_ || finished_) return;
   guarded([&] {
     body();
@@ -188,7 +188,7 @@ void TForm_Option::change(F&& body) {
 
 // ---- pages -------------------------------------------------------------------------
 
-void TForm_Option::buildCalculationPage() {
+void SettingsDialog::buildCalculationPage() {
   auto* grid = new QGridLayout(TabSheet1);
 
   auto* mode = named(new QGroupBox(QStringLiteral("工作模式")), "GroupBox_Mode");
@@ -273,7 +273,7 @@ void TForm_Option::buildCalculationPage() {
   grid->setRowStretch(4, 1);
 }
 
-void TForm_Option::buildPersonPage() {
+void SettingsDialog::buildPersonPage() {
   auto* layout = new QVBoxLayout(TabSheet2);
   Notebook2 = named(new QStackedWidget, "Notebook2");
   Notebook2->addWidget(buildHeightWeightPage());
@@ -292,7 +292,7 @@ void TForm_Option::buildPersonPage() {
   layout->addWidget(Notebook2);
 }
 
-QWidget* TForm_Option::buildHeightWeightPage() {
+QWidget* SettingsDialog::buildHeightWeightPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("Notebook2_0"));
   auto* outer = new QVBoxLayout(page);
@@ -366,7 +366,7 @@ QWidget* TForm_Option::buildHeightWeightPage() {
   return page;
 }
 
-QWidget* TForm_Option::buildDriPage() {
+QWidget* SettingsDialog::buildDriPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("Notebook2_1"));
   auto* outer = new QVBoxLayout(page);
@@ -446,7 +446,7 @@ QWidget* TForm_Option::buildDriPage() {
   return page;
 }
 
-QWidget* TForm_Option::buildSchoolLunchPage() {
+QWidget* SettingsDialog::buildSchoolLunchPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("Notebook2_2"));
   auto* outer = new QVBoxLayout(page);
@@ -470,7 +470,7 @@ QWidget* TForm_Option::buildSchoolLunchPage() {
   return page;
 }
 
-void TForm_Option::buildIntakePage() {
+void SettingsDialog::buildIntakePage() {
   auto* outer = new QVBoxLayout(TabSheet3);
   outer->addWidget(label("平均每人每日营养素参考摄入量：", "Label_RNTitle"));
   ScrollBox_RN = named(new QScrollArea, "ScrollBox_RN");
@@ -537,7 +537,7 @@ void TForm_Option::buildIntakePage() {
   outer->addLayout(bottom);
 }
 
-void TForm_Option::buildCorrectionPage() {
+void SettingsDialog::buildCorrectionPage() {
   auto* outer = new QVBoxLayout(TabSheet4);
   auto* group = named(new QGroupBox(QStringLiteral("碳水化合物")), "GroupBox_XZ");
   auto* gl = new QVBoxLayout(group);
@@ -554,7 +554,7 @@ void TForm_Option::buildCorrectionPage() {
   outer->addStretch();
 }
 
-void TForm_Option::buildSystemPage() {
+void SettingsDialog::buildSystemPage() {
   auto* outer = new QVBoxLayout(TabSheet5);
   CheckBox_Window = named(new QCheckBox(QStringLiteral("记忆窗口位置及大小")), "CheckBox_Window");
   outer->addWidget(CheckBox_Window);
@@ -610,7 +610,7 @@ void TForm_Option::buildSystemPage() {
 
 // ---- wiring ------------------------------------------------------------------------
 
-void TForm_Option::connectControls() {
+void SettingsDialog::connectControls() {
   auto onClick = [this](QAbstractButton* b, auto body) {
     connect(b, &QAbstractButton::clicked, this, [this, body] { change(body); });
   };
@@ -706,7 +706,7 @@ void TForm_Option::connectControls() {
 
 // ---- showing the model -------------------------------------------------------------
 
-void TForm_Option::showModel() {
+void SettingsDialog::showModel() {
   const zelk::SettingsModel& m = *model_;
   showing_ = true;
   struct Done {
@@ -857,14 +857,14 @@ void TForm_Option::showModel() {
 
 // ---- events ------------------------------------------------------------------------
 
-void TForm_Option::showEvent(QShowEvent* event) {
+void SettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
   FormShow();
 }
 
-void TForm_Option::FormShow() {
+void SettingsDialog::FormShow() {
   guarded([&] {
     model_->show(menuTag_);
     showModel();
@@ -872,7 +872,7 @@ void TForm_Option::FormShow() {
   });
 }
 
-void TForm_Option::Page95Control1Change(int index) {
+void SettingsDialog::Page95Control1Change(int index) {
   if (showing_ || finished_) return;
   guarded([&] {
     model_->changePage(SettingsPage(index));
@@ -881,7 +881,7 @@ void TForm_Option::Page95Control1Change(int index) {
   });
 }
 
-void TForm_Option::fcImageBtn1Click() {
+void SettingsDialog::fcImageBtn1Click() {
   if (finished_) return;
   guarded([&] {
     if (model_->confirm() == zelk::SettingsModel::Outcome::Closed) finish(QDialog::Accepted);
@@ -889,7 +889,7 @@ void TForm_Option::fcImageBtn1Click() {
   });
 }
 
-void TForm_Option::fcImageBtn_DelClick() {
+void SettingsDialog::fcImageBtn_DelClick() {
   if (finished_) return;
   guarded([&] {
     model_->cancel();
@@ -897,15 +897,15 @@ void TForm_Option::fcImageBtn_DelClick() {
   });
 }
 
-void TForm_Option::reject() { fcImageBtn_DelClick(); }
+void SettingsDialog::reject() { fcImageBtn_DelClick(); }
 
-void TForm_Option::finish(int result) {
+void SettingsDialog::finish(int result) {
   finished_ = true;
   guarded([&] { model_->close(); });
   QDialog::done(result);
 }
 
-bool TForm_Option::eventFilter(QObject* watched, QEvent* event) {
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
@@ -934,12 +934,12 @@ bool TForm_Option::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- opening -----------------------------------------------------------------------
 
-bool OpenSettingsWindow(int menuTag, TDataModule1* dm, const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
+bool OpenSettingsWindow(int menuTag, DataModule* dm, const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
   if (zelk::state().onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
     return false;
   }
-  TForm_Option form(dm, hooks, menuTag, parent);
+  SettingsDialog form(dm, hooks, menuTag, parent);
   return form.exec() == QDialog::Accepted;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one archive format: day and week files, dish and food
 // library files and the built-in data are all archives written and read by
-// TBackupFile. Each member is a run of independently compressed blocks of at
+// Archive. Each member is a run of independently compressed blocks of at
 // most 16384 bytes, so neither side ever holds a whole file in memory; an
 // archive can be split into volumes for small removable media.
 //
@@ -21,12 +21,12 @@ class QFile;
 
 namespace zelk {
 
-enum TBackupMode { bmAll, bmIncremental };
-enum TCompressionLevel { clFastest, clNone, clDefault, clMax };
-enum TRestoreMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
+enum PackMode { bmAll, bmIncremental };
+enum Compression { clFastest, clNone, clDefault, clMax };
+enum UnpackMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
 
 // Error codes reported through OnError (or an error message box).
-enum TBackupError {
+enum ArchiveError {
   beNone = 0,
   beReadFile = 1,         // "Cannot read file"
   beOverwrite = 2,        // "Overwriting file failed"
@@ -37,33 +37,33 @@ enum TBackupError {
   beFileIdTemp = 7,       // "Cannot create temporary file to save the file IDs"
 };
 
-class TBackupFile {
+class Archive {
  public:
   using ProgressEvent =
-      std::function<void(TBackupFile& sender, const QString& fileName, int percent, bool& goOn)>;
-  using NeedDiskEvent = std::function<void(TBackupFile& sender, int disk, bool& goOn)>;
-  using RestoreFileEvent = std::function<void(TBackupFile& sender, QString& fileName,
+      std::function<void(Archive& sender, const QString& fileName, int percent, bool& goOn)>;
+  using NeedDiskEvent = std::function<void(Archive& sender, int disk, bool& goOn)>;
+  using RestoreFileEvent = std::function<void(Archive& sender, QString& fileName,
                                               const QDateTime& stored, bool& doRestore)>;
   using FileRestoredEvent =
-      std::function<void(TBackupFile& sender, QString& fileName, QFile& stream)>;
-  using ErrorEvent = std::function<void(TBackupFile& sender, int code, const QString& text)>;
+      std::function<void(Archive& sender, QString& fileName, QFile& stream)>;
+  using ErrorEvent = std::function<void(Archive& sender, int code, const QString& text)>;
 
   static constexpr int BlockSize = 16384;
   // Room kept free at the end of a volume for one more block and the
   // volume's closing entry.
   static constexpr int VolumeReserve = 16484;
 
-  TBackupFile() = default;
-  TBackupFile(const TBackupFile&) = delete;
-  TBackupFile& operator=(const TBackupFile&) = delete;
+  Archive() = default;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
 
   // Stores the files matching the specifications (paths with wildcards; a
   // trailing " /s" searches every subfolder too). True when the archive was
   // written completely.
-  bool Backup(const QStringList& fileSpecs, const QString& archivePath);
+  bool pack(const QStringList& fileSpecs, const QString& archivePath);
   // Restores into the target folder (empty: to the stored paths). False at
   // once, without a message, when the archive does not exist.
-  bool Restore(const QString& archivePath, const QString& targetFolder);
+  bool unpack(const QString& archivePath, const QString& targetFolder);
   // Reads the header title, total and count and, when a list is passed and
   // the archive begins with the member list, its lines. True when the header
   // could be read.
@@ -74,12 +74,12 @@ class TBackupFile {
 
   QString BackupTitle() const { return title_; }
   void setBackupTitle(const QString& t) { title_ = t; }
-  TBackupMode BackupMode() const { return backupMode_; }
-  void setBackupMode(TBackupMode m);
-  TCompressionLevel CompressionLevel() const { return level_; }
-  void setCompressionLevel(TCompressionLevel l) { level_ = l; }
-  TRestoreMode RestoreMode() const { return restoreMode_; }
-  void setRestoreMode(TRestoreMode m) { restoreMode_ = m; }
+  PackMode BackupMode() const { return backupMode_; }
+  void setBackupMode(PackMode m);
+  Compression CompressionLevel() const { return level_; }
+  void setCompressionLevel(Compression l) { level_ = l; }
+  UnpackMode RestoreMode() const { return restoreMode_; }
+  void setRestoreMode(UnpackMode m) { restoreMode_ = m; }
   qint64 MaxSize() const { return maxSize_; }
   void setMaxSize(qint64 bytes) { maxSize_ = bytes < 0 ? 0 : bytes; }
   bool SetArchiveFlag() const { return setArchiveFlag_; }
@@ -145,9 +145,9 @@ class TBackupFile {
   bool askDisk(int disk);
 
   QString title_;
-  TBackupMode backupMode_ = bmAll;
-  TCompressionLevel level_ = clFastest;
-  TRestoreMode restoreMode_ = rmAll;
+  PackMode backupMode_ = bmAll;
+  Compression level_ = clFastest;
+  UnpackMode restoreMode_ = rmAll;
   qint64 maxSize_ = 0;
   bool setArchiveFlag_ = true;
   bool restoreFullPath_ = false;

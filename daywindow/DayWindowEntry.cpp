@@ -3,11 +3,11 @@
 // and enter it, offer a pick list, or say there is no such food; the amount
 // typed into column 1 is recomputed by the data module, which then moves the
 // entry on. Also the grid's ellipsis buttons, its editors and hints.
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
@@ -113,7 +113,7 @@ class NewRowStarter : public QObject {
 
 }  // namespace
 
-void TZelk30::installFoodEntry() {
+void DayWindow::installFoodEntry() {
   QTableView* grid = grids_->foodGrid();
   foodDelegate_ = new entry::FoodGridDelegate(grid);
   grid->setItemDelegate(foodDelegate_);
@@ -156,7 +156,7 @@ void TZelk30::installFoodEntry() {
 
 // ---- dish entry in the dish grid DBGrid_M ---------------------------------------
 
-void TZelk30::installDishEntry() {
+void DayWindow::installDishEntry() {
   QTableView* grid = grids_->dishGrid();
   new NewRowStarter(grid, [this, grid](bool anyView) {
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
@@ -174,7 +174,7 @@ void TZelk30::installDishEntry() {
 
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
-bool TZelk30::canStartDish() {
+bool DayWindow::canStartDish() {
   zelk::ZelkState& st = zelk::state();
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
@@ -193,7 +193,7 @@ bool TZelk30::canStartDish() {
   return true;
 }
 
-void TZelk30::DBGrid_MDblClick() {
+void DayWindow::DBGrid_MDblClick() {
   zelk::Reported([&] {
     if (!canStartDish()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
@@ -217,7 +217,7 @@ void TZelk30::DBGrid_MDblClick() {
   });
 }
 
-void TZelk30::DBGrid_MKeyPress(int key) {
+void DayWindow::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
@@ -234,7 +234,7 @@ void TZelk30::DBGrid_MKeyPress(int key) {
 }
 
 // The food grid gets the focus in its name column, with a row to type into.
-void TZelk30::FocusFoodGrid() {
+void DayWindow::FocusFoodGrid() {
   QTableView* grid = grids_->foodGrid();
   grid->setFocus();
   if (grid->model() && grid->model()->rowCount() == 0) {
@@ -245,7 +245,7 @@ void TZelk30::FocusFoodGrid() {
   openFoodEditorSoon();
 }
 
-void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
+void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
   QTableView* grid = grids_->foodGrid();
   const auto inGrid = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
   if (inGrid(now) && !inGrid(old)) {
@@ -262,12 +262,12 @@ void TZelk30::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
 }
 
-void TZelk30::DBGrid1KeyPress(int key) {
+void DayWindow::DBGrid1KeyPress(int key) {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodGridKey(current.isValid() ? current.column() : 0, key);
 }
 
-void TZelk30::foodGridKey(int column, int key) {
+void DayWindow::foodGridKey(int column, int key) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (!optionsPageShown()) {
@@ -285,7 +285,7 @@ void TZelk30::foodGridKey(int column, int key) {
   });
 }
 
-void TZelk30::runTypedFoodLookup() {
+void DayWindow::runTypedFoodLookup() {
   zelk::ZelkState& st = zelk::state();
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
@@ -332,7 +332,7 @@ void TZelk30::runTypedFoodLookup() {
 // A name no food was found for (or the pick list closed without a choice)
 // never stays on its row: a new row is given again untouched, an existing
 // one keeps its food. Only the editor holds the text then.
-void TZelk30::takeBackTypedName() {
+void DayWindow::takeBackTypedName() {
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
   if (foods.state() == db::State::Insert) {
@@ -343,8 +343,8 @@ void TZelk30::takeBackTypedName() {
   }
 }
 
-bool TZelk30::ShowCandidateList() {
-  TForm_SwList list(dm_, this);
+bool DayWindow::ShowCandidateList() {
+  PickList list(dm_, this);
   if (foodEntryWindows_.runPickList)
     foodEntryWindows_.runPickList(list);
   else
@@ -355,12 +355,12 @@ bool TZelk30::ShowCandidateList() {
   return list.picked();
 }
 
-void TZelk30::DBGrid1EditButtonClick() {
+void DayWindow::DBGrid1EditButtonClick() {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodEditButton(current.isValid() ? current.column() : 0);
 }
 
-void TZelk30::foodEditButton(int column) {
+void DayWindow::foodEditButton(int column) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (st.onSummaryTab()) {
@@ -405,7 +405,7 @@ void TZelk30::foodEditButton(int column) {
   });
 }
 
-void TZelk30::RxCalculator1Change(double result) {
+void DayWindow::RxCalculator1Change(double result) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.calculatorToAmount != 1) return;
   zelk::Reported([&] {
@@ -440,7 +440,7 @@ void TZelk30::RxCalculator1Change(double result) {
 // The grid gives a new row to type into: below the last row, and on an
 // empty view when it gets the focus. Untouched, it goes again on a move or
 // when the grid loses the focus.
-bool TZelk30::appendFoodRow() {
+bool DayWindow::appendFoodRow() {
   bool appended = false;
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
@@ -457,20 +457,20 @@ bool TZelk30::appendFoodRow() {
   return appended;
 }
 
-void TZelk30::DBGrid1Enter() {
+void DayWindow::DBGrid1Enter() {
   QTableView* grid = grids_->foodGrid();
   if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
   const QModelIndex current = grid->currentIndex();
   if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openFoodEditorSoon();
 }
 
-void TZelk30::DBGrid1ColEnter() { DBGrid1Enter(); }
+void DayWindow::DBGrid1ColEnter() { DBGrid1Enter(); }
 
-void TZelk30::openNameInputMethod() { openFoodEditorSoon(); }
+void DayWindow::openNameInputMethod() { openFoodEditorSoon(); }
 
 // The cell editor opens once the event that moved the cell is over: a grid
 // still closing its previous editor would refuse a new one.
-void TZelk30::openFoodEditorSoon() {
+void DayWindow::openFoodEditorSoon() {
   if (foodEditorPending_) return;
   foodEditorPending_ = true;
   QTimer::singleShot(0, this, [this] {

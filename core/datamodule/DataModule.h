@@ -19,12 +19,12 @@
 #include <QString>
 #include <functional>
 
-class TDataModule1 : public QObject {
+class DataModule : public QObject {
  public:
-  TDataModule1();
-  ~TDataModule1() override;
-  TDataModule1(const TDataModule1&) = delete;
-  TDataModule1& operator=(const TDataModule1&) = delete;
+  DataModule();
+  ~DataModule() override;
+  DataModule(const DataModule&) = delete;
+  DataModule& operator=(const DataModule&) = delete;
 
   // ---- tables ---------------------------------------------------------------
   db::Table DBTable_CY0{QStringLiteral("DBTable_CY0")};    // day food table of the current tab
@@ -130,11 +130,11 @@ class TDataModule1 : public QObject {
   // ---- routines -------------------------------------------------------------
   // Adds the candidate list's current row to the day (mode 0) or to the
   // current library dish (mode 1).
-  void Page_AddCY(int mode);
+  void addCandidate(int mode);
   // Recomputes the current food row and refilters the day.
-  void Inst_ZElk(int dishRow);
+  void recomputeFoodRow(int dishRow);
   // Moves the entry on after an amount on food row r.
-  void Append_CYs(int foodRow);
+  void moveEntryOn(int foodRow);
   // Recomputes the current library dish from its ingredient rows.
   void RecalcDishTotals();
   // The first category 0..15 holding ingredient rows of that dish name,
@@ -161,4 +161,4 @@ class TDataModule1 : public QObject {
 };
 
 // The program's data module (the last one created while it lives).
-extern TDataModule1* DataModule1;
+extern DataModule* DataModule1;

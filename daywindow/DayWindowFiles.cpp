@@ -2,10 +2,10 @@
 // its save items in the dish and food grid menus, the re-sort item of the
 // operations menu, and the rules that caption and enable the save items each
 // time one of these menus opens. The commands themselves are zelk::DayFiles.
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
@@ -41,22 +41,22 @@ constexpr SaveItemNames kSaveItems[] = {
 
 }  // namespace
 
-QAction* TZelk30::fileItem(const QString& name, const QString& caption, QMenu* menu) {
+QAction* DayWindow::fileItem(const QString& name, const QString& caption, QMenu* menu) {
   QAction* a = (menu ? menu : fileMenu_)->addAction(caption);
   a->setObjectName(name);
   return a;
 }
 
-QAction* TZelk30::fileAction(const char* name) const {
+QAction* DayWindow::fileAction(const char* name) const {
   return findChild<QAction*>(QString::fromLatin1(name));
 }
 
 // A grid's context menu, made on first use: other commands add their own
 // items to the same menu.
-QMenu* TZelk30::gridMenu(bool dishGrid) const {
+QMenu* DayWindow::gridMenu(bool dishGrid) const {
   const QString name = dishGrid ? QStringLiteral("grid_M") : QStringLiteral("grid_S");
   if (QMenu* m = findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return m;
-  auto* self = const_cast<TZelk30*>(this);
+  auto* self = const_cast<DayWindow*>(this);
   auto* menu = new QMenu(self);
   menu->setObjectName(name);
   QTableView* grid = dishGrid ? grids_->dishGrid() : grids_->foodGrid();
@@ -66,17 +66,17 @@ QMenu* TZelk30::gridMenu(bool dishGrid) const {
   return menu;
 }
 
-QMenu* TZelk30::operationsMenu() const {
+QMenu* DayWindow::operationsMenu() const {
   QToolButton* button = toolbar_->button(QStringLiteral("PopupMenu_js"));
   if (!button->menu()) {
-    auto* menu = new QMenu(const_cast<TZelk30*>(this));
+    auto* menu = new QMenu(const_cast<DayWindow*>(this));
     menu->setObjectName(QStringLiteral("PopupMenu_jsMenu"));
     button->setMenu(menu);
   }
   return button->menu();
 }
 
-void TZelk30::buildFileMenu() {
+void DayWindow::buildFileMenu() {
   fileMenu_ = new QMenu(this);
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
@@ -86,13 +86,13 @@ void TZelk30::buildFileMenu() {
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
           [this, &files] {
             runLongCommand([&] {
-              if (lifecycle_.AskToSaveBeforeNew()) files.N_NewClick();
+              if (lifecycle_.AskToSaveBeforeNew()) files.clearAll();
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [this, &files] { runLongCommand([&] { files.N_OpenClick(false); }); });
+          [this, &files] { runLongCommand([&] { files.open(false); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [this, &files] { runLongCommand([&] { files.N_OpenClick(true); }); });
+          [this, &files] { runLongCommand([&] { files.open(true); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -104,7 +104,7 @@ void TZelk30::buildFileMenu() {
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
     connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
-            [this, &files] { runLongCommand([&] { files.N_Save1Click(); }); });
+            [this, &files] { runLongCommand([&] { files.save(); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
@@ -114,11 +114,11 @@ void TZelk30::buildFileMenu() {
                 if (zelk::state().saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
-                  files.N_LSave2Click(true);
+                  files.saveOtherModeOrMeal(true);
               });
             });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { runLongCommand([&] { files.N_LSave2Click(false, meals_->pressedMeal()); }); });
+            this, [this, &files] { runLongCommand([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
               [this, &files] {
@@ -126,38 +126,38 @@ void TZelk30::buildFileMenu() {
                   if (zelk::state().saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
-                    files.N0_LSaveClick();
+                    files.saveAs();
                 });
               });
     if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
-          &TZelk30::N_ResetClick);
+          &DayWindow::N_ResetClick);
   fileMenu_->addSeparator();
   connect(fileItem(QStringLiteral("N28"), QStringLiteral("退出")), &QAction::triggered, this,
           [this] { close(); });
-  connect(fileMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_FilePopup);
+  connect(fileMenu_, &QMenu::aboutToShow, this, &DayWindow::PopupMenu_FilePopup);
 
   QMenu* operations = operationsMenu();
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
-          this, &TZelk30::N47Click);
+          this, &DayWindow::N47Click);
   connect(operations, &QMenu::aboutToShow, this,
           [this] { fileAction("N47")->setVisible(!zelk::state().labelMode); });
 }
 
-void TZelk30::PopupMenu_FilePopup() {
+void DayWindow::PopupMenu_FilePopup() {
   zelk::Reported([&] {
     Checked_SaveMunu();
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : dayFiles_.RecentFileCaptions()) {
       connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { runLongCommand([&] { dayFiles_.N_ReOpenClick(caption); }); });
+              [this, caption] { runLongCommand([&] { dayFiles_.reopen(caption); }); });
     }
   });
 }
 
-bool TZelk30::currentDayHasRows() {
+bool DayWindow::currentDayHasRows() {
   const zelk::ZelkState& st = zelk::state();
   if (st.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
@@ -166,12 +166,12 @@ bool TZelk30::currentDayHasRows() {
 
 // The day shown has nothing of its own, but other days of the week are
 // unsaved: the week is saved under a name, as from a day with rows.
-void TZelk30::saveWeekFromAnEmptyDay() {
+void DayWindow::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
   dayFiles_.SaveDayAs(zelk::state().currentTab, zelk::kKindWeek);
 }
 
-void TZelk30::Checked_SaveMunu() {
+void DayWindow::Checked_SaveMunu() {
   const zelk::ZelkState& st = zelk::state();
   const bool weekMode = st.saveMode != 0;
   if (st.onSummaryTab()) {
@@ -213,7 +213,7 @@ void TZelk30::Checked_SaveMunu() {
   saveOtherMenu_->menuAction()->setVisible(!st.labelMode);
 }
 
-void TZelk30::CaptionMealSaveMenus() {
+void DayWindow::CaptionMealSaveMenus() {
   const bool label = zelk::state().labelMode;
   const QString pressed = meals_->pressedMeal();
   const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
@@ -226,7 +226,7 @@ void TZelk30::CaptionMealSaveMenus() {
   }
 }
 
-void TZelk30::enableSaveMenus(bool enabled) {
+void DayWindow::enableSaveMenus(bool enabled) {
   for (const SaveItemNames& n : kSaveItems) {
     for (const char* name : {n.save, n.otherMode, n.meal}) fileAction(name)->setEnabled(enabled);
     findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(enabled);
@@ -239,7 +239,7 @@ void TZelk30::enableSaveMenus(bool enabled) {
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
-void TZelk30::N_ResetClick() {
+void DayWindow::N_ResetClick() {
   runLongCommand([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
@@ -253,6 +253,6 @@ void TZelk30::N_ResetClick() {
   });
 }
 
-void TZelk30::N47Click() {
+void DayWindow::N47Click() {
   runLongCommand([&] { dayFiles_.summary().ResortDayByMeal(); });
 }

@@ -2,17 +2,17 @@
 // opening the window (from the menu, and for a workspace without settings),
 // and what the window's OK and close do to the tabs, the results area, the
 // meal buttons, the menus and the timers.
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/settings/Unit_Option.h"
+#include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -35,7 +35,7 @@ bool workspaceHasNoSettings() {
 
 }  // namespace
 
-void TZelk30::buildSettingsMenu() {
+void DayWindow::buildSettingsMenu() {
   settingsMenu_ = new QMenu(this);
   settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);
@@ -57,28 +57,28 @@ void TZelk30::buildSettingsMenu() {
   }
   settingsMenu_->addSeparator();
   settingsMenu_->addMenu(workModeMenu_);
-  connect(settingsMenu_, &QMenu::aboutToShow, this, &TZelk30::PopupMenu_szPopup);
+  connect(settingsMenu_, &QMenu::aboutToShow, this, &DayWindow::PopupMenu_szPopup);
 }
 
-void TZelk30::PopupMenu_szPopup() {
+void DayWindow::PopupMenu_szPopup() {
   // The label method has no person to describe.
   if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
     person->setVisible(!zelk::state().labelMode);
 }
 
-void TZelk30::N_RYSZClick(int tag) {
+void DayWindow::N_RYSZClick(int tag) {
   zelk::Reported([&] {
     settingsMenuTag_ = tag;
     OpenSettingsWindow(tag);
   });
 }
 
-void TZelk30::connectSettingsWindow(SettingsWindowRunner run) {
+void DayWindow::connectSettingsWindow(SettingsWindowRunner run) {
   runSettings_ = std::move(run);
   lifecycle_.hooks.openSettingsWindow = [this](int page) { openSettingsForWorkspace(page); };
 }
 
-void TZelk30::openSettingsForWorkspace(int page) {
+void DayWindow::openSettingsForWorkspace(int page) {
   // Closing the modal window activates this one again: no second window.
   if (settingsOpen_) return;
   const bool accepted = OpenSettingsWindow(page);
@@ -89,7 +89,7 @@ void TZelk30::openSettingsForWorkspace(int page) {
     dm_.writeDefaultSettings();
 }
 
-bool TZelk30::OpenSettingsWindow(int menuTag) {
+bool DayWindow::OpenSettingsWindow(int menuTag) {
   if (zelk::state().onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
@@ -101,12 +101,12 @@ bool TZelk30::OpenSettingsWindow(int menuTag) {
     bool& open;
     ~Closed() { open = false; }
   } closed{settingsOpen_};
-  TForm_Option form(&dm_, settingsWindowHooks(), menuTag, this);
+  SettingsDialog form(&dm_, settingsWindowHooks(), menuTag, this);
   const int result = runSettings_ ? runSettings_(form) : form.exec();
   return result == QDialog::Accepted;
 }
 
-zelk::SettingsWindowHooks TZelk30::settingsWindowHooks() {
+zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
   zelk::SettingsWindowHooks h;
 
   h.applyDayTabs = [this](const zelk::DayTabsLayout& layout) {

@@ -1,10 +1,10 @@
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/Recompute.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -76,7 +76,7 @@ class WindowInputBlock : public QObject {
 
 }  // namespace
 
-TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
+DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
                  QWidget* parent)
     : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this), dayFiles_(dm, lifecycle_.workspace(), *this) {
   setObjectName(QStringLiteral("Zelk30"));
@@ -117,7 +117,7 @@ TZelk30::TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::Lifecycle
   showCaptions();
 }
 
-TZelk30::~TZelk30() {
+DayWindow::~DayWindow() {
   // Deleting the children moves the focus: nothing of this window may hear it.
   disconnect(foodGridFocus_);
   dayFiles_.summary().setSummaryTabShown = nullptr;
@@ -126,7 +126,7 @@ TZelk30::~TZelk30() {
   if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
 }
 
-void TZelk30::buildRegions() {
+void DayWindow::buildRegions() {
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("Panel_Main"));
   auto* column = new QVBoxLayout(central);
@@ -167,8 +167,8 @@ void TZelk30::buildRegions() {
   timerFtp_->setSingleShot(true);
   timerFtp_->setInterval(2000);
 
-  connect(toolbar_, &MainToolbar::quitClicked, this, &TZelk30::ToolbarButton_QuitClick);
-  connect(grids_, &DayGrids::tabPicked, this, &TZelk30::TabControl1Change);
+  connect(toolbar_, &MainToolbar::quitClicked, this, &DayWindow::ToolbarButton_QuitClick);
+  connect(grids_, &DayGrids::tabPicked, this, &DayWindow::TabControl1Change);
   connect(results_, &results::ResultsArea::wantedHeightChanged, this, [this](int height) {
     topHeight_ = height;
     applySplitterHeight(height);
@@ -181,7 +181,7 @@ void TZelk30::buildRegions() {
   });
 }
 
-void TZelk30::connectSummary() {
+void DayWindow::connectSummary() {
   zelk::WeekSummary& summary = dayFiles_.summary();
   summary.setSummaryTabShown = [this](bool shown) { grids_->showSummaryTab(shown); };
   // The days merged so far and the rows of the day being merged.
@@ -209,12 +209,12 @@ void TZelk30::connectSummary() {
     }
   };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
-          [this, &summary] { runLongCommand([&] { summary.SpeedButton_HZClick(); }); });
+          [this, &summary] { runLongCommand([&] { summary.buildSummary(); }); });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
           [this, &summary] { runLongCommand([&] { summary.fcImageBtn1Click(); }); });
 }
 
-void TZelk30::setGridColumns() {
+void DayWindow::setGridColumns() {
   const QList<db::TableModel::Column> dishes = {{QStringLiteral("饭菜名称"), QStringLiteral("菜肴名称")},
                                                 {QStringLiteral("餐别"), QString()},
                                                 {QStringLiteral("用量"), QString()}};
@@ -231,7 +231,7 @@ void TZelk30::setGridColumns() {
   dm_.DataSource_CY7.setReadOnly(true);
 }
 
-void TZelk30::showCaptions() {
+void DayWindow::showCaptions() {
   const zelk::Captions& c = zelk::state().captions;
   status_->showCaptions(c);
   if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
@@ -244,7 +244,7 @@ void TZelk30::showCaptions() {
 
 // ---- events -----------------------------------------------------------------
 
-void TZelk30::showEvent(QShowEvent* event) {
+void DayWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   applySplitterHeight(topHeight_);
   if (shownOnce_ || !created_) return;
@@ -252,17 +252,17 @@ void TZelk30::showEvent(QShowEvent* event) {
   zelk::Reported([&] { lifecycle_.FormShow(); });
 }
 
-bool TZelk30::event(QEvent* event) {
+bool DayWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
   if (event->type() == QEvent::WindowActivate) FormActivate();
   return handled;
 }
 
-void TZelk30::FormActivate() {
+void DayWindow::FormActivate() {
   if (created_) zelk::Reported([&] { lifecycle_.FormActivate(); });
 }
 
-void TZelk30::closeEvent(QCloseEvent* event) {
+void DayWindow::closeEvent(QCloseEvent* event) {
   if (!created_) {
     event->accept();
     return;
@@ -279,14 +279,14 @@ void TZelk30::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TZelk30::runLongCommand(const std::function<void()>& command) {
+void DayWindow::runLongCommand(const std::function<void()>& command) {
   const zelk::BusyGuard busy(lifecycle_);
   if (!busy) return;
   const WindowInputBlock block(this);
   zelk::Reported(command);
 }
 
-void TZelk30::TabControl1Change(int tab) {
+void DayWindow::TabControl1Change(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
     grids_->selectTab(zelk::state().currentTab);
@@ -299,11 +299,11 @@ void TZelk30::TabControl1Change(int tab) {
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
-void TZelk30::N1_AllDeleteClick() {
-  zelk::Reported([&] { workspace().N1_AllDeleteClick(); });
+void DayWindow::N1_AllDeleteClick() {
+  zelk::Reported([&] { workspace().deleteAll(); });
 }
 
-void TZelk30::Timer_formControlTimer() {
+void DayWindow::Timer_formControlTimer() {
   // Someone already typing in a grid keeps the row being typed.
   const QWidget* focus = QApplication::focusWidget();
   for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
@@ -311,7 +311,7 @@ void TZelk30::Timer_formControlTimer() {
   FocusEntryGrid();
 }
 
-void TZelk30::FocusEntryGrid() {
+void DayWindow::FocusEntryGrid() {
   QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
   grid->setFocus();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
@@ -323,70 +323,70 @@ void TZelk30::FocusEntryGrid() {
 
 // ---- zelk::MainWindowView -----------------------------------------------------
 
-void TZelk30::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
+void DayWindow::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
 
-void TZelk30::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
+void DayWindow::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
 
-void TZelk30::setFoodNameColumnsEditable(bool editable) { grids_->setFoodNameColumnsEditable(editable); }
+void DayWindow::setFoodNameColumnsEditable(bool editable) { grids_->setFoodNameColumnsEditable(editable); }
 
-void TZelk30::selectTab(int tab) { grids_->selectTab(tab); }
+void DayWindow::selectTab(int tab) { grids_->selectTab(tab); }
 
-void TZelk30::startFocusTimer() { QTimer::singleShot(500, this, &TZelk30::Timer_formControlTimer); }
+void DayWindow::startFocusTimer() { QTimer::singleShot(500, this, &DayWindow::Timer_formControlTimer); }
 
-void TZelk30::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
+void DayWindow::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
 
-void TZelk30::applyLabelModeLayout() {
+void DayWindow::applyLabelModeLayout() {
   grids_->setTabCaptions(true);
   meals_->hide();
   results_->setLabelMode(true);
 }
 
 // The start shows a page without recomputing: the tables are not ready yet.
-void TZelk30::showResultsTabQuietly(int page) {
+void DayWindow::showResultsTabQuietly(int page) {
   if (page < 0 || page >= results_->notebook()->count()) return;
   results_->notebook()->setCurrentIndex(page);
   const QSignalBlocker block(results_->tabSet());
   if (page < results_->tabSet()->count()) results_->tabSet()->setCurrentIndex(page);
 }
 
-void TZelk30::resetResultsPages() {
+void DayWindow::resetResultsPages() {
   showResultsTabQuietly(0);
   results_->percentPage()->setSubPage(0);
   results_->pagodaPage()->setSubPage(0);
 }
 
-void TZelk30::clearResultPanels() { results_->ClearResultPanels(); }
+void DayWindow::clearResultPanels() { results_->ClearResultPanels(); }
 
-void TZelk30::clearCharts() { results_->ClearCharts(); }
+void DayWindow::clearCharts() { results_->ClearCharts(); }
 
-void TZelk30::showResultsPage(int page) { showResultsTabQuietly(page); }
+void DayWindow::showResultsPage(int page) { showResultsTabQuietly(page); }
 
-int TZelk30::resultsDays() {
+int DayWindow::resultsDays() {
   if (!zelk::state().onSummaryTab()) return 1;
   return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
 }
 
-void TZelk30::refreshResults(int days) { results_->RefreshResults(days, 0); }
+void DayWindow::refreshResults(int days) { results_->RefreshResults(days, 0); }
 
-void TZelk30::showWholeDay(int refreshFlag) { results_->ShowWholeDay(refreshFlag); }
+void DayWindow::showWholeDay(int refreshFlag) { results_->ShowWholeDay(refreshFlag); }
 
 // The area words its titles from the tab caption itself.
-void TZelk30::setPageTitles(const std::array<QString, 6>&) { results_->SetPageTitles(); }
+void DayWindow::setPageTitles(const std::array<QString, 6>&) { results_->SetPageTitles(); }
 
-void TZelk30::zoomResults(bool enlarge) {
+void DayWindow::zoomResults(bool enlarge) {
   results_->ZoomResults(enlarge ? QStringLiteral("in") : QStringLiteral("out"));
 }
 
-bool TZelk30::resultsEnlarged() const { return results_->enlarged(); }
+bool DayWindow::resultsEnlarged() const { return results_->enlarged(); }
 
-int TZelk30::resultsAreaHeight() const { return topHeight_; }
+int DayWindow::resultsAreaHeight() const { return topHeight_; }
 
-void TZelk30::setResultsAreaHeight(int height) {
+void DayWindow::setResultsAreaHeight(int height) {
   topHeight_ = height;
   applySplitterHeight(height);
 }
 
-void TZelk30::applySplitterHeight(int height) {
+void DayWindow::applySplitterHeight(int height) {
   const int total = splitter_->height();
   if (total <= height) {
     splitter_->setSizes({height, std::max(1, total > 0 ? total - height : height)});
@@ -395,18 +395,18 @@ void TZelk30::applySplitterHeight(int height) {
   splitter_->setSizes({height, total - height});
 }
 
-QSize TZelk30::screenSize() const {
+QSize DayWindow::screenSize() const {
   const QScreen* s = screen();
   return s ? s->size() : QSize(1024, 768);
 }
 
-void TZelk30::setWindowSize(int width, int height) { resize(width, height); }
+void DayWindow::setWindowSize(int width, int height) { resize(width, height); }
 
-QRect TZelk30::windowGeometry() const { return geometry(); }
+QRect DayWindow::windowGeometry() const { return geometry(); }
 
-void TZelk30::setWindowGeometry(const QRect& geometry) { setGeometry(geometry); }
+void DayWindow::setWindowGeometry(const QRect& geometry) { setGeometry(geometry); }
 
-void TZelk30::centerOnDesktop() {
+void DayWindow::centerOnDesktop() {
   const QScreen* s = screen();
   if (!s) return;
   QRect r = geometry();
@@ -414,7 +414,7 @@ void TZelk30::centerOnDesktop() {
   move(r.topLeft());
 }
 
-void TZelk30::setUpdateTimer(bool on) {
+void DayWindow::setUpdateTimer(bool on) {
   if (on)
     timerFtp_->start();
   else
@@ -423,7 +423,7 @@ void TZelk30::setUpdateTimer(bool on) {
 
 // ---- zelk::DayGridView ----------------------------------------------------------
 
-void TZelk30::selectFoodColumn(int column) {
+void DayWindow::selectFoodColumn(int column) {
   QTableView* grid = grids_->foodGrid();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
   // The table's row, which a new row being entered is as well.
@@ -435,30 +435,30 @@ void TZelk30::selectFoodColumn(int column) {
   grid->setCurrentIndex(grid->model()->index(row, column));
 }
 
-void TZelk30::selectAmountColumn() { selectFoodColumn(1); }
+void DayWindow::selectAmountColumn() { selectFoodColumn(1); }
 
-void TZelk30::selectNameColumn() { selectFoodColumn(0); }
+void DayWindow::selectNameColumn() { selectFoodColumn(0); }
 
-void TZelk30::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
+void DayWindow::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
 
-void TZelk30::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
+void DayWindow::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
 
-void TZelk30::showOptionsPage() { meals_->showPage(0); }
+void DayWindow::showOptionsPage() { meals_->showPage(0); }
 
-bool TZelk30::optionsPageShown() const { return meals_->currentIndex() == 0; }
+bool DayWindow::optionsPageShown() const { return meals_->currentIndex() == 0; }
 
-void TZelk30::pressMealButton(const QString& meal) { meals_->pressMeal(meal); }
+void DayWindow::pressMealButton(const QString& meal) { meals_->pressMeal(meal); }
 
-void TZelk30::pressAllFoodsButton() { meals_->pressAllFoods(); }
+void DayWindow::pressAllFoodsButton() { meals_->pressAllFoods(); }
 
 // ---- results::ResultsHost ---------------------------------------------------------
 
-QString TZelk30::tabCaption(int tab) const { return zelk::TabCaption(tab); }
+QString DayWindow::tabCaption(int tab) const { return zelk::TabCaption(tab); }
 
-bool TZelk30::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
+bool DayWindow::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
 
-std::array<bool, 3> TZelk30::extraMealsShown() const {
+std::array<bool, 3> DayWindow::extraMealsShown() const {
   return {meals_->extraMealShown(1), meals_->extraMealShown(2), meals_->extraMealShown(3)};
 }
 
-int TZelk30::countDaysWithData() { return workspace().CountDaysWithData(); }
+int DayWindow::countDaysWithData() { return workspace().CountDaysWithData(); }

@@ -29,9 +29,9 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class SideButtons;
-class TDataModule1;
-class TForm_Option;
-class TForm_SwList;
+class DataModule;
+class SettingsDialog;
+class PickList;
 
 namespace zelk {
 struct SettingsWindowHooks;
@@ -40,7 +40,7 @@ namespace entry {
 class FoodGridDelegate;
 }
 
-class TZelk30 : public QMainWindow,
+class DayWindow : public QMainWindow,
                 public zelk::MainWindowView,
                 public zelk::DayGridView,
                 public results::ResultsHost {
@@ -52,9 +52,9 @@ class TZelk30 : public QMainWindow,
 
   // Builds the window and runs its creation (the program's start-up
   // sequence) with the command line after the program name.
-  TZelk30(TDataModule1& dm, const QStringList& arguments, zelk::LifecycleHooks hooks = {},
+  DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks = {},
           QWidget* parent = nullptr);
-  ~TZelk30() override;
+  ~DayWindow() override;
 
   // False when the creation could not set up the program: it is to end.
   bool created() const { return created_; }
@@ -73,7 +73,7 @@ class TZelk30 : public QMainWindow,
   // N0_LSave, N_Reset, N28).
   QMenu* fileMenu() const { return fileMenu_; }
 
-  // ---- meals, views and work modes (Unit_ZELK_Meals.cpp) ----------------------
+  // ---- meals, views and work modes (DayWindowMeals.cpp) ----------------------
   // A meal button (its caption is the meal): the meal's foods and dishes.
   void FlatButton_BFClick(const QString& meal);
   // The whole-day button.
@@ -145,7 +145,7 @@ class TZelk30 : public QMainWindow,
   void FocusEntryGrid();
   // Selects the meal view and refreshes the results.
   void SelectMeal(const QString& meal);
-  // ---- file commands (Unit_ZELK_Files.cpp) ----------------------------------
+  // ---- file commands (DayWindowFiles.cpp) ----------------------------------
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
   // "还原初始默认路径": the default folder again, after a restart.
@@ -158,9 +158,9 @@ class TZelk30 : public QMainWindow,
   // The drop-down of the toolbar's "操作" button.
   QMenu* operationsMenu() const;
 
-  // ---- the settings window (Unit_ZELK_Settings.cpp) --------------------------
+  // ---- the settings window (DayWindowSettings.cpp) --------------------------
   // Runs the shown settings window to its end and gives its result.
-  using SettingsWindowRunner = std::function<int(TForm_Option&)>;
+  using SettingsWindowRunner = std::function<int(SettingsDialog&)>;
   // Lets a workspace without settings open the settings window (at
   // activation, after a tab change, after New), run by `run` (modally when
   // empty). Until then those write the default calculation settings, so a
@@ -178,7 +178,7 @@ class TZelk30 : public QMainWindow,
   QMenu* settingsMenu() const { return settingsMenu_; }
   // What the settings window's OK and close do to this window.
   zelk::SettingsWindowHooks settingsWindowHooks();
-  // ---- food entry in the food grid DBGrid1 (Unit_ZELK_Entry.cpp) -----------
+  // ---- food entry in the food grid DBGrid1 (DayWindowEntry.cpp) -----------
   // A key typed in the food grid (13 for Enter) in its current column.
   void DBGrid1KeyPress(int key);
   // The ellipsis button of the current food-grid cell.
@@ -197,13 +197,13 @@ class TZelk30 : public QMainWindow,
   bool ShowCandidateList();
   // The windows the food grid opens; tests script them, so none blocks.
   struct FoodEntryWindows {
-    std::function<void(TForm_SwList&)> runPickList;       // default: exec()
+    std::function<void(PickList&)> runPickList;       // default: exec()
     std::function<std::optional<double>()> runCalculator;  // default: a number dialog
     std::function<void()> runQuickEntry;                   // the quick-entry window
   };
   FoodEntryWindows& foodEntryWindows() { return foodEntryWindows_; }
 
-  // ---- update check, option panels, information windows (Unit_ZELK_Update.cpp)
+  // ---- update check, option panels, information windows (DayWindowUpdate.cpp)
   UpdateController* updates() const { return updates_; }
   // A click on status panel 0..3: the option panel of that setting slides
   // up out of the status bar (weight basis, diners, save mode, automatic
@@ -307,7 +307,7 @@ class TZelk30 : public QMainWindow,
   void showResultsTabQuietly(int page);
   // The divisor of the figures: 1 for a day, the summary's day count.
   int resultsDays();
-  // Food entry (Unit_ZELK_Entry.cpp).
+  // Food entry (DayWindowEntry.cpp).
   void installFoodEntry();
   void foodGridKey(int column, int key);
   void runTypedFoodLookup();
@@ -327,7 +327,7 @@ class TZelk30 : public QMainWindow,
   // results refreshed, the remembered meal selected again, the day marked.
   void recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar);
 
-  TDataModule1& dm_;
+  DataModule& dm_;
   zelk::MainLifecycle lifecycle_;
   zelk::DayFiles dayFiles_;
   MainToolbar* toolbar_ = nullptr;

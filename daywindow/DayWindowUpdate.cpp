@@ -1,10 +1,10 @@
 // The day record window's side of the update check, the status-bar option
 // panels and the information windows of the help menu.
-#include "daywindow/Unit_ZELK.h"
+#include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayGridView.h"
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -41,9 +41,9 @@ class BarProgress : public zelk::ProgressView {
 
 }  // namespace
 
-void TZelk30::buildUpdateAndHelp() {
+void DayWindow::buildUpdateAndHelp() {
   updates_ = new UpdateController(dm_, toolbar_->button(QStringLiteral("ToolButton_UpData")), timerFtp_, this);
-  connect(status_, &MainStatusBar::panelClicked, this, &TZelk30::StatusBarPro1PanelClick);
+  connect(status_, &MainStatusBar::panelClicked, this, &DayWindow::StatusBarPro1PanelClick);
 
   helpMenu_ = new QMenu(this);
   helpMenu_->setObjectName(QStringLiteral("PopupMenu_HehpMenu"));
@@ -51,13 +51,13 @@ void TZelk30::buildUpdateAndHelp() {
   struct Item {
     const char* name;
     const char* caption;
-    void (TZelk30::*handler)();
+    void (DayWindow::*handler)();
     bool visible;
   };
-  static const Item items[] = {{"N21", "营养配餐服务", &TZelk30::N21Click, false},
-                               {"N16", "售后服务", &TZelk30::N16Click, true},
-                               {"N41", "关于...", &TZelk30::N41Click, true},
-                               {"N55", "数据版本", &TZelk30::N55Click, true}};
+  static const Item items[] = {{"N21", "营养配餐服务", &DayWindow::N21Click, false},
+                               {"N16", "售后服务", &DayWindow::N16Click, true},
+                               {"N41", "关于...", &DayWindow::N41Click, true},
+                               {"N55", "数据版本", &DayWindow::N55Click, true}};
   for (const Item& item : items) {
     QAction* a = helpMenu_->addAction(QString::fromUtf8(item.caption));
     a->setObjectName(QString::fromLatin1(item.name));
@@ -67,33 +67,33 @@ void TZelk30::buildUpdateAndHelp() {
   }
 }
 
-int TZelk30::runInfo(QDialog& window) { return runInfoWindow ? runInfoWindow(window) : window.exec(); }
+int DayWindow::runInfo(QDialog& window) { return runInfoWindow ? runInfoWindow(window) : window.exec(); }
 
-void TZelk30::N16Click() {
+void DayWindow::N16Click() {
   info::AfterSalesWindow w(this);
   runInfo(w);
 }
 
-void TZelk30::N21Click() {
+void DayWindow::N21Click() {
   info::CateringServiceWindow w(this);
   runInfo(w);
 }
 
-void TZelk30::N41Click() {
+void DayWindow::N41Click() {
   info::AboutWindow w(this);
   runInfo(w);
 }
 
-void TZelk30::N55Click() {
+void DayWindow::N55Click() {
   info::DataVersionWindow w(this);
   runInfo(w);
 }
 
 // ---- the option panels -----------------------------------------------------------
 
-int TZelk30::runPanel(OptionPanel& panel) { return runOptionPanel ? runOptionPanel(panel) : panel.exec(); }
+int DayWindow::runPanel(OptionPanel& panel) { return runOptionPanel ? runOptionPanel(panel) : panel.exec(); }
 
-void TZelk30::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
+void DayWindow::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
   if (days.isEmpty()) return;
   zelk::Reported([&] {
     zelk::SettingsModel::recalcDays(dm_, days, bar);
@@ -108,7 +108,7 @@ void TZelk30::recomputeAfterPanel(const QList<int>& days, const QString& meal, z
   });
 }
 
-void TZelk30::StatusBarPro1PanelClick(int panel) {
+void DayWindow::StatusBarPro1PanelClick(int panel) {
   namespace p = zelk::panels;
   const QString meal = meals_->pressedMeal();
   switch (panel) {

@@ -25,16 +25,16 @@ class QScrollArea;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
-class TDataModule1;
+class DataModule;
 
-class TForm_Option : public QDialog {
+class SettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
   // menuTag: the settings menu's tag (0 or 1 calculation, 2 person,
   // 3 reference intakes, 4 correction, 5 system).
-  TForm_Option(TDataModule1* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent = nullptr);
-  ~TForm_Option() override;
+  SettingsDialog(DataModule* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent = nullptr);
+  ~SettingsDialog() override;
 
   zelk::SettingsModel& model() { return *model_; }
 
@@ -168,5 +168,5 @@ class TForm_Option : public QDialog {
 
 // Opens the settings window modally on the page of the settings menu's tag;
 // on the summary tab it only warns. Gives whether OK closed it.
-bool OpenSettingsWindow(int menuTag, TDataModule1* dm, const zelk::SettingsWindowHooks& hooks,
+bool OpenSettingsWindow(int menuTag, DataModule* dm, const zelk::SettingsWindowHooks& hooks,
                         QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-#include "core/datamodule/TDataModule1.h"
+#include "core/datamodule/DataModule.h"
 
 #include "core/ZelkState.h"
 #include "core/calc/CalcSettings.h"
@@ -16,7 +16,7 @@
 
 #include <array>
 
-TDataModule1* DataModule1 = nullptr;
+DataModule* DataModule1 = nullptr;
 
 using namespace zelk::dm;
 
@@ -39,7 +39,7 @@ bool emptyValue(const QVariant& v) {
 
 }  // namespace
 
-TDataModule1::TDataModule1() {
+DataModule::DataModule() {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -73,7 +73,7 @@ TDataModule1::TDataModule1() {
   DataModule1 = this;
 }
 
-TDataModule1::~TDataModule1() {
+DataModule::~DataModule() {
   DBTable_CY0.setFieldChangeHandler(kAmount, nullptr);
   DBTable_MCY0.afterScroll = nullptr;
   DBTable_MCY0.beforePost = nullptr;
@@ -86,32 +86,32 @@ TDataModule1::~TDataModule1() {
   if (DataModule1 == this) DataModule1 = nullptr;
 }
 
-zelk::DayGridView& TDataModule1::view() const { return view_ ? *view_ : noView(); }
+zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }
 
-QString TDataModule1::weightUnit() {
+QString DataModule::weightUnit() {
   return zelk::EnsureWeightUnit(openSettingsFirstPage, writeDefaultSettings);
 }
 
-db::Table& TDataModule1::dayDishes() {
+db::Table& DataModule::dayDishes() {
   return zelk::state().onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0;
 }
 
-db::Table& TDataModule1::dayFoods() {
+db::Table& DataModule::dayFoods() {
   return zelk::state().onSummaryTab() ? DBTable_CY7 : DBTable_CY0;
 }
 
-void TDataModule1::freezeDayGrids() {
+void DataModule::freezeDayGrids() {
   dayDishes().disableControls();
   dayFoods().disableControls();
 }
 
-void TDataModule1::thawDayGrids() {
+void DataModule::thawDayGrids() {
   dayFoods().enableControls();
   dayDishes().enableControls();
 }
 
 template <typename F>
-void TDataModule1::guarded(db::Table& table, F&& body) {
+void DataModule::guarded(db::Table& table, F&& body) {
   QString message;
   try {
     body();
@@ -125,7 +125,7 @@ void TDataModule1::guarded(db::Table& table, F&& body) {
   ui::dialogs().message(ui::MsgKind::Error, QString(), message, ui::MsgButtons::Ok);
 }
 
-bool TDataModule1::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
+bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
   ini::IniDocument workspace;
   ini::IniDocument options;
   workspace.load(zelk::WorkspaceIniPath());
@@ -140,7 +140,7 @@ bool TDataModule1::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
   return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults);
 }
 
-bool TDataModule1::defaultOpenWorkspace(int tab) {
+bool DataModule::defaultOpenWorkspace(int tab) {
   const QString name = zelk::state().prefixOfTab(tab) + QString::number(tab);
   const QString folder = QStringLiteral("Working\\");
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
@@ -155,12 +155,12 @@ bool TDataModule1::defaultOpenWorkspace(int tab) {
 
 // ---- events -------------------------------------------------------------------
 
-void TDataModule1::DBISAMSession1Password(db::Session& session) {
+void DataModule::DBISAMSession1Password(db::Session& session) {
   for (const QString& password : zelk::scrambled::TablePasswords())
     if (!password.isEmpty()) session.addPassword(password);
 }
 
-void TDataModule1::FloatField_YL0Change(db::Field) {
+void DataModule::FloatField_YL0Change(db::Field) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.bulkWrite == 1) return;
   guarded(DBTable_CY0, [&] {
@@ -169,7 +169,7 @@ void TDataModule1::FloatField_YL0Change(db::Field) {
     if (!name.isEmpty() && st.flags.resultsSwitch == 0 && !st.onSummaryTab() &&
         !DBTable_CY0.isEmpty()) {
       zelk::ResetQueryList(*this);
-      Inst_ZElk(DBTable_MCY0.recNo());
+      recomputeFoodRow(DBTable_MCY0.recNo());
       zelk::MarkChanged();
       // The Enter key that committed the amount must not start a lookup.
       st.flags.ignoreNextGridKey = 1;
@@ -184,11 +184,11 @@ void TDataModule1::FloatField_YL0Change(db::Field) {
     }
     if (DBTable_MCY0.isOpen() && st.dishRecNo >= 1) DBTable_MCY0.setRecNo(st.dishRecNo);
     if (row >= 1) DBTable_CY0.setRecNo(row);
-    Append_CYs(row);
+    moveEntryOn(row);
   });
 }
 
-void TDataModule1::DBTable_MCY0AfterScroll() {
+void DataModule::DBTable_MCY0AfterScroll() {
   zelk::ZelkState& st = zelk::state();
   guarded(DBTable_MCY0, [&] {
     if (st.flags.categoryFill == 0) view().showOptionsPage();
@@ -200,7 +200,7 @@ void TDataModule1::DBTable_MCY0AfterScroll() {
   });
 }
 
-void TDataModule1::DBTable_MCY7AfterScroll() {
+void DataModule::DBTable_MCY7AfterScroll() {
   zelk::ZelkState& st = zelk::state();
   guarded(DBTable_MCY7, [&] {
     if (!view().optionsPageShown() || !st.recipeMode() || st.flags.summaryBuild != 0) return;
@@ -209,7 +209,7 @@ void TDataModule1::DBTable_MCY7AfterScroll() {
   });
 }
 
-void TDataModule1::DBTable_MCY0AfterPost() {
+void DataModule::DBTable_MCY0AfterPost() {
   guarded(DBTable_MCY0, [&] {
     // Only a nameless row goes: the check reads the current row, so a named
     // dish is never removed in place of a posted row that left the view.
@@ -218,7 +218,7 @@ void TDataModule1::DBTable_MCY0AfterPost() {
   });
 }
 
-void TDataModule1::dropNamelessNewDish() {
+void DataModule::dropNamelessNewDish() {
   // A new row without a name is never written: once posted it could drop out
   // of a meal view, where the check after the post would not reach it.
   guarded(DBTable_MCY0, [&] {
@@ -227,7 +227,7 @@ void TDataModule1::dropNamelessNewDish() {
   });
 }
 
-void TDataModule1::DBTable_MCY0NameChange(db::Field) {
+void DataModule::DBTable_MCY0NameChange(db::Field) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.resultsSwitch == 1) return;
   guarded(DBTable_MCY0, [&] {
@@ -266,7 +266,7 @@ void TDataModule1::DBTable_MCY0NameChange(db::Field) {
   });
 }
 
-void TDataModule1::DBTable_CyBaseMAfterScroll() {
+void DataModule::DBTable_CyBaseMAfterScroll() {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.dishRewrite == 1) return;
   guarded(DBTable_CyBaseM, [&] {
@@ -284,7 +284,7 @@ void TDataModule1::DBTable_CyBaseMAfterScroll() {
   });
 }
 
-void TDataModule1::DBTable_CyBaseMNameChange(db::Field) {
+void DataModule::DBTable_CyBaseMNameChange(db::Field) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.libraryLoading == 1) return;
   guarded(DBTable_CyBaseM, [&] {
@@ -320,7 +320,7 @@ void TDataModule1::DBTable_CyBaseMNameChange(db::Field) {
 
 // ---- routines -----------------------------------------------------------------
 
-void TDataModule1::Page_AddCY(int mode) {
+void DataModule::addCandidate(int mode) {
   zelk::ZelkState& st = zelk::state();
   db::Table& cx = DBTable_CX;
   if (mode == 1) {
@@ -376,7 +376,7 @@ void TDataModule1::Page_AddCY(int mode) {
   view().pressAllFoodsButton();
 }
 
-void TDataModule1::Inst_ZElk(int dishRow) {
+void DataModule::recomputeFoodRow(int dishRow) {
   PairFreeze freeze(dayDishes(), dayFoods());
   const QString unit = weightUnit();
   if (recalcFoodRow) recalcFoodRow(DBTable_CY0, unit);
@@ -385,7 +385,7 @@ void TDataModule1::Inst_ZElk(int dishRow) {
     DBTable_MCY0.setRecNo(dishRow);
 }
 
-void TDataModule1::Append_CYs(int foodRow) {
+void DataModule::moveEntryOn(int foodRow) {
   zelk::ZelkState& st = zelk::state();
   if (st.onSummaryTab()) return;
   db::Table& foods = DBTable_CY0;
@@ -402,7 +402,7 @@ void TDataModule1::Append_CYs(int foodRow) {
   st.flags.entryMovedOn = 1;
 }
 
-void TDataModule1::RecalcDishTotals() {
+void DataModule::RecalcDishTotals() {
   db::Table& ingredients = DBTable_CyBaseS;
   db::Table& master = DBTable_CyBaseM;
   if (!master.isOpen() || !ingredients.isOpen()) return;
@@ -437,7 +437,7 @@ void TDataModule1::RecalcDishTotals() {
   master.post();
 }
 
-bool TDataModule1::FindDishCategory(const QString& dishName, int& category,
+bool DataModule::FindDishCategory(const QString& dishName, int& category,
                                     const QString& excludeLink) {
   for (int c = 0; c <= 15; ++c) {
     const QString link = QString::number(c) + dishName;
@@ -451,7 +451,7 @@ bool TDataModule1::FindDishCategory(const QString& dishName, int& category,
   return false;
 }
 
-bool TDataModule1::RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory) {
+bool DataModule::RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory) {
   const QString name = text(master, kName);
   QString oldLink = text(master, kLink);
   if (oldLink.isEmpty()) oldLink = QString::number(zelk::state().dishCategory) + name;
@@ -465,7 +465,7 @@ bool TDataModule1::RelinkDishRows(db::Table& master, db::Table& ingredients, int
   return true;
 }
 
-bool TDataModule1::PersonExists(const QString& name) {
+bool DataModule::PersonExists(const QString& name) {
   db::Table& persons = DBTable_Ry;
   if (!persons.isOpen() || persons.isEmpty()) return false;
   persons.first();

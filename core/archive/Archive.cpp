@@ -1,4 +1,4 @@
-#include "core/archive/BackupFile.h"
+#include "core/archive/Archive.h"
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -34,7 +34,7 @@ constexpr int kMaxTitleLength = 4096;
 // The member list is the only member ever decoded into memory.
 constexpr qint64 kMaxListBytes = 64 * 1024 * 1024;
 
-int zlibLevel(TCompressionLevel l) {
+int zlibLevel(Compression l) {
   switch (l) {
     case clFastest: return 1;
     case clNone: return 0;
@@ -177,12 +177,12 @@ QStringList splitLines(const QByteArray& bytes) {
 
 // ---------------------------------------------------------------------------
 
-void TBackupFile::setBackupMode(TBackupMode m) {
+void Archive::setBackupMode(PackMode m) {
   backupMode_ = m;
   if (m == bmIncremental) setArchiveFlag_ = true;
 }
 
-QString TBackupFile::errorText(int code) {
+QString Archive::errorText(int code) {
   switch (code) {
     case beReadFile: return QStringLiteral("Cannot read file");
     case beOverwrite: return QStringLiteral("Overwriting file failed");
@@ -195,7 +195,7 @@ QString TBackupFile::errorText(int code) {
   return QString();
 }
 
-uint32_t TBackupFile::toDosDateTime(const QDateTime& t) {
+uint32_t Archive::toDosDateTime(const QDateTime& t) {
   if (!t.isValid()) return 0;
   QDateTime l = t.toLocalTime();
   QDate d = l.date();
@@ -214,14 +214,14 @@ uint32_t TBackupFile::toDosDateTime(const QDateTime& t) {
   return (date << 16) | time;
 }
 
-QDateTime TBackupFile::fromDosDateTime(uint32_t dos) {
+QDateTime Archive::fromDosDateTime(uint32_t dos) {
   const QDate d(int(dos >> 25) + 1980, int((dos >> 21) & 15), int((dos >> 16) & 31));
   const QTime t(int((dos >> 11) & 31), int((dos >> 5) & 63), int(dos & 31) * 2);
   if (!d.isValid() || !t.isValid()) return QDateTime();
   return QDateTime(d, t);
 }
 
-QString TBackupFile::volumeName(const QString& archivePath, int volume) {
+QString Archive::volumeName(const QString& archivePath, int volume) {
   const QString ext = QStringLiteral(".%1").arg(volume, 3, 10, QLatin1Char('0'));
   const qsizetype slash = archivePath.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = archivePath.lastIndexOf(QLatin1Char('.'));
@@ -229,7 +229,7 @@ QString TBackupFile::volumeName(const QString& archivePath, int volume) {
   return archivePath + ext;
 }
 
-void TBackupFile::beginRun() {
+void Archive::beginRun() {
   busy_ = true;
   error_ = beNone;
   goOn_ = true;
@@ -238,12 +238,12 @@ void TBackupFile::beginRun() {
   processed_ = 0;
 }
 
-void TBackupFile::setError(int code) {
+void Archive::setError(int code) {
   if (error_ == beNone) error_ = code;
   goOn_ = false;
 }
 
-void TBackupFile::report() {
+void Archive::report() {
   if (error_ == beNone) return;
   if (OnError)
     OnError(*this, error_, errorText(error_));
@@ -251,18 +251,18 @@ void TBackupFile::report() {
     ui::dialogs().message(ui::MsgKind::Error, QString(), errorText(error_), ui::MsgButtons::Ok);
 }
 
-bool TBackupFile::progress(const QString& fileName, qint64 done) {
+bool Archive::progress(const QString& fileName, qint64 done) {
   // An empty archive is done as soon as it starts.
   return progressPercent(
       fileName, total_ <= 0 ? 100 : int(qRound64(double(done) * 100.0 / double(total_))));
 }
 
-bool TBackupFile::progressPercent(const QString& fileName, int percent) {
+bool Archive::progressPercent(const QString& fileName, int percent) {
   if (OnProgress) OnProgress(*this, fileName, percent, goOn_);
   return goOn_;
 }
 
-bool TBackupFile::askDisk(int disk) {
+bool Archive::askDisk(int disk) {
   if (OnNeedDisk) {
     OnNeedDisk(*this, disk, goOn_);
   } else {
@@ -281,7 +281,7 @@ bool TBackupFile::askDisk(int disk) {
 
 class BackupWriter {
  public:
-  BackupWriter(TBackupFile& owner, const QString& archivePath)
+  BackupWriter(Archive& owner, const QString& archivePath)
       : b_(owner), archivePath_(archivePath) {
     zs_ = {};
     zOk_ = deflateInit2(&zs_, zlibLevel(owner.level_), Z_DEFLATED, 15, 8,
@@ -351,11 +351,11 @@ class BackupWriter {
         // A fresh volume always takes at least one block, so a size below
         // the reserve cannot make the run spin through empty volumes.
         if (b_.maxSize_ > 0 && blocksInVolume_ > 0 &&
-            out_->pos() >= b_.maxSize_ - TBackupFile::VolumeReserve) {
+            out_->pos() >= b_.maxSize_ - Archive::VolumeReserve) {
           volumeFull = true;
           break;
         }
-        const qint64 got = src.read(in_, TBackupFile::BlockSize);
+        const qint64 got = src.read(in_, Archive::BlockSize);
         if (got < 0) return fail(beReadFile);
         if (got == 0) break;
         if (!writeBlock(got)) return false;
@@ -372,7 +372,7 @@ class BackupWriter {
           !closeVolume())
         return false;
       if (!b_.askDisk(volume_)) return false;
-      if (!openVolume(TBackupFile::volumeName(archivePath_, volume_))) return false;
+      if (!openVolume(Archive::volumeName(archivePath_, volume_))) return false;
     }
   }
 
@@ -400,28 +400,28 @@ class BackupWriter {
     zs_.next_in = reinterpret_cast<Bytef*>(in_);
     zs_.avail_in = uInt(got);
     zs_.next_out = reinterpret_cast<Bytef*>(packed_);
-    zs_.avail_out = TBackupFile::BlockSize;
+    zs_.avail_out = Archive::BlockSize;
     const int r = deflate(&zs_, Z_FINISH);
     if (r == Z_STREAM_END) {
-      const int32_t n = TBackupFile::BlockSize - int32_t(zs_.avail_out);
+      const int32_t n = Archive::BlockSize - int32_t(zs_.avail_out);
       return writeInt(n) && write(packed_, n);
     }
     if (r == Z_OK || r == Z_BUF_ERROR) return writeInt(-int32_t(got)) && write(in_, got);
     return fail(beCompression);
   }
 
-  TBackupFile& b_;
+  Archive& b_;
   QString archivePath_;
   std::unique_ptr<QFileDevice> out_;
   int volume_ = 1;
   int blocksInVolume_ = 0;
   z_stream zs_;
   bool zOk_ = false;
-  char in_[TBackupFile::BlockSize];
-  char packed_[TBackupFile::BlockSize];
+  char in_[Archive::BlockSize];
+  char packed_[Archive::BlockSize];
 };
 
-bool TBackupFile::Backup(const QStringList& fileSpecs, const QString& archivePath) {
+bool Archive::pack(const QStringList& fileSpecs, const QString& archivePath) {
   if (busy_) return false;
   beginRun();
 
@@ -501,7 +501,7 @@ class BackupReader {
     qint64 written = 0;  // bytes of this member so far
   };
 
-  explicit BackupReader(TBackupFile& owner) : b_(owner) {
+  explicit BackupReader(Archive& owner) : b_(owner) {
     zs_ = {};
     zOk_ = inflateInit(&zs_) == Z_OK;
   }
@@ -554,7 +554,7 @@ class BackupReader {
       int32_t n;
       if (!readInt(n)) return fail(beInvalidArchive);
       if (n == 0) return true;
-      if (n < -TBackupFile::BlockSize || n > TBackupFile::BlockSize) return fail(beInvalidArchive);
+      if (n < -Archive::BlockSize || n > Archive::BlockSize) return fail(beInvalidArchive);
       const qint64 len = n < 0 ? -qint64(n) : qint64(n);
       if (len > size_ - in_.pos()) return fail(beInvalidArchive);
       if (sink.kind == Skip) {
@@ -575,7 +575,7 @@ class BackupReader {
         sink.memory.append(data, outLen);
         continue;
       }
-      const TBackupFile::Limits& limits = b_.limits_;
+      const Archive::Limits& limits = b_.limits_;
       if ((limits.memberBytes >= 0 && sink.written + outLen > limits.memberBytes) ||
           (limits.totalBytes >= 0 && b_.processed_ + outLen > limits.totalBytes))
         return fail(beInvalidArchive);
@@ -615,19 +615,19 @@ class BackupReader {
     zs_.next_in = reinterpret_cast<Bytef*>(packed_);
     zs_.avail_in = uInt(len);
     zs_.next_out = reinterpret_cast<Bytef*>(plain_);
-    zs_.avail_out = TBackupFile::BlockSize;
+    zs_.avail_out = Archive::BlockSize;
     if (inflate(&zs_, Z_FINISH) != Z_STREAM_END) return false;
-    outLen = TBackupFile::BlockSize - qint64(zs_.avail_out);
+    outLen = Archive::BlockSize - qint64(zs_.avail_out);
     return true;
   }
 
-  TBackupFile& b_;
+  Archive& b_;
   QFile in_;
   qint64 size_ = 0;
   z_stream zs_;
   bool zOk_ = false;
-  char packed_[TBackupFile::BlockSize];
-  char plain_[TBackupFile::BlockSize];
+  char packed_[Archive::BlockSize];
+  char plain_[Archive::BlockSize];
 };
 
 namespace {
@@ -671,7 +671,7 @@ bool isNextDisk(const QByteArray& name, int& disk, QString& digits) {
 
 }  // namespace
 
-bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolder) {
+bool Archive::unpack(const QString& archivePath, const QString& targetFolder) {
   if (busy_) return false;
   if (!QFileInfo(archivePath).isFile()) return false;
   beginRun();
@@ -804,7 +804,7 @@ bool TBackupFile::Restore(const QString& archivePath, const QString& targetFolde
   return error_ == beNone && goOn_;
 }
 
-bool TBackupFile::ReadArchiveInfo(const QString& archivePath, QStringList* list, QString& title) {
+bool Archive::ReadArchiveInfo(const QString& archivePath, QStringList* list, QString& title) {
   title.clear();
   total_ = 0;
   count_ = 0;
