@@ -1,6 +1,7 @@
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/Recompute.h"
 #include "core/datamodule/DayTableOps.h"
@@ -78,7 +79,8 @@ class WindowInputBlock : public QObject {
 
 DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
                  QWidget* parent)
-    : QMainWindow(parent), dm_(dm), lifecycle_(dm, *this), dayFiles_(dm, lifecycle_.workspace(), *this) {
+    : QMainWindow(parent), dm_(dm), lifecycle_(dm.context(), dm, *this),
+      dayFiles_(dm.context(), dm, lifecycle_.workspace(), *this) {
   setObjectName(QStringLiteral("Zelk30"));
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
@@ -112,7 +114,7 @@ DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::Lifecyc
   dm_.setView(this);
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsDays(), 0); }); };
-  zelk::state().captionsChanged = [this] { showCaptions(); };
+  dm_.context().captionsChanged = [this] { showCaptions(); };
   zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
 }
@@ -121,7 +123,7 @@ DayWindow::~DayWindow() {
   // Deleting the children moves the focus: nothing of this window may hear it.
   disconnect(foodGridFocus_);
   dayFiles_.summary().setSummaryTabShown = nullptr;
-  zelk::state().captionsChanged = nullptr;
+  dm_.context().captionsChanged = nullptr;
   dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
 }
@@ -218,7 +220,7 @@ void DayWindow::setGridColumns() {
   const QList<db::TableModel::Column> dishes = {{QStringLiteral("饭菜名称"), QStringLiteral("菜肴名称")},
                                                 {QStringLiteral("餐别"), QString()},
                                                 {QStringLiteral("用量"), QString()}};
-  const zelk::Captions& c = zelk::state().captions;
+  const zelk::Captions& c = dm_.context().captions;
   const QList<db::TableModel::Column> foods = {{QStringLiteral("Name"), QStringLiteral("菜肴配料")},
                                                {QStringLiteral("用量"), c.amountColumnTitle},
                                                {nutrients::dayField(1), c.energyColumnTitle},
@@ -232,7 +234,7 @@ void DayWindow::setGridColumns() {
 }
 
 void DayWindow::showCaptions() {
-  const zelk::Captions& c = zelk::state().captions;
+  const zelk::Captions& c = dm_.context().captions;
   status_->showCaptions(c);
   if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
   meals_->setViewCaption(c.mealCaption);
@@ -289,13 +291,13 @@ void DayWindow::runLongCommand(const std::function<void()>& command) {
 void DayWindow::TabControl1Change(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
-    grids_->selectTab(zelk::state().currentTab);
+    grids_->selectTab(dm_.context().currentTab);
     return;
   }
   // An editor open on the day left never shows over the next one.
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
-  zelk::state().workMode = workModeMemory_;
+  dm_.context().workMode = workModeMemory_;
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
@@ -312,7 +314,7 @@ void DayWindow::Timer_formControlTimer() {
 }
 
 void DayWindow::FocusEntryGrid() {
-  QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  QTableView* grid = dm_.context().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
   grid->setFocus();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
   const int row = std::max(0, grid->currentIndex().row());
@@ -362,7 +364,7 @@ void DayWindow::clearCharts() { results_->ClearCharts(); }
 void DayWindow::showResultsPage(int page) { showResultsTabQuietly(page); }
 
 int DayWindow::resultsDays() {
-  if (!zelk::state().onSummaryTab()) return 1;
+  if (!dm_.context().onSummaryTab()) return 1;
   return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
 }
 
@@ -453,7 +455,7 @@ void DayWindow::pressAllFoodsButton() { meals_->pressAllFoods(); }
 
 // ---- results::ResultsHost ---------------------------------------------------------
 
-QString DayWindow::tabCaption(int tab) const { return zelk::TabCaption(tab); }
+QString DayWindow::tabCaption(int tab, bool labelMode) const { return zelk::TabCaption(labelMode, tab); }
 
 bool DayWindow::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
 

@@ -5,8 +5,9 @@
 // side buttons, status bar); its start, close and workspace logic lives in
 // zelk::MainLifecycle and zelk::Workspace, which it drives from its events.
 // No exception leaves an event handler: each is reported and the event ends.
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayGridView.h"
+#include "core/meals/DayCategories.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/workspace/MainLifecycle.h"
 #include "core/workspace/MainWindowView.h"
@@ -59,6 +60,10 @@ class DayWindow : public QMainWindow,
   // False when the creation could not set up the program: it is to end.
   bool created() const { return created_; }
   zelk::MainLifecycle& lifecycle() { return lifecycle_; }
+  // The categories of the current day's foods behind the category buttons.
+  const zelk::meals::DayCategoryList& dayCategories() const { return dayCategories_; }
+  // Panel5: 1 while the calculator's result goes into the amount.
+  int calculatorToAmount() const { return calculatorToAmount_; }
   zelk::Workspace& workspace() { return lifecycle_.workspace(); }
   zelk::DayFiles& dayFiles() { return dayFiles_; }
 
@@ -269,7 +274,7 @@ class DayWindow : public QMainWindow,
   void pressAllFoodsButton() override;
 
   // ---- results::ResultsHost --------------------------------------------------
-  QString tabCaption(int tab) const override;
+  QString tabCaption(int tab, bool labelMode) const override;
   bool allFoodsPressed() const override;
   std::array<bool, 3> extraMealsShown() const override;
   void collectDayCategories() override;
@@ -346,6 +351,8 @@ class DayWindow : public QMainWindow,
   QMenu* moveDishMenu_ = nullptr;
   QAction* excelImport_ = nullptr;
   int workModeMemory_ = zelk::RecipeMode;
+  zelk::meals::DayCategoryList dayCategories_;
+  int calculatorToAmount_ = 0;  // Panel5: the calculator's result goes into the amount
   int topHeight_ = results::ResultsArea::kReducedHeight;
   bool created_ = false;
   bool shownOnce_ = false;

@@ -5,7 +5,8 @@
 // entry on. Also the grid's ellipsis buttons, its editors and hints.
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
@@ -175,16 +176,16 @@ void DayWindow::installDishEntry() {
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
 bool DayWindow::canStartDish() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = dm_.context();
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
     SelectMeal(kBreakfast);
     return false;
   }
-  if (st.onSummaryTab() || !st.recipeMode()) return false;
+  if (ctx.onSummaryTab() || !ctx.recipeMode()) return false;
   if (!zelk::CanEnterFood(dm_)) return false;
-  if (st.captions.mealCaption == kWholeDay) {
+  if (ctx.captions.mealCaption == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
     SelectMealAndDishes(kBreakfast);
@@ -220,8 +221,8 @@ void DayWindow::DBGrid_MDblClick() {
 void DayWindow::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    if (st.onSummaryTab() || !st.recipeMode()) return;
+    zelk::AppContext& ctx = dm_.context();
+    if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
     if (!dishes.isOpen() || dishes.isEmpty()) return;
     // The name was written by the grid (its change event gave the dish its
@@ -269,7 +270,7 @@ void DayWindow::DBGrid1KeyPress(int key) {
 
 void DayWindow::foodGridKey(int column, int key) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = dm_.context();
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
@@ -278,15 +279,15 @@ void DayWindow::foodGridKey(int column, int key) {
     }
     if (!zelk::CanEnterFood(dm_)) return;
     // The summary shows read-only rows: nothing typed there may reach the day.
-    if (st.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
-        key == kEnter && !st.onSummaryTab())
+    if (dm_.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
+        key == kEnter && !ctx.onSummaryTab())
       runTypedFoodLookup();
-    st.flags.ignoreNextGridKey = 0;
+    dm_.flags.ignoreNextGridKey = 0;
   });
 }
 
 void DayWindow::runTypedFoodLookup() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = dm_.context();
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
@@ -295,9 +296,9 @@ void DayWindow::runTypedFoodLookup() {
   dm_.freezeDayGrids();
   try {
     pressAllFoodsButton();
-    st.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
+    ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     // A new row is written at the end of the view.
-    st.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
+    ctx.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
     typed = foods.field(kName).asString();
     const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, typed);
     bool picked = true;
@@ -310,7 +311,7 @@ void DayWindow::runTypedFoodLookup() {
     accepted = result.accepted() && picked;
     if (accepted) {
       enableSaveMenus(true);
-      entry::RestoreDayPositions(dm_, st.dishRecNo, st.foodRecNo);
+      entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
     } else if (!typed.isEmpty()) {
       takeBackTypedName();
     }
@@ -362,8 +363,8 @@ void DayWindow::DBGrid1EditButtonClick() {
 
 void DayWindow::foodEditButton(int column) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    if (st.onSummaryTab()) {
+    zelk::AppContext& ctx = dm_.context();
+    if (ctx.onSummaryTab()) {
       warnOk(kSummaryRefusal);
       return;
     }
@@ -374,7 +375,7 @@ void DayWindow::foodEditButton(int column) {
         selectNameColumn();
         return;
       }
-      st.flags.calculatorToAmount = 1;
+      calculatorToAmount_ = 1;
       std::optional<double> result;
       if (foodEntryWindows_.runCalculator) {
         result = foodEntryWindows_.runCalculator();
@@ -388,11 +389,11 @@ void DayWindow::foodEditButton(int column) {
       if (result) RxCalculator1Change(*result);
       // A cancelled calculator leaves no claim on the amount: the free
       // calculator of the menu must never write into it.
-      st.flags.calculatorToAmount = 0;
+      calculatorToAmount_ = 0;
       return;
     }
-    const QString view = st.captions.mealCaption;
-    if (st.labelMode) {
+    const QString view = ctx.captions.mealCaption;
+    if (ctx.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);
         SelectMeal(kWholeDay);
@@ -406,8 +407,8 @@ void DayWindow::foodEditButton(int column) {
 }
 
 void DayWindow::RxCalculator1Change(double result) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.calculatorToAmount != 1) return;
+  zelk::AppContext& ctx = dm_.context();
+  if (calculatorToAmount_ != 1) return;
   zelk::Reported([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
@@ -419,7 +420,7 @@ void DayWindow::RxCalculator1Change(double result) {
     const QString text = QString::number(rounded, 'g', 15);
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!st.onSummaryTab() && model && model->rowCount() > 0) {
+    if (!ctx.onSummaryTab() && model && model->rowCount() > 0) {
       db::Table& foods = model->table();
       const int row = foods.state() == db::State::Insert ? model->rowCount() - 1
                                                          : std::max(0, model->currentRow());
@@ -434,7 +435,7 @@ void DayWindow::RxCalculator1Change(double result) {
       }
     }
   });
-  st.flags.calculatorToAmount = 0;
+  calculatorToAmount_ = 0;
 }
 
 // The grid gives a new row to type into: below the last row, and on an
@@ -445,7 +446,7 @@ bool DayWindow::appendFoodRow() {
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!model || zelk::state().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+    if (!model || dm_.context().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
       return;
     db::Table& foods = model->table();
     if (!foods.isOpen() || foods.state() == db::State::Insert) return;

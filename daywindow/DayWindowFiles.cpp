@@ -4,7 +4,8 @@
 // time one of these menus opens. The commands themselves are zelk::DayFiles.
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -111,7 +112,7 @@ void DayWindow::buildFileMenu() {
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
             &QAction::triggered, this, [this, &files] {
               runLongCommand([&] {
-                if (zelk::state().saveMode == 0 && !currentDayHasRows())
+                if (dm_.context().saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
                   files.saveOtherModeOrMeal(true);
@@ -123,7 +124,7 @@ void DayWindow::buildFileMenu() {
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
               [this, &files] {
                 runLongCommand([&] {
-                  if (zelk::state().saveMode != 0 && !currentDayHasRows())
+                  if (dm_.context().saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
                     files.saveAs();
@@ -142,7 +143,7 @@ void DayWindow::buildFileMenu() {
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
           this, &DayWindow::N47Click);
   connect(operations, &QMenu::aboutToShow, this,
-          [this] { fileAction("N47")->setVisible(!zelk::state().labelMode); });
+          [this] { fileAction("N47")->setVisible(!dm_.context().labelMode); });
 }
 
 void DayWindow::PopupMenu_FilePopup() {
@@ -158,34 +159,34 @@ void DayWindow::PopupMenu_FilePopup() {
 }
 
 bool DayWindow::currentDayHasRows() {
-  const zelk::ZelkState& st = zelk::state();
-  if (st.onSummaryTab()) return true;
+  const zelk::AppContext& ctx = dm_.context();
+  if (ctx.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
-  return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+  return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
 }
 
 // The day shown has nothing of its own, but other days of the week are
 // unsaved: the week is saved under a name, as from a day with rows.
 void DayWindow::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
-  dayFiles_.SaveDayAs(zelk::state().currentTab, zelk::kKindWeek);
+  dayFiles_.SaveDayAs(dm_.context().currentTab, zelk::kKindWeek);
 }
 
 void DayWindow::Checked_SaveMunu() {
-  const zelk::ZelkState& st = zelk::state();
-  const bool weekMode = st.saveMode != 0;
-  if (st.onSummaryTab()) {
+  const zelk::AppContext& ctx = dm_.context();
+  const bool weekMode = ctx.saveMode != 0;
+  if (ctx.onSummaryTab()) {
     enableSaveMenus(true);
     if (dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty()) CaptionMealSaveMenus();
   } else {
     // The meal shown may hide the day's rows; the day and the week are
     // still there to be saved.
-    db::Table& shown = st.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
+    db::Table& shown = ctx.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
     const bool mealRows = shown.isOpen() && !shown.isEmpty();
-    const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+    const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
     // Saving the day writes it also when its rows were all deleted since
     // it was loaded: its own change mark keeps "保存" on.
-    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(st.currentTab));
+    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(ctx.currentTab));
     enableSaveMenus(dayRows);
     const bool anyChanged = workspace().AnyDayChanged();
     const bool week = dayRows || anyChanged;  // the items that save the week
@@ -201,7 +202,7 @@ void DayWindow::Checked_SaveMunu() {
       for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setEnabled(false);
   }
 
-  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions();
+  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions(dm_.context());
   fileAction("N_Save1")->setText(c.save);
   fileAction("N0_LSave")->setText(c.saveAs);
   fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));
@@ -210,11 +211,11 @@ void DayWindow::Checked_SaveMunu() {
   const QString other = weekMode ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
   fileAction("N1_LSave1")->setText(other);
   fileAction("N2_LSave1")->setText(other);
-  saveOtherMenu_->menuAction()->setVisible(!st.labelMode);
+  saveOtherMenu_->menuAction()->setVisible(!ctx.labelMode);
 }
 
 void DayWindow::CaptionMealSaveMenus() {
-  const bool label = zelk::state().labelMode;
+  const bool label = dm_.context().labelMode;
   const QString pressed = meals_->pressedMeal();
   const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
   for (const SaveItemNames& n : kSaveItems) {
@@ -235,7 +236,7 @@ void DayWindow::enableSaveMenus(bool enabled) {
   // The clearing items of the grid and operations menus go with them.
   for (const char* name : {"N2_AllDelete", "N1_DelAll"})
     if (QAction* a = fileAction(name)) a->setEnabled(enabled);
-  if (zelk::state().labelMode)
+  if (dm_.context().labelMode)
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
@@ -248,7 +249,7 @@ void DayWindow::N_ResetClick() {
       return;
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
     zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
-    zelk::state().restartFlag = QStringLiteral("88");
+    dm_.context().restartFlag = QStringLiteral("88");
     close();
   });
 }

@@ -5,7 +5,8 @@
 // switch that changed it.
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
@@ -50,9 +51,8 @@ class DayGridsFrozen {
   db::TableFreeze foods_;
 };
 
-QString currentDayName() {
-  const zelk::ZelkState& st = zelk::state();
-  return st.prefixOfTab(st.currentTab) + QString::number(st.currentTab);
+QString currentDayName(const zelk::AppContext& ctx) {
+  return ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void DayWindow::connectMealArea() {
   QAction* quit = fileMenu_->findChild<QAction*>(QStringLiteral("N28"));
   fileMenu_->insertAction(quit, excelImport_);
   connect(fileMenu_, &QMenu::aboutToShow, this,
-          [this] { excelImport_->setVisible(!zelk::state().labelMode); });
+          [this] { excelImport_->setVisible(!dm_.context().labelMode); });
 }
 
 // ---- meals ------------------------------------------------------------------
@@ -114,25 +114,25 @@ void DayWindow::enableMoveDishItems(const std::array<bool, 6>& enabled, int coun
 
 void DayWindow::SelectMeal(const QString& meal) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = dm_.context();
     struct Rest {
-      zelk::BusyFlags& f;
+      zelk::DataModuleFlags& f;
       ~Rest() {
         f.refresh = 0;
         f.summaryBuild = 0;
       }
-    } rest{st.flags};
-    st.flags.refresh = 1;
+    } rest{dm_.flags};
+    dm_.flags.refresh = 1;
     showOptionsPage();
     DayGridsFrozen frozen(dm_);
     zelk::FilterFoodsByMeal(dm_, meal);
-    if (st.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
-    st.captions.mealCaption = meal;
-    st.notifyCaptions();
+    if (ctx.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
+    ctx.captions.mealCaption = meal;
+    ctx.notifyCaptions();
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
     zelk::RefilterDayTables(dm_, 0, 0);
-    refreshResults(st.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+    refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
   });
 }
 
@@ -204,19 +204,19 @@ void DayWindow::CenterResultsPage() { results_->CenterResultsPage(); }
 
 void DayWindow::SaveExtraMealState() {
   zelk::Reported([&] {
-    const zelk::ZelkState& st = zelk::state();
+    const zelk::AppContext& ctx = dm_.context();
     const std::array<bool, 3> shown = extraMealsShown();
-    const QString iniPath = zelk::WorkspaceIniPath();
+    const QString iniPath = zelk::WorkspaceIniPath(dm_.context());
     if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
     // A day without entries takes the program-wide default.
-    if (!st.onSummaryTab() && !zelk::meals::DayHasEntries(st.currentTab))
+    if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
       zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
   });
 }
 
 void DayWindow::RestoreExtraMealButtons() {
   zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
+    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(dm_.context()));
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
     LayoutExtraMealButtons();
@@ -239,22 +239,22 @@ void DayWindow::PageControl1Change(int page) {
     return;
   }
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = dm_.context();
     if (anyEntryWindowOpen()) closeEntryWindows();
     CollectDayCategories();
     ShowCategoryButtons();
-    zelk::FlagGuard filling(st.flags.categoryFill);
-    if (st.onSummaryTab())
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
+    if (ctx.onSummaryTab())
       workspace().OpenSummaryTables(kWorking, kSummaryName);
     else
-      workspace().OpenExistingDayTables(kWorking, currentDayName());
+      workspace().OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
     meals_->pressAllFoods();
     showWholeDay(0);
   });
 }
 
 void DayWindow::ClearDayCategories() {
-  zelk::state().dayCategories.fill(QString());
+  dayCategories_.fill(QString());
   meals_->pressAllFoods();
 }
 
@@ -264,11 +264,11 @@ void DayWindow::CollectDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
-  zelk::state().dayCategories = zelk::meals::CollectCategories(dm_.dayFoods());
+  dayCategories_ = zelk::meals::CollectCategories(dm_.dayFoods());
 }
 
 void DayWindow::ShowCategoryButtons() {
-  const zelk::meals::DayCategoryList& list = zelk::state().dayCategories;
+  const zelk::meals::DayCategoryList& list = dayCategories_;
   int shown = 0;
   for (int i = 0; i < zelk::meals::kCategoryButtons; ++i) {
     if (list[size_t(i)].isEmpty()) continue;
@@ -291,27 +291,27 @@ void DayWindow::FilterFoodsByCategory(const QString& category) {
 
 void DayWindow::FlatButton0Click() {
   zelk::Reported([&] {
-    zelk::FlagGuard filling(zelk::state().flags.categoryFill);
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
     showWholeDay(0);
   });
 }
 
 void DayWindow::FlatButton1Click(int index) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = dm_.context();
     const QString category = meals_->categoryButton(index)->text();
     DayGridsFrozen frozen(dm_);
-    zelk::FlagGuard filling(st.flags.categoryFill);
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
     meals_->pressMeal(kWholeDay);
-    st.captions.mealCaption = kWholeDay;
-    st.notifyCaptions();
+    ctx.captions.mealCaption = kWholeDay;
+    ctx.notifyCaptions();
     bool opened = false;
     int days = 1;
-    if (st.onSummaryTab()) {
+    if (ctx.onSummaryTab()) {
       opened = workspace().OpenSummaryTables(kWorking, kSummaryName);
       days = resultsDays();
     } else {
-      opened = workspace().OpenExistingDayTables(kWorking, currentDayName());
+      opened = workspace().OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
     }
     showResultsTabQuietly(0);
     if (opened) {
@@ -337,12 +337,11 @@ void DayWindow::showWorkModeLook(bool recipeMode) {
 
 void DayWindow::SwitchWorkMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.flags.entryState = 4;
+    zelk::AppContext& ctx = dm_.context();
     if (anyEntryWindowOpen()) closeEntryWindows();
-    if (st.recipeMode()) {
-      zelk::WriteDishEntryMode();
-      zelk::ReadDishEntryMode();
+    if (ctx.recipeMode()) {
+      zelk::WriteDishEntryMode(dm_.context());
+      zelk::ReadDishEntryMode(dm_.context());
       SetIngredientListMode();
       zelk::WriteWorkMode(0);
       side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
@@ -351,7 +350,7 @@ void DayWindow::SwitchWorkMode() {
       zelk::WriteWorkMode(1);
       side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
     }
-    workModeMemory_ = st.workMode;
+    workModeMemory_ = ctx.workMode;
     side_->button(QStringLiteral("SpeedButton_Move"))->update();
     FocusEntryGrid();
   });
@@ -360,19 +359,19 @@ void DayWindow::SwitchWorkMode() {
 void DayWindow::N_Mode1Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
-  if (!zelk::state().recipeMode()) SwitchWorkMode();
+  if (!dm_.context().recipeMode()) SwitchWorkMode();
 }
 
 void DayWindow::N_Mode2Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
-  if (zelk::state().recipeMode()) SwitchWorkMode();
+  if (dm_.context().recipeMode()) SwitchWorkMode();
 }
 
 void DayWindow::SetRecipeMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.workMode = zelk::RecipeMode;
+    zelk::AppContext& ctx = dm_.context();
+    ctx.workMode = zelk::RecipeMode;
     QTableView* dishGrid = grids_->dishGrid();
     if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
       dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
@@ -380,13 +379,13 @@ void DayWindow::SetRecipeMode() {
     showWorkModeLook(true);
     {
       // The dish table's scroll handler leaves the foods alone meanwhile.
-      zelk::FlagGuard building(st.flags.refresh);
-      if (st.onSummaryTab()) {
+      zelk::FlagGuard building(dm_.flags.refresh);
+      if (ctx.onSummaryTab()) {
         meals_->pressMeal(kWholeDay);
         zelk::UnfilterDayTables(dm_);
         return;
       }
-      const QString view = st.captions.mealCaption;
+      const QString view = ctx.captions.mealCaption;
       if (view != kWholeDay) {
         db::Table& dishes = dm_.DBTable_MCY0;
         db::Table& foods = dm_.DBTable_CY0;
@@ -405,16 +404,16 @@ void DayWindow::SetRecipeMode() {
 
 void DayWindow::SetIngredientListMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.workMode = zelk::IngredientListMode;
+    zelk::AppContext& ctx = dm_.context();
+    ctx.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
     side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
-    const QString view = st.captions.mealCaption;
+    const QString view = ctx.captions.mealCaption;
     if (meals_->pressedMeal() == kWholeDay || view == kWholeDay || view.isEmpty()) {
       if (meals_->pressedMeal() == kWholeDay) {
-        st.captions.mealCaption = kWholeDay;
-        st.notifyCaptions();
+        ctx.captions.mealCaption = kWholeDay;
+        ctx.notifyCaptions();
       }
       zelk::UnfilterDayTables(dm_);
     } else {
@@ -440,16 +439,16 @@ void DayWindow::InitWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
     SetRecipeMode();
   } else {
-    zelk::state().captions.mealCaption = kBreakfast;
-    zelk::state().notifyCaptions();
+    dm_.context().captions.mealCaption = kBreakfast;
+    dm_.context().notifyCaptions();
     SetIngredientListMode();
     HideDishPanel(true);
   }
-  workModeMemory_ = zelk::state().workMode;
+  workModeMemory_ = dm_.context().workMode;
 }
 
 void DayWindow::ApplyWorkMode() {
-  if (zelk::state().recipeMode())
+  if (dm_.context().recipeMode())
     SetRecipeMode();
   else
     SetIngredientListMode();

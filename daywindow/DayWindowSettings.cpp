@@ -4,7 +4,8 @@
 // meal buttons, the menus and the timers.
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -28,8 +29,8 @@
 namespace {
 
 // The weight basis panel shows a value once the current day has settings.
-bool workspaceHasNoSettings() {
-  const QString panel = zelk::state().captions.statusPanels[0].trimmed();
+bool workspaceHasNoSettings(const zelk::AppContext& ctx) {
+  const QString panel = ctx.captions.statusPanels[0].trimmed();
   return panel.isEmpty() || panel == QStringLiteral("重量属性:");
 }
 
@@ -63,7 +64,7 @@ void DayWindow::buildSettingsMenu() {
 void DayWindow::PopupMenu_szPopup() {
   // The label method has no person to describe.
   if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
-    person->setVisible(!zelk::state().labelMode);
+    person->setVisible(!dm_.context().labelMode);
 }
 
 void DayWindow::N_RYSZClick(int tag) {
@@ -85,12 +86,12 @@ void DayWindow::openSettingsForWorkspace(int page) {
   // A window cancelled over a day without settings would come back with
   // every activation, the one its own closing brings first: the day takes
   // the default settings instead, as when the window is not to open.
-  if (!accepted && !zelk::state().onSummaryTab() && workspaceHasNoSettings() && dm_.writeDefaultSettings)
+  if (!accepted && !dm_.context().onSummaryTab() && workspaceHasNoSettings(dm_.context()) && dm_.writeDefaultSettings)
     dm_.writeDefaultSettings();
 }
 
 bool DayWindow::OpenSettingsWindow(int menuTag) {
-  if (zelk::state().onSummaryTab()) {
+  if (dm_.context().onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
     return false;
@@ -101,7 +102,7 @@ bool DayWindow::OpenSettingsWindow(int menuTag) {
     bool& open;
     ~Closed() { open = false; }
   } closed{settingsOpen_};
-  SettingsDialog form(&dm_, settingsWindowHooks(), menuTag, this);
+  SettingsDialog form(dm_.context(), &dm_, settingsWindowHooks(), menuTag, this);
   const int result = runSettings_ ? runSettings_(form) : form.exec();
   return result == QDialog::Accepted;
 }
@@ -118,9 +119,9 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
     if (!changed) return;
     // The other mode keeps its days in files of its own prefix: the one
     // product tab, or the first day, is shown from those.
-    zelk::ZelkState& st = zelk::state();
-    if (layout.labelMode) st.currentTab = 0;
-    grids_->selectTab(st.currentTab);
+    zelk::AppContext& ctx = dm_.context();
+    if (layout.labelMode) ctx.currentTab = 0;
+    grids_->selectTab(ctx.currentTab);
     workspace().ShowDayTab(0);
   };
   h.showReferenceValues = [this] { results_->ShowReferenceValues(); };
@@ -129,7 +130,7 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
   h.refreshWholeDay = [this] { showWholeDay(0); };
   h.switchWorkMode = [this] { SwitchWorkMode(); };
   h.setSaveItemCaption = [this](const QString& caption) {
-    zelk::state().captions.otherModeSaveItem = caption;
+    dm_.context().captions.otherModeSaveItem = caption;
     if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))) other->setText(caption);
   };
   // The switch's look and the marks of the meal's food rows in one step,
@@ -144,7 +145,7 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
   h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.
-    const QString m = zelk::state().labelMode ? QStringLiteral("全日") : meal;
+    const QString m = dm_.context().labelMode ? QStringLiteral("全日") : meal;
     meals_->pressMeal(m);
     SelectMeal(m);
   };

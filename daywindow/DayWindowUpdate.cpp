@@ -2,7 +2,8 @@
 // panels and the information windows of the help menu.
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
@@ -80,7 +81,7 @@ void DayWindow::N21Click() {
 }
 
 void DayWindow::N41Click() {
-  info::AboutWindow w(this);
+  info::AboutWindow w(dm_.context().versionText, this);
   runInfo(w);
 }
 
@@ -104,7 +105,7 @@ void DayWindow::recomputeAfterPanel(const QList<int>& days, const QString& meal,
       meals_->pressMeal(meal);
       SelectMeal(meal);
     }
-    zelk::MarkChanged();
+    zelk::MarkChanged(dm_.context());
   });
 }
 
@@ -113,11 +114,11 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
   const QString meal = meals_->pressedMeal();
   switch (panel) {
     case 0: {
-      const QString shown = p::WeightBasisShown();
+      const QString shown = p::WeightBasisShown(dm_.context());
       WeightBasisPanel w(this, shown);
       w.apply = [&] {
         BarProgress bar(w.progress);
-        const QList<int> days = p::ApplyWeightBasis(&dm_, w.basis(), w.changed() && w.basis() != shown);
+        const QList<int> days = p::ApplyWeightBasis(dm_.context(), &dm_, w.basis(), w.changed() && w.basis() != shown);
         results_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -125,13 +126,13 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
       break;
     }
     case 1: {
-      const int shown = p::DinersShown();
+      const int shown = p::DinersShown(dm_.context());
       DinersPanel w(this, shown);
       w.apply = [&] {
         const int diners = w.spinEdit->value();
         if (diners == shown) return;
         BarProgress bar(w.progress);
-        const QList<int> days = p::ApplyDiners(&dm_, diners, true);
+        const QList<int> days = p::ApplyDiners(dm_.context(), &dm_, diners, true);
         results_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -141,9 +142,9 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
     case 2: {
       SaveModePanel w(this, p::SaveModeShown());
       w.apply = [&] {
-        p::ApplySaveMode(&dm_, w.mode());
+        p::ApplySaveMode(dm_.context(), &dm_, w.mode());
         if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1")))
-          other->setText(zelk::state().captions.otherModeSaveItem);
+          other->setText(dm_.context().captions.otherModeSaveItem);
       };
       runPanel(w);
       break;
@@ -152,7 +153,7 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
       const p::AutoUpdateChoice shown = p::AutoUpdateShown();
       AutoUpdatePanel w(this, shown.on, shown.server);
       w.apply = [&] {
-        p::ApplyAutoUpdate({w.on(), w.server()});
+        p::ApplyAutoUpdate(dm_.context(), {w.on(), w.server()});
         updates_->setAutoUpdate(w.on());
       };
       runPanel(w);

@@ -1,6 +1,7 @@
 #include "daywindow/MainStatusBar.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "core/evaluation/IntakePercent.h"
 
-#include "core/ZelkState.h"
 #include "core/calc/CalcRounding.h"
 #include "core/intake/Person.h"
 
@@ -148,10 +147,5 @@ std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page) {
   return bars;
 }
 
-void storeReferencePercents(const IntakePercentPage& page) {
-  auto& out = zelk::state().referencePercents;
-  out.fill(0);
-  for (int k = 0; k < kCount && k < int(out.size()); ++k) out[k] = page.percents[k];
-}
 
 }  // namespace evaluation

@@ -1,6 +1,6 @@
 #include "core/settings/Settings.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/routines/UnitsAndText.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -89,13 +89,13 @@ bool WriteDishEntryMode(bool firstButtonDown) {
                         firstButtonDown);
 }
 
-bool WriteDishEntryMode() { return WriteDishEntryMode(state().captions.dishEntryFirstButtonDown); }
+bool WriteDishEntryMode(const AppContext& ctx) { return WriteDishEntryMode(ctx.captions.dishEntryFirstButtonDown); }
 
-bool ReadDishEntryMode() {
+bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
       ini::readBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
-  state().captions.dishEntryFirstButtonDown = first;
-  state().notifyCaptions();
+  ctx.captions.dishEntryFirstButtonDown = first;
+  ctx.notifyCaptions();
   return first;
 }
 
@@ -107,13 +107,13 @@ int ReadWorkMode() {
   return ini::readInt(opt(), QStringLiteral("MDbBox"), QStringLiteral("MDBase"), 1);
 }
 
-int ReadSaveMode() {
+int ReadSaveMode(AppContext& ctx) {
   const int mode = ini::readInt(opt(), kOption, QStringLiteral("SaveDefault"), 0);
-  state().saveMode = mode;
+  ctx.saveMode = mode;
   if (mode == 0 || mode == 1) {
-    state().captions.statusPanels[2] =
+    ctx.captions.statusPanels[2] =
         mode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-    state().notifyCaptions();
+    ctx.notifyCaptions();
   }
   return mode;
 }
@@ -134,16 +134,16 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
   return ini::readInt(opt(), section, key, defaultValue);
 }
 
-int ReadDinersAndMealRatios() {
+int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt();
   const int diners = ini::readInt(path, kDiners, kInt, 1);
-  Captions& c = state().captions;
+  Captions& c = ctx.captions;
   for (int i = 0; i < 3; ++i) {
     const QString share = ini::readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
     c.mealRatioPanels[size_t(i)] = share + kPercentSuffix;
     c.recommendedMealShares[size_t(i)] = share + kPercentSuffix;
   }
-  state().notifyCaptions();
+  ctx.notifyCaptions();
   return diners;
 }
 
@@ -179,27 +179,27 @@ int ReadIniWorks(const QString& iniPath) {
   return ini::readInt(iniPath, kZElkOption, QStringLiteral("Works"), 11);
 }
 
-QString WorkspaceIniPath(int n) {
-  return winpath::resolve(QStringLiteral("Working\\") + state().prefixOfTab(n) +
+QString WorkspaceIniPath(const AppContext& ctx, int n) {
+  return winpath::resolve(QStringLiteral("Working\\") + ctx.prefixOfTab(n) +
                           QString::number(n) + QStringLiteral(".ini"));
 }
 
-QString WorkspaceIniPath() { return WorkspaceIniPath(state().currentTab); }
+QString WorkspaceIniPath(const AppContext& ctx) { return WorkspaceIniPath(ctx, ctx.currentTab); }
 
-int ReadWorkspaceDiners(int n) { return ini::readInt(WorkspaceIniPath(n), kDiners, kInt, 1); }
+int ReadWorkspaceDiners(const AppContext& ctx, int n) { return ini::readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1); }
 
 int ReadWorkspaceWorks(int n) {
   return ReadIniWorks(
       winpath::resolve(QStringLiteral("Working\\Zelk") + QString::number(n) + QStringLiteral(".ini")));
 }
 
-void MarkChanged() {
-  WriteSaveAlter(QStringLiteral("1"), state().saveMode != 0 ? 10 : state().currentTab);
+void MarkChanged(const AppContext& ctx) {
+  WriteSaveAlter(QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
 }
 
-QString EnsureWeightUnit(const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings) {
-  QString unit = ReadWeightUnit(WorkspaceIniPath());
+  QString unit = ReadWeightUnit(WorkspaceIniPath(ctx));
   if (!unit.isEmpty()) return unit;
   const QString text = QStringLiteral("请按如下选择 进行计算设置：\n\n"
                                       "点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n");
@@ -210,7 +210,7 @@ QString EnsureWeightUnit(const std::function<void()>& openSettingsFirstPage,
   } else if (writeDefaultSettings) {
     writeDefaultSettings();
   }
-  return ReadWeightUnit(WorkspaceIniPath());
+  return ReadWeightUnit(WorkspaceIniPath(ctx));
 }
 
 QString UsKeyboardLayoutName() { return QStringLiteral("00000409"); }
@@ -220,16 +220,16 @@ QString KeyboardLayoutName(int primary, int sub) {
   return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-void InitWorkspaceIni(int n) {
-  const QString ws = WorkspaceIniPath(n);
+void InitWorkspaceIni(AppContext& ctx, int n) {
+  const QString ws = WorkspaceIniPath(ctx, n);
   const QString options = opt();
-  Captions& c = state().captions;
+  Captions& c = ctx.captions;
 
   ini::writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
   ini::writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
   ini::writeString(ws, kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
 
-  const int diners = ReadDinersAndMealRatios();
+  const int diners = ReadDinersAndMealRatios(ctx);
   ini::writeInt(ws, kDiners, kInt, diners);
   c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners);
 
@@ -273,14 +273,14 @@ void InitWorkspaceIni(int n) {
   for (int i = 0; i < 3; ++i)
     ini::writeString(ws, kMealRatios, ratioKey(i),
                      TextBefore(c.mealRatioPanels[size_t(i)], QLatin1Char(' ')));
-  state().notifyCaptions();
+  ctx.notifyCaptions();
 }
 
-void RefreshWorkspaceStatus() {
-  const QString ws = WorkspaceIniPath();
-  Captions& c = state().captions;
+void RefreshWorkspaceStatus(AppContext& ctx) {
+  const QString ws = WorkspaceIniPath(ctx);
+  Captions& c = ctx.captions;
 
-  if (state().onSummaryTab())
+  if (ctx.onSummaryTab())
     c.statusPanels[1] =
         countCaption(QStringLiteral(" 汇总人数:"), ini::readInt(ws, QStringLiteral("总人数"),
                                                                QStringLiteral("HZRS"), 1));
@@ -299,7 +299,7 @@ void RefreshWorkspaceStatus() {
 
   if (ini::readInt(ws, kMethod, kInt, 0) == 0)
     ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(), kMethod, kInt, 2));
-  state().notifyCaptions();
+  ctx.notifyCaptions();
 }
 
 }  // namespace zelk

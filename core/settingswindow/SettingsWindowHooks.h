@@ -4,7 +4,7 @@
 // the recomputation of days, the work mode, the extra-meal buttons and
 // panels, the update timer, the save menu and the entry grid it hands back
 // to. Captions that other code shows (status panels, grid column titles,
-// energy captions, recommended meal shares) go into zelk::state().captions
+// energy captions, recommended meal shares) go into the context's captions
 // instead. Every hook is optional; an unset hook does nothing.
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "core/workspace/Workspace.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
@@ -23,7 +24,7 @@ const QString kWorking = QStringLiteral("Working\\");
 const QString kTemp = QStringLiteral("Temp_\\");
 const QString kSummaryName = QStringLiteral("Zelk7");
 
-QString tabName(int tab) { return state().prefixOfTab(tab) + QString::number(tab); }
+QString tabName(const AppContext& ctx, int tab) { return ctx.prefixOfTab(tab) + QString::number(tab); }
 
 // Whether the table's file holds rows, whatever filter its view has: a
 // second component on the same file is cheap and leaves the cursor and the
@@ -87,24 +88,24 @@ class PairFreeze {
 
 }  // namespace
 
-QString TabCaption(int tab) {
-  if (state().labelMode && tab != 7) return QStringLiteral("产品名称");
+QString TabCaption(bool labelMode, int tab) {
+  if (labelMode && tab != 7) return QStringLiteral("产品名称");
   static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
                                           " 周四", " 周五", " 周六", "汇总"};
   return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
 }
 
-void ResetStatusCaptions() {
-  Captions& c = state().captions;
+void ResetStatusCaptions(AppContext& ctx) {
+  Captions& c = ctx.captions;
   c.statusPanels[0] = QStringLiteral(" 重量属性:");
   c.statusPanels[1] = QStringLiteral(" 就餐人数:");
   c.statusPanels[2] = QStringLiteral(" 保存模式:");
   c.statusPanels[4] = QStringLiteral(" 文件路径:");
-  state().notifyCaptions();
+  ctx.notifyCaptions();
 }
 
-void ShowDefaultUnitCaptions() {
-  Captions& c = state().captions;
+void ShowDefaultUnitCaptions(AppContext& ctx) {
+  Captions& c = ctx.captions;
   const QString options = OptionsIniPath();
   QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
   if (weight.isEmpty()) weight = QStringLiteral("g");
@@ -116,12 +117,13 @@ void ShowDefaultUnitCaptions() {
   c.energyResultCaption2 = QStringLiteral("能 量(") + energy + QLatin1Char(')');
   c.statusPanels[1] = QStringLiteral(" 就餐人数: ") +
                       QString::number(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
-  state().notifyCaptions();
+  ctx.notifyCaptions();
 }
 
 bool FlagSet(int value) { return value == 1 || value == 111; }
 
-Workspace::Workspace(DataModule& dm, MainWindowView& view) : dm_(dm), view_(view) {}
+Workspace::Workspace(AppContext& ctx, DataModule& dm, MainWindowView& view)
+    : ctx_(ctx), dm_(dm), view_(view) {}
 
 bool Workspace::OpenDayTables(const QString& folder, const QString& name) {
   if (!EnsureAppFolder(folder)) {
@@ -195,9 +197,9 @@ void Workspace::CloseDayTables() {
 }
 
 int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
-  ZelkState& st = state();
-  const int t = st.currentTab;
-  if (!OpenDayTables(folder, tabName(t))) return 1;
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
+  if (!OpenDayTables(folder, tabName(ctx_, t))) return 1;
   if (t == 7)
     view_.bindGridsToSummary();
   else
@@ -206,7 +208,7 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   if (!holdsRows(dishes)) {
     view_.clearCharts();
     dm_.view().showOptionsPage();
-    if (st.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
+    if (ctx.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
     ShowFileCaption();
     return 0;
   }
@@ -219,29 +221,29 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
 }
 
 void Workspace::ShowFileCaption() {
-  ZelkState& st = state();
-  st.captions.windowCaption = st.baseCaption;
-  const QString& path = st.dayFilePaths[size_t(st.currentTab)];
+  AppContext& ctx = ctx_;
+  ctx.captions.windowCaption = ctx.baseCaption;
+  const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
   if (!path.isEmpty()) {
-    st.captions.windowCaption = winpath::fileName(path);
+    ctx.captions.windowCaption = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from
     // it in letter case, and the extension is the one the file has.
-    const QString file = path + (st.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
-    st.captions.statusPanels[4] = QStringLiteral(" 文件路径: ") + winpath::findCaseInsensitive(file);
+    const QString file = path + (ctx.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
+    ctx.captions.statusPanels[4] = QStringLiteral(" 文件路径: ") + winpath::findCaseInsensitive(file);
   }
-  st.notifyCaptions();
+  ctx.notifyCaptions();
 }
 
 void Workspace::TabControl1Change(int tab) {
-  state().currentTab = tab;
+  ctx_.currentTab = tab;
   ShowDayTab(0);
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.focusEntryGrid();
 }
 
 void Workspace::ShowDayTab(int refreshFlag) {
-  ZelkState& st = state();
-  const int t = st.currentTab;
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
   dm_.clearPendingDishRename();
   if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
   view_.applyWorkMode();
@@ -251,8 +253,8 @@ void Workspace::ShowDayTab(int refreshFlag) {
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
       view_.pressWholeDayButton();
-      st.captions.mealCaption = kWholeDay;
-      st.notifyCaptions();
+      ctx.captions.mealCaption = kWholeDay;
+      ctx.notifyCaptions();
       view_.setIngredientListMode();
       view_.showEntryControls(false);
       if (OpenSummaryTables(kWorking, kSummaryName)) {
@@ -260,50 +262,50 @@ void Workspace::ShowDayTab(int refreshFlag) {
         view_.collectDayCategories();
         view_.refreshResults(ReadWorkspaceWorks(7));
         view_.setFoodNameColumnsEditable(false);
-        st.flags.resultsSwitch = 0;
+        dm_.flags.resultsSwitch = 0;
       }
       ShowFileCaption();
       if (!holdsRows(dm_.DBTable_MCY7)) {
-        st.captions.windowCaption = st.baseCaption;
+        ctx.captions.windowCaption = ctx.baseCaption;
         view_.clearCharts();
         dm_.view().showOptionsPage();
       } else {
-        st.captions.windowCaption = winpath::fileName(st.dayFilePaths[7]);
+        ctx.captions.windowCaption = winpath::fileName(ctx.dayFilePaths[7]);
       }
-      st.notifyCaptions();
+      ctx.notifyCaptions();
     } else {
       LoadCurrentDay(kWorking, refreshFlag);
       view_.restoreExtraMealButtons();
       view_.setFoodNameColumnsEditable(true);
     }
-    if (winpath::exists(kWorking + tabName(t) + QStringLiteral(".ini")))
-      RefreshWorkspaceStatus();
+    if (winpath::exists(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")))
+      RefreshWorkspaceStatus(ctx_);
     else
-      ResetStatusCaptions();
-    view_.setPageTitles(SetPageTitles(TabCaption(t), t == 7));
+      ResetStatusCaptions(ctx_);
+    view_.setPageTitles(SetPageTitles(TabCaption(ctx_.labelMode, t), t == 7));
   }
 }
 
 bool Workspace::DayHasData(int n) {
-  if (!winpath::exists(kWorking + tabName(n) + QStringLiteral("_M.dat"))) return false;
+  if (!winpath::exists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
   UnfilterDayTables(dm_);
   if (n == 7) {
     OpenSummaryTables(kWorking, kSummaryName);
     return holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7);
   }
-  OpenExistingDayTables(kWorking, tabName(n));
+  OpenExistingDayTables(kWorking, tabName(ctx_, n));
   return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
 }
 
 bool Workspace::DayHasRows(int n) {
   // The label mode's one tab has its own prefix, so the day prefix serves
   // both modes.
-  if (!OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(n))) return false;
+  if (!OpenExistingDayTables(kWorking, ctx_.dayPrefix() + QString::number(n))) return false;
   return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
 }
 
 int Workspace::CountDaysWithData() {
-  const QString prefix = state().dayPrefix();
+  const QString prefix = ctx_.dayPrefix();
   UnfilterDayTables(dm_);
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
@@ -312,7 +314,7 @@ int Workspace::CountDaysWithData() {
         OpenExistingDayTables(kWorking, name) && holdsRows(dm_.DBTable_MCY0))
       ++count;
   }
-  const int t = state().currentTab;
+  const int t = ctx_.currentTab;
   if (t == 7)
     OpenSummaryTables(kWorking, kSummaryName);
   else
@@ -321,7 +323,7 @@ int Workspace::CountDaysWithData() {
 }
 
 bool Workspace::AnyDayChanged() const {
-  if (state().saveMode != 0) return FlagSet(ReadSaveAlter(10));
+  if (ctx_.saveMode != 0) return FlagSet(ReadSaveAlter(10));
   for (int n = 0; n <= 6; ++n)
     if (FlagSet(ReadSaveAlter(n))) return true;
   return false;
@@ -342,7 +344,7 @@ bool Workspace::OpenScratchTables(const QString& folder, const QString& prefix) 
 }
 
 bool Workspace::EmptyScratchTables() {
-  const QString prefix = state().dayPrefix();
+  const QString prefix = ctx_.dayPrefix();
   try {
     for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
                                std::pair<db::Table*, QString>{&dm_.DBSave_CY, prefix + QStringLiteral("_S.Dat")}}) {
@@ -361,7 +363,7 @@ bool Workspace::EmptyScratchTables() {
 }
 
 bool Workspace::EmptyDayTables(int n) {
-  const QString name = tabName(n);
+  const QString name = tabName(ctx_, n);
   struct One {
     db::Table& table;
     QString file;
@@ -398,12 +400,12 @@ void Workspace::PostPendingEdits() {
 }
 
 void Workspace::deleteAll() {
-  ZelkState& st = state();
-  const int t = st.currentTab;
-  const QString note = st.dayFilePaths[size_t(t)].isEmpty() ? QString()
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
+  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty() ? QString()
                                                            : QStringLiteral("（不删除对应的磁盘文件）");
-  const QString question = st.labelMode ? QStringLiteral("要清空产品名称列表吗？")
-                                        : QStringLiteral("要清除周") + WeekdayName(true) +
+  const QString question = ctx.labelMode ? QStringLiteral("要清空产品名称列表吗？")
+                                        : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
                                               QStringLiteral("工作区全部食物吗？");
   if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
                             ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
@@ -413,8 +415,8 @@ void Workspace::deleteAll() {
   if (t == 7)
     OpenSummaryTables(kWorking, kSummaryName);
   else
-    OpenDayTables(kWorking, tabName(t));
-  st.dayFilePaths[size_t(t)].clear();
+    OpenDayTables(kWorking, tabName(ctx_, t));
+  ctx.dayFilePaths[size_t(t)].clear();
   ShowFileCaption();
   view_.collectDayCategories();
   try {
@@ -423,7 +425,7 @@ void Workspace::deleteAll() {
     ui::error(e.text());
   }
   view_.clearResultPanels();
-  if (st.saveMode != 0)
+  if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
   else
     WriteSaveAlter(QStringLiteral("0"), t);

@@ -5,7 +5,7 @@
 // on demand with two breakfast food rows each (大米 100 g, 鸡蛋 50 g) whose
 // values are stale, so that a recomputation shows. The data module's day
 // tables are bound to the current tab.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/datamodule/DayTableOps.h"
@@ -35,11 +35,11 @@ class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  zelk::AppContext ctx;
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    zelk::state().captions.mealCaption = QStringLiteral("早餐");
+    ctx.captions.mealCaption = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     ASSERT_TRUE(zelk::RestoreArchive(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
                                      QStringLiteral("Temp_\\")));
@@ -49,7 +49,7 @@ class SettingsWindowTest : public ::testing::Test {
                                      QStringLiteral("谷类及制品")),
                         dmtest::food(QStringLiteral("11001"), QStringLiteral("鸡蛋"), {{0, 74}, {1, 144}},
                                      QStringLiteral("蛋类及制品"))});
-    dm = std::make_unique<DataModule>();
+    dm = makeDataModule(ctx);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
@@ -57,18 +57,17 @@ class SettingsWindowTest : public ::testing::Test {
 
   void TearDown() override {
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
 
-  QString workspace(int tab) const { return zelk::WorkspaceIniPath(tab); }
+  QString workspace(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
 
   // Day tab n with the settings a new day gets from Options.ini, in g,
   // Kcal and net weight, and, unless empty,
   // two food rows.
   void makeDay(int tab, int diners, bool withRows = true) {
-    const QString base = zelk::state().prefixOfTab(tab) + QString::number(tab);
+    const QString base = ctx.prefixOfTab(tab) + QString::number(tab);
     const QString ws = workspace(tab);
-    zelk::InitWorkspaceIni(tab);  // the person of Options.ini, as a new day gets it
+    zelk::InitWorkspaceIni(ctx, tab);  // the person of Options.ini, as a new day gets it
     ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
     ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
     ini::writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Int"), QStringLiteral("0"));
@@ -86,14 +85,14 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   void selectTab(int tab) {
-    zelk::state().currentTab = tab;
+    ctx.currentTab = tab;
     ASSERT_TRUE(dm->openWorkspace(tab));
   }
 
   // The energy of the day's rice row (per diner).
   double riceEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), zelk::state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"), ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("大米")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();

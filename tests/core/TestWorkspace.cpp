@@ -1,6 +1,7 @@
 // The week workspace after a start on the built-in data: day tables made on
 // a tab change, the summary pair, failed opens, the caption and file-path
 // text, the day counts, clearing a tab and the scratch tables.
+#include "tests/support/TestContext.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
@@ -63,7 +64,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   ASSERT_FALSE(exists("Working/Zelk3_s.dat"));
   ws().TabControl1Change(3);
 
-  EXPECT_EQ(zelk::state().currentTab, 3);
+  EXPECT_EQ(ctx().currentTab, 3);
   ASSERT_TRUE(exists("Working/Zelk3_s.dat"));
   ASSERT_TRUE(exists("Working/Zelk3_M.dat"));
   EXPECT_EQ(dm().DBTable_CY0.fieldDefs(), layouts::dayFoodFields());
@@ -77,7 +78,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   EXPECT_EQ(view().titles[0], QStringLiteral(" 周三每人每日营养素摄入量"));
   // No settings file yet: with no settings window the defaults are written.
   EXPECT_TRUE(exists("Working/Zelk3.ini"));
-  EXPECT_EQ(zelk::state().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+  EXPECT_EQ(ctx().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
 }
 
 TEST_F(WorkspaceTest, DayWithDishesShowsTheWholeDay) {
@@ -92,7 +93,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   restart();
   setOpt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("4"));
   start();
-  EXPECT_TRUE(zelk::state().labelMode);
+  EXPECT_TRUE(ctx().labelMode);
   EXPECT_TRUE(exists("Working/Yybq0_s.dat"));
   ws().TabControl1Change(7);
   EXPECT_TRUE(exists("Working/Zelk7_M.dat"));
@@ -101,7 +102,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   EXPECT_TRUE(dm().DBTable_MCY7.isOpen());
   for (const char* call : {"bindSummary", "listMode", "entryControls:0", "refresh:11", "clearCharts"})
     EXPECT_TRUE(view().called(QString::fromUtf8(call))) << call;
-  EXPECT_EQ(zelk::state().captions.mealCaption, QStringLiteral("全日"));
+  EXPECT_EQ(ctx().captions.mealCaption, QStringLiteral("全日"));
   EXPECT_EQ(view().titles[0], QStringLiteral("平均每人每日营养素摄入量"));
 }
 
@@ -121,7 +122,7 @@ TEST_F(WorkspaceTest, AFileThatWillNotOpenIsReportedWithItsCode) {
 }
 
 TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& st = ctx();
   ws().ShowFileCaption();
   EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
   EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径:"));
@@ -164,7 +165,7 @@ TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
   EXPECT_FALSE(ws().AnyDayChanged());
   zelk::WriteSaveAlter(QStringLiteral("1"), 4);
   EXPECT_TRUE(ws().AnyDayChanged());
-  zelk::state().saveMode = 1;
+  ctx().saveMode = 1;
   EXPECT_FALSE(ws().AnyDayChanged());
   zelk::WriteSaveAlter(QStringLiteral("1"), 10);
   EXPECT_TRUE(ws().AnyDayChanged());
@@ -195,7 +196,7 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     if (!c.labelMode) {
       fillDay(c.tab);
     }
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& st = ctx();
     st.currentTab = c.tab;
     ASSERT_TRUE(c.tab == 7 ? ws().OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))
                            : ws().OpenDayTables(kWorking, name));
@@ -231,7 +232,7 @@ TEST_F(WorkspaceTest, ATableThatWillNotEmptyKeepsTheUnsavedWeek) {
   messagesExpected = true;
   fillDay(2);
   fillDay(5);
-  zelk::state().currentTab = 2;
+  ctx().currentTab = 2;
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("Working/Zelk2_M.dat"))));
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk2_M.dat"), "damaged"));
   dialogs().answer(ui::MsgResult::Yes);

@@ -1,6 +1,6 @@
 // The day record window while a long day file is restored: the rows bar of
 // the status line shows how far it got and goes away when it ends.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayWindow.h"
 #include "tests/core/DayFileForge.h"
@@ -17,6 +17,7 @@ namespace {
 
 class OpenProgressTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   QTemporaryDir regDir;
   QByteArray oldRegistry;
@@ -27,9 +28,8 @@ class OpenProgressTest : public ::testing::Test {
   void SetUp() override {
     oldRegistry = qgetenv("ZELK_REGISTRY");
     qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-    zelk::state() = zelk::ZelkState{};
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<DataModule>();
+    dm = std::make_unique<DataModule>(ctx);
     zelk::LifecycleHooks hooks;
     hooks.startProgram = [](const QString&) { return true; };
     window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
@@ -42,7 +42,6 @@ class OpenProgressTest : public ::testing::Test {
     if (window) window->hide();
     window.reset();
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
     if (oldRegistry.isEmpty())
       qunsetenv("ZELK_REGISTRY");
     else
