@@ -113,7 +113,7 @@ struct LookupFolder {
     if (!layouts::createTable(layouts::Layout::QueryList, QStringLiteral("SdbFile"),
                               QStringLiteral("ListCx.dat")))
       return;
-    ctx.captions.mealCaption = QStringLiteral("早餐");
+    ctx.meal = QStringLiteral("早餐");
     dm = std::make_unique<DataModule>(ctx);
     dm->foodNames = builtInNames();
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));

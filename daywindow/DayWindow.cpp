@@ -1,15 +1,15 @@
 #include "daywindow/DayWindow.h"
 
-#include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/Recompute.h"
-#include "core/datamodule/DayTableOps.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
@@ -114,7 +114,7 @@ DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::Lifecyc
   dm_.setView(this);
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsDays(), 0); }); };
-  dm_.context().captionsChanged = [this] { showCaptions(); };
+  dm_.context().shownChanged = [this] { showCaptions(); };
   zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
 }
@@ -123,7 +123,7 @@ DayWindow::~DayWindow() {
   // Deleting the children moves the focus: nothing of this window may hear it.
   disconnect(foodGridFocus_);
   dayFiles_.summary().setSummaryTabShown = nullptr;
-  dm_.context().captionsChanged = nullptr;
+  dm_.context().shownChanged = nullptr;
   dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
 }
@@ -220,7 +220,7 @@ void DayWindow::setGridColumns() {
   const QList<db::TableModel::Column> dishes = {{QStringLiteral("饭菜名称"), QStringLiteral("菜肴名称")},
                                                 {QStringLiteral("餐别"), QString()},
                                                 {QStringLiteral("用量"), QString()}};
-  const zelk::Captions& c = dm_.context().captions;
+  const DayCaptions c = DayCaptions::of(dm_.context().shown);
   const QList<db::TableModel::Column> foods = {{QStringLiteral("Name"), QStringLiteral("菜肴配料")},
                                                {QStringLiteral("用量"), c.amountColumnTitle},
                                                {nutrients::dayField(1), c.energyColumnTitle},
@@ -234,10 +234,11 @@ void DayWindow::setGridColumns() {
 }
 
 void DayWindow::showCaptions() {
-  const zelk::Captions& c = dm_.context().captions;
+  const zelk::AppContext& ctx = dm_.context();
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   status_->showCaptions(c);
   if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
-  meals_->setViewCaption(c.mealCaption);
+  meals_->setViewCaption(ctx.meal);
   for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) {
     m->setColumnTitle(1, c.amountColumnTitle);
     m->setColumnTitle(2, c.energyColumnTitle);

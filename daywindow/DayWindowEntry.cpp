@@ -6,7 +6,6 @@
 #include "daywindow/DayWindow.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
@@ -185,7 +184,7 @@ bool DayWindow::canStartDish() {
   }
   if (ctx.onSummaryTab() || !ctx.recipeMode()) return false;
   if (!zelk::CanEnterFood(dm_)) return false;
-  if (ctx.captions.mealCaption == kWholeDay) {
+  if (ctx.meal == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
     SelectMealAndDishes(kBreakfast);
@@ -392,7 +391,7 @@ void DayWindow::foodEditButton(int column) {
       calculatorToAmount_ = 0;
       return;
     }
-    const QString view = ctx.captions.mealCaption;
+    const QString view = ctx.meal;
     if (ctx.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);

@@ -127,8 +127,8 @@ void DayWindow::SelectMeal(const QString& meal) {
     DayGridsFrozen frozen(dm_);
     zelk::FilterFoodsByMeal(dm_, meal);
     if (ctx.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
-    ctx.captions.mealCaption = meal;
-    ctx.notifyCaptions();
+    ctx.meal = meal;
+    ctx.notifyShown();
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
     zelk::RefilterDayTables(dm_, 0, 0);
@@ -303,8 +303,8 @@ void DayWindow::FlatButton1Click(int index) {
     DayGridsFrozen frozen(dm_);
     zelk::FlagGuard filling(dm_.flags.categoryFill);
     meals_->pressMeal(kWholeDay);
-    ctx.captions.mealCaption = kWholeDay;
-    ctx.notifyCaptions();
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
     bool opened = false;
     int days = 1;
     if (ctx.onSummaryTab()) {
@@ -385,7 +385,7 @@ void DayWindow::SetRecipeMode() {
         zelk::UnfilterDayTables(dm_);
         return;
       }
-      const QString view = ctx.captions.mealCaption;
+      const QString view = ctx.meal;
       if (view != kWholeDay) {
         db::Table& dishes = dm_.DBTable_MCY0;
         db::Table& foods = dm_.DBTable_CY0;
@@ -409,11 +409,11 @@ void DayWindow::SetIngredientListMode() {
     HideDishPanel(true);
     showWorkModeLook(false);
     side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
-    const QString view = ctx.captions.mealCaption;
+    const QString view = ctx.meal;
     if (meals_->pressedMeal() == kWholeDay || view == kWholeDay || view.isEmpty()) {
       if (meals_->pressedMeal() == kWholeDay) {
-        ctx.captions.mealCaption = kWholeDay;
-        ctx.notifyCaptions();
+        ctx.meal = kWholeDay;
+        ctx.notifyShown();
       }
       zelk::UnfilterDayTables(dm_);
     } else {
@@ -439,8 +439,8 @@ void DayWindow::InitWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
     SetRecipeMode();
   } else {
-    dm_.context().captions.mealCaption = kBreakfast;
-    dm_.context().notifyCaptions();
+    dm_.context().meal = kBreakfast;
+    dm_.context().notifyShown();
     SetIngredientListMode();
     HideDishPanel(true);
   }

@@ -5,11 +5,11 @@
 #include "daywindow/DayWindow.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
@@ -29,10 +29,7 @@
 namespace {
 
 // The weight basis panel shows a value once the current day has settings.
-bool workspaceHasNoSettings(const zelk::AppContext& ctx) {
-  const QString panel = ctx.captions.statusPanels[0].trimmed();
-  return panel.isEmpty() || panel == QStringLiteral("重量属性:");
-}
+bool workspaceHasNoSettings(const zelk::AppContext& ctx) { return !ctx.shown.weightBasisKnown(); }
 
 }  // namespace
 
@@ -129,9 +126,10 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
   // shows its progress in its own bar.
   h.refreshWholeDay = [this] { showWholeDay(0); };
   h.switchWorkMode = [this] { SwitchWorkMode(); };
-  h.setSaveItemCaption = [this](const QString& caption) {
-    dm_.context().captions.otherModeSaveItem = caption;
-    if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))) other->setText(caption);
+  h.setSaveItemMode = [this](int saveMode) {
+    dm_.context().shown.otherModeSaveItemFor = saveMode;
+    if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1")))
+      other->setText(DayCaptions::otherModeSaveItemFor(saveMode));
   };
   // The switch's look and the marks of the meal's food rows in one step,
   // as a click on the switch does.

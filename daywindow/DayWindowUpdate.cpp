@@ -1,9 +1,11 @@
 // The day record window's side of the update check, the status-bar option
+
+
 // panels and the information windows of the help menu.
 #include "daywindow/DayWindow.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
+#include "daywindow/DayCaptions.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
@@ -144,7 +146,7 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
       w.apply = [&] {
         p::ApplySaveMode(dm_.context(), &dm_, w.mode());
         if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1")))
-          other->setText(dm_.context().captions.otherModeSaveItem);
+          other->setText(DayCaptions::of(dm_.context().shown).otherModeSaveItem);
       };
       runPanel(w);
       break;

@@ -30,8 +30,8 @@ int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const Whol
                  const ResultsHooks& r, int checkFlag) {
   call(v.freezeGrids);
   call(v.pressWholeDayButton);
-  ctx.captions.mealCaption = kWholeDay;
-  ctx.notifyCaptions();
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
   call(v.unfilterDayTables);
   const int days = ctx.onSummaryTab() ? summaryDivisor(v.summaryWorks, v.countDaysWithData) : 1;
   refreshResults(flags, r, days, checkFlag);
@@ -41,9 +41,8 @@ int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const Whol
 
 void initWorkspaceInis(zelk::AppContext& ctx, int saveMode, int currentTab,
                        const std::function<void(int tab)>& initWorkspaceIni) {
-  if (saveMode == 0) ctx.captions.statusPanels[2] = QStringLiteral("保存模式: 当日数据");
-  else if (saveMode == 1) ctx.captions.statusPanels[2] = QStringLiteral("保存模式: 一周数据");
-  ctx.notifyCaptions();
+  if (saveMode == 0 || saveMode == 1) ctx.shown.saveMode.show(saveMode);
+  ctx.notifyShown();
   if (!initWorkspaceIni) return;
   if (saveMode != 0) {
     for (int tab = 0; tab <= 6; ++tab) initWorkspaceIni(tab);

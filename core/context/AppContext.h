@@ -5,7 +5,7 @@
 // one in main() (a test makes its own) and hands it by reference to the
 // data module, the workspace, the day files and the windows; nothing reaches
 // it through a global.
-#include "core/context/Captions.h"
+#include "core/context/ShownValues.h"
 
 #include <QString>
 #include <array>
@@ -48,9 +48,20 @@ struct AppContext {
   int dishRecNo = 0;
   int foodRecNo = 0;
 
-  Captions captions;
-  // Called after captions changed, so a shown window can refresh them.
-  std::function<void()> captionsChanged;
+  // The meal the entry and the results work on: "全日" for the whole day.
+  QString meal;
+  // Meal + dish name of the dish being entered.
+  QString dishLink;
+  // [ButtonMov] Default1: the dish entry method (true: first button down).
+  bool dishEntryFirstButtonDown = true;
+  // The meal energy ratios of the settings ("25～30 ％", "40 ％", "30～35 ％")
+  // and the recommended shares the meal energy page shows.
+  std::array<QString, 3> mealRatios;
+  std::array<QString, 3> recommendedShares;
+
+  ShownValues shown;
+  // Called after shown values changed, so a shown window can refresh them.
+  std::function<void()> shownChanged;
 
   bool onSummaryTab() const { return currentTab == 7; }
   bool recipeMode() const { return workMode == RecipeMode; }
@@ -58,8 +69,8 @@ struct AppContext {
   // always uses "Zelk".
   QString dayPrefix() const { return labelMode ? QStringLiteral("Yybq") : QStringLiteral("Zelk"); }
   QString prefixOfTab(int tab) const { return tab == 7 ? QStringLiteral("Zelk") : dayPrefix(); }
-  void notifyCaptions() const {
-    if (captionsChanged) captionsChanged();
+  void notifyShown() const {
+    if (shownChanged) shownChanged();
   }
 };
 

@@ -244,7 +244,7 @@ void DataModule::DBTable_MCY0NameChange(db::Field) {
     view().canEnterFood();
     if (ctx.onSummaryTab()) return;
 
-    const QString currentMeal = ctx.captions.mealCaption;
+    const QString currentMeal = ctx.meal;
     QString oldLink = text(dishes, kLink);
     if (oldLink.isEmpty()) oldLink = currentMeal + newName;
     QString meal = text(dishes, kMeal);

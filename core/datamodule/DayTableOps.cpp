@@ -103,16 +103,16 @@ void FilterFoodRows(DataModule& dm) {
   const AppContext& ctx = dm.context();
   if (ctx.recipeMode()) {
     dm.DBTable_CY0.applyFilter(linkFilter(text(dm.DBTable_MCY0, kLink)));
-  } else if (ctx.captions.mealCaption == kWholeDay) {
+  } else if (ctx.meal == kWholeDay) {
     dm.DBTable_CY0.applyFilter(db::Filter::all());
   } else {
-    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, ctx.captions.mealCaption));
+    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, ctx.meal));
   }
 }
 
 void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
   const AppContext& ctx = dm.context();
-  const QString meal = ctx.captions.mealCaption;
+  const QString meal = ctx.meal;
   const db::Filter byMeal = db::Filter::equals(kMeal, meal);
   if (ctx.onSummaryTab()) {
     if (meal != kWholeDay) {
@@ -161,7 +161,7 @@ bool AddMealRecipeRow(DataModule& dm) {
   AppContext& ctx = dm.context();
   db::Table& dishes = dm.DBTable_MCY0;
   if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return false;
-  const QString meal = ctx.captions.mealCaption;
+  const QString meal = ctx.meal;
   QString name = meal + QStringLiteral("食谱");
   dm.flags.resultsSwitch = 1;
   if (!ctx.recipeMode()) {
@@ -198,7 +198,7 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
   db::Table& dishes = dm.DBTable_MCY0;
   db::Table& foods = dm.DBTable_CY0;
   const bool appendMode = mode == QStringLiteral("2");
-  const QString meal = ctx.captions.mealCaption;
+  const QString meal = ctx.meal;
 
   BarScope bar(progress);
   PairFreeze freeze(dishes, foods);
@@ -247,8 +247,8 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
       dishes.setFiltered(false);
       foods.setFiltered(false);
     }
-    ctx.captions.linkCaption = meal + dishName;
-    ctx.notifyCaptions();
+    ctx.dishLink = meal + dishName;
+    ctx.notifyShown();
     if (foods.isOpen() && !foods.isEmpty()) foods.last();
     if (appendMode && !text(dishes, kDishName).isEmpty()) dishes.append();
     else if (!editing(dishes)) dishes.edit();
@@ -303,9 +303,9 @@ void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   db::Field amount = ingredient.field(kAmount);
   if (amount.isNull()) foods.field(kAmount).clear();
   else foods.field(kAmount).setFloat(RoundDecimals(10, factor * amount.asFloat()));
-  foods.setValue(kLink, ctx.captions.linkCaption);
+  foods.setValue(kLink, ctx.dishLink);
   foods.setValue(kCategory, text(ingredient, kCategory3));
-  foods.setValue(kMeal, ctx.captions.mealCaption);
+  foods.setValue(kMeal, ctx.meal);
 }
 
 void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
@@ -363,8 +363,8 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
                           db::Table& foods) {
   AppContext& ctx = dm.context();
   ctx.workMode = RecipeMode;
-  ctx.captions.mealCaption = meal;
-  ctx.notifyCaptions();
+  ctx.meal = meal;
+  ctx.notifyShown();
   // Older files call the midday extra meal "加餐".
   dm.view().pressMealButton(meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal);
   RefilterDayTables(dm, 0, 0);

@@ -3,7 +3,7 @@
 // the meal and dish filters of the day, the meal's pseudo-dish, entering a
 // library dish into a meal with scaling, recomputing all food rows, copying
 // a meal into the scratch tables, and the small list tables. The current
-// meal is the context's captions.mealCaption ("全日" for the whole day), the
+// meal is the context's meal ("全日" for the whole day), the
 // work mode the context's workMode.
 //
 // Engine errors (db::Error) reach the caller unless a routine says it

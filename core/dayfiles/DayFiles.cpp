@@ -370,8 +370,8 @@ SaveResult DayFiles::SaveWeek() {
   } catch (const db::Error&) {
   }
   view_.pressWholeDayButton();
-  ctx.captions.mealCaption = kWholeDay;
-  ctx.notifyCaptions();
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
   if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
     if (!WriteArchive(kKindWeek, ctx.weekFilePath)) return SaveResult::Failed;
     weekFile_ = ctx.weekFilePath;
@@ -382,8 +382,8 @@ SaveResult DayFiles::SaveWeek() {
   if (name.isEmpty()) return SaveResult::Cancelled;
   ctx.weekFilePath = name;
   assignDayPaths(name);
-  ctx.captions.windowCaption = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
-  ctx.notifyCaptions();
+  ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
+  ctx.notifyShown();
   WriteFilePath(folderOf(name));
   if (!WriteArchive(kKindWeek, name)) return SaveResult::Failed;
   weekFile_ = name;
@@ -437,8 +437,8 @@ void DayFiles::saveAs() {
   try {
     UnfilterDayTables(dm_);
     view_.pressWholeDayButton();
-    ctx.captions.mealCaption = kWholeDay;
-    ctx.notifyCaptions();
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
     if (!currentDayHasDishes(dm_)) return;
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
@@ -457,8 +457,8 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
       kind = weekMode ? kKindDay : kKindWeek;
       UnfilterDayTables(dm_);
       view_.pressWholeDayButton();
-      ctx.captions.mealCaption = kWholeDay;
-      ctx.notifyCaptions();
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
       // In week save mode the week's change mark stays until the week is
       // saved: a cancelled or failed day save must not hide it.
       if (!weekMode) {
@@ -896,8 +896,8 @@ bool DayFiles::clearAll() {
   view_.focusEntryGrid();
   view_.closeEntryWindows();
   view_.zoomResults(view_.resultsEnlarged());
-  ctx.captions.windowCaption = ctx.baseCaption;
-  ctx.notifyCaptions();
+  ctx.shown.title = ctx.baseCaption;
+  ctx.notifyShown();
   if (winpath::exists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
     RefreshWorkspaceStatus(ctx_);
   else if (settingsForNewWorkspace)

@@ -113,8 +113,8 @@ void WeekSummary::ShowSummaryFile(const QString& path) {
   ctx.currentTab = 7;
   view_.selectTab(7);
   ctx.dayFilePaths[7] = path;
-  ctx.captions.windowCaption = QFileInfo(path).fileName();
-  ctx.notifyCaptions();
+  ctx.shown.title = QFileInfo(path).fileName();
+  ctx.notifyShown();
 }
 
 bool WeekSummary::EmptySummaryTables() {
@@ -278,8 +278,8 @@ bool WeekSummary::StartWeekSummary(int days) {
   }
   if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
   view_.pressWholeDayButton();
-  ctx.captions.mealCaption = kWholeDay;
-  ctx.notifyCaptions();
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
   if (!EmptySummaryTables()) return false;
   const bool ok = ComputeWeekSummary(days);
   view_.setFoodNameColumnsEditable(false);
@@ -309,8 +309,8 @@ void WeekSummary::buildSummary() {
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
   ctx.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")
                                             : ctx.baseCaption;
-  ctx.captions.windowCaption = ctx.dayFilePaths[7];
-  ctx.notifyCaptions();
+  ctx.shown.title = ctx.dayFilePaths[7];
+  ctx.notifyShown();
   if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
   RefreshWorkspaceStatus(ctx_);
 }

@@ -38,7 +38,7 @@ class ScopedFlag {
 };
 
 QString mealView(const DataModule& dm) {
-  const QString meal = dm.context().captions.mealCaption;
+  const QString meal = dm.context().meal;
   return meal.isEmpty() ? calc::kWholeDay : meal;
 }
 
@@ -114,7 +114,8 @@ void fillIntakeTexts(ResultsModel& m) {
 }
 
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
-  m.energyCaption = cx.dm->context().captions.energyColumnTitle;
+  m.energyCaption = QStringLiteral("能量(") + cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj")) +
+                    QLatin1Char(')');
   References refs{};
   if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
   m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
@@ -153,8 +154,8 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   page = computeMealEnergyPage(in);
   // The recommended shares the settings show ("40 ％").
   for (int i = 0; i < 3; ++i)
-    if (!ctx.captions.recommendedMealShares[size_t(i)].isEmpty())
-      page.recommendedTexts[size_t(i)] = ctx.captions.recommendedMealShares[size_t(i)];
+    if (!ctx.recommendedShares[size_t(i)].isEmpty())
+      page.recommendedTexts[size_t(i)] = ctx.recommendedShares[size_t(i)];
   m.mealEnergy = page;
 
   const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx));

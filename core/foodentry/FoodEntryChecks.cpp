@@ -1,7 +1,6 @@
 #include "core/foodentry/FoodEntryChecks.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "platform/dialogs/Dialogs.h"
@@ -16,8 +15,8 @@ namespace {
 void selectView(DataModule& dm, const QString& meal) {
   dm.view().pressMealButton(meal);
   AppContext& ctx = dm.context();
-  ctx.captions.mealCaption = meal;
-  ctx.notifyCaptions();
+  ctx.meal = meal;
+  ctx.notifyShown();
   RefilterDayTables(dm, 0, 0);
 }
 
@@ -49,11 +48,11 @@ bool AmountInRange(double amount) { return amount >= 0.0 && amount <= kMaxAmount
 bool CanEnterFood(DataModule& dm) {
   const AppContext& ctx = dm.context();
   if (ctx.labelMode) {
-    if (ctx.captions.mealCaption == kWholeDay) return true;
+    if (ctx.meal == kWholeDay) return true;
     selectView(dm, kWholeDay);
     return false;
   }
-  if (ctx.captions.mealCaption != kWholeDay || currentFoodHasMeal(dm)) return true;
+  if (ctx.meal != kWholeDay || currentFoodHasMeal(dm)) return true;
   ui::dialogs().message(ui::MsgKind::Information, QString(), kWholeDayEntryRefused,
                         ui::MsgButtons::Ok);
   selectView(dm, QStringLiteral("早餐"));
@@ -66,8 +65,8 @@ QString GetCurrentMeal(AppContext& ctx, const std::function<bool(const QString& 
   if (pressed)
     for (const QString& m : kMealButtonOrder)
       if (pressed(m)) meal = m;
-  ctx.captions.mealCaption = meal;
-  ctx.notifyCaptions();
+  ctx.meal = meal;
+  ctx.notifyShown();
   return meal;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The checks every entry road of the day record window runs first: whether
 // the current meal view admits a food or dish, and which meal is selected.
-// The meal view is the context's captions.mealCaption ("全日" the whole
+// The meal view is the context's meal ("全日" the whole
 // day), label mode the context's labelMode; the meal buttons are pressed
 // through the data module's DayGridView.
 #include <QString>

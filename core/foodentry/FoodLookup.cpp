@@ -1,7 +1,6 @@
 #include "core/foodentry/FoodLookup.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"

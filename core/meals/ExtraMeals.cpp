@@ -1,7 +1,6 @@
 #include "core/meals/ExtraMeals.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"

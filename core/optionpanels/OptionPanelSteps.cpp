@@ -43,7 +43,7 @@ void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QStrin
     caption();
   }
   caption();
-  ctx.notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ QList<int> ApplyWeightBasis(AppContext& ctx, DataModule* dm, const QString& basi
   const QList<int> days = changed ? DaysToRecompute(ctx) : QList<int>{};
   dropEmptyInis(dm);
   writeToDaysAndOptions(ctx, QStringLiteral("重量属性"), QStringLiteral("Name"), value,
-                        [&] { ctx.captions.statusPanels[0] = QStringLiteral(" 重量属性: ") + value; });
+                        [&] { ctx.shown.weightBasis.show(value); });
   return days;
 }
 
@@ -81,7 +81,7 @@ QList<int> ApplyDiners(AppContext& ctx, DataModule* dm, int diners, bool changed
   const QList<int> days = DaysToRecompute(ctx);
   dropEmptyInis(dm);
   writeToDaysAndOptions(ctx, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners),
-                        [&] { ctx.captions.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners); });
+                        [&] { ctx.shown.showDayDiners(diners); });
   return days;
 }
 
@@ -92,8 +92,8 @@ void ApplySaveMode(AppContext& ctx, DataModule* dm, int mode) {
   WriteOptionInt(kOption, QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
   // Keeps the mode in the state and shows it in status panel 2.
   ReadSaveMode(ctx);
-  ctx.captions.otherModeSaveItem = ctx.saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
-  ctx.notifyCaptions();
+  ctx.shown.otherModeSaveItemFor = ctx.saveMode;
+  ctx.notifyShown();
 }
 
 AutoUpdateChoice AutoUpdateShown() {
@@ -106,9 +106,9 @@ AutoUpdateChoice AutoUpdateShown() {
 
 void ApplyAutoUpdate(AppContext& ctx, const AutoUpdateChoice& c) {
   WriteOptionInt(kOption, QStringLiteral("UpData"), c.on ? 1 : 0);
-  ctx.captions.statusPanels[3] = c.on ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
+  ctx.shown.autoUpdate.show(c.on);
   WriteOptionInt(kOption, QStringLiteral("DataServer"), c.server >= 1 && c.server <= 3 ? c.server : 1);
-  ctx.notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace zelk::panels

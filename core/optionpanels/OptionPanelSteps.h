@@ -3,7 +3,7 @@
 // "确定" is pressed: the weight basis and the diners of the day settings
 // files (all seven days in week save mode, else the current tab's; the
 // label-mode files in label mode) and then Options.ini, the save mode and
-// the automatic update switch. The status captions follow each write. The
+// the automatic update switch. The shown status values follow each write. The
 // recomputation that a changed basis or diner count asks for is the
 // caller's (it needs the window); the days to recompute are given back.
 #include <QList>

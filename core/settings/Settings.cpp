@@ -36,15 +36,6 @@ const QString kPercentSuffix = QStringLiteral(" ％");
 
 QString opt() { return OptionsIniPath(); }
 
-void showEnergyUnit(Captions& c, const QString& unit) {
-  c.energyColumnTitle = QStringLiteral("能量(") + unit + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + unit + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + unit + QLatin1Char(')');
-}
-
-QString countCaption(const QString& caption, int n) {
-  return n > 0 ? caption + QLatin1Char(' ') + QString::number(n) : caption;
-}
 
 }  // namespace
 
@@ -89,13 +80,13 @@ bool WriteDishEntryMode(bool firstButtonDown) {
                         firstButtonDown);
 }
 
-bool WriteDishEntryMode(const AppContext& ctx) { return WriteDishEntryMode(ctx.captions.dishEntryFirstButtonDown); }
+bool WriteDishEntryMode(const AppContext& ctx) { return WriteDishEntryMode(ctx.dishEntryFirstButtonDown); }
 
 bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
       ini::readBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
-  ctx.captions.dishEntryFirstButtonDown = first;
-  ctx.notifyCaptions();
+  ctx.dishEntryFirstButtonDown = first;
+  ctx.notifyShown();
   return first;
 }
 
@@ -111,9 +102,8 @@ int ReadSaveMode(AppContext& ctx) {
   const int mode = ini::readInt(opt(), kOption, QStringLiteral("SaveDefault"), 0);
   ctx.saveMode = mode;
   if (mode == 0 || mode == 1) {
-    ctx.captions.statusPanels[2] =
-        mode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-    ctx.notifyCaptions();
+    ctx.shown.saveMode.show(mode);
+    ctx.notifyShown();
   }
   return mode;
 }
@@ -137,13 +127,12 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
 int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt();
   const int diners = ini::readInt(path, kDiners, kInt, 1);
-  Captions& c = ctx.captions;
   for (int i = 0; i < 3; ++i) {
     const QString share = ini::readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
-    c.mealRatioPanels[size_t(i)] = share + kPercentSuffix;
-    c.recommendedMealShares[size_t(i)] = share + kPercentSuffix;
+    ctx.mealRatios[size_t(i)] = share + kPercentSuffix;
+    ctx.recommendedShares[size_t(i)] = share + kPercentSuffix;
   }
-  ctx.notifyCaptions();
+  ctx.notifyShown();
   return diners;
 }
 
@@ -223,7 +212,7 @@ QString KeyboardLayoutName(int primary, int sub) {
 void InitWorkspaceIni(AppContext& ctx, int n) {
   const QString ws = WorkspaceIniPath(ctx, n);
   const QString options = opt();
-  Captions& c = ctx.captions;
+  ShownValues& shown = ctx.shown;
 
   ini::writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
   ini::writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
@@ -231,7 +220,7 @@ void InitWorkspaceIni(AppContext& ctx, int n) {
 
   const int diners = ReadDinersAndMealRatios(ctx);
   ini::writeInt(ws, kDiners, kInt, diners);
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners);
+  shown.showDayDiners(diners);
 
   // The infant band is kept as "0.5": copy the number, not its integer reading.
   const QString band = ini::readString(options, kAgeBand, kInt).trimmed();
@@ -257,49 +246,47 @@ void InitWorkspaceIni(AppContext& ctx, int n) {
   const QString weightUnit = ReadWeightUnit(options);
   ini::writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(options));
   ini::writeString(ws, kWeightUnit, kName, weightUnit);
-  c.amountColumnTitle = QStringLiteral("用量(") + weightUnit + QLatin1Char(')');
+  shown.weightUnit = weightUnit;
 
   const QString energyUnit = ReadEnergyUnit(options);
   ini::writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(options));
   ini::writeString(ws, kEnergyUnit, kName, energyUnit);
-  showEnergyUnit(c, energyUnit);
+  shown.energyUnit = energyUnit;
 
   const QString attribute = ReadWeightAttribute(options);
   ini::writeString(ws, kWeightAttr, kName, attribute);
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + attribute;
+  shown.weightBasis.show(attribute);
 
   ini::writeInt(ws, kMethod, kInt, ini::readInt(options, kMethod, kInt, 2));
 
   for (int i = 0; i < 3; ++i)
     ini::writeString(ws, kMealRatios, ratioKey(i),
-                     TextBefore(c.mealRatioPanels[size_t(i)], QLatin1Char(' ')));
-  ctx.notifyCaptions();
+                     TextBefore(ctx.mealRatios[size_t(i)], QLatin1Char(' ')));
+  ctx.notifyShown();
 }
 
 void RefreshWorkspaceStatus(AppContext& ctx) {
   const QString ws = WorkspaceIniPath(ctx);
-  Captions& c = ctx.captions;
+  ShownValues& shown = ctx.shown;
 
-  if (ctx.onSummaryTab())
-    c.statusPanels[1] =
-        countCaption(QStringLiteral(" 汇总人数:"), ini::readInt(ws, QStringLiteral("总人数"),
-                                                               QStringLiteral("HZRS"), 1));
+  shown.summaryDiners = ctx.onSummaryTab();
+  if (shown.summaryDiners)
+    shown.diners.showCount(ini::readInt(ws, QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
   else
-    c.statusPanels[1] = countCaption(QStringLiteral(" 就餐人数:"), ini::readInt(ws, kDiners, kInt, 1));
+    shown.diners.showCount(ini::readInt(ws, kDiners, kInt, 1));
 
   for (int i = 0; i < 3; ++i)
-    c.mealRatioPanels[size_t(i)] =
+    ctx.mealRatios[size_t(i)] =
         TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)), QLatin1Char(' ')) +
         kPercentSuffix;
 
-  c.amountColumnTitle =
-      QStringLiteral("用量(") + WeightUnitAbbrev(ReadWeightUnit(ws)) + QLatin1Char(')');
-  showEnergyUnit(c, EnergyUnitAbbrev(ReadEnergyUnit(ws)));
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + ReadWeightAttribute(ws);
+  shown.weightUnit = WeightUnitAbbrev(ReadWeightUnit(ws));
+  shown.energyUnit = EnergyUnitAbbrev(ReadEnergyUnit(ws));
+  shown.weightBasis.show(ReadWeightAttribute(ws));
 
   if (ini::readInt(ws, kMethod, kInt, 0) == 0)
     ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(), kMethod, kInt, 2));
-  ctx.notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace zelk

@@ -4,8 +4,9 @@
 // Working\Zelk<n>.ini (Working\Yybq<n>.ini in nutrition-label mode) with the
 // calculation settings of each tab. Every call opens the file, does one read
 // or one write and releases it, so a write is on disk when the call returns.
-// Accessors that the main window shows write into the context's captions and
-// announce the change; none touches a widget. No accessor reports an error.
+// Accessors that the main window shows set the values it shows (the context's
+// shown values) and announce the change; none touches a widget. No accessor
+// reports an error.
 #include <QString>
 #include <functional>
 
@@ -94,9 +95,9 @@ QString UsKeyboardLayoutName();                          // "00000409"
 QString KeyboardLayoutName(int primary, int sub);        // hex of primary + sub * 1024
 
 // Copies the calculation settings of Options.ini into workspace file n and
-// refreshes the captions that show them.
+// refreshes the values the window shows of them.
 void InitWorkspaceIni(AppContext& ctx, int n);
-// Shows the settings of the current workspace file in the captions.
+// Shows the settings of the current workspace file in the window's values.
 void RefreshWorkspaceStatus(AppContext& ctx);
 
 }  // namespace zelk

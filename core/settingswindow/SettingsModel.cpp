@@ -1,7 +1,6 @@
 #include "core/settingswindow/SettingsModel.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/calc/CalcRounding.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
@@ -161,7 +160,7 @@ void SettingsModel::create() {
   } catch (const db::Error&) {
     growth_.clear();
   }
-  rememberedMeal_ = ctx_.captions.mealCaption;
+  rememberedMeal_ = ctx_.meal;
 }
 
 void SettingsModel::show(int menuTag) {
@@ -1051,20 +1050,17 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
 
 void SettingsModel::showCaptions() {
   AppContext& ctx = ctx_;
-  Captions& c = ctx.captions;
-  c.amountColumnTitle = QStringLiteral("用量(") + weightUnitName(calc_.weightUnit) + QLatin1Char(')');
-  const QString e = energyUnitName(calc_.energyUnit);
-  c.energyColumnTitle = QStringLiteral("能量(") + e + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + e + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + e + QLatin1Char(')');
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + basisName(calc_.weightBasis);
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(ReadWorkspaceDiners(ctx_, ctx.currentTab));
+  ShownValues& shown = ctx.shown;
+  shown.weightUnit = weightUnitName(calc_.weightUnit);
+  shown.energyUnit = energyUnitName(calc_.energyUnit);
+  shown.weightBasis.show(basisName(calc_.weightBasis));
+  shown.showDayDiners(ReadWorkspaceDiners(ctx_, ctx.currentTab));
   for (int i = 0; i < 3; ++i)
-    c.recommendedMealShares[size_t(i)] = calc_.mealRatios[size_t(i)] + QStringLiteral(" ％");
+    ctx.recommendedShares[size_t(i)] = calc_.mealRatios[size_t(i)] + QStringLiteral(" ％");
   ctx.saveMode = sys_.saveMode;
-  c.statusPanels[2] = sys_.saveMode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-  c.statusPanels[3] = sys_.autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
-  ctx.notifyCaptions();
+  shown.saveMode.show(sys_.saveMode == 0 ? 0 : 1);
+  shown.autoUpdate.show(sys_.autoUpdate);
+  ctx.notifyShown();
 }
 
 void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar) {
@@ -1102,9 +1098,8 @@ void SettingsModel::recompute(const QList<int>& tabs) {
 }
 
 void SettingsModel::applySystemEffects() {
-  if (hooks_.setSaveItemCaption)
-    // The item saves in the mode not in force, as the start captions it.
-    hooks_.setSaveItemCaption(sys_.saveMode == 0 ? QStringLiteral("保存一周数据") : QStringLiteral("保存当日数据"));
+  // The item saves in the mode not in force, as at the start.
+  if (hooks_.setSaveItemMode) hooks_.setSaveItemMode(sys_.saveMode);
   static const char* const kMeals[3] = {"早", "午", "晚"};
   for (int k = 1; k <= 3; ++k) {
     ExtraMealEffect e;
@@ -1241,7 +1236,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
   if (calc_.recipeMode != rememberedRecipeMode_ && hooks_.switchWorkMode) hooks_.switchWorkMode();
   ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
   applySystemEffects();
-  ctx.notifyCaptions();
+  ctx.notifyShown();
   return Outcome::Closed;
 }
 

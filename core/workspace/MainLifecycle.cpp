@@ -1,7 +1,6 @@
 #include "core/workspace/MainLifecycle.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/calc/Recompute.h"
@@ -211,9 +210,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     view_.selectTab(0);
     dm_.flags.refresh = 1;
     ReadSaveMode(ctx_);
-    ctx.captions.otherModeSaveItem =
-        ctx.saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
-    ctx.notifyCaptions();
+    ctx.shown.otherModeSaveItemFor = ctx.saveMode;
+    ctx.notifyShown();
   }
 
   // 10.
@@ -261,14 +259,13 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   }
 
   // 17.
-  ctx.captions.windowCaption = ctx.baseCaption;
+  ctx.shown.title = ctx.baseCaption;
 
   // 18.
   const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
   view_.setUpdateTimer(autoUpdate);
-  ctx.captions.statusPanels[3] =
-      autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
-  ctx.notifyCaptions();
+  ctx.shown.autoUpdate.show(autoUpdate);
+  ctx.notifyShown();
 
   // 19.
   if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
@@ -317,8 +314,7 @@ void MainLifecycle::openSettingsFirstPage() {
 
 void MainLifecycle::OpenSettingsIfUnset() {
   // The weight basis panel shows a value once the workspace has settings.
-  const QString panel = ctx_.captions.statusPanels[0].trimmed();
-  if (!panel.isEmpty() && panel != QStringLiteral("重量属性:")) return;
+  if (ctx_.shown.weightBasisKnown()) return;
   if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
     openSettingsFirstPage();
   else

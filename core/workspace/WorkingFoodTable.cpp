@@ -1,7 +1,6 @@
 #include "core/workspace/WorkingFoodTable.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/ciphers/ScrambledNames.h"

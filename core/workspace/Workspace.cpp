@@ -1,7 +1,6 @@
 #include "core/workspace/Workspace.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
@@ -96,28 +95,26 @@ QString TabCaption(bool labelMode, int tab) {
 }
 
 void ResetStatusCaptions(AppContext& ctx) {
-  Captions& c = ctx.captions;
-  c.statusPanels[0] = QStringLiteral(" 重量属性:");
-  c.statusPanels[1] = QStringLiteral(" 就餐人数:");
-  c.statusPanels[2] = QStringLiteral(" 保存模式:");
-  c.statusPanels[4] = QStringLiteral(" 文件路径:");
-  ctx.notifyCaptions();
+  ShownValues& shown = ctx.shown;
+  shown.weightBasis.showLabel();
+  shown.diners.showLabel();
+  shown.summaryDiners = false;
+  shown.saveMode.showLabel();
+  shown.filePath.showLabel();
+  ctx.notifyShown();
 }
 
 void ShowDefaultUnitCaptions(AppContext& ctx) {
-  Captions& c = ctx.captions;
+  ShownValues& shown = ctx.shown;
   const QString options = OptionsIniPath();
   QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
   if (weight.isEmpty()) weight = QStringLiteral("g");
   QString energy = EnergyUnitAbbrev(ReadEnergyUnit(options));
   if (energy.isEmpty()) energy = QStringLiteral("Kcal");
-  c.amountColumnTitle = QStringLiteral("用量(") + weight + QLatin1Char(')');
-  c.energyColumnTitle = QStringLiteral("能量(") + energy + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + energy + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + energy + QLatin1Char(')');
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") +
-                      QString::number(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
-  ctx.notifyCaptions();
+  shown.weightUnit = weight;
+  shown.energyUnit = energy;
+  shown.showDayDiners(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
+  ctx.notifyShown();
 }
 
 bool FlagSet(int value) { return value == 1 || value == 111; }
@@ -222,16 +219,16 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
 
 void Workspace::ShowFileCaption() {
   AppContext& ctx = ctx_;
-  ctx.captions.windowCaption = ctx.baseCaption;
+  ctx.shown.title = ctx.baseCaption;
   const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
   if (!path.isEmpty()) {
-    ctx.captions.windowCaption = winpath::fileName(path);
+    ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from
     // it in letter case, and the extension is the one the file has.
     const QString file = path + (ctx.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
-    ctx.captions.statusPanels[4] = QStringLiteral(" 文件路径: ") + winpath::findCaseInsensitive(file);
+    ctx.shown.filePath.show(winpath::findCaseInsensitive(file));
   }
-  ctx.notifyCaptions();
+  ctx.notifyShown();
 }
 
 void Workspace::TabControl1Change(int tab) {
@@ -253,8 +250,8 @@ void Workspace::ShowDayTab(int refreshFlag) {
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
       view_.pressWholeDayButton();
-      ctx.captions.mealCaption = kWholeDay;
-      ctx.notifyCaptions();
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
       view_.setIngredientListMode();
       view_.showEntryControls(false);
       if (OpenSummaryTables(kWorking, kSummaryName)) {
@@ -266,13 +263,13 @@ void Workspace::ShowDayTab(int refreshFlag) {
       }
       ShowFileCaption();
       if (!holdsRows(dm_.DBTable_MCY7)) {
-        ctx.captions.windowCaption = ctx.baseCaption;
+        ctx.shown.title = ctx.baseCaption;
         view_.clearCharts();
         dm_.view().showOptionsPage();
       } else {
-        ctx.captions.windowCaption = winpath::fileName(ctx.dayFilePaths[7]);
+        ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
       }
-      ctx.notifyCaptions();
+      ctx.notifyShown();
     } else {
       LoadCurrentDay(kWorking, refreshFlag);
       view_.restoreExtraMealButtons();

@@ -2,14 +2,15 @@
 // The week being edited: the dish table, food table and settings file of
 // each day tab and of the summary in Working\, the data module's table pairs
 // pointed at the files of a tab (created when missing), the tab switch, the
-// caption and file-path status text of the current tab, the day counts and
-// change flags, the scratch tables in Temp_\ and clearing a tab.
+// title and file path the window shows for the current tab, the day counts
+// and change flags, the scratch tables in Temp_\ and clearing a tab.
 //
 // Folders are relative to the application folder ("Working\"); names carry
 // the workspace prefix and the tab number ("Zelk3"). Messages go through
-// ui::dialogs(); captions into the context's captions. Opening, creating and
-// emptying report their engine errors (db::Error) where they happen; the
-// window's event handlers catch whatever else a neighbour lets through.
+// ui::dialogs(); what the window shows into the context's shown values.
+// Opening, creating and emptying report their engine errors (db::Error)
+// where they happen; the window's event handlers catch whatever else a
+// neighbour lets through.
 #include <QString>
 #include <array>
 #include <functional>
@@ -23,9 +24,9 @@ class MainWindowView;
 
 // The tab captions: " 周日" .. " 周六", "汇总"; "产品名称" in label mode.
 QString TabCaption(bool labelMode, int tab);
-// Panels 0, 1, 2 and 4 of the status bar with their bare captions.
+// Panels 0, 1, 2 and 4 of the status bar with their bare labels.
 void ResetStatusCaptions(AppContext& ctx);
-// The amount and energy titles and the diners panel of a day that has no
+// The amount and energy units and the diners panel of a day that has no
 // settings yet: the ones a new day takes from Options.ini (grams and
 // kilocalories by default). The weight basis panel stays bare, the sign
 // that the day still waits for its settings.

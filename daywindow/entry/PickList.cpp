@@ -1,7 +1,6 @@
 #include "daywindow/entry/PickList.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"

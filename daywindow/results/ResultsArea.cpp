@@ -1,7 +1,7 @@
 #include "daywindow/results/ResultsArea.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
+#include "daywindow/DayCaptions.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
@@ -80,7 +80,7 @@ ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
   notebook_->setObjectName(QStringLiteral("Notebook_SHow"));
   intake_ = new IntakeView(notebook_);
   percent_ = new PercentView(notebook_);
-  percent_->setEnergyCaption(appContext().captions.energyResultCaption2);
+  percent_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
   meals_ = new MealEnergyView(notebook_);
   macro_ = new MacroEnergyView(notebook_);
   sources_ = new FoodSourceView(notebook_);
@@ -141,8 +141,8 @@ ResultsContext ResultsArea::context() {
 
 void ResultsArea::showModel() {
   const ResultsModel& m = model();
-  intake_->setEnergyCaption(appContext().captions.energyResultCaption1);
-  meals_->setRecommendedShares(appContext().captions.recommendedMealShares);
+  intake_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption1);
+  meals_->setRecommendedShares(appContext().recommendedShares);
   for (int i = 0; i < ResultsPageCount; ++i) page(i)->showModel(m);
 }
 

@@ -1,7 +1,6 @@
 #include "daywindow/settings/SettingsDialog.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/intake/Person.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -1,7 +1,6 @@
 #include "daywindow/update/UpdateController.h"
 
 #include "core/context/AppContext.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/update/UpdateVersion.h"
@@ -122,11 +121,11 @@ void UpdateController::ToolButton_UpDataClick() {
   dlg.lines = {QString(), QStringLiteral("没有打开自动升级，要打开吗？")};
   dlg.buttons = {QStringLiteral("打开"), QStringLiteral("不打开"), QStringLiteral("放弃")};
   dlg.defaultButton = 0;
-  zelk::Captions& c = dm_.context().captions;
+  zelk::ShownValues& shown = dm_.context().shown;
   switch (dlg.show()) {
     case 0:
-      c.statusPanels[3] = QStringLiteral(" 自动升级: 打开");
-      dm_.context().notifyCaptions();
+      shown.autoUpdate.show(true);
+      dm_.context().notifyShown();
       timer_->start();
       zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 1);
       ui::dialogs().message(ui::MsgKind::Information, QString(),
@@ -135,8 +134,8 @@ void UpdateController::ToolButton_UpDataClick() {
       break;
     case 1:
       check_.abort();
-      c.statusPanels[3] = QStringLiteral(" 自动升级: 关闭");
-      dm_.context().notifyCaptions();
+      shown.autoUpdate.show(false);
+      dm_.context().notifyShown();
       setImage(kIdleImage);
       zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 0);
       break;

@@ -135,7 +135,7 @@ class DataModuleTest : public ::testing::Test {
   bool messagesExpected = false;
 
   void SetUp() override {
-    ctx.captions.mealCaption = kBreakfast;
+    ctx.meal = kBreakfast;
     for (const char* d : {"Working", "Temp_", "SdbFile", "CYLib"}) app.mkdir(QString::fromUtf8(d));
     writeSettings(QStringLiteral("Working\\Zelk0.ini"), 1);
 
@@ -232,7 +232,7 @@ class DataModuleTest : public ::testing::Test {
 
   void setMode(int mode, const QString& meal) {
     ctx.workMode = mode;
-    ctx.captions.mealCaption = meal;
+    ctx.meal = meal;
   }
 
   double valueOf(db::Table& t, const QString& name, const QString& field) {

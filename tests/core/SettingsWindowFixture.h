@@ -39,7 +39,7 @@ class SettingsWindowTest : public ::testing::Test {
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
-    ctx.captions.mealCaption = QStringLiteral("早餐");
+    ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     ASSERT_TRUE(zelk::RestoreArchive(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
                                      QStringLiteral("Temp_\\")));

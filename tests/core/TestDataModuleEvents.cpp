@@ -21,7 +21,7 @@ namespace {
 void onScrambledEggs(DataModule& dm) {
   zelk::AppContext& ctx = dm.context();
   ctx.workMode = RecipeMode;
-  ctx.captions.mealCaption = kBreakfast;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(dm, 2, 0);
 }
 

@@ -148,7 +148,7 @@ TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
   EXPECT_EQ(column(foods, QStringLiteral("类别")), (QStringList{QStringLiteral("蔬菜"), QStringLiteral("蔬菜")}));
   // Recomputed from the composition table: 144 kcal per 100 g egg.
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 54);
-  EXPECT_EQ(ctx.captions.linkCaption, QStringLiteral("早餐番茄炒蛋"));
+  EXPECT_EQ(ctx.dishLink, QStringLiteral("早餐番茄炒蛋"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite + f.bulkRecompute, 0);
@@ -199,7 +199,7 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
 
 TEST_F(DataModuleTest, IngredientCopyScalesRoundsAndClearsWhatTheIngredientLacks) {
   createLibrary();
-  ctx.captions.linkCaption = QStringLiteral("早餐番茄炒蛋");
+  ctx.dishLink = QStringLiteral("早餐番茄炒蛋");
   db::Table& s = dm->DBTable_CyBaseS;
   s.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
   s.setRecNo(2);  // 鸡蛋 150 g: water 111, energy 216, B1 0.13
@@ -301,7 +301,7 @@ TEST_F(DataModuleTest, CopyMealToSaveTablesCopiesTheMealsDishesWithTheirFoods) {
 
   zelk::CopyMealToSaveTables(*dm, kBreakfast, dm->DBTable_MCY0, dm->DBTable_CY0);
   EXPECT_EQ(ctx.workMode, int(RecipeMode));
-  EXPECT_EQ(ctx.captions.mealCaption, kBreakfast);
+  EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:早餐")));
   EXPECT_EQ(column(dm->DBSave_MCY, kDishName), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
   EXPECT_EQ(column(dm->DBSave_MCY, kLink), (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐炒蛋")}));

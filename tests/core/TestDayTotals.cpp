@@ -1,5 +1,6 @@
 // Day totals over meal views, hidden extra meals, "_" rows, the summary tab
 // and its divisor, and the recomputation entry points.
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/DayTotalsTable.h"
@@ -281,12 +282,12 @@ TEST(Recompute, ShowWholeDayUsesAUsableSummaryDivisor) {
   struct Case { int tab; int works; int days; };
   for (const Case& c : {Case{2, 3, 1}, Case{7, 3, 3}, Case{7, 11, 5}, Case{7, 10, 5}}) {
     st.currentTab = c.tab;
-    st.captions.mealCaption = kLunch;
+    st.meal = kLunch;
     steps.clear();
     v.summaryWorks = c.works;
     EXPECT_EQ(showWholeDay(ctx, flags, v, r, 0), c.days);
     EXPECT_EQ(daysSeen, c.days);
-    EXPECT_EQ(st.captions.mealCaption, kWholeDay);
+    EXPECT_EQ(st.meal, kWholeDay);
     EXPECT_EQ(steps, (QStringList{"freeze", "press", "unfilter", "page", "thaw"}));
   }
   st.currentTab = savedTab;
@@ -299,11 +300,11 @@ TEST(Recompute, InitWorkspaceInis) {
   auto record = [&tabs](int t) { tabs.push_back(t); };
   initWorkspaceInis(ctx, 1, 3, record);
   EXPECT_EQ(tabs, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 一周数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 一周数据"));
   tabs.clear();
   initWorkspaceInis(ctx, 0, 3, record);
   EXPECT_EQ(tabs, (std::vector<int>{3}));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 当日数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 当日数据"));
 }
 
 // ---- totals over the day tables ---------------------------------------------

@@ -273,7 +273,7 @@ TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   EXPECT_EQ(zelk::LookupTypedFood(*dm, u("dm")).action, Action::Nothing);
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
-  EXPECT_EQ(ctx.captions.mealCaption, kBreakfast);
+  EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(u("meal:早餐")));
   EXPECT_EQ(dm->DBTable_CY0.recordCount(), 3);  // breakfast's foods
 }
@@ -282,7 +282,7 @@ TEST_F(FoodLookupTest, LabelModeSwitchesToTheWholeDayOnce) {
   ctx.labelMode = true;
   setMode(RecipeMode, kLunch);
   EXPECT_FALSE(zelk::CanEnterFood(*dm));
-  EXPECT_EQ(ctx.captions.mealCaption, kWholeDay);
+  EXPECT_EQ(ctx.meal, kWholeDay);
   EXPECT_EQ(view.calls, QStringList{u("meal:全日")});
   EXPECT_TRUE(zelk::CanEnterFood(*dm));
 }
@@ -304,7 +304,7 @@ TEST(CurrentMeal, LastPressedButtonWins) {
     const QString meal = zelk::GetCurrentMeal(
         ctx, [&](const QString& m) { return c.pressed.contains(m); }, u("午餐"));
     EXPECT_EQ(meal, c.meal);
-    EXPECT_EQ(ctx.captions.mealCaption, c.meal);
+    EXPECT_EQ(ctx.meal, c.meal);
   }
 }
 

@@ -1,6 +1,7 @@
 // The main window's life without its widgets: the start-up sequence on an
 // application folder laid out from the built-in data, the close questions
 // with scripted answers, the restart, the geometry and the settings check.
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
@@ -92,12 +93,12 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_EQ(opt(kZElk, QStringLiteral("Dialog0")), QStringLiteral("1"));
   EXPECT_EQ(opt(kOption, QStringLiteral("DataServer")), QStringLiteral("1"));
   EXPECT_EQ(st.baseCaption, QStringLiteral("Zelkor ") + st.versionText);
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[0], QStringLiteral(" 重量属性:"));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 当日数据"));
-  EXPECT_EQ(st.captions.statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径:"));
-  EXPECT_EQ(st.captions.otherModeSaveItem, QStringLiteral("保存一周数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[0], QStringLiteral(" 重量属性:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 当日数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).otherModeSaveItem, QStringLiteral("保存一周数据"));
 
   for (const char* call : {"bindDay", "tab:0", "saveMenus:0", "center", "initWorkMode", "meal:早餐",
                            "updateTimer:0", "size:1000x730"})
@@ -129,7 +130,7 @@ TEST_F(MainLifecycleTest, StartShowsTheUnitsANewDayTakes) {
     if (c.diners) setOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::fromUtf8(c.diners));
     else removeOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"));
     ASSERT_TRUE(life().FormCreate({}));
-    const zelk::Captions& captions = ctx().captions;
+    const DayCaptions captions = DayCaptions::of(ctx().shown);
     EXPECT_EQ(captions.amountColumnTitle, QString::fromUtf8(c.amountTitle));
     EXPECT_EQ(captions.energyColumnTitle, QString::fromUtf8(c.energyTitle));
     EXPECT_EQ(captions.energyResultCaption2, QStringLiteral("能 量(") + QString::fromUtf8(c.energyTitle).mid(3));
@@ -153,7 +154,7 @@ TEST_F(MainLifecycleTest, ExtraMealsAndAutomaticUpdateFromOptions) {
   EXPECT_EQ(view().switches[2].panelWidth, 0);
   EXPECT_EQ(view().switches[2].hint, QStringLiteral("点击增添晚加餐按钮"));
   EXPECT_TRUE(view().called(QStringLiteral("updateTimer:1")));
-  EXPECT_EQ(ctx().captions.statusPanels[3], QStringLiteral(" 自动升级: 打开"));
+  EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[3], QStringLiteral(" 自动升级: 打开"));
 }
 
 TEST_F(MainLifecycleTest, BaseDataUpgradeIsAnnouncedOnlyForAnOlderPersonTable) {
@@ -256,7 +257,7 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
         ++opens;
       };
     ASSERT_TRUE(life().FormCreate({}));
-    if (c.panelHasValue) ctx().captions.statusPanels[0] = QStringLiteral(" 重量属性: 净重");
+    if (c.panelHasValue) ctx().shown.weightBasis.show(QStringLiteral("净重"));
     life().FormActivate();
     EXPECT_EQ(opens, c.windowOpens);
     int written = 0;
@@ -264,7 +265,7 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
       if (QFileInfo::exists(app().file(QStringLiteral("Working/Zelk%1.ini").arg(n)))) ++written;
     EXPECT_EQ(written, c.inisWritten);
     if (c.inisWritten > 0) {
-      EXPECT_EQ(ctx().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+      EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -62,21 +63,21 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
     EXPECT_EQ(ReadWorkMode(), c.workMode);
     EXPECT_EQ(ReadSaveMode(ctx), c.saveMode);
     EXPECT_EQ(ctx.saveMode, c.saveMode);
-    EXPECT_EQ(ctx.captions.statusPanels[2],
+    EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[2],
               c.saveMode ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据"));
     EXPECT_EQ(ReadDishEntryMode(ctx), c.dishFirst);
-    EXPECT_EQ(ctx.captions.dishEntryFirstButtonDown, c.dishFirst);
+    EXPECT_EQ(ctx.dishEntryFirstButtonDown, c.dishFirst);
     EXPECT_EQ(ReadDinersAndMealRatios(ctx), c.diners);
-    EXPECT_EQ(ctx.captions.mealRatioPanels[0], u(c.ratio0));
-    EXPECT_EQ(ctx.captions.recommendedMealShares[0], u(c.ratio0));
-    EXPECT_EQ(ctx.captions.mealRatioPanels[2], QStringLiteral("30～35 ％"));
+    EXPECT_EQ(ctx.mealRatios[0], u(c.ratio0));
+    EXPECT_EQ(ctx.recommendedShares[0], u(c.ratio0));
+    EXPECT_EQ(ctx.mealRatios[2], QStringLiteral("30～35 ％"));
   }
   EXPECT_FALSE(QFile::exists(app_.file(QStringLiteral("Working"))));
 }
 
 TEST_F(SettingsTest, WritesReadBack) {
   int notified = 0;
-  ctx.captionsChanged = [&] { ++notified; };
+  ctx.shownChanged = [&] { ++notified; };
   EXPECT_TRUE(WriteFilePath(QStringLiteral("/data/周一")));
   EXPECT_TRUE(WriteWeekOption(0));
   EXPECT_TRUE(WriteSaveAlter(QStringLiteral("1"), 10));
@@ -97,7 +98,7 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_EQ(ini::readString(app_.file(QStringLiteral("Options.ini")), QStringLiteral("ButtonMov"),
                             QStringLiteral("Default1")),
             QStringLiteral("0"));
-  ctx.captions.dishEntryFirstButtonDown = true;
+  ctx.dishEntryFirstButtonDown = true;
   EXPECT_TRUE(WriteDishEntryMode(ctx));
   EXPECT_TRUE(ReadDishEntryMode(ctx));
   EXPECT_GE(notified, 2);
@@ -239,7 +240,7 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   ASSERT_TRUE(writeOptionsTemplate(app_.file(QStringLiteral("Options.ini"))));
   app_.mkdir(QStringLiteral("Working"));
   int notified = 0;
-  ctx.captionsChanged = [&] { ++notified; };
+  ctx.shownChanged = [&] { ++notified; };
   ctx.currentTab = 2;
   InitWorkspaceIni(ctx, 2);
   const QString p = ws(2);
@@ -261,14 +262,14 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("孕妇")));
   EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("乳母")));
 
-  const Captions& c = ctx.captions;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 1"));
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(g)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(Kcal)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (Kcal)"));
   EXPECT_EQ(c.energyResultCaption2, QStringLiteral("能 量(Kcal)"));
-  EXPECT_EQ(c.mealRatioPanels[1], QStringLiteral("40 ％"));
+  EXPECT_EQ(ctx.mealRatios[1], QStringLiteral("40 ％"));
   EXPECT_GE(notified, 1);
 
   // Label mode writes the label workspace file.
@@ -309,11 +310,11 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
                                        "[重量单位]\r\nName=kg\r\n[能量单位]\r\nName=Mj\r\n[输入方式]\r\nName=毛重\r\n"))));
   ctx.currentTab = 4;
   RefreshWorkspaceStatus(ctx);
-  const Captions& c = ctx.captions;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 5"));
-  EXPECT_EQ(c.mealRatioPanels[0], QStringLiteral("30～35 ％"));
-  EXPECT_EQ(c.mealRatioPanels[1], QStringLiteral("35 ％"));
-  EXPECT_EQ(c.mealRatioPanels[2], QStringLiteral("30～35 ％"));
+  EXPECT_EQ(ctx.mealRatios[0], QStringLiteral("30～35 ％"));
+  EXPECT_EQ(ctx.mealRatios[1], QStringLiteral("35 ％"));
+  EXPECT_EQ(ctx.mealRatios[2], QStringLiteral("30～35 ％"));
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(kg)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(Mj)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (Mj)"));
@@ -335,12 +336,12 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
   for (const auto& s : summary) {
     ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk7.ini"), gbk::encode(u(s.file))));
     RefreshWorkspaceStatus(ctx);
-    EXPECT_EQ(ctx.captions.statusPanels[1], u(s.caption));
+    EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[1], u(s.caption));
   }
   ctx.currentTab = 0;
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk0.ini"), gbk::encode(u("[就餐人数]\r\nInt=-2\r\n"))));
   RefreshWorkspaceStatus(ctx);
-  EXPECT_EQ(ctx.captions.statusPanels[1], QStringLiteral(" 就餐人数:"));
-  EXPECT_EQ(ctx.captions.amountColumnTitle, QStringLiteral("用量()"));
-  EXPECT_EQ(ctx.captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[1], QStringLiteral(" 就餐人数:"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).amountColumnTitle, QStringLiteral("用量()"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
 }

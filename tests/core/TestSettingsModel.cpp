@@ -2,6 +2,7 @@
 // it loads, the rules between the person controls, the live intakes, the
 // questions before hand edits are replaced, and what OK, cancel and a
 // refused OK write.
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -111,14 +112,14 @@ TEST_F(SettingsModelTest, OkWritesTheDaySettingsAndTheSystemOptions) {
   EXPECT_EQ(key(swtest::options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
   EXPECT_NE(swtest::SettingsWindowTest::bytes(swtest::options()), optionsBefore);
 
-  const zelk::Captions& c = ctx.captions;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(kg)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(kJ)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (kJ)"));
   EXPECT_EQ(c.energyResultCaption2, QStringLiteral("能 量(kJ)"));
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 毛重"));
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 3"));
-  EXPECT_EQ(c.recommendedMealShares[1], QStringLiteral("35～40 ％"));
+  EXPECT_EQ(ctx.recommendedShares[1], QStringLiteral("35～40 ％"));
   EXPECT_TRUE(log.calls.contains(QStringLiteral("reference")));
   EXPECT_TRUE(log.calls.contains(QStringLiteral("wholeDay")));
   // The person record holds the DRI person and the day was recomputed for
@@ -157,7 +158,7 @@ TEST_F(SettingsModelTest, WeekModeWritesEveryDayAndOptionsForAnEmptyDay) {
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   for (int n = 0; n <= 6; ++n) EXPECT_EQ(key(workspace(n), "重量单位", "Name"), QStringLiteral("斤")) << n;
   EXPECT_EQ(key(swtest::options(), "重量单位", "Name"), QStringLiteral("斤"));
-  EXPECT_EQ(ctx.captions.statusPanels[2], QStringLiteral("保存模式: 一周数据"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[2], QStringLiteral("保存模式: 一周数据"));
 }
 
 TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
@@ -580,7 +581,7 @@ TEST_F(SettingsModelTest, SystemOptions) {
   EXPECT_EQ(key(o, "IME", "Name"), QStringLiteral("fcitx"));
   EXPECT_EQ(key(o, "IME", "Ime"), QStringLiteral("0"));
   EXPECT_EQ(log.autoUpdate, std::optional<bool>(false));
-  EXPECT_EQ(ctx.captions.statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
 }
 
 TEST_F(SettingsModelTest, WorkModeIsSwitchedByOkOnly) {

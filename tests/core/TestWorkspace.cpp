@@ -1,6 +1,7 @@
 // The week workspace after a start on the built-in data: day tables made on
 // a tab change, the summary pair, failed opens, the caption and file-path
 // text, the day counts, clearing a tab and the scratch tables.
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
@@ -78,7 +79,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   EXPECT_EQ(view().titles[0], QStringLiteral(" 周三每人每日营养素摄入量"));
   // No settings file yet: with no settings window the defaults are written.
   EXPECT_TRUE(exists("Working/Zelk3.ini"));
-  EXPECT_EQ(ctx().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+  EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
 }
 
 TEST_F(WorkspaceTest, DayWithDishesShowsTheWholeDay) {
@@ -102,7 +103,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   EXPECT_TRUE(dm().DBTable_MCY7.isOpen());
   for (const char* call : {"bindSummary", "listMode", "entryControls:0", "refresh:11", "clearCharts"})
     EXPECT_TRUE(view().called(QString::fromUtf8(call))) << call;
-  EXPECT_EQ(ctx().captions.mealCaption, QStringLiteral("全日"));
+  EXPECT_EQ(ctx().meal, QStringLiteral("全日"));
   EXPECT_EQ(view().titles[0], QStringLiteral("平均每人每日营养素摄入量"));
 }
 
@@ -124,29 +125,29 @@ TEST_F(WorkspaceTest, AFileThatWillNotOpenIsReportedWithItsCode) {
 TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
   zelk::AppContext& st = ctx();
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
 
   st.dayFilePaths[0] = QStringLiteral("/home/u/UserFile/午餐食谱");
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, QStringLiteral("午餐食谱"));
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, QStringLiteral("午餐食谱"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
   st.labelMode = true;
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // An empty path restores the caption and leaves the panel.
   st.dayFilePaths[0].clear();
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // A file on disk is named as the disk spells it, folder and extension.
   st.labelMode = false;
   ASSERT_TRUE(app().write(QStringLiteral("Mixed Case/Day One.ZLK"), "x"));
   st.dayFilePaths[0] = app().file(QStringLiteral("mixed case/day one"));
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
 }
 
 TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {

@@ -385,7 +385,7 @@ TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {
   EXPECT_EQ(dialogs->calls()[0].text,
             u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。"));
   EXPECT_EQ(window->meals()->currentIndex(), 0);
-  EXPECT_EQ(ctx.captions.mealCaption, u("早餐"));
+  EXPECT_EQ(ctx.meal, u("早餐"));
   EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
   EXPECT_EQ(foods().recordCount(), rows);
 }
@@ -421,7 +421,7 @@ TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast
   QTest::keyClick(e, Qt::Key_X);
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
-  EXPECT_EQ(ctx.captions.mealCaption, u("早餐"));
+  EXPECT_EQ(ctx.meal, u("早餐"));
   EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
 
   // An existing row of the whole-day view may be edited there.
@@ -619,7 +619,7 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
       settle();
       EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});
     }
-    EXPECT_EQ(ctx.captions.mealCaption, u("早餐"));
+    EXPECT_EQ(ctx.meal, u("早餐"));
     EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
     EXPECT_EQ(window->windowTitle(), title);
     // The refused key reached no row, and the window takes the next entry.

@@ -4,6 +4,7 @@
 // the summary and label-mode forms, the refusals, the filters and busy flag
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
+#include "daywindow/DayCaptions.h"
 #include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/builtin/BuiltInData.h"
@@ -162,11 +163,9 @@ class ResultsPagesTest : public ::testing::Test {
     zelk::AppContext& st = ctx;
     st.appDir = app.path();
     st.workMode = zelk::IngredientListMode;
-    st.captions.mealCaption = QStringLiteral("全日");
-    st.captions.energyColumnTitle = QStringLiteral("能量(Kcal)");
-    st.captions.energyResultCaption1 = QStringLiteral("能 量 (Kcal)");
-    st.captions.energyResultCaption2 = QStringLiteral("能 量(Kcal)");
-    st.captions.recommendedMealShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"), QStringLiteral("30～35 ％")};
+    st.meal = QStringLiteral("全日");
+    st.shown.energyUnit = QStringLiteral("Kcal");
+    st.recommendedShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"), QStringLiteral("30～35 ％")};
     for (const char* d : {"Working", "Temp_", "SdbFile"}) app.mkdir(QString::fromUtf8(d));
     writeSettings(QStringLiteral("Working\\Zelk0.ini"), QStringLiteral("Kcal"), 30);
     createWith(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat"), dayDishes());
@@ -512,7 +511,7 @@ TEST_F(ResultsPagesTest, PagodaRefusedForChildrenReturnsToTheLastTab) {
 // ---- views, filters, summary, label mode ----------------------------------------------
 
 TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
-  ctx.captions.mealCaption = kBreakfast;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(*dm, 0, 0);
   area->RefreshResults(1, 0);  // the intake page, visible
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("750"));
@@ -523,14 +522,14 @@ TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
   EXPECT_EQ(dm->flags.refresh, 0);
   // Changing the results tab shows the whole day.
   area->tTabSet_ShowClick(MacroEnergyPageIndex);
-  EXPECT_EQ(ctx.captions.mealCaption, QStringLiteral("全日"));
+  EXPECT_EQ(ctx.meal, QStringLiteral("全日"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YSB1")), QStringLiteral("71.5 g"));
   EXPECT_EQ(host.focused, 1);
   EXPECT_GE(host.categories, 1);
 }
 
 TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
-  ctx.captions.mealCaption = kBreakfast;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(*dm, 0, 0);
   // A pending edit whose post fails: the first table step of the refresh
   // runs into the engine error.

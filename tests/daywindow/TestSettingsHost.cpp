@@ -180,7 +180,7 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 1"));
   EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(kg)"));
   EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(kJ)"));
-  EXPECT_EQ(ctx.captions.recommendedMealShares[0], QStringLiteral("30 ％"));
+  EXPECT_EQ(ctx.recommendedShares[0], QStringLiteral("30 ％"));
   QStringList captions;
   for (const QLabel* l : window->results()->intakePage()->findChildren<QLabel*>()) captions << l->text();
   EXPECT_TRUE(captions.contains(QStringLiteral("能 量 (kJ)"))) << captions.join(QLatin1Char('|')).toStdString();
