@@ -4,7 +4,8 @@
 // file paths, and the meal and dish the entry works on. The program makes
 // one in main() (a test makes its own) and hands it by reference to the
 // data module, the workspace, the day files and the windows; nothing reaches
-// it through a global.
+// it through a global. It is not copied.
+#include "core/archive/BackupFile.h"
 #include "core/context/ShownValues.h"
 
 #include <QString>
@@ -41,6 +42,8 @@ struct AppContext {
   int weekGroupLoaded = 0;  // the seven days came from one week file
   AtomicFlag updateCheckRunning;  // the update check talks to its server
   QString foodTableFile;    // the working food composition table's file
+  // The archive component of the day files and the carried data.
+  BackupFile backupFile1;
 
   // The dish library's category of new dishes (16: none chosen yet).
   int dishCategory = 16;

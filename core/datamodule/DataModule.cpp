@@ -17,8 +17,6 @@
 
 #include <array>
 
-DataModule* DataModule1 = nullptr;
-
 using namespace zelk::dm;
 
 namespace {
@@ -71,7 +69,6 @@ DataModule::DataModule(zelk::AppContext& context) : context_(context) {
   openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
   addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(DBTable_CX); };
 
-  DataModule1 = this;
 }
 
 DataModule::~DataModule() {
@@ -84,7 +81,6 @@ DataModule::~DataModule() {
   DBTable_CyBaseM.afterScroll = nullptr;
   DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
   db::Session::instance().onPassword = previousPasswordHandler_;
-  if (DataModule1 == this) DataModule1 = nullptr;
 }
 
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }

@@ -172,6 +172,3 @@ class DataModule : public QObject {
   zelk::DayGridView* view_ = nullptr;
   std::function<void(db::Session&)> previousPasswordHandler_;
 };
-
-// The program's data module (the last one created while it lives).
-extern DataModule* DataModule1;

@@ -60,7 +60,7 @@ bool sameFile(const QString& a, const QString& b) {
 // quiet (the callers report with their own texts).
 class ArchiveRun {
  public:
-  explicit ArchiveRun(qint64 maxSize = 0) : a_(BackupFile1()) {
+  explicit ArchiveRun(Archive& archive, qint64 maxSize = 0) : a_(archive) {
     atomic_ = a_.AtomicSave();
     maxSize_ = a_.MaxSize();
     onError_ = a_.OnError;
@@ -354,7 +354,7 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
   bool ok;
   {
-    ArchiveRun run(floppy ? 1430000 : 0);
+    ArchiveRun run(ctx_.backupFile1, floppy ? 1430000 : 0);
     ok = run->pack(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
   }
   if (kind == kKindWeek) ws_.DayHasData(ctx.currentTab);
@@ -592,7 +592,7 @@ class CheckedRestore {
 // inflated, and the restore takes only the listed members, each within the
 // bounds, at their listed sizes. None, with the file's message shown, when
 // the file is refused. A long restore reports its progress.
-FileKind restoreChecked(const AppContext& ctx, const QString& path, const QString& folder,
+FileKind restoreChecked(AppContext& ctx, const QString& path, const QString& folder,
                         const std::function<void(int)>& progress) {
   const QFileInfo info(path);
   if (!info.exists()) {
@@ -605,7 +605,7 @@ FileKind restoreChecked(const AppContext& ctx, const QString& path, const QStrin
     ui::error(kInvalidFile);
     return FileKind::None;
   }
-  ArchiveRun run;
+  ArchiveRun run(ctx.backupFile1);
   CheckedRestore checked(*run.operator->());
   QStringList lines;
   QString title;

@@ -72,13 +72,13 @@ void reportOptionsFile(const OptionsFileCheck& check) {
 
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
 // them; the damaged ones are named in one message.
-void checkAppTables() {
+void checkAppTables(Archive& archive) {
   std::unique_ptr<QTemporaryDir> carried;
-  const AppTableCheck check = CheckAppTables([&carried] {
+  const AppTableCheck check = CheckAppTables([&carried, &archive] {
     const QString temp = winpath::resolve(kTemp);
     QDir().mkpath(temp);
     carried = std::make_unique<QTemporaryDir>(temp + QStringLiteral("CarriedXXXXXX"));
-    if (!carried->isValid() || !ExtractCarriedData(carried->path())) return QString();
+    if (!carried->isValid() || !ExtractCarriedData(archive, carried->path())) return QString();
     return carried->path();
   });
   if (check.damaged.isEmpty()) return;
@@ -132,8 +132,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   ctx.labelMode = false;
   ctx.updateCheckRunning = false;
 
-  // 2. The archive component writes its member list and restores by name.
-  BackupFile1();
+  // 2. The archive component (the context's) writes its member list and
+  // restores by name.
 
   // 3. Leftovers of the last run.
   clearTempFolder();
@@ -146,7 +146,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
   reportOptionsFile(EnsureOptionsFile(OptionsIniPath()));
-  checkAppTables();
+  checkAppTables(ctx.backupFile1);
 
   // 4.
   ctx.appDir = winpath::appDir();
@@ -168,7 +168,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 7. The base data in Temp_\.
   if (!EnsureAppFolder(kTemp)) return false;
-  RestoreArchive(winpath::resolve(scrambled::DataArchiveFile()), kTemp);
+  RestoreArchive(ctx.backupFile1, winpath::resolve(scrambled::DataArchiveFile()), kTemp);
   const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);

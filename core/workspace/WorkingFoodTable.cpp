@@ -16,7 +16,7 @@ void BuildWorkingFoodTable(DataModule& dm) {
   ctx.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive restored just before holds the same foods, so a
   // failed extraction still leaves a table to work with.
-  ExtractBuiltInData(kBuiltInResourceName, kBuiltInResourceType,
+  ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
                      kCarriedArchiveFile + QStringLiteral(".tmp"), false);
   try {
     OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(ctx.foodTableFile),

@@ -3,10 +3,9 @@
 // lunch with 白菜汤, their four food rows, a small food composition table,
 // a dish library with categories 3 and 5, and the workspace settings (g,
 // Kcal, one diner). The module's tables are bound to these files.
-#include "tests/support/TestContext.h"
+#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -14,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,8 @@
 // read into its members and written back with any names, sizes and blocks,
 // tables holding what our engine never stores, and a fixture with a saved
 // day in the workspace.
-#include "tests/support/TestContext.h"
-#include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
@@ -15,6 +14,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,15 +2,15 @@
 // One start of the main window's logic (data module, recording window view,
 // lifecycle) on a fresh application folder laid out from the built-in data,
 // with scripted dialogs and save hooks that answer from a queue.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/core/RecordingWindowView.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "tests/core/RecordingWindowView.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -5,21 +5,21 @@
 // on demand with two breakfast food rows each (大米 100 g, 鸡蛋 50 g) whose
 // values are stale, so that a recomputation shows. The data module's day
 // tables are bound to the current tab.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
-#include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
-#include "tests/support/PersonRecords.h"
-#include "tests/support/BuiltInAppFolder.h"
 #include "tests/core/DataModuleFixture.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/PersonRecords.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ class SettingsWindowTest : public ::testing::Test {
   void SetUp() override {
     ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    ASSERT_TRUE(zelk::RestoreArchive(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+    ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
                                      QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));
     dmtest::createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),

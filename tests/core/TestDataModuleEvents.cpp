@@ -3,8 +3,8 @@
 // summary's dish scroll, the library dish's scroll and rename, the dish
 // totals, a candidate added to the day or to a library dish, the session
 // passwords, the question dialogs and the engine-error boundary.
-#include "tests/support/TestContext.h"
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/text/Gbk.h"
@@ -389,7 +389,7 @@ TEST_F(DataModuleTest, QuestionDialogsAsCreatedAndClosedWithoutAButton) {
   EXPECT_EQ(dm->UserDlg_UpData.show(), 1);
   EXPECT_EQ(dm->UserDlg2.buttons, (QStringList{QStringLiteral("继续"), QStringLiteral("放弃")}));
   EXPECT_EQ(dm->UserDlg3.lines, QStringList{QStringLiteral("已有同名食物")});
-  EXPECT_EQ(DataModule1, dm.get());
+  EXPECT_EQ(&dm->context(), &ctx);
 }
 
 TEST_F(DataModuleTest, PersonExistsFindsExactlyThatName) {

@@ -2,8 +2,8 @@
 // meal's pseudo-dish, a library dish entered into a meal in both modes with
 // scaling, the ingredient copy, the recomputation of all food rows, the
 // scratch copy of a meal, and the small list tables.
-#include "tests/support/TestContext.h"
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // A seeded corpus of damaged and hostile day files, made from a real saved
 // day at test time and opened one by one as the file menu opens them.
-#include "tests/support/TestContext.h"
 #include "tests/core/DayFileForge.h"
+#include "tests/support/TestContext.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

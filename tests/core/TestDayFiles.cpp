@@ -1,10 +1,9 @@
-#include "tests/support/TestContext.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
-#include "core/dayfiles/DayFiles.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/dayfiles/WeekSummary.h"
-#include "core/datamodule/DataModule.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -17,6 +16,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,12 +296,12 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   f.close();
   WriteSaveAlter(QStringLiteral("1"), 0);
   // A write that fails half-way (stopped while storing).
-  BackupFile1().OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
+  ctx.backupFile1.OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
     if (percent > 0) goOn = false;
   };
   dialogs->answer(path);
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed);
-  BackupFile1().OnProgress = nullptr;
+  ctx.backupFile1.OnProgress = nullptr;
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
   f.close();

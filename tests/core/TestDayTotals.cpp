@@ -1,14 +1,14 @@
 // Day totals over meal views, hidden extra meals, "_" rows, the summary tab
 // and its divisor, and the recomputation entry points.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/calc/Recompute.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

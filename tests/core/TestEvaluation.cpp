@@ -1,7 +1,6 @@
 // The evaluation of a day on hand-computed days: percent of reference with
 // its marks, meal and macronutrient energy shares with their ranges, pagoda
 // food groups, the plant/animal split and the reference panels.
-#include "tests/support/TestContext.h"
 #include "core/evaluation/EnergyDistribution.h"
 #include "core/evaluation/EvaluationStore.h"
 #include "core/evaluation/FoodGroups.h"
@@ -13,6 +12,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

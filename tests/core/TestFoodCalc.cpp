@@ -1,15 +1,15 @@
 // Nutrient values of one food row: units, diners, gross weight, weight
 // factors, the carbohydrate correction, markers and nulls, rounding.
-#include "tests/support/TestContext.h"
+#include "core/calc/FoodCalc.h"
 #include "core/calc/CalcRounding.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/DayTotals.h"
-#include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // of typed initials against the food names, the part-of-name search and its
 // three outcomes over a small food table, the entry of the found food into
 // the day, the meal-view checks, and the food and dish name lists.
-#include "tests/support/TestContext.h"
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"

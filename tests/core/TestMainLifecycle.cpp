@@ -1,13 +1,12 @@
 // The main window's life without its widgets: the start-up sequence on an
 // application folder laid out from the built-in data, the close questions
 // with scripted answers, the restart, the geometry and the settings check.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainLifecycle.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
@@ -15,6 +14,7 @@
 #include "platform/table/Table.h"
 #include "tests/core/LifecycleRig.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>

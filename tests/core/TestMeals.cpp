@@ -2,7 +2,6 @@
 // one day and across a loaded week with the JC keys of each day, the day's
 // category list, the move-dish items a view enables and the looks of the
 // switches and work modes.
-#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"
@@ -17,6 +16,7 @@
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // through data/dri_columns.csv as the built-in data are), the
 // height-and-weight estimate, the fixed school-lunch and label values, the
 // energy units, and the tables behind them.
-#include "tests/support/TestContext.h"
+#include "core/intake/ReferenceIntakes.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
-#include "core/intake/ReferenceIntakes.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 

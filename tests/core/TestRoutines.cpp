@@ -4,10 +4,10 @@
 #include "core/routines/Timing.h"
 #include "core/routines/UnitsAndText.h"
 
-#include "tests/support/TestContext.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QCoreApplication>
 #include <QDir>

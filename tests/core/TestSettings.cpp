@@ -2,11 +2,11 @@
 #include "core/settings/Settings.h"
 
 #include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

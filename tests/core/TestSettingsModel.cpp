@@ -2,13 +2,13 @@
 // it loads, the rules between the person controls, the live intakes, the
 // questions before hand edits are replaced, and what OK, cancel and a
 // refused OK write.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
-#include "core/settingswindow/SettingsModel.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
+#include "core/settingswindow/SettingsModel.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 

@@ -1,13 +1,13 @@
 // The week workspace after a start on the built-in data: day tables made on
 // a tab change, the summary pair, failed opens, the caption and file-path
 // text, the day counts, clearing a tab and the scratch tables.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/table/Table.h"
 #include "tests/core/LifecycleRig.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>

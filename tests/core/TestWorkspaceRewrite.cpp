@@ -2,18 +2,18 @@
 // of the test) aborts at each point of the rewrite, and the day it leaves
 // behind is whole, either as it was or as the save wrote it, once the next
 // start has recovered the folder.
-#include "tests/support/TestContext.h"
+#include "core/workspace/WorkspaceRewrite.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/dayfiles/DayRows.h"
-#include "core/datamodule/DataModule.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,27 +4,27 @@
 // questions, the command-line open, the recent files, the reset of the
 // default folder, the summary tab and the re-sort by meal, and files or
 // folders that refuse.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
-#include "core/dayfiles/DayRows.h"
+#include "core/archive/Archive.h"
 #include "core/basedata/AppFolder.h"
+#include "core/basedata/BaseData.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayRows.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
-#include "core/archive/Archive.h"
-#include "core/basedata/BaseData.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/SideButtons.h"
 #include "daywindow/DayWindow.h"
-#include "tests/support/RealDialogs.h"
+#include "daywindow/SideButtons.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -827,7 +827,7 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     QFile::remove(file);
     int progressCalls = 0;
     bool refusedInside = false;
-    zelk::BackupFile1().OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
+    ctx.backupFile1.OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
       if (progressCalls++ > 0) return;
       if (how == Close::Direct) refusedInside = !window->close();
       // A second save asked for meanwhile does not start, and the window
@@ -840,8 +840,9 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
       EXPECT_EQ(tabChanges.count(), 0);
     };
     struct Reset {
-      ~Reset() { zelk::BackupFile1().OnProgress = nullptr; }
-    } reset;
+      zelk::Archive& archive;
+      ~Reset() { archive.OnProgress = nullptr; }
+    } reset{ctx.backupFile1};
     if (how == Close::Queued) QTimer::singleShot(0, window.get(), [this] { window->close(); });
     popup();
     dialogs->clear();

@@ -3,33 +3,33 @@
 // method, an amount, the pick list and the unknown name; the ellipsis
 // buttons, the calculator and the refusals of the category page and the
 // summary.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
-#include "core/datamodule/QuickLists.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/QuickLists.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
-#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "platform/text/Gbk.h"
-#include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,14 @@
 // The day record window itself on a fresh application folder laid out from
 // the built-in data: what the start leaves behind, its regions, the tab bar,
 // clearing a day, and closing with scripted answers to the save questions.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
-#include "daywindow/DayWindow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -17,6 +16,7 @@
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,23 +2,23 @@
 // meal and whole-day buttons, the extra-meal switches with their marks, keys
 // and column layout, the category page and the two work modes, checked
 // through what the day tables' filters let through.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
-#include "daywindow/DayWindow.h"
-#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QDir>

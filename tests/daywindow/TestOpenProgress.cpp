@@ -1,10 +1,10 @@
 // The day record window while a long day file is restored: the rows bar of
 // the status line shows how far it got and goes away when it ends.
-#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayWindow.h"
 #include "tests/core/DayFileForge.h"
 #include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QProgressBar>

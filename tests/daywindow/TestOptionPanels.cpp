@@ -3,19 +3,18 @@
 // cancel with the files they write, the diners change in week save mode
 // across days, the update button's image and prompt against a loopback FTP
 // server, and the information windows opened and closed repeatedly.
-#include "tests/support/TestContext.h"
+#include "daywindow/panels/OptionPanels.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/update/UpdateServers.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/info/InfoWindows.h"
-#include "daywindow/panels/OptionPanels.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
 #include "daywindow/update/UpdateWindow.h"
@@ -27,6 +26,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/LoopbackFtpServer.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>

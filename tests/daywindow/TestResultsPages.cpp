@@ -4,18 +4,17 @@
 // the summary and label-mode forms, the refusals, the filters and busy flag
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
-#include "daywindow/DayCaptions.h"
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/builtin/BuiltInData.h"
+#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsFill.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -25,6 +24,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,25 +3,25 @@
 // and what reaches the settings files, the person records, the recomputed
 // days and the window's tabs, captions and meal buttons. The window runs
 // through a script instead of modally.
-#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/settings/SettingsDialog.h"
-#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
-#include "tests/support/PersonRecords.h"
-#include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/PersonRecords.h"
+#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // page, the intake page with its hand-edit mode and Enter order, OK and
 // cancel, and what reaches the settings files, the person records and the
 // day. With ZELK_SCREENSHOT_DIR set, one test saves a picture of every page.
-#include "tests/support/TestContext.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/RealDialogs.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 // its children moves the focus, and nothing of the half-deleted window may
 // hear of it. Under the sanitized build a watch that outlives the window's
 // grids is a read of freed memory and fails the test.
-#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindow.h"
@@ -11,6 +10,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QLineEdit>
