@@ -308,10 +308,10 @@ void DayWindow::Timer_formControlTimer() {
   const QWidget* focus = QApplication::focusWidget();
   for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
     if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
-  FocusEntryGrid();
+  focusEntryGrid();
 }
 
-void DayWindow::FocusEntryGrid() {
+void DayWindow::focusEntryGrid() {
   QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
   grid->setFocus();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
@@ -342,7 +342,7 @@ void DayWindow::applyLabelModeLayout() {
 }
 
 // The start shows a page without recomputing: the tables are not ready yet.
-void DayWindow::showResultsTabQuietly(int page) {
+void DayWindow::showResultsPage(int page) {
   if (page < 0 || page >= results_->notebook()->count()) return;
   results_->notebook()->setCurrentIndex(page);
   const QSignalBlocker block(results_->tabSet());
@@ -350,7 +350,7 @@ void DayWindow::showResultsTabQuietly(int page) {
 }
 
 void DayWindow::resetResultsPages() {
-  showResultsTabQuietly(0);
+  showResultsPage(0);
   results_->percentPage()->setSubPage(0);
   results_->pagodaPage()->setSubPage(0);
 }
@@ -358,8 +358,6 @@ void DayWindow::resetResultsPages() {
 void DayWindow::clearResultPanels() { results_->ClearResultPanels(); }
 
 void DayWindow::clearCharts() { results_->ClearCharts(); }
-
-void DayWindow::showResultsPage(int page) { showResultsTabQuietly(page); }
 
 int DayWindow::resultsDays() {
   if (!zelk::state().onSummaryTab()) return 1;

@@ -89,29 +89,20 @@ class DayWindow : public QMainWindow,
   // Marks ("_") or unmarks ("") the food rows of extra meal k.
   void ToggleExtraMealFoods(const QString& prefix, int k);
   // The meal-button column, laid out on the window thread.
-  void LayoutExtraMealButtons();
   void LayoutMealEnergyPanels();
   void CenterResultsPage();
   void SaveExtraMealState();
-  void RestoreExtraMealButtons();
   // The left page control: 0 meals, 1 categories.
   void PageControl1Change(int page);
-  void CollectDayCategories();
   void ClearDayCategories();
   void HideCategoryButtons();
   void ShowCategoryButtons();
-  void FilterFoodsByCategory(const QString& category);
   // All foods and a category button (1..16).
   void FlatButton0Click();
   void FlatButton1Click(int index);
   // The work modes: recipe mode (image 8), ingredient-list mode (image 9).
   void SwitchWorkMode();
-  void InitWorkMode();
-  void ApplyWorkMode();
-  void SetRecipeMode();
-  void SetIngredientListMode();
   void HideDishPanel(bool hidden);
-  void ShowEntryControls(bool visible);
   void SpeedButton_MoveClick() { SwitchWorkMode(); }
   void N_Mode1Click();
   void N_Mode2Click();
@@ -122,13 +113,12 @@ class DayWindow : public QMainWindow,
   // Record numbers of the current tab's dish and food rows.
   std::pair<int, int> SaveDayPositions();
   void RestoreDayPositions(int dishRow, int foodRow);
-  static void ZeroValues(double* values, int count);
   // The settings menu's "工作模式" (N_Mode1, N_Mode2) and the dish grid's
   // "当前菜肴移动到其它餐别..." (MenuCb_BF .. MenuCb_JC3).
   QMenu* workModeMenu() const { return workModeMenu_; }
   QMenu* moveDishMenu() const { return moveDishMenu_; }
-  void restoreExtraMealButtons() override { RestoreExtraMealButtons(); }
-  void layoutExtraMealButtons() override { LayoutExtraMealButtons(); }
+  void restoreExtraMealButtons() override;
+  void layoutExtraMealButtons() override;
   void layoutSideButtons() override;
   void showCategoryWeights(const evaluation::CategoryWeights& weights) override;
 
@@ -142,9 +132,6 @@ class DayWindow : public QMainWindow,
   void N1_AllDeleteClick();
   void ToolbarButton_QuitClick() { close(); }
   void Timer_formControlTimer();
-  void FocusEntryGrid();
-  // Selects the meal view and refreshes the results.
-  void SelectMeal(const QString& meal);
   // ---- file commands (DayWindowFiles.cpp) ----------------------------------
   // The file menu opens: save captions for the mode and tab, the recent files.
   void PopupMenu_FilePopup();
@@ -186,7 +173,6 @@ class DayWindow : public QMainWindow,
   // A calculator result for the amount of the current food row.
   void RxCalculator1Change(double result);
   void DBGrid1Enter();
-  void DBGrid1ColEnter();
   // The dish grid DBGrid_M: a new dish row in the current meal (double
   // click, Insert, or a key on an empty grid), and Enter in its name column.
   void DBGrid_MDblClick();
@@ -226,10 +212,11 @@ class DayWindow : public QMainWindow,
   void bindGridsToSummary() override;
   void setFoodNameColumnsEditable(bool editable) override;
   void selectTab(int tab) override;
-  void focusEntryGrid() override { FocusEntryGrid(); }
+  void focusEntryGrid() override;
   void startFocusTimer() override;
   void pressWholeDayButton() override;
-  void selectMeal(const QString& meal) override { SelectMeal(meal); }
+  // Selects the meal view and refreshes the results.
+  void selectMeal(const QString& meal) override;
   void setRecipeMode() override;
   void setIngredientListMode() override;
   void initWorkMode() override;
@@ -284,6 +271,7 @@ class DayWindow : public QMainWindow,
   // Meals, views and work modes.
   void connectMealArea();
   void extraMealSwitchClick(int k);
+  void readDayCategories();
   void showExtraMealLook(int k, bool shown);
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
   void showWorkModeLook(bool recipeMode);
@@ -304,7 +292,6 @@ class DayWindow : public QMainWindow,
   void showCaptions();
   void applySplitterHeight(int height);
   void selectFoodColumn(int column);
-  void showResultsTabQuietly(int page);
   // The divisor of the figures: 1 for a day, the summary's day count.
   int resultsDays();
   // Food entry (DayWindowEntry.cpp).
@@ -312,7 +299,6 @@ class DayWindow : public QMainWindow,
   void foodGridKey(int column, int key);
   void runTypedFoodLookup();
   void foodEditButton(int column);
-  void openFoodEditorSoon();
   bool appendFoodRow();
   void installDishEntry();
   bool canStartDish();

@@ -148,7 +148,7 @@ void DayWindow::installFoodEntry() {
   installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
-            if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
+            if (current.isValid() && current.column() != previous.column()) DBGrid1Enter();
           });
   foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
                            [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
@@ -179,7 +179,7 @@ bool DayWindow::canStartDish() {
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
-    SelectMeal(kBreakfast);
+    selectMeal(kBreakfast);
     return false;
   }
   if (st.onSummaryTab() || !st.recipeMode()) return false;
@@ -242,7 +242,7 @@ void DayWindow::FocusFoodGrid() {
     return;
   }
   selectNameColumn();
-  openFoodEditorSoon();
+  openNameInputMethod();
 }
 
 void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
@@ -273,7 +273,7 @@ void DayWindow::foodGridKey(int column, int key) {
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
-      SelectMeal(kBreakfast);
+      selectMeal(kBreakfast);
       return;
     }
     if (!zelk::CanEnterFood(dm_)) return;
@@ -325,7 +325,7 @@ void DayWindow::runTypedFoodLookup() {
     // Another try: the name editor again, holding the text.
     selectNameColumn();
     pendingNameText_ = typed;
-    openFoodEditorSoon();
+    openNameInputMethod();
   }
 }
 
@@ -395,11 +395,11 @@ void DayWindow::foodEditButton(int column) {
     if (st.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);
-        SelectMeal(kWholeDay);
+        selectMeal(kWholeDay);
       }
     } else if (view == kWholeDay && (!dm_.dayDishes().isOpen() || dm_.dayDishes().isEmpty())) {
       pressMealButton(kBreakfast);
-      SelectMeal(kBreakfast);
+      selectMeal(kBreakfast);
     }
     if (foodEntryWindows_.runQuickEntry) foodEntryWindows_.runQuickEntry();
   });
@@ -452,7 +452,7 @@ bool DayWindow::appendFoodRow() {
     foods.append();
     appended = true;
     selectNameColumn();
-    openFoodEditorSoon();
+    openNameInputMethod();
   });
   return appended;
 }
@@ -461,16 +461,12 @@ void DayWindow::DBGrid1Enter() {
   QTableView* grid = grids_->foodGrid();
   if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
   const QModelIndex current = grid->currentIndex();
-  if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openFoodEditorSoon();
+  if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openNameInputMethod();
 }
-
-void DayWindow::DBGrid1ColEnter() { DBGrid1Enter(); }
-
-void DayWindow::openNameInputMethod() { openFoodEditorSoon(); }
 
 // The cell editor opens once the event that moved the cell is over: a grid
 // still closing its previous editor would refuse a new one.
-void DayWindow::openFoodEditorSoon() {
+void DayWindow::openNameInputMethod() {
   if (foodEditorPending_) return;
   foodEditorPending_ = true;
   QTimer::singleShot(0, this, [this] {

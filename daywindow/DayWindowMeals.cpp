@@ -9,6 +9,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
+#include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
 #include "core/routines/MainWindowLayout.h"
@@ -20,7 +21,6 @@
 #include "daywindow/SideButtons.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
-#include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -112,7 +112,7 @@ void DayWindow::enableMoveDishItems(const std::array<bool, 6>& enabled, int coun
       a->setEnabled(enabled[size_t(i)]);
 }
 
-void DayWindow::SelectMeal(const QString& meal) {
+void DayWindow::selectMeal(const QString& meal) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     struct Rest {
@@ -137,15 +137,15 @@ void DayWindow::SelectMeal(const QString& meal) {
 }
 
 void DayWindow::SelectMealAndDishes(const QString& meal) {
-  SelectMeal(meal);
-  zelk::Reported([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
+  selectMeal(meal);
+  zelk::Reported([&] { zelk::meals::ShowMealDishes(dm_, meal); });
 }
 
 void DayWindow::FlatButton_0Click() {
   zelk::Reported([&] {
     showOptionsPage();
     enableMoveDishItems({true, true, true, true, true, true}, 3);
-    CollectDayCategories();
+    readDayCategories();
     showWholeDay(0);
   });
 }
@@ -167,7 +167,7 @@ void DayWindow::SetExtraMeal(int k, bool shown) {
 void DayWindow::extraMealSwitchClick(int k) {
   zelk::Reported([&] {
     SetExtraMeal(k, !meals_->extraMealShown(k));
-    LayoutExtraMealButtons();
+    layoutExtraMealButtons();
     LayoutMealEnergyPanels();
     CenterResultsPage();
     SaveExtraMealState();
@@ -186,7 +186,7 @@ void DayWindow::ToggleExtraMealFoods(const QString& prefix, int k) {
   });
 }
 
-void DayWindow::LayoutExtraMealButtons() {
+void DayWindow::layoutExtraMealButtons() {
   meals_->layoutExtraMealButtons();
   layoutSideButtons();
 }
@@ -214,12 +214,12 @@ void DayWindow::SaveExtraMealState() {
   });
 }
 
-void DayWindow::RestoreExtraMealButtons() {
+void DayWindow::restoreExtraMealButtons() {
   zelk::Reported([&] {
     const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
-    LayoutExtraMealButtons();
+    layoutExtraMealButtons();
     LayoutMealEnergyPanels();
     CenterResultsPage();
     meals_->mealColumn()->update();
@@ -235,13 +235,13 @@ void DayWindow::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
 void DayWindow::PageControl1Change(int page) {
   if (page == 0) {
     meals_->pressMeal(kBreakfast);
-    SelectMeal(kBreakfast);
+    selectMeal(kBreakfast);
     return;
   }
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (anyEntryWindowOpen()) closeEntryWindows();
-    CollectDayCategories();
+    readDayCategories();
     ShowCategoryButtons();
     zelk::FlagGuard filling(st.flags.categoryFill);
     if (st.onSummaryTab())
@@ -260,7 +260,7 @@ void DayWindow::ClearDayCategories() {
 
 void DayWindow::HideCategoryButtons() { meals_->hideCategoryButtons(); }
 
-void DayWindow::CollectDayCategories() {
+void DayWindow::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
@@ -280,13 +280,9 @@ void DayWindow::ShowCategoryButtons() {
 
 void DayWindow::collectDayCategories() {
   zelk::Reported([&] {
-    CollectDayCategories();
+    readDayCategories();
     ShowCategoryButtons();
   });
-}
-
-void DayWindow::FilterFoodsByCategory(const QString& category) {
-  dm_.dayFoods().applyFilter(db::Filter::equals(QStringLiteral("类别"), category));
 }
 
 void DayWindow::FlatButton0Click() {
@@ -313,9 +309,9 @@ void DayWindow::FlatButton1Click(int index) {
     } else {
       opened = workspace().OpenExistingDayTables(kWorking, currentDayName());
     }
-    showResultsTabQuietly(0);
+    showResultsPage(0);
     if (opened) {
-      FilterFoodsByCategory(category);
+      zelk::meals::ShowCategoryFoods(dm_, category);
       refreshResults(days);
     }
     meals_->setCategoryCaption(category);
@@ -343,17 +339,17 @@ void DayWindow::SwitchWorkMode() {
     if (st.recipeMode()) {
       zelk::WriteDishEntryMode();
       zelk::ReadDishEntryMode();
-      SetIngredientListMode();
+      setIngredientListMode();
       zelk::WriteWorkMode(0);
       side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
     } else {
-      SetRecipeMode();
+      setRecipeMode();
       zelk::WriteWorkMode(1);
       side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
     }
     workModeMemory_ = st.workMode;
     side_->button(QStringLiteral("SpeedButton_Move"))->update();
-    FocusEntryGrid();
+    focusEntryGrid();
   });
 }
 
@@ -369,7 +365,7 @@ void DayWindow::N_Mode2Click() {
   if (zelk::state().recipeMode()) SwitchWorkMode();
 }
 
-void DayWindow::SetRecipeMode() {
+void DayWindow::setRecipeMode() {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::RecipeMode;
@@ -378,48 +374,23 @@ void DayWindow::SetRecipeMode() {
       dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
     HideDishPanel(false);
     showWorkModeLook(true);
-    {
-      // The dish table's scroll handler leaves the foods alone meanwhile.
-      zelk::FlagGuard building(st.flags.refresh);
-      if (st.onSummaryTab()) {
-        meals_->pressMeal(kWholeDay);
-        zelk::UnfilterDayTables(dm_);
-        return;
-      }
-      const QString view = st.captions.mealCaption;
-      if (view != kWholeDay) {
-        db::Table& dishes = dm_.DBTable_MCY0;
-        db::Table& foods = dm_.DBTable_CY0;
-        dishes.applyFilter(db::Filter::equals(QStringLiteral("餐别"), view));
-        foods.setFiltered(true);
-        const QString link = dishes.isOpen() ? dishes.field(QStringLiteral("关联")).asString() : QString();
-        if (!link.isEmpty()) foods.applyFilter(db::Filter::equals(QStringLiteral("关联"), link));
-        meals_->pressMeal(view);
-      } else {
-        meals_->pressMeal(kWholeDay);
-        zelk::UnfilterDayTables(dm_);
-      }
-    }
+    meals_->pressMeal(zelk::meals::ShowRecipeView(dm_, st.captions.mealCaption, st.onSummaryTab()));
   });
 }
 
-void DayWindow::SetIngredientListMode() {
+void DayWindow::setIngredientListMode() {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     st.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
     side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
-    const QString view = st.captions.mealCaption;
-    if (meals_->pressedMeal() == kWholeDay || view == kWholeDay || view.isEmpty()) {
-      if (meals_->pressedMeal() == kWholeDay) {
-        st.captions.mealCaption = kWholeDay;
-        st.notifyCaptions();
-      }
-      zelk::UnfilterDayTables(dm_);
-    } else {
-      zelk::FilterFoodsByMeal(dm_, view);
+    const QString pressed = meals_->pressedMeal();
+    if (pressed == kWholeDay) {
+      st.captions.mealCaption = kWholeDay;
+      st.notifyCaptions();
     }
+    zelk::meals::ShowIngredientListView(dm_, st.captions.mealCaption, pressed);
   });
 }
 
@@ -427,43 +398,33 @@ void DayWindow::HideDishPanel(bool hidden) {
   const zelk::meals::WorkModeLook look = zelk::meals::LookOf(!hidden);
   grids_->setDishPanelVisible(!hidden);
   side_->setEntryCaptions(look.entryCaption, look.quickCaption);
-  ShowEntryControls(true);
+  showEntryControls(true);
   side_->setSideBarCaption(zelk::meals::RecipeLook().sideBarCaption);
 }
 
-void DayWindow::ShowEntryControls(bool visible) {
+void DayWindow::showEntryControls(bool visible) {
   meals_->mealColumn()->setVisible(visible);
   side_->showEntryControls(visible);
 }
 
-void DayWindow::InitWorkMode() {
+void DayWindow::initWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
-    SetRecipeMode();
+    setRecipeMode();
   } else {
     zelk::state().captions.mealCaption = kBreakfast;
     zelk::state().notifyCaptions();
-    SetIngredientListMode();
+    setIngredientListMode();
     HideDishPanel(true);
   }
   workModeMemory_ = zelk::state().workMode;
 }
 
-void DayWindow::ApplyWorkMode() {
+void DayWindow::applyWorkMode() {
   if (zelk::state().recipeMode())
-    SetRecipeMode();
+    setRecipeMode();
   else
-    SetIngredientListMode();
+    setIngredientListMode();
 }
-
-void DayWindow::setRecipeMode() { SetRecipeMode(); }
-
-void DayWindow::setIngredientListMode() { SetIngredientListMode(); }
-
-void DayWindow::initWorkMode() { InitWorkMode(); }
-
-void DayWindow::applyWorkMode() { ApplyWorkMode(); }
-
-void DayWindow::showEntryControls(bool visible) { ShowEntryControls(visible); }
 
 // ---- grids and positions ---------------------------------------------------------
 
@@ -483,4 +444,3 @@ void DayWindow::RestoreDayPositions(int dishRow, int foodRow) {
   });
 }
 
-void DayWindow::ZeroValues(double* values, int count) { zelk::meals::ZeroValues(values, count); }

@@ -114,7 +114,7 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
     grids_->setTabCaptions(layout.labelMode);
     meals_->setVisible(layout.leftPagesVisible);
     results_->setLabelMode(layout.labelMode);
-    if (!layout.resultsTabSelection.isEmpty()) showResultsTabQuietly(layout.resultsTabSelection.last());
+    if (!layout.resultsTabSelection.isEmpty()) showResultsPage(layout.resultsTabSelection.last());
     if (!changed) return;
     // The other mode keeps its days in files of its own prefix: the one
     // product tab, or the first day, is shown from those.
@@ -136,17 +136,17 @@ zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
   // as a click on the switch does.
   h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) { SetExtraMeal(e.meal, e.shown); };
   h.layoutExtraMeals = [this] {
-    LayoutExtraMealButtons();
+    layoutExtraMealButtons();
     LayoutMealEnergyPanels();
     CenterResultsPage();
   };
   h.setAutoUpdate = [this](bool on) { updates_->setAutoUpdate(on); };
-  h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };
+  h.focusEntryColumn = [this](const QString&, int) { focusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.
     const QString m = zelk::state().labelMode ? QStringLiteral("全日") : meal;
     meals_->pressMeal(m);
-    SelectMeal(m);
+    selectMeal(m);
   };
   h.closed = [this] { settingsMenuTag_ = 0; };
   return h;

@@ -102,7 +102,7 @@ void DayWindow::recomputeAfterPanel(const QList<int>& days, const QString& meal,
     showWholeDay(0);
     if (!meal.isEmpty()) {
       meals_->pressMeal(meal);
-      SelectMeal(meal);
+      selectMeal(meal);
     }
     zelk::MarkChanged();
   });

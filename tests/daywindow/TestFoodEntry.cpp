@@ -19,6 +19,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
 #include "tests/support/RealDialogs.h"
@@ -55,25 +56,14 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QString kName = QStringLiteral("Name");
 
-class FoodEntryTest : public ::testing::Test {
+class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   bool messagesExpected = false;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<DataModule>();
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
-    window->show();
-    window->FormActivate();
+    DayWindowFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
+    showWindow();
     QApplication::setActiveWindow(window.get());
     // The breakfast dish 面条 with 小麦; its amount typed into the grid moves
     // the entry on to a new row, whose name editor opens.
@@ -87,9 +77,7 @@ class FoodEntryTest : public ::testing::Test {
     if (!messagesExpected) {
       EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
-    window.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
+    DayWindowFixture::TearDown();
   }
 
   QTableView* grid() { return window->grids()->foodGrid(); }
@@ -411,7 +399,7 @@ namespace {
 TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
   messagesExpected = true;
   window->pressMealButton(u("全日"));
-  window->SelectMeal(u("全日"));
+  window->selectMeal(u("全日"));
   foods().last();
   foods().append();
   window->selectNameColumn();
@@ -428,7 +416,7 @@ TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast
   // An existing row of the whole-day view may be edited there.
   dialogs->clear();
   window->pressMealButton(u("全日"));
-  window->SelectMeal(u("全日"));
+  window->selectMeal(u("全日"));
   ASSERT_TRUE(onRow(u("小麦")));
   window->DBGrid1KeyPress('x');
   EXPECT_TRUE(dialogs->calls().empty());
@@ -469,7 +457,7 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   ASSERT_EQ(zelk::state().currentTab, 2);
   window->setIngredientListMode();
   window->pressMealButton(u("早餐"));
-  window->SelectMeal(u("早餐"));
+  window->selectMeal(u("早餐"));
   ASSERT_TRUE(foods().isEmpty());
   ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
 
@@ -605,7 +593,7 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
   ASSERT_TRUE(title.contains(u("早餐测试")));
   for (const auto answer : {RealMessageBoxes::Answer::ClickOk, RealMessageBoxes::Answer::PressEnter}) {
     window->pressMealButton(u("全日"));
-    window->SelectMeal(u("全日"));
+    window->selectMeal(u("全日"));
     foods().last();
     foods().append();
     window->selectNameColumn();
@@ -690,7 +678,7 @@ TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) 
 TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
   window->setIngredientListMode();
   window->pressMealButton(u("早餐"));
-  window->SelectMeal(u("早餐"));
+  window->selectMeal(u("早餐"));
   // A click into the empty grid gives the row to type into.
   QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
   settle();

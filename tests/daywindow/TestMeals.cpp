@@ -6,12 +6,14 @@
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
+#include "core/meals/MealViews.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -55,23 +57,15 @@ const Row kDay[] = {{"大米", "早餐", "米饭", "谷类", 100, 100},
                     {"白菜", "午餐", "白菜汤", "蔬菜", 200, 36},
                     {"牛奶", "早加餐", "牛奶杯", "乳类", 250, 135}};
 
-class MealsWindowTest : public ::testing::Test {
+class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
-
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+    DayWindowFixture::SetUp();
     for (int k = 1; k <= 3; ++k) setOpt(kZElk, QStringLiteral("JC%1").arg(k), QStringLiteral("0"));
   }
   void TearDown() override {
     EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
-    window.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
+    DayWindowFixture::TearDown();
   }
 
   // Day n's tables in Working\ with the rows.
@@ -110,12 +104,9 @@ class MealsWindowTest : public ::testing::Test {
   }
 
   void open() {
-    dm = std::make_unique<DataModule>();
-    window = std::make_unique<DayWindow>(*dm, QStringList{});
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
     window->resize(1100, 800);
-    window->show();
-    window->FormActivate();
+    showWindow();
   }
 
   QString opt(const QString& section, const QString& key) {
@@ -435,7 +426,7 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
 
   std::array<double, 40> totals;
   totals.fill(5);
-  DayWindow::ZeroValues(totals.data(), 38);
+  zelk::meals::ZeroValues(totals.data(), 38);
   EXPECT_EQ(totals[37], 0.0);
   EXPECT_EQ(totals[38], 5.0);
 }
