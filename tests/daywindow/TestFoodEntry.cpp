@@ -199,7 +199,7 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
   QString food;
   const QString initials = uniqueInitials(names, &food);
   ASSERT_FALSE(initials.isEmpty());
-  window->enableSaveMenus(false);
+  window->fileCommands().enableSaveMenus(false);
 
   // The new row's name editor is open; the input method is on there.
   ASSERT_EQ(foods().state(), db::State::Insert);
@@ -282,8 +282,8 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   // in the name editor of a new row the text never reached.
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   const int rows = foods().recordCount();
   window->foodEntryWindows().runPickList = [](PickList& list) { list.reject(); };
   typeName(QStringLiteral("xl"));
@@ -342,7 +342,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   // The amount of a row without a name: its name first.
   foods().last();
   foods().append();
-  window->selectAmountColumn();
+  window->foodEntry().selectAmountColumn();
   dialogs->answer(ui::MsgResult::Ok);
   window->DBGrid1EditButtonClick();
   ASSERT_EQ(dialogs->messages(), QStringList{u(" 请先录入食物名称！")});
@@ -398,12 +398,12 @@ namespace {
 
 TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
   messagesExpected = true;
-  window->pressMealButton(u("全日"));
-  window->selectMeal(u("全日"));
+  window->foodEntry().pressMealButton(u("全日"));
+  window->mealsController().selectMeal(u("全日"));
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   QLineEdit* e = editor();
   ASSERT_NE(e, nullptr);
   dialogs->answer(ui::MsgResult::Ok);
@@ -415,8 +415,8 @@ TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast
 
   // An existing row of the whole-day view may be edited there.
   dialogs->clear();
-  window->pressMealButton(u("全日"));
-  window->selectMeal(u("全日"));
+  window->foodEntry().pressMealButton(u("全日"));
+  window->mealsController().selectMeal(u("全日"));
   ASSERT_TRUE(onRow(u("小麦")));
   window->DBGrid1KeyPress('x');
   EXPECT_TRUE(dialogs->calls().empty());
@@ -455,9 +455,9 @@ namespace {
 TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish) {
   window->grids()->tabs()->setCurrentIndex(2);
   ASSERT_EQ(zelk::state().currentTab, 2);
-  window->setIngredientListMode();
-  window->pressMealButton(u("早餐"));
-  window->selectMeal(u("早餐"));
+  window->mealsController().setIngredientListMode();
+  window->foodEntry().pressMealButton(u("早餐"));
+  window->mealsController().selectMeal(u("早餐"));
   ASSERT_TRUE(foods().isEmpty());
   ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
 
@@ -525,8 +525,8 @@ TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
   const int row = foods().recNo() - 1;
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   ASSERT_NE(editor(), nullptr);
   editor()->setFocus();
   clickCell(grid(), row, 1);
@@ -592,12 +592,12 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
   const QString title = window->windowTitle();
   ASSERT_TRUE(title.contains(u("早餐测试")));
   for (const auto answer : {RealMessageBoxes::Answer::ClickOk, RealMessageBoxes::Answer::PressEnter}) {
-    window->pressMealButton(u("全日"));
-    window->selectMeal(u("全日"));
+    window->foodEntry().pressMealButton(u("全日"));
+    window->mealsController().selectMeal(u("全日"));
     foods().last();
     foods().append();
-    window->selectNameColumn();
-    window->openNameInputMethod();
+    window->foodEntry().selectNameColumn();
+    window->foodEntry().openNameInputMethod();
     ASSERT_NE(editor(), nullptr);
     QApplication::setActiveWindow(window.get());
     editor()->setFocus();
@@ -637,8 +637,8 @@ class EmptyDayEntryTest : public FoodEntryTest {
     FoodEntryTest::SetUp();
     window->grids()->tabs()->setCurrentIndex(2);
     ASSERT_EQ(zelk::state().currentTab, 2);
-    window->pressMealButton(u("早餐"));
-    window->SelectMealAndDishes(u("早餐"));
+    window->foodEntry().pressMealButton(u("早餐"));
+    window->mealsController().SelectMealAndDishes(u("早餐"));
     ASSERT_TRUE(foods().isEmpty());
     ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
     QApplication::setActiveWindow(window.get());
@@ -676,9 +676,9 @@ TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) 
 }
 
 TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
-  window->setIngredientListMode();
-  window->pressMealButton(u("早餐"));
-  window->selectMeal(u("早餐"));
+  window->mealsController().setIngredientListMode();
+  window->foodEntry().pressMealButton(u("早餐"));
+  window->mealsController().selectMeal(u("早餐"));
   // A click into the empty grid gives the row to type into.
   QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
   settle();
@@ -771,8 +771,8 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
     window->grids()->closeEditors();
     if (foods().state() == db::State::Insert) foods().cancel();
     if (dishes.state() == db::State::Insert) dishes.cancel();
-    window->pressMealButton(u("午餐"));
-    window->SelectMealAndDishes(u("午餐"));
+    window->foodEntry().pressMealButton(u("午餐"));
+    window->mealsController().SelectMealAndDishes(u("午餐"));
     settle();
     ASSERT_EQ(dm->DataSource_CY0.rowCount(), 0);
     ASSERT_EQ(dm->DataSource_MCY0.rowCount(), 0);
@@ -894,7 +894,7 @@ TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay
   EXPECT_EQ(foods().recordCount(), 1);
 
   // The summary's grids take no edits.
-  window->setFoodNameColumnsEditable(false);
+  window->foodEntry().setFoodNameColumnsEditable(false);
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(window->grids()->dishGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(dm->DataSource_CY7.setData(dm->DataSource_CY7.index(0, 0), QStringLiteral("x")));

@@ -197,7 +197,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
 
   action(modes, "N_Mode2")->trigger();
   EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
-  EXPECT_EQ(window->WorkMode(), zelk::IngredientListMode);
+  EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("0"));
   EXPECT_TRUE(dishPanel->isHidden());
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->text(), QStringLiteral("录入食物"));
@@ -386,7 +386,7 @@ TEST_F(MealsWindowTest, StoredIngredientListModeAndTheModeATabChangeBringsBack) 
   writeDay(0, day());
   open();
   EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
-  EXPECT_EQ(window->WorkMode(), zelk::IngredientListMode);
+  EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
   EXPECT_TRUE(child<QAction>(QStringLiteral("Excel2"))->isEnabled());
   EXPECT_EQ(viewCaption(), QStringLiteral("早餐"));
@@ -403,25 +403,25 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
   writeDay(0, day());
   open();
   // In the ingredient list the dish rows leave the food view alone.
-  window->SwitchWorkMode();
+  window->mealsController().SwitchWorkMode();
   click("FlatButton_0");
   dm->DBTable_MCY0.setFiltered(false);
   dm->DBTable_CY0.setFiltered(false);
   dm->DBTable_MCY0.setRecNo(3);
   dm->DBTable_CY0.setRecNo(4);
-  const auto [dish, food] = window->SaveDayPositions();
+  const auto [dish, food] = window->mealsController().SaveDayPositions();
   EXPECT_EQ(dish, 3);
   EXPECT_EQ(food, 4);
   dm->DBTable_MCY0.setRecNo(1);
   dm->DBTable_CY0.setRecNo(1);
-  window->RestoreDayPositions(dish, food);
+  window->mealsController().RestoreDayPositions(dish, food);
   EXPECT_EQ(dm->DBTable_MCY0.recNo(), 3);
   EXPECT_EQ(dm->DBTable_CY0.recNo(), 4);
 
-  window->FreezeDayGrids();
+  window->mealsController().FreezeDayGrids();
   EXPECT_TRUE(dm->DBTable_CY0.controlsDisabled());
   EXPECT_TRUE(dm->DBTable_MCY0.controlsDisabled());
-  window->ThawDayGrids();
+  window->mealsController().ThawDayGrids();
   EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
 
   std::array<double, 40> totals;

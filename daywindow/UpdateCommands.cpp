@@ -1,6 +1,4 @@
-// The day record window's side of the update check, the status-bar option
-// panels and the information windows of the help menu.
-#include "daywindow/DayWindow.h"
+#include "daywindow/UpdateCommands.h"
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayGridView.h"
@@ -9,11 +7,15 @@
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
+#include "core/workspace/MainWindowView.h"
+#include "daywindow/FileCommands.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/ResultsController.h"
 #include "daywindow/info/InfoWindows.h"
 #include "daywindow/panels/OptionPanels.h"
+#include "daywindow/results/ResultsArea.h"
 #include "daywindow/update/UpdateController.h"
 
 #include <QAction>
@@ -41,23 +43,29 @@ class BarProgress : public zelk::ProgressView {
 
 }  // namespace
 
-void DayWindow::buildUpdateAndHelp() {
-  updates_ = new UpdateController(dm_, toolbar_->button(QStringLiteral("ToolButton_UpData")), timerFtp_, this);
-  connect(status_, &MainStatusBar::panelClicked, this, &DayWindow::StatusBarPro1PanelClick);
+UpdateCommands::UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
+                               FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
+                               MealArea* meals, results::ResultsArea* area, QTimer* updateTimer,
+                               const std::function<int(OptionPanel&)>& runPanel,
+                               const std::function<int(QDialog&)>& runInfo)
+    : dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
+      runOptionPanel_(runPanel), runInfoWindow_(runInfo) {
+  updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
+  connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
 
-  helpMenu_ = new QMenu(this);
+  helpMenu_ = new QMenu(window_);
   helpMenu_->setObjectName(QStringLiteral("PopupMenu_HehpMenu"));
-  toolbar_->button(QStringLiteral("PopupMenu_Hehp"))->setMenu(helpMenu_);
+  toolbar->button(QStringLiteral("PopupMenu_Hehp"))->setMenu(helpMenu_);
   struct Item {
     const char* name;
     const char* caption;
-    void (DayWindow::*handler)();
+    void (UpdateCommands::*handler)();
     bool visible;
   };
-  static const Item items[] = {{"N21", "营养配餐服务", &DayWindow::N21Click, false},
-                               {"N16", "售后服务", &DayWindow::N16Click, true},
-                               {"N41", "关于...", &DayWindow::N41Click, true},
-                               {"N55", "数据版本", &DayWindow::N55Click, true}};
+  static const Item items[] = {{"N21", "营养配餐服务", &UpdateCommands::N21Click, false},
+                               {"N16", "售后服务", &UpdateCommands::N16Click, true},
+                               {"N41", "关于...", &UpdateCommands::N41Click, true},
+                               {"N55", "数据版本", &UpdateCommands::N55Click, true}};
   for (const Item& item : items) {
     QAction* a = helpMenu_->addAction(QString::fromUtf8(item.caption));
     a->setObjectName(QString::fromLatin1(item.name));
@@ -67,58 +75,58 @@ void DayWindow::buildUpdateAndHelp() {
   }
 }
 
-int DayWindow::runInfo(QDialog& window) { return runInfoWindow ? runInfoWindow(window) : window.exec(); }
+int UpdateCommands::runInfo(QDialog& window) { return runInfoWindow_ ? runInfoWindow_(window) : window.exec(); }
 
-void DayWindow::N16Click() {
-  info::AfterSalesWindow w(this);
+void UpdateCommands::N16Click() {
+  info::AfterSalesWindow w(window_);
   runInfo(w);
 }
 
-void DayWindow::N21Click() {
-  info::CateringServiceWindow w(this);
+void UpdateCommands::N21Click() {
+  info::CateringServiceWindow w(window_);
   runInfo(w);
 }
 
-void DayWindow::N41Click() {
-  info::AboutWindow w(this);
+void UpdateCommands::N41Click() {
+  info::AboutWindow w(window_);
   runInfo(w);
 }
 
-void DayWindow::N55Click() {
-  info::DataVersionWindow w(this);
+void UpdateCommands::N55Click() {
+  info::DataVersionWindow w(window_);
   runInfo(w);
 }
 
 // ---- the option panels -----------------------------------------------------------
 
-int DayWindow::runPanel(OptionPanel& panel) { return runOptionPanel ? runOptionPanel(panel) : panel.exec(); }
+int UpdateCommands::runPanel(OptionPanel& panel) { return runOptionPanel_ ? runOptionPanel_(panel) : panel.exec(); }
 
-void DayWindow::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
+void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
   if (days.isEmpty()) return;
   zelk::Reported([&] {
     zelk::SettingsModel::recalcDays(dm_, days, bar);
-    results_->RefreshResults(resultsDays(), 0);
+    area_->RefreshResults(results_.days(), 0);
     meals_->pressAllFoods();
-    showWholeDay(0);
+    results_.showWholeDay(0);
     if (!meal.isEmpty()) {
       meals_->pressMeal(meal);
-      selectMeal(meal);
+      views_.meals().selectMeal(meal);
     }
     zelk::MarkChanged();
   });
 }
 
-void DayWindow::StatusBarPro1PanelClick(int panel) {
+void UpdateCommands::StatusBarPro1PanelClick(int panel) {
   namespace p = zelk::panels;
   const QString meal = meals_->pressedMeal();
   switch (panel) {
     case 0: {
       const QString shown = p::WeightBasisShown();
-      WeightBasisPanel w(this, shown);
+      WeightBasisPanel w(window_, shown);
       w.apply = [&] {
         BarProgress bar(w.progress);
         const QList<int> days = p::ApplyWeightBasis(&dm_, w.basis(), w.changed() && w.basis() != shown);
-        results_->ShowReferenceValues();
+        area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
       runPanel(w);
@@ -126,31 +134,30 @@ void DayWindow::StatusBarPro1PanelClick(int panel) {
     }
     case 1: {
       const int shown = p::DinersShown();
-      DinersPanel w(this, shown);
+      DinersPanel w(window_, shown);
       w.apply = [&] {
         const int diners = w.spinEdit->value();
         if (diners == shown) return;
         BarProgress bar(w.progress);
         const QList<int> days = p::ApplyDiners(&dm_, diners, true);
-        results_->ShowReferenceValues();
+        area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
       runPanel(w);
       break;
     }
     case 2: {
-      SaveModePanel w(this, p::SaveModeShown());
+      SaveModePanel w(window_, p::SaveModeShown());
       w.apply = [&] {
         p::ApplySaveMode(&dm_, w.mode());
-        if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1")))
-          other->setText(zelk::state().captions.otherModeSaveItem);
+        files_.setOtherModeSaveCaption(zelk::state().captions.otherModeSaveItem);
       };
       runPanel(w);
       break;
     }
     case 3: {
       const p::AutoUpdateChoice shown = p::AutoUpdateShown();
-      AutoUpdatePanel w(this, shown.on, shown.server);
+      AutoUpdatePanel w(window_, shown.on, shown.server);
       w.apply = [&] {
         p::ApplyAutoUpdate({w.on(), w.server()});
         updates_->setAutoUpdate(w.on());

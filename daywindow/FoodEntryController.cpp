@@ -1,9 +1,4 @@
-// Food entry in the day food grid DBGrid1: a name typed into column 0 and
-// Enter look the food up (pinyin initials first, then a part of the name)
-// and enter it, offer a pick list, or say there is no such food; the amount
-// typed into column 1 is recomputed by the data module, which then moves the
-// entry on. Also the grid's ellipsis buttons, its editors and hints.
-#include "daywindow/DayWindow.h"
+#include "daywindow/FoodEntryController.h"
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
@@ -12,6 +7,8 @@
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/MealsController.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
 #include "platform/dialogs/Dialogs.h"
@@ -26,6 +23,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -73,11 +71,12 @@ class GridKeys : public QObject {
 
 // The ways into a grid that shows no row yet (a meal not started): a
 // click or double click on it, Insert, or a typed character give a row to
-// type into; the grid then opens its editor with the typed key itself.
+// type into; the grid then opens its editor with the typed key itself. It
+// goes with its owner, whose functions it calls.
 class NewRowStarter : public QObject {
  public:
-  NewRowStarter(QTableView* grid, std::function<bool(bool anyView)> start)
-      : QObject(grid), grid_(grid), start_(std::move(start)) {
+  NewRowStarter(QTableView* grid, QObject* owner, std::function<bool(bool anyView)> start)
+      : QObject(owner), grid_(grid), start_(std::move(start)) {
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
   }
@@ -113,7 +112,17 @@ class NewRowStarter : public QObject {
 
 }  // namespace
 
-void DayWindow::installFoodEntry() {
+FoodEntryController::FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
+                                         QWidget* window, DayGrids* grids)
+    : dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
+  installFoodEntry();
+}
+
+// Nothing of this controller may hear the focus moving while the window's
+// children are deleted.
+FoodEntryController::~FoodEntryController() { disconnect(foodGridFocus_); }
+
+void FoodEntryController::installFoodEntry() {
   QTableView* grid = grids_->foodGrid();
   foodDelegate_ = new entry::FoodGridDelegate(grid);
   grid->setItemDelegate(foodDelegate_);
@@ -129,14 +138,14 @@ void DayWindow::installFoodEntry() {
           [this](int column) { foodEditButton(column); });
   connect(foodDelegate_, &entry::FoodGridDelegate::amountRefused, this,
           [] { warnOk(zelk::kAmountRefused); });
-  new NewRowStarter(grid, [this, grid](bool anyView) {
+  new NewRowStarter(grid, this, [this, grid](bool anyView) {
     // A grid with rows takes a click or a key as usual.
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
     return appendFoodRow();
   });
   // An open editor keeps its Enter: the delegate reports that one.
   grid->installEventFilter(new GridKeys(
-      grid, [this] { DBGrid1KeyPress(kEnter); },
+      this, [this] { DBGrid1KeyPress(kEnter); },
       [this, grid] {
         const QModelIndex current = grid->currentIndex();
         if (!grid->model() || current.row() != grid->model()->rowCount() - 1) return false;
@@ -150,15 +159,15 @@ void DayWindow::installFoodEntry() {
           [this](const QModelIndex& current, const QModelIndex& previous) {
             if (current.isValid() && current.column() != previous.column()) DBGrid1Enter();
           });
-  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
+  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
 }
 
 // ---- dish entry in the dish grid DBGrid_M ---------------------------------------
 
-void DayWindow::installDishEntry() {
+void FoodEntryController::installDishEntry() {
   QTableView* grid = grids_->dishGrid();
-  new NewRowStarter(grid, [this, grid](bool anyView) {
+  new NewRowStarter(grid, this, [this, grid](bool anyView) {
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
     DBGrid_MDblClick();
     return true;
@@ -174,12 +183,12 @@ void DayWindow::installDishEntry() {
 
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
-bool DayWindow::canStartDish() {
+bool FoodEntryController::canStartDish() {
   zelk::ZelkState& st = zelk::state();
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
-    selectMeal(kBreakfast);
+    meals_.selectMeal(kBreakfast);
     return false;
   }
   if (st.onSummaryTab() || !st.recipeMode()) return false;
@@ -187,13 +196,13 @@ bool DayWindow::canStartDish() {
   if (st.captions.mealCaption == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
-    SelectMealAndDishes(kBreakfast);
+    meals_.SelectMealAndDishes(kBreakfast);
     return false;
   }
   return true;
 }
 
-void DayWindow::DBGrid_MDblClick() {
+void FoodEntryController::DBGrid_MDblClick() {
   zelk::Reported([&] {
     if (!canStartDish()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
@@ -217,7 +226,7 @@ void DayWindow::DBGrid_MDblClick() {
   });
 }
 
-void DayWindow::DBGrid_MKeyPress(int key) {
+void FoodEntryController::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
@@ -228,13 +237,13 @@ void DayWindow::DBGrid_MKeyPress(int key) {
     // meal and link); the dish's ingredients are typed next.
     if (dishes.state() != db::State::Browse) dishes.post();
     zelk::FilterFoodRows(dm_);
-    enableSaveMenus(true);
+    views_.saveMenus().enableSaveMenus(true);
   });
   FocusFoodGrid();
 }
 
 // The food grid gets the focus in its name column, with a row to type into.
-void DayWindow::FocusFoodGrid() {
+void FoodEntryController::FocusFoodGrid() {
   QTableView* grid = grids_->foodGrid();
   grid->setFocus();
   if (grid->model() && grid->model()->rowCount() == 0) {
@@ -245,7 +254,7 @@ void DayWindow::FocusFoodGrid() {
   openNameInputMethod();
 }
 
-void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
+void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   QTableView* grid = grids_->foodGrid();
   const auto inGrid = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
   if (inGrid(now) && !inGrid(old)) {
@@ -262,18 +271,18 @@ void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
 }
 
-void DayWindow::DBGrid1KeyPress(int key) {
+void FoodEntryController::DBGrid1KeyPress(int key) {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodGridKey(current.isValid() ? current.column() : 0, key);
 }
 
-void DayWindow::foodGridKey(int column, int key) {
+void FoodEntryController::foodGridKey(int column, int key) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
-      selectMeal(kBreakfast);
+      meals_.selectMeal(kBreakfast);
       return;
     }
     if (!zelk::CanEnterFood(dm_)) return;
@@ -285,7 +294,7 @@ void DayWindow::foodGridKey(int column, int key) {
   });
 }
 
-void DayWindow::runTypedFoodLookup() {
+void FoodEntryController::runTypedFoodLookup() {
   zelk::ZelkState& st = zelk::state();
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
@@ -309,7 +318,7 @@ void DayWindow::runTypedFoodLookup() {
     }
     accepted = result.accepted() && picked;
     if (accepted) {
-      enableSaveMenus(true);
+      views_.saveMenus().enableSaveMenus(true);
       entry::RestoreDayPositions(dm_, st.dishRecNo, st.foodRecNo);
     } else if (!typed.isEmpty()) {
       takeBackTypedName();
@@ -332,7 +341,7 @@ void DayWindow::runTypedFoodLookup() {
 // A name no food was found for (or the pick list closed without a choice)
 // never stays on its row: a new row is given again untouched, an existing
 // one keeps its food. Only the editor holds the text then.
-void DayWindow::takeBackTypedName() {
+void FoodEntryController::takeBackTypedName() {
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
   if (foods.state() == db::State::Insert) {
@@ -343,24 +352,24 @@ void DayWindow::takeBackTypedName() {
   }
 }
 
-bool DayWindow::ShowCandidateList() {
-  PickList list(dm_, this);
-  if (foodEntryWindows_.runPickList)
-    foodEntryWindows_.runPickList(list);
+bool FoodEntryController::ShowCandidateList() {
+  PickList list(dm_, window_);
+  if (windows_.runPickList)
+    windows_.runPickList(list);
   else
     list.exec();
   // The day window takes the keys again, also on a desktop without a window
   // manager to hand them back: the next name is typed straight away.
-  activateWindow();
+  window_->activateWindow();
   return list.picked();
 }
 
-void DayWindow::DBGrid1EditButtonClick() {
+void FoodEntryController::DBGrid1EditButtonClick() {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodEditButton(current.isValid() ? current.column() : 0);
 }
 
-void DayWindow::foodEditButton(int column) {
+void FoodEntryController::foodEditButton(int column) {
   zelk::Reported([&] {
     zelk::ZelkState& st = zelk::state();
     if (st.onSummaryTab()) {
@@ -376,11 +385,11 @@ void DayWindow::foodEditButton(int column) {
       }
       st.flags.calculatorToAmount = 1;
       std::optional<double> result;
-      if (foodEntryWindows_.runCalculator) {
-        result = foodEntryWindows_.runCalculator();
+      if (windows_.runCalculator) {
+        result = windows_.runCalculator();
       } else {
         bool ok = false;
-        const double value = QInputDialog::getDouble(this, QStringLiteral("计算器"), QString(),
+        const double value = QInputDialog::getDouble(window_, QStringLiteral("计算器"), QString(),
                                                      foods.field(QStringLiteral("用量")).asFloat(),
                                                      0.0, zelk::kMaxAmount, 2, &ok);
         if (ok) result = value;
@@ -395,17 +404,17 @@ void DayWindow::foodEditButton(int column) {
     if (st.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);
-        selectMeal(kWholeDay);
+        meals_.selectMeal(kWholeDay);
       }
     } else if (view == kWholeDay && (!dm_.dayDishes().isOpen() || dm_.dayDishes().isEmpty())) {
       pressMealButton(kBreakfast);
-      selectMeal(kBreakfast);
+      meals_.selectMeal(kBreakfast);
     }
-    if (foodEntryWindows_.runQuickEntry) foodEntryWindows_.runQuickEntry();
+    if (windows_.runQuickEntry) windows_.runQuickEntry();
   });
 }
 
-void DayWindow::RxCalculator1Change(double result) {
+void FoodEntryController::RxCalculator1Change(double result) {
   zelk::ZelkState& st = zelk::state();
   if (st.flags.calculatorToAmount != 1) return;
   zelk::Reported([&] {
@@ -440,7 +449,7 @@ void DayWindow::RxCalculator1Change(double result) {
 // The grid gives a new row to type into: below the last row, and on an
 // empty view when it gets the focus. Untouched, it goes again on a move or
 // when the grid loses the focus.
-bool DayWindow::appendFoodRow() {
+bool FoodEntryController::appendFoodRow() {
   bool appended = false;
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
@@ -457,7 +466,8 @@ bool DayWindow::appendFoodRow() {
   return appended;
 }
 
-void DayWindow::DBGrid1Enter() {
+// Food-grid column changes come here as well (OnColEnter).
+void FoodEntryController::DBGrid1Enter() {
   QTableView* grid = grids_->foodGrid();
   if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
   const QModelIndex current = grid->currentIndex();
@@ -466,7 +476,7 @@ void DayWindow::DBGrid1Enter() {
 
 // The cell editor opens once the event that moved the cell is over: a grid
 // still closing its previous editor would refuse a new one.
-void DayWindow::openNameInputMethod() {
+void FoodEntryController::openNameInputMethod() {
   if (foodEditorPending_) return;
   foodEditorPending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -483,3 +493,67 @@ void DayWindow::openNameInputMethod() {
       editor->setText(text);
   });
 }
+
+// ---- zelk::DayGridsView ---------------------------------------------------------
+
+void FoodEntryController::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
+
+void FoodEntryController::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
+
+void FoodEntryController::setFoodNameColumnsEditable(bool editable) {
+  grids_->setFoodNameColumnsEditable(editable);
+}
+
+void FoodEntryController::selectTab(int tab) { grids_->selectTab(tab); }
+
+void FoodEntryController::startFocusTimer() {
+  QTimer::singleShot(500, this, &FoodEntryController::Timer_formControlTimer);
+}
+
+void FoodEntryController::Timer_formControlTimer() {
+  // Someone already typing in a grid keeps the row being typed.
+  const QWidget* focus = QApplication::focusWidget();
+  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
+  focusEntryGrid();
+}
+
+void FoodEntryController::focusEntryGrid() {
+  QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  grid->setFocus();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  const int row = std::max(0, grid->currentIndex().row());
+  const QModelIndex index = grid->model()->index(row, 0);
+  grid->setCurrentIndex(index);
+  if (grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->edit(index);
+}
+
+// ---- zelk::DayGridView ------------------------------------------------------------
+
+void FoodEntryController::selectFoodColumn(int column) {
+  QTableView* grid = grids_->foodGrid();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  // The table's row, which a new row being entered is as well.
+  auto* model = qobject_cast<db::TableModel*>(grid->model());
+  int row = std::max(0, grid->currentIndex().row());
+  if (model && model->table().isOpen())
+    row = model->table().state() == db::State::Insert ? model->rowCount() - 1
+                                                      : std::max(0, model->currentRow());
+  grid->setCurrentIndex(grid->model()->index(row, column));
+}
+
+void FoodEntryController::selectAmountColumn() { selectFoodColumn(1); }
+
+void FoodEntryController::selectNameColumn() { selectFoodColumn(0); }
+
+void FoodEntryController::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
+
+void FoodEntryController::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
+
+void FoodEntryController::showOptionsPage() { meals_.showOptionsPage(); }
+
+bool FoodEntryController::optionsPageShown() const { return meals_.optionsPageShown(); }
+
+void FoodEntryController::pressMealButton(const QString& meal) { meals_.mealArea()->pressMeal(meal); }
+
+void FoodEntryController::pressAllFoodsButton() { meals_.mealArea()->pressAllFoods(); }
