@@ -10,6 +10,8 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/MealsController.h"
 #include "daywindow/entry/FoodGridDelegate.h"
+#include "daywindow/entry/GridKeys.h"
+#include "daywindow/entry/NewRowStarter.h"
 #include "daywindow/entry/PickList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -46,69 +48,6 @@ const QString kDishGridHint = QStringLiteral(
 void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
 }
-
-// Keys on the grid itself (and those its open editor leaves to it): Enter,
-// and Down, which on the last row gives a new row (true: the key is used).
-class GridKeys : public QObject {
- public:
-  GridKeys(QObject* parent, std::function<void()> enter, std::function<bool()> down)
-      : QObject(parent), enter_(std::move(enter)), down_(std::move(down)) {}
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) enter_();
-      if (key == Qt::Key_Down && down_()) return true;
-    }
-    return QObject::eventFilter(object, event);
-  }
-
- private:
-  std::function<void()> enter_;
-  std::function<bool()> down_;
-};
-
-// The ways into a grid that shows no row yet (a meal not started): a
-// click or double click on it, Insert, or a typed character give a row to
-// type into; the grid then opens its editor with the typed key itself. It
-// goes with its owner, whose functions it calls.
-class NewRowStarter : public QObject {
- public:
-  NewRowStarter(QTableView* grid, QObject* owner, std::function<bool(bool anyView)> start)
-      : QObject(owner), grid_(grid), start_(std::move(start)) {
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (object == grid_ && type == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      // Insert starts a row on any view; a character only where there is
-      // no row to type it into.
-      if (key->key() == Qt::Key_Insert) {
-        start_(true);
-        return true;
-      }
-      const QString text = key->text();
-      if (!text.isEmpty() && text.front().isPrint() && !grid_->currentIndex().isValid()) start_(false);
-    } else if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-               object == grid_->viewport()) {
-      // The type first: while the grid is being deleted its viewport sends
-      // other events here, and the grid may no longer be asked for anything.
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (!grid_->indexAt(mouse->position().toPoint()).isValid() && start_(type == QEvent::MouseButtonDblClick))
-        return true;
-    }
-    return QObject::eventFilter(object, event);
-  }
-
- private:
-  QTableView* grid_;
-  std::function<bool(bool anyView)> start_;
-};
 
 }  // namespace
 

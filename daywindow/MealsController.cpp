@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayGridsFrozen.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
@@ -19,7 +20,6 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "platform/table/TableFreeze.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,17 +35,6 @@ const QString kWholeDay = QStringLiteral("全日");
 const QString kBreakfast = QStringLiteral("早餐");
 const QString kWorking = QStringLiteral("Working\\");
 const QString kSummaryName = QStringLiteral("Zelk7");
-
-// The current tab's dish and food tables frozen for a scope (the pair of
-// the start, so a reopened table cannot unbalance them).
-class DayGridsFrozen {
- public:
-  explicit DayGridsFrozen(DataModule& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {}
-
- private:
-  db::TableFreeze dishes_;
-  db::TableFreeze foods_;
-};
 
 QString currentDayName() {
   const zelk::ZelkState& st = zelk::state();

@@ -15,33 +15,14 @@
 #include "daywindow/ResultsController.h"
 #include "daywindow/info/InfoWindows.h"
 #include "daywindow/panels/OptionPanels.h"
+#include "daywindow/panels/PanelProgress.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/update/UpdateController.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QProgressBar>
 #include <QSpinBox>
 #include <QToolButton>
-
-namespace {
-
-// A panel's progress bar around the recomputation of the days.
-class BarProgress : public zelk::ProgressView {
- public:
-  explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
-  void start(int maximum) override {
-    bar_->setRange(0, std::max(1, maximum));
-    bar_->setValue(0);
-  }
-  void step() override { bar_->setValue(std::min(bar_->value() + 1, bar_->maximum())); }
-  void finish() override { bar_->setValue(bar_->maximum()); }
-
- private:
-  QProgressBar* bar_;
-};
-
-}  // namespace
 
 UpdateCommands::UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
                                FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
@@ -124,7 +105,7 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       const QString shown = p::WeightBasisShown();
       WeightBasisPanel w(window_, shown);
       w.apply = [&] {
-        BarProgress bar(w.progress);
+        PanelProgress bar(w.progress);
         const QList<int> days = p::ApplyWeightBasis(&dm_, w.basis(), w.changed() && w.basis() != shown);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
@@ -138,7 +119,7 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       w.apply = [&] {
         const int diners = w.spinEdit->value();
         if (diners == shown) return;
-        BarProgress bar(w.progress);
+        PanelProgress bar(w.progress);
         const QList<int> days = p::ApplyDiners(&dm_, diners, true);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
