@@ -302,7 +302,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
     }
     if (ok && dayFile && !atClose) {
       OpenDataFile(file.isEmpty() ? DefaultDayFileName() : file, kOpenReplace, true);
-      view_.showWholeDay(1);
+      view_.results().showWholeDay(1);
       if (st.onSummaryTab()) {
         st.workMode = IngredientListMode;
         UnfilterDayTables(dm_);
@@ -358,7 +358,7 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   }
   if (kind == kKindWeek) ws_.DayHasData(st.currentTab);
   if (!ok) ui::error(kSaveFailed);
-  view_.closeEntryWindows();
+  view_.entryWindows().closeEntryWindows();
   return ok;
 }
 
@@ -368,7 +368,7 @@ SaveResult DayFiles::SaveWeek() {
     UnfilterDayTables(dm_);
   } catch (const db::Error&) {
   }
-  view_.pressWholeDayButton();
+  view_.meals().pressWholeDayButton();
   st.captions.mealCaption = kWholeDay;
   st.notifyCaptions();
   if (!FlagSet(ReadDialogFlag(10)) && !st.weekFilePath.isEmpty()) {
@@ -435,7 +435,7 @@ void DayFiles::saveAs() {
   const QString kind = ReadSaveMode() != 0 ? kKindWeek : kKindDay;
   try {
     UnfilterDayTables(dm_);
-    view_.pressWholeDayButton();
+    view_.meals().pressWholeDayButton();
     st.captions.mealCaption = kWholeDay;
     st.notifyCaptions();
     if (!currentDayHasDishes(dm_)) return;
@@ -455,7 +455,7 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
       const bool weekMode = ReadSaveMode() != 0;
       kind = weekMode ? kKindDay : kKindWeek;
       UnfilterDayTables(dm_);
-      view_.pressWholeDayButton();
+      view_.meals().pressWholeDayButton();
       st.captions.mealCaption = kWholeDay;
       st.notifyCaptions();
       // In week save mode the week's change mark stays until the week is
@@ -489,7 +489,7 @@ void DayFiles::open(bool append) {
   const QString path =
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
   if (path.isEmpty()) return;
-  view_.setFoodNameColumnsEditable(true);
+  view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
   if (!QFileInfo::exists(path)) {
     ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
@@ -501,18 +501,18 @@ void DayFiles::open(bool append) {
 
 void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
   ZelkState& st = state();
-  view_.resetResultsPages();
-  view_.enableSaveMenus(true);
+  view_.results().resetResultsPages();
+  view_.saveMenus().enableSaveMenus(true);
   // The summary tab takes no file; a file that is not loaded leaves the
   // tab as it was, with its tables open again.
   if (st.onSummaryTab() || !LoadDataFile(path, name)) {
     reopenCurrentTab();
     return;
   }
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.results().zoomResults(view_.results().resultsEnlarged());
   WriteFilePath(folderOf(path));
   if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
-  view_.restoreExtraMealButtons();
+  view_.meals().restoreExtraMealButtons();
   if (ReadSaveMode() == 0)
     WriteDialogFlag(QStringLiteral("0"), st.currentTab);
   else
@@ -525,7 +525,7 @@ void DayFiles::OpenCommandLineFile(const QString& pathIn) {
   if (path.isEmpty()) return;
   ZelkState& st = state();
   const int weekLoaded = st.weekGroupLoaded;
-  view_.setFoodNameColumnsEditable(true);
+  view_.grids().setFoodNameColumnsEditable(true);
   st.weekFilePath.clear();
   // Only a week file stays the week's file: a week save must never go
   // without a question into the day file named on the command line.
@@ -734,7 +734,7 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (works > 9 || st.labelMode) {
       summary_.EndWeekSummary(0, QString());
       st.currentTab = t;
-      view_.selectTab(t);
+      view_.grids().selectTab(t);
     } else {
       summary_.ShowSummaryFile(path);
       n = 7;
@@ -820,11 +820,11 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
 void DayFiles::reopenCurrentTab() {
   ZelkState& st = state();
   if (st.onSummaryTab()) {
-    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.bindGridsToSummary();
+    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.grids().bindGridsToSummary();
     return;
   }
   if (!ws_.OpenDayTables(kWorking, tabName(st.currentTab))) return;
-  view_.bindGridsToDay();
+  view_.grids().bindGridsToDay();
   try {
     if (st.recipeMode()) RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
@@ -866,7 +866,7 @@ bool DayFiles::clearAll() {
     }
   }
   if (summary_.active()) {
-    view_.showEntryControls(true);
+    view_.meals().showEntryControls(true);
     summary_.EndWeekSummary(0, QString());
   }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
@@ -881,21 +881,21 @@ bool DayFiles::clearAll() {
   st.weekFilePath.clear();
   weekFile_.clear();
   st.weekGroupLoaded = 0;
-  view_.clearResultPanels();
+  view_.results().clearResultPanels();
   ResetStatusCaptions();
-  view_.enableSaveMenus(false);
-  view_.resetResultsPages();
-  view_.bindGridsToDay();
-  view_.selectTab(0);
+  view_.saveMenus().enableSaveMenus(false);
+  view_.results().resetResultsPages();
+  view_.grids().bindGridsToDay();
+  view_.grids().selectTab(0);
   if (st.labelMode) {
-    view_.pressWholeDayButton();
-    view_.selectMeal(kWholeDay);
+    view_.meals().pressWholeDayButton();
+    view_.meals().selectMeal(kWholeDay);
   } else {
-    view_.selectMeal(QStringLiteral("早餐"));
+    view_.meals().selectMeal(QStringLiteral("早餐"));
   }
-  view_.focusEntryGrid();
-  view_.closeEntryWindows();
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.grids().focusEntryGrid();
+  view_.entryWindows().closeEntryWindows();
+  view_.results().zoomResults(view_.results().resultsEnlarged());
   st.captions.windowCaption = st.baseCaption;
   st.notifyCaptions();
   if (winpath::exists(kWorking + tabName(0) + QStringLiteral(".ini")))

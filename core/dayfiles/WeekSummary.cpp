@@ -110,7 +110,7 @@ void WeekSummary::ShowSummaryFile(const QString& path) {
   ZelkState& st = state();
   ShowSummaryTab(true);
   st.currentTab = 7;
-  view_.selectTab(7);
+  view_.grids().selectTab(7);
   st.dayFilePaths[7] = path;
   st.captions.windowCaption = QFileInfo(path).fileName();
   st.notifyCaptions();
@@ -139,7 +139,7 @@ void WeekSummary::EndWeekSummary(int tab, const QString& label) {
   if (summaryHoldsDishes()) EmptySummaryTables();
   ShowSummaryTab(false);
   state().currentTab = tab;
-  view_.selectTab(tab);
+  view_.grids().selectTab(tab);
 }
 
 bool WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
@@ -276,20 +276,20 @@ bool WeekSummary::StartWeekSummary(int days) {
     return false;
   }
   if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
-  view_.pressWholeDayButton();
+  view_.meals().pressWholeDayButton();
   st.captions.mealCaption = kWholeDay;
   st.notifyCaptions();
   if (!EmptySummaryTables()) return false;
   const bool ok = ComputeWeekSummary(days);
-  view_.setFoodNameColumnsEditable(false);
+  view_.grids().setFoodNameColumnsEditable(false);
   return ok;
 }
 
 void WeekSummary::buildSummary() {
   ZelkState& st = state();
   FlagGuard busy(st.flags.summaryBuild);
-  view_.closeEntryWindows();
-  view_.setIngredientListMode();
+  view_.entryWindows().closeEntryWindows();
+  view_.meals().setIngredientListMode();
   st.workMode = IngredientListMode;
   const int days = ws_.CountDaysWithData();
   if (!StartWeekSummary(days)) {
@@ -298,12 +298,12 @@ void WeekSummary::buildSummary() {
   }
   ShowSummaryTab(true);
   st.currentTab = 7;
-  view_.selectTab(7);
-  view_.bindGridsToSummary();
-  view_.showEntryControls(false);
+  view_.grids().selectTab(7);
+  view_.grids().bindGridsToSummary();
+  view_.meals().showEntryControls(false);
   ResortDayByMeal();
-  view_.collectDayCategories();
-  view_.refreshResults(days);
+  view_.meals().collectDayCategories();
+  view_.results().refreshResults(days);
   ui::dialogs().message(ui::MsgKind::Information, QString(),
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
   st.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")

@@ -108,7 +108,7 @@ MainLifecycle::MainLifecycle(DataModule& dm, MainWindowView& view)
   workspace_.openSettingsIfUnset = [this] { OpenSettingsIfUnset(); };
   workspace_.onFatalError = [this] {
     fatalClose_ = true;
-    view_.closeWindow();
+    view_.frame().closeWindow();
   };
   dm_.writeDefaultSettings = [this] { writeDefaultSettings(); };
   dm_.openSettingsFirstPage = [this] { openSettingsFirstPage(); };
@@ -129,7 +129,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   st.dayCategories.fill(QString());
   st.foodNames.clear();
   st.dishNames.clear();
-  view_.resetResultsPages();
+  view_.results().resetResultsPages();
   st.flags.dishRewrite = 1;
   st.flags.entryState = 0;
   st.flags.updatePromptIdle = 1;
@@ -205,14 +205,14 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   if (workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0"))) {
     st.dayFilePaths.fill(QString());
     if (!arguments.isEmpty()) st.weekFilePath = arguments.first();
-    view_.clearResultPanels();
+    view_.results().clearResultPanels();
     ResetStatusCaptions();
     ShowDefaultUnitCaptions();
     WriteDialogFlag(QStringLiteral("1"), 0);
-    view_.bindGridsToDay();
-    view_.showResultsPage(0);
+    view_.grids().bindGridsToDay();
+    view_.results().showResultsPage(0);
     st.currentTab = 0;
-    view_.selectTab(0);
+    view_.grids().selectTab(0);
     st.flags.refresh = 1;
     ReadSaveMode();
     st.captions.otherModeSaveItem =
@@ -225,21 +225,21 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
 
   // 11.
-  view_.enableSaveMenus(false);
+  view_.saveMenus().enableSaveMenus(false);
 
   // 12.
-  const QSize screen = view_.screenSize();
+  const QSize screen = view_.frame().screenSize();
   const MainWindowFit fit = FitMainWindowToScreen(screen.width(), screen.height());
-  view_.setWindowSize(fit.width, fit.height);
-  view_.setResultsAreaHeight(fit.topPanelHeight);
+  view_.frame().setWindowSize(fit.width, fit.height);
+  view_.results().setResultsAreaHeight(fit.topPanelHeight);
   if (!fit.warning.isEmpty()) ui::warn(fit.warning);
   if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();
   else
-    view_.centerOnDesktop();
+    view_.frame().centerOnDesktop();
 
   // 13.
-  view_.zoomResults(false);
+  view_.results().zoomResults(false);
 
   // 14, 15.
   if (st.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
@@ -248,20 +248,20 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   // 16. Mode, meal and extra meals.
   if (st.labelMode) {
     st.workMode = RecipeMode;
-    view_.setRecipeMode();
-    view_.applyLabelModeLayout();
-    view_.pressWholeDayButton();
-    view_.selectMeal(kWholeDay);
+    view_.meals().setRecipeMode();
+    view_.meals().applyLabelModeLayout();
+    view_.meals().pressWholeDayButton();
+    view_.meals().selectMeal(kWholeDay);
   } else {
-    view_.layoutSideButtons();
+    view_.meals().layoutSideButtons();
     st.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
-    view_.initWorkMode();
+    view_.meals().initWorkMode();
     ReadDishEntryMode();
     const QString breakfast = QStringLiteral("早餐");
     dm_.view().pressMealButton(breakfast);
-    view_.selectMeal(breakfast);
+    view_.meals().selectMeal(breakfast);
     ShowExtraMealSwitches();
-    view_.layoutExtraMealButtons();
+    view_.meals().layoutExtraMealButtons();
   }
 
   // 17.
@@ -269,7 +269,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 18.
   const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
-  view_.setUpdateTimer(autoUpdate);
+  view_.frame().setUpdateTimer(autoUpdate);
   st.captions.statusPanels[3] =
       autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
   st.notifyCaptions();
@@ -293,7 +293,7 @@ void MainLifecycle::ShowExtraMealSwitches() {
     } else {
       s.hint = QStringLiteral("点击增添") + meal + QStringLiteral("按钮");
     }
-    view_.setExtraMealSwitch(s);
+    view_.meals().setExtraMealSwitch(s);
   }
 }
 
@@ -301,7 +301,7 @@ void MainLifecycle::FormShow() {
   ZelkState& st = state();
   if (!st.weekFilePath.isEmpty() && hooks.openCommandLineFile)
     hooks.openCommandLineFile(st.weekFilePath);
-  view_.startFocusTimer();
+  view_.grids().startFocusTimer();
   if (st.restartFlag == kRestart) {
     st.restartFlag.clear();
     WriteOptionString(kOption, kReset, QString());
@@ -342,18 +342,18 @@ void MainLifecycle::ReadWindowGeometry() {
   const int left = ReadOptionInt(kWindows, QStringLiteral("Left"), 1);
   const int width = ReadOptionInt(kWindows, QStringLiteral("Width"), 973);
   const int height = ReadOptionInt(kWindows, QStringLiteral("Height"), 730);
-  view_.setWindowGeometry(QRect(left, top, width, height));
-  view_.setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.frame().setWindowGeometry(QRect(left, top, width, height));
+  view_.results().setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
+  view_.results().zoomResults(view_.results().resultsEnlarged());
 }
 
 void MainLifecycle::WriteWindowGeometry() {
-  const QRect g = view_.windowGeometry();
+  const QRect g = view_.frame().windowGeometry();
   WriteOptionInt(kWindows, QStringLiteral("Top"), g.top());
   WriteOptionInt(kWindows, QStringLiteral("Left"), g.left());
   WriteOptionInt(kWindows, QStringLiteral("Width"), g.width());
   WriteOptionInt(kWindows, QStringLiteral("Height"), g.height());
-  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.resultsAreaHeight());
+  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.results().resultsAreaHeight());
   WriteWorkMode(state().workMode == IngredientListMode ? 0 : 1);
 }
 
@@ -369,7 +369,7 @@ void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
 }
 
 void MainLifecycle::ReleaseWorkspace() {
-  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
+  if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
   DeleteFolder(kWorking);
@@ -399,7 +399,7 @@ void MainLifecycle::operationEnded() {
   busy_ = false;
   if (!closePending_) return;
   closePending_ = false;
-  view_.closeWindow();
+  view_.frame().closeWindow();
 }
 
 CloseAction MainLifecycle::FormClose() {

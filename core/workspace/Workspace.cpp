@@ -199,21 +199,21 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   const int t = st.currentTab;
   if (!OpenDayTables(folder, tabName(t))) return 1;
   if (t == 7)
-    view_.bindGridsToSummary();
+    view_.grids().bindGridsToSummary();
   else
-    view_.bindGridsToDay();
+    view_.grids().bindGridsToDay();
   db::Table& dishes = t == 7 ? dm_.DBTable_MCY7 : dm_.DBTable_MCY0;
   if (!holdsRows(dishes)) {
-    view_.clearCharts();
+    view_.results().clearCharts();
     dm_.view().showOptionsPage();
     if (st.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
     ShowFileCaption();
     return 0;
   }
   dm_.view().pressAllFoodsButton();
-  view_.setFoodNameColumnsEditable(true);
-  view_.collectDayCategories();
-  view_.showWholeDay(refreshFlag);
+  view_.grids().setFoodNameColumnsEditable(true);
+  view_.meals().collectDayCategories();
+  view_.results().showWholeDay(refreshFlag);
   ShowFileCaption();
   return 1;
 }
@@ -236,36 +236,36 @@ void Workspace::TabControl1Change(int tab) {
   state().currentTab = tab;
   ShowDayTab(0);
   if (openSettingsIfUnset) openSettingsIfUnset();
-  view_.focusEntryGrid();
+  view_.grids().focusEntryGrid();
 }
 
 void Workspace::ShowDayTab(int refreshFlag) {
   ZelkState& st = state();
   const int t = st.currentTab;
   dm_.clearPendingDishRename();
-  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
-  view_.applyWorkMode();
-  view_.clearResultPanels();
+  if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
+  view_.meals().applyWorkMode();
+  view_.results().clearResultPanels();
   {
     PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
-      view_.pressWholeDayButton();
+      view_.meals().pressWholeDayButton();
       st.captions.mealCaption = kWholeDay;
       st.notifyCaptions();
-      view_.setIngredientListMode();
-      view_.showEntryControls(false);
+      view_.meals().setIngredientListMode();
+      view_.meals().showEntryControls(false);
       if (OpenSummaryTables(kWorking, kSummaryName)) {
-        view_.bindGridsToSummary();
-        view_.collectDayCategories();
-        view_.refreshResults(ReadWorkspaceWorks(7));
-        view_.setFoodNameColumnsEditable(false);
+        view_.grids().bindGridsToSummary();
+        view_.meals().collectDayCategories();
+        view_.results().refreshResults(ReadWorkspaceWorks(7));
+        view_.grids().setFoodNameColumnsEditable(false);
         st.flags.resultsSwitch = 0;
       }
       ShowFileCaption();
       if (!holdsRows(dm_.DBTable_MCY7)) {
         st.captions.windowCaption = st.baseCaption;
-        view_.clearCharts();
+        view_.results().clearCharts();
         dm_.view().showOptionsPage();
       } else {
         st.captions.windowCaption = winpath::fileName(st.dayFilePaths[7]);
@@ -273,14 +273,14 @@ void Workspace::ShowDayTab(int refreshFlag) {
       st.notifyCaptions();
     } else {
       LoadCurrentDay(kWorking, refreshFlag);
-      view_.restoreExtraMealButtons();
-      view_.setFoodNameColumnsEditable(true);
+      view_.meals().restoreExtraMealButtons();
+      view_.grids().setFoodNameColumnsEditable(true);
     }
     if (winpath::exists(kWorking + tabName(t) + QStringLiteral(".ini")))
       RefreshWorkspaceStatus();
     else
       ResetStatusCaptions();
-    view_.setPageTitles(SetPageTitles(TabCaption(t), t == 7));
+    view_.results().setPageTitles(SetPageTitles(TabCaption(t), t == 7));
   }
 }
 
@@ -416,13 +416,13 @@ void Workspace::deleteAll() {
     OpenDayTables(kWorking, tabName(t));
   st.dayFilePaths[size_t(t)].clear();
   ShowFileCaption();
-  view_.collectDayCategories();
+  view_.meals().collectDayCategories();
   try {
     RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
     ui::error(e.text());
   }
-  view_.clearResultPanels();
+  view_.results().clearResultPanels();
   if (st.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
   else

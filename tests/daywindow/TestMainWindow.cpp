@@ -10,6 +10,7 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -41,31 +42,20 @@ namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kZElk = QStringLiteral("ZElkOption");
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   QList<int> savedDays;
   SaveResult nextSave = SaveResult::Saved;
   bool messagesExpected = false;
 
-  void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
   void TearDown() override {
     if (!messagesExpected) {
       EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
-    window.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
+    DayWindowFixture::TearDown();
   }
 
   void open(const QStringList& arguments = {}) {
-    dm = std::make_unique<DataModule>();
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [this](int day, bool) {
       savedDays << day;
@@ -75,8 +65,7 @@ class MainWindowTest : public ::testing::Test {
       savedDays << 7;
       return nextSave;
     };
-    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(std::move(hooks), arguments));
   }
 
   QString opt(const QString& section, const QString& key) {

@@ -14,6 +14,7 @@
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/info/InfoWindows.h"
 #include "daywindow/panels/OptionPanels.h"
 #include "daywindow/settings/SettingsDialog.h"
@@ -51,12 +52,8 @@
 
 namespace {
 
-class OptionPanelsTest : public ::testing::Test {
+class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   // What the user does in the next panel once it is fully open; a panel
   // left open afterwards is cancelled.
   std::function<void(OptionPanel&)> script;
@@ -64,23 +61,8 @@ class OptionPanelsTest : public ::testing::Test {
   bool sawMidAnimation = false;
   std::function<void(SettingsDialog&)> settingsScript;
 
-  void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    window.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
-  }
-
   void start() {
-    dm = std::make_unique<DataModule>();
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     // The settings window: OK, with the defaults at the first activation.
     window->connectSettingsWindow([this](SettingsDialog& f) {
       f.show();

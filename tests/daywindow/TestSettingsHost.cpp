@@ -13,6 +13,7 @@
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -55,37 +56,18 @@ using namespace nutrients;
 
 namespace {
 
-class SettingsHostTest : public ::testing::Test {
+class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   // What the user does in the next settings window; a window left open
   // afterwards is cancelled.
   std::function<void(SettingsDialog&)> script;
   int opened = 0;
   int lastResult = -1;
 
-  void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    window.reset();
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
-  }
-
   // The window shown and activated for the first time, with `first` as
   // the user's answer in the settings window it opens.
   void start(std::function<void(SettingsDialog&)> first) {
-    dm = std::make_unique<DataModule>();
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     window->connectSettingsWindow([this](SettingsDialog& f) {
       ++opened;
       f.show();
