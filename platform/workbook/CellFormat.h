@@ -24,6 +24,18 @@ struct CellFormat {
   std::optional<QString> fontName;
   std::optional<bool> wrap;
 
+  // For building a format in one expression:
+  // CellFormat().setBold().setFill(paleYellow).
+  CellFormat& setBold(bool on = true) { bold = on; return *this; }
+  CellFormat& setFill(const QColor& c) { fill = c; return *this; }
+  CellFormat& setBorder(Border b = Border::Thin) { border = b; return *this; }
+  CellFormat& setHorizontal(HAlign a) { horizontal = a; return *this; }
+  CellFormat& setVertical(VAlign a) { vertical = a; return *this; }
+  CellFormat& setNumberFormat(const QString& f) { numberFormat = f; return *this; }
+  CellFormat& setFontSize(double points) { fontSize = points; return *this; }
+  CellFormat& setFontName(const QString& name) { fontName = name; return *this; }
+  CellFormat& setWrap(bool on = true) { wrap = on; return *this; }
+
   // The properties that other sets replace those of this one.
   void apply(const CellFormat& other);
   bool isEmpty() const;

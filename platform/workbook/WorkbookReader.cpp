@@ -278,8 +278,8 @@ std::optional<SheetCells> WorkbookReader::readSheet(int index) {
     }
     if (type == QLatin1String("inlineStr")) {
       // already read
-    } else if (!hasValue) {
-      continue;
+    } else if (!hasValue || v.isEmpty()) {
+      continue;  // nothing stored, as for a formula never calculated
     } else if (type == QLatin1String("s")) {
       bool ok = false;
       const int i = v.trimmed().toInt(&ok);
