@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -393,6 +394,56 @@ TEST(ReportPdf, AMultiPageReportReadsBackWithItsPagesFooterAndColumns) {
     EXPECT_TRUE(fonts.contains(embedded)) << face.toStdString() << "\n" << fonts.toStdString();
   }
   if (qEnvironmentVariableIsSet("ZELK_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("ZELK_KEEP_PDF"));
+}
+
+// The dish-label sheet: two columns of framed cards on A4 landscape, the
+// dish name in Kai at 36 points wrapping inside its card, a chart picture.
+TEST(ReportPdf, LabelCardsPrintInTwoColumnsAcrossWithTheirPictures) {
+  QTemporaryDir dir;
+  QImage chart(400, 200, QImage::Format_RGB32);
+  chart.fill(QColor(70, 130, 180));
+  const QString bmp = dir.filePath(QStringLiteral("Chart.bmp"));
+  ASSERT_TRUE(chart.save(bmp));
+
+  Report r;
+  r.setPageSetup(PageSetup::a4(QPageLayout::Landscape, QMarginsF(26, 6, 26, 6)));
+  r.setColumns(2, 0, ColumnOrder::AcrossThenDown);
+  Band& card = r.band(BandKind::Detail);
+  card.setHeight(65.1);
+  card.addFrame(QStringLiteral("frame"), 0, 0, card.width(), 65.1).setPenWidth(2);
+  report::Label& name = card.addLabel(QStringLiteral("name"), 4, 3);
+  name.setField(QStringLiteral("Name"));
+  name.setFont({QStringLiteral("楷体"), 36, true});
+  name.setWordWrap(true);
+  name.setSize(card.width() - 8, 32);
+  name.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  card.addLabel(QStringLiteral("taste"), 4, 40).setField(QStringLiteral("口味"));
+  report::ReportImage& picture = card.addImage(QStringLiteral("chart"), 80, 40, 36, 18);
+  QString error;
+  ASSERT_TRUE(picture.load(bmp, &error)) << error.toStdString();
+  picture.setFit(report::ReportImage::Fit::KeepAspect);
+  RowsData rows({QStringLiteral("Name"), QStringLiteral("口味")});
+  for (int i = 1; i <= 8; ++i)
+    rows.addRow({i == 3 ? QStringLiteral("番茄炒蛋配什锦蔬菜丁") : QStringLiteral("菜%1").arg(i),
+                 QStringLiteral("口味：咸鲜%1").arg(i)});
+  r.setData(&rows);
+  const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+  ASSERT_TRUE(r.exportPdf(pdf, &error)) << error.toStdString();
+
+  const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  QStringList pages = text.split(QLatin1Char('\f'));
+  ASSERT_GE(pages.size(), 2);
+  // Across, then down: cards 1 and 2 side by side, then 3 and 4.
+  EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("咸鲜1\\s+口味：咸鲜2\\n"))));
+  EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral("咸鲜5\\s+口味：咸鲜6\\n"))));
+  EXPECT_TRUE(pages[1].contains(QRegularExpression(QStringLiteral("咸鲜7\\s+口味：咸鲜8\\n"))));
+  // The long name wraps inside its card: both halves are there.
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("番茄炒蛋"))) << pages[0].toStdString();
+  const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+  EXPECT_EQ(images.count(QRegularExpression(QStringLiteral("\\n\\s+1\\s+\\d+\\s+image\\s+400\\s+200"))), 6)
+      << images.toStdString();
+  if (qEnvironmentVariableIsSet("ZELK_KEEP_LABELS_PDF"))
+    QFile::copy(pdf, qEnvironmentVariable("ZELK_KEEP_LABELS_PDF"));
 }
 
 TEST(ReportPdf, PageSizesArePrintedInPoints) {
