@@ -503,6 +503,12 @@ TEST(ReportPreview, OpensTitledWithTheReportsPagesAndCloses) {
   widget->updatePreview();
   QApplication::processEvents();
   EXPECT_EQ(widget->pageCount(), 3);
+  if (qEnvironmentVariableIsSet("ZELK_PREVIEW_SHOT")) {
+    dialog->resize(1200, 800);
+    widget->fitToWidth();
+    QApplication::processEvents();
+    dialog->grab().save(qEnvironmentVariable("ZELK_PREVIEW_SHOT"));
+  }
   dialog->close();
   QApplication::processEvents();
   EXPECT_FALSE(dialog->isVisible());
