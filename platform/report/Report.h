@@ -3,7 +3,8 @@
 // the pagination that lays them out on pages. It prints through QPrinter,
 // to a printer or to a PDF file, and shows in the print preview. Without
 // data the detail band prints once; with data once per row, in one or more
-// columns.
+// columns. The room kept for the page footer is its height when the page
+// begins; its hook runs when the page is finished.
 #include "platform/report/Band.h"
 #include "platform/report/PageSetup.h"
 #include "platform/report/ReportData.h"
