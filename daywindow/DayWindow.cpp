@@ -7,6 +7,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
+using zelk::dayfields::kWholeDay;
 
 // While a long operation runs, the window takes no clicks or keys: its
 // tables belong to the operation. The windows the operation itself opens

@@ -7,8 +7,10 @@
 #include "core/ZelkState.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
+#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
+using zelk::dayfields::kWholeDay;
 
 // The three places that offer the save commands: the file menu, the dish
 // grid menu and the food grid menu, each with the same four items.
@@ -247,7 +249,7 @@ void DayWindow::N_ResetClick() {
         ui::MsgResult::Yes)
       return;
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
-    zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
+    zelk::WriteOptionString(zelk::inikeys::kOption, QStringLiteral("Reset"), QStringLiteral("88"));
     zelk::state().restartFlag = QStringLiteral("88");
     close();
   });

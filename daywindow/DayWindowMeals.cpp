@@ -6,6 +6,7 @@
 #include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
@@ -14,6 +15,7 @@
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
@@ -34,10 +36,10 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
-const QString kBreakfast = QStringLiteral("早餐");
-const QString kWorking = QStringLiteral("Working\\");
-const QString kSummaryName = QStringLiteral("Zelk7");
+using zelk::dayfields::kWholeDay;
+using zelk::dayfields::kBreakfast;
+using zelk::folders::kWorking;
+const QString& kSummaryName = zelk::dayfields::kSummaryTables;
 
 // The current tab's dish and food tables frozen for a scope (the pair of
 // the start, so a reopened table cannot unbalance them).
