@@ -6,7 +6,7 @@
 namespace zelk::dayfields {
 
 // Fields.
-inline const QString kLink = QStringLiteral("关联");       // links a food row to its dish
+inline const QString kLink = QStringLiteral("关联");  // links a food row to its dish
 inline const QString kMeal = QStringLiteral("餐别");
 inline const QString kDishName = QStringLiteral("饭菜名称");
 inline const QString kName = QStringLiteral("Name");
