@@ -1,9 +1,12 @@
 # Fails when a file under core/ includes a header of a Qt module other than
-# Qt Core (widgets, GUI, network, ...), or when a header under core/ includes
-# the dialogs interface: core passes values and results, the window side shows
-# them. Run as
-#   cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt include root> [-DSTAMP=<file>] -P CheckCoreBoundary.cmake
+# Qt Core (widgets, GUI, network, ...) or of zelk_platform_widgets, or when a
+# header under core/ includes the dialogs interface: core passes values and
+# results, the window side shows them. Run as
+#   cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt include root>
+#         -DWIDGET_HEADERS=<a.h|b.h> [-DSTAMP=<file>] -P CheckCoreBoundary.cmake
+cmake_policy(VERSION 3.25)
 set(forbidden_modules QtGui QtWidgets QtNetwork QtPrintSupport QtCharts QtOpenGL QtOpenGLWidgets)
+string(REPLACE "|" ";" widget_headers "${WIDGET_HEADERS}")
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
 set(faults "")
@@ -18,9 +21,11 @@ foreach(rel IN LISTS files)
           string(APPEND faults "  ${rel}: <${header}> belongs to ${module}\n")
         endif()
       endforeach()
-    elseif(line MATCHES "\"(platform/dialogs/[^\"]+)\"")
+    elseif(line MATCHES "\"([^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
-      if(rel MATCHES "\\.h$")
+      if(header IN_LIST widget_headers)
+        string(APPEND faults "  ${rel}: \"${header}\" belongs to zelk_platform_widgets\n")
+      elseif(header MATCHES "^platform/dialogs/" AND rel MATCHES "\\.h$")
         string(APPEND faults "  ${rel}: \"${header}\" in a core header (include it in the .cpp)\n")
       endif()
     endif()
