@@ -7,7 +7,6 @@
 #include "core/ZelkState.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
-#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/tables/DayFields.h"
@@ -249,7 +248,7 @@ void DayWindow::N_ResetClick() {
         ui::MsgResult::Yes)
       return;
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
-    zelk::WriteOptionString(zelk::inikeys::kOption, QStringLiteral("Reset"), QStringLiteral("88"));
+    zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     zelk::state().restartFlag = QStringLiteral("88");
     close();
   });

@@ -6,8 +6,8 @@
 #include "daywindow/DayWindow.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"

@@ -1,7 +1,6 @@
 #include "core/datamodule/DataModule.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -143,7 +142,7 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
 
 bool DataModule::defaultOpenWorkspace(int tab) {
   const QString name = zelk::state().prefixOfTab(tab) + QString::number(tab);
-  const QString& folder = zelk::folders::kWorking;
+  const QString folder = QStringLiteral("Working\\");
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
   db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
   bool ok = true;

@@ -1,8 +1,8 @@
 #include "core/datamodule/DayTableOps.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModuleSupport.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/UnitsAndText.h"

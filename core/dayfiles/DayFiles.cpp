@@ -177,7 +177,7 @@ QString RememberedFile(const QString& entry) {
 
 QString DefaultDayFileName() {
   const QDate d = QDate::currentDate();
-  return native(folders::kUserFile) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
+  return native(QStringLiteral("UserFile\\")) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
          DayFileExtension();
 }
 

@@ -1,8 +1,8 @@
 #include "core/dayfiles/WeekSummary.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/calc/CalcRounding.h"
+#include "core/basedata/Folders.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"

@@ -9,7 +9,6 @@
 #include "core/intake/IntakeTables.h"
 #include "core/intake/Person.h"
 #include "core/routines/MainWindowLayout.h"
-#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -203,7 +202,7 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   in.options.mealView = mealView();
   in.options.extraMealShown = cx.extraMealShown;
   in.options.labelMode = st.labelMode;
-  in.options.wholeDayMealCheck = zelk::ReadOptionInt(zelk::inikeys::kOption, QStringLiteral("SWCBCheck"), 0);
+  in.options.wholeDayMealCheck = zelk::ReadOptionInt(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
   in.options.checkFlag = option;
   in.options.energyUnit = m.energyUnit;
   in.options.days = m.days;

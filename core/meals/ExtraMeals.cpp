@@ -1,8 +1,8 @@
 #include "core/meals/ExtraMeals.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"

@@ -1,8 +1,8 @@
 #include "core/settings/Settings.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/basedata/Folders.h"
 #include "core/settings/IniKeys.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"

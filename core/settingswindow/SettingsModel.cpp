@@ -1,8 +1,8 @@
 #include "core/settingswindow/SettingsModel.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/calc/CalcRounding.h"
+#include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuestionDialog.h"
@@ -215,7 +215,7 @@ void SettingsModel::close() {
 
 bool SettingsModel::dayHasFoodRows(int tab) {
   const QString name = state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
-  if (!winpath::exists(folders::kWorking + name)) return false;
+  if (!winpath::exists(QStringLiteral("Working\\") + name)) return false;
   try {
     db::Table t;
     t.bind(folders::kWorking, name);

@@ -1,8 +1,8 @@
 #include "core/workspace/Workspace.h"
 
 #include "core/ZelkState.h"
-#include "core/basedata/Folders.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
