@@ -7,7 +7,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
-#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
@@ -38,7 +37,7 @@
 
 namespace {
 
-using zelk::dayfields::kWholeDay;
+const QString kWholeDay = QStringLiteral("全日");
 
 // While a long operation runs, the window takes no clicks or keys: its
 // tables belong to the operation. The windows the operation itself opens

@@ -9,7 +9,6 @@
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
-#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainToolbar.h"
@@ -24,7 +23,7 @@
 
 namespace {
 
-using zelk::dayfields::kWholeDay;
+const QString kWholeDay = QStringLiteral("全日");
 
 // The three places that offer the save commands: the file menu, the dish
 // grid menu and the food grid menu, each with the same four items.
