@@ -173,7 +173,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
       state().currentTab = tab;
       try {
         if (tab == 7)
-          ws.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"));
+          ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables);
         else
           ws.OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(tab));
       } catch (...) {
