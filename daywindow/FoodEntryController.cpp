@@ -6,6 +6,7 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
+#include "core/tables/DayFields.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/MealsController.h"
@@ -31,9 +32,9 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
-const QString kBreakfast = QStringLiteral("早餐");
-const QString kName = QStringLiteral("Name");
+using zelk::dayfields::kWholeDay;
+using zelk::dayfields::kBreakfast;
+using zelk::dayfields::kName;
 constexpr int kEnter = 13;
 
 const QString kCategoryPageRefusal =

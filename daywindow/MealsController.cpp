@@ -2,6 +2,7 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/DayView.h"
@@ -10,6 +11,7 @@
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayGridsFrozen.h"
@@ -31,10 +33,10 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
-const QString kBreakfast = QStringLiteral("早餐");
-const QString kWorking = QStringLiteral("Working\\");
-const QString kSummaryName = QStringLiteral("Zelk7");
+using zelk::dayfields::kWholeDay;
+using zelk::dayfields::kBreakfast;
+using zelk::folders::kWorking;
+const QString& kSummaryName = zelk::dayfields::kSummaryTables;
 
 QString currentDayName() {
   const zelk::ZelkState& st = zelk::state();

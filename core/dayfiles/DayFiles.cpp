@@ -3,11 +3,13 @@
 #include "core/ZelkState.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
+#include "core/basedata/Folders.h"
 #include "core/dayfiles/WeekSummary.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/ShellRecords.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
@@ -30,9 +32,9 @@
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
-const QString kZElkOption = QStringLiteral("ZElkOption");
+using folders::kWorking;
+using folders::kTemp;
+using inikeys::kZElkOption;
 const QString kSaveFailed = QStringLiteral("保存失败 Error: 0022");
 
 QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
@@ -164,7 +166,7 @@ QString DayFileFilter() {
 QString DayFileFolder() {
   const QString last = ReadFilePath();
   if (!last.isEmpty() && QFileInfo(winpath::toNative(last)).isDir()) return winpath::toNative(last);
-  return native(QStringLiteral("UserFile\\"));
+  return native(folders::kUserFile);
 }
 
 QString RememberedFile(const QString& entry) {

@@ -2,10 +2,13 @@
 
 #include "core/ZelkState.h"
 #include "core/calc/CalcRounding.h"
+#include "core/basedata/Folders.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
@@ -20,10 +23,10 @@
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kSummary = QStringLiteral("Zelk7");
-const QString kMeal = QStringLiteral("餐别");
-const QString kAmount = QStringLiteral("用量");
+using folders::kWorking;
+const QString& kSummary = dayfields::kSummaryTables;
+using dayfields::kMeal;
+using dayfields::kAmount;
 
 QString working() { return winpath::resolve(kWorking); }
 QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
@@ -43,7 +46,7 @@ bool mealShown(const QString& meal, const QString& dayIni) {
   const int k = int(extra.indexOf(meal));
   if (k < 0) return true;
   if (!QFileInfo(dayIni).isFile()) return false;
-  return ini::readInt(dayIni, QStringLiteral("ZElkOption"), QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
+  return ini::readInt(dayIni, inikeys::kZElkOption, QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
 }
 
 void addInto(QVariantMap& target, const QVariantMap& day) {
@@ -332,7 +335,7 @@ bool WeekSummary::ResortDayByMeal() {
     const DayRows sorted =
         SortDayByMeal(ReadDayFiles(working(), dish, food), QStringLiteral("当日"), st.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
-    const QString temp = winpath::resolve(QStringLiteral("Temp_\\"));
+    const QString temp = winpath::resolve(folders::kTemp);
     QDir().mkpath(temp);
     WriteDayFiles(temp, st.dayPrefix() + QStringLiteral("_M.dat"), st.dayPrefix() + QStringLiteral("_S.dat"),
                   sorted, true);

@@ -3,6 +3,7 @@
 #include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
+#include "core/basedata/Folders.h"
 #include "core/calc/Recompute.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
@@ -11,6 +12,7 @@
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
@@ -33,13 +35,13 @@
 namespace zelk {
 namespace {
 
-const QString kOption = QStringLiteral("Option");
-const QString kZElkOption = QStringLiteral("ZElkOption");
+using inikeys::kOption;
+using inikeys::kZElkOption;
 const QString kWindows = QStringLiteral("Windows");
 const QString kReset = QStringLiteral("Reset");
 const QString kRestart = QStringLiteral("88");
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
+using folders::kWorking;
+using folders::kTemp;
 
 const char* const kExtraMeals[3] = {"早加餐", "午加餐", "晚加餐"};
 
@@ -166,9 +168,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   const QString prefix = st.dayPrefix();
 
   // 6. The person record of the method.
-  const bool personFile = winpath::exists(QStringLiteral("SdbFile\\RyRNI.dat"));
+  const bool personFile = winpath::exists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
   if (personFile &&
-      OpenTableFile(dm_.DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false))
+      OpenTableFile(dm_.DBTable_Ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false))
     dm_.PersonExists(personOfMethod(method));
 
   // 7. The base data in Temp_\.

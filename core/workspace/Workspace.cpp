@@ -2,26 +2,29 @@
 
 #include "core/ZelkState.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 
 #include <algorithm>
 
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
-const QString kSummaryName = QStringLiteral("Zelk7");
+using folders::kWorking;
+using folders::kTemp;
+const QString& kSummaryName = dayfields::kSummaryTables;
 
 QString tabName(int tab) { return state().prefixOfTab(tab) + QString::number(tab); }
 
@@ -66,24 +69,7 @@ bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::
   }
 }
 
-// Freezes a pair of tables for a scope (the pair chosen at the start).
-class PairFreeze {
- public:
-  PairFreeze(db::Table& a, db::Table& b) : a_(a), b_(b) {
-    a_.disableControls();
-    b_.disableControls();
-  }
-  ~PairFreeze() {
-    b_.enableControls();
-    a_.enableControls();
-  }
-  PairFreeze(const PairFreeze&) = delete;
-  PairFreeze& operator=(const PairFreeze&) = delete;
-
- private:
-  db::Table& a_;
-  db::Table& b_;
-};
+using db::PairFreeze;
 
 }  // namespace
 

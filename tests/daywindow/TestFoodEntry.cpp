@@ -23,6 +23,7 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
 #include "tests/support/RealDialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
