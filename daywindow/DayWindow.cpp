@@ -1,96 +1,55 @@
 #include "daywindow/DayWindow.h"
 
-#include "core/calc/DayTotals.h"
-#include "core/calc/Recompute.h"
+#include "daywindow/DayCaptions.h"
 #include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
-#include "core/datamodule/DayTableOps.h"
 #include "core/routines/Reported.h"
-#include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
-#include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/table/Table.h"
+#include "daywindow/WindowInputBlock.h"
+#include "daywindow/results/ResultsArea.h"
 #include "platform/table/TableModel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
-#include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QSplitter>
-#include <QTabBar>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-namespace {
-
-const QString kWholeDay = QStringLiteral("全日");
-
-// While a long operation runs, the window takes no clicks or keys: its
-// tables belong to the operation. The windows the operation itself opens
-// (questions, file dialogs, messages) take them as usual.
-class WindowInputBlock : public QObject {
- public:
-  explicit WindowInputBlock(QWidget* window) : window_(window) {
-    if (qApp) qApp->installEventFilter(this);
-  }
-  ~WindowInputBlock() override {
-    if (qApp) qApp->removeEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* receiver, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::ShortcutOverride:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu: {
-        auto* widget = qobject_cast<QWidget*>(receiver);
-        return widget && widget->window() == window_;
-      }
-      default:
-        return false;
-    }
-  }
-
- private:
-  QWidget* window_;
-};
-
-}  // namespace
-
 DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
-                 QWidget* parent)
-    : QMainWindow(parent), dm_(dm), lifecycle_(dm.context(), dm, *this),
-      dayFiles_(dm.context(), dm, lifecycle_.workspace(), *this) {
+                     QWidget* parent)
+    : QMainWindow(parent),
+      dm_(dm),
+      lifecycle_(dm.context(), dm, views_),
+      dayFiles_(dm.context(), dm, lifecycle_.workspace(), views_),
+      longCommands_(lifecycle_, this) {
   setObjectName(QStringLiteral("Zelk30"));
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
-  buildFileMenu();
+  resultsControl_ = std::make_unique<ResultsController>(workspace(), views_, results_, meals_, splitter_);
+  results_->setHost(resultsControl_.get());
+  files_ = std::make_unique<FileCommands>(dm_, lifecycle_, dayFiles_, longCommands_, this, toolbar_, grids_, meals_);
   connectSummary();
-  connectMealArea();
-  buildSettingsMenu();
-  buildUpdateAndHelp();
+  mealsControl_ = std::make_unique<MealsController>(dm_, workspace(), views_, *resultsControl_, this, meals_, grids_,
+                                                     side_, results_, files_->fileMenu());
+  updateCommands_ = std::make_unique<UpdateCommands>(dm_, views_, *resultsControl_, *files_, this, toolbar_, status_,
+                                                     meals_, results_, timerFtp_, runOptionPanel, runInfoWindow);
+  settings_ = std::make_unique<SettingsHost>(dm_, lifecycle_, views_, *mealsControl_, *resultsControl_, *files_,
+                                             updateCommands_->updates(), this, toolbar_, grids_, meals_, results_);
   setGridColumns();
-  installFoodEntry();
+  entry_ = std::make_unique<FoodEntryController>(dm_, views_, *mealsControl_, this, grids_);
+  views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own.
   zelk::LifecycleHooks files;
@@ -111,21 +70,29 @@ DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::Lifecyc
     bar->setValue(percent);
     bar->repaint();
   };
-  dm_.setView(this);
+  dm_.setView(entry_.get());
   // An amount entered in the food grid shows at once in the results.
-  dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsDays(), 0); }); };
+  dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsControl_->days(), 0); }); };
   dm_.context().shownChanged = [this] { showCaptions(); };
   zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
 }
 
 DayWindow::~DayWindow() {
-  // Deleting the children moves the focus: nothing of this window may hear it.
-  disconnect(foodGridFocus_);
   dayFiles_.summary().setSummaryTabShown = nullptr;
   dm_.context().shownChanged = nullptr;
   dm_.refreshResults = nullptr;
-  if (&dm_.view() == static_cast<zelk::DayGridView*>(this)) dm_.setView(nullptr);
+  if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
+  // The controllers go before the regions; deleting the children moves the
+  // focus, and nothing of them may hear it.
+  views_.setParts({});
+  entry_.reset();
+  settings_.reset();
+  updateCommands_.reset();
+  mealsControl_.reset();
+  files_.reset();
+  results_->setHost(nullptr);
+  resultsControl_.reset();
 }
 
 void DayWindow::buildRegions() {
@@ -141,7 +108,7 @@ void DayWindow::buildRegions() {
   splitter_ = new QSplitter(Qt::Vertical, central);
   splitter_->setObjectName(QStringLiteral("FlatSplitter1"));
   splitter_->setChildrenCollapsible(false);
-  results_ = new results::ResultsArea(&dm_, this, splitter_);
+  results_ = new results::ResultsArea(&dm_, nullptr, splitter_);
   auto* lower = new QWidget(splitter_);
   lower->setObjectName(QStringLiteral("Panel_Bottom"));
   auto* row = new QHBoxLayout(lower);
@@ -171,16 +138,6 @@ void DayWindow::buildRegions() {
 
   connect(toolbar_, &MainToolbar::quitClicked, this, &DayWindow::ToolbarButton_QuitClick);
   connect(grids_, &DayGrids::tabPicked, this, &DayWindow::TabControl1Change);
-  connect(results_, &results::ResultsArea::wantedHeightChanged, this, [this](int height) {
-    topHeight_ = height;
-    applySplitterHeight(height);
-  });
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-    const QList<int> sizes = splitter_->sizes();
-    if (sizes.isEmpty()) return;
-    topHeight_ = sizes.first();
-    zelk::Reported([&] { results_->FlatSplitter1Moved(topHeight_); });
-  });
 }
 
 void DayWindow::connectSummary() {
@@ -249,7 +206,7 @@ void DayWindow::showCaptions() {
 
 void DayWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  applySplitterHeight(topHeight_);
+  resultsControl_->applyHeight();
   if (shownOnce_ || !created_) return;
   shownOnce_ = true;
   zelk::Reported([&] { lifecycle_.FormShow(); });
@@ -282,13 +239,6 @@ void DayWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void DayWindow::runLongCommand(const std::function<void()>& command) {
-  const zelk::BusyGuard busy(lifecycle_);
-  if (!busy) return;
-  const WindowInputBlock block(this);
-  zelk::Reported(command);
-}
-
 void DayWindow::TabControl1Change(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
@@ -298,7 +248,7 @@ void DayWindow::TabControl1Change(int tab) {
   // An editor open on the day left never shows over the next one.
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
-  dm_.context().workMode = workModeMemory_;
+  dm_.context().workMode = mealsControl_->WorkMode();
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
@@ -306,97 +256,7 @@ void DayWindow::N1_AllDeleteClick() {
   zelk::Reported([&] { workspace().deleteAll(); });
 }
 
-void DayWindow::Timer_formControlTimer() {
-  // Someone already typing in a grid keeps the row being typed.
-  const QWidget* focus = QApplication::focusWidget();
-  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
-    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
-  FocusEntryGrid();
-}
-
-void DayWindow::FocusEntryGrid() {
-  QTableView* grid = dm_.context().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
-  grid->setFocus();
-  if (!grid->model() || grid->model()->rowCount() == 0) return;
-  const int row = std::max(0, grid->currentIndex().row());
-  const QModelIndex index = grid->model()->index(row, 0);
-  grid->setCurrentIndex(index);
-  if (grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->edit(index);
-}
-
-// ---- zelk::MainWindowView -----------------------------------------------------
-
-void DayWindow::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
-
-void DayWindow::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
-
-void DayWindow::setFoodNameColumnsEditable(bool editable) { grids_->setFoodNameColumnsEditable(editable); }
-
-void DayWindow::selectTab(int tab) { grids_->selectTab(tab); }
-
-void DayWindow::startFocusTimer() { QTimer::singleShot(500, this, &DayWindow::Timer_formControlTimer); }
-
-void DayWindow::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
-
-void DayWindow::applyLabelModeLayout() {
-  grids_->setTabCaptions(true);
-  meals_->hide();
-  results_->setLabelMode(true);
-}
-
-// The start shows a page without recomputing: the tables are not ready yet.
-void DayWindow::showResultsTabQuietly(int page) {
-  if (page < 0 || page >= results_->notebook()->count()) return;
-  results_->notebook()->setCurrentIndex(page);
-  const QSignalBlocker block(results_->tabSet());
-  if (page < results_->tabSet()->count()) results_->tabSet()->setCurrentIndex(page);
-}
-
-void DayWindow::resetResultsPages() {
-  showResultsTabQuietly(0);
-  results_->percentPage()->setSubPage(0);
-  results_->pagodaPage()->setSubPage(0);
-}
-
-void DayWindow::clearResultPanels() { results_->ClearResultPanels(); }
-
-void DayWindow::clearCharts() { results_->ClearCharts(); }
-
-void DayWindow::showResultsPage(int page) { showResultsTabQuietly(page); }
-
-int DayWindow::resultsDays() {
-  if (!dm_.context().onSummaryTab()) return 1;
-  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
-}
-
-void DayWindow::refreshResults(int days) { results_->RefreshResults(days, 0); }
-
-void DayWindow::showWholeDay(int refreshFlag) { results_->ShowWholeDay(refreshFlag); }
-
-// The area words its titles from the tab caption itself.
-void DayWindow::setPageTitles(const std::array<QString, 6>&) { results_->SetPageTitles(); }
-
-void DayWindow::zoomResults(bool enlarge) {
-  results_->ZoomResults(enlarge ? QStringLiteral("in") : QStringLiteral("out"));
-}
-
-bool DayWindow::resultsEnlarged() const { return results_->enlarged(); }
-
-int DayWindow::resultsAreaHeight() const { return topHeight_; }
-
-void DayWindow::setResultsAreaHeight(int height) {
-  topHeight_ = height;
-  applySplitterHeight(height);
-}
-
-void DayWindow::applySplitterHeight(int height) {
-  const int total = splitter_->height();
-  if (total <= height) {
-    splitter_->setSizes({height, std::max(1, total > 0 ? total - height : height)});
-    return;
-  }
-  splitter_->setSizes({height, total - height});
-}
+// ---- zelk::WindowFrameView ---------------------------------------------------------
 
 QSize DayWindow::screenSize() const {
   const QScreen* s = screen();
@@ -423,45 +283,3 @@ void DayWindow::setUpdateTimer(bool on) {
   else
     timerFtp_->stop();
 }
-
-// ---- zelk::DayGridView ----------------------------------------------------------
-
-void DayWindow::selectFoodColumn(int column) {
-  QTableView* grid = grids_->foodGrid();
-  if (!grid->model() || grid->model()->rowCount() == 0) return;
-  // The table's row, which a new row being entered is as well.
-  auto* model = qobject_cast<db::TableModel*>(grid->model());
-  int row = std::max(0, grid->currentIndex().row());
-  if (model && model->table().isOpen())
-    row = model->table().state() == db::State::Insert ? model->rowCount() - 1
-                                                      : std::max(0, model->currentRow());
-  grid->setCurrentIndex(grid->model()->index(row, column));
-}
-
-void DayWindow::selectAmountColumn() { selectFoodColumn(1); }
-
-void DayWindow::selectNameColumn() { selectFoodColumn(0); }
-
-void DayWindow::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
-
-void DayWindow::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
-
-void DayWindow::showOptionsPage() { meals_->showPage(0); }
-
-bool DayWindow::optionsPageShown() const { return meals_->currentIndex() == 0; }
-
-void DayWindow::pressMealButton(const QString& meal) { meals_->pressMeal(meal); }
-
-void DayWindow::pressAllFoodsButton() { meals_->pressAllFoods(); }
-
-// ---- results::ResultsHost ---------------------------------------------------------
-
-QString DayWindow::tabCaption(int tab, bool labelMode) const { return zelk::TabCaption(labelMode, tab); }
-
-bool DayWindow::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
-
-std::array<bool, 3> DayWindow::extraMealsShown() const {
-  return {meals_->extraMealShown(1), meals_->extraMealShown(2), meals_->extraMealShown(3)};
-}
-
-int DayWindow::countDaysWithData() { return workspace().CountDaysWithData(); }

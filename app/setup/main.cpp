@@ -2,8 +2,10 @@
 // the title and the installer's windows: the backdrop (the main window) and
 // the wizard on top of it.
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/instance/InstanceTestHook.h"
+#include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
 #include "platform/text/Gbk.h"
 #include "setup/Backdrop.h"

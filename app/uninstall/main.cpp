@@ -3,6 +3,7 @@
 // data files stay unless the user asks for them to go too.
 //   Uninstall [--yes] [--remove-data]   (answers given on the command line)
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "setup/Payload.h"
 #include "setup/SetupIni.h"
 #include "setup/Uninstaller.h"

@@ -9,7 +9,9 @@
 #include "daywindow/QtTranslations.h"
 #include "daywindow/DayWindow.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "platform/instance/InstanceTestHook.h"
+#include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
 
 #include <QApplication>
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ZELK_VERSION));
     // File dialogs and standard buttons in Chinese.
     zelk::InstallQtChineseTranslations(app);
+    ui::installDialogs(ui::makeWidgetDialogs());
     if (!runonce::AlreadyRunning()) {
       ZelkForms forms;
       createForms(forms, QApplication::arguments().mid(1));

@@ -1,6 +1,7 @@
 #include "core/basedata/BaseData.h"
 
 #include "core/basedata/DriRow.h"
+#include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/routines/FileRoutines.h"
 #include "platform/dialogs/Dialogs.h"
@@ -15,7 +16,7 @@
 namespace zelk {
 namespace {
 
-QString tempFolder() { return winpath::resolve(QStringLiteral("Temp_\\")); }
+QString tempFolder() { return winpath::resolve(folders::kTemp); }
 
 }  // namespace
 
@@ -54,7 +55,7 @@ bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QSt
                         const QString& archiveFileName, bool skip) {
   if (skip) return true;
   QStringList members;
-  const QString saved = winpath::resolve(QStringLiteral("Temp_\\") + archiveFileName);
+  const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
   if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members)) return false;
   for (const QString& line : members)
     SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
@@ -76,7 +77,7 @@ bool RestoreArchive(Archive& archive, const QString& archivePath, const QString&
 bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,
                            const QString& lactatingMark, const QString& pregnancyStage,
                            double age) {
-  const QString path = winpath::resolve(QStringLiteral("Temp_\\") + scrambled::DriTableFile());
+  const QString path = winpath::resolve(folders::kTemp + scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
     ui::inform(QStringLiteral("文件 002_ 丢失"));
     return false;

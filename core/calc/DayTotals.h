@@ -5,6 +5,7 @@
 // rows read into value types; the table glue is in DayTotalsTable.h.
 #include "core/calc/FoodCalc.h"
 #include "core/calc/NutrientValues.h"
+#include "core/tables/DayFields.h"
 
 #include <QString>
 #include <array>
@@ -28,7 +29,7 @@ struct DayFoodRow {
 // The six meals in the order of the meal energies.
 enum MealSlot { Breakfast, Lunch, Supper, EarlyExtra, MiddayExtra, LateExtra, MealCount };
 
-inline const QString kWholeDay = QStringLiteral("全日");
+using zelk::dayfields::kWholeDay;
 
 // Slot of a meal name, or -1. With oldExtraMeal the name "加餐" of older files
 // counts as "午加餐".

@@ -2,6 +2,7 @@
 // Field names of the day and dish library tables and the scope guards the
 // data module's events and the day-table operations share. Internal to
 // core/datamodule.
+#include "core/tables/DayFields.h"
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -10,19 +11,19 @@
 
 namespace zelk::dm {
 
-inline const QString kLink = QStringLiteral("关联");
-inline const QString kMeal = QStringLiteral("餐别");
-inline const QString kDishName = QStringLiteral("饭菜名称");
-inline const QString kName = QStringLiteral("Name");
-inline const QString kAmount = QStringLiteral("用量");
-inline const QString kCode = QStringLiteral("BH");
-inline const QString kCategory = QStringLiteral("类别");
-inline const QString kCategory1 = QStringLiteral("类别1");
-inline const QString kCategory2 = QStringLiteral("类别2");
-inline const QString kCategory3 = QStringLiteral("类别3");
-inline const QString kIngredientName = QStringLiteral("原料名称");
-inline const QString kTotal = QStringLiteral("总量");
-inline const QString kMargin = QStringLiteral("毛利率");
+using dayfields::kLink;
+using dayfields::kMeal;
+using dayfields::kDishName;
+using dayfields::kName;
+using dayfields::kAmount;
+using dayfields::kCode;
+using dayfields::kCategory;
+using dayfields::kCategory1;
+using dayfields::kCategory2;
+using dayfields::kCategory3;
+using dayfields::kIngredientName;
+using dayfields::kTotal;
+using dayfields::kMargin;
 
 inline bool editing(const db::Table& t) {
   return t.state() == db::State::Edit || t.state() == db::State::Insert;
@@ -34,17 +35,7 @@ inline db::Filter linkFilter(const QString& link) { return db::Filter::equals(kL
 
 using db::TableFreeze;
 
-// Stops the grid notifications of a dish table and its food table for a
-// scope. The pair is the one given at the start, so a tab change inside
-// cannot unbalance them; the foods thaw first (members end in reverse).
-class PairFreeze {
- public:
-  PairFreeze(db::Table& dishes, db::Table& foods) : dishes_(dishes), foods_(foods) {}
-
- private:
-  TableFreeze dishes_;
-  TableFreeze foods_;
-};
+using db::PairFreeze;
 
 // Puts a table's filter and filter switch back at the end of a scope.
 class FilterRestore {

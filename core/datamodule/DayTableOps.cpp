@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleSupport.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/UnitsAndText.h"
@@ -347,7 +348,7 @@ void DropEmptyWorkspaceInis(DataModule& dm) {
   const AppContext& ctx = dm.context();
   const QString prefix = ctx.dayPrefix();
   for (int n = 0; n <= 6; ++n) {
-    const QString base = QStringLiteral("Working\\") + prefix + QString::number(n);
+    const QString base = folders::kWorking + prefix + QString::number(n);
     if (!winpath::exists(base + QStringLiteral("_s.dat"))) continue;
     if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
     // Emptiness is judged over all rows: opening the dish table may have put
@@ -414,7 +415,7 @@ bool OpenStoredDishLibrary(DataModule& dm) {
 bool OpenDishNameIndex(DataModule& dm) {
   db::Table& t = dm.DBTable_CYName;
   t.close();
-  t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("UserCYName.Dat"));
+  t.bind(folders::kSdbFile, QStringLiteral("UserCYName.Dat"));
   try {
     if (!t.exists()) t.createTable(layouts::fields(layouts::Layout::UserDishName));
     t.setFiltered(false);
@@ -429,7 +430,7 @@ bool OpenDishNameIndex(DataModule& dm) {
 bool ResetQueryList(DataModule& dm) {
   db::Table& t = dm.DBTable_CX;
   t.close();
-  t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("ListCx.dat"));
+  t.bind(folders::kSdbFile, QStringLiteral("ListCx.dat"));
   try {
     t.emptyTable();
     t.open();

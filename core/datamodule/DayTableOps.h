@@ -9,6 +9,8 @@
 // Engine errors (db::Error) reach the caller unless a routine says it
 // swallows them; busy flags, frozen grids and progress bars are restored on
 // every exit path.
+#include "core/tables/DayFields.h"
+
 #include <QString>
 
 class DataModule;
@@ -21,7 +23,7 @@ namespace zelk {
 
 class ProgressView;
 
-inline const QString kWholeDay = QStringLiteral("全日");
+using dayfields::kWholeDay;
 
 // Closes the table and binds it to folder and file; false when the file does
 // not exist. With `empty` the table is emptied first (an engine error while

@@ -1,5 +1,6 @@
 #include "core/datamodule/QuickLists.h"
 
+#include "core/basedata/Folders.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
@@ -52,7 +53,7 @@ void AddCandidateToQuickLists(db::Table& candidates) {
   const QString c2 = candidates.field(QStringLiteral("类别2")).asString();
   for (int k = 1; k <= 8; ++k) {
     if (!QuickListHolds(k, c1, c2)) continue;
-    const QString path = winpath::resolve(QStringLiteral("SdbFile\\QLr%1.txt").arg(k));
+    const QString path = winpath::resolve(folders::kSdbFile + QStringLiteral("QLr%1.txt").arg(k));
     QStringList lines;
     if (QFileInfo(path).isFile()) {
       const auto read = gbk::readLines(path);

@@ -4,11 +4,13 @@
 #include "core/context/FlagGuard.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
+#include "core/basedata/Folders.h"
 #include "core/dayfiles/WeekSummary.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/ShellRecords.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
@@ -31,9 +33,9 @@
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
-const QString kZElkOption = QStringLiteral("ZElkOption");
+using folders::kWorking;
+using folders::kTemp;
+using inikeys::kZElkOption;
 const QString kSaveFailed = QStringLiteral("保存失败 Error: 0022");
 
 QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
@@ -166,7 +168,7 @@ QString DayFileFilter(bool labelMode) {
 QString DayFileFolder() {
   const QString last = ReadFilePath();
   if (!last.isEmpty() && QFileInfo(winpath::toNative(last)).isDir()) return winpath::toNative(last);
-  return native(QStringLiteral("UserFile\\"));
+  return native(folders::kUserFile);
 }
 
 QString RememberedFile(bool labelMode, const QString& entry) {
@@ -303,7 +305,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
     }
     if (ok && dayFile && !atClose) {
       OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file, kOpenReplace, true);
-      view_.showWholeDay(1);
+      view_.results().showWholeDay(1);
       if (ctx.onSummaryTab()) {
         ctx.workMode = IngredientListMode;
         UnfilterDayTables(dm_);
@@ -359,7 +361,7 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   }
   if (kind == kKindWeek) ws_.DayHasData(ctx.currentTab);
   if (!ok) ui::error(kSaveFailed);
-  view_.closeEntryWindows();
+  view_.entryWindows().closeEntryWindows();
   return ok;
 }
 
@@ -369,7 +371,7 @@ SaveResult DayFiles::SaveWeek() {
     UnfilterDayTables(dm_);
   } catch (const db::Error&) {
   }
-  view_.pressWholeDayButton();
+  view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
   if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
@@ -436,7 +438,7 @@ void DayFiles::saveAs() {
   const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
   try {
     UnfilterDayTables(dm_);
-    view_.pressWholeDayButton();
+    view_.meals().pressWholeDayButton();
     ctx.meal = kWholeDay;
     ctx.notifyShown();
     if (!currentDayHasDishes(dm_)) return;
@@ -456,7 +458,7 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
       const bool weekMode = ReadSaveMode(ctx_) != 0;
       kind = weekMode ? kKindDay : kKindWeek;
       UnfilterDayTables(dm_);
-      view_.pressWholeDayButton();
+      view_.meals().pressWholeDayButton();
       ctx.meal = kWholeDay;
       ctx.notifyShown();
       // In week save mode the week's change mark stays until the week is
@@ -489,7 +491,7 @@ void DayFiles::open(bool append) {
   const QString path =
       ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return;
-  view_.setFoodNameColumnsEditable(true);
+  view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
   if (!QFileInfo::exists(path)) {
     ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
@@ -501,18 +503,18 @@ void DayFiles::open(bool append) {
 
 void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
   AppContext& ctx = ctx_;
-  view_.resetResultsPages();
-  view_.enableSaveMenus(true);
+  view_.results().resetResultsPages();
+  view_.saveMenus().enableSaveMenus(true);
   // The summary tab takes no file; a file that is not loaded leaves the
   // tab as it was, with its tables open again.
   if (ctx.onSummaryTab() || !LoadDataFile(path, name)) {
     reopenCurrentTab();
     return;
   }
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.results().zoomResults(view_.results().resultsEnlarged());
   WriteFilePath(folderOf(path));
   if (addRecent) UpdateRecentFiles(ctx_.labelMode, QFileInfo(path).absoluteFilePath());
-  view_.restoreExtraMealButtons();
+  view_.meals().restoreExtraMealButtons();
   if (ReadSaveMode(ctx_) == 0)
     WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
   else
@@ -525,7 +527,7 @@ void DayFiles::OpenCommandLineFile(const QString& pathIn) {
   if (path.isEmpty()) return;
   AppContext& ctx = ctx_;
   const int weekLoaded = ctx.weekGroupLoaded;
-  view_.setFoodNameColumnsEditable(true);
+  view_.grids().setFoodNameColumnsEditable(true);
   ctx.weekFilePath.clear();
   // Only a week file stays the week's file: a week save must never go
   // without a question into the day file named on the command line.
@@ -734,7 +736,7 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (works > 9 || ctx.labelMode) {
       summary_.EndWeekSummary(0, QString());
       ctx.currentTab = t;
-      view_.selectTab(t);
+      view_.grids().selectTab(t);
     } else {
       summary_.ShowSummaryFile(path);
       n = 7;
@@ -820,11 +822,11 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
 void DayFiles::reopenCurrentTab() {
   AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.bindGridsToSummary();
+    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.grids().bindGridsToSummary();
     return;
   }
   if (!ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab))) return;
-  view_.bindGridsToDay();
+  view_.grids().bindGridsToDay();
   try {
     if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
@@ -866,7 +868,7 @@ bool DayFiles::clearAll() {
     }
   }
   if (summary_.active()) {
-    view_.showEntryControls(true);
+    view_.meals().showEntryControls(true);
     summary_.EndWeekSummary(0, QString());
   }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
@@ -881,21 +883,21 @@ bool DayFiles::clearAll() {
   ctx.weekFilePath.clear();
   weekFile_.clear();
   ctx.weekGroupLoaded = 0;
-  view_.clearResultPanels();
+  view_.results().clearResultPanels();
   ResetStatusCaptions(ctx_);
-  view_.enableSaveMenus(false);
-  view_.resetResultsPages();
-  view_.bindGridsToDay();
-  view_.selectTab(0);
+  view_.saveMenus().enableSaveMenus(false);
+  view_.results().resetResultsPages();
+  view_.grids().bindGridsToDay();
+  view_.grids().selectTab(0);
   if (ctx.labelMode) {
-    view_.pressWholeDayButton();
-    view_.selectMeal(kWholeDay);
+    view_.meals().pressWholeDayButton();
+    view_.meals().selectMeal(kWholeDay);
   } else {
-    view_.selectMeal(QStringLiteral("早餐"));
+    view_.meals().selectMeal(QStringLiteral("早餐"));
   }
-  view_.focusEntryGrid();
-  view_.closeEntryWindows();
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.grids().focusEntryGrid();
+  view_.entryWindows().closeEntryWindows();
+  view_.results().zoomResults(view_.results().resultsEnlarged());
   ctx.shown.title = ctx.baseCaption;
   ctx.notifyShown();
   if (winpath::exists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))

@@ -1,5 +1,6 @@
 #include "core/dayfiles/DayRows.h"
 
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/WorkspaceRewrite.h"
@@ -14,9 +15,9 @@
 namespace zelk {
 namespace {
 
-const QString kMeal = QStringLiteral("餐别");
-const QString kLink = QStringLiteral("关联");
-const QString kName = QStringLiteral("Name");
+using dayfields::kMeal;
+using dayfields::kLink;
+using dayfields::kName;
 
 QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs) {
   QVariantMap out;

@@ -3,10 +3,13 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/CalcRounding.h"
+#include "core/basedata/Folders.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
@@ -21,10 +24,10 @@
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kSummary = QStringLiteral("Zelk7");
-const QString kMeal = QStringLiteral("餐别");
-const QString kAmount = QStringLiteral("用量");
+using folders::kWorking;
+const QString& kSummary = dayfields::kSummaryTables;
+using dayfields::kMeal;
+using dayfields::kAmount;
 
 QString working() { return winpath::resolve(kWorking); }
 QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
@@ -44,7 +47,7 @@ bool mealShown(const QString& meal, const QString& dayIni) {
   const int k = int(extra.indexOf(meal));
   if (k < 0) return true;
   if (!QFileInfo(dayIni).isFile()) return false;
-  return ini::readInt(dayIni, QStringLiteral("ZElkOption"), QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
+  return ini::readInt(dayIni, inikeys::kZElkOption, QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
 }
 
 void addInto(QVariantMap& target, const QVariantMap& day) {
@@ -111,7 +114,7 @@ void WeekSummary::ShowSummaryFile(const QString& path) {
   AppContext& ctx = ctx_;
   ShowSummaryTab(true);
   ctx.currentTab = 7;
-  view_.selectTab(7);
+  view_.grids().selectTab(7);
   ctx.dayFilePaths[7] = path;
   ctx.shown.title = QFileInfo(path).fileName();
   ctx.notifyShown();
@@ -140,7 +143,7 @@ void WeekSummary::EndWeekSummary(int tab, const QString& label) {
   if (summaryHoldsDishes()) EmptySummaryTables();
   ShowSummaryTab(false);
   ctx_.currentTab = tab;
-  view_.selectTab(tab);
+  view_.grids().selectTab(tab);
 }
 
 bool WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
@@ -277,20 +280,20 @@ bool WeekSummary::StartWeekSummary(int days) {
     return false;
   }
   if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
-  view_.pressWholeDayButton();
+  view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
   if (!EmptySummaryTables()) return false;
   const bool ok = ComputeWeekSummary(days);
-  view_.setFoodNameColumnsEditable(false);
+  view_.grids().setFoodNameColumnsEditable(false);
   return ok;
 }
 
 void WeekSummary::buildSummary() {
   AppContext& ctx = ctx_;
   FlagGuard busy(dm_.flags.summaryBuild);
-  view_.closeEntryWindows();
-  view_.setIngredientListMode();
+  view_.entryWindows().closeEntryWindows();
+  view_.meals().setIngredientListMode();
   ctx.workMode = IngredientListMode;
   const int days = ws_.CountDaysWithData();
   if (!StartWeekSummary(days)) {
@@ -299,12 +302,12 @@ void WeekSummary::buildSummary() {
   }
   ShowSummaryTab(true);
   ctx.currentTab = 7;
-  view_.selectTab(7);
-  view_.bindGridsToSummary();
-  view_.showEntryControls(false);
+  view_.grids().selectTab(7);
+  view_.grids().bindGridsToSummary();
+  view_.meals().showEntryControls(false);
   ResortDayByMeal();
-  view_.collectDayCategories();
-  view_.refreshResults(days);
+  view_.meals().collectDayCategories();
+  view_.results().refreshResults(days);
   ui::dialogs().message(ui::MsgKind::Information, QString(),
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
   ctx.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")
@@ -333,7 +336,7 @@ bool WeekSummary::ResortDayByMeal() {
     const DayRows sorted =
         SortDayByMeal(ReadDayFiles(working(), dish, food), QStringLiteral("当日"), ctx.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
-    const QString temp = winpath::resolve(QStringLiteral("Temp_\\"));
+    const QString temp = winpath::resolve(folders::kTemp);
     QDir().mkpath(temp);
     WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"), ctx.dayPrefix() + QStringLiteral("_S.dat"),
                   sorted, true);

@@ -4,6 +4,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 
 #include <algorithm>
 
@@ -39,16 +40,7 @@ void appendNames(db::Table& t, const QString& field, QStringList& names) {
   }
 }
 
-class ControlsOff {
- public:
-  explicit ControlsOff(db::Table& t) : t_(t) { t_.disableControls(); }
-  ~ControlsOff() { t_.enableControls(); }
-  ControlsOff(const ControlsOff&) = delete;
-  ControlsOff& operator=(const ControlsOff&) = delete;
-
- private:
-  db::Table& t_;
-};
+using ControlsOff = db::TableFreeze;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "core/intake/IntakeTables.h"
 
+#include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -87,7 +88,7 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
 }
 
 std::optional<DriRowValues> openDriTableAt(db::Table& dri, int row) {
-  const QString path = winpath::resolve(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile());
+  const QString path = winpath::resolve(zelk::folders::kTemp + zelk::scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), kDriTableMissingMessage, ui::MsgButtons::Ok);
     return std::nullopt;

@@ -2,8 +2,11 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -16,10 +19,10 @@
 namespace zelk::meals {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kZElkOption = QStringLiteral("ZElkOption");
-const QString kCategory = QStringLiteral("类别");
-const QString kMeal = QStringLiteral("餐别");
+using folders::kWorking;
+using inikeys::kZElkOption;
+using dayfields::kCategory;
+using dayfields::kMeal;
 // 类别 is 22 bytes wide: the mark and 20 bytes of the category fit.
 constexpr int kCategoryBytes = 20;
 
@@ -170,7 +173,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
       ws.context().currentTab = tab;
       try {
         if (tab == 7)
-          ws.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"));
+          ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables);
         else
           ws.OpenExistingDayTables(kWorking, ws.context().dayPrefix() + QString::number(tab));
       } catch (...) {

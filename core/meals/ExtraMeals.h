@@ -3,7 +3,7 @@
 // without widgets: the names and JC keys, the look of a switch, the "_" mark
 // that keeps a hidden extra meal's food rows out of the day's totals, and the
 // marking of those rows across the current day or a whole loaded week.
-#include "core/workspace/MainWindowView.h"
+#include "core/workspace/ExtraMealSwitch.h"
 
 #include <QList>
 #include <QString>

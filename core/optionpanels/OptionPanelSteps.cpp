@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "platform/ini/IniFile.h"
@@ -14,7 +15,7 @@ namespace zelk::panels {
 
 namespace {
 
-const QString kOption = QStringLiteral("Option");
+using inikeys::kOption;
 const QString kNet = QStringLiteral("净重");
 const QString kGross = QStringLiteral("毛重");
 

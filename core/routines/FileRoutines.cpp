@@ -3,13 +3,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
-#include <QUrl>
 
 namespace zelk {
 namespace {
@@ -76,17 +73,6 @@ bool CopyFileByStream(const QString& source, const QString& target) {
 
 bool SetHiddenAttribute(const QString& file) {
   return QFileInfo::exists(winpath::findCaseInsensitive(file));
-}
-
-bool ShellOpen(const QString& fileOrLink, const QString& parameters) {
-  if (fileOrLink.isEmpty()) return false;
-  const QFileInfo info(winpath::findCaseInsensitive(fileOrLink));
-  if (info.isFile() && info.isExecutable())
-    return QProcess::startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters),
-                                   info.absolutePath());
-  const QUrl url = info.exists() ? QUrl::fromLocalFile(info.absoluteFilePath())
-                                 : QUrl::fromUserInput(fileOrLink);
-  return url.isValid() && QDesktopServices::openUrl(url);
 }
 
 }  // namespace zelk

@@ -27,8 +27,4 @@ bool CopyFileByStream(const QString& source, const QString& target);
 // break every reader of their names, so this only confirms the file exists.
 bool SetHiddenAttribute(const QString& file);
 
-// Lets the desktop open a file or link with its default program; an
-// executable file is started with the parameters instead. True when handed on.
-bool ShellOpen(const QString& fileOrLink, const QString& parameters = QString());
-
 }  // namespace zelk

@@ -1,13 +1,15 @@
 #pragma once
 // No error of a table or of the program leaves an event handler: it is
 // shown to the user and the handler ends there.
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QString>
 #include <exception>
 
 namespace zelk {
+
+// Shows the error of a handler once, through the dialogs interface.
+void ReportHandlerError(const QString& text);
 
 // Runs `body`; false when it ended with an error, which has been shown.
 template <typename F>
@@ -16,9 +18,9 @@ bool Reported(F&& body) {
     body();
     return true;
   } catch (const db::Error& e) {
-    ui::error(e.text());
+    ReportHandlerError(e.text());
   } catch (const std::exception& e) {
-    ui::error(QString::fromLocal8Bit(e.what()));
+    ReportHandlerError(QString::fromLocal8Bit(e.what()));
   }
   return false;
 }

@@ -2,6 +2,8 @@
 
 #include "core/context/AppContext.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/basedata/Folders.h"
+#include "core/settings/IniKeys.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -9,24 +11,24 @@
 namespace zelk {
 namespace {
 
-const QString kZElkOption = QStringLiteral("ZElkOption");
-const QString kOption = QStringLiteral("Option");
-const QString kName = QStringLiteral("Name");
-const QString kInt = QStringLiteral("Int");
-const QString kDiners = QStringLiteral("就餐人数");
-const QString kMealRatios = QStringLiteral("三餐能量比");
-const QString kMethod = QStringLiteral("参考摄入量方式");
-const QString kAgeBand = QStringLiteral("年龄段");
-const QString kSex = QStringLiteral("性别");
-const QString kActivity = QStringLiteral("劳动强度");
-const QString kPregnantBox = QStringLiteral("孕妇Box");
-const QString kPregnant = QStringLiteral("孕妇");
-const QString kLactating = QStringLiteral("乳母");
-const QString kWeightUnit = QStringLiteral("重量单位");
-const QString kEnergyUnit = QStringLiteral("能量单位");
-const QString kWeightAttr = QStringLiteral("重量属性");
+using inikeys::kZElkOption;
+using inikeys::kOption;
+using inikeys::kName;
+using inikeys::kInt;
+using inikeys::kDiners;
+using inikeys::kMealRatios;
+using inikeys::kMethod;
+using inikeys::kAgeBand;
+using inikeys::kSex;
+using inikeys::kActivity;
+using inikeys::kPregnantBox;
+using inikeys::kPregnant;
+using inikeys::kLactating;
+using inikeys::kWeightUnit;
+using inikeys::kEnergyUnit;
+const QString& kWeightAttr = inikeys::kWeightBasis;
 
-const char* const kRatioKeys[3] = {"EditBF", "EditLC", "EditSP"};
+using inikeys::kRatioKeys;
 const char* const kRatioDefaults[3] = {"25～30", "40", "30～35"};
 
 QString ratioKey(int i) { return QString::fromLatin1(kRatioKeys[i]); }
@@ -179,7 +181,7 @@ int ReadWorkspaceDiners(const AppContext& ctx, int n) { return ini::readInt(Work
 
 int ReadWorkspaceWorks(int n) {
   return ReadIniWorks(
-      winpath::resolve(QStringLiteral("Working\\Zelk") + QString::number(n) + QStringLiteral(".ini")));
+      winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini")));
 }
 
 void MarkChanged(const AppContext& ctx) {

@@ -2,11 +2,13 @@
 
 #include "core/context/AppContext.h"
 #include "core/calc/CalcRounding.h"
+#include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/datamodule/DataModule.h"
 #include "core/intake/IntakeTables.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -29,33 +31,33 @@ const QString SettingsModel::kImplausibleMessage = QStringLiteral("人员状况�
 
 namespace {
 
-const QString kZElkOption = QStringLiteral("ZElkOption");
-const QString kOption = QStringLiteral("Option");
-const QString kName = QStringLiteral("Name");
-const QString kInt = QStringLiteral("Int");
-const QString kDiners = QStringLiteral("就餐人数");
-const QString kSex = QStringLiteral("性别");
-const QString kAgeBand = QStringLiteral("年龄段");
-const QString kActivity = QStringLiteral("劳动强度");
+using inikeys::kZElkOption;
+using inikeys::kOption;
+using inikeys::kName;
+using inikeys::kInt;
+using inikeys::kDiners;
+using inikeys::kSex;
+using inikeys::kAgeBand;
+using inikeys::kActivity;
 const QString kInfantWeight = QStringLiteral("小于1岁体重");
-const QString kFloat = QStringLiteral("Float");
-const QString kPregnantBox = QStringLiteral("孕妇Box");
-const QString kPregnant = QStringLiteral("孕妇");
-const QString kLactating = QStringLiteral("乳母");
+using inikeys::kFloat;
+using inikeys::kPregnantBox;
+using inikeys::kPregnant;
+using inikeys::kLactating;
 const QString kHeight = QStringLiteral("身高");
 const QString kWeight = QStringLiteral("体重");
 const QString kEvaluation = QStringLiteral("体重评价");
-const QString kWeightUnit = QStringLiteral("重量单位");
-const QString kEnergyUnit = QStringLiteral("能量单位");
-const QString kWeightBasis = QStringLiteral("重量属性");
-const QString kMethod = QStringLiteral("参考摄入量方式");
+using inikeys::kWeightUnit;
+using inikeys::kEnergyUnit;
+using inikeys::kWeightBasis;
+using inikeys::kMethod;
 const QString kCorrection = QStringLiteral("修正碳水化合物");
-const QString kMealRatios = QStringLiteral("三餐能量比");
+using inikeys::kMealRatios;
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
 const QString kNoStage = QStringLiteral("无");
 
-const char* const kRatioKeys[3] = {"EditBF", "EditLC", "EditSP"};
+using inikeys::kRatioKeys;
 const char* const kWeightUnits[4] = {"g", "kg", "两", "斤"};
 const char* const kEnergyUnits[3] = {"Kcal", "kJ", "Mj"};
 const char* const kBases[2] = {"净重", "毛重"};
@@ -155,7 +157,7 @@ void SettingsModel::create() {
   plausible_ = true;
   in_.autoCompute = true;
   try {
-    if (OpenTableFile(growthTable_, QStringLiteral("SdbFile\\"), QStringLiteral("RyNT18.dat"), false))
+    if (OpenTableFile(growthTable_, folders::kSdbFile, QStringLiteral("RyNT18.dat"), false))
       growth_ = intake::readGrowthRows(growthTable_);
   } catch (const db::Error&) {
     growth_.clear();
@@ -216,7 +218,7 @@ bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   if (!winpath::exists(QStringLiteral("Working\\") + name)) return false;
   try {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), name);
+    t.bind(folders::kWorking, name);
     t.open();
     const bool rows = !t.isEmpty();
     t.close();
@@ -261,7 +263,7 @@ db::Table& SettingsModel::persons() {
     if (dm_ && !dm_->DBTable_Ry.tableName().isEmpty())
       ownPersons_.bind(dm_->DBTable_Ry.databaseName(), dm_->DBTable_Ry.tableName());
     else
-      ownPersons_.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+      ownPersons_.bind(folders::kSdbFile, QStringLiteral("RyRNI.dat"));
     try {
       if (ownPersons_.exists()) ownPersons_.open();
     } catch (const db::Error&) {
@@ -1037,7 +1039,7 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
   if (!dayHasFoodRows(ctx_, ctx.currentTab))
     batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab), QStringLiteral("0"));
   for (int n = 0; n <= 6; ++n) {
-    const QString f = winpath::resolve(QStringLiteral("Working\\Zelk") + QString::number(n) + QStringLiteral(".ini"));
+    const QString f = winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
     if (!QFileInfo::exists(f) && !batch.has(f)) continue;
     for (int k = 1; k <= 3; ++k)
       batch.set(f, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
@@ -1186,7 +1188,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
   if (dm_) {
     db::Table& ry = dm_->DBTable_Ry;
     try {
-      if (!ry.isOpen()) OpenTableFile(ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false);
+      if (!ry.isOpen()) OpenTableFile(ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false);
     } catch (const db::Error&) {
     }
     if (ry.isOpen()) personTable = &ry;
@@ -1197,7 +1199,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
     return Outcome::StaysOpen;
   }
   // The results pages compare with the reference row of the person chosen.
-  if (dm_ && winpath::exists(QStringLiteral("Temp_\\") + scrambled::DriTableFile()))
+  if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
     intake::openDriTableAt(dm_->DBTable_RNI, intake::selectDriRow(person()).row);
 
   // ---- the main window ----------------------------------------------------------

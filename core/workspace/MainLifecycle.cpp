@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
+#include "core/basedata/Folders.h"
 #include "core/calc/Recompute.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
@@ -11,6 +12,7 @@
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
@@ -33,13 +35,13 @@
 namespace zelk {
 namespace {
 
-const QString kOption = QStringLiteral("Option");
-const QString kZElkOption = QStringLiteral("ZElkOption");
+using inikeys::kOption;
+using inikeys::kZElkOption;
 const QString kWindows = QStringLiteral("Windows");
 const QString kReset = QStringLiteral("Reset");
 const QString kRestart = QStringLiteral("88");
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
+using folders::kWorking;
+using folders::kTemp;
 
 const char* const kExtraMeals[3] = {"早加餐", "午加餐", "晚加餐"};
 
@@ -108,7 +110,7 @@ MainLifecycle::MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& vi
   workspace_.openSettingsIfUnset = [this] { OpenSettingsIfUnset(); };
   workspace_.onFatalError = [this] {
     fatalClose_ = true;
-    view_.closeWindow();
+    view_.frame().closeWindow();
   };
   dm_.writeDefaultSettings = [this] { writeDefaultSettings(); };
   dm_.openSettingsFirstPage = [this] { openSettingsFirstPage(); };
@@ -126,7 +128,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   // 1. Shared state and the resting tags.
   dm_.foodNames.clear();
   dm_.dishNames.clear();
-  view_.resetResultsPages();
+  view_.results().resetResultsPages();
   dm_.flags.dishRewrite = 1;
   ctx.dishCategory = 16;
   ctx.labelMode = false;
@@ -161,9 +163,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   const QString prefix = ctx.dayPrefix();
 
   // 6. The person record of the method.
-  const bool personFile = winpath::exists(QStringLiteral("SdbFile\\RyRNI.dat"));
+  const bool personFile = winpath::exists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
   if (personFile &&
-      OpenTableFile(dm_.DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false))
+      OpenTableFile(dm_.DBTable_Ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false))
     dm_.PersonExists(personOfMethod(method));
 
   // 7. The base data in Temp_\.
@@ -200,14 +202,14 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   if (workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0"))) {
     ctx.dayFilePaths.fill(QString());
     if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
-    view_.clearResultPanels();
+    view_.results().clearResultPanels();
     ResetStatusCaptions(ctx_);
     ShowDefaultUnitCaptions(ctx_);
     WriteDialogFlag(QStringLiteral("1"), 0);
-    view_.bindGridsToDay();
-    view_.showResultsPage(0);
+    view_.grids().bindGridsToDay();
+    view_.results().showResultsPage(0);
     ctx.currentTab = 0;
-    view_.selectTab(0);
+    view_.grids().selectTab(0);
     dm_.flags.refresh = 1;
     ReadSaveMode(ctx_);
     ctx.shown.otherModeSaveItemFor = ctx.saveMode;
@@ -219,21 +221,21 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
 
   // 11.
-  view_.enableSaveMenus(false);
+  view_.saveMenus().enableSaveMenus(false);
 
   // 12.
-  const QSize screen = view_.screenSize();
+  const QSize screen = view_.frame().screenSize();
   const MainWindowFit fit = FitMainWindowToScreen(screen.width(), screen.height());
-  view_.setWindowSize(fit.width, fit.height);
-  view_.setResultsAreaHeight(fit.topPanelHeight);
+  view_.frame().setWindowSize(fit.width, fit.height);
+  view_.results().setResultsAreaHeight(fit.topPanelHeight);
   if (!fit.warning.isEmpty()) ui::warn(fit.warning);
   if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();
   else
-    view_.centerOnDesktop();
+    view_.frame().centerOnDesktop();
 
   // 13.
-  view_.zoomResults(false);
+  view_.results().zoomResults(false);
 
   // 14, 15.
   if (ctx.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
@@ -242,20 +244,20 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   // 16. Mode, meal and extra meals.
   if (ctx.labelMode) {
     ctx.workMode = RecipeMode;
-    view_.setRecipeMode();
-    view_.applyLabelModeLayout();
-    view_.pressWholeDayButton();
-    view_.selectMeal(kWholeDay);
+    view_.meals().setRecipeMode();
+    view_.meals().applyLabelModeLayout();
+    view_.meals().pressWholeDayButton();
+    view_.meals().selectMeal(kWholeDay);
   } else {
-    view_.layoutSideButtons();
+    view_.meals().layoutSideButtons();
     ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
-    view_.initWorkMode();
+    view_.meals().initWorkMode();
     ReadDishEntryMode(ctx_);
     const QString breakfast = QStringLiteral("早餐");
     dm_.view().pressMealButton(breakfast);
-    view_.selectMeal(breakfast);
+    view_.meals().selectMeal(breakfast);
     ShowExtraMealSwitches();
-    view_.layoutExtraMealButtons();
+    view_.meals().layoutExtraMealButtons();
   }
 
   // 17.
@@ -263,7 +265,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 18.
   const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
-  view_.setUpdateTimer(autoUpdate);
+  view_.frame().setUpdateTimer(autoUpdate);
   ctx.shown.autoUpdate.show(autoUpdate);
   ctx.notifyShown();
 
@@ -286,7 +288,7 @@ void MainLifecycle::ShowExtraMealSwitches() {
     } else {
       s.hint = QStringLiteral("点击增添") + meal + QStringLiteral("按钮");
     }
-    view_.setExtraMealSwitch(s);
+    view_.meals().setExtraMealSwitch(s);
   }
 }
 
@@ -294,7 +296,7 @@ void MainLifecycle::FormShow() {
   AppContext& ctx = ctx_;
   if (!ctx.weekFilePath.isEmpty() && hooks.openCommandLineFile)
     hooks.openCommandLineFile(ctx.weekFilePath);
-  view_.startFocusTimer();
+  view_.grids().startFocusTimer();
   if (ctx.restartFlag == kRestart) {
     ctx.restartFlag.clear();
     WriteOptionString(kOption, kReset, QString());
@@ -334,18 +336,18 @@ void MainLifecycle::ReadWindowGeometry() {
   const int left = ReadOptionInt(kWindows, QStringLiteral("Left"), 1);
   const int width = ReadOptionInt(kWindows, QStringLiteral("Width"), 973);
   const int height = ReadOptionInt(kWindows, QStringLiteral("Height"), 730);
-  view_.setWindowGeometry(QRect(left, top, width, height));
-  view_.setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
-  view_.zoomResults(view_.resultsEnlarged());
+  view_.frame().setWindowGeometry(QRect(left, top, width, height));
+  view_.results().setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
+  view_.results().zoomResults(view_.results().resultsEnlarged());
 }
 
 void MainLifecycle::WriteWindowGeometry() {
-  const QRect g = view_.windowGeometry();
+  const QRect g = view_.frame().windowGeometry();
   WriteOptionInt(kWindows, QStringLiteral("Top"), g.top());
   WriteOptionInt(kWindows, QStringLiteral("Left"), g.left());
   WriteOptionInt(kWindows, QStringLiteral("Width"), g.width());
   WriteOptionInt(kWindows, QStringLiteral("Height"), g.height());
-  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.resultsAreaHeight());
+  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.results().resultsAreaHeight());
   WriteWorkMode(ctx_.workMode == IngredientListMode ? 0 : 1);
 }
 
@@ -361,7 +363,7 @@ void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
 }
 
 void MainLifecycle::ReleaseWorkspace() {
-  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
+  if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
   DeleteFolder(kWorking);
@@ -391,7 +393,7 @@ void MainLifecycle::operationEnded() {
   busy_ = false;
   if (!closePending_) return;
   closePending_ = false;
-  view_.closeWindow();
+  view_.frame().closeWindow();
 }
 
 CloseAction MainLifecycle::FormClose() {

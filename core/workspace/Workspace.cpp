@@ -2,26 +2,29 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 
 #include <algorithm>
 
 namespace zelk {
 namespace {
 
-const QString kWorking = QStringLiteral("Working\\");
-const QString kTemp = QStringLiteral("Temp_\\");
-const QString kSummaryName = QStringLiteral("Zelk7");
+using folders::kWorking;
+using folders::kTemp;
+const QString& kSummaryName = dayfields::kSummaryTables;
 
 QString tabName(const AppContext& ctx, int tab) { return ctx.prefixOfTab(tab) + QString::number(tab); }
 
@@ -66,24 +69,7 @@ bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::
   }
 }
 
-// Freezes a pair of tables for a scope (the pair chosen at the start).
-class PairFreeze {
- public:
-  PairFreeze(db::Table& a, db::Table& b) : a_(a), b_(b) {
-    a_.disableControls();
-    b_.disableControls();
-  }
-  ~PairFreeze() {
-    b_.enableControls();
-    a_.enableControls();
-  }
-  PairFreeze(const PairFreeze&) = delete;
-  PairFreeze& operator=(const PairFreeze&) = delete;
-
- private:
-  db::Table& a_;
-  db::Table& b_;
-};
+using db::PairFreeze;
 
 }  // namespace
 
@@ -198,21 +184,21 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   const int t = ctx.currentTab;
   if (!OpenDayTables(folder, tabName(ctx_, t))) return 1;
   if (t == 7)
-    view_.bindGridsToSummary();
+    view_.grids().bindGridsToSummary();
   else
-    view_.bindGridsToDay();
+    view_.grids().bindGridsToDay();
   db::Table& dishes = t == 7 ? dm_.DBTable_MCY7 : dm_.DBTable_MCY0;
   if (!holdsRows(dishes)) {
-    view_.clearCharts();
+    view_.results().clearCharts();
     dm_.view().showOptionsPage();
     if (ctx.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
     ShowFileCaption();
     return 0;
   }
   dm_.view().pressAllFoodsButton();
-  view_.setFoodNameColumnsEditable(true);
-  view_.collectDayCategories();
-  view_.showWholeDay(refreshFlag);
+  view_.grids().setFoodNameColumnsEditable(true);
+  view_.meals().collectDayCategories();
+  view_.results().showWholeDay(refreshFlag);
   ShowFileCaption();
   return 1;
 }
@@ -235,36 +221,36 @@ void Workspace::TabControl1Change(int tab) {
   ctx_.currentTab = tab;
   ShowDayTab(0);
   if (openSettingsIfUnset) openSettingsIfUnset();
-  view_.focusEntryGrid();
+  view_.grids().focusEntryGrid();
 }
 
 void Workspace::ShowDayTab(int refreshFlag) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
   dm_.clearPendingDishRename();
-  if (view_.anyEntryWindowOpen()) view_.closeEntryWindows();
-  view_.applyWorkMode();
-  view_.clearResultPanels();
+  if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
+  view_.meals().applyWorkMode();
+  view_.results().clearResultPanels();
   {
     PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
-      view_.pressWholeDayButton();
+      view_.meals().pressWholeDayButton();
       ctx.meal = kWholeDay;
       ctx.notifyShown();
-      view_.setIngredientListMode();
-      view_.showEntryControls(false);
+      view_.meals().setIngredientListMode();
+      view_.meals().showEntryControls(false);
       if (OpenSummaryTables(kWorking, kSummaryName)) {
-        view_.bindGridsToSummary();
-        view_.collectDayCategories();
-        view_.refreshResults(ReadWorkspaceWorks(7));
-        view_.setFoodNameColumnsEditable(false);
+        view_.grids().bindGridsToSummary();
+        view_.meals().collectDayCategories();
+        view_.results().refreshResults(ReadWorkspaceWorks(7));
+        view_.grids().setFoodNameColumnsEditable(false);
         dm_.flags.resultsSwitch = 0;
       }
       ShowFileCaption();
       if (!holdsRows(dm_.DBTable_MCY7)) {
         ctx.shown.title = ctx.baseCaption;
-        view_.clearCharts();
+        view_.results().clearCharts();
         dm_.view().showOptionsPage();
       } else {
         ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
@@ -272,14 +258,14 @@ void Workspace::ShowDayTab(int refreshFlag) {
       ctx.notifyShown();
     } else {
       LoadCurrentDay(kWorking, refreshFlag);
-      view_.restoreExtraMealButtons();
-      view_.setFoodNameColumnsEditable(true);
+      view_.meals().restoreExtraMealButtons();
+      view_.grids().setFoodNameColumnsEditable(true);
     }
     if (winpath::exists(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")))
       RefreshWorkspaceStatus(ctx_);
     else
       ResetStatusCaptions(ctx_);
-    view_.setPageTitles(SetPageTitles(TabCaption(ctx_.labelMode, t), t == 7));
+    view_.results().setPageTitles(SetPageTitles(TabCaption(ctx_.labelMode, t), t == 7));
   }
 }
 
@@ -415,13 +401,13 @@ void Workspace::deleteAll() {
     OpenDayTables(kWorking, tabName(ctx_, t));
   ctx.dayFilePaths[size_t(t)].clear();
   ShowFileCaption();
-  view_.collectDayCategories();
+  view_.meals().collectDayCategories();
   try {
     RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
     ui::error(e.text());
   }
-  view_.clearResultPanels();
+  view_.results().clearResultPanels();
   if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
   else

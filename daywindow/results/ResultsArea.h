@@ -54,6 +54,8 @@ class ResultsArea : public QWidget {
   // Without a host the defaults of ResultsHost apply.
   explicit ResultsArea(DataModule* dm, ResultsHost* host = nullptr, QWidget* parent = nullptr);
   ~ResultsArea() override;
+  // The host once it exists; nullptr gives the defaults again.
+  void setHost(ResultsHost* host) { host_ = host ? host : &defaultHost_; }
 
   QTabBar* tabSet() const { return tabs_; }
   QStackedWidget* notebook() const { return notebook_; }

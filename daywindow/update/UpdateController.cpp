@@ -2,6 +2,7 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/update/UpdateWindow.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kOption = QStringLiteral("Option");
+using zelk::inikeys::kOption;
 
 // The button's two pictures, drawn here: an upward arrow, grey while nothing
 // newer is known and green with a dot once a newer version is found.

@@ -1,8 +1,8 @@
 #pragma once
 // Every message box, question dialog and file dialog of the program goes
-// through this interface. The program installs the widget implementation;
-// tests install ScriptedDialogs and prime it with the answers, so no test
-// ever waits on a modal window.
+// through this interface. The program installs the widget implementation
+// (platform/dialogs/WidgetDialogs.h); tests install ScriptedDialogs and prime
+// it with the answers, so no test ever waits on a modal window.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,7 +47,8 @@ class Dialogs {
   QWidget* parent_ = nullptr;
 };
 
-// The installed implementation (the widget one unless a test replaced it).
+// The installed implementation; until one is installed, messages go to the
+// error output and questions are answered "cancel".
 Dialogs& dialogs();
 // Takes ownership; gives the previous one back.
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d);
@@ -57,8 +58,5 @@ void inform(const QString& text, const QString& title = QString());
 void warn(const QString& text, const QString& title = QString());
 void error(const QString& text, const QString& title = QString());
 bool confirm(const QString& text, const QString& title = QString());  // Yes/No, true on Yes
-
-// The real dialogs: QMessageBox, the question dialog and QFileDialog.
-std::unique_ptr<Dialogs> makeWidgetDialogs();
 
 }  // namespace ui

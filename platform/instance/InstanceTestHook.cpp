@@ -1,5 +1,6 @@
 #include "platform/instance/InstanceTestHook.h"
 
+#include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
 
 #include <QApplication>

@@ -1,8 +1,6 @@
 #include "platform/instance/RunOnce.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,9 +8,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
-#include <QWidget>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,8 +38,7 @@ struct Guard {
   bool held = false;
   QString serverPath;
   QLocalServer* server = nullptr;
-  QPointer<QWidget> window;
-  std::function<void(QWidget*)> restored;
+  InstanceRequests requests;
 };
 
 Guard& guard() {
@@ -63,31 +58,6 @@ QString baseName() {
   return QString::fromLatin1(kInstanceName) + QLatin1Char('-') + QString::number(::getuid());
 }
 
-void clearMinimized(QWidget* w) {
-  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-}
-
-// The running program's answer to a later start: its window comes back
-// (keeping a maximised state) and an open modal dialog goes on top of it.
-QWidget* restoreWindows() {
-  Guard& g = guard();
-  QWidget* raised = nullptr;
-  if (QWidget* w = g.window.data()) {
-    clearMinimized(w);
-    w->raise();
-    w->activateWindow();
-    raised = w;
-  }
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != raised && modal->isVisible() && modal->isEnabled()) {
-    clearMinimized(modal);
-    modal->raise();
-    modal->activateWindow();
-    raised = modal;
-  }
-  return raised;
-}
-
 void answerRequest(QLocalSocket* socket) {
   if (!socket->canReadLine()) {
     if (socket->bytesAvailable() > 256) socket->abort();
@@ -102,7 +72,7 @@ void answerRequest(QLocalSocket* socket) {
     return;
   }
   if (line == kCloseRequest) {
-    if (QWidget* w = guard().window.data()) QTimer::singleShot(0, w, [w] { w->close(); });
+    if (guard().requests.close) guard().requests.close();
     socket->write(kClosingReply);
     socket->flush();
     socket->disconnectFromServer();
@@ -112,13 +82,12 @@ void answerRequest(QLocalSocket* socket) {
     socket->abort();
     return;
   }
-  QWidget* raised = restoreWindows();
   Guard& g = guard();
-  if (g.restored) {
+  if (g.requests.restore) {
     try {
-      g.restored(raised);
+      g.requests.restore();
     } catch (...) {
-      // A reporting hook must not take the holder down.
+      // A request of another process must not take the holder down.
     }
   }
   socket->write(kRestoredReply);
@@ -260,7 +229,7 @@ bool AlreadyRunning() {
   }
 }
 
-void SetInstanceWindow(QWidget* window) { guard().window = window; }
+void SetInstanceRequests(InstanceRequests requests) { guard().requests = std::move(requests); }
 
 std::optional<InstanceHolder> QueryInstanceHolder() {
   if (!heldElsewhere()) return std::nullopt;
@@ -280,9 +249,5 @@ bool AskInstanceHolderToClose() {
 bool InstanceHeldElsewhere() { return heldElsewhere(); }
 
 void ReleaseInstanceGuard() { unlock(); }
-
-void SetInstanceRestoredHandler(std::function<void(QWidget*)> handler) {
-  guard().restored = std::move(handler);
-}
 
 }  // namespace runonce

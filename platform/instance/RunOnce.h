@@ -13,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace runonce {
 
 // Name shared by both programs (completed by the user id, so that two users
@@ -34,16 +32,17 @@ void CloseInstanceMapping();
 // object. When the holder is in the middle of ending, waits briefly for it.
 bool AlreadyRunning();
 
-// The window that a later start restores (the program's main window).
-void SetInstanceWindow(QWidget* window);
+// What the holder does when a later start asks it to. The window side
+// (platform/instance/InstanceWindow.h) fills these in for the main window.
+struct InstanceRequests {
+  std::function<void()> restore;  // bring the window back to the front
+  std::function<void()> close;    // close the main window the way the user does
+};
+void SetInstanceRequests(InstanceRequests requests);
 
 // Gives up the guard while the program keeps running, so that a successor it
 // starts (a restart, the installer starting ZELK) becomes the holder.
 void ReleaseInstanceGuard();
-
-// Called after the holder has restored its window on request of a later
-// start, with the widget that was brought to the front (may be null).
-void SetInstanceRestoredHandler(std::function<void(QWidget* raised)> handler);
 
 // The program holding the guard when another process of this user holds it:
 // its file name ("ZELK", "ZelkorSetup") and process id, as it reports them.

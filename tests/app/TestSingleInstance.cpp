@@ -3,6 +3,7 @@
 // one test (or of a program the developer is running) never meets another.
 #include "core/basedata/AppFolder.h"
 #include "platform/ini/IniFile.h"
+#include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"

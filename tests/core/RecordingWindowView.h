@@ -1,11 +1,22 @@
 #pragma once
 // A main-window stand-in for the workspace and lifecycle tests: records the
-// calls the logic makes of its widgets and keeps the window geometry.
+// calls the logic makes of its widgets and keeps the window geometry; it is
+// every part of the window itself.
 #include "core/workspace/MainWindowView.h"
 
 #include <QStringList>
 
-struct RecordingWindowView : zelk::MainWindowView {
+struct RecordingWindowView : zelk::MainWindowView,
+                             zelk::DayGridsView,
+                             zelk::MealsView,
+                             zelk::ResultsView,
+                             zelk::SaveMenusView,
+                             zelk::EntryWindowsView,
+                             zelk::WindowFrameView {
+  RecordingWindowView() : MainWindowView(Parts{this, this, this, this, this, this}) {}
+  RecordingWindowView(const RecordingWindowView&) = delete;
+  RecordingWindowView& operator=(const RecordingWindowView&) = delete;
+
   QStringList calls;
   QRect geometry{10, 20, 900, 700};
   int resultsHeight = 290;

@@ -4,27 +4,28 @@
 // questions, the command-line open, the recent files, the reset of the
 // default folder, the summary tab and the re-sort by meal, and files or
 // folders that refuse.
-#include "core/archive/Archive.h"
-#include "core/basedata/AppFolder.h"
-#include "core/basedata/BaseData.h"
-#include "core/datamodule/DataModule.h"
+#include "tests/support/TestContext.h"
 #include "core/dayfiles/DayRows.h"
+#include "core/basedata/AppFolder.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
+#include "core/archive/Archive.h"
+#include "core/basedata/BaseData.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
-#include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/DayCaptions.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,51 +52,29 @@ namespace {
 
 const QString kMeal = QStringLiteral("餐别");
 
-class FileMenuTest : public ::testing::Test {
+class FileMenuTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  QTemporaryDir regDir;
-  QByteArray oldRegistry;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
+  testsupport::TempRegistry registry;
   QStringList started;
 
   void SetUp() override {
-    oldRegistry = qgetenv("ZELK_REGISTRY");
-    qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+    DayWindowFixture::SetUp();
     openWindow();
-  }
-  // Hidden first, as a close does: an open cell editor commits while the
-  // window is still whole.
-  void dropWindow() {
-    if (window) window->hide();
-    window.reset();
-    dm.reset();
   }
   void TearDown() override {
     dropWindow();
-    dm.reset();
-    if (oldRegistry.isEmpty())
-      qunsetenv("ZELK_REGISTRY");
-    else
-      qputenv("ZELK_REGISTRY", oldRegistry);
+    DayWindowFixture::TearDown();
   }
 
   void openWindow(const QStringList& arguments = {}) {
     dropWindow();
-    dm = std::make_unique<DataModule>(ctx);
     zelk::LifecycleHooks hooks;
     hooks.startProgram = [this](const QString& program) {
       started << program;
       return true;
     };
-    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
-    ASSERT_TRUE(window->created());
-    window->show();
-    window->FormActivate();
+    ASSERT_NO_FATAL_FAILURE(makeWindow(std::move(hooks), arguments));
+    showWindow();
   }
 
   QString messages() { return dialogs->messages().join(QLatin1Char('|')); }
@@ -112,7 +91,7 @@ class FileMenuTest : public ::testing::Test {
 
   // A dish and one food of it, typed into the current tab.
   void enter(const QString& meal, const QString& dishName, const QString& food, double amount) {
-    window->SelectMeal(meal);
+    window->mealsController().selectMeal(meal);
     db::Table& dishes = dm->DBTable_MCY0;
     dishes.append();
     dishes.setValue(kMeal, meal);
@@ -296,7 +275,7 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
   enterNoodles();
   zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
   ctx.saveMode = 1;
-  window->pressWholeDayButton();
+  window->mealsController().pressWholeDayButton();
   popup(dishMenu);
   EXPECT_EQ(item("N_Save1")->text(), QStringLiteral("保存(一周)"));
   EXPECT_EQ(item("N0_LSave")->text(), QStringLiteral("一周数据另存为..."));
@@ -307,7 +286,7 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
     EXPECT_EQ(item(name)->text(), QStringLiteral("保存三餐记录")) << name;
     EXPECT_FALSE(item(name)->isEnabled()) << name;
   }
-  window->pressMealButton(QStringLiteral("午餐"));
+  window->foodEntry().pressMealButton(QStringLiteral("午餐"));
   popup();
   for (const char* name : {"N_LSave2", "N1_LSave2", "N2_LSave2"}) {
     EXPECT_EQ(item(name)->text(), QStringLiteral("保存午餐数据")) << name;
@@ -372,7 +351,7 @@ TEST_F(FileMenuTest, GridMenusSaveTheDayAndTheMeal) {
   // Saving keeps the day in meal order.
   EXPECT_EQ(foodMeals(), (QStringList{QStringLiteral("早餐"), QStringLiteral("午餐")}));
 
-  window->pressMealButton(QStringLiteral("午餐"));
+  window->foodEntry().pressMealButton(QStringLiteral("午餐"));
   popup(window->gridMenu(true));
   const QString lunch = user(QStringLiteral("lunch.Zlk"));
   dialogs->answer(lunch);
@@ -398,11 +377,11 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   ini::writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
   // Breakfast shows no dish of this day; the day and the week are still
   // there to be saved, only the meal item has nothing.
-  window->SelectMeal(QStringLiteral("早餐"));
+  window->mealsController().selectMeal(QStringLiteral("早餐"));
   popup();
   EXPECT_TRUE(item("N_LSave1")->isEnabled());
   EXPECT_FALSE(item("N_LSave2")->isEnabled());
-  window->SelectMeal(QStringLiteral("全日"));
+  window->mealsController().selectMeal(QStringLiteral("全日"));
   popup();
   const QString week = user(QStringLiteral("week.Zlk"));
   dialogs->answer(week);
@@ -595,7 +574,7 @@ TEST_F(FileMenuTest, ResortByMealFromTheOperationsMenu) {
 
 TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   enterNoodles(100);
-  window->refreshResults(1);
+  window->resultsController().refreshResults(1);
   const double oneDay = evaluation::panelText(QStringLiteral("FPanel_Y2")).toDouble();
   ASSERT_GT(oneDay, 0);
   pickTab(2);

@@ -3,33 +3,35 @@
 // method, an amount, the pick list and the unknown name; the ellipsis
 // buttons, the calculator and the refusals of the category page and the
 // summary.
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
-#include "core/datamodule/DataModule.h"
 #include "core/datamodule/QuickLists.h"
+#include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
+#include "tests/support/RealDialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "platform/text/Gbk.h"
-#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/RealDialogs.h"
+#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,25 +57,14 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QString kName = QStringLiteral("Name");
 
-class FoodEntryTest : public ::testing::Test {
+class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   bool messagesExpected = false;
 
   void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<DataModule>(ctx);
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
-    window->show();
-    window->FormActivate();
+    DayWindowFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
+    showWindow();
     QApplication::setActiveWindow(window.get());
     // The breakfast dish 面条 with 小麦; its amount typed into the grid moves
     // the entry on to a new row, whose name editor opens.
@@ -87,8 +78,7 @@ class FoodEntryTest : public ::testing::Test {
     if (!messagesExpected) {
       EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
-    window.reset();
-    dm.reset();
+    DayWindowFixture::TearDown();
   }
 
   QTableView* grid() { return window->grids()->foodGrid(); }
@@ -210,7 +200,7 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
   QString food;
   const QString initials = uniqueInitials(names, &food);
   ASSERT_FALSE(initials.isEmpty());
-  window->enableSaveMenus(false);
+  window->fileCommands().enableSaveMenus(false);
 
   // The new row's name editor is open; the input method is on there.
   ASSERT_EQ(foods().state(), db::State::Insert);
@@ -293,8 +283,8 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   // in the name editor of a new row the text never reached.
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   const int rows = foods().recordCount();
   window->foodEntryWindows().runPickList = [](PickList& list) { list.reject(); };
   typeName(QStringLiteral("xl"));
@@ -338,13 +328,13 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
     settle();
     ASSERT_TRUE(onRow(u("小麦")));
     EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), c.amount);
-    EXPECT_EQ(window->calculatorToAmount(), 0);
+    EXPECT_EQ(window->foodEntry().calculatorToAmount(), 0);
   }
   expectComputedRow(u("小麦"), 100);
   // Cancelled: nothing written, and the free calculator cannot reach the row.
   window->foodEntryWindows().runCalculator = [] { return std::optional<double>(); };
   window->DBGrid1EditButtonClick();
-  EXPECT_EQ(window->calculatorToAmount(), 0);
+  EXPECT_EQ(window->foodEntry().calculatorToAmount(), 0);
   window->RxCalculator1Change(55);
   ASSERT_TRUE(onRow(u("小麦")));
   EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 100);
@@ -353,7 +343,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   // The amount of a row without a name: its name first.
   foods().last();
   foods().append();
-  window->selectAmountColumn();
+  window->foodEntry().selectAmountColumn();
   dialogs->answer(ui::MsgResult::Ok);
   window->DBGrid1EditButtonClick();
   ASSERT_EQ(dialogs->messages(), QStringList{u(" 请先录入食物名称！")});
@@ -409,12 +399,12 @@ namespace {
 
 TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast) {
   messagesExpected = true;
-  window->pressMealButton(u("全日"));
-  window->SelectMeal(u("全日"));
+  window->foodEntry().pressMealButton(u("全日"));
+  window->mealsController().selectMeal(u("全日"));
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   QLineEdit* e = editor();
   ASSERT_NE(e, nullptr);
   dialogs->answer(ui::MsgResult::Ok);
@@ -426,8 +416,8 @@ TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast
 
   // An existing row of the whole-day view may be edited there.
   dialogs->clear();
-  window->pressMealButton(u("全日"));
-  window->SelectMeal(u("全日"));
+  window->foodEntry().pressMealButton(u("全日"));
+  window->mealsController().selectMeal(u("全日"));
   ASSERT_TRUE(onRow(u("小麦")));
   window->DBGrid1KeyPress('x');
   EXPECT_TRUE(dialogs->calls().empty());
@@ -466,9 +456,9 @@ namespace {
 TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish) {
   window->grids()->tabs()->setCurrentIndex(2);
   ASSERT_EQ(ctx.currentTab, 2);
-  window->setIngredientListMode();
-  window->pressMealButton(u("早餐"));
-  window->SelectMeal(u("早餐"));
+  window->mealsController().setIngredientListMode();
+  window->foodEntry().pressMealButton(u("早餐"));
+  window->mealsController().selectMeal(u("早餐"));
   ASSERT_TRUE(foods().isEmpty());
   ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
 
@@ -536,8 +526,8 @@ TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
   const int row = foods().recNo() - 1;
   foods().last();
   foods().append();
-  window->selectNameColumn();
-  window->openNameInputMethod();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
   ASSERT_NE(editor(), nullptr);
   editor()->setFocus();
   clickCell(grid(), row, 1);
@@ -603,12 +593,12 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
   const QString title = window->windowTitle();
   ASSERT_TRUE(title.contains(u("早餐测试")));
   for (const auto answer : {RealMessageBoxes::Answer::ClickOk, RealMessageBoxes::Answer::PressEnter}) {
-    window->pressMealButton(u("全日"));
-    window->SelectMeal(u("全日"));
+    window->foodEntry().pressMealButton(u("全日"));
+    window->mealsController().selectMeal(u("全日"));
     foods().last();
     foods().append();
-    window->selectNameColumn();
-    window->openNameInputMethod();
+    window->foodEntry().selectNameColumn();
+    window->foodEntry().openNameInputMethod();
     ASSERT_NE(editor(), nullptr);
     QApplication::setActiveWindow(window.get());
     editor()->setFocus();
@@ -648,8 +638,8 @@ class EmptyDayEntryTest : public FoodEntryTest {
     FoodEntryTest::SetUp();
     window->grids()->tabs()->setCurrentIndex(2);
     ASSERT_EQ(ctx.currentTab, 2);
-    window->pressMealButton(u("早餐"));
-    window->SelectMealAndDishes(u("早餐"));
+    window->foodEntry().pressMealButton(u("早餐"));
+    window->mealsController().SelectMealAndDishes(u("早餐"));
     ASSERT_TRUE(foods().isEmpty());
     ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
     QApplication::setActiveWindow(window.get());
@@ -687,9 +677,9 @@ TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) 
 }
 
 TEST_F(EmptyDayEntryTest, InTheIngredientListTheNextNameIsTypedWithoutAClick) {
-  window->setIngredientListMode();
-  window->pressMealButton(u("早餐"));
-  window->SelectMeal(u("早餐"));
+  window->mealsController().setIngredientListMode();
+  window->foodEntry().pressMealButton(u("早餐"));
+  window->mealsController().selectMeal(u("早餐"));
   // A click into the empty grid gives the row to type into.
   QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
   settle();
@@ -782,8 +772,8 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
     window->grids()->closeEditors();
     if (foods().state() == db::State::Insert) foods().cancel();
     if (dishes.state() == db::State::Insert) dishes.cancel();
-    window->pressMealButton(u("午餐"));
-    window->SelectMealAndDishes(u("午餐"));
+    window->foodEntry().pressMealButton(u("午餐"));
+    window->mealsController().SelectMealAndDishes(u("午餐"));
     settle();
     ASSERT_EQ(dm->DataSource_CY0.rowCount(), 0);
     ASSERT_EQ(dm->DataSource_MCY0.rowCount(), 0);
@@ -905,7 +895,7 @@ TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay
   EXPECT_EQ(foods().recordCount(), 1);
 
   // The summary's grids take no edits.
-  window->setFoodNameColumnsEditable(false);
+  window->foodEntry().setFoodNameColumnsEditable(false);
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(window->grids()->dishGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(dm->DataSource_CY7.setData(dm->DataSource_CY7.index(0, 0), QStringLiteral("x")));

@@ -1,14 +1,16 @@
 // The day record window itself on a fresh application folder laid out from
 // the built-in data: what the start leaves behind, its regions, the tab bar,
 // clearing a day, and closing with scripted answers to the save questions.
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -16,7 +18,6 @@
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,30 +42,20 @@ namespace {
 const QString kOption = QStringLiteral("Option");
 const QString kZElk = QStringLiteral("ZElkOption");
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   QList<int> savedDays;
   SaveResult nextSave = SaveResult::Saved;
   bool messagesExpected = false;
 
-  void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
   void TearDown() override {
     if (!messagesExpected) {
       EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
-    window.reset();
-    dm.reset();
+    DayWindowFixture::TearDown();
   }
 
   void open(const QStringList& arguments = {}) {
-    dm = std::make_unique<DataModule>(ctx);
     zelk::LifecycleHooks hooks;
     hooks.saveDay = [this](int day, bool) {
       savedDays << day;
@@ -74,8 +65,7 @@ class MainWindowTest : public ::testing::Test {
       savedDays << 7;
       return nextSave;
     };
-    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(std::move(hooks), arguments));
   }
 
   QString opt(const QString& section, const QString& key) {

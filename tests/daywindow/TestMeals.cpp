@@ -2,23 +2,25 @@
 // meal and whole-day buttons, the extra-meal switches with their marks, keys
 // and column layout, the category page and the two work modes, checked
 // through what the day tables' filters let through.
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
+#include "core/meals/MealViews.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,22 +57,15 @@ const Row kDay[] = {{"大米", "早餐", "米饭", "谷类", 100, 100},
                     {"白菜", "午餐", "白菜汤", "蔬菜", 200, 36},
                     {"牛奶", "早加餐", "牛奶杯", "乳类", 250, 135}};
 
-class MealsWindowTest : public ::testing::Test {
+class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
-
   void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+    DayWindowFixture::SetUp();
     for (int k = 1; k <= 3; ++k) setOpt(kZElk, QStringLiteral("JC%1").arg(k), QStringLiteral("0"));
   }
   void TearDown() override {
     EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
-    window.reset();
-    dm.reset();
+    DayWindowFixture::TearDown();
   }
 
   // Day n's tables in Working\ with the rows.
@@ -109,12 +104,9 @@ class MealsWindowTest : public ::testing::Test {
   }
 
   void open() {
-    dm = std::make_unique<DataModule>(ctx);
-    window = std::make_unique<DayWindow>(*dm, QStringList{});
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow());
     window->resize(1100, 800);
-    window->show();
-    window->FormActivate();
+    showWindow();
   }
 
   QString opt(const QString& section, const QString& key) {
@@ -205,7 +197,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
 
   action(modes, "N_Mode2")->trigger();
   EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
-  EXPECT_EQ(window->WorkMode(), zelk::IngredientListMode);
+  EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("0"));
   EXPECT_TRUE(dishPanel->isHidden());
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->text(), QStringLiteral("录入食物"));
@@ -345,7 +337,7 @@ TEST_F(MealsWindowTest, CategoryButtonsFilterTheWholeDay) {
     QToolButton* b = child(QStringLiteral("FlatButton%1").arg(i + 1));
     EXPECT_FALSE(b->isHidden());
     EXPECT_EQ(b->text(), QString::fromUtf8(expected[i]));
-    EXPECT_EQ(window->dayCategories()[size_t(i)], QString::fromUtf8(expected[i]));
+    EXPECT_EQ(window->mealsController().dayCategories()[size_t(i)], QString::fromUtf8(expected[i]));
   }
   EXPECT_TRUE(child(QStringLiteral("FlatButton5"))->isHidden());
   EXPECT_EQ(foods().size(), 5);
@@ -381,7 +373,7 @@ TEST_F(MealsWindowTest, ADayWithManyCategoriesShowsSixteenButtons) {
   EXPECT_FALSE(child(QStringLiteral("FlatButton16"))->isHidden());
   EXPECT_EQ(child(QStringLiteral("FlatButton16"))->text(), QStringLiteral("类巳"));
   // The seventeenth is kept in the list without a button; the rest are not.
-  EXPECT_EQ(window->dayCategories()[16], QStringLiteral("类午"));
+  EXPECT_EQ(window->mealsController().dayCategories()[16], QStringLiteral("类午"));
   EXPECT_EQ(window->meals()->categoryScrollRange(), 198 + 10 * 28);
 }
 
@@ -394,7 +386,7 @@ TEST_F(MealsWindowTest, StoredIngredientListModeAndTheModeATabChangeBringsBack) 
   writeDay(0, day());
   open();
   EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
-  EXPECT_EQ(window->WorkMode(), zelk::IngredientListMode);
+  EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
   EXPECT_TRUE(child<QAction>(QStringLiteral("Excel2"))->isEnabled());
   EXPECT_EQ(viewCaption(), QStringLiteral("早餐"));
@@ -411,30 +403,30 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
   writeDay(0, day());
   open();
   // In the ingredient list the dish rows leave the food view alone.
-  window->SwitchWorkMode();
+  window->mealsController().SwitchWorkMode();
   click("FlatButton_0");
   dm->DBTable_MCY0.setFiltered(false);
   dm->DBTable_CY0.setFiltered(false);
   dm->DBTable_MCY0.setRecNo(3);
   dm->DBTable_CY0.setRecNo(4);
-  const auto [dish, food] = window->SaveDayPositions();
+  const auto [dish, food] = window->mealsController().SaveDayPositions();
   EXPECT_EQ(dish, 3);
   EXPECT_EQ(food, 4);
   dm->DBTable_MCY0.setRecNo(1);
   dm->DBTable_CY0.setRecNo(1);
-  window->RestoreDayPositions(dish, food);
+  window->mealsController().RestoreDayPositions(dish, food);
   EXPECT_EQ(dm->DBTable_MCY0.recNo(), 3);
   EXPECT_EQ(dm->DBTable_CY0.recNo(), 4);
 
-  window->FreezeDayGrids();
+  window->mealsController().FreezeDayGrids();
   EXPECT_TRUE(dm->DBTable_CY0.controlsDisabled());
   EXPECT_TRUE(dm->DBTable_MCY0.controlsDisabled());
-  window->ThawDayGrids();
+  window->mealsController().ThawDayGrids();
   EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
 
   std::array<double, 40> totals;
   totals.fill(5);
-  DayWindow::ZeroValues(totals.data(), 38);
+  zelk::meals::ZeroValues(totals.data(), 38);
   EXPECT_EQ(totals[37], 0.0);
   EXPECT_EQ(totals[38], 5.0);
 }

@@ -1,10 +1,11 @@
 // The day record window while a long day file is restored: the rows bar of
 // the status line shows how far it got and goes away when it ends.
+#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "tests/core/DayFileForge.h"
 #include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -15,37 +16,21 @@
 
 namespace {
 
-class OpenProgressTest : public ::testing::Test {
+class OpenProgressTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  QTemporaryDir regDir;
-  QByteArray oldRegistry;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
+  testsupport::TempRegistry registry;
 
   void SetUp() override {
-    oldRegistry = qgetenv("ZELK_REGISTRY");
-    qputenv("ZELK_REGISTRY", (regDir.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    dm = std::make_unique<DataModule>(ctx);
+    DayWindowFixture::SetUp();
     zelk::LifecycleHooks hooks;
     hooks.startProgram = [](const QString&) { return true; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(std::move(hooks)));
     window->resize(1000, 730);
-    window->show();
-    window->FormActivate();
+    showWindow();
   }
   void TearDown() override {
-    if (window) window->hide();
-    window.reset();
-    dm.reset();
-    if (oldRegistry.isEmpty())
-      qunsetenv("ZELK_REGISTRY");
-    else
-      qputenv("ZELK_REGISTRY", oldRegistry);
+    dropWindow();
+    DayWindowFixture::TearDown();
   }
 };
 

@@ -3,18 +3,20 @@
 // cancel with the files they write, the diners change in week save mode
 // across days, the update button's image and prompt against a loopback FTP
 // server, and the information windows opened and closed repeatedly.
-#include "daywindow/panels/OptionPanels.h"
+#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/update/UpdateServers.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/info/InfoWindows.h"
+#include "daywindow/panels/OptionPanels.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
 #include "daywindow/update/UpdateWindow.h"
@@ -26,7 +28,6 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/LoopbackFtpServer.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,13 +52,8 @@
 
 namespace {
 
-class OptionPanelsTest : public ::testing::Test {
+class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   // What the user does in the next panel once it is fully open; a panel
   // left open afterwards is cancelled.
   std::function<void(OptionPanel&)> script;
@@ -65,21 +61,8 @@ class OptionPanelsTest : public ::testing::Test {
   bool sawMidAnimation = false;
   std::function<void(SettingsDialog&)> settingsScript;
 
-  void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    window.reset();
-    dm.reset();
-  }
-
   void start() {
-    dm = std::make_unique<DataModule>(ctx);
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     // The settings window: OK, with the defaults at the first activation.
     window->connectSettingsWindow([this](SettingsDialog& f) {
       f.show();

@@ -3,25 +3,26 @@
 // and what reaches the settings files, the person records, the recomputed
 // days and the window's tabs, captions and meal buttons. The window runs
 // through a script instead of modally.
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/DayWindow.h"
+#include "tests/support/DayWindowFixture.h"
 #include "daywindow/settings/SettingsDialog.h"
+#include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
-#include "tests/daywindow/DayRowsSupport.h"
-#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/PersonRecords.h"
-#include "tests/support/RealDialogs.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,36 +56,18 @@ using namespace nutrients;
 
 namespace {
 
-class SettingsHostTest : public ::testing::Test {
+class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  testsupport::RealDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
-  std::unique_ptr<DayWindow> window;
   // What the user does in the next settings window; a window left open
   // afterwards is cancelled.
   std::function<void(SettingsDialog&)> script;
   int opened = 0;
   int lastResult = -1;
 
-  void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    window.reset();
-    dm.reset();
-  }
-
   // The window shown and activated for the first time, with `first` as
   // the user's answer in the settings window it opens.
   void start(std::function<void(SettingsDialog&)> first) {
-    dm = std::make_unique<DataModule>(ctx);
-    zelk::LifecycleHooks hooks;
-    hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
-    hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-    window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
-    ASSERT_TRUE(window->created());
+    ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     window->connectSettingsWindow([this](SettingsDialog& f) {
       ++opened;
       f.show();

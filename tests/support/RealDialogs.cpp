@@ -1,5 +1,7 @@
 #include "tests/support/RealDialogs.h"
 
+#include "platform/dialogs/WidgetDialogs.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>

@@ -1,18 +1,22 @@
-// The day record window's side of the settings window: the settings menu,
-// opening the window (from the menu, and for a workspace without settings),
-// and what the window's OK and close do to the tabs, the results area, the
-// meal buttons, the menus and the timers.
-#include "daywindow/DayWindow.h"
+#include "daywindow/SettingsHost.h"
 
+#include "daywindow/DayCaptions.h"
 #include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
-#include "daywindow/DayCaptions.h"
+#include "core/workspace/MainLifecycle.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/FileCommands.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/MealsController.h"
+#include "daywindow/ResultsController.h"
+#include "daywindow/results/ResultsArea.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
 #include "platform/dialogs/Dialogs.h"
@@ -33,10 +37,15 @@ bool workspaceHasNoSettings(const zelk::AppContext& ctx) { return !ctx.shown.wei
 
 }  // namespace
 
-void DayWindow::buildSettingsMenu() {
-  settingsMenu_ = new QMenu(this);
+SettingsHost::SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
+                           MealsController& meals, ResultsController& results, FileCommands& files,
+                           UpdateController* updates, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
+                           MealArea* mealArea, results::ResultsArea* area)
+    : dm_(dm), lifecycle_(lifecycle), views_(views), meals_(meals), results_(results), files_(files),
+      updates_(updates), window_(window), grids_(grids), mealArea_(mealArea), area_(area) {
+  settingsMenu_ = new QMenu(window_);
   settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
-  toolbar_->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);
+  toolbar->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);
   struct Item {
     const char* name;
     const char* caption;
@@ -54,29 +63,29 @@ void DayWindow::buildSettingsMenu() {
     connect(a, &QAction::triggered, this, [this, tag] { N_RYSZClick(tag); });
   }
   settingsMenu_->addSeparator();
-  settingsMenu_->addMenu(workModeMenu_);
-  connect(settingsMenu_, &QMenu::aboutToShow, this, &DayWindow::PopupMenu_szPopup);
+  settingsMenu_->addMenu(meals_.workModeMenu());
+  connect(settingsMenu_, &QMenu::aboutToShow, this, &SettingsHost::PopupMenu_szPopup);
 }
 
-void DayWindow::PopupMenu_szPopup() {
+void SettingsHost::PopupMenu_szPopup() {
   // The label method has no person to describe.
   if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
     person->setVisible(!dm_.context().labelMode);
 }
 
-void DayWindow::N_RYSZClick(int tag) {
+void SettingsHost::N_RYSZClick(int tag) {
   zelk::Reported([&] {
     settingsMenuTag_ = tag;
     OpenSettingsWindow(tag);
   });
 }
 
-void DayWindow::connectSettingsWindow(SettingsWindowRunner run) {
+void SettingsHost::connectSettingsWindow(Runner run) {
   runSettings_ = std::move(run);
   lifecycle_.hooks.openSettingsWindow = [this](int page) { openSettingsForWorkspace(page); };
 }
 
-void DayWindow::openSettingsForWorkspace(int page) {
+void SettingsHost::openSettingsForWorkspace(int page) {
   // Closing the modal window activates this one again: no second window.
   if (settingsOpen_) return;
   const bool accepted = OpenSettingsWindow(page);
@@ -87,7 +96,7 @@ void DayWindow::openSettingsForWorkspace(int page) {
     dm_.writeDefaultSettings();
 }
 
-bool DayWindow::OpenSettingsWindow(int menuTag) {
+bool SettingsHost::OpenSettingsWindow(int menuTag) {
   if (dm_.context().onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
@@ -99,53 +108,52 @@ bool DayWindow::OpenSettingsWindow(int menuTag) {
     bool& open;
     ~Closed() { open = false; }
   } closed{settingsOpen_};
-  SettingsDialog form(dm_.context(), &dm_, settingsWindowHooks(), menuTag, this);
+  SettingsDialog form(dm_.context(), &dm_, settingsWindowHooks(), menuTag, window_);
   const int result = runSettings_ ? runSettings_(form) : form.exec();
   return result == QDialog::Accepted;
 }
 
-zelk::SettingsWindowHooks DayWindow::settingsWindowHooks() {
+zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   zelk::SettingsWindowHooks h;
 
   h.applyDayTabs = [this](const zelk::DayTabsLayout& layout) {
     const bool changed = layout.labelMode != (grids_->tabs()->count() == 1);
     grids_->setTabCaptions(layout.labelMode);
-    meals_->setVisible(layout.leftPagesVisible);
-    results_->setLabelMode(layout.labelMode);
-    if (!layout.resultsTabSelection.isEmpty()) showResultsTabQuietly(layout.resultsTabSelection.last());
+    mealArea_->setVisible(layout.leftPagesVisible);
+    area_->setLabelMode(layout.labelMode);
+    if (!layout.resultsTabSelection.isEmpty()) results_.showResultsPage(layout.resultsTabSelection.last());
     if (!changed) return;
     // The other mode keeps its days in files of its own prefix: the one
     // product tab, or the first day, is shown from those.
     zelk::AppContext& ctx = dm_.context();
     if (layout.labelMode) ctx.currentTab = 0;
     grids_->selectTab(ctx.currentTab);
-    workspace().ShowDayTab(0);
+    lifecycle_.workspace().ShowDayTab(0);
   };
-  h.showReferenceValues = [this] { results_->ShowReferenceValues(); };
+  h.showReferenceValues = [this] { area_->ShowReferenceValues(); };
   // The recomputation of the days stays with the settings window, which
   // shows its progress in its own bar.
-  h.refreshWholeDay = [this] { showWholeDay(0); };
-  h.switchWorkMode = [this] { SwitchWorkMode(); };
+  h.refreshWholeDay = [this] { results_.showWholeDay(0); };
+  h.switchWorkMode = [this] { meals_.SwitchWorkMode(); };
   h.setSaveItemMode = [this](int saveMode) {
     dm_.context().shown.otherModeSaveItemFor = saveMode;
-    if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1")))
-      other->setText(DayCaptions::otherModeSaveItemFor(saveMode));
+    files_.setOtherModeSaveCaption(DayCaptions::otherModeSaveItemFor(saveMode));
   };
   // The switch's look and the marks of the meal's food rows in one step,
   // as a click on the switch does.
-  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) { SetExtraMeal(e.meal, e.shown); };
+  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) { meals_.SetExtraMeal(e.meal, e.shown); };
   h.layoutExtraMeals = [this] {
-    LayoutExtraMealButtons();
-    LayoutMealEnergyPanels();
-    CenterResultsPage();
+    meals_.layoutExtraMealButtons();
+    meals_.LayoutMealEnergyPanels();
+    meals_.CenterResultsPage();
   };
   h.setAutoUpdate = [this](bool on) { updates_->setAutoUpdate(on); };
-  h.focusEntryColumn = [this](const QString&, int) { FocusEntryGrid(); };
+  h.focusEntryColumn = [this](const QString&, int) { views_.grids().focusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.
     const QString m = dm_.context().labelMode ? QStringLiteral("全日") : meal;
-    meals_->pressMeal(m);
-    SelectMeal(m);
+    mealArea_->pressMeal(m);
+    meals_.selectMeal(m);
   };
   h.closed = [this] { settingsMenuTag_ = 0; };
   return h;

@@ -1,18 +1,19 @@
-// Food entry in the day food grid DBGrid1: a name typed into column 0 and
-// Enter look the food up (pinyin initials first, then a part of the name)
-// and enter it, offer a pick list, or say there is no such food; the amount
-// typed into column 1 is recomputed by the data module, which then moves the
-// entry on. Also the grid's ellipsis buttons, its editors and hints.
-#include "daywindow/DayWindow.h"
+#include "daywindow/FoodEntryController.h"
 
 #include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
+#include "core/tables/DayFields.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/MealsController.h"
 #include "daywindow/entry/FoodGridDelegate.h"
+#include "daywindow/entry/GridKeys.h"
+#include "daywindow/entry/NewRowStarter.h"
 #include "daywindow/entry/PickList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -26,14 +27,15 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
-const QString kBreakfast = QStringLiteral("早餐");
-const QString kName = QStringLiteral("Name");
+using zelk::dayfields::kWholeDay;
+using zelk::dayfields::kBreakfast;
+using zelk::dayfields::kName;
 constexpr int kEnter = 13;
 
 const QString kCategoryPageRefusal =
@@ -49,71 +51,19 @@ void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
 }
 
-// Keys on the grid itself (and those its open editor leaves to it): Enter,
-// and Down, which on the last row gives a new row (true: the key is used).
-class GridKeys : public QObject {
- public:
-  GridKeys(QObject* parent, std::function<void()> enter, std::function<bool()> down)
-      : QObject(parent), enter_(std::move(enter)), down_(std::move(down)) {}
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) enter_();
-      if (key == Qt::Key_Down && down_()) return true;
-    }
-    return QObject::eventFilter(object, event);
-  }
-
- private:
-  std::function<void()> enter_;
-  std::function<bool()> down_;
-};
-
-// The ways into a grid that shows no row yet (a meal not started): a
-// click or double click on it, Insert, or a typed character give a row to
-// type into; the grid then opens its editor with the typed key itself.
-class NewRowStarter : public QObject {
- public:
-  NewRowStarter(QTableView* grid, std::function<bool(bool anyView)> start)
-      : QObject(grid), grid_(grid), start_(std::move(start)) {
-    grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    const QEvent::Type type = event->type();
-    if (object == grid_ && type == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      // Insert starts a row on any view; a character only where there is
-      // no row to type it into.
-      if (key->key() == Qt::Key_Insert) {
-        start_(true);
-        return true;
-      }
-      const QString text = key->text();
-      if (!text.isEmpty() && text.front().isPrint() && !grid_->currentIndex().isValid()) start_(false);
-    } else if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
-               object == grid_->viewport()) {
-      // The type first: while the grid is being deleted its viewport sends
-      // other events here, and the grid may no longer be asked for anything.
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (!grid_->indexAt(mouse->position().toPoint()).isValid() && start_(type == QEvent::MouseButtonDblClick))
-        return true;
-    }
-    return QObject::eventFilter(object, event);
-  }
-
- private:
-  QTableView* grid_;
-  std::function<bool(bool anyView)> start_;
-};
-
 }  // namespace
 
-void DayWindow::installFoodEntry() {
+FoodEntryController::FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
+                                         QWidget* window, DayGrids* grids)
+    : dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
+  installFoodEntry();
+}
+
+// Nothing of this controller may hear the focus moving while the window's
+// children are deleted.
+FoodEntryController::~FoodEntryController() { disconnect(foodGridFocus_); }
+
+void FoodEntryController::installFoodEntry() {
   QTableView* grid = grids_->foodGrid();
   foodDelegate_ = new entry::FoodGridDelegate(grid);
   grid->setItemDelegate(foodDelegate_);
@@ -129,14 +79,14 @@ void DayWindow::installFoodEntry() {
           [this](int column) { foodEditButton(column); });
   connect(foodDelegate_, &entry::FoodGridDelegate::amountRefused, this,
           [] { warnOk(zelk::kAmountRefused); });
-  new NewRowStarter(grid, [this, grid](bool anyView) {
+  new NewRowStarter(grid, this, [this, grid](bool anyView) {
     // A grid with rows takes a click or a key as usual.
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
     return appendFoodRow();
   });
   // An open editor keeps its Enter: the delegate reports that one.
   grid->installEventFilter(new GridKeys(
-      grid, [this] { DBGrid1KeyPress(kEnter); },
+      this, [this] { DBGrid1KeyPress(kEnter); },
       [this, grid] {
         const QModelIndex current = grid->currentIndex();
         if (!grid->model() || current.row() != grid->model()->rowCount() - 1) return false;
@@ -148,17 +98,17 @@ void DayWindow::installFoodEntry() {
   installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
-            if (current.isValid() && current.column() != previous.column()) DBGrid1ColEnter();
+            if (current.isValid() && current.column() != previous.column()) DBGrid1Enter();
           });
-  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, grid,
+  foodGridFocus_ = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
 }
 
 // ---- dish entry in the dish grid DBGrid_M ---------------------------------------
 
-void DayWindow::installDishEntry() {
+void FoodEntryController::installDishEntry() {
   QTableView* grid = grids_->dishGrid();
-  new NewRowStarter(grid, [this, grid](bool anyView) {
+  new NewRowStarter(grid, this, [this, grid](bool anyView) {
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
     DBGrid_MDblClick();
     return true;
@@ -174,12 +124,12 @@ void DayWindow::installDishEntry() {
 
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
-bool DayWindow::canStartDish() {
+bool FoodEntryController::canStartDish() {
   zelk::AppContext& ctx = dm_.context();
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
-    SelectMeal(kBreakfast);
+    meals_.selectMeal(kBreakfast);
     return false;
   }
   if (ctx.onSummaryTab() || !ctx.recipeMode()) return false;
@@ -187,13 +137,13 @@ bool DayWindow::canStartDish() {
   if (ctx.meal == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
-    SelectMealAndDishes(kBreakfast);
+    meals_.SelectMealAndDishes(kBreakfast);
     return false;
   }
   return true;
 }
 
-void DayWindow::DBGrid_MDblClick() {
+void FoodEntryController::DBGrid_MDblClick() {
   zelk::Reported([&] {
     if (!canStartDish()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
@@ -217,7 +167,7 @@ void DayWindow::DBGrid_MDblClick() {
   });
 }
 
-void DayWindow::DBGrid_MKeyPress(int key) {
+void FoodEntryController::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
@@ -228,13 +178,13 @@ void DayWindow::DBGrid_MKeyPress(int key) {
     // meal and link); the dish's ingredients are typed next.
     if (dishes.state() != db::State::Browse) dishes.post();
     zelk::FilterFoodRows(dm_);
-    enableSaveMenus(true);
+    views_.saveMenus().enableSaveMenus(true);
   });
   FocusFoodGrid();
 }
 
 // The food grid gets the focus in its name column, with a row to type into.
-void DayWindow::FocusFoodGrid() {
+void FoodEntryController::FocusFoodGrid() {
   QTableView* grid = grids_->foodGrid();
   grid->setFocus();
   if (grid->model() && grid->model()->rowCount() == 0) {
@@ -242,10 +192,10 @@ void DayWindow::FocusFoodGrid() {
     return;
   }
   selectNameColumn();
-  openFoodEditorSoon();
+  openNameInputMethod();
 }
 
-void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
+void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   QTableView* grid = grids_->foodGrid();
   const auto inGrid = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
   if (inGrid(now) && !inGrid(old)) {
@@ -262,18 +212,18 @@ void DayWindow::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
 }
 
-void DayWindow::DBGrid1KeyPress(int key) {
+void FoodEntryController::DBGrid1KeyPress(int key) {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodGridKey(current.isValid() ? current.column() : 0, key);
 }
 
-void DayWindow::foodGridKey(int column, int key) {
+void FoodEntryController::foodGridKey(int column, int key) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
-      SelectMeal(kBreakfast);
+      meals_.selectMeal(kBreakfast);
       return;
     }
     if (!zelk::CanEnterFood(dm_)) return;
@@ -285,7 +235,7 @@ void DayWindow::foodGridKey(int column, int key) {
   });
 }
 
-void DayWindow::runTypedFoodLookup() {
+void FoodEntryController::runTypedFoodLookup() {
   zelk::AppContext& ctx = dm_.context();
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
@@ -309,7 +259,7 @@ void DayWindow::runTypedFoodLookup() {
     }
     accepted = result.accepted() && picked;
     if (accepted) {
-      enableSaveMenus(true);
+      views_.saveMenus().enableSaveMenus(true);
       entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
     } else if (!typed.isEmpty()) {
       takeBackTypedName();
@@ -325,14 +275,14 @@ void DayWindow::runTypedFoodLookup() {
     // Another try: the name editor again, holding the text.
     selectNameColumn();
     pendingNameText_ = typed;
-    openFoodEditorSoon();
+    openNameInputMethod();
   }
 }
 
 // A name no food was found for (or the pick list closed without a choice)
 // never stays on its row: a new row is given again untouched, an existing
 // one keeps its food. Only the editor holds the text then.
-void DayWindow::takeBackTypedName() {
+void FoodEntryController::takeBackTypedName() {
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
   if (foods.state() == db::State::Insert) {
@@ -343,24 +293,24 @@ void DayWindow::takeBackTypedName() {
   }
 }
 
-bool DayWindow::ShowCandidateList() {
-  PickList list(dm_, this);
-  if (foodEntryWindows_.runPickList)
-    foodEntryWindows_.runPickList(list);
+bool FoodEntryController::ShowCandidateList() {
+  PickList list(dm_, window_);
+  if (windows_.runPickList)
+    windows_.runPickList(list);
   else
     list.exec();
   // The day window takes the keys again, also on a desktop without a window
   // manager to hand them back: the next name is typed straight away.
-  activateWindow();
+  window_->activateWindow();
   return list.picked();
 }
 
-void DayWindow::DBGrid1EditButtonClick() {
+void FoodEntryController::DBGrid1EditButtonClick() {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodEditButton(current.isValid() ? current.column() : 0);
 }
 
-void DayWindow::foodEditButton(int column) {
+void FoodEntryController::foodEditButton(int column) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     if (ctx.onSummaryTab()) {
@@ -376,11 +326,11 @@ void DayWindow::foodEditButton(int column) {
       }
       calculatorToAmount_ = 1;
       std::optional<double> result;
-      if (foodEntryWindows_.runCalculator) {
-        result = foodEntryWindows_.runCalculator();
+      if (windows_.runCalculator) {
+        result = windows_.runCalculator();
       } else {
         bool ok = false;
-        const double value = QInputDialog::getDouble(this, QStringLiteral("计算器"), QString(),
+        const double value = QInputDialog::getDouble(window_, QStringLiteral("计算器"), QString(),
                                                      foods.field(QStringLiteral("用量")).asFloat(),
                                                      0.0, zelk::kMaxAmount, 2, &ok);
         if (ok) result = value;
@@ -395,17 +345,17 @@ void DayWindow::foodEditButton(int column) {
     if (ctx.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);
-        SelectMeal(kWholeDay);
+        meals_.selectMeal(kWholeDay);
       }
     } else if (view == kWholeDay && (!dm_.dayDishes().isOpen() || dm_.dayDishes().isEmpty())) {
       pressMealButton(kBreakfast);
-      SelectMeal(kBreakfast);
+      meals_.selectMeal(kBreakfast);
     }
-    if (foodEntryWindows_.runQuickEntry) foodEntryWindows_.runQuickEntry();
+    if (windows_.runQuickEntry) windows_.runQuickEntry();
   });
 }
 
-void DayWindow::RxCalculator1Change(double result) {
+void FoodEntryController::RxCalculator1Change(double result) {
   zelk::AppContext& ctx = dm_.context();
   if (calculatorToAmount_ != 1) return;
   zelk::Reported([&] {
@@ -440,7 +390,7 @@ void DayWindow::RxCalculator1Change(double result) {
 // The grid gives a new row to type into: below the last row, and on an
 // empty view when it gets the focus. Untouched, it goes again on a move or
 // when the grid loses the focus.
-bool DayWindow::appendFoodRow() {
+bool FoodEntryController::appendFoodRow() {
   bool appended = false;
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
@@ -452,25 +402,22 @@ bool DayWindow::appendFoodRow() {
     foods.append();
     appended = true;
     selectNameColumn();
-    openFoodEditorSoon();
+    openNameInputMethod();
   });
   return appended;
 }
 
-void DayWindow::DBGrid1Enter() {
+// Food-grid column changes come here as well (OnColEnter).
+void FoodEntryController::DBGrid1Enter() {
   QTableView* grid = grids_->foodGrid();
   if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
   const QModelIndex current = grid->currentIndex();
-  if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openFoodEditorSoon();
+  if (current.isValid() && current.column() <= entry::FoodGridDelegate::kAmountColumn) openNameInputMethod();
 }
-
-void DayWindow::DBGrid1ColEnter() { DBGrid1Enter(); }
-
-void DayWindow::openNameInputMethod() { openFoodEditorSoon(); }
 
 // The cell editor opens once the event that moved the cell is over: a grid
 // still closing its previous editor would refuse a new one.
-void DayWindow::openFoodEditorSoon() {
+void FoodEntryController::openNameInputMethod() {
   if (foodEditorPending_) return;
   foodEditorPending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -487,3 +434,67 @@ void DayWindow::openFoodEditorSoon() {
       editor->setText(text);
   });
 }
+
+// ---- zelk::DayGridsView ---------------------------------------------------------
+
+void FoodEntryController::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
+
+void FoodEntryController::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
+
+void FoodEntryController::setFoodNameColumnsEditable(bool editable) {
+  grids_->setFoodNameColumnsEditable(editable);
+}
+
+void FoodEntryController::selectTab(int tab) { grids_->selectTab(tab); }
+
+void FoodEntryController::startFocusTimer() {
+  QTimer::singleShot(500, this, &FoodEntryController::Timer_formControlTimer);
+}
+
+void FoodEntryController::Timer_formControlTimer() {
+  // Someone already typing in a grid keeps the row being typed.
+  const QWidget* focus = QApplication::focusWidget();
+  for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})
+    if (focus && (focus == grid || grid->isAncestorOf(focus))) return;
+  focusEntryGrid();
+}
+
+void FoodEntryController::focusEntryGrid() {
+  QTableView* grid = dm_.context().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  grid->setFocus();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  const int row = std::max(0, grid->currentIndex().row());
+  const QModelIndex index = grid->model()->index(row, 0);
+  grid->setCurrentIndex(index);
+  if (grid->editTriggers() != QAbstractItemView::NoEditTriggers) grid->edit(index);
+}
+
+// ---- zelk::DayGridView ------------------------------------------------------------
+
+void FoodEntryController::selectFoodColumn(int column) {
+  QTableView* grid = grids_->foodGrid();
+  if (!grid->model() || grid->model()->rowCount() == 0) return;
+  // The table's row, which a new row being entered is as well.
+  auto* model = qobject_cast<db::TableModel*>(grid->model());
+  int row = std::max(0, grid->currentIndex().row());
+  if (model && model->table().isOpen())
+    row = model->table().state() == db::State::Insert ? model->rowCount() - 1
+                                                      : std::max(0, model->currentRow());
+  grid->setCurrentIndex(grid->model()->index(row, column));
+}
+
+void FoodEntryController::selectAmountColumn() { selectFoodColumn(1); }
+
+void FoodEntryController::selectNameColumn() { selectFoodColumn(0); }
+
+void FoodEntryController::takeFocusFromFoodGrid() { grids_->foodGrid()->clearFocus(); }
+
+void FoodEntryController::focusFoodGrid() { grids_->foodGrid()->setFocus(); }
+
+void FoodEntryController::showOptionsPage() { meals_.showOptionsPage(); }
+
+bool FoodEntryController::optionsPageShown() const { return meals_.optionsPageShown(); }
+
+void FoodEntryController::pressMealButton(const QString& meal) { meals_.mealArea()->pressMeal(meal); }
+
+void FoodEntryController::pressAllFoodsButton() { meals_.mealArea()->pressAllFoods(); }

@@ -1,29 +1,28 @@
-// The day record window's meals, views and work modes: the meal and
-// whole-day buttons, the extra-meal switches, the category page and the two
-// work modes, with the small routines every view change goes through. The
-// meal-button column is laid out on the window thread, right after the
-// switch that changed it.
-#include "daywindow/DayWindow.h"
+#include "daywindow/MealsController.h"
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
+#include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
 #include "core/routines/MainWindowLayout.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DayGridsFrozen.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/results/ResultsArea.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
-#include "platform/table/Filter.h"
 #include "platform/table/Table.h"
-#include "platform/table/TableFreeze.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,21 +34,10 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
-const QString kBreakfast = QStringLiteral("早餐");
-const QString kWorking = QStringLiteral("Working\\");
-const QString kSummaryName = QStringLiteral("Zelk7");
-
-// The current tab's dish and food tables frozen for a scope (the pair of
-// the start, so a reopened table cannot unbalance them).
-class DayGridsFrozen {
- public:
-  explicit DayGridsFrozen(DataModule& dm) : dishes_(dm.dayDishes()), foods_(dm.dayFoods()) {}
-
- private:
-  db::TableFreeze dishes_;
-  db::TableFreeze foods_;
-};
+using zelk::dayfields::kWholeDay;
+using zelk::dayfields::kBreakfast;
+using zelk::folders::kWorking;
+const QString& kSummaryName = zelk::dayfields::kSummaryTables;
 
 QString currentDayName(const zelk::AppContext& ctx) {
   return ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
@@ -57,30 +45,34 @@ QString currentDayName(const zelk::AppContext& ctx) {
 
 }  // namespace
 
-void DayWindow::connectMealArea() {
-  connect(meals_, &MealArea::mealClicked, this, &DayWindow::FlatButton_BFClick);
-  connect(meals_, &MealArea::wholeDayClicked, this, &DayWindow::FlatButton_0Click);
-  connect(meals_, &MealArea::extraMealSwitchClicked, this, &DayWindow::extraMealSwitchClick);
-  connect(meals_, &MealArea::pageChanged, this, &DayWindow::PageControl1Change);
-  connect(meals_, &MealArea::mealPageResized, this, &DayWindow::layoutSideButtons);
+MealsController::MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
+                                 ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
+                                 SideButtons* side, results::ResultsArea* area, QMenu* fileMenu)
+    : dm_(dm), workspace_(workspace), views_(views), results_(results), meals_(meals), grids_(grids), side_(side),
+      area_(area), fileMenu_(fileMenu) {
+  connect(meals_, &MealArea::mealClicked, this, &MealsController::FlatButton_BFClick);
+  connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::FlatButton_0Click);
+  connect(meals_, &MealArea::extraMealSwitchClicked, this, &MealsController::extraMealSwitchClick);
+  connect(meals_, &MealArea::pageChanged, this, &MealsController::PageControl1Change);
+  connect(meals_, &MealArea::mealPageResized, this, &MealsController::layoutSideButtons);
   connect(meals_, &MealArea::categoryClicked, this, [this](int index) {
     if (index == 0)
       FlatButton0Click();
     else
       FlatButton1Click(index);
   });
-  connect(side_, &SideButtons::modeButtonClicked, this, &DayWindow::SpeedButton_MoveClick);
-  connect(side_, &SideButtons::modeBarClicked, this, &DayWindow::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeButtonClicked, this, &MealsController::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeBarClicked, this, &MealsController::SpeedButton_MoveClick);
 
-  workModeMenu_ = new QMenu(QStringLiteral("工作模式"), this);
+  workModeMenu_ = new QMenu(QStringLiteral("工作模式"), window);
   workModeMenu_->setObjectName(QStringLiteral("N_FormMove"));
   QAction* recipe = workModeMenu_->addAction(QStringLiteral("带量食谱"));
   recipe->setObjectName(QStringLiteral("N_Mode1"));
   QAction* list = workModeMenu_->addAction(QStringLiteral("食材列表"));
   list->setObjectName(QStringLiteral("N_Mode2"));
   for (QAction* a : {recipe, list}) a->setCheckable(true);
-  connect(recipe, &QAction::triggered, this, &DayWindow::N_Mode1Click);
-  connect(list, &QAction::triggered, this, &DayWindow::N_Mode2Click);
+  connect(recipe, &QAction::triggered, this, &MealsController::N_Mode1Click);
+  connect(list, &QAction::triggered, this, &MealsController::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
     zelk::Reported([&] {
       const bool stored = zelk::ReadWorkMode() == 1;
@@ -89,7 +81,7 @@ void DayWindow::connectMealArea() {
     });
   });
 
-  moveDishMenu_ = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), this);
+  moveDishMenu_ = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), window);
   moveDishMenu_->setObjectName(QStringLiteral("N1_ToSc"));
   for (int i = 0; i < zelk::meals::kMealCount; ++i)
     moveDishMenu_->addAction(zelk::meals::MealName(i))->setObjectName(zelk::meals::MoveDishItemName(i));
@@ -104,15 +96,13 @@ void DayWindow::connectMealArea() {
 
 // ---- meals ------------------------------------------------------------------
 
-void DayWindow::FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
-
-void DayWindow::enableMoveDishItems(const std::array<bool, 6>& enabled, int count) {
+void MealsController::enableMoveDishItems(const std::array<bool, 6>& enabled, int count) {
   for (int i = 0; i < count && i < zelk::meals::kMealCount; ++i)
     if (QAction* a = moveDishMenu_->findChild<QAction*>(zelk::meals::MoveDishItemName(i)))
       a->setEnabled(enabled[size_t(i)]);
 }
 
-void DayWindow::SelectMeal(const QString& meal) {
+void MealsController::selectMeal(const QString& meal) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     struct Rest {
@@ -132,80 +122,80 @@ void DayWindow::SelectMeal(const QString& meal) {
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
     zelk::RefilterDayTables(dm_, 0, 0);
-    refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+    results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
   });
 }
 
-void DayWindow::SelectMealAndDishes(const QString& meal) {
-  SelectMeal(meal);
-  zelk::Reported([&] { dm_.dayDishes().applyFilter(db::Filter::equals(QStringLiteral("餐别"), meal)); });
+void MealsController::SelectMealAndDishes(const QString& meal) {
+  selectMeal(meal);
+  zelk::Reported([&] { zelk::meals::ShowMealDishes(dm_, meal); });
 }
 
-void DayWindow::FlatButton_0Click() {
+void MealsController::FlatButton_0Click() {
   zelk::Reported([&] {
     showOptionsPage();
     enableMoveDishItems({true, true, true, true, true, true}, 3);
-    CollectDayCategories();
-    showWholeDay(0);
+    readDayCategories();
+    results_.showWholeDay(0);
   });
 }
 
 // ---- extra meals ------------------------------------------------------------
 
-void DayWindow::showExtraMealLook(int k, bool shown) {
+void MealsController::showExtraMealLook(int k, bool shown) {
   const zelk::ExtraMealSwitch look = zelk::meals::SwitchLook(k, shown);
   meals_->setExtraMeal(k, look.shown, look.caption, look.hint);
 }
 
-void DayWindow::SetExtraMeal(int k, bool shown) {
+void MealsController::SetExtraMeal(int k, bool shown) {
   if (k < 1 || k > 3) return;
   const bool changed = meals_->extraMealShown(k) != shown;
   showExtraMealLook(k, shown);
   if (changed) ToggleExtraMealFoods(shown ? QString() : QStringLiteral("_"), k);
 }
 
-void DayWindow::extraMealSwitchClick(int k) {
+void MealsController::extraMealSwitchClick(int k) {
   zelk::Reported([&] {
     SetExtraMeal(k, !meals_->extraMealShown(k));
-    LayoutExtraMealButtons();
+    layoutExtraMealButtons();
     LayoutMealEnergyPanels();
     CenterResultsPage();
     SaveExtraMealState();
   });
 }
 
-void DayWindow::ToggleExtraMealFoods(const QString& prefix, int k) {
+void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
   zelk::Reported([&] {
-    enableSaveMenus(true);
-    zelk::meals::ToggleExtraMealFoods(dm_, workspace(), prefix, k);
+    views_.saveMenus().enableSaveMenus(true);
+    zelk::meals::ToggleExtraMealFoods(dm_, workspace_, prefix, k);
     // The marks change the day's totals: the view and its figures anew.
     if (optionsPageShown()) {
       zelk::RefilterDayTables(dm_, 0, 0);
-      refreshResults(resultsDays());
+      results_.refreshResults(results_.days());
     }
   });
 }
 
-void DayWindow::LayoutExtraMealButtons() {
+void MealsController::layoutExtraMealButtons() {
   meals_->layoutExtraMealButtons();
   layoutSideButtons();
 }
 
-void DayWindow::layoutSideButtons() {
+void MealsController::layoutSideButtons() {
   const QWidget* sheet = meals_->widget(0);
   const int height = sheet ? sheet->height() : 0;
   const zelk::SideButtonLayout l = zelk::LayoutSideButtons(height, 0, meals_->mealColumn()->height(), 0);
   meals_->setColumnTop(l.circleTop);
 }
 
-void DayWindow::LayoutMealEnergyPanels() { results_->LayoutMealEnergyPanels(); }
+void MealsController::LayoutMealEnergyPanels() { area_->LayoutMealEnergyPanels(); }
 
-void DayWindow::CenterResultsPage() { results_->CenterResultsPage(); }
+void MealsController::CenterResultsPage() { area_->CenterResultsPage(); }
 
-void DayWindow::SaveExtraMealState() {
+void MealsController::SaveExtraMealState() {
   zelk::Reported([&] {
     const zelk::AppContext& ctx = dm_.context();
-    const std::array<bool, 3> shown = extraMealsShown();
+    const std::array<bool, 3> shown = results_.extraMealsShown();
     const QString iniPath = zelk::WorkspaceIniPath(dm_.context());
     if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
     // A day without entries takes the program-wide default.
@@ -214,60 +204,60 @@ void DayWindow::SaveExtraMealState() {
   });
 }
 
-void DayWindow::RestoreExtraMealButtons() {
+void MealsController::restoreExtraMealButtons() {
   zelk::Reported([&] {
     const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(dm_.context()));
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
-    LayoutExtraMealButtons();
+    layoutExtraMealButtons();
     LayoutMealEnergyPanels();
     CenterResultsPage();
     meals_->mealColumn()->update();
   });
 }
 
-void DayWindow::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
+void MealsController::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
   meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
 }
 
 // ---- the category page ---------------------------------------------------------
 
-void DayWindow::PageControl1Change(int page) {
+void MealsController::PageControl1Change(int page) {
   if (page == 0) {
     meals_->pressMeal(kBreakfast);
-    SelectMeal(kBreakfast);
+    selectMeal(kBreakfast);
     return;
   }
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
-    if (anyEntryWindowOpen()) closeEntryWindows();
-    CollectDayCategories();
+    if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
+    readDayCategories();
     ShowCategoryButtons();
     zelk::FlagGuard filling(dm_.flags.categoryFill);
     if (ctx.onSummaryTab())
-      workspace().OpenSummaryTables(kWorking, kSummaryName);
+      workspace_.OpenSummaryTables(kWorking, kSummaryName);
     else
-      workspace().OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
+      workspace_.OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
     meals_->pressAllFoods();
-    showWholeDay(0);
+    results_.showWholeDay(0);
   });
 }
 
-void DayWindow::ClearDayCategories() {
+void MealsController::ClearDayCategories() {
   dayCategories_.fill(QString());
   meals_->pressAllFoods();
 }
 
-void DayWindow::HideCategoryButtons() { meals_->hideCategoryButtons(); }
+void MealsController::HideCategoryButtons() { meals_->hideCategoryButtons(); }
 
-void DayWindow::CollectDayCategories() {
+void MealsController::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
   dayCategories_ = zelk::meals::CollectCategories(dm_.dayFoods());
 }
 
-void DayWindow::ShowCategoryButtons() {
+void MealsController::ShowCategoryButtons() {
   const zelk::meals::DayCategoryList& list = dayCategories_;
   int shown = 0;
   for (int i = 0; i < zelk::meals::kCategoryButtons; ++i) {
@@ -278,25 +268,21 @@ void DayWindow::ShowCategoryButtons() {
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(shown));
 }
 
-void DayWindow::collectDayCategories() {
+void MealsController::collectDayCategories() {
   zelk::Reported([&] {
-    CollectDayCategories();
+    readDayCategories();
     ShowCategoryButtons();
   });
 }
 
-void DayWindow::FilterFoodsByCategory(const QString& category) {
-  dm_.dayFoods().applyFilter(db::Filter::equals(QStringLiteral("类别"), category));
-}
-
-void DayWindow::FlatButton0Click() {
+void MealsController::FlatButton0Click() {
   zelk::Reported([&] {
     zelk::FlagGuard filling(dm_.flags.categoryFill);
-    showWholeDay(0);
+    results_.showWholeDay(0);
   });
 }
 
-void DayWindow::FlatButton1Click(int index) {
+void MealsController::FlatButton1Click(int index) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     const QString category = meals_->categoryButton(index)->text();
@@ -308,67 +294,63 @@ void DayWindow::FlatButton1Click(int index) {
     bool opened = false;
     int days = 1;
     if (ctx.onSummaryTab()) {
-      opened = workspace().OpenSummaryTables(kWorking, kSummaryName);
-      days = resultsDays();
+      opened = workspace_.OpenSummaryTables(kWorking, kSummaryName);
+      days = results_.days();
     } else {
-      opened = workspace().OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
+      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
     }
-    showResultsTabQuietly(0);
+    results_.showResultsPage(0);
     if (opened) {
-      FilterFoodsByCategory(category);
-      refreshResults(days);
+      zelk::meals::ShowCategoryFoods(dm_, category);
+      results_.refreshResults(days);
     }
     meals_->setCategoryCaption(category);
   });
 }
 
-void DayWindow::showCategoryWeights(const evaluation::CategoryWeights& weights) {
-  meals_->setCategoryWeights(weights.unitCaption, weights.allFoodsText, weights.categoryText);
-}
-
 // ---- work modes ------------------------------------------------------------------
 
-void DayWindow::showWorkModeLook(bool recipeMode) {
+void MealsController::showWorkModeLook(bool recipeMode) {
   const zelk::meals::WorkModeLook look = zelk::meals::LookOf(recipeMode);
   grids_->setFoodNameTitle(look.foodColumnTitle);
   excelImport_->setEnabled(look.excelImportEnabled);
   side_->setModeButton(look.modeHint, winpath::resolve(look.glyph));
 }
 
-void DayWindow::SwitchWorkMode() {
+void MealsController::SwitchWorkMode() {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
-    if (anyEntryWindowOpen()) closeEntryWindows();
+    if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
     if (ctx.recipeMode()) {
       zelk::WriteDishEntryMode(dm_.context());
       zelk::ReadDishEntryMode(dm_.context());
-      SetIngredientListMode();
+      setIngredientListMode();
       zelk::WriteWorkMode(0);
       side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
     } else {
-      SetRecipeMode();
+      setRecipeMode();
       zelk::WriteWorkMode(1);
       side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
     }
     workModeMemory_ = ctx.workMode;
     side_->button(QStringLiteral("SpeedButton_Move"))->update();
-    FocusEntryGrid();
+    views_.grids().focusEntryGrid();
   });
 }
 
-void DayWindow::N_Mode1Click() {
+void MealsController::N_Mode1Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
   if (!dm_.context().recipeMode()) SwitchWorkMode();
 }
 
-void DayWindow::N_Mode2Click() {
+void MealsController::N_Mode2Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
   if (dm_.context().recipeMode()) SwitchWorkMode();
 }
 
-void DayWindow::SetRecipeMode() {
+void MealsController::setRecipeMode() {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     ctx.workMode = zelk::RecipeMode;
@@ -377,104 +359,81 @@ void DayWindow::SetRecipeMode() {
       dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
     HideDishPanel(false);
     showWorkModeLook(true);
-    {
-      // The dish table's scroll handler leaves the foods alone meanwhile.
-      zelk::FlagGuard building(dm_.flags.refresh);
-      if (ctx.onSummaryTab()) {
-        meals_->pressMeal(kWholeDay);
-        zelk::UnfilterDayTables(dm_);
-        return;
-      }
-      const QString view = ctx.meal;
-      if (view != kWholeDay) {
-        db::Table& dishes = dm_.DBTable_MCY0;
-        db::Table& foods = dm_.DBTable_CY0;
-        dishes.applyFilter(db::Filter::equals(QStringLiteral("餐别"), view));
-        foods.setFiltered(true);
-        const QString link = dishes.isOpen() ? dishes.field(QStringLiteral("关联")).asString() : QString();
-        if (!link.isEmpty()) foods.applyFilter(db::Filter::equals(QStringLiteral("关联"), link));
-        meals_->pressMeal(view);
-      } else {
-        meals_->pressMeal(kWholeDay);
-        zelk::UnfilterDayTables(dm_);
-      }
-    }
+    meals_->pressMeal(zelk::meals::ShowRecipeView(dm_, ctx.meal, ctx.onSummaryTab()));
   });
 }
 
-void DayWindow::SetIngredientListMode() {
+void MealsController::setIngredientListMode() {
   zelk::Reported([&] {
     zelk::AppContext& ctx = dm_.context();
     ctx.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
     side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
-    const QString view = ctx.meal;
-    if (meals_->pressedMeal() == kWholeDay || view == kWholeDay || view.isEmpty()) {
-      if (meals_->pressedMeal() == kWholeDay) {
-        ctx.meal = kWholeDay;
-        ctx.notifyShown();
-      }
-      zelk::UnfilterDayTables(dm_);
-    } else {
-      zelk::FilterFoodsByMeal(dm_, view);
+    const QString pressed = meals_->pressedMeal();
+    if (pressed == kWholeDay) {
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
     }
+    zelk::meals::ShowIngredientListView(dm_, ctx.meal, pressed);
   });
 }
 
-void DayWindow::HideDishPanel(bool hidden) {
+void MealsController::HideDishPanel(bool hidden) {
   const zelk::meals::WorkModeLook look = zelk::meals::LookOf(!hidden);
   grids_->setDishPanelVisible(!hidden);
   side_->setEntryCaptions(look.entryCaption, look.quickCaption);
-  ShowEntryControls(true);
+  showEntryControls(true);
   side_->setSideBarCaption(zelk::meals::RecipeLook().sideBarCaption);
 }
 
-void DayWindow::ShowEntryControls(bool visible) {
+void MealsController::showEntryControls(bool visible) {
   meals_->mealColumn()->setVisible(visible);
   side_->showEntryControls(visible);
 }
 
-void DayWindow::InitWorkMode() {
+void MealsController::initWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
-    SetRecipeMode();
+    setRecipeMode();
   } else {
     dm_.context().meal = kBreakfast;
     dm_.context().notifyShown();
-    SetIngredientListMode();
+    setIngredientListMode();
     HideDishPanel(true);
   }
   workModeMemory_ = dm_.context().workMode;
 }
 
-void DayWindow::ApplyWorkMode() {
+void MealsController::applyWorkMode() {
   if (dm_.context().recipeMode())
-    SetRecipeMode();
+    setRecipeMode();
   else
-    SetIngredientListMode();
+    setIngredientListMode();
 }
 
-void DayWindow::setRecipeMode() { SetRecipeMode(); }
+void MealsController::pressWholeDayButton() { meals_->pressMeal(kWholeDay); }
 
-void DayWindow::setIngredientListMode() { SetIngredientListMode(); }
+void MealsController::showOptionsPage() { meals_->showPage(0); }
 
-void DayWindow::initWorkMode() { InitWorkMode(); }
+bool MealsController::optionsPageShown() const { return meals_->currentIndex() == 0; }
 
-void DayWindow::applyWorkMode() { ApplyWorkMode(); }
-
-void DayWindow::showEntryControls(bool visible) { ShowEntryControls(visible); }
+void MealsController::applyLabelModeLayout() {
+  grids_->setTabCaptions(true);
+  meals_->hide();
+  area_->setLabelMode(true);
+}
 
 // ---- grids and positions ---------------------------------------------------------
 
-void DayWindow::FreezeDayGrids() { dm_.freezeDayGrids(); }
+void MealsController::FreezeDayGrids() { dm_.freezeDayGrids(); }
 
-void DayWindow::ThawDayGrids() { dm_.thawDayGrids(); }
+void MealsController::ThawDayGrids() { dm_.thawDayGrids(); }
 
-std::pair<int, int> DayWindow::SaveDayPositions() {
+std::pair<int, int> MealsController::SaveDayPositions() {
   return {dm_.dayDishes().recNo(), dm_.dayFoods().recNo()};
 }
 
-void DayWindow::RestoreDayPositions(int dishRow, int foodRow) {
+void MealsController::RestoreDayPositions(int dishRow, int foodRow) {
   zelk::Reported([&] {
     for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.dayDishes(), dishRow},
                               std::pair<db::Table*, int>{&dm_.dayFoods(), foodRow}})
@@ -482,4 +441,3 @@ void DayWindow::RestoreDayPositions(int dishRow, int foodRow) {
   });
 }
 
-void DayWindow::ZeroValues(double* values, int count) { zelk::meals::ZeroValues(values, count); }

@@ -1,16 +1,16 @@
-// The file commands of the day record window: the file menu, the copies of
-// its save items in the dish and food grid menus, the re-sort item of the
-// operations menu, and the rules that caption and enable the save items each
-// time one of these menus opens. The commands themselves are zelk::DayFiles.
-#include "daywindow/DayWindow.h"
+#include "daywindow/FileCommands.h"
 
 #include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
+#include "core/workspace/MainLifecycle.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/LongCommands.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "platform/dialogs/Dialogs.h"
@@ -41,23 +41,22 @@ constexpr SaveItemNames kSaveItems[] = {
 
 }  // namespace
 
-QAction* DayWindow::fileItem(const QString& name, const QString& caption, QMenu* menu) {
+QAction* FileCommands::fileItem(const QString& name, const QString& caption, QMenu* menu) {
   QAction* a = (menu ? menu : fileMenu_)->addAction(caption);
   a->setObjectName(name);
   return a;
 }
 
-QAction* DayWindow::fileAction(const char* name) const {
-  return findChild<QAction*>(QString::fromLatin1(name));
+QAction* FileCommands::fileAction(const char* name) const {
+  return window_->findChild<QAction*>(QString::fromLatin1(name));
 }
 
 // A grid's context menu, made on first use: other commands add their own
 // items to the same menu.
-QMenu* DayWindow::gridMenu(bool dishGrid) const {
+QMenu* FileCommands::gridMenu(bool dishGrid) const {
   const QString name = dishGrid ? QStringLiteral("grid_M") : QStringLiteral("grid_S");
-  if (QMenu* m = findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return m;
-  auto* self = const_cast<DayWindow*>(this);
-  auto* menu = new QMenu(self);
+  if (QMenu* m = window_->findChild<QMenu*>(name, Qt::FindDirectChildrenOnly)) return m;
+  auto* menu = new QMenu(window_);
   menu->setObjectName(name);
   QTableView* grid = dishGrid ? grids_->dishGrid() : grids_->foodGrid();
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -66,33 +65,37 @@ QMenu* DayWindow::gridMenu(bool dishGrid) const {
   return menu;
 }
 
-QMenu* DayWindow::operationsMenu() const {
+QMenu* FileCommands::operationsMenu() const {
   QToolButton* button = toolbar_->button(QStringLiteral("PopupMenu_js"));
   if (!button->menu()) {
-    auto* menu = new QMenu(const_cast<DayWindow*>(this));
+    auto* menu = new QMenu(window_);
     menu->setObjectName(QStringLiteral("PopupMenu_jsMenu"));
     button->setMenu(menu);
   }
   return button->menu();
 }
 
-void DayWindow::buildFileMenu() {
-  fileMenu_ = new QMenu(this);
+FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
+                           const LongCommands& commands, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
+                           MealArea* meals)
+    : dm_(dm), lifecycle_(lifecycle), files_(dayFiles), commands_(commands), window_(window), toolbar_(toolbar),
+      grids_(grids), meals_(meals) {
+  fileMenu_ = new QMenu(window_);
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
-  zelk::DayFiles& files = dayFiles_;
+  zelk::DayFiles& files = files_;
   // Every changed day is asked about first, as at close; 取消 or a save
   // that did not happen keeps the workspace.
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
           [this, &files] {
-            runLongCommand([&] {
+            commands_.run([&] {
               if (lifecycle_.AskToSaveBeforeNew()) files.clearAll();
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [this, &files] { runLongCommand([&] { files.open(false); }); });
+          [this, &files] { commands_.run([&] { files.open(false); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [this, &files] { runLongCommand([&] { files.open(true); }); });
+          [this, &files] { commands_.run([&] { files.open(true); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -104,13 +107,13 @@ void DayWindow::buildFileMenu() {
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
     connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
-            [this, &files] { runLongCommand([&] { files.save(); }); });
+            [this, &files] { commands_.run([&] { files.save(); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
             &QAction::triggered, this, [this, &files] {
-              runLongCommand([&] {
+              commands_.run([&] {
                 if (dm_.context().saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
@@ -118,11 +121,11 @@ void DayWindow::buildFileMenu() {
               });
             });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { runLongCommand([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
+            this, [this, &files] { commands_.run([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
               [this, &files] {
-                runLongCommand([&] {
+                commands_.run([&] {
                   if (dm_.context().saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
@@ -132,32 +135,32 @@ void DayWindow::buildFileMenu() {
     if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
-          &DayWindow::N_ResetClick);
+          &FileCommands::N_ResetClick);
   fileMenu_->addSeparator();
   connect(fileItem(QStringLiteral("N28"), QStringLiteral("退出")), &QAction::triggered, this,
-          [this] { close(); });
-  connect(fileMenu_, &QMenu::aboutToShow, this, &DayWindow::PopupMenu_FilePopup);
+          [this] { window_->close(); });
+  connect(fileMenu_, &QMenu::aboutToShow, this, &FileCommands::PopupMenu_FilePopup);
 
   QMenu* operations = operationsMenu();
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
-          this, &DayWindow::N47Click);
+          this, &FileCommands::N47Click);
   connect(operations, &QMenu::aboutToShow, this,
           [this] { fileAction("N47")->setVisible(!dm_.context().labelMode); });
 }
 
-void DayWindow::PopupMenu_FilePopup() {
+void FileCommands::PopupMenu_FilePopup() {
   zelk::Reported([&] {
     Checked_SaveMunu();
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
-    for (const QString& caption : dayFiles_.RecentFileCaptions()) {
+    for (const QString& caption : files_.RecentFileCaptions()) {
       connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { runLongCommand([&] { dayFiles_.reopen(caption); }); });
+              [this, caption] { commands_.run([&] { files_.reopen(caption); }); });
     }
   });
 }
 
-bool DayWindow::currentDayHasRows() {
+bool FileCommands::currentDayHasRows() {
   const zelk::AppContext& ctx = dm_.context();
   if (ctx.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
@@ -166,12 +169,12 @@ bool DayWindow::currentDayHasRows() {
 
 // The day shown has nothing of its own, but other days of the week are
 // unsaved: the week is saved under a name, as from a day with rows.
-void DayWindow::saveWeekFromAnEmptyDay() {
+void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
-  dayFiles_.SaveDayAs(dm_.context().currentTab, zelk::kKindWeek);
+  files_.SaveDayAs(dm_.context().currentTab, zelk::kKindWeek);
 }
 
-void DayWindow::Checked_SaveMunu() {
+void FileCommands::Checked_SaveMunu() {
   const zelk::AppContext& ctx = dm_.context();
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {
@@ -187,12 +190,12 @@ void DayWindow::Checked_SaveMunu() {
     // it was loaded: its own change mark keeps "保存" on.
     const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(ctx.currentTab));
     enableSaveMenus(dayRows);
-    const bool anyChanged = workspace().AnyDayChanged();
+    const bool anyChanged = lifecycle_.workspace().AnyDayChanged();
     const bool week = dayRows || anyChanged;  // the items that save the week
     for (const SaveItemNames& n : kSaveItems) {
       fileAction(n.save)->setEnabled(weekMode ? week : dayRows || dayChanged);
       if (!weekMode) fileAction(n.otherMode)->setEnabled(week);
-      findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(weekMode ? dayRows : week);
+      window_->findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(weekMode ? dayRows : week);
     }
     if (weekMode) fileAction("N0_LSave")->setEnabled(week);
     if (mealRows)
@@ -213,7 +216,7 @@ void DayWindow::Checked_SaveMunu() {
   saveOtherMenu_->menuAction()->setVisible(!ctx.labelMode);
 }
 
-void DayWindow::CaptionMealSaveMenus() {
+void FileCommands::CaptionMealSaveMenus() {
   const bool label = dm_.context().labelMode;
   const QString pressed = meals_->pressedMeal();
   const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
@@ -226,10 +229,10 @@ void DayWindow::CaptionMealSaveMenus() {
   }
 }
 
-void DayWindow::enableSaveMenus(bool enabled) {
+void FileCommands::enableSaveMenus(bool enabled) {
   for (const SaveItemNames& n : kSaveItems) {
     for (const char* name : {n.save, n.otherMode, n.meal}) fileAction(name)->setEnabled(enabled);
-    findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(enabled);
+    window_->findChild<QMenu*>(QString::fromLatin1(n.other))->menuAction()->setEnabled(enabled);
   }
   fileAction("N0_LSave")->setEnabled(enabled);
   // The clearing items of the grid and operations menus go with them.
@@ -239,8 +242,8 @@ void DayWindow::enableSaveMenus(bool enabled) {
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
-void DayWindow::N_ResetClick() {
-  runLongCommand([&] {
+void FileCommands::N_ResetClick() {
+  commands_.run([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
     if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
@@ -249,10 +252,14 @@ void DayWindow::N_ResetClick() {
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
     zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     dm_.context().restartFlag = QStringLiteral("88");
-    close();
+    window_->close();
   });
 }
 
-void DayWindow::N47Click() {
-  runLongCommand([&] { dayFiles_.summary().ResortDayByMeal(); });
+void FileCommands::setOtherModeSaveCaption(const QString& caption) {
+  if (QAction* other = fileMenu_->findChild<QAction*>(QStringLiteral("N_LSave1"))) other->setText(caption);
+}
+
+void FileCommands::N47Click() {
+  commands_.run([&] { files_.summary().ResortDayByMeal(); });
 }

@@ -1,0 +1,52 @@
+#include "core/meals/DayView.h"
+
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "platform/table/Filter.h"
+#include "platform/table/Table.h"
+
+namespace zelk::meals {
+
+namespace {
+
+const QString kMeal = QStringLiteral("餐别");
+const QString kCategory = QStringLiteral("类别");
+const QString kLink = QStringLiteral("关联");
+
+}  // namespace
+
+void ShowMealDishes(DataModule& dm, const QString& meal) {
+  dm.dayDishes().applyFilter(db::Filter::equals(kMeal, meal));
+}
+
+void ShowCategoryFoods(DataModule& dm, const QString& category) {
+  dm.dayFoods().applyFilter(db::Filter::equals(kCategory, category));
+}
+
+QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
+  // The dish table's scroll handler leaves the foods alone meanwhile.
+  const FlagGuard building(dm.flags.refresh);
+  if (summary || view == kWholeDay) {
+    UnfilterDayTables(dm);
+    return kWholeDay;
+  }
+  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& foods = dm.DBTable_CY0;
+  dishes.applyFilter(db::Filter::equals(kMeal, view));
+  foods.setFiltered(true);
+  const QString link = dishes.isOpen() ? dishes.field(kLink).asString() : QString();
+  if (!link.isEmpty()) foods.applyFilter(db::Filter::equals(kLink, link));
+  return view;
+}
+
+bool ShowIngredientListView(DataModule& dm, const QString& view, const QString& pressedMeal) {
+  if (pressedMeal == kWholeDay || view == kWholeDay || view.isEmpty()) {
+    UnfilterDayTables(dm);
+    return true;
+  }
+  FilterFoodsByMeal(dm, view);
+  return false;
+}
+
+}  // namespace zelk::meals

@@ -1,0 +1,23 @@
+#pragma once
+// Runs a file or summary command of the day record window as a long
+// operation of the lifecycle (zelk::BusyGuard): not at all while another one
+// runs, so a save never starts inside a save and a close waits for it. The
+// window takes no input meanwhile; errors are reported.
+#include <functional>
+
+class QWidget;
+
+namespace zelk {
+class MainLifecycle;
+}
+
+class LongCommands {
+ public:
+  LongCommands(zelk::MainLifecycle& lifecycle, QWidget* window) : lifecycle_(lifecycle), window_(window) {}
+
+  void run(const std::function<void()>& command) const;
+
+ private:
+  zelk::MainLifecycle& lifecycle_;
+  QWidget* window_;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// The meal side of the day record window: the meal and whole-day buttons,
+// the extra-meal switches, the category page and the two work modes, with
+// the small routines every view change goes through. What rows each view
+// shows is zelk::meals (core/meals/DayView.h); this sets the buttons, menus
+// and looks around it. The meal-button column is laid out on the window
+// thread, right after the switch that changed it.
+#include "core/context/AppContext.h"
+#include "core/meals/DayCategories.h"
+#include "core/workspace/MainWindowView.h"
+#include "core/workspace/MealsView.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <utility>
+
+class DataModule;
+class DayGrids;
+class MealArea;
+class QAction;
+class QMenu;
+class QWidget;
+class ResultsController;
+class SideButtons;
+
+namespace results {
+class ResultsArea;
+}
+namespace zelk {
+class Workspace;
+}
+
+class MealsController : public QObject, public zelk::MealsView {
+ public:
+  // The work-mode and move-dish menus belong to the window; the Excel item
+  // goes into its file menu.
+  MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
+                  ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
+                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu);
+
+  // The categories of the current day's foods behind the category buttons.
+  const zelk::meals::DayCategoryList& dayCategories() const { return dayCategories_; }
+
+  // ---- meals -------------------------------------------------------------------
+  // A meal button (its caption is the meal): the meal's foods and dishes.
+  void FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
+  // The whole-day button.
+  void FlatButton_0Click();
+  void SelectMealAndDishes(const QString& meal);
+  // The switches beside breakfast, lunch and supper: extra meal on or off.
+  void JcButton1Click() { extraMealSwitchClick(1); }
+  void JcButton2Click() { extraMealSwitchClick(2); }
+  void JcButton3Click() { extraMealSwitchClick(3); }
+  // Extra meal k shown or hidden with its switch's look; when that changes
+  // its food rows are marked out of the totals ("_") or back in.
+  void SetExtraMeal(int k, bool shown);
+  // Marks ("_") or unmarks ("") the food rows of extra meal k.
+  void ToggleExtraMealFoods(const QString& prefix, int k);
+  void LayoutMealEnergyPanels();
+  void CenterResultsPage();
+  void SaveExtraMealState();
+  // The left page control: 0 meals, 1 categories.
+  void PageControl1Change(int page);
+  void ClearDayCategories();
+  void HideCategoryButtons();
+  void ShowCategoryButtons();
+  // All foods and a category button (1..16).
+  void FlatButton0Click();
+  void FlatButton1Click(int index);
+  // The left page on the options page (the meal buttons), or not.
+  void showOptionsPage();
+  bool optionsPageShown() const;
+  MealArea* mealArea() const { return meals_; }
+
+  // ---- work modes: recipe mode (image 8), ingredient-list mode (image 9) ---------
+  void SwitchWorkMode();
+  void SpeedButton_MoveClick() { SwitchWorkMode(); }
+  void N_Mode1Click();
+  void N_Mode2Click();
+  void HideDishPanel(bool hidden);
+  // The mode remembered for tab changes (the summary shows its own).
+  int WorkMode() const { return workModeMemory_; }
+  void rememberWorkMode(int mode) { workModeMemory_ = mode; }
+  // The settings menu's "工作模式" (N_Mode1, N_Mode2) and the dish grid's
+  // "当前菜肴移动到其它餐别..." (MenuCb_BF .. MenuCb_JC3).
+  QMenu* workModeMenu() const { return workModeMenu_; }
+  QMenu* moveDishMenu() const { return moveDishMenu_; }
+
+  // ---- grids and positions ---------------------------------------------------------
+  void FreezeDayGrids();
+  void ThawDayGrids();
+  // Record numbers of the current tab's dish and food rows.
+  std::pair<int, int> SaveDayPositions();
+  void RestoreDayPositions(int dishRow, int foodRow);
+
+  // ---- zelk::MealsView ---------------------------------------------------------------
+  void pressWholeDayButton() override;
+  void selectMeal(const QString& meal) override;
+  void setRecipeMode() override;
+  void setIngredientListMode() override;
+  void initWorkMode() override;
+  void applyWorkMode() override;
+  void showEntryControls(bool visible) override;
+  void collectDayCategories() override;
+  void restoreExtraMealButtons() override;
+  void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override;
+  void layoutExtraMealButtons() override;
+  void layoutSideButtons() override;
+  void applyLabelModeLayout() override;
+
+ private:
+  void extraMealSwitchClick(int k);
+  void readDayCategories();
+  void showExtraMealLook(int k, bool shown);
+  void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
+  void showWorkModeLook(bool recipeMode);
+
+  DataModule& dm_;
+  zelk::Workspace& workspace_;
+  const zelk::MainWindowView& views_;
+  ResultsController& results_;
+  MealArea* meals_;
+  DayGrids* grids_;
+  SideButtons* side_;
+  results::ResultsArea* area_;
+  QMenu* fileMenu_;
+  QMenu* workModeMenu_ = nullptr;
+  QMenu* moveDishMenu_ = nullptr;
+  QAction* excelImport_ = nullptr;
+  zelk::meals::DayCategoryList dayCategories_;
+  int workModeMemory_ = zelk::RecipeMode;
+};

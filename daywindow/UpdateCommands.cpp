@@ -1,0 +1,154 @@
+#include "daywindow/UpdateCommands.h"
+
+#include "daywindow/DayCaptions.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DayGridView.h"
+#include "core/datamodule/DataModule.h"
+#include "core/optionpanels/OptionPanelSteps.h"
+#include "core/routines/Reported.h"
+#include "core/settings/Settings.h"
+#include "core/settingswindow/SettingsModel.h"
+#include "core/workspace/MainWindowView.h"
+#include "daywindow/FileCommands.h"
+#include "daywindow/MainStatusBar.h"
+#include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
+#include "daywindow/ResultsController.h"
+#include "daywindow/info/InfoWindows.h"
+#include "daywindow/panels/OptionPanels.h"
+#include "daywindow/panels/PanelProgress.h"
+#include "daywindow/results/ResultsArea.h"
+#include "daywindow/update/UpdateController.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+
+UpdateCommands::UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
+                               FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
+                               MealArea* meals, results::ResultsArea* area, QTimer* updateTimer,
+                               const std::function<int(OptionPanel&)>& runPanel,
+                               const std::function<int(QDialog&)>& runInfo)
+    : dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
+      runOptionPanel_(runPanel), runInfoWindow_(runInfo) {
+  updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
+  connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
+
+  helpMenu_ = new QMenu(window_);
+  helpMenu_->setObjectName(QStringLiteral("PopupMenu_HehpMenu"));
+  toolbar->button(QStringLiteral("PopupMenu_Hehp"))->setMenu(helpMenu_);
+  struct Item {
+    const char* name;
+    const char* caption;
+    void (UpdateCommands::*handler)();
+    bool visible;
+  };
+  static const Item items[] = {{"N21", "营养配餐服务", &UpdateCommands::N21Click, false},
+                               {"N16", "售后服务", &UpdateCommands::N16Click, true},
+                               {"N41", "关于...", &UpdateCommands::N41Click, true},
+                               {"N55", "数据版本", &UpdateCommands::N55Click, true}};
+  for (const Item& item : items) {
+    QAction* a = helpMenu_->addAction(QString::fromUtf8(item.caption));
+    a->setObjectName(QString::fromLatin1(item.name));
+    a->setVisible(item.visible);
+    const auto handler = item.handler;
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  }
+}
+
+int UpdateCommands::runInfo(QDialog& window) { return runInfoWindow_ ? runInfoWindow_(window) : window.exec(); }
+
+void UpdateCommands::N16Click() {
+  info::AfterSalesWindow w(window_);
+  runInfo(w);
+}
+
+void UpdateCommands::N21Click() {
+  info::CateringServiceWindow w(window_);
+  runInfo(w);
+}
+
+void UpdateCommands::N41Click() {
+  info::AboutWindow w(dm_.context().versionText, window_);
+  runInfo(w);
+}
+
+void UpdateCommands::N55Click() {
+  info::DataVersionWindow w(window_);
+  runInfo(w);
+}
+
+// ---- the option panels -----------------------------------------------------------
+
+int UpdateCommands::runPanel(OptionPanel& panel) { return runOptionPanel_ ? runOptionPanel_(panel) : panel.exec(); }
+
+void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
+  if (days.isEmpty()) return;
+  zelk::Reported([&] {
+    zelk::SettingsModel::recalcDays(dm_, days, bar);
+    area_->RefreshResults(results_.days(), 0);
+    meals_->pressAllFoods();
+    results_.showWholeDay(0);
+    if (!meal.isEmpty()) {
+      meals_->pressMeal(meal);
+      views_.meals().selectMeal(meal);
+    }
+    zelk::MarkChanged(dm_.context());
+  });
+}
+
+void UpdateCommands::StatusBarPro1PanelClick(int panel) {
+  namespace p = zelk::panels;
+  const QString meal = meals_->pressedMeal();
+  switch (panel) {
+    case 0: {
+      const QString shown = p::WeightBasisShown(dm_.context());
+      WeightBasisPanel w(window_, shown);
+      w.apply = [&] {
+        PanelProgress bar(w.progress);
+        const QList<int> days = p::ApplyWeightBasis(dm_.context(), &dm_, w.basis(), w.changed() && w.basis() != shown);
+        area_->ShowReferenceValues();
+        recomputeAfterPanel(days, meal, &bar);
+      };
+      runPanel(w);
+      break;
+    }
+    case 1: {
+      const int shown = p::DinersShown(dm_.context());
+      DinersPanel w(window_, shown);
+      w.apply = [&] {
+        const int diners = w.spinEdit->value();
+        if (diners == shown) return;
+        PanelProgress bar(w.progress);
+        const QList<int> days = p::ApplyDiners(dm_.context(), &dm_, diners, true);
+        area_->ShowReferenceValues();
+        recomputeAfterPanel(days, meal, &bar);
+      };
+      runPanel(w);
+      break;
+    }
+    case 2: {
+      SaveModePanel w(window_, p::SaveModeShown());
+      w.apply = [&] {
+        p::ApplySaveMode(dm_.context(), &dm_, w.mode());
+        files_.setOtherModeSaveCaption(DayCaptions::of(dm_.context().shown).otherModeSaveItem);
+      };
+      runPanel(w);
+      break;
+    }
+    case 3: {
+      const p::AutoUpdateChoice shown = p::AutoUpdateShown();
+      AutoUpdatePanel w(window_, shown.on, shown.server);
+      w.apply = [&] {
+        p::ApplyAutoUpdate(dm_.context(), {w.on(), w.server()});
+        updates_->setAutoUpdate(w.on());
+      };
+      runPanel(w);
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -1,0 +1,418 @@
+// The workbook layer: what the writer stores is read back by an outside
+// reader (python3-openpyxl, run as a process), what an outside writer stores
+// is read by our reader, and our reader refuses what is no .xlsx.
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using workbook::Border;
+using workbook::CellFormat;
+using workbook::CellRange;
+using workbook::CellValue;
+using workbook::HAlign;
+using workbook::WorkbookReader;
+using workbook::WorkbookWriter;
+using workbook::Worksheet;
+
+// Runs a Python script with the arguments; its standard output.
+QByteArray python(const char* script, const QStringList& arguments) {
+  // The system's Python, which python3-openpyxl installs into.
+  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                            : QStringLiteral("python3");
+  QProcess p;
+  p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
+    return QByteArray();
+  }
+  return p.readAllStandardOutput();
+}
+
+// Every sheet as openpyxl sees it: values with their types, fonts, fills,
+// borders, alignment, number formats, merges, widths and the active sheet.
+const char* kDump = R"PY(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"active": wb.active.title, "sheets": {}}
+for ws in wb.worksheets:
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None and not c.has_style:
+                continue
+            fill = c.fill.fgColor.rgb if c.fill.fill_type == "solid" else None
+            cells[c.coordinate] = {"v": c.value, "t": c.data_type, "bold": bool(c.font.b),
+                                   "size": c.font.sz, "fill": fill,
+                                   "border": c.border.top.style, "h": c.alignment.horizontal,
+                                   "fmt": c.number_format}
+    widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+    out["sheets"][ws.title] = {"cells": cells, "merges": sorted(str(r) for r in ws.merged_cells.ranges),
+                               "widths": widths}
+print(json.dumps(out, ensure_ascii=False))
+)PY";
+
+QJsonObject dump(const QString& path) {
+  return QJsonDocument::fromJson(python(kDump, {path})).object();
+}
+
+TEST(WorkbookWriter, ValuesFormatsMergesAndWidthsReadBackInOpenpyxl) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("day.xlsx"));
+  WorkbookWriter book;
+  Worksheet* recipes = book.addSheet(QStringLiteral("三餐食谱"));
+  Worksheet* day = book.addSheet(QStringLiteral("全日营养及评价"));
+  ASSERT_TRUE(recipes && day);
+  const QColor paleYellow(250, 253, 213);
+  const QColor lightOrange(254, 233, 135);
+
+  day->setString(1, 1, QStringLiteral("食物名称"));
+  day->setString(1, 2, QStringLiteral("=1+1"));          // a name, never a formula
+  day->setText(1, 3, QStringLiteral("=SUM(A1:A2)"));
+  day->setText(2, 1, QStringLiteral("  早餐"));
+  day->setText(2, 2, QStringLiteral("125.5"));           // numeric text: a number
+  day->setText(2, 3, QStringLiteral(" 7 "));
+  day->setText(2, 4, QStringLiteral("12.5g"));           // not a number
+  day->setNumber(2, 5, 0.1 + 0.2);
+  day->setText(2, 6, QStringLiteral("01001"));           // setText reads it as a number
+  day->setString(2, 7, QStringLiteral("01001"));         // a code stays text
+  day->format(CellRange::rowSpan(1, 1, 40), CellFormat().setBold());
+  day->format(CellRange::rowSpan(2, 1, 39), CellFormat().setBold().setFill(paleYellow));
+  day->format(CellRange::rowSpan(3, 1, 39), CellFormat().setFill(lightOrange));
+  day->setNumber(3, 3, 1234.5, CellFormat().setHorizontal(HAlign::Center).setNumberFormat(QStringLiteral("0.0")));
+  day->setString(4, 2, QStringLiteral("合 计"), CellFormat().setFill(paleYellow).setBorder(Border::Thin));
+  ASSERT_TRUE(day->merge({4, 2, 4, 4}));
+  day->format({4, 2, 4, 4}, CellFormat().setBorder(Border::Thin).setHorizontal(HAlign::Center));
+  day->setColumnWidth(1, 22);
+  day->setColumnWidth(2, 4, 10);
+
+  // A dish total written into the last row of its rows, then merged over
+  // them: the value goes to the top-left cell, where it is seen.
+  recipes->setString(2, 2, QStringLiteral("番茄炒蛋"));
+  recipes->setNumber(4, 5, 350);
+  ASSERT_TRUE(recipes->merge({2, 2, 4, 2}));
+  ASSERT_TRUE(recipes->merge({2, 5, 4, 5}));
+  recipes->setNumber(3, 6, 42);  // into a merged range: its top-left cell
+  ASSERT_TRUE(recipes->merge({2, 6, 4, 6}));
+  EXPECT_FALSE(recipes->merge({4, 2, 5, 3}));  // overlaps a merge
+  recipes->format({2, 5, 4, 5}, CellFormat().setFontSize(11));
+  book.setActiveSheet(1);
+
+  QString error;
+  ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+  const QJsonObject wb = dump(path);
+  EXPECT_EQ(wb[QStringLiteral("active")].toString(), QStringLiteral("全日营养及评价"));
+  const QJsonObject sheets = wb[QStringLiteral("sheets")].toObject();
+  EXPECT_EQ(sheets.keys().size(), 2);
+  const QJsonObject cells = sheets[QStringLiteral("全日营养及评价")][QStringLiteral("cells")].toObject();
+  const auto cell = [&](const char* ref) { return cells[QLatin1String(ref)].toObject(); };
+
+  struct Probe {
+    const char* ref;
+    QJsonValue value;
+    const char* type;
+  };
+  const Probe probes[] = {
+      {"A1", QStringLiteral("食物名称"), "s"}, {"B1", QStringLiteral("=1+1"), "s"},
+      {"C1", QStringLiteral("=SUM(A1:A2)"), "s"}, {"A2", QStringLiteral("  早餐"), "s"},
+      {"B2", 125.5, "n"}, {"C2", 7, "n"}, {"D2", QStringLiteral("12.5g"), "s"},
+      {"E2", 0.3, "n"}, {"F2", 1001, "n"}, {"G2", QStringLiteral("01001"), "s"},
+      {"C3", 1234.5, "n"}, {"B4", QStringLiteral("合 计"), "s"},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(cell(p.ref)[QStringLiteral("v")], p.value) << p.ref;
+    EXPECT_EQ(cell(p.ref)[QStringLiteral("t")].toString(), QLatin1String(p.type)) << p.ref;
+  }
+  EXPECT_TRUE(cell("A1")[QStringLiteral("bold")].toBool());
+  EXPECT_TRUE(cell("AN1")[QStringLiteral("bold")].toBool());  // an empty cell of the row
+  EXPECT_TRUE(cell("AM2")[QStringLiteral("bold")].toBool());
+  EXPECT_EQ(cell("A2")[QStringLiteral("fill")].toString(), QStringLiteral("FFFAFDD5"));
+  EXPECT_EQ(cell("AM2")[QStringLiteral("fill")].toString(), QStringLiteral("FFFAFDD5"));
+  EXPECT_EQ(cell("AM3")[QStringLiteral("fill")].toString(), QStringLiteral("FFFEE987"));
+  EXPECT_EQ(cell("C3")[QStringLiteral("fill")].toString(), QStringLiteral("FFFEE987"));
+  EXPECT_EQ(cell("C3")[QStringLiteral("h")].toString(), QStringLiteral("center"));
+  EXPECT_EQ(cell("C3")[QStringLiteral("fmt")].toString(), QStringLiteral("0.0"));
+  EXPECT_FALSE(cell("C3")[QStringLiteral("bold")].toBool());
+  EXPECT_EQ(cell("B4")[QStringLiteral("border")].toString(), QStringLiteral("thin"));
+  EXPECT_EQ(cell("D4")[QStringLiteral("border")].toString(), QStringLiteral("thin"));
+  EXPECT_EQ(cell("B4")[QStringLiteral("h")].toString(), QStringLiteral("center"));
+  const QJsonObject daySheet = sheets[QStringLiteral("全日营养及评价")].toObject();
+  EXPECT_EQ(daySheet[QStringLiteral("merges")].toArray(), QJsonArray{QStringLiteral("B4:D4")});
+  const QJsonObject widths = daySheet[QStringLiteral("widths")].toObject();
+  // The stored width carries the program's padding of a few pixels.
+  EXPECT_NEAR(widths[QStringLiteral("A")].toDouble(), 22, 1);
+  EXPECT_NEAR(widths[QStringLiteral("D")].toDouble(), 10, 1);
+
+  const QJsonObject r = sheets[QStringLiteral("三餐食谱")].toObject();
+  EXPECT_EQ(r[QStringLiteral("merges")].toArray(),
+            (QJsonArray{QStringLiteral("B2:B4"), QStringLiteral("E2:E4"), QStringLiteral("F2:F4")}));
+  const QJsonObject rc = r[QStringLiteral("cells")].toObject();
+  EXPECT_EQ(rc[QStringLiteral("E2")].toObject()[QStringLiteral("v")], 350);
+  EXPECT_EQ(rc[QStringLiteral("E2")].toObject()[QStringLiteral("size")], 11);
+  EXPECT_EQ(rc[QStringLiteral("F2")].toObject()[QStringLiteral("v")], 42);
+  EXPECT_TRUE(rc[QStringLiteral("E4")].toObject()[QStringLiteral("v")].isNull());
+}
+
+TEST(WorkbookWriter, RefusedSheetNamesAndUnwritableFilesAreErrors) {
+  WorkbookWriter book;
+  QString error;
+  for (const QString& bad : {QString(), QString(32, QLatin1Char('x')), QStringLiteral("a/b"),
+                             QStringLiteral("[0]"), QStringLiteral("'x")}) {
+    EXPECT_EQ(book.addSheet(bad, &error), nullptr) << bad.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+  }
+  ASSERT_NE(book.addSheet(QStringLiteral("0")), nullptr);  // a category number
+  EXPECT_EQ(book.addSheet(QStringLiteral("0"), &error), nullptr);
+  EXPECT_NE(book.addSheet(QString(31, QChar(u'菜'))), nullptr);
+
+  QTemporaryDir dir;
+  const QString missing = dir.filePath(QStringLiteral("no/such/day.xlsx"));
+  EXPECT_FALSE(book.save(missing, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("day.xlsx"))) << error.toStdString();
+  const QString folder = dir.filePath(QStringLiteral("taken.xlsx"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  EXPECT_FALSE(book.save(folder, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("taken.xlsx")));
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(WorkbookWriter, NumberTextsAreRecognisedWholeOnly) {
+  struct Case {
+    const char* text;
+    bool number;
+    double value;
+  };
+  const Case cases[] = {
+      {"12", true, 12},       {"-0.5", true, -0.5},  {" 3.25 ", true, 3.25}, {"1.2E3", true, 1200},
+      {".5", true, 0.5},      {"5.", true, 5},       {"+7", true, 7},        {"", false, 0},
+      {"=1+1", false, 0},     {"12g", false, 0},     {"1,5", false, 0},      {"inf", false, 0},
+      {"nan", false, 0},      {"0x10", false, 0},    {"1e999", false, 0},    {"--1", false, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -1;
+    EXPECT_EQ(workbook::parseNumber(QString::fromUtf8(c.text), &v), c.number) << c.text;
+    if (c.number) {
+      EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+// An outside writer's workbook: two sheets, the second active, shared
+// strings, numbers, a boolean, a far cell.
+const char* kWriteWithOpenpyxl = R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+first = wb.active
+first.title = "说明"
+first["A1"] = "不是这一页"
+ws = wb.create_sheet("全日营养及评价")
+ws["A1"] = "食物名称"
+ws["B1"] = "用量(g)"
+ws["A3"] = "  早餐"
+ws["A4"] = "稻米"
+ws["B4"] = 150
+ws["A5"] = "午餐肉"
+ws["B5"] = 12.5
+ws["C5"] = 0.1 + 0.2
+ws["D5"] = 1e20
+ws["E5"] = 0.000000000123
+ws["F5"] = -3
+ws["G5"] = True
+ws["H5"] = "=1+1"
+ws["I5"] = "=1+1"
+ws["I5"].data_type = "s"
+ws["AB12"] = "远处"
+ws.merge_cells("A7:C7")
+ws["A7"] = "  总摄入量："
+wb.active = 1
+wb.save(sys.argv[1])
+)PY";
+
+TEST(WorkbookReader, ReadsTheActiveSheetOfAnOutsideWriter) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("outside.xlsx"));
+  python(kWriteWithOpenpyxl, {path});
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path)) << reader.errorString().toStdString();
+  EXPECT_EQ(reader.sheetNames(), (QStringList{QStringLiteral("说明"), QStringLiteral("全日营养及评价")}));
+  EXPECT_EQ(reader.activeSheet(), 1);
+  const auto sheet = reader.readActiveSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->name(), QStringLiteral("全日营养及评价"));
+  struct Probe {
+    int row, column;
+    const char* text;
+    CellValue::Kind kind;
+  };
+  const Probe probes[] = {
+      {1, 1, "食物名称", CellValue::Kind::String}, {1, 2, "用量(g)", CellValue::Kind::String},
+      {2, 1, "", CellValue::Kind::Empty},         {3, 1, "  早餐", CellValue::Kind::String},
+      {4, 1, "稻米", CellValue::Kind::String},    {4, 2, "150", CellValue::Kind::Number},
+      {5, 1, "午餐肉", CellValue::Kind::String},  {5, 2, "12.5", CellValue::Kind::Number},
+      {5, 3, "0.3", CellValue::Kind::Number},     {5, 4, "1E+20", CellValue::Kind::Number},
+      {5, 5, "1.23E-10", CellValue::Kind::Number}, {5, 6, "-3", CellValue::Kind::Number},
+      {5, 7, "TRUE", CellValue::Kind::Boolean},   {7, 1, "  总摄入量：", CellValue::Kind::String},
+      {5, 8, "", CellValue::Kind::Empty},  // a formula without a stored result
+      {5, 9, "=1+1", CellValue::Kind::String}, {12, 28, "远处", CellValue::Kind::String},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(sheet->text(p.row, p.column), QString::fromUtf8(p.text)) << p.row << "," << p.column;
+    EXPECT_EQ(sheet->value(p.row, p.column).kind, p.kind) << p.row << "," << p.column;
+  }
+  EXPECT_DOUBLE_EQ(sheet->value(5, 2).number, 12.5);
+  EXPECT_EQ(sheet->lastRow(), 12);
+  EXPECT_EQ(sheet->lastColumn(), 28);
+  const auto first = reader.readSheet(0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text(1, 1), QStringLiteral("不是这一页"));
+}
+
+// A workbook laid out by hand the way other programs write it: inline
+// strings, rich text with a phonetic run, cells without references, an
+// escaped character, a formula's cached result and an error value.
+const char* kWriteByHand = R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+parts = {
+ "[Content_Types].xml": '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+ "_rels/.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ "xl/workbook.xml": '<?xml version="1.0"?><workbook %s><sheets><sheet name="表" sheetId="1" r:id="rId7"/></sheets></workbook>' % ns,
+ "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/data.xml"/><Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/></Relationships>',
+ "xl/strings.xml": '<?xml version="1.0"?><sst %s><si><r><t>午</t></r><r><t xml:space="preserve">餐 </t></r><rPh sb="0" eb="1"><t>ウ</t></rPh></si></sst>' % ns,
+ "xl/worksheets/data.xml": '<?xml version="1.0"?><worksheet %s><sheetData>'
+   '<row><c t="inlineStr"><is><t>  晚餐</t></is></c><c t="s"><v>0</v></c></row>'
+   '<row r="3"><c r="B3" t="inlineStr"><is><r><t>青</t></r><r><t>菜</t></r></is></c><c><v>2.50</v></c>'
+   '<c t="str"><f>A1&amp;"x"</f><v>晚餐x</v></c><c t="e"><v>#DIV/0!</v></c><c t="inlineStr"><is><t>a_x0009_b</t></is></c></row>'
+   '</sheetData></worksheet>' % ns,
+}
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        z.writestr(name, text.encode("utf-8"))
+)PY";
+
+TEST(WorkbookReader, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("hand.xlsx"));
+  python(kWriteByHand, {path});
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path)) << reader.errorString().toStdString();
+  EXPECT_EQ(reader.sheetNames(), QStringList{QStringLiteral("表")});
+  const auto sheet = reader.readActiveSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->text(1, 1), QStringLiteral("  晚餐"));
+  EXPECT_EQ(sheet->text(1, 2), QStringLiteral("午餐 "));
+  EXPECT_EQ(sheet->text(3, 2), QStringLiteral("青菜"));
+  EXPECT_EQ(sheet->text(3, 3), QStringLiteral("2.5"));
+  EXPECT_EQ(sheet->text(3, 4), QStringLiteral("晚餐x"));
+  EXPECT_EQ(sheet->value(3, 5).kind, CellValue::Kind::Error);
+  EXPECT_EQ(sheet->text(3, 5), QStringLiteral("#DIV/0!"));
+  EXPECT_EQ(sheet->text(3, 6), QStringLiteral("a\tb"));
+}
+
+TEST(WorkbookReader, OurOwnWorkbookReadsBack) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ours.xlsx"));
+  WorkbookWriter book;
+  Worksheet* s = book.addSheet(QStringLiteral("全日营养及评价"));
+  s->setString(3, 1, QStringLiteral("  早餐"), CellFormat().setBold());
+  s->setString(4, 1, QStringLiteral("=1+1"));
+  s->setText(4, 2, QStringLiteral("150"));
+  s->setNumber(5, 2, 2.0 / 3);
+  ASSERT_TRUE(book.save(path));
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path));
+  const auto sheet = reader.readActiveSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->text(3, 1), QStringLiteral("  早餐"));
+  EXPECT_EQ(sheet->text(4, 1), QStringLiteral("=1+1"));
+  EXPECT_EQ(sheet->value(4, 1).kind, CellValue::Kind::String);
+  EXPECT_EQ(sheet->text(4, 2), QStringLiteral("150"));
+  EXPECT_EQ(sheet->text(5, 2), QStringLiteral("0.666666666666667"));
+}
+
+TEST(WorkbookReader, WhatIsNoXlsxGetsItsOwnError) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  };
+  struct Case {
+    QString path;
+    WorkbookReader::Error error;
+  };
+  const Case cases[] = {
+      {dir.filePath(QStringLiteral("missing.xlsx")), WorkbookReader::Error::Missing},
+      {write(QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')),
+       WorkbookReader::Error::LegacyXls},
+      {write(QStringLiteral("renamed.xlsx"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')),
+       WorkbookReader::Error::LegacyXls},
+      {write(QStringLiteral("page.xls"), "<html><table></table></html>"), WorkbookReader::Error::LegacyXls},
+      {write(QStringLiteral("notes.xlsx"), "食物名称,用量"), WorkbookReader::Error::NotXlsx},
+      {write(QStringLiteral("cut.xlsx"), QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x')),
+       WorkbookReader::Error::Damaged},
+  };
+  for (const Case& c : cases) {
+    WorkbookReader reader;
+    EXPECT_FALSE(reader.open(c.path)) << c.path.toStdString();
+    EXPECT_EQ(reader.error(), c.error) << c.path.toStdString();
+    EXPECT_TRUE(reader.errorString().contains(QFileInfo(c.path).fileName())) << c.path.toStdString();
+    if (c.error == WorkbookReader::Error::LegacyXls) {
+      EXPECT_TRUE(reader.errorString().contains(QStringLiteral("只能读取 .xlsx")));
+    }
+  }
+  // A zip that is no workbook.
+  const QString zip = dir.filePath(QStringLiteral("other.xlsx"));
+  python("import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').writestr('a.txt', 'x')", {zip});
+  WorkbookReader reader;
+  EXPECT_FALSE(reader.open(zip));
+  EXPECT_EQ(reader.error(), WorkbookReader::Error::NotXlsx);
+}
+
+TEST(WorkbookReader, NumbersShowAsGeneralAndReferencesParse) {
+  struct Number {
+    double value;
+    const char* text;
+  };
+  const Number numbers[] = {
+      {0, "0"},          {3, "3"},           {-3, "-3"},           {12.5, "12.5"},
+      {0.1 + 0.2, "0.3"}, {100, "100"},       {1234567.891, "1234567.891"},
+      {1e20, "1E+20"},   {1.5e15, "1.5E+15"}, {123456789012345.0, "123456789012345"},
+      {1e-10, "1E-10"},  {0.000123, "0.000123"}, {2.0 / 3, "0.666666666666667"}, {-0.05, "-0.05"},
+  };
+  for (const Number& n : numbers) EXPECT_EQ(workbook::generalNumberText(n.value), QLatin1String(n.text)) << n.text;
+
+  struct Reference {
+    const char* text;
+    bool ok;
+    int row, column;
+  };
+  const Reference references[] = {
+      {"A1", true, 1, 1},    {"b12", true, 12, 2},  {"AB12", true, 12, 28}, {"XFD1048576", true, 1048576, 16384},
+      {"XFE1", false, 0, 0}, {"A1048577", false, 0, 0}, {"A0", false, 0, 0}, {"1A", false, 0, 0},
+      {"A", false, 0, 0},    {"A01", false, 0, 0},  {"", false, 0, 0},      {"A1B", false, 0, 0},
+  };
+  for (const Reference& r : references) {
+    int row = 0, column = 0;
+    EXPECT_EQ(workbook::parseCellReference(QString::fromLatin1(r.text), &row, &column), r.ok) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(row, r.row) << r.text;
+      EXPECT_EQ(column, r.column) << r.text;
+      EXPECT_EQ(workbook::cellReference(row, column), QString::fromLatin1(r.text).toUpper());
+    }
+  }
+}
+
+}  // namespace
