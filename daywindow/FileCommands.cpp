@@ -75,10 +75,10 @@ QMenu* FileCommands::operationsMenu() const {
   return button->menu();
 }
 
-FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
+FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
                            const LongCommands& commands, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
                            MealArea* meals)
-    : dm_(dm), lifecycle_(lifecycle), files_(dayFiles), commands_(commands), window_(window), toolbar_(toolbar),
+    : ctx_(ctx), dm_(dm), lifecycle_(lifecycle), files_(dayFiles), commands_(commands), window_(window), toolbar_(toolbar),
       grids_(grids), meals_(meals) {
   fileMenu_ = new QMenu(window_);
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
@@ -114,7 +114,7 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
             &QAction::triggered, this, [this, &files] {
               commands_.run([&] {
-                if (dm_.context().saveMode == 0 && !currentDayHasRows())
+                if (ctx_.saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
                   files.saveOtherModeOrMeal(true);
@@ -126,7 +126,7 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
               [this, &files] {
                 commands_.run([&] {
-                  if (dm_.context().saveMode != 0 && !currentDayHasRows())
+                  if (ctx_.saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
                     files.saveAs();
@@ -145,7 +145,7 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
           this, &FileCommands::N47Click);
   connect(operations, &QMenu::aboutToShow, this,
-          [this] { fileAction("N47")->setVisible(!dm_.context().labelMode); });
+          [this] { fileAction("N47")->setVisible(!ctx_.labelMode); });
 }
 
 void FileCommands::PopupMenu_FilePopup() {
@@ -161,7 +161,7 @@ void FileCommands::PopupMenu_FilePopup() {
 }
 
 bool FileCommands::currentDayHasRows() {
-  const zelk::AppContext& ctx = dm_.context();
+  const zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
   return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
@@ -171,11 +171,11 @@ bool FileCommands::currentDayHasRows() {
 // unsaved: the week is saved under a name, as from a day with rows.
 void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
-  files_.SaveDayAs(dm_.context().currentTab, zelk::kKindWeek);
+  files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek);
 }
 
 void FileCommands::Checked_SaveMunu() {
-  const zelk::AppContext& ctx = dm_.context();
+  const zelk::AppContext& ctx = ctx_;
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {
     enableSaveMenus(true);
@@ -204,7 +204,7 @@ void FileCommands::Checked_SaveMunu() {
       for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setEnabled(false);
   }
 
-  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions(dm_.context());
+  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions(ctx_);
   fileAction("N_Save1")->setText(c.save);
   fileAction("N0_LSave")->setText(c.saveAs);
   fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));
@@ -217,7 +217,7 @@ void FileCommands::Checked_SaveMunu() {
 }
 
 void FileCommands::CaptionMealSaveMenus() {
-  const bool label = dm_.context().labelMode;
+  const bool label = ctx_.labelMode;
   const QString pressed = meals_->pressedMeal();
   const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
   for (const SaveItemNames& n : kSaveItems) {
@@ -238,7 +238,7 @@ void FileCommands::enableSaveMenus(bool enabled) {
   // The clearing items of the grid and operations menus go with them.
   for (const char* name : {"N2_AllDelete", "N1_DelAll"})
     if (QAction* a = fileAction(name)) a->setEnabled(enabled);
-  if (dm_.context().labelMode)
+  if (ctx_.labelMode)
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
@@ -251,7 +251,7 @@ void FileCommands::N_ResetClick() {
       return;
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
     zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
-    dm_.context().restartFlag = QStringLiteral("88");
+    ctx_.restartFlag = QStringLiteral("88");
     window_->close();
   });
 }

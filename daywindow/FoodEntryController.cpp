@@ -53,9 +53,9 @@ void warnOk(const QString& text) {
 
 }  // namespace
 
-FoodEntryController::FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
+FoodEntryController::FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
                                          QWidget* window, DayGrids* grids)
-    : dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
+    : ctx_(ctx), dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
   installFoodEntry();
 }
 
@@ -125,7 +125,7 @@ void FoodEntryController::installDishEntry() {
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
 bool FoodEntryController::canStartDish() {
-  zelk::AppContext& ctx = dm_.context();
+  zelk::AppContext& ctx = ctx_;
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
@@ -170,7 +170,7 @@ void FoodEntryController::DBGrid_MDblClick() {
 void FoodEntryController::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
     if (!dishes.isOpen() || dishes.isEmpty()) return;
@@ -219,7 +219,7 @@ void FoodEntryController::DBGrid1KeyPress(int key) {
 
 void FoodEntryController::foodGridKey(int column, int key) {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
@@ -236,7 +236,7 @@ void FoodEntryController::foodGridKey(int column, int key) {
 }
 
 void FoodEntryController::runTypedFoodLookup() {
-  zelk::AppContext& ctx = dm_.context();
+  zelk::AppContext& ctx = ctx_;
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
@@ -312,7 +312,7 @@ void FoodEntryController::DBGrid1EditButtonClick() {
 
 void FoodEntryController::foodEditButton(int column) {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (ctx.onSummaryTab()) {
       warnOk(kSummaryRefusal);
       return;
@@ -356,7 +356,7 @@ void FoodEntryController::foodEditButton(int column) {
 }
 
 void FoodEntryController::RxCalculator1Change(double result) {
-  zelk::AppContext& ctx = dm_.context();
+  zelk::AppContext& ctx = ctx_;
   if (calculatorToAmount_ != 1) return;
   zelk::Reported([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
@@ -395,7 +395,7 @@ bool FoodEntryController::appendFoodRow() {
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!model || dm_.context().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+    if (!model || ctx_.onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
       return;
     db::Table& foods = model->table();
     if (!foods.isOpen() || foods.state() == db::State::Insert) return;
@@ -460,7 +460,7 @@ void FoodEntryController::Timer_formControlTimer() {
 }
 
 void FoodEntryController::focusEntryGrid() {
-  QTableView* grid = dm_.context().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  QTableView* grid = ctx_.recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
   grid->setFocus();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
   const int row = std::max(0, grid->currentIndex().row());

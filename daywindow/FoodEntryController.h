@@ -19,6 +19,9 @@
 #include <optional>
 
 class DataModule;
+namespace zelk {
+struct AppContext;
+}
 class DayGrids;
 class MealsController;
 class PickList;
@@ -37,7 +40,7 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
     std::function<void()> runQuickEntry;                   // the quick-entry window
   };
 
-  FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals, QWidget* window,
+  FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, MealsController& meals, QWidget* window,
                       DayGrids* grids);
   ~FoodEntryController() override;
 
@@ -98,6 +101,7 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   void foodGridFocusChanged(QWidget* old, QWidget* now);
   void selectFoodColumn(int column);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   const zelk::MainWindowView& views_;
   MealsController& meals_;

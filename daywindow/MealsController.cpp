@@ -45,10 +45,10 @@ QString currentDayName(const zelk::AppContext& ctx) {
 
 }  // namespace
 
-MealsController::MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
+MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
                                  ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
                                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu)
-    : dm_(dm), workspace_(workspace), views_(views), results_(results), meals_(meals), grids_(grids), side_(side),
+    : ctx_(ctx), dm_(dm), workspace_(workspace), views_(views), results_(results), meals_(meals), grids_(grids), side_(side),
       area_(area), fileMenu_(fileMenu) {
   connect(meals_, &MealArea::mealClicked, this, &MealsController::FlatButton_BFClick);
   connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::FlatButton_0Click);
@@ -91,7 +91,7 @@ MealsController::MealsController(DataModule& dm, zelk::Workspace& workspace, con
   QAction* quit = fileMenu_->findChild<QAction*>(QStringLiteral("N28"));
   fileMenu_->insertAction(quit, excelImport_);
   connect(fileMenu_, &QMenu::aboutToShow, this,
-          [this] { excelImport_->setVisible(!dm_.context().labelMode); });
+          [this] { excelImport_->setVisible(!ctx_.labelMode); });
 }
 
 // ---- meals ------------------------------------------------------------------
@@ -104,7 +104,7 @@ void MealsController::enableMoveDishItems(const std::array<bool, 6>& enabled, in
 
 void MealsController::selectMeal(const QString& meal) {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     struct Rest {
       zelk::DataModuleFlags& f;
       ~Rest() {
@@ -194,9 +194,9 @@ void MealsController::CenterResultsPage() { area_->CenterResultsPage(); }
 
 void MealsController::SaveExtraMealState() {
   zelk::Reported([&] {
-    const zelk::AppContext& ctx = dm_.context();
+    const zelk::AppContext& ctx = ctx_;
     const std::array<bool, 3> shown = results_.extraMealsShown();
-    const QString iniPath = zelk::WorkspaceIniPath(dm_.context());
+    const QString iniPath = zelk::WorkspaceIniPath(ctx_);
     if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
     // A day without entries takes the program-wide default.
     if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
@@ -206,7 +206,7 @@ void MealsController::SaveExtraMealState() {
 
 void MealsController::restoreExtraMealButtons() {
   zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(dm_.context()));
+    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
     layoutExtraMealButtons();
@@ -229,7 +229,7 @@ void MealsController::PageControl1Change(int page) {
     return;
   }
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
     readDayCategories();
     ShowCategoryButtons();
@@ -237,7 +237,7 @@ void MealsController::PageControl1Change(int page) {
     if (ctx.onSummaryTab())
       workspace_.OpenSummaryTables(kWorking, kSummaryName);
     else
-      workspace_.OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
+      workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
     meals_->pressAllFoods();
     results_.showWholeDay(0);
   });
@@ -284,7 +284,7 @@ void MealsController::FlatButton0Click() {
 
 void MealsController::FlatButton1Click(int index) {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     const QString category = meals_->categoryButton(index)->text();
     DayGridsFrozen frozen(dm_);
     zelk::FlagGuard filling(dm_.flags.categoryFill);
@@ -297,7 +297,7 @@ void MealsController::FlatButton1Click(int index) {
       opened = workspace_.OpenSummaryTables(kWorking, kSummaryName);
       days = results_.days();
     } else {
-      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName(dm_.context()));
+      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
     }
     results_.showResultsPage(0);
     if (opened) {
@@ -319,11 +319,11 @@ void MealsController::showWorkModeLook(bool recipeMode) {
 
 void MealsController::SwitchWorkMode() {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
     if (ctx.recipeMode()) {
-      zelk::WriteDishEntryMode(dm_.context());
-      zelk::ReadDishEntryMode(dm_.context());
+      zelk::WriteDishEntryMode(ctx_);
+      zelk::ReadDishEntryMode(ctx_);
       setIngredientListMode();
       zelk::WriteWorkMode(0);
       side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
@@ -341,18 +341,18 @@ void MealsController::SwitchWorkMode() {
 void MealsController::N_Mode1Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
-  if (!dm_.context().recipeMode()) SwitchWorkMode();
+  if (!ctx_.recipeMode()) SwitchWorkMode();
 }
 
 void MealsController::N_Mode2Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
-  if (dm_.context().recipeMode()) SwitchWorkMode();
+  if (ctx_.recipeMode()) SwitchWorkMode();
 }
 
 void MealsController::setRecipeMode() {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     ctx.workMode = zelk::RecipeMode;
     QTableView* dishGrid = grids_->dishGrid();
     if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
@@ -365,7 +365,7 @@ void MealsController::setRecipeMode() {
 
 void MealsController::setIngredientListMode() {
   zelk::Reported([&] {
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     ctx.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
@@ -396,16 +396,16 @@ void MealsController::initWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
     setRecipeMode();
   } else {
-    dm_.context().meal = kBreakfast;
-    dm_.context().notifyShown();
+    ctx_.meal = kBreakfast;
+    ctx_.notifyShown();
     setIngredientListMode();
     HideDishPanel(true);
   }
-  workModeMemory_ = dm_.context().workMode;
+  workModeMemory_ = ctx_.workMode;
 }
 
 void MealsController::applyWorkMode() {
-  if (dm_.context().recipeMode())
+  if (ctx_.recipeMode())
     setRecipeMode();
   else
     setIngredientListMode();

@@ -36,7 +36,7 @@ class MealsController : public QObject, public zelk::MealsView {
  public:
   // The work-mode and move-dish menus belong to the window; the Excel item
   // goes into its file menu.
-  MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
+  MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
                   ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
                   SideButtons* side, results::ResultsArea* area, QMenu* fileMenu);
 
@@ -117,6 +117,7 @@ class MealsController : public QObject, public zelk::MealsView {
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
   void showWorkModeLook(bool recipeMode);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::Workspace& workspace_;
   const zelk::MainWindowView& views_;

@@ -37,11 +37,11 @@ bool workspaceHasNoSettings(const zelk::AppContext& ctx) { return !ctx.shown.wei
 
 }  // namespace
 
-SettingsHost::SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
+SettingsHost::SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
                            MealsController& meals, ResultsController& results, FileCommands& files,
                            UpdateController* updates, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
                            MealArea* mealArea, results::ResultsArea* area)
-    : dm_(dm), lifecycle_(lifecycle), views_(views), meals_(meals), results_(results), files_(files),
+    : ctx_(ctx), dm_(dm), lifecycle_(lifecycle), views_(views), meals_(meals), results_(results), files_(files),
       updates_(updates), window_(window), grids_(grids), mealArea_(mealArea), area_(area) {
   settingsMenu_ = new QMenu(window_);
   settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
@@ -70,7 +70,7 @@ SettingsHost::SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const
 void SettingsHost::PopupMenu_szPopup() {
   // The label method has no person to describe.
   if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
-    person->setVisible(!dm_.context().labelMode);
+    person->setVisible(!ctx_.labelMode);
 }
 
 void SettingsHost::N_RYSZClick(int tag) {
@@ -92,12 +92,12 @@ void SettingsHost::openSettingsForWorkspace(int page) {
   // A window cancelled over a day without settings would come back with
   // every activation, the one its own closing brings first: the day takes
   // the default settings instead, as when the window is not to open.
-  if (!accepted && !dm_.context().onSummaryTab() && workspaceHasNoSettings(dm_.context()) && dm_.writeDefaultSettings)
+  if (!accepted && !ctx_.onSummaryTab() && workspaceHasNoSettings(ctx_) && dm_.writeDefaultSettings)
     dm_.writeDefaultSettings();
 }
 
 bool SettingsHost::OpenSettingsWindow(int menuTag) {
-  if (dm_.context().onSummaryTab()) {
+  if (ctx_.onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
     return false;
@@ -108,7 +108,7 @@ bool SettingsHost::OpenSettingsWindow(int menuTag) {
     bool& open;
     ~Closed() { open = false; }
   } closed{settingsOpen_};
-  SettingsDialog form(dm_.context(), &dm_, settingsWindowHooks(), menuTag, window_);
+  SettingsDialog form(ctx_, &dm_, settingsWindowHooks(), menuTag, window_);
   const int result = runSettings_ ? runSettings_(form) : form.exec();
   return result == QDialog::Accepted;
 }
@@ -125,7 +125,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
     if (!changed) return;
     // The other mode keeps its days in files of its own prefix: the one
     // product tab, or the first day, is shown from those.
-    zelk::AppContext& ctx = dm_.context();
+    zelk::AppContext& ctx = ctx_;
     if (layout.labelMode) ctx.currentTab = 0;
     grids_->selectTab(ctx.currentTab);
     lifecycle_.workspace().ShowDayTab(0);
@@ -136,7 +136,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   h.refreshWholeDay = [this] { results_.showWholeDay(0); };
   h.switchWorkMode = [this] { meals_.SwitchWorkMode(); };
   h.setSaveItemMode = [this](int saveMode) {
-    dm_.context().shown.otherModeSaveItemFor = saveMode;
+    ctx_.shown.otherModeSaveItemFor = saveMode;
     files_.setOtherModeSaveCaption(DayCaptions::otherModeSaveItemFor(saveMode));
   };
   // The switch's look and the marks of the meal's food rows in one step,
@@ -151,7 +151,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   h.focusEntryColumn = [this](const QString&, int) { views_.grids().focusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.
-    const QString m = dm_.context().labelMode ? QStringLiteral("全日") : meal;
+    const QString m = ctx_.labelMode ? QStringLiteral("全日") : meal;
     mealArea_->pressMeal(m);
     meals_.selectMeal(m);
   };

@@ -26,12 +26,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-UpdateCommands::UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
+UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
                                FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
                                MealArea* meals, results::ResultsArea* area, QTimer* updateTimer,
                                const std::function<int(OptionPanel&)>& runPanel,
                                const std::function<int(QDialog&)>& runInfo)
-    : dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
+    : ctx_(ctx), dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
       runOptionPanel_(runPanel), runInfoWindow_(runInfo) {
   updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
   connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
@@ -71,7 +71,7 @@ void UpdateCommands::N21Click() {
 }
 
 void UpdateCommands::N41Click() {
-  info::AboutWindow w(dm_.context().versionText, window_);
+  info::AboutWindow w(ctx_.versionText, window_);
   runInfo(w);
 }
 
@@ -95,7 +95,7 @@ void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& 
       meals_->pressMeal(meal);
       views_.meals().selectMeal(meal);
     }
-    zelk::MarkChanged(dm_.context());
+    zelk::MarkChanged(ctx_);
   });
 }
 
@@ -104,11 +104,11 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
   const QString meal = meals_->pressedMeal();
   switch (panel) {
     case 0: {
-      const QString shown = p::WeightBasisShown(dm_.context());
+      const QString shown = p::WeightBasisShown(ctx_);
       WeightBasisPanel w(window_, shown);
       w.apply = [&] {
         PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyWeightBasis(dm_.context(), &dm_, w.basis(), w.changed() && w.basis() != shown);
+        const QList<int> days = p::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -116,13 +116,13 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       break;
     }
     case 1: {
-      const int shown = p::DinersShown(dm_.context());
+      const int shown = p::DinersShown(ctx_);
       DinersPanel w(window_, shown);
       w.apply = [&] {
         const int diners = w.spinEdit->value();
         if (diners == shown) return;
         PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyDiners(dm_.context(), &dm_, diners, true);
+        const QList<int> days = p::ApplyDiners(ctx_, &dm_, diners, true);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -132,8 +132,8 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
     case 2: {
       SaveModePanel w(window_, p::SaveModeShown());
       w.apply = [&] {
-        p::ApplySaveMode(dm_.context(), &dm_, w.mode());
-        files_.setOtherModeSaveCaption(DayCaptions::of(dm_.context().shown).otherModeSaveItem);
+        p::ApplySaveMode(ctx_, &dm_, w.mode());
+        files_.setOtherModeSaveCaption(DayCaptions::of(ctx_.shown).otherModeSaveItem);
       };
       runPanel(w);
       break;
@@ -142,7 +142,7 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       const p::AutoUpdateChoice shown = p::AutoUpdateShown();
       AutoUpdatePanel w(window_, shown.on, shown.server);
       w.apply = [&] {
-        p::ApplyAutoUpdate(dm_.context(), {w.on(), w.server()});
+        p::ApplyAutoUpdate(ctx_, {w.on(), w.server()});
         updates_->setAutoUpdate(w.on());
       };
       runPanel(w);

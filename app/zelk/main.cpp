@@ -44,7 +44,7 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
   zelk::SetRegisterDayFileTypeAtStart(true);
   forms.dataModule1 = std::make_unique<DataModule>(forms.context);
 
-  forms.zelk30 = std::make_unique<DayWindow>(*forms.dataModule1, arguments);
+  forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments);
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.

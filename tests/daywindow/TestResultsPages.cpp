@@ -761,7 +761,7 @@ class ResultsWindowTest : public ::testing::Test {
                                  QStringLiteral("0")));
     beforeWindow();
     dm = std::make_unique<DataModule>(ctx);
-    window = std::make_unique<DayWindow>(*dm, QStringList{});
+    window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);
     window->show();

@@ -69,7 +69,7 @@ class DayWindowFixture : public ::testing::Test {
   // The data module and the window made; its creation (the start-up) ran.
   void makeWindow(zelk::LifecycleHooks hooks = {}, const QStringList& arguments = {}) {
     dm = makeDataModule(ctx);
-    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
+    window = std::make_unique<DayWindow>(ctx, *dm, arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
   }
   // Shown and activated, as the first show of the program does.
