@@ -7,12 +7,9 @@ template <typename T, typename F>
 QString panel(const zelk::PanelValue<T>& p, const QString& label, F&& word) {
   using State = typename zelk::PanelValue<T>::State;
   switch (p.state) {
-    case State::Blank:
-      return QString();
-    case State::Label:
-      return label;
-    case State::Value:
-      return label + QLatin1Char(' ') + word(p.value);
+    case State::Blank: return QString();
+    case State::Label: return label;
+    case State::Value: return label + QLatin1Char(' ') + word(p.value);
   }
   return QString();
 }
@@ -27,15 +24,18 @@ DayCaptions DayCaptions::of(const zelk::ShownValues& v) {
   DayCaptions c;
   const auto same = [](const QString& s) { return s; };
   c.statusPanels[0] = panel(v.weightBasis, QStringLiteral(" 重量属性:"), same);
-  c.statusPanels[1] = panel(v.diners, v.summaryDiners ? QStringLiteral(" 汇总人数:") : QStringLiteral(" 就餐人数:"),
-                            [](int n) { return QString::number(n); });
+  c.statusPanels[1] =
+      panel(v.diners, v.summaryDiners ? QStringLiteral(" 汇总人数:") : QStringLiteral(" 就餐人数:"),
+            [](int n) { return QString::number(n); });
   // The save mode's value reads without the panel's leading blank.
   if (v.saveMode.state == zelk::PanelValue<int>::State::Label)
     c.statusPanels[2] = QStringLiteral(" 保存模式:");
   else if (v.saveMode.hasValue())
-    c.statusPanels[2] = v.saveMode.value == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-  c.statusPanels[3] =
-      panel(v.autoUpdate, QStringLiteral(" 自动升级:"), [](bool on) { return on ? QStringLiteral("打开") : QStringLiteral("关闭"); });
+    c.statusPanels[2] = v.saveMode.value == 0 ? QStringLiteral("保存模式: 当日数据")
+                                              : QStringLiteral("保存模式: 一周数据");
+  c.statusPanels[3] = panel(v.autoUpdate, QStringLiteral(" 自动升级:"), [](bool on) {
+    return on ? QStringLiteral("打开") : QStringLiteral("关闭");
+  });
   c.statusPanels[4] = panel(v.filePath, QStringLiteral(" 文件路径:"), same);
   c.windowCaption = v.title;
   if (v.otherModeSaveItemFor) c.otherModeSaveItem = otherModeSaveItemFor(*v.otherModeSaveItemFor);

@@ -27,8 +27,8 @@
 
 #include <algorithm>
 
-DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
-                     QWidget* parent)
+DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
+                     zelk::LifecycleHooks hooks, QWidget* parent)
     : QMainWindow(parent),
       ctx_(ctx),
       dm_(dm),
@@ -40,14 +40,18 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   buildRegions();
   resultsControl_ = std::make_unique<ResultsController>(workspace(), views_, results_, meals_, splitter_);
   results_->setHost(resultsControl_.get());
-  files_ = std::make_unique<FileCommands>(ctx_, dm_, lifecycle_, dayFiles_, longCommands_, this, toolbar_, grids_, meals_);
+  files_ = std::make_unique<FileCommands>(ctx_, dm_, lifecycle_, dayFiles_, longCommands_, this,
+                                          toolbar_, grids_, meals_);
   connectSummary();
-  mealsControl_ = std::make_unique<MealsController>(ctx_, dm_, workspace(), views_, *resultsControl_, this, meals_, grids_,
-                                                     side_, results_, files_->fileMenu());
-  updateCommands_ = std::make_unique<UpdateCommands>(ctx_, dm_, views_, *resultsControl_, *files_, this, toolbar_, status_,
-                                                     meals_, results_, timerFtp_, runOptionPanel, runInfoWindow);
-  settings_ = std::make_unique<SettingsHost>(ctx_, dm_, lifecycle_, views_, *mealsControl_, *resultsControl_, *files_,
-                                             updateCommands_->updates(), this, toolbar_, grids_, meals_, results_);
+  mealsControl_ =
+      std::make_unique<MealsController>(ctx_, dm_, workspace(), views_, *resultsControl_, this,
+                                        meals_, grids_, side_, results_, files_->fileMenu());
+  updateCommands_ = std::make_unique<UpdateCommands>(ctx_, dm_, views_, *resultsControl_, *files_,
+                                                     this, toolbar_, status_, meals_, results_,
+                                                     timerFtp_, runOptionPanel, runInfoWindow);
+  settings_ = std::make_unique<SettingsHost>(ctx_, dm_, lifecycle_, views_, *mealsControl_,
+                                             *resultsControl_, *files_, updateCommands_->updates(),
+                                             this, toolbar_, grids_, meals_, results_);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});

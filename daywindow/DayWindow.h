@@ -51,8 +51,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
 
   // Builds the window and runs its creation (the program's start-up
   // sequence) with the command line after the program name.
-  DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks = {},
-            QWidget* parent = nullptr);
+  DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
+            zelk::LifecycleHooks hooks = {}, QWidget* parent = nullptr);
   ~DayWindow() override;
 
   // False when the creation could not set up the program: it is to end.

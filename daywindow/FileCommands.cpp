@@ -75,11 +75,18 @@ QMenu* FileCommands::operationsMenu() const {
   return button->menu();
 }
 
-FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
-                           const LongCommands& commands, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
-                           MealArea* meals)
-    : ctx_(ctx), dm_(dm), lifecycle_(lifecycle), files_(dayFiles), commands_(commands), window_(window), toolbar_(toolbar),
-      grids_(grids), meals_(meals) {
+FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+                           zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
+                           MainToolbar* toolbar, DayGrids* grids, MealArea* meals)
+    : ctx_(ctx),
+      dm_(dm),
+      lifecycle_(lifecycle),
+      files_(dayFiles),
+      commands_(commands),
+      window_(window),
+      toolbar_(toolbar),
+      grids_(grids),
+      meals_(meals) {
   fileMenu_ = new QMenu(window_);
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
@@ -123,8 +130,8 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
             this, [this, &files] { commands_.run([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
     if (k == 0)
-      connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
-              [this, &files] {
+      connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")),
+              &QAction::triggered, this, [this, &files] {
                 commands_.run([&] {
                   if (ctx_.saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
@@ -164,7 +171,8 @@ bool FileCommands::currentDayHasRows() {
   const zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
-  return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
+  return (dishes.isOpen() && !dishes.isEmpty()) ||
+         zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
 }
 
 // The day shown has nothing of its own, but other days of the week are

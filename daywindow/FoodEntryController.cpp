@@ -53,7 +53,8 @@ void warnOk(const QString& text) {
 
 }  // namespace
 
-FoodEntryController::FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
+FoodEntryController::FoodEntryController(zelk::AppContext& ctx, DataModule& dm,
+                                         const zelk::MainWindowView& views, MealsController& meals,
                                          QWidget* window, DayGrids* grids)
     : ctx_(ctx), dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
   installFoodEntry();

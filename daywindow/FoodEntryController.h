@@ -40,8 +40,8 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
     std::function<void()> runQuickEntry;                   // the quick-entry window
   };
 
-  FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, MealsController& meals, QWidget* window,
-                      DayGrids* grids);
+  FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+                      MealsController& meals, QWidget* window, DayGrids* grids);
   ~FoodEntryController() override;
 
   Windows& windows() { return windows_; }

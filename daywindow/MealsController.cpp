@@ -45,11 +45,20 @@ QString currentDayName(const zelk::AppContext& ctx) {
 
 }  // namespace
 
-MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                                 ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
+MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace,
+                                 const zelk::MainWindowView& views, ResultsController& results,
+                                 QWidget* window, MealArea* meals, DayGrids* grids,
                                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu)
-    : ctx_(ctx), dm_(dm), workspace_(workspace), views_(views), results_(results), meals_(meals), grids_(grids), side_(side),
-      area_(area), fileMenu_(fileMenu) {
+    : ctx_(ctx),
+      dm_(dm),
+      workspace_(workspace),
+      views_(views),
+      results_(results),
+      meals_(meals),
+      grids_(grids),
+      side_(side),
+      area_(area),
+      fileMenu_(fileMenu) {
   connect(meals_, &MealArea::mealClicked, this, &MealsController::FlatButton_BFClick);
   connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::FlatButton_0Click);
   connect(meals_, &MealArea::extraMealSwitchClicked, this, &MealsController::extraMealSwitchClick);
@@ -116,7 +125,8 @@ void MealsController::selectMeal(const QString& meal) {
     showOptionsPage();
     DayGridsFrozen frozen(dm_);
     zelk::FilterFoodsByMeal(dm_, meal);
-    if (ctx.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
+    if (ctx.recipeMode())
+      enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
     ctx.meal = meal;
     ctx.notifyShown();
     // The view's filters as the refresh leaves them, even when it has
@@ -206,7 +216,8 @@ void MealsController::SaveExtraMealState() {
 
 void MealsController::restoreExtraMealButtons() {
   zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
+    const std::optional<std::array<bool, 3>> keys =
+        zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
     layoutExtraMealButtons();

@@ -36,9 +36,10 @@ class MealsController : public QObject, public zelk::MealsView {
  public:
   // The work-mode and move-dish menus belong to the window; the Excel item
   // goes into its file menu.
-  MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                  ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
-                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu);
+  MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace,
+                  const zelk::MainWindowView& views, ResultsController& results, QWidget* window,
+                  MealArea* meals, DayGrids* grids, SideButtons* side, results::ResultsArea* area,
+                  QMenu* fileMenu);
 
   // The categories of the current day's foods behind the category buttons.
   const zelk::meals::DayCategoryList& dayCategories() const { return dayCategories_; }

@@ -82,7 +82,9 @@ void ResultsController::applySplitterHeight(int height) {
 
 // ---- results::ResultsHost ---------------------------------------------------------
 
-QString ResultsController::tabCaption(int tab, bool labelMode) const { return zelk::TabCaption(labelMode, tab); }
+QString ResultsController::tabCaption(int tab, bool labelMode) const {
+  return zelk::TabCaption(labelMode, tab);
+}
 
 bool ResultsController::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
 

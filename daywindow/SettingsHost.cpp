@@ -37,12 +37,23 @@ bool workspaceHasNoSettings(const zelk::AppContext& ctx) { return !ctx.shown.wei
 
 }  // namespace
 
-SettingsHost::SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
-                           MealsController& meals, ResultsController& results, FileCommands& files,
-                           UpdateController* updates, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
-                           MealArea* mealArea, results::ResultsArea* area)
-    : ctx_(ctx), dm_(dm), lifecycle_(lifecycle), views_(views), meals_(meals), results_(results), files_(files),
-      updates_(updates), window_(window), grids_(grids), mealArea_(mealArea), area_(area) {
+SettingsHost::SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+                           const zelk::MainWindowView& views, MealsController& meals,
+                           ResultsController& results, FileCommands& files,
+                           UpdateController* updates, QWidget* window, MainToolbar* toolbar,
+                           DayGrids* grids, MealArea* mealArea, results::ResultsArea* area)
+    : ctx_(ctx),
+      dm_(dm),
+      lifecycle_(lifecycle),
+      views_(views),
+      meals_(meals),
+      results_(results),
+      files_(files),
+      updates_(updates),
+      window_(window),
+      grids_(grids),
+      mealArea_(mealArea),
+      area_(area) {
   settingsMenu_ = new QMenu(window_);
   settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
   toolbar->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);

@@ -34,8 +34,9 @@ class SettingsHost : public QObject {
   // Runs the shown settings window to its end and gives its result.
   using Runner = std::function<int(SettingsDialog&)>;
 
-  SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
-               MealsController& meals, ResultsController& results, FileCommands& files, UpdateController* updates,
+  SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+               const zelk::MainWindowView& views, MealsController& meals,
+               ResultsController& results, FileCommands& files, UpdateController* updates,
                QWidget* window, MainToolbar* toolbar, DayGrids* grids, MealArea* mealArea,
                results::ResultsArea* area);
 

@@ -26,13 +26,23 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
-                               FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
-                               MealArea* meals, results::ResultsArea* area, QTimer* updateTimer,
+UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm,
+                               const zelk::MainWindowView& views, ResultsController& results,
+                               FileCommands& files, QWidget* window, MainToolbar* toolbar,
+                               MainStatusBar* status, MealArea* meals, results::ResultsArea* area,
+                               QTimer* updateTimer,
                                const std::function<int(OptionPanel&)>& runPanel,
                                const std::function<int(QDialog&)>& runInfo)
-    : ctx_(ctx), dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
-      runOptionPanel_(runPanel), runInfoWindow_(runInfo) {
+    : ctx_(ctx),
+      dm_(dm),
+      views_(views),
+      results_(results),
+      files_(files),
+      window_(window),
+      meals_(meals),
+      area_(area),
+      runOptionPanel_(runPanel),
+      runInfoWindow_(runInfo) {
   updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
   connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
 
@@ -108,7 +118,8 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       WeightBasisPanel w(window_, shown);
       w.apply = [&] {
         PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
+        const QList<int> days =
+            p::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };

@@ -33,10 +33,12 @@ class UpdateCommands : public QObject {
  public:
   // The panels and information windows run through runPanel and runInfo
   // (modally when empty); tests script them.
-  UpdateCommands(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
-                 FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status, MealArea* meals,
+  UpdateCommands(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+                 ResultsController& results, FileCommands& files, QWidget* window,
+                 MainToolbar* toolbar, MainStatusBar* status, MealArea* meals,
                  results::ResultsArea* area, QTimer* updateTimer,
-                 const std::function<int(OptionPanel&)>& runPanel, const std::function<int(QDialog&)>& runInfo);
+                 const std::function<int(OptionPanel&)>& runPanel,
+                 const std::function<int(QDialog&)>& runInfo);
 
   UpdateController* updates() const { return updates_; }
   // A click on status panel 0..3: the option panel of that setting slides

@@ -28,8 +28,8 @@ namespace {
 
 // Saves the carried resource as `saved` and restores it into `folder`; the
 // member list of the archive in `members`.
-bool extractInto(Archive& archive, const QString& resourceName, const QString& resourceType, const QString& saved,
-                 const QString& folder, QStringList* members) {
+bool extractInto(Archive& archive, const QString& resourceName, const QString& resourceType,
+                 const QString& saved, const QString& folder, QStringList* members) {
   QFile resource(ResourcePath(resourceName, resourceType));
   if (!resource.open(QIODevice::ReadOnly)) return false;
   QDir().mkpath(folder);
@@ -56,7 +56,8 @@ bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QSt
   if (skip) return true;
   QStringList members;
   const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
-  if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members)) return false;
+  if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members))
+    return false;
   for (const QString& line : members)
     SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
   return true;

@@ -19,7 +19,8 @@ inline const QString kBuiltInResourceType = QStringLiteral("file1");
 QString ResourcePath(const QString& name, const QString& type);
 
 // Saves the carried archive as Temp_\ + archiveFileName and restores it into
-// Temp_\ through the archive component given. True when the data are in place; with skip set nothing is done.
+// Temp_\ through the archive component given. True when the data are in place; with skip set
+// nothing is done.
 bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
                         const QString& archiveFileName, bool skip);
 

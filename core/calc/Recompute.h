@@ -27,7 +27,8 @@ struct ResultsHooks {
 };
 
 // Clears and refills the visible results page with the busy flag raised.
-void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& results, int days, int checkFlag);
+void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& results, int days,
+                    int checkFlag);
 
 // The day grids and filters around a whole-day refresh.
 struct WholeDayHooks {

@@ -28,20 +28,20 @@ struct AtomicFlag {
 enum WorkModeImage { RecipeMode = 8, IngredientListMode = 9 };
 
 struct AppContext {
-  QString appDir;           // with trailing separator
-  QString versionText;      // "a.b.c.d"
-  QString versionNumber;    // "0a0b0c0d"
-  QString baseCaption;      // "Zelkor " + versionText
-  QString restartFlag;      // [Option] Reset; "88" restarts at close
-  bool labelMode = false;   // reference-intake method 4
+  QString appDir;          // with trailing separator
+  QString versionText;     // "a.b.c.d"
+  QString versionNumber;   // "0a0b0c0d"
+  QString baseCaption;     // "Zelkor " + versionText
+  QString restartFlag;     // [Option] Reset; "88" restarts at close
+  bool labelMode = false;  // reference-intake method 4
   int workMode = RecipeMode;
-  int saveMode = 0;         // [Option] SaveDefault: 0 day, 1 week
-  int currentTab = 0;       // 0..6 days, 7 summary
+  int saveMode = 0;                     // [Option] SaveDefault: 0 day, 1 week
+  int currentTab = 0;                   // 0..6 days, 7 summary
   std::array<QString, 8> dayFilePaths;  // per tab; may hold a caption instead of a path
   QString weekFilePath;
-  int weekGroupLoaded = 0;  // the seven days came from one week file
+  int weekGroupLoaded = 0;        // the seven days came from one week file
   AtomicFlag updateCheckRunning;  // the update check talks to its server
-  QString foodTableFile;    // the working food composition table's file
+  QString foodTableFile;          // the working food composition table's file
   // The archive component of the day files and the carried data.
   BackupFile backupFile1;
 

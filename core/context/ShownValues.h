@@ -24,8 +24,10 @@ struct PanelValue {
   }
   // A count shows its label alone when it is not positive.
   void showCount(const T& v) {
-    if (v > 0) show(v);
-    else showLabel();
+    if (v > 0)
+      show(v);
+    else
+      showLabel();
   }
   bool hasValue() const { return state == State::Value; }
 };
@@ -46,7 +48,9 @@ struct ShownValues {
   std::optional<QString> energyUnit;
 
   // The weight basis panel shows a value once the current day has settings.
-  bool weightBasisKnown() const { return weightBasis.hasValue() && !weightBasis.value.trimmed().isEmpty(); }
+  bool weightBasisKnown() const {
+    return weightBasis.hasValue() && !weightBasis.value.trimmed().isEmpty();
+  }
   // Panel 1 with the diners of a day.
   void showDayDiners(int diners) {
     this->diners.show(diners);

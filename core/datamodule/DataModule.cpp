@@ -68,7 +68,6 @@ DataModule::DataModule(zelk::AppContext& context) : context_(context) {
   };
   openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
   addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(DBTable_CX); };
-
 }
 
 DataModule::~DataModule() {
@@ -89,13 +88,9 @@ QString DataModule::weightUnit() {
   return zelk::EnsureWeightUnit(context_, openSettingsFirstPage, writeDefaultSettings);
 }
 
-db::Table& DataModule::dayDishes() {
-  return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0;
-}
+db::Table& DataModule::dayDishes() { return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0; }
 
-db::Table& DataModule::dayFoods() {
-  return context_.onSummaryTab() ? DBTable_CY7 : DBTable_CY0;
-}
+db::Table& DataModule::dayFoods() { return context_.onSummaryTab() ? DBTable_CY7 : DBTable_CY0; }
 
 void DataModule::freezeDayGrids() {
   dayDishes().disableControls();

@@ -116,7 +116,8 @@ const QString kDamagedFile = QStringLiteral("此文件已损坏,不能打开.（
 QRegularExpression expectedMembers(const AppContext& ctx, FileKind kind) {
   const QString parts = QStringLiteral("(_m\\.(dat|idx|blb)|_s\\.(dat|idx)|\\.(ini|dat|idx))$");
   if (kind == FileKind::Week) return QRegularExpression(QStringLiteral("^zelk[0-7]") + parts);
-  return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(ctx.dayPrefix().toLower()) + parts);
+  return QRegularExpression(QLatin1Char('^') +
+                            QRegularExpression::escape(ctx.dayPrefix().toLower()) + parts);
 }
 
 // The members a file's list names, by lower-case base name, with their
@@ -179,7 +180,8 @@ QString RememberedFile(bool labelMode, const QString& entry) {
 
 QString DefaultDayFileName(bool labelMode) {
   const QDate d = QDate::currentDate();
-  return native(QStringLiteral("UserFile\\")) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
+  return native(QStringLiteral("UserFile\\")) +
+         QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
          DayFileExtension(labelMode);
 }
 
@@ -199,9 +201,15 @@ bool RegisterDayFileType(const AppContext& ctx) {
                                  MainLifecycle::ProgramFile());
   const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
   ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version name"), QStringLiteral("Zelkor")) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"), ctx.baseCaption) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"), ctx.versionText) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"), ctx.versionNumber) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"),
+                        ctx.baseCaption) &&
+       ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"),
+                        ctx.versionText) &&
+       ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"),
+                        ctx.versionNumber) &&
+       ok;
   ok = reg::writeString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"),
                         QStringLiteral("Path"), winpath::appDir()) && ok;
   return ok;
@@ -214,15 +222,18 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
   hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
-  if (RegisterDayFileTypeAtStart()) hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
+  if (RegisterDayFileTypeAtStart())
+    hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
 }
 
 // ---- saving ------------------------------------------------------------------
 
 QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
   const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
-  QString file = ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
-  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension(ctx_.labelMode);
+  QString file =
+      ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
+  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+    file += DayFileExtension(ctx_.labelMode);
   return file;
 }
 
@@ -267,10 +278,10 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
     DayRows sorted;
     try {
       UnfilterDayTables(dm_);
-      sorted = SortDayByMeal(
-          ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                       tabName(ctx_, n) + QStringLiteral("_s.dat")),
-          kind, ctx.labelMode);
+      sorted =
+          SortDayByMeal(ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+                                     tabName(ctx_, n) + QStringLiteral("_s.dat")),
+                        kind, ctx.labelMode);
       ws_.CloseDayTables();
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
@@ -285,7 +296,8 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
     if (fileExists(ini)) CopyFileByStream(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
 
     QString file = fileIn;
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension(ctx_.labelMode);
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+      file += DayFileExtension(ctx_.labelMode);
     if (dayFile) {
       // The day is kept in meal order, as the file holds it.
       try {
@@ -338,7 +350,8 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   } else {
     const QString P = ctx.dayPrefix();
     const QString ini = native(kTemp + P + QStringLiteral(".ini"));
-    if (fileExists(ini)) ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
+    if (fileExists(ini))
+      ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
     for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                 QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
                                 QStringLiteral("_S.Idx"), QStringLiteral(".ini")})
@@ -380,7 +393,8 @@ SaveResult DayFiles::SaveWeek() {
     WriteSaveAlter(QStringLiteral("0"), 10);
     return SaveResult::Saved;
   }
-  const QString name = saveDialog(QStringLiteral("保存一周计算数据"), RememberedFile(ctx_.labelMode, ctx.weekFilePath));
+  const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
+                                  RememberedFile(ctx_.labelMode, ctx.weekFilePath));
   if (name.isEmpty()) return SaveResult::Cancelled;
   ctx.weekFilePath = name;
   assignDayPaths(name);
@@ -488,8 +502,8 @@ DayFiles::SaveCaptions DayFiles::SaveItemCaptions(const AppContext& ctx) {
 // ---- opening -----------------------------------------------------------------
 
 void DayFiles::open(bool append) {
-  const QString path =
-      ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter(ctx_.labelMode));
+  const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
+                                              DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return;
   view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
@@ -557,9 +571,10 @@ void DayFiles::reopen(const QString& caption) {
 void DayFiles::assignDayPaths(const QString& path) {
   AppContext& ctx = ctx_;
   for (int n = 0; n <= 7; ++n)
-    ctx.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"))
-                                     ? withoutExtension(path)
-                                     : ctx.baseCaption;
+    ctx.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") +
+                                                  QString::number(n) + QStringLiteral(".ini"))
+                                      ? withoutExtension(path)
+                                      : ctx.baseCaption;
 }
 
 namespace {
@@ -616,8 +631,9 @@ FileKind restoreChecked(AppContext& ctx, const QString& path, const QString& fol
     return FileKind::None;
   }
   const FileKind kind = classify(ctx, lines);
-  const QHash<QString, qint64> listed =
-      kind == FileKind::None ? QHash<QString, qint64>() : listedMembers(ctx, kind, lines, run->FileCount());
+  const QHash<QString, qint64> listed = kind == FileKind::None
+                                            ? QHash<QString, qint64>()
+                                            : listedMembers(ctx, kind, lines, run->FileCount());
   if (listed.isEmpty()) {
     ui::warn(kDamagedFile);
     return FileKind::None;
@@ -756,7 +772,8 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     } catch (const db::Error& e) {
       ui::error(e.text());
     }
-    if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
+    if (fileExists(ini))
+      CopyFileByStream(ini, native(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
     ctx.weekGroupLoaded = 0;
   } else {

@@ -310,8 +310,8 @@ void WeekSummary::buildSummary() {
   view_.results().refreshResults(days);
   ui::dialogs().message(ui::MsgKind::Information, QString(),
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
-  ctx.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")
-                                            : ctx.baseCaption;
+  ctx.dayFilePaths[7] =
+      summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果") : ctx.baseCaption;
   ctx.shown.title = ctx.dayFilePaths[7];
   ctx.notifyShown();
   if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
@@ -333,13 +333,13 @@ bool WeekSummary::ResortDayByMeal() {
   try {
     UnfilterDayTables(dm_);
     ws_.PostPendingEdits();
-    const DayRows sorted =
-        SortDayByMeal(ReadDayFiles(working(), dish, food), QStringLiteral("当日"), ctx.labelMode && t != 7);
+    const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
+                                         QStringLiteral("当日"), ctx.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
     const QString temp = winpath::resolve(folders::kTemp);
     QDir().mkpath(temp);
-    WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"), ctx.dayPrefix() + QStringLiteral("_S.dat"),
-                  sorted, true);
+    WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
+                  ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {

@@ -147,5 +147,4 @@ std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page) {
   return bars;
 }
 
-
 }  // namespace evaluation

@@ -114,7 +114,8 @@ void fillIntakeTexts(ResultsModel& m) {
 }
 
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
-  m.energyCaption = QStringLiteral("能量(") + cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj")) +
+  m.energyCaption = QStringLiteral("能量(") +
+                    cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj")) +
                     QLatin1Char(')');
   References refs{};
   if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
@@ -310,7 +311,8 @@ void ClearCharts(ResultsModel& m) {
 }
 
 bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
-  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(cx.dm->context())));
+  m.pagodaOffered =
+      pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(cx.dm->context())));
   if (!m.pagodaOffered) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), kPagodaRefusedMessage, ui::MsgButtons::Ok);
     return false;

@@ -28,8 +28,8 @@ void dropEmptyInis(DataModule* dm) {
   }
 }
 
-void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QString& key, const QString& value,
-                           const std::function<void()>& caption) {
+void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QString& key,
+                           const QString& value, const std::function<void()>& caption) {
   // Options.ini first: a day without a settings file (an empty one, whose
   // file was just dropped) takes its settings from there when it is set up,
   // and is not left with a file holding this one key.
@@ -63,7 +63,9 @@ QList<int> DaysToRecompute(const AppContext& ctx) {
   return days;
 }
 
-QString WeightBasisShown(const AppContext& ctx) { return ReadWeightAttribute(WorkspaceIniPath(ctx)) == kNet ? kNet : kGross; }
+QString WeightBasisShown(const AppContext& ctx) {
+  return ReadWeightAttribute(WorkspaceIniPath(ctx)) == kNet ? kNet : kGross;
+}
 
 QList<int> ApplyWeightBasis(AppContext& ctx, DataModule* dm, const QString& basis, bool changed) {
   const QString value = basis == kNet ? kNet : kGross;
@@ -81,8 +83,8 @@ QList<int> ApplyDiners(AppContext& ctx, DataModule* dm, int diners, bool changed
   if (!changed) return {};
   const QList<int> days = DaysToRecompute(ctx);
   dropEmptyInis(dm);
-  writeToDaysAndOptions(ctx, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners),
-                        [&] { ctx.shown.showDayDiners(diners); });
+  writeToDaysAndOptions(ctx, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners), [&] { ctx.shown.showDayDiners(diners); });
   return days;
 }
 

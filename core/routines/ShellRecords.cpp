@@ -34,7 +34,7 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey,
 
 QString RecentFilesKey(bool labelMode) {
   return labelMode ? QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList2")
-                           : QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList1");
+                   : QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList1");
 }
 
 QStringList ReadRecentFiles(bool labelMode) {

@@ -1,6 +1,5 @@
 #include "core/routines/UnitsAndText.h"
 
-
 #include <QCoreApplication>
 #include <QStringList>
 #include <cfenv>

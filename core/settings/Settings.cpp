@@ -38,7 +38,6 @@ const QString kPercentSuffix = QStringLiteral(" ％");
 
 QString opt() { return OptionsIniPath(); }
 
-
 }  // namespace
 
 QString OptionsIniPath() { return winpath::resolve(QStringLiteral("Options.ini")); }
@@ -82,7 +81,9 @@ bool WriteDishEntryMode(bool firstButtonDown) {
                         firstButtonDown);
 }
 
-bool WriteDishEntryMode(const AppContext& ctx) { return WriteDishEntryMode(ctx.dishEntryFirstButtonDown); }
+bool WriteDishEntryMode(const AppContext& ctx) {
+  return WriteDishEntryMode(ctx.dishEntryFirstButtonDown);
+}
 
 bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
@@ -171,13 +172,15 @@ int ReadIniWorks(const QString& iniPath) {
 }
 
 QString WorkspaceIniPath(const AppContext& ctx, int n) {
-  return winpath::resolve(QStringLiteral("Working\\") + ctx.prefixOfTab(n) +
-                          QString::number(n) + QStringLiteral(".ini"));
+  return winpath::resolve(QStringLiteral("Working\\") + ctx.prefixOfTab(n) + QString::number(n) +
+                          QStringLiteral(".ini"));
 }
 
 QString WorkspaceIniPath(const AppContext& ctx) { return WorkspaceIniPath(ctx, ctx.currentTab); }
 
-int ReadWorkspaceDiners(const AppContext& ctx, int n) { return ini::readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1); }
+int ReadWorkspaceDiners(const AppContext& ctx, int n) {
+  return ini::readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1);
+}
 
 int ReadWorkspaceWorks(int n) {
   return ReadIniWorks(
@@ -279,7 +282,8 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
 
   for (int i = 0; i < 3; ++i)
     ctx.mealRatios[size_t(i)] =
-        TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)), QLatin1Char(' ')) +
+        TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)),
+                   QLatin1Char(' ')) +
         kPercentSuffix;
 
   shown.weightUnit = WeightUnitAbbrev(ReadWeightUnit(ws));

@@ -1037,7 +1037,8 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
   // A day that has food rows is recomputed and marked changed; only an
   // empty one counts as saved.
   if (!dayHasFoodRows(ctx_, ctx.currentTab))
-    batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab), QStringLiteral("0"));
+    batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab),
+              QStringLiteral("0"));
   for (int n = 0; n <= 6; ++n) {
     const QString f = winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
     if (!QFileInfo::exists(f) && !batch.has(f)) continue;
@@ -1146,7 +1147,8 @@ SettingsModel::Outcome SettingsModel::confirm() {
   ctx.labelMode = newLabelMode;
   QList<int> tabs;
   if (sys_.saveMode == 1) tabs = {0, 1, 2, 3, 4, 5, 6};
-  else tabs = {ctx.currentTab};
+  else
+    tabs = {ctx.currentTab};
   std::map<int, DaySettings> before;
   for (int n : tabs) before[n] = readDaySettings(WorkspaceIniPath(ctx_, n));
   const bool currentHasRows = dayHasFoodRows(ctx_, ctx.currentTab);

@@ -304,7 +304,8 @@ void MainLifecycle::FormShow() {
 }
 
 void MainLifecycle::writeDefaultSettings() {
-  calc::initWorkspaceInis(ctx_, ctx_.saveMode, ctx_.currentTab, [this](int tab) { InitWorkspaceIni(ctx_, tab); });
+  calc::initWorkspaceInis(ctx_, ctx_.saveMode, ctx_.currentTab,
+                          [this](int tab) { InitWorkspaceIni(ctx_, tab); });
 }
 
 void MainLifecycle::openSettingsFirstPage() {

@@ -26,7 +26,9 @@ using folders::kWorking;
 using folders::kTemp;
 const QString& kSummaryName = dayfields::kSummaryTables;
 
-QString tabName(const AppContext& ctx, int tab) { return ctx.prefixOfTab(tab) + QString::number(tab); }
+QString tabName(const AppContext& ctx, int tab) {
+  return ctx.prefixOfTab(tab) + QString::number(tab);
+}
 
 // Whether the table's file holds rows, whatever filter its view has: a
 // second component on the same file is cheap and leaves the cursor and the
@@ -99,7 +101,8 @@ void ShowDefaultUnitCaptions(AppContext& ctx) {
   if (energy.isEmpty()) energy = QStringLiteral("Kcal");
   shown.weightUnit = weight;
   shown.energyUnit = energy;
-  shown.showDayDiners(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
+  shown.showDayDiners(
+      std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
   ctx.notifyShown();
 }
 
@@ -385,11 +388,13 @@ void Workspace::PostPendingEdits() {
 void Workspace::deleteAll() {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
-  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty() ? QString()
-                                                           : QStringLiteral("（不删除对应的磁盘文件）");
-  const QString question = ctx.labelMode ? QStringLiteral("要清空产品名称列表吗？")
-                                        : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
-                                              QStringLiteral("工作区全部食物吗？");
+  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty()
+                           ? QString()
+                           : QStringLiteral("（不删除对应的磁盘文件）");
+  const QString question = ctx.labelMode
+                               ? QStringLiteral("要清空产品名称列表吗？")
+                               : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
+                                     QStringLiteral("工作区全部食物吗？");
   if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
                             ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return;

@@ -25,6 +25,7 @@ class AboutWindow : public QDialog {
  public:
   // versionText: the running program's "a.b.c.d"; empty: the built one.
   explicit AboutWindow(const QString& versionText, QWidget* parent = nullptr);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -185,7 +185,8 @@ void ResultsArea::RefreshResults(int days, int checkFlag) {
 
 int ResultsArea::ShowWholeDay(int checkFlag) {
   SetPageTitles();
-  const int days = calc::showWholeDay(appContext(), moduleFlags(), wholeDayHooks(), hooks(), checkFlag);
+  const int days =
+      calc::showWholeDay(appContext(), moduleFlags(), wholeDayHooks(), hooks(), checkFlag);
   if (pagodaRefused_) {
     pagodaRefused_ = false;
     calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);

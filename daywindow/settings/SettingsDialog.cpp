@@ -110,8 +110,8 @@ const char* const kStages[3] = {"早期", "中期", "晚期"};
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm, zelk::SettingsWindowHooks hooks, int menuTag,
-                               QWidget* parent)
+SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
+                               zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
     : QDialog(parent), menuTag_(menuTag) {
   setObjectName(QStringLiteral("Form_Option"));
   setWindowTitle(QStringLiteral(" 计算设置"));
@@ -935,8 +935,8 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- opening -----------------------------------------------------------------------
 
-bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm, const zelk::SettingsWindowHooks& hooks,
-                        QWidget* parent) {
+bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm,
+                        const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
   if (ctx.onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);

@@ -47,8 +47,13 @@ QIcon updateIcon(bool newer) {
 
 }  // namespace
 
-UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* timer, QWidget* window)
-    : QObject(window), dm_(dm), button_(button), timer_(timer), window_(window),
+UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* timer,
+                                   QWidget* window)
+    : QObject(window),
+      dm_(dm),
+      button_(button),
+      timer_(timer),
+      window_(window),
       check_(&dm_.context().updateCheckRunning.value) {
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setImage(kIdleImage);

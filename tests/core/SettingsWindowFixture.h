@@ -41,8 +41,9 @@ class SettingsWindowTest : public ::testing::Test {
   void SetUp() override {
     ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
-                                     QStringLiteral("Temp_\\")));
+    ASSERT_TRUE(zelk::RestoreArchive(
+        ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+        QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));
     dmtest::createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
                        {dmtest::food(QStringLiteral("01001"), QStringLiteral("大米"), {{0, 13}, {1, 346}},
@@ -55,9 +56,7 @@ class SettingsWindowTest : public ::testing::Test {
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
   }
 
-  void TearDown() override {
-    dm.reset();
-  }
+  void TearDown() override { dm.reset(); }
 
   QString workspace(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
 
@@ -92,7 +91,8 @@ class SettingsWindowTest : public ::testing::Test {
   // The energy of the day's rice row (per diner).
   double riceEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"),
+           ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("大米")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();

@@ -21,8 +21,9 @@ QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/")
 TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
   zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
-                                       QStringLiteral("BuiltIn.tmp"), false));
+  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
+                                       false));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/BuiltIn.tmp"))));
 
   db::Table food;
@@ -43,15 +44,17 @@ TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
 TEST(BaseData, SkipWritesNothing) {
   zelk::AppContext ctx;
   TempAppDir app;
-  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
-                                       QStringLiteral("BuiltIn.tmp"), true));
+  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
+                                       true));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
 }
 
 TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
   zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, archivesDir() + zelk::kDataArchiveFile, QStringLiteral("Temp_\\")));
+  ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, archivesDir() + zelk::kDataArchiveFile,
+                                   QStringLiteral("Temp_\\")));
   db::Table rni(QStringLiteral("DBTable_RNI"));
   struct Case { double age; const char* pregnant; const char* lactating; const char* stage; const char* label; };
   const Case cases[] = {{30, "", "", "", "18"},         {0.3, "", "", "", "0"},

@@ -265,7 +265,7 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   // Day 0 now remembers the week's path; its save must not replace the week.
   const QByteArray before = [&] { QFile f(week); f.open(QIODevice::ReadOnly); return f.readAll(); }();
   WriteDialogFlag(QStringLiteral("0"), 0);
-  ctx.weekFilePath.clear();  // as the save command does in day save mode
+  ctx.weekFilePath.clear();      // as the save command does in day save mode
   dialogs->answer(QString());    // the name asked for: cancelled
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
   ASSERT_FALSE(dialogs->calls().empty());

@@ -374,7 +374,8 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   {
     zelk::DataModuleFlags flags;
     zelk::FlagGuard bulk(flags.bulkRecompute);
-    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags), RecomputeResult::Computed);
+    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags),
+              RecomputeResult::Computed);
     EXPECT_EQ(refreshes, 1);
   }
 

@@ -63,8 +63,9 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
     EXPECT_EQ(ReadWorkMode(), c.workMode);
     EXPECT_EQ(ReadSaveMode(ctx), c.saveMode);
     EXPECT_EQ(ctx.saveMode, c.saveMode);
-    EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[2],
-              c.saveMode ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据"));
+    EXPECT_EQ(
+        DayCaptions::of(ctx.shown).statusPanels[2],
+        c.saveMode ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据"));
     EXPECT_EQ(ReadDishEntryMode(ctx), c.dishFirst);
     EXPECT_EQ(ctx.dishEntryFirstButtonDown, c.dishFirst);
     EXPECT_EQ(ReadDinersAndMealRatios(ctx), c.diners);
@@ -183,7 +184,8 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   auto open = [&] { ++opened; };
   auto writeDefaults = [&] {
     ++defaults;
-    ini::writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("kg"));
+    ini::writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"),
+                     QStringLiteral("kg"));
   };
 
   dialogs->answer(ui::MsgResult::Yes);

@@ -131,23 +131,27 @@ TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
   st.dayFilePaths[0] = QStringLiteral("/home/u/UserFile/午餐食谱");
   ws().ShowFileCaption();
   EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, QStringLiteral("午餐食谱"));
-  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
   st.labelMode = true;
   ws().ShowFileCaption();
-  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // An empty path restores the caption and leaves the panel.
   st.dayFilePaths[0].clear();
   ws().ShowFileCaption();
   EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
-  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // A file on disk is named as the disk spells it, folder and extension.
   st.labelMode = false;
   ASSERT_TRUE(app().write(QStringLiteral("Mixed Case/Day One.ZLK"), "x"));
   st.dayFilePaths[0] = app().file(QStringLiteral("mixed case/day one"));
   ws().ShowFileCaption();
-  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
 }
 
 TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {

@@ -46,17 +46,23 @@ TEST(DayCaptions, PanelsWithValues) {
       {[](ShownValues& v) { v.showDayDiners(3); }, 1, " 就餐人数: 3"},
       {[](ShownValues& v) { v.showDayDiners(0); }, 1, " 就餐人数: 0"},
       {[](ShownValues& v) { v.diners.showCount(0); }, 1, " 就餐人数:"},
-      {[](ShownValues& v) { v.summaryDiners = true; v.diners.showCount(12); }, 1, " 汇总人数: 12"},
+      {[](ShownValues& v) {
+         v.summaryDiners = true;
+         v.diners.showCount(12);
+       },
+       1, " 汇总人数: 12"},
       {[](ShownValues& v) { v.saveMode.show(0); }, 2, "保存模式: 当日数据"},
       {[](ShownValues& v) { v.saveMode.show(1); }, 2, "保存模式: 一周数据"},
       {[](ShownValues& v) { v.autoUpdate.show(true); }, 3, " 自动升级: 打开"},
       {[](ShownValues& v) { v.autoUpdate.show(false); }, 3, " 自动升级: 关闭"},
-      {[](ShownValues& v) { v.filePath.show(QStringLiteral("/x/Day One.Zlk")); }, 4, " 文件路径: /x/Day One.Zlk"},
+      {[](ShownValues& v) { v.filePath.show(QStringLiteral("/x/Day One.Zlk")); }, 4,
+       " 文件路径: /x/Day One.Zlk"},
   };
   for (const Case& c : cases) {
     ShownValues v;
     c.set(v);
-    EXPECT_EQ(DayCaptions::of(v).statusPanels[size_t(c.panel)], QString::fromUtf8(c.text)) << c.text;
+    EXPECT_EQ(DayCaptions::of(v).statusPanels[size_t(c.panel)], QString::fromUtf8(c.text))
+        << c.text;
   }
 }
 

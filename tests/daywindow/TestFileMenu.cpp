@@ -156,7 +156,8 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
   const QString file = saveDay(QStringLiteral("早餐日.Zlk"));
   ASSERT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
   // The file-path panel names the file as it is on disk.
-  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4], QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("保存当日数据"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
   EXPECT_EQ(zelk::ReadFilePath(), QFileInfo(file).absolutePath() + QLatin1Char('/'));

@@ -110,7 +110,8 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
 
   double wheatEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"),
+           ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();

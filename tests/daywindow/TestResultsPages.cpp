@@ -165,7 +165,8 @@ class ResultsPagesTest : public ::testing::Test {
     st.workMode = zelk::IngredientListMode;
     st.meal = QStringLiteral("全日");
     st.shown.energyUnit = QStringLiteral("Kcal");
-    st.recommendedShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"), QStringLiteral("30～35 ％")};
+    st.recommendedShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"),
+                            QStringLiteral("30～35 ％")};
     for (const char* d : {"Working", "Temp_", "SdbFile"}) app.mkdir(QString::fromUtf8(d));
     writeSettings(QStringLiteral("Working\\Zelk0.ini"), QStringLiteral("Kcal"), 30);
     createWith(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat"), dayDishes());
@@ -984,7 +985,8 @@ class ResultsWindowTest : public ::testing::Test {
 
 TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
   clickTab(IntakePageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T0")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("每人每日营养素摄入量"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T0")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("每人每日营养素摄入量"));
   // Nutrients whose reference 0 reads "－"; the others show "0".
   const std::set<int> dashedAtZero{Carbohydrate, DietaryFibre, Cholesterol, VitaminD, VitaminE, VitaminK,
                                    VitaminB12, PantothenicAcid, Folate, Niacin, Chlorine, Iodine, Selenium,
@@ -1020,7 +1022,8 @@ TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
 
 TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
   clickTab(PercentPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T1")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素摄入量占参考值的百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T1")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素摄入量占参考值的百分比"));
   std::array<double, kCount> percent{};
   int above = 0, below = 0, within = 0;
   for (int n = 1; n < kCount; ++n) {
@@ -1118,7 +1121,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   const double day = std::nearbyint(mealEnergy("早餐") + mealEnergy("午餐") + mealEnergy("晚餐"));
   const QString ini = zelk::WorkspaceIniPath(ctx);
   clickTab(MealEnergyPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T2")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三餐能量占全日能量百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T2")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三餐能量占全日能量百分比"));
   EXPECT_EQ(text(QStringLiteral("FLabel3")), QStringLiteral("全日总能量："));
   EXPECT_EQ(text(QStringLiteral("FLabel_QRZNL1")), shortest(day) + QStringLiteral(" (Kcal)"));
   struct Meal { const char* meal; int first; const char* key; const char* fallback; };
@@ -1136,7 +1140,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   for (int n : {4, 5, 10, 11, 16, 17}) EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(n)), QString());
 
   clickTab(MacroEnergyPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T3")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三大营养素供能百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三大营养素供能百分比"));
   const double protein = roundTo(total[Protein], 1), fat = roundTo(total[Fat], 1), carb = roundTo(total[Carbohydrate], 1);
   const double p = std::nearbyint(protein * 4 / day * 100), f = std::nearbyint(fat * 9 / day * 100),
                c = std::nearbyint(carb * 4 / day * 100);
@@ -1159,7 +1164,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
 
 TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   clickTab(FoodSourcePageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T4")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素食物来源"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T4")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素食物来源"));
   // Meat, fish, eggs, milk and milk powder are the animal foods.
   const QSet<QString> animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
                              QStringLiteral("奶类"), QStringLiteral("奶粉")};
@@ -1181,7 +1187,8 @@ TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   }
 
   clickTab(PagodaPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T5")), zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T5")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
   std::array<double, 10> groups{};
   for (const ExpectedRow& r : rows) {
     const QString& c = r.category;

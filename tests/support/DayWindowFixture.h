@@ -59,12 +59,8 @@ class DayWindowFixture : public ::testing::Test {
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DayWindow> window;
 
-  void SetUp() override {
-    ASSERT_TRUE(LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    closeWindow();
-  }
+  void SetUp() override { ASSERT_TRUE(LayOutBuiltInAppFolder(app.path())); }
+  void TearDown() override { closeWindow(); }
 
   // The data module and the window made; its creation (the start-up) ran.
   void makeWindow(zelk::LifecycleHooks hooks = {}, const QStringList& arguments = {}) {
