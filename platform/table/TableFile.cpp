@@ -172,8 +172,8 @@ QString quoteName(const QString& name) {
 
 // ---- Query -----------------------------------------------------------------
 
-Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context)
-    : db_(db), stmt_(stmt), context_(context) {}
+Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file)
+    : db_(db), stmt_(stmt), context_(context), file_(file) {}
 
 Query::~Query() {
   sqlite3_reset(stmt_);
@@ -248,6 +248,7 @@ bool Query::step() {
   if (rc == SQLITE_DONE) return false;
   const QString msg = sqliteMessage(db_);
   sqlite3_reset(stmt_);
+  if (file_) file_->batchStatementFailed();
   throw Error(QStringLiteral("%1: %2").arg(context_, msg));
 }
 
@@ -416,13 +417,45 @@ void TableFile::load() {
   execOn(db_, QStringLiteral("PRAGMA synchronous=OFF"), path_);
   execOn(db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), path_);
 
-  QStringList cols;
-  for (const FieldDef& f : fields_) cols << quoteName(f.name);
-  columnList_ = cols.join(QLatin1Char(','));
-  QStringList marks;
-  for (int i = 0; i < blockSize; ++i) marks << QStringLiteral("?");
-  blockSelect_ = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
-                     .arg(columnList_, QLatin1String(dataTable), marks.join(QLatin1Char(',')));
+  QStringList cols, marks, sets;
+  for (const FieldDef& f : fields_) {
+    cols << quoteName(f.name);
+    marks << QStringLiteral("?");
+    sets << quoteName(f.name) + QStringLiteral("=?");
+  }
+  insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                   .arg(QLatin1String(dataTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(QLatin1String(dataTable), sets.join(QLatin1Char(',')));
+}
+
+void TableFile::beginBatch() {
+  if (batchDepth_ == 0) {
+    exec(QStringLiteral("BEGIN"));
+    batchFailed_ = false;
+  }
+  ++batchDepth_;
+}
+
+void TableFile::endBatch(bool commit) {
+  if (batchDepth_ == 0) return;
+  if (!commit) batchFailed_ = true;
+  if (--batchDepth_ > 0) return;
+  const bool failed = batchFailed_;
+  batchFailed_ = false;
+  if (!failed) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) == SQLITE_OK) return;
+    const QString msg = err ? QString::fromUtf8(err) : sqliteMessage(db_);
+    sqlite3_free(err);
+    // A failed commit may leave the transaction open; nothing of it stays.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    bumpChanges();
+    throw Error(QStringLiteral("%1: %2").arg(path_, msg));
+  }
+  // SQLite rolls back by itself after some failures; the rest goes here.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  bumpChanges();
+  if (commit) throw Error(QStringLiteral("%1: a write of the batch failed; none of its changes were kept").arg(path_));
 }
 
 int TableFile::fieldIndex(const QString& name) const {
@@ -476,7 +509,7 @@ Query TableFile::query(const QString& sql) {
     }
     statements_.insert(sql, st);
   }
-  return Query(db_, st, path_);
+  return Query(db_, st, path_, this);
 }
 
 void TableFile::exec(const QString& sql) { execOn(db_, sql, path_); }
@@ -622,6 +655,7 @@ bool isNumber(const QVariant& v) {
 namespace {
 
 QString asText(const QVariant& v) {
+  if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
   return v.toString();

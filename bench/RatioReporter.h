@@ -1,0 +1,59 @@
+#pragma once
+// A console reporter that also keeps the time per iteration of every
+// benchmark, so that a program can print at the end how a benchmark compares
+// with its reference measured in the same run. With repetitions the median
+// stands for a benchmark, whether the single runs are shown or only the
+// aggregates (--benchmark_report_aggregates_only=true).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const std::string name = r.run_name.function_name;
+      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") median_[name] = seconds;
+      } else {
+        single_[name].push_back(seconds);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Seconds per iteration of the benchmark; negative when it did not run.
+  double seconds(const std::string& name) const {
+    if (auto it = median_.find(name); it != median_.end()) return it->second;
+    auto it = single_.find(name);
+    if (it == single_.end() || it->second.empty()) return -1;
+    std::vector<double> v = it->second;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+
+  // "<what>: <subject> / <reference> = 1.23x" as the time of the subject over
+  // the time of the reference (how many times slower it is).
+  void printTimeRatio(const char* what, const std::string& subject, const std::string& reference) const {
+    const double s = seconds(subject), r = seconds(reference);
+    if (s <= 0 || r <= 0) return;
+    std::printf("%s: %s / %s time ratio %.2fx\n", what, subject.c_str(), reference.c_str(), s / r);
+  }
+  // The same as a speed: the reference's time over the subject's (the share
+  // of the reference's throughput that the subject reaches).
+  void printSpeedRatio(const char* what, const std::string& subject, const std::string& reference) const {
+    const double s = seconds(subject), r = seconds(reference);
+    if (s <= 0 || r <= 0) return;
+    std::printf("%s: %s / %s throughput ratio %.2fx\n", what, subject.c_str(), reference.c_str(), r / s);
+  }
+
+ private:
+  std::map<std::string, double> median_;
+  std::map<std::string, std::vector<double>> single_;
+};
