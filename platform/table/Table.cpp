@@ -39,9 +39,7 @@ struct Table::Impl {
   QVariantList params;
   QString order;
   bool physicalOrder = true;
-  // The post statements of a filtered view, which also say whether the
-  // written row passes the filter.
-  QString insertPassesSql, updatePassesSql;
+  QString passesSql;  // whether one row (first parameter) passes the filter
 
   // Blocks of view rows read from the file, valid while the file is
   // unchanged (its change count) and the view still holds the same rows
@@ -499,9 +497,10 @@ void Table::compileView() {
   d_->params = params;
   d_->order = order.join(QLatin1Char(','));
   d_->physicalOrder = index == nullptr;
-  const QString returning = QStringLiteral(" RETURNING (") + where + QLatin1Char(')');
-  d_->insertPassesSql = where.isEmpty() ? QString() : file.insertSql() + returning;
-  d_->updatePassesSql = where.isEmpty() ? QString() : file.updateSql() + returning;
+  d_->passesSql = where.isEmpty() ? QString()
+                                  : QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND ")
+                                            .arg(QLatin1String(detail::dataTable)) +
+                                        where;
 }
 
 void Table::rebuildView(long long keepRowId, bool keep) {
@@ -630,13 +629,45 @@ void Table::readBlock(int viewRow, bool everyField) const {
   block->start = start;
   block->stamp = file.changes();
   block->ids.assign(ids, ids + count);
-  block->values.assign(size_t(count) * width, QVariant());
   block->complete.assign(size_t(count), char(all ? 1 : 0));
   block->used = ++d_->tick;
   d_->current = block;
+  std::vector<QVariant>& values = block->values;
+  values.clear();
 
+  // A block in ascending row order that is nearly dense (the physical
+  // order, a filter that keeps most rows) is one range of the file, whose
+  // rows come in the block's order: each is made in place.
+  bool ascending = true;
+  for (int i = 1; i < count && ascending; ++i) ascending = ids[i] > ids[i - 1];
+  if (ascending && ids[count - 1] - ids[0] < 4LL * count) {
+    values.reserve(size_t(count) * width);
+    Query q = file.query(all ? d_->rangeAll : d_->rangeSome);
+    q.bindInt64(1, ids[0]);
+    q.bindInt64(2, ids[count - 1]);
+    int k = 0;
+    while (q.step()) {
+      const long long id = q.int64(0);
+      for (; k < count && ids[k] < id; ++k) values.resize(values.size() + width);  // deleted meanwhile
+      if (k == count || ids[k] != id) continue;
+      if (all) {
+        for (size_t c = 0; c < width; ++c) q.appendValue(int(c) + 1, defs[c].type, values);
+      } else {
+        int col = 1;
+        for (size_t c = 0; c < width; ++c) {
+          if (d_->someMask[c]) q.appendValue(col++, defs[c].type, values);
+          else values.emplace_back();
+        }
+      }
+      ++k;
+    }
+    values.resize(size_t(count) * width);
+    return;
+  }
+
+  values.assign(size_t(count) * width, QVariant());
   auto store = [&](Query& q, int k) {
-    QVariant* row = block->values.data() + size_t(k) * width;
+    QVariant* row = values.data() + size_t(k) * width;
     if (all) {
       for (size_t c = 0; c < width; ++c) row[c] = q.value(int(c) + 1, defs[c].type);
     } else {
@@ -644,23 +675,6 @@ void Table::readBlock(int viewRow, bool everyField) const {
       for (int i : d_->someColumns) row[i] = q.value(col++, defs[size_t(i)].type);
     }
   };
-
-  // A block in ascending row order that is nearly dense (the physical
-  // order, a filter that keeps most rows) is one range of the file.
-  bool ascending = true;
-  for (int i = 1; i < count && ascending; ++i) ascending = ids[i] > ids[i - 1];
-  if (ascending && ids[count - 1] - ids[0] < 4LL * count) {
-    Query q = file.query(all ? d_->rangeAll : d_->rangeSome);
-    q.bindInt64(1, ids[0]);
-    q.bindInt64(2, ids[count - 1]);
-    int k = 0;
-    while (q.step()) {
-      const long long id = q.int64(0);
-      while (k < count && ids[k] < id) ++k;
-      if (k < count && ids[k] == id) store(q, k);
-    }
-    return;
-  }
   std::vector<std::pair<long long, int>> where;
   where.resize(size_t(count));
   for (int k = 0; k < count; ++k) where[size_t(k)] = {ids[k], k};
@@ -675,6 +689,14 @@ void Table::readBlock(int viewRow, bool everyField) const {
       for (; it != where.end() && it->first == id; ++it) store(q, it->second);
     }
   }
+}
+
+bool Table::rowPasses(long long rowId) {
+  if (d_->where.isEmpty()) return true;
+  Query q = d_->file->query(d_->passesSql);
+  q.bindInt64(1, rowId);
+  for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 2, d_->params[i]);
+  return q.step();
 }
 
 const QVariant* Table::rowValues(int viewRow, int needed) const {
@@ -989,28 +1011,17 @@ void Table::post() {
   const bool wasStale = file.changes() != d_->seen;
   const long long before = currentRowId();
   long long id = d_->editRowId;
-  // A filtered view learns from the write itself whether the row passes.
-  const bool filteredView = !d_->where.isEmpty();
-  bool passes = true;
-  auto write = [&](const QString& plain, const QString& withFilter, int extra) {
-    Query q = file.query(filteredView ? withFilter : plain);
+  auto write = [&](const QString& sql, bool byRowId) {
+    Query q = file.query(sql);
     for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
-    if (extra) q.bindInt64(int(defs.size()) + 1, id);
-    const int first = int(defs.size()) + extra + 1;
-    if (filteredView)
-      for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(first + i, d_->params[i]);
-    if (q.step()) {  // the filter's answer; the statement then runs to its end
-      passes = q.int64(0) != 0;
-      q.run();
-    } else {
-      passes = !filteredView;
-    }
+    if (byRowId) q.bindInt64(int(defs.size()) + 1, id);
+    q.run();
   };
   if (inserting) {
-    write(file.insertSql(), d_->insertPassesSql, 0);
+    write(file.insertSql(), false);
     id = file.lastInsertRowId();
   } else {
-    write(file.updateSql(), d_->updatePassesSql, 1);
+    write(file.updateSql(), true);
     if (file.rowsChangedByLastStatement() == 0) {
       file.batchStatementFailed();
       throw Error(QStringLiteral("%1: the record was deleted meanwhile").arg(tableDescription()));
@@ -1021,6 +1032,7 @@ void Table::post() {
   modified_ = false;
   d_->buf.clear();
 
+  const bool passes = rowPasses(id);
   bool viewChanged = true;
   if (wasStale || !d_->physicalOrder) {
     const std::vector<long long> old = rowIds_;

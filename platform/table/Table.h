@@ -250,6 +250,7 @@ class Table {
   int positionAfterChange(const std::vector<long long>& old, int oldPos, long long rowId) const;
   long long currentRowId() const;
   void ensureFresh();
+  bool rowPasses(long long rowId);
   // The values of a view row; with fieldsToRead set, only those fields and
   // the needed one (-1: every field) are sure to be there.
   const QVariant* rowValues(int viewRow, int needed = -1) const;

@@ -183,7 +183,18 @@ Query::~Query() {
 void Query::bindInt64(int pos, long long v) { sqlite3_bind_int64(stmt_, pos, v); }
 
 void Query::bind(int pos, const QVariant& v, FieldType type) {
-  if (!v.isValid() || v.isNull()) {
+  // Values of a record come normalized: the common ones need no conversion.
+  const QMetaType held = v.metaType();
+  if (held == QMetaType::fromType<double>() && type == FieldType::Float) {
+    sqlite3_bind_double(stmt_, pos, *static_cast<const double*>(v.constData()));
+    return;
+  }
+  if (held == QMetaType::fromType<QString>() && (type == FieldType::String || type == FieldType::Memo)) {
+    const QByteArray u = static_cast<const QString*>(v.constData())->toUtf8();
+    sqlite3_bind_text(stmt_, pos, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    return;
+  }
+  if (!held.isValid() || v.isNull()) {
     sqlite3_bind_null(stmt_, pos);
     return;
   }
@@ -283,6 +294,24 @@ QVariant Query::value(int col, FieldType type) const {
     }
   }
   return QVariant();
+}
+
+void Query::appendValue(int col, FieldType type, std::vector<QVariant>& out) const {
+  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) {
+    out.emplace_back();
+    return;
+  }
+  switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      out.emplace_back(p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, col)) : QString());
+      return;
+    }
+    case FieldType::Integer: out.emplace_back(int(sqlite3_column_int64(stmt_, col))); return;
+    case FieldType::Float: out.emplace_back(sqlite3_column_double(stmt_, col)); return;
+    default: out.push_back(value(col, type)); return;
+  }
 }
 
 // ---- TableFile -------------------------------------------------------------
@@ -669,7 +698,9 @@ QString asText(const QVariant& v) {
 }  // namespace
 
 QVariant normalize(const QVariant& v, const FieldDef& def) {
-  if (!v.isValid() || v.isNull()) return QVariant();
+  const QMetaType held = v.metaType();
+  if (held == QMetaType::fromType<double>() && def.type == FieldType::Float) return v;
+  if (!held.isValid() || v.isNull()) return QVariant();
   switch (def.type) {
     case FieldType::String: {
       const QString s = asText(v);

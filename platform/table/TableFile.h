@@ -36,6 +36,8 @@ class Query {
   void run();   // steps to the end
   long long int64(int col) const;
   QVariant value(int col, FieldType type) const;
+  // The same, made at the end of the vector (no temporary value).
+  void appendValue(int col, FieldType type, std::vector<QVariant>& out) const;
   QString text(int col) const;
   int columnCount() const;
 
