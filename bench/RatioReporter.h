@@ -18,42 +18,54 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
       const std::string name = r.run_name.function_name;
-      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const double real = r.GetAdjustedRealTime() / unit, cpu = r.GetAdjustedCPUTime() / unit;
       if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") median_[name] = seconds;
+        if (r.aggregate_name == "median") {
+          median_[name] = real;
+          median_[cpuKey(name)] = cpu;
+        }
       } else {
-        single_[name].push_back(seconds);
+        single_[name].push_back(real);
+        single_[cpuKey(name)].push_back(cpu);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Seconds per iteration of the benchmark; negative when it did not run.
-  double seconds(const std::string& name) const {
-    if (auto it = median_.find(name); it != median_.end()) return it->second;
-    auto it = single_.find(name);
+  // Seconds per iteration of the benchmark, by the wall clock or by the
+  // process's CPU time; negative when it did not run.
+  double seconds(const std::string& name, bool cpu = false) const { return timeOf(cpu ? cpuKey(name) : name); }
+
+  // "<what>: <subject> / <reference> time ratio 1.23x": how many times as
+  // long as the reference the subject takes (wall clock).
+  void printTimeRatio(const char* what, const std::string& subject, const std::string& reference) const {
+    const double s = seconds(subject), r = seconds(reference);
+    if (s <= 0 || r <= 0) return;
+    std::printf("%s: %s / %s time ratio %.2fx\n", what, subject.c_str(), reference.c_str(), s / r);
+  }
+  // The same as a speed, the share of the reference's throughput that the
+  // subject reaches, by CPU time and by the wall clock.
+  void printSpeedRatio(const char* what, const std::string& subject, const std::string& reference) const {
+    const double s = seconds(subject, true), r = seconds(reference, true);
+    const double sw = seconds(subject), rw = seconds(reference);
+    if (s <= 0 || r <= 0 || sw <= 0 || rw <= 0) return;
+    std::printf("%s: %s / %s throughput ratio %.2fx by CPU time, %.2fx by the wall clock\n", what, subject.c_str(),
+                reference.c_str(), r / s, rw / sw);
+  }
+
+ private:
+  static std::string cpuKey(const std::string& name) { return name + " (cpu)"; }
+
+  double timeOf(const std::string& key) const {
+    if (auto it = median_.find(key); it != median_.end()) return it->second;
+    auto it = single_.find(key);
     if (it == single_.end() || it->second.empty()) return -1;
     std::vector<double> v = it->second;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
 
-  // "<what>: <subject> / <reference> = 1.23x" as the time of the subject over
-  // the time of the reference (how many times slower it is).
-  void printTimeRatio(const char* what, const std::string& subject, const std::string& reference) const {
-    const double s = seconds(subject), r = seconds(reference);
-    if (s <= 0 || r <= 0) return;
-    std::printf("%s: %s / %s time ratio %.2fx\n", what, subject.c_str(), reference.c_str(), s / r);
-  }
-  // The same as a speed: the reference's time over the subject's (the share
-  // of the reference's throughput that the subject reaches).
-  void printSpeedRatio(const char* what, const std::string& subject, const std::string& reference) const {
-    const double s = seconds(subject), r = seconds(reference);
-    if (s <= 0 || r <= 0) return;
-    std::printf("%s: %s / %s throughput ratio %.2fx\n", what, subject.c_str(), reference.c_str(), r / s);
-  }
-
- private:
   std::map<std::string, double> median_;
   std::map<std::string, std::vector<double>> single_;
 };
