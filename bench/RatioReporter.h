@@ -24,10 +24,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (r.aggregate_name == "median") {
           median_[name] = real;
           median_[cpuKey(name)] = cpu;
+          for (const auto& [counter, value] : r.counters) median_[counterKey(name, counter)] = value.value;
         }
       } else {
         single_[name].push_back(real);
         single_[cpuKey(name)].push_back(cpu);
+        for (const auto& [counter, value] : r.counters) single_[counterKey(name, counter)].push_back(value.value);
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -36,6 +38,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // Seconds per iteration of the benchmark, by the wall clock or by the
   // process's CPU time; negative when it did not run.
   double seconds(const std::string& name, bool cpu = false) const { return timeOf(cpu ? cpuKey(name) : name); }
+  // A user counter of the benchmark (its median); negative when missing.
+  double counter(const std::string& name, const std::string& counter) const {
+    return timeOf(counterKey(name, counter));
+  }
 
   // "<what>: <subject> / <reference> time ratio 1.23x": how many times as
   // long as the reference the subject takes (wall clock).
@@ -56,6 +62,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   static std::string cpuKey(const std::string& name) { return name + " (cpu)"; }
+  static std::string counterKey(const std::string& name, const std::string& counter) {
+    return name + " [" + counter + "]";
+  }
 
   double timeOf(const std::string& key) const {
     if (auto it = median_.find(key); it != median_.end()) return it->second;
