@@ -55,6 +55,17 @@ struct Table::Impl {
   mutable std::vector<Block> blocks;
   mutable Block* current = nullptr;  // a scan reads every field of a row in turn
   mutable unsigned long long tick = 0;
+  // Where the cursor's row was found last; forgotten whenever a block is
+  // read or dropped.
+  struct CursorRow {
+    const QVariant* values = nullptr;
+    int pos = -1;
+    long long id = 0;
+    long long stamp = -1;
+    unsigned width = 0;
+    bool complete = false;
+  };
+  mutable CursorRow cursorRow;
 
   // What a block read selects: every field, or the fields to read (with
   // their indexes and a mask by field index); compiled per file.
@@ -66,6 +77,7 @@ struct Table::Impl {
   void dropCache() const {
     blocks.clear();
     current = nullptr;
+    cursorRow = {};
   }
 
   mutable FieldDefs closedDefs;  // definitions read from the file while closed
@@ -632,6 +644,7 @@ void Table::readBlock(int viewRow, bool everyField) const {
   block->complete.assign(size_t(count), char(all ? 1 : 0));
   block->used = ++d_->tick;
   d_->current = block;
+  d_->cursorRow = {};
   std::vector<QVariant>& values = block->values;
   values.clear();
 
@@ -752,10 +765,21 @@ bool Table::numberFieldsHoldNumbers() const {
 
 const QVariant& Table::currentValue(int index) const {
   static const QVariant none;
+  // The cursor's row as its last read found it, while it is still that row
+  // of an unchanged file: a scan reads every field of a row in turn.
+  const Impl::CursorRow& c = d_->cursorRow;
+  if (c.values && state_ == State::Browse && pos_ == c.pos && size_t(pos_) < rowIds_.size() &&
+      rowIds_[size_t(pos_)] == c.id && d_->file->changes() == c.stamp && unsigned(index) < c.width &&
+      (c.complete || d_->someMask[size_t(index)]))
+    return c.values[index];
   if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return none;
   if (state_ == State::Edit || state_ == State::Insert) return d_->buf[size_t(index)];
   if (pos_ < 0 || pos_ >= int(rowIds_.size())) return none;
-  return rowValues(pos_, index)[index];
+  const QVariant* row = rowValues(pos_, index);
+  const Impl::Block& b = *d_->current;
+  d_->cursorRow = {row, pos_, rowIds_[size_t(pos_)], b.stamp, unsigned(d_->file->fields().size()),
+                   b.complete[size_t(pos_ - b.start)] != 0};
+  return row[index];
 }
 
 // ---- index order and filter ----------------------------------------------------
