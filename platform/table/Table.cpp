@@ -40,6 +40,11 @@ struct Table::Impl {
   QString order;
   bool physicalOrder = true;
   QString passesSql;  // whether one row (first parameter) passes the filter
+  // A filter of text fields equal to texts (the meal and dish links of the
+  // day tables) is decided on the record itself, as SQLite would: by the
+  // stored text, which a normalized value is.
+  std::vector<std::pair<int, QString>> textEquals;
+  bool textEqualsOnly = false;
 
   // Blocks of view rows read from the file, valid while the file is
   // unchanged (its change count) and the view still holds the same rows
@@ -237,6 +242,23 @@ class FilterCompiler {
     }
   }
 };
+
+// Whether the filter is an AND of Equals leaves on text fields with
+// non-empty texts; collects them.
+bool collectTextEquals(const TableFile& file, const Filter& f, std::vector<std::pair<int, QString>>& out) {
+  if (f.op() == Filter::Op::And) {
+    for (const Filter& c : f.children())
+      if (!collectTextEquals(file, c, out)) return false;
+    return !f.children().empty();
+  }
+  if (f.op() != Filter::Op::Equals) return false;
+  const int i = file.fieldIndex(f.field());
+  if (i < 0 || !isTextType(file.fields()[size_t(i)].type) || isEmptyValue(f.value())) return false;
+  const QString text = variantText(f.value());
+  if (text.isEmpty()) return false;
+  out.emplace_back(i, text);
+  return true;
+}
 
 QString nativeFolder(const QString& folder) {
   QString f = winpath::toNative(folder);
@@ -509,6 +531,8 @@ void Table::compileView() {
   d_->params = params;
   d_->order = order.join(QLatin1Char(','));
   d_->physicalOrder = index == nullptr;
+  d_->textEquals.clear();
+  d_->textEqualsOnly = !where.isEmpty() && collectTextEquals(file, filter_, d_->textEquals);
   d_->passesSql = where.isEmpty() ? QString()
                                   : QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND ")
                                             .arg(QLatin1String(detail::dataTable)) +
@@ -1054,9 +1078,20 @@ void Table::post() {
   file.bumpChanges();
   state_ = State::Browse;
   modified_ = false;
+  bool passes = true;
+  if (d_->textEqualsOnly) {
+    for (const auto& [index, text] : d_->textEquals) {
+      const QVariant& v = d_->buf[size_t(index)];
+      if (v.metaType() != QMetaType::fromType<QString>() || *static_cast<const QString*>(v.constData()) != text) {
+        passes = false;
+        break;
+      }
+    }
+  } else {
+    passes = rowPasses(id);
+  }
   d_->buf.clear();
 
-  const bool passes = rowPasses(id);
   bool viewChanged = true;
   if (wasStale || !d_->physicalOrder) {
     const std::vector<long long> old = rowIds_;

@@ -107,6 +107,39 @@ TEST_F(TableBatchTest, AFailedWriteOrAMissingCommitKeepsNothingOfTheBatch) {
   }
 }
 
+TEST_F(TableBatchTest, APostedRowStaysInAFilteredViewExactlyWhenTheFilePassesIt) {
+  // Each posted row is kept or dropped by the view as it posts; a view that
+  // rereads the file must agree.
+  const QString linkField = QStringLiteral("关联");
+  const QString nameField = QStringLiteral("名称");
+  const std::vector<Filter> filters = {
+      Filter::equals(linkField, QStringLiteral("午餐米饭")),
+      Filter::equals(linkField, QStringLiteral("午餐米饭")) && Filter::equals(nameField, 12),
+      Filter::equals(nameField, QStringLiteral("一二三四五六七八九十")),  // the field keeps 20 bytes
+      Filter::notEquals(linkField, QStringLiteral("午餐米饭")),
+  };
+  const QVariantList links = {QStringLiteral("午餐米饭"), QStringLiteral("午餐米饭 "), QStringLiteral("午餐"),
+                              QVariant(), QString()};
+  const QVariantList names = {12, QStringLiteral("12"), 12.5, QStringLiteral("一二三四五六七八九十一"),
+                              QStringLiteral("一二三四五六七八九")};
+  for (size_t f = 0; f < filters.size(); ++f) {
+    SCOPED_TRACE(f);
+    Table t;
+    make(t, {});
+    t.applyFilter(filters[f]);
+    for (const QVariant& link : links)
+      for (const QVariant& name : names) appendRow(t, {linkField, nameField}, {link, name});
+    const QStringList seen = column(t, nameField);
+    Table again;
+    openSecond(again);
+    again.applyFilter(filters[f]);
+    EXPECT_EQ(seen, column(again, nameField));
+    EXPECT_GT(again.recordCount(), 0);
+    again.close();
+    t.close();
+  }
+}
+
 TEST_F(TableBatchTest, FieldsToReadChangeNoValueSeen) {
   Table full, few;
   QStringList names;
