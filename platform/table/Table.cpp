@@ -641,8 +641,9 @@ void Table::setFieldsToRead(const QStringList& names) {
 }
 
 namespace {
-// The blocks a table keeps: a grid's page and a scan need one or two.
-constexpr size_t maxBlocks = 32;
+// The blocks a table keeps: a grid's page and a scan need one or two, and
+// a scan that reuses a block's memory stays in the processor's caches.
+constexpr size_t maxBlocks = 4;
 }  // namespace
 
 void Table::readBlock(int viewRow, bool everyField) const {
