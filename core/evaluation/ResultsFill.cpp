@@ -311,8 +311,10 @@ void ClearCharts(ResultsModel& m) {
 }
 
 bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
-  m.pagodaOffered =
-      pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(cx.dm->context())));
+  // Without a data module the first day's settings decide, as a fresh run's.
+  const zelk::AppContext fresh;
+  const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
+  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx)));
   if (!m.pagodaOffered) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), kPagodaRefusedMessage, ui::MsgButtons::Ok);
     return false;
