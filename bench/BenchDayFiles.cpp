@@ -4,7 +4,7 @@
 // through the whole path: the meal-order copy, the archive written beside
 // the target and renamed, the staging restore, the check of every table and
 // the rewrite of the workspace.
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
 #include "core/tables/Nutrients.h"
@@ -78,15 +78,15 @@ void makeDay(const QString& working, int n) {
 
 struct Fixture {
   QTemporaryDir dir;
-  DataModule dm;
+  zelk::AppContext ctx;
+  DataModule dm{ctx};
   zelk::MainWindowView view;
-  zelk::Workspace ws{dm, view};
-  zelk::DayFiles files{dm, ws, view};
+  zelk::Workspace ws{ctx, dm, view};
+  zelk::DayFiles files{ctx, dm, ws, view};
   QString working;
   Fixture(int days) {
     winpath::setAppDir(dir.path());
-    zelk::state() = zelk::ZelkState{};
-    zelk::state().appDir = dir.path() + QLatin1Char('/');
+    ctx.appDir = dir.path() + QLatin1Char('/');
     QDir(dir.path()).mkpath(QStringLiteral("Working"));
     QDir(dir.path()).mkpath(QStringLiteral("Temp_"));
     QDir(dir.path()).mkpath(QStringLiteral("UserFile"));

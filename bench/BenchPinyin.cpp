@@ -3,7 +3,7 @@
 // the built food table, or from data/foods.csv when that is not built) and
 // over 10,000 names. Then the whole lookup of an Enter key through the
 // tables: candidates written into the candidate list, one or many.
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
@@ -100,6 +100,7 @@ BENCHMARK(BM_MatchTenThousandNames)->DenseRange(0, 6)->Unit(benchmark::kMicrosec
 // The built-in food table as the working table of an application folder.
 struct LookupFolder {
   QTemporaryDir dir;
+  zelk::AppContext ctx;
   std::unique_ptr<DataModule> dm;
   bool ready = false;
 
@@ -112,9 +113,9 @@ struct LookupFolder {
     if (!layouts::createTable(layouts::Layout::QueryList, QStringLiteral("SdbFile"),
                               QStringLiteral("ListCx.dat")))
       return;
-    zelk::state().captions.mealCaption = QStringLiteral("早餐");
-    zelk::state().foodNames = builtInNames();
-    dm = std::make_unique<DataModule>();
+    ctx.meal = QStringLiteral("早餐");
+    dm = std::make_unique<DataModule>(ctx);
+    dm->foodNames = builtInNames();
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
     ready = true;

@@ -2,11 +2,12 @@
 // count changed, then the whole-day totals of each day: the pure calculation
 // over rows held in memory, and the same through the day tables, each row's
 // food located in a working food table of 300 foods.
-#include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "platform/table/Table.h"
 
 #include <QHash>
@@ -162,13 +163,14 @@ void BM_RecalcWeekTables(benchmark::State& state) {
   CalcSettings s;
   s.energyUnit = QStringLiteral("kJ");
   int n = 0;
-  zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
+  zelk::DataModuleFlags flags;
+  zelk::FlagGuard bulk(flags.bulkRecompute);
   for (auto _ : state) {
     s.diners = 1 + (n++ % 4);
     for (int d = 0; d < 7; ++d) {
       db::Table& day = *t.days[d];
       for (day.first(); !day.eof(); day.next())
-        recomputeFoodRowWithFactor(day, t.food, 1, s);
+        recomputeFoodRowWithFactor(day, t.food, 1, s, {}, &flags);
       DayTotalsInput in(*t.dishes[d], day);
       benchmark::DoNotOptimize(calcDayTotals(in).totals.data());
     }

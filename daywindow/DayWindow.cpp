@@ -1,6 +1,8 @@
 #include "daywindow/DayWindow.h"
 
-#include "core/ZelkState.h"
+#include "daywindow/DayCaptions.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/tables/Nutrients.h"
@@ -25,28 +27,33 @@
 
 #include <algorithm>
 
-DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks,
-                     QWidget* parent)
+DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
+                     zelk::LifecycleHooks hooks, QWidget* parent)
     : QMainWindow(parent),
+      ctx_(ctx),
       dm_(dm),
-      lifecycle_(dm, views_),
-      dayFiles_(dm, lifecycle_.workspace(), views_),
+      lifecycle_(ctx, dm, views_),
+      dayFiles_(ctx, dm, lifecycle_.workspace(), views_),
       longCommands_(lifecycle_, this) {
   setObjectName(QStringLiteral("Zelk30"));
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
   resultsControl_ = std::make_unique<ResultsController>(workspace(), views_, results_, meals_, splitter_);
   results_->setHost(resultsControl_.get());
-  files_ = std::make_unique<FileCommands>(dm_, lifecycle_, dayFiles_, longCommands_, this, toolbar_, grids_, meals_);
+  files_ = std::make_unique<FileCommands>(ctx_, dm_, lifecycle_, dayFiles_, longCommands_, this,
+                                          toolbar_, grids_, meals_);
   connectSummary();
-  mealsControl_ = std::make_unique<MealsController>(dm_, workspace(), views_, *resultsControl_, this, meals_, grids_,
-                                                     side_, results_, files_->fileMenu());
-  updateCommands_ = std::make_unique<UpdateCommands>(dm_, views_, *resultsControl_, *files_, this, toolbar_, status_,
-                                                     meals_, results_, timerFtp_, runOptionPanel, runInfoWindow);
-  settings_ = std::make_unique<SettingsHost>(dm_, lifecycle_, views_, *mealsControl_, *resultsControl_, *files_,
-                                             updateCommands_->updates(), this, toolbar_, grids_, meals_, results_);
+  mealsControl_ =
+      std::make_unique<MealsController>(ctx_, dm_, workspace(), views_, *resultsControl_, this,
+                                        meals_, grids_, side_, results_, files_->fileMenu());
+  updateCommands_ = std::make_unique<UpdateCommands>(ctx_, dm_, views_, *resultsControl_, *files_,
+                                                     this, toolbar_, status_, meals_, results_,
+                                                     timerFtp_, runOptionPanel, runInfoWindow);
+  settings_ = std::make_unique<SettingsHost>(ctx_, dm_, lifecycle_, views_, *mealsControl_,
+                                             *resultsControl_, *files_, updateCommands_->updates(),
+                                             this, toolbar_, grids_, meals_, results_);
   setGridColumns();
-  entry_ = std::make_unique<FoodEntryController>(dm_, views_, *mealsControl_, this, grids_);
+  entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own.
@@ -71,14 +78,14 @@ DayWindow::DayWindow(DataModule& dm, const QStringList& arguments, zelk::Lifecyc
   dm_.setView(entry_.get());
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsControl_->days(), 0); }); };
-  zelk::state().captionsChanged = [this] { showCaptions(); };
+  ctx_.shownChanged = [this] { showCaptions(); };
   zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
 }
 
 DayWindow::~DayWindow() {
   dayFiles_.summary().setSummaryTabShown = nullptr;
-  zelk::state().captionsChanged = nullptr;
+  ctx_.shownChanged = nullptr;
   dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
   // The controllers go before the regions; deleting the children moves the
@@ -175,7 +182,7 @@ void DayWindow::setGridColumns() {
   const QList<db::TableModel::Column> dishes = {{QStringLiteral("饭菜名称"), QStringLiteral("菜肴名称")},
                                                 {QStringLiteral("餐别"), QString()},
                                                 {QStringLiteral("用量"), QString()}};
-  const zelk::Captions& c = zelk::state().captions;
+  const DayCaptions c = DayCaptions::of(ctx_.shown);
   const QList<db::TableModel::Column> foods = {{QStringLiteral("Name"), QStringLiteral("菜肴配料")},
                                                {QStringLiteral("用量"), c.amountColumnTitle},
                                                {nutrients::dayField(1), c.energyColumnTitle},
@@ -189,10 +196,11 @@ void DayWindow::setGridColumns() {
 }
 
 void DayWindow::showCaptions() {
-  const zelk::Captions& c = zelk::state().captions;
+  const zelk::AppContext& ctx = ctx_;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   status_->showCaptions(c);
   if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
-  meals_->setViewCaption(c.mealCaption);
+  meals_->setViewCaption(ctx.meal);
   for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) {
     m->setColumnTitle(1, c.amountColumnTitle);
     m->setColumnTitle(2, c.energyColumnTitle);
@@ -239,13 +247,13 @@ void DayWindow::closeEvent(QCloseEvent* event) {
 void DayWindow::TabControl1Change(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
-    grids_->selectTab(zelk::state().currentTab);
+    grids_->selectTab(ctx_.currentTab);
     return;
   }
   // An editor open on the day left never shows over the next one.
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
-  zelk::state().workMode = mealsControl_->WorkMode();
+  ctx_.workMode = mealsControl_->WorkMode();
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 

@@ -51,8 +51,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
 
   // Builds the window and runs its creation (the program's start-up
   // sequence) with the command line after the program name.
-  DayWindow(DataModule& dm, const QStringList& arguments, zelk::LifecycleHooks hooks = {},
-            QWidget* parent = nullptr);
+  DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
+            zelk::LifecycleHooks hooks = {}, QWidget* parent = nullptr);
   ~DayWindow() override;
 
   // False when the creation could not set up the program: it is to end.
@@ -141,6 +141,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   void setGridColumns();
   void showCaptions();
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   // The parts of the window as the logic sees them; filled in once the
   // controllers exist.

@@ -1,6 +1,7 @@
 #include "daywindow/FileCommands.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
@@ -74,11 +75,18 @@ QMenu* FileCommands::operationsMenu() const {
   return button->menu();
 }
 
-FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
-                           const LongCommands& commands, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
-                           MealArea* meals)
-    : dm_(dm), lifecycle_(lifecycle), files_(dayFiles), commands_(commands), window_(window), toolbar_(toolbar),
-      grids_(grids), meals_(meals) {
+FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+                           zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
+                           MainToolbar* toolbar, DayGrids* grids, MealArea* meals)
+    : ctx_(ctx),
+      dm_(dm),
+      lifecycle_(lifecycle),
+      files_(dayFiles),
+      commands_(commands),
+      window_(window),
+      toolbar_(toolbar),
+      grids_(grids),
+      meals_(meals) {
   fileMenu_ = new QMenu(window_);
   fileMenu_->setObjectName(QStringLiteral("PopupMenu_FileMenu"));
   toolbar_->button(QStringLiteral("PopupMenu_File"))->setMenu(fileMenu_);
@@ -113,7 +121,7 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
     connect(fileItem(QString::fromLatin1(n.otherMode), QStringLiteral("当日数据另存为..."), other),
             &QAction::triggered, this, [this, &files] {
               commands_.run([&] {
-                if (zelk::state().saveMode == 0 && !currentDayHasRows())
+                if (ctx_.saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
                   files.saveOtherModeOrMeal(true);
@@ -122,10 +130,10 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
             this, [this, &files] { commands_.run([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
     if (k == 0)
-      connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")), &QAction::triggered, this,
-              [this, &files] {
+      connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")),
+              &QAction::triggered, this, [this, &files] {
                 commands_.run([&] {
-                  if (zelk::state().saveMode != 0 && !currentDayHasRows())
+                  if (ctx_.saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
                     files.saveAs();
@@ -144,7 +152,7 @@ FileCommands::FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk:
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
           this, &FileCommands::N47Click);
   connect(operations, &QMenu::aboutToShow, this,
-          [this] { fileAction("N47")->setVisible(!zelk::state().labelMode); });
+          [this] { fileAction("N47")->setVisible(!ctx_.labelMode); });
 }
 
 void FileCommands::PopupMenu_FilePopup() {
@@ -160,34 +168,35 @@ void FileCommands::PopupMenu_FilePopup() {
 }
 
 bool FileCommands::currentDayHasRows() {
-  const zelk::ZelkState& st = zelk::state();
-  if (st.onSummaryTab()) return true;
+  const zelk::AppContext& ctx = ctx_;
+  if (ctx.onSummaryTab()) return true;
   db::Table& dishes = dm_.DBTable_MCY0;
-  return (dishes.isOpen() && !dishes.isEmpty()) || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+  return (dishes.isOpen() && !dishes.isEmpty()) ||
+         zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
 }
 
 // The day shown has nothing of its own, but other days of the week are
 // unsaved: the week is saved under a name, as from a day with rows.
 void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
-  files_.SaveDayAs(zelk::state().currentTab, zelk::kKindWeek);
+  files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek);
 }
 
 void FileCommands::Checked_SaveMunu() {
-  const zelk::ZelkState& st = zelk::state();
-  const bool weekMode = st.saveMode != 0;
-  if (st.onSummaryTab()) {
+  const zelk::AppContext& ctx = ctx_;
+  const bool weekMode = ctx.saveMode != 0;
+  if (ctx.onSummaryTab()) {
     enableSaveMenus(true);
     if (dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty()) CaptionMealSaveMenus();
   } else {
     // The meal shown may hide the day's rows; the day and the week are
     // still there to be saved.
-    db::Table& shown = st.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
+    db::Table& shown = ctx.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
     const bool mealRows = shown.isOpen() && !shown.isEmpty();
-    const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(st.currentTab);
+    const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
     // Saving the day writes it also when its rows were all deleted since
     // it was loaded: its own change mark keeps "保存" on.
-    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(st.currentTab));
+    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(ctx.currentTab));
     enableSaveMenus(dayRows);
     const bool anyChanged = lifecycle_.workspace().AnyDayChanged();
     const bool week = dayRows || anyChanged;  // the items that save the week
@@ -203,7 +212,7 @@ void FileCommands::Checked_SaveMunu() {
       for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setEnabled(false);
   }
 
-  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions();
+  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions(ctx_);
   fileAction("N_Save1")->setText(c.save);
   fileAction("N0_LSave")->setText(c.saveAs);
   fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));
@@ -212,11 +221,11 @@ void FileCommands::Checked_SaveMunu() {
   const QString other = weekMode ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
   fileAction("N1_LSave1")->setText(other);
   fileAction("N2_LSave1")->setText(other);
-  saveOtherMenu_->menuAction()->setVisible(!st.labelMode);
+  saveOtherMenu_->menuAction()->setVisible(!ctx.labelMode);
 }
 
 void FileCommands::CaptionMealSaveMenus() {
-  const bool label = zelk::state().labelMode;
+  const bool label = ctx_.labelMode;
   const QString pressed = meals_->pressedMeal();
   const bool wholeDay = pressed.isEmpty() || pressed == kWholeDay;
   for (const SaveItemNames& n : kSaveItems) {
@@ -237,7 +246,7 @@ void FileCommands::enableSaveMenus(bool enabled) {
   // The clearing items of the grid and operations menus go with them.
   for (const char* name : {"N2_AllDelete", "N1_DelAll"})
     if (QAction* a = fileAction(name)) a->setEnabled(enabled);
-  if (zelk::state().labelMode)
+  if (ctx_.labelMode)
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
@@ -250,7 +259,7 @@ void FileCommands::N_ResetClick() {
       return;
     zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
     zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
-    zelk::state().restartFlag = QStringLiteral("88");
+    ctx_.restartFlag = QStringLiteral("88");
     window_->close();
   });
 }

@@ -19,6 +19,7 @@ class QMenu;
 class QWidget;
 
 namespace zelk {
+struct AppContext;
 class DayFiles;
 class MainLifecycle;
 }
@@ -28,8 +29,9 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   // The menus belong to the window; their items are named as the commands
   // (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
   // N0_LSave, N_Reset, N28).
-  FileCommands(DataModule& dm, zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles, const LongCommands& commands,
-               QWidget* window, MainToolbar* toolbar, DayGrids* grids, MealArea* meals);
+  FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+               zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
+               MainToolbar* toolbar, DayGrids* grids, MealArea* meals);
 
   // The drop-down of the toolbar's "文件" button.
   QMenu* fileMenu() const { return fileMenu_; }
@@ -59,6 +61,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   void saveWeekFromAnEmptyDay();
   void CaptionMealSaveMenus();
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::MainLifecycle& lifecycle_;
   zelk::DayFiles& files_;

@@ -1,6 +1,7 @@
 #include "daywindow/FoodEntryController.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
@@ -52,9 +53,10 @@ void warnOk(const QString& text) {
 
 }  // namespace
 
-FoodEntryController::FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals,
+FoodEntryController::FoodEntryController(zelk::AppContext& ctx, DataModule& dm,
+                                         const zelk::MainWindowView& views, MealsController& meals,
                                          QWidget* window, DayGrids* grids)
-    : dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
+    : ctx_(ctx), dm_(dm), views_(views), meals_(meals), window_(window), grids_(grids) {
   installFoodEntry();
 }
 
@@ -124,16 +126,16 @@ void FoodEntryController::installDishEntry() {
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
 bool FoodEntryController::canStartDish() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = ctx_;
   if (!optionsPageShown()) {
     warnOk(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
     meals_.selectMeal(kBreakfast);
     return false;
   }
-  if (st.onSummaryTab() || !st.recipeMode()) return false;
+  if (ctx.onSummaryTab() || !ctx.recipeMode()) return false;
   if (!zelk::CanEnterFood(dm_)) return false;
-  if (st.captions.mealCaption == kWholeDay) {
+  if (ctx.meal == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
     meals_.SelectMealAndDishes(kBreakfast);
@@ -169,8 +171,8 @@ void FoodEntryController::DBGrid_MDblClick() {
 void FoodEntryController::DBGrid_MKeyPress(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    if (st.onSummaryTab() || !st.recipeMode()) return;
+    zelk::AppContext& ctx = ctx_;
+    if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
     if (!dishes.isOpen() || dishes.isEmpty()) return;
     // The name was written by the grid (its change event gave the dish its
@@ -218,7 +220,7 @@ void FoodEntryController::DBGrid1KeyPress(int key) {
 
 void FoodEntryController::foodGridKey(int column, int key) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = ctx_;
     if (!optionsPageShown()) {
       warnOk(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
@@ -227,15 +229,15 @@ void FoodEntryController::foodGridKey(int column, int key) {
     }
     if (!zelk::CanEnterFood(dm_)) return;
     // The summary shows read-only rows: nothing typed there may reach the day.
-    if (st.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
-        key == kEnter && !st.onSummaryTab())
+    if (dm_.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
+        key == kEnter && !ctx.onSummaryTab())
       runTypedFoodLookup();
-    st.flags.ignoreNextGridKey = 0;
+    dm_.flags.ignoreNextGridKey = 0;
   });
 }
 
 void FoodEntryController::runTypedFoodLookup() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = ctx_;
   db::Table& dishes = dm_.dayDishes();
   db::Table& foods = dm_.dayFoods();
   if (!foods.isOpen()) return;
@@ -244,9 +246,9 @@ void FoodEntryController::runTypedFoodLookup() {
   dm_.freezeDayGrids();
   try {
     pressAllFoodsButton();
-    st.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
+    ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     // A new row is written at the end of the view.
-    st.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
+    ctx.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
     typed = foods.field(kName).asString();
     const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, typed);
     bool picked = true;
@@ -259,7 +261,7 @@ void FoodEntryController::runTypedFoodLookup() {
     accepted = result.accepted() && picked;
     if (accepted) {
       views_.saveMenus().enableSaveMenus(true);
-      entry::RestoreDayPositions(dm_, st.dishRecNo, st.foodRecNo);
+      entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
     } else if (!typed.isEmpty()) {
       takeBackTypedName();
     }
@@ -311,8 +313,8 @@ void FoodEntryController::DBGrid1EditButtonClick() {
 
 void FoodEntryController::foodEditButton(int column) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    if (st.onSummaryTab()) {
+    zelk::AppContext& ctx = ctx_;
+    if (ctx.onSummaryTab()) {
       warnOk(kSummaryRefusal);
       return;
     }
@@ -323,7 +325,7 @@ void FoodEntryController::foodEditButton(int column) {
         selectNameColumn();
         return;
       }
-      st.flags.calculatorToAmount = 1;
+      calculatorToAmount_ = 1;
       std::optional<double> result;
       if (windows_.runCalculator) {
         result = windows_.runCalculator();
@@ -337,11 +339,11 @@ void FoodEntryController::foodEditButton(int column) {
       if (result) RxCalculator1Change(*result);
       // A cancelled calculator leaves no claim on the amount: the free
       // calculator of the menu must never write into it.
-      st.flags.calculatorToAmount = 0;
+      calculatorToAmount_ = 0;
       return;
     }
-    const QString view = st.captions.mealCaption;
-    if (st.labelMode) {
+    const QString view = ctx.meal;
+    if (ctx.labelMode) {
       if (view != kWholeDay) {
         pressMealButton(kWholeDay);
         meals_.selectMeal(kWholeDay);
@@ -355,8 +357,8 @@ void FoodEntryController::foodEditButton(int column) {
 }
 
 void FoodEntryController::RxCalculator1Change(double result) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.calculatorToAmount != 1) return;
+  zelk::AppContext& ctx = ctx_;
+  if (calculatorToAmount_ != 1) return;
   zelk::Reported([&] {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
@@ -368,7 +370,7 @@ void FoodEntryController::RxCalculator1Change(double result) {
     const QString text = QString::number(rounded, 'g', 15);
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!st.onSummaryTab() && model && model->rowCount() > 0) {
+    if (!ctx.onSummaryTab() && model && model->rowCount() > 0) {
       db::Table& foods = model->table();
       const int row = foods.state() == db::State::Insert ? model->rowCount() - 1
                                                          : std::max(0, model->currentRow());
@@ -383,7 +385,7 @@ void FoodEntryController::RxCalculator1Change(double result) {
       }
     }
   });
-  st.flags.calculatorToAmount = 0;
+  calculatorToAmount_ = 0;
 }
 
 // The grid gives a new row to type into: below the last row, and on an
@@ -394,7 +396,7 @@ bool FoodEntryController::appendFoodRow() {
   zelk::Reported([&] {
     QTableView* grid = grids_->foodGrid();
     auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!model || zelk::state().onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+    if (!model || ctx_.onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
       return;
     db::Table& foods = model->table();
     if (!foods.isOpen() || foods.state() == db::State::Insert) return;
@@ -459,7 +461,7 @@ void FoodEntryController::Timer_formControlTimer() {
 }
 
 void FoodEntryController::focusEntryGrid() {
-  QTableView* grid = zelk::state().recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
+  QTableView* grid = ctx_.recipeMode() ? grids_->dishGrid() : grids_->foodGrid();
   grid->setFocus();
   if (!grid->model() || grid->model()->rowCount() == 0) return;
   const int row = std::max(0, grid->currentIndex().row());

@@ -19,6 +19,9 @@
 #include <optional>
 
 class DataModule;
+namespace zelk {
+struct AppContext;
+}
 class DayGrids;
 class MealsController;
 class PickList;
@@ -37,8 +40,8 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
     std::function<void()> runQuickEntry;                   // the quick-entry window
   };
 
-  FoodEntryController(DataModule& dm, const zelk::MainWindowView& views, MealsController& meals, QWidget* window,
-                      DayGrids* grids);
+  FoodEntryController(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+                      MealsController& meals, QWidget* window, DayGrids* grids);
   ~FoodEntryController() override;
 
   Windows& windows() { return windows_; }
@@ -83,6 +86,9 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   void pressMealButton(const QString& meal) override;
   void pressAllFoodsButton() override;
 
+  // Panel5: 1 while the calculator's result goes into the amount.
+  int calculatorToAmount() const { return calculatorToAmount_; }
+
  private:
   void installFoodEntry();
   void installDishEntry();
@@ -95,9 +101,11 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   void foodGridFocusChanged(QWidget* old, QWidget* now);
   void selectFoodColumn(int column);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   const zelk::MainWindowView& views_;
   MealsController& meals_;
+  int calculatorToAmount_ = 0;  // Panel5: the calculator's result goes into the amount
   QWidget* window_;
   DayGrids* grids_;
   entry::FoodGridDelegate* foodDelegate_ = nullptr;

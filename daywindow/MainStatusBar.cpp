@@ -1,6 +1,6 @@
 #include "daywindow/MainStatusBar.h"
 
-#include "core/ZelkState.h"
+#include "daywindow/DayCaptions.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -25,7 +25,7 @@ MainStatusBar::MainStatusBar(QWidget* parent) : QStatusBar(parent) {
   }
 }
 
-void MainStatusBar::showCaptions(const zelk::Captions& captions) {
+void MainStatusBar::showCaptions(const DayCaptions& captions) {
   for (size_t i = 0; i < panels_.size(); ++i)
     if (!captions.statusPanels[i].isEmpty()) panels_[i]->setText(captions.statusPanels[i]);
 }

@@ -1,15 +1,13 @@
 #pragma once
 // The status bar StatusBarPro1 of the day record window: five panels
 // (weight basis, diners, save mode, automatic update, file path) showing
-// the captions of the shared state.
+// the words of the run's shown values.
 #include <QStatusBar>
 #include <array>
 
 class QLabel;
 
-namespace zelk {
-struct Captions;
-}
+struct DayCaptions;
 
 class MainStatusBar : public QStatusBar {
   Q_OBJECT
@@ -17,7 +15,7 @@ class MainStatusBar : public QStatusBar {
  public:
   explicit MainStatusBar(QWidget* parent = nullptr);
 
-  void showCaptions(const zelk::Captions& captions);
+  void showCaptions(const DayCaptions& captions);
   QString panelText(int panel) const;
 
  signals:

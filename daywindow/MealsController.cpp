@@ -1,6 +1,7 @@
 #include "daywindow/MealsController.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
@@ -38,18 +39,26 @@ using zelk::dayfields::kBreakfast;
 using zelk::folders::kWorking;
 const QString& kSummaryName = zelk::dayfields::kSummaryTables;
 
-QString currentDayName() {
-  const zelk::ZelkState& st = zelk::state();
-  return st.prefixOfTab(st.currentTab) + QString::number(st.currentTab);
+QString currentDayName(const zelk::AppContext& ctx) {
+  return ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
 }
 
 }  // namespace
 
-MealsController::MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                                 ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
+MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace,
+                                 const zelk::MainWindowView& views, ResultsController& results,
+                                 QWidget* window, MealArea* meals, DayGrids* grids,
                                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu)
-    : dm_(dm), workspace_(workspace), views_(views), results_(results), meals_(meals), grids_(grids), side_(side),
-      area_(area), fileMenu_(fileMenu) {
+    : ctx_(ctx),
+      dm_(dm),
+      workspace_(workspace),
+      views_(views),
+      results_(results),
+      meals_(meals),
+      grids_(grids),
+      side_(side),
+      area_(area),
+      fileMenu_(fileMenu) {
   connect(meals_, &MealArea::mealClicked, this, &MealsController::FlatButton_BFClick);
   connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::FlatButton_0Click);
   connect(meals_, &MealArea::extraMealSwitchClicked, this, &MealsController::extraMealSwitchClick);
@@ -91,7 +100,7 @@ MealsController::MealsController(DataModule& dm, zelk::Workspace& workspace, con
   QAction* quit = fileMenu_->findChild<QAction*>(QStringLiteral("N28"));
   fileMenu_->insertAction(quit, excelImport_);
   connect(fileMenu_, &QMenu::aboutToShow, this,
-          [this] { excelImport_->setVisible(!zelk::state().labelMode); });
+          [this] { excelImport_->setVisible(!ctx_.labelMode); });
 }
 
 // ---- meals ------------------------------------------------------------------
@@ -104,25 +113,26 @@ void MealsController::enableMoveDishItems(const std::array<bool, 6>& enabled, in
 
 void MealsController::selectMeal(const QString& meal) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = ctx_;
     struct Rest {
-      zelk::BusyFlags& f;
+      zelk::DataModuleFlags& f;
       ~Rest() {
         f.refresh = 0;
         f.summaryBuild = 0;
       }
-    } rest{st.flags};
-    st.flags.refresh = 1;
+    } rest{dm_.flags};
+    dm_.flags.refresh = 1;
     showOptionsPage();
     DayGridsFrozen frozen(dm_);
     zelk::FilterFoodsByMeal(dm_, meal);
-    if (st.recipeMode()) enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
-    st.captions.mealCaption = meal;
-    st.notifyCaptions();
+    if (ctx.recipeMode())
+      enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
+    ctx.meal = meal;
+    ctx.notifyShown();
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
     zelk::RefilterDayTables(dm_, 0, 0);
-    results_.refreshResults(st.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+    results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
   });
 }
 
@@ -194,19 +204,20 @@ void MealsController::CenterResultsPage() { area_->CenterResultsPage(); }
 
 void MealsController::SaveExtraMealState() {
   zelk::Reported([&] {
-    const zelk::ZelkState& st = zelk::state();
+    const zelk::AppContext& ctx = ctx_;
     const std::array<bool, 3> shown = results_.extraMealsShown();
-    const QString iniPath = zelk::WorkspaceIniPath();
+    const QString iniPath = zelk::WorkspaceIniPath(ctx_);
     if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
     // A day without entries takes the program-wide default.
-    if (!st.onSummaryTab() && !zelk::meals::DayHasEntries(st.currentTab))
+    if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
       zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
   });
 }
 
 void MealsController::restoreExtraMealButtons() {
   zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys = zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath());
+    const std::optional<std::array<bool, 3>> keys =
+        zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
     if (!keys) return;
     for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
     layoutExtraMealButtons();
@@ -229,22 +240,22 @@ void MealsController::PageControl1Change(int page) {
     return;
   }
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = ctx_;
     if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
     readDayCategories();
     ShowCategoryButtons();
-    zelk::FlagGuard filling(st.flags.categoryFill);
-    if (st.onSummaryTab())
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
+    if (ctx.onSummaryTab())
       workspace_.OpenSummaryTables(kWorking, kSummaryName);
     else
-      workspace_.OpenExistingDayTables(kWorking, currentDayName());
+      workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
     meals_->pressAllFoods();
     results_.showWholeDay(0);
   });
 }
 
 void MealsController::ClearDayCategories() {
-  zelk::state().dayCategories.fill(QString());
+  dayCategories_.fill(QString());
   meals_->pressAllFoods();
 }
 
@@ -254,11 +265,11 @@ void MealsController::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
-  zelk::state().dayCategories = zelk::meals::CollectCategories(dm_.dayFoods());
+  dayCategories_ = zelk::meals::CollectCategories(dm_.dayFoods());
 }
 
 void MealsController::ShowCategoryButtons() {
-  const zelk::meals::DayCategoryList& list = zelk::state().dayCategories;
+  const zelk::meals::DayCategoryList& list = dayCategories_;
   int shown = 0;
   for (int i = 0; i < zelk::meals::kCategoryButtons; ++i) {
     if (list[size_t(i)].isEmpty()) continue;
@@ -277,27 +288,27 @@ void MealsController::collectDayCategories() {
 
 void MealsController::FlatButton0Click() {
   zelk::Reported([&] {
-    zelk::FlagGuard filling(zelk::state().flags.categoryFill);
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
     results_.showWholeDay(0);
   });
 }
 
 void MealsController::FlatButton1Click(int index) {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& ctx = ctx_;
     const QString category = meals_->categoryButton(index)->text();
     DayGridsFrozen frozen(dm_);
-    zelk::FlagGuard filling(st.flags.categoryFill);
+    zelk::FlagGuard filling(dm_.flags.categoryFill);
     meals_->pressMeal(kWholeDay);
-    st.captions.mealCaption = kWholeDay;
-    st.notifyCaptions();
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
     bool opened = false;
     int days = 1;
-    if (st.onSummaryTab()) {
+    if (ctx.onSummaryTab()) {
       opened = workspace_.OpenSummaryTables(kWorking, kSummaryName);
       days = results_.days();
     } else {
-      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName());
+      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
     }
     results_.showResultsPage(0);
     if (opened) {
@@ -319,12 +330,11 @@ void MealsController::showWorkModeLook(bool recipeMode) {
 
 void MealsController::SwitchWorkMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.flags.entryState = 4;
+    zelk::AppContext& ctx = ctx_;
     if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
-    if (st.recipeMode()) {
-      zelk::WriteDishEntryMode();
-      zelk::ReadDishEntryMode();
+    if (ctx.recipeMode()) {
+      zelk::WriteDishEntryMode(ctx_);
+      zelk::ReadDishEntryMode(ctx_);
       setIngredientListMode();
       zelk::WriteWorkMode(0);
       side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
@@ -333,7 +343,7 @@ void MealsController::SwitchWorkMode() {
       zelk::WriteWorkMode(1);
       side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
     }
-    workModeMemory_ = st.workMode;
+    workModeMemory_ = ctx.workMode;
     side_->button(QStringLiteral("SpeedButton_Move"))->update();
     views_.grids().focusEntryGrid();
   });
@@ -342,41 +352,41 @@ void MealsController::SwitchWorkMode() {
 void MealsController::N_Mode1Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
-  if (!zelk::state().recipeMode()) SwitchWorkMode();
+  if (!ctx_.recipeMode()) SwitchWorkMode();
 }
 
 void MealsController::N_Mode2Click() {
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
   workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
-  if (zelk::state().recipeMode()) SwitchWorkMode();
+  if (ctx_.recipeMode()) SwitchWorkMode();
 }
 
 void MealsController::setRecipeMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.workMode = zelk::RecipeMode;
+    zelk::AppContext& ctx = ctx_;
+    ctx.workMode = zelk::RecipeMode;
     QTableView* dishGrid = grids_->dishGrid();
     if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
       dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
     HideDishPanel(false);
     showWorkModeLook(true);
-    meals_->pressMeal(zelk::meals::ShowRecipeView(dm_, st.captions.mealCaption, st.onSummaryTab()));
+    meals_->pressMeal(zelk::meals::ShowRecipeView(dm_, ctx.meal, ctx.onSummaryTab()));
   });
 }
 
 void MealsController::setIngredientListMode() {
   zelk::Reported([&] {
-    zelk::ZelkState& st = zelk::state();
-    st.workMode = zelk::IngredientListMode;
+    zelk::AppContext& ctx = ctx_;
+    ctx.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
     side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
     const QString pressed = meals_->pressedMeal();
     if (pressed == kWholeDay) {
-      st.captions.mealCaption = kWholeDay;
-      st.notifyCaptions();
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
     }
-    zelk::meals::ShowIngredientListView(dm_, st.captions.mealCaption, pressed);
+    zelk::meals::ShowIngredientListView(dm_, ctx.meal, pressed);
   });
 }
 
@@ -397,16 +407,16 @@ void MealsController::initWorkMode() {
   if (zelk::ReadWorkMode() == 1) {
     setRecipeMode();
   } else {
-    zelk::state().captions.mealCaption = kBreakfast;
-    zelk::state().notifyCaptions();
+    ctx_.meal = kBreakfast;
+    ctx_.notifyShown();
     setIngredientListMode();
     HideDishPanel(true);
   }
-  workModeMemory_ = zelk::state().workMode;
+  workModeMemory_ = ctx_.workMode;
 }
 
 void MealsController::applyWorkMode() {
-  if (zelk::state().recipeMode())
+  if (ctx_.recipeMode())
     setRecipeMode();
   else
     setIngredientListMode();

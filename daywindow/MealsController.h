@@ -5,7 +5,8 @@
 // shows is zelk::meals (core/meals/DayView.h); this sets the buttons, menus
 // and looks around it. The meal-button column is laid out on the window
 // thread, right after the switch that changed it.
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/meals/DayCategories.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/MealsView.h"
 
@@ -35,9 +36,13 @@ class MealsController : public QObject, public zelk::MealsView {
  public:
   // The work-mode and move-dish menus belong to the window; the Excel item
   // goes into its file menu.
-  MealsController(DataModule& dm, zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                  ResultsController& results, QWidget* window, MealArea* meals, DayGrids* grids,
-                  SideButtons* side, results::ResultsArea* area, QMenu* fileMenu);
+  MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& workspace,
+                  const zelk::MainWindowView& views, ResultsController& results, QWidget* window,
+                  MealArea* meals, DayGrids* grids, SideButtons* side, results::ResultsArea* area,
+                  QMenu* fileMenu);
+
+  // The categories of the current day's foods behind the category buttons.
+  const zelk::meals::DayCategoryList& dayCategories() const { return dayCategories_; }
 
   // ---- meals -------------------------------------------------------------------
   // A meal button (its caption is the meal): the meal's foods and dishes.
@@ -113,6 +118,7 @@ class MealsController : public QObject, public zelk::MealsView {
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
   void showWorkModeLook(bool recipeMode);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::Workspace& workspace_;
   const zelk::MainWindowView& views_;
@@ -125,5 +131,6 @@ class MealsController : public QObject, public zelk::MealsView {
   QMenu* workModeMenu_ = nullptr;
   QMenu* moveDishMenu_ = nullptr;
   QAction* excelImport_ = nullptr;
+  zelk::meals::DayCategoryList dayCategories_;
   int workModeMemory_ = zelk::RecipeMode;
 };

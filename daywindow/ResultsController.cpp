@@ -1,6 +1,7 @@
 #include "daywindow/ResultsController.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -31,7 +32,7 @@ ResultsController::ResultsController(zelk::Workspace& workspace, const zelk::Mai
 }
 
 int ResultsController::days() {
-  if (!zelk::state().onSummaryTab()) return 1;
+  if (!workspace_.context().onSummaryTab()) return 1;
   return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
 }
 
@@ -81,7 +82,9 @@ void ResultsController::applySplitterHeight(int height) {
 
 // ---- results::ResultsHost ---------------------------------------------------------
 
-QString ResultsController::tabCaption(int tab) const { return zelk::TabCaption(tab); }
+QString ResultsController::tabCaption(int tab, bool labelMode) const {
+  return zelk::TabCaption(labelMode, tab);
+}
 
 bool ResultsController::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
 

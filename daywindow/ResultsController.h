@@ -40,7 +40,7 @@ class ResultsController : public QObject, public zelk::ResultsView, public resul
   void setResultsAreaHeight(int height) override;
 
   // ---- results::ResultsHost -----------------------------------------------
-  QString tabCaption(int tab) const override;
+  QString tabCaption(int tab, bool labelMode) const override;
   bool allFoodsPressed() const override;
   std::array<bool, 3> extraMealsShown() const override;
   void showCategoryWeights(const evaluation::CategoryWeights& weights) override;

@@ -1,6 +1,8 @@
 #include "daywindow/SettingsHost.h"
 
-#include "core/ZelkState.h"
+#include "daywindow/DayCaptions.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
@@ -31,19 +33,27 @@
 namespace {
 
 // The weight basis panel shows a value once the current day has settings.
-bool workspaceHasNoSettings() {
-  const QString panel = zelk::state().captions.statusPanels[0].trimmed();
-  return panel.isEmpty() || panel == QStringLiteral("重量属性:");
-}
+bool workspaceHasNoSettings(const zelk::AppContext& ctx) { return !ctx.shown.weightBasisKnown(); }
 
 }  // namespace
 
-SettingsHost::SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
-                           MealsController& meals, ResultsController& results, FileCommands& files,
-                           UpdateController* updates, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
-                           MealArea* mealArea, results::ResultsArea* area)
-    : dm_(dm), lifecycle_(lifecycle), views_(views), meals_(meals), results_(results), files_(files),
-      updates_(updates), window_(window), grids_(grids), mealArea_(mealArea), area_(area) {
+SettingsHost::SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+                           const zelk::MainWindowView& views, MealsController& meals,
+                           ResultsController& results, FileCommands& files,
+                           UpdateController* updates, QWidget* window, MainToolbar* toolbar,
+                           DayGrids* grids, MealArea* mealArea, results::ResultsArea* area)
+    : ctx_(ctx),
+      dm_(dm),
+      lifecycle_(lifecycle),
+      views_(views),
+      meals_(meals),
+      results_(results),
+      files_(files),
+      updates_(updates),
+      window_(window),
+      grids_(grids),
+      mealArea_(mealArea),
+      area_(area) {
   settingsMenu_ = new QMenu(window_);
   settingsMenu_->setObjectName(QStringLiteral("PopupMenu_szMenu"));
   toolbar->button(QStringLiteral("PopupMenu_sz"))->setMenu(settingsMenu_);
@@ -71,7 +81,7 @@ SettingsHost::SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const
 void SettingsHost::PopupMenu_szPopup() {
   // The label method has no person to describe.
   if (QAction* person = settingsMenu_->findChild<QAction*>(QStringLiteral("N_RYZK")))
-    person->setVisible(!zelk::state().labelMode);
+    person->setVisible(!ctx_.labelMode);
 }
 
 void SettingsHost::N_RYSZClick(int tag) {
@@ -93,12 +103,12 @@ void SettingsHost::openSettingsForWorkspace(int page) {
   // A window cancelled over a day without settings would come back with
   // every activation, the one its own closing brings first: the day takes
   // the default settings instead, as when the window is not to open.
-  if (!accepted && !zelk::state().onSummaryTab() && workspaceHasNoSettings() && dm_.writeDefaultSettings)
+  if (!accepted && !ctx_.onSummaryTab() && workspaceHasNoSettings(ctx_) && dm_.writeDefaultSettings)
     dm_.writeDefaultSettings();
 }
 
 bool SettingsHost::OpenSettingsWindow(int menuTag) {
-  if (zelk::state().onSummaryTab()) {
+  if (ctx_.onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
     return false;
@@ -109,7 +119,7 @@ bool SettingsHost::OpenSettingsWindow(int menuTag) {
     bool& open;
     ~Closed() { open = false; }
   } closed{settingsOpen_};
-  SettingsDialog form(&dm_, settingsWindowHooks(), menuTag, window_);
+  SettingsDialog form(ctx_, &dm_, settingsWindowHooks(), menuTag, window_);
   const int result = runSettings_ ? runSettings_(form) : form.exec();
   return result == QDialog::Accepted;
 }
@@ -126,9 +136,9 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
     if (!changed) return;
     // The other mode keeps its days in files of its own prefix: the one
     // product tab, or the first day, is shown from those.
-    zelk::ZelkState& st = zelk::state();
-    if (layout.labelMode) st.currentTab = 0;
-    grids_->selectTab(st.currentTab);
+    zelk::AppContext& ctx = ctx_;
+    if (layout.labelMode) ctx.currentTab = 0;
+    grids_->selectTab(ctx.currentTab);
     lifecycle_.workspace().ShowDayTab(0);
   };
   h.showReferenceValues = [this] { area_->ShowReferenceValues(); };
@@ -136,9 +146,9 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   // shows its progress in its own bar.
   h.refreshWholeDay = [this] { results_.showWholeDay(0); };
   h.switchWorkMode = [this] { meals_.SwitchWorkMode(); };
-  h.setSaveItemCaption = [this](const QString& caption) {
-    zelk::state().captions.otherModeSaveItem = caption;
-    files_.setOtherModeSaveCaption(caption);
+  h.setSaveItemMode = [this](int saveMode) {
+    ctx_.shown.otherModeSaveItemFor = saveMode;
+    files_.setOtherModeSaveCaption(DayCaptions::otherModeSaveItemFor(saveMode));
   };
   // The switch's look and the marks of the meal's food rows in one step,
   // as a click on the switch does.
@@ -152,7 +162,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   h.focusEntryColumn = [this](const QString&, int) { views_.grids().focusEntryGrid(); };
   h.restoreMeal = [this](const QString& meal) {
     // The label mode shows its one product whole.
-    const QString m = zelk::state().labelMode ? QStringLiteral("全日") : meal;
+    const QString m = ctx_.labelMode ? QStringLiteral("全日") : meal;
     mealArea_->pressMeal(m);
     meals_.selectMeal(m);
   };

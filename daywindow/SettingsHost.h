@@ -23,6 +23,7 @@ namespace results {
 class ResultsArea;
 }
 namespace zelk {
+struct AppContext;
 class MainLifecycle;
 class MainWindowView;
 struct SettingsWindowHooks;
@@ -33,8 +34,9 @@ class SettingsHost : public QObject {
   // Runs the shown settings window to its end and gives its result.
   using Runner = std::function<int(SettingsDialog&)>;
 
-  SettingsHost(DataModule& dm, zelk::MainLifecycle& lifecycle, const zelk::MainWindowView& views,
-               MealsController& meals, ResultsController& results, FileCommands& files, UpdateController* updates,
+  SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+               const zelk::MainWindowView& views, MealsController& meals,
+               ResultsController& results, FileCommands& files, UpdateController* updates,
                QWidget* window, MainToolbar* toolbar, DayGrids* grids, MealArea* mealArea,
                results::ResultsArea* area);
 
@@ -59,6 +61,7 @@ class SettingsHost : public QObject {
  private:
   void openSettingsForWorkspace(int page);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::MainLifecycle& lifecycle_;
   const zelk::MainWindowView& views_;

@@ -1,6 +1,8 @@
 #include "daywindow/UpdateCommands.h"
 
-#include "core/ZelkState.h"
+#include "daywindow/DayCaptions.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
@@ -24,13 +26,23 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-UpdateCommands::UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
-                               FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status,
-                               MealArea* meals, results::ResultsArea* area, QTimer* updateTimer,
+UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm,
+                               const zelk::MainWindowView& views, ResultsController& results,
+                               FileCommands& files, QWidget* window, MainToolbar* toolbar,
+                               MainStatusBar* status, MealArea* meals, results::ResultsArea* area,
+                               QTimer* updateTimer,
                                const std::function<int(OptionPanel&)>& runPanel,
                                const std::function<int(QDialog&)>& runInfo)
-    : dm_(dm), views_(views), results_(results), files_(files), window_(window), meals_(meals), area_(area),
-      runOptionPanel_(runPanel), runInfoWindow_(runInfo) {
+    : ctx_(ctx),
+      dm_(dm),
+      views_(views),
+      results_(results),
+      files_(files),
+      window_(window),
+      meals_(meals),
+      area_(area),
+      runOptionPanel_(runPanel),
+      runInfoWindow_(runInfo) {
   updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
   connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
 
@@ -69,7 +81,7 @@ void UpdateCommands::N21Click() {
 }
 
 void UpdateCommands::N41Click() {
-  info::AboutWindow w(window_);
+  info::AboutWindow w(ctx_.versionText, window_);
   runInfo(w);
 }
 
@@ -93,7 +105,7 @@ void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& 
       meals_->pressMeal(meal);
       views_.meals().selectMeal(meal);
     }
-    zelk::MarkChanged();
+    zelk::MarkChanged(ctx_);
   });
 }
 
@@ -102,11 +114,12 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
   const QString meal = meals_->pressedMeal();
   switch (panel) {
     case 0: {
-      const QString shown = p::WeightBasisShown();
+      const QString shown = p::WeightBasisShown(ctx_);
       WeightBasisPanel w(window_, shown);
       w.apply = [&] {
         PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyWeightBasis(&dm_, w.basis(), w.changed() && w.basis() != shown);
+        const QList<int> days =
+            p::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -114,13 +127,13 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       break;
     }
     case 1: {
-      const int shown = p::DinersShown();
+      const int shown = p::DinersShown(ctx_);
       DinersPanel w(window_, shown);
       w.apply = [&] {
         const int diners = w.spinEdit->value();
         if (diners == shown) return;
         PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyDiners(&dm_, diners, true);
+        const QList<int> days = p::ApplyDiners(ctx_, &dm_, diners, true);
         area_->ShowReferenceValues();
         recomputeAfterPanel(days, meal, &bar);
       };
@@ -130,8 +143,8 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
     case 2: {
       SaveModePanel w(window_, p::SaveModeShown());
       w.apply = [&] {
-        p::ApplySaveMode(&dm_, w.mode());
-        files_.setOtherModeSaveCaption(zelk::state().captions.otherModeSaveItem);
+        p::ApplySaveMode(ctx_, &dm_, w.mode());
+        files_.setOtherModeSaveCaption(DayCaptions::of(ctx_.shown).otherModeSaveItem);
       };
       runPanel(w);
       break;
@@ -140,7 +153,7 @@ void UpdateCommands::StatusBarPro1PanelClick(int panel) {
       const p::AutoUpdateChoice shown = p::AutoUpdateShown();
       AutoUpdatePanel w(window_, shown.on, shown.server);
       w.apply = [&] {
-        p::ApplyAutoUpdate({w.on(), w.server()});
+        p::ApplyAutoUpdate(ctx_, {w.on(), w.server()});
         updates_->setAutoUpdate(w.on());
       };
       runPanel(w);

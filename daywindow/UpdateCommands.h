@@ -24,6 +24,7 @@ namespace results {
 class ResultsArea;
 }
 namespace zelk {
+struct AppContext;
 class MainWindowView;
 class ProgressView;
 }
@@ -32,10 +33,12 @@ class UpdateCommands : public QObject {
  public:
   // The panels and information windows run through runPanel and runInfo
   // (modally when empty); tests script them.
-  UpdateCommands(DataModule& dm, const zelk::MainWindowView& views, ResultsController& results,
-                 FileCommands& files, QWidget* window, MainToolbar* toolbar, MainStatusBar* status, MealArea* meals,
+  UpdateCommands(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+                 ResultsController& results, FileCommands& files, QWidget* window,
+                 MainToolbar* toolbar, MainStatusBar* status, MealArea* meals,
                  results::ResultsArea* area, QTimer* updateTimer,
-                 const std::function<int(OptionPanel&)>& runPanel, const std::function<int(QDialog&)>& runInfo);
+                 const std::function<int(OptionPanel&)>& runPanel,
+                 const std::function<int(QDialog&)>& runInfo);
 
   UpdateController* updates() const { return updates_; }
   // A click on status panel 0..3: the option panel of that setting slides
@@ -57,6 +60,7 @@ class UpdateCommands : public QObject {
   // results refreshed, the remembered meal selected again, the day marked.
   void recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar);
 
+  zelk::AppContext& ctx_;
   DataModule& dm_;
   const zelk::MainWindowView& views_;
   ResultsController& results_;

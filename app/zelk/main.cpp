@@ -25,9 +25,11 @@
 
 namespace {
 
-// The forms that live for the whole run. Declared in creation order, so they
-// are destroyed in reverse and the data module goes last.
+// The run's context and the forms that live for the whole run. Declared in
+// creation order, so they are destroyed in reverse and the data module goes
+// last but for the context every form refers to.
 struct ZelkForms {
+  zelk::AppContext context;
   std::unique_ptr<DataModule> dataModule1;
   std::unique_ptr<DayWindow> zelk30;
   std::unique_ptr<QWidget> formPrint;
@@ -40,9 +42,9 @@ struct ZelkForms {
 void createForms(ZelkForms& forms, const QStringList& arguments) {
   // The program registers its day-file type; windows made by tests do not.
   zelk::SetRegisterDayFileTypeAtStart(true);
-  forms.dataModule1 = std::make_unique<DataModule>();
+  forms.dataModule1 = std::make_unique<DataModule>(forms.context);
 
-  forms.zelk30 = std::make_unique<DayWindow>(*forms.dataModule1, arguments);
+  forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments);
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.

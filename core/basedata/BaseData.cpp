@@ -20,21 +20,6 @@ QString tempFolder() { return winpath::resolve(folders::kTemp); }
 
 }  // namespace
 
-Archive& BackupFile1() {
-  static Archive* archive = [] {
-    auto* a = new Archive;
-    a->setBackupMode(bmAll);
-    a->setCompressionLevel(clFastest);
-    a->setRestoreMode(rmAll);
-    a->setMaxSize(0);
-    a->setSetArchiveFlag(true);
-    a->setRestoreFullPath(false);
-    a->setSaveFileID(true);
-    return a;
-  }();
-  return *archive;
-}
-
 QString ResourcePath(const QString& name, const QString& type) {
   return QStringLiteral(":/%1/%2").arg(type, name);
 }
@@ -43,8 +28,8 @@ namespace {
 
 // Saves the carried resource as `saved` and restores it into `folder`; the
 // member list of the archive in `members`.
-bool extractInto(const QString& resourceName, const QString& resourceType, const QString& saved,
-                 const QString& folder, QStringList* members) {
+bool extractInto(Archive& archive, const QString& resourceName, const QString& resourceType,
+                 const QString& saved, const QString& folder, QStringList* members) {
   QFile resource(ResourcePath(resourceName, resourceType));
   if (!resource.open(QIODevice::ReadOnly)) return false;
   QDir().mkpath(folder);
@@ -58,7 +43,6 @@ bool extractInto(const QString& resourceName, const QString& resourceType, const
     if (!out.commit()) return false;
   }
   QString title;
-  Archive& archive = BackupFile1();
   archive.ReadArchiveInfo(saved, members, title);
   const bool ok = archive.unpack(saved, folder) && archive.ErrorCode() == 0;
   QFile::remove(saved);
@@ -67,27 +51,27 @@ bool extractInto(const QString& resourceName, const QString& resourceType, const
 
 }  // namespace
 
-bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
+bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
                         const QString& archiveFileName, bool skip) {
   if (skip) return true;
   QStringList members;
   const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
-  if (!extractInto(resourceName, resourceType, saved, tempFolder(), &members)) return false;
+  if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members))
+    return false;
   for (const QString& line : members)
     SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
   return true;
 }
 
-bool ExtractCarriedData(const QString& folder) {
+bool ExtractCarriedData(Archive& archive, const QString& folder) {
   QStringList members;
-  return extractInto(kBuiltInResourceName, kBuiltInResourceType,
+  return extractInto(archive, kBuiltInResourceName, kBuiltInResourceType,
                      QDir(folder).filePath(QStringLiteral("carried.tmp")), folder, &members);
 }
 
-bool RestoreArchive(const QString& archivePath, const QString& subfolder) {
+bool RestoreArchive(Archive& archive, const QString& archivePath, const QString& subfolder) {
   const QString target = winpath::resolve(subfolder);
   QDir().mkpath(target);
-  Archive& archive = BackupFile1();
   return archive.unpack(archivePath, target) && archive.ErrorCode() == 0;
 }
 

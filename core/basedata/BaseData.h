@@ -12,10 +12,6 @@ class Table;
 
 namespace zelk {
 
-// The main window's archive component, set up as the main window uses it:
-// member list written, every file restored, by file name only.
-Archive& BackupFile1();
-
 // Resource name and type of the carried food data archive.
 inline const QString kBuiltInResourceName = QStringLiteral("NewDateComp");
 inline const QString kBuiltInResourceType = QStringLiteral("file1");
@@ -23,17 +19,18 @@ inline const QString kBuiltInResourceType = QStringLiteral("file1");
 QString ResourcePath(const QString& name, const QString& type);
 
 // Saves the carried archive as Temp_\ + archiveFileName and restores it into
-// Temp_\. True when the data are in place; with skip set nothing is done.
-bool ExtractBuiltInData(const QString& resourceName, const QString& resourceType,
+// Temp_\ through the archive component given. True when the data are in place; with skip set
+// nothing is done.
+bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
                         const QString& archiveFileName, bool skip);
 
 // Restores the carried archive (the working food table and the built-in
 // tables of an installation) into a folder (native path).
-bool ExtractCarriedData(const QString& folder);
+bool ExtractCarriedData(Archive& archive, const QString& folder);
 
 // Restores an archive into the application folder + subfolder. False on
 // failure; the archive component has reported the error.
-bool RestoreArchive(const QString& archivePath, const QString& subfolder);
+bool RestoreArchive(Archive& archive, const QString& archivePath, const QString& subfolder);
 
 // Opens the reference-intake table in Temp_\ on the row that serves the
 // person. A missing file shows "文件 002_ 丢失" and leaves the table closed.

@@ -1,6 +1,5 @@
 #include "core/calc/DayTotalsTable.h"
 
-#include "core/ZelkState.h"
 #include "core/calc/FoodRowCalc.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -60,8 +59,6 @@ std::vector<DayFoodRow> readDayFoodRows(db::Table& foods) {
 }
 
 DayTotals calcDayTotals(const DayTotalsInput& in) {
-  auto& intake = zelk::state().intakeTotals;
-  intake.fill(0.0);
   const bool hasDishes = in.dishes.isOpen() && !in.dishes.isEmpty();
   DayTotals t;
   if (hasDishes) {
@@ -81,7 +78,6 @@ DayTotals calcDayTotals(const DayTotalsInput& in) {
       t = calcDayTotals(true, rows, in.options, hooks);
     }
   }
-  std::copy(t.totals.begin(), t.totals.end(), intake.begin());
   return t;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Day totals over the day tables: reads the rows of the current view of a
-// day (or summary) food table, sums them and stores the totals in the shared
-// program state (intakeTotals). Engine errors (db::Error) reach the caller.
+// day (or summary) food table and sums them. Engine errors (db::Error)
+// reach the caller.
 #include "core/calc/DayTotals.h"
 
 #include <functional>
@@ -28,7 +28,7 @@ struct DayTotalsInput {
   std::function<int()> countDaysWithData;
 };
 
-// Zeroes and fills zelk::state().intakeTotals and gives the totals, meal
+// Gives the totals, meal
 // energies and weight. On a day tab the two warnings are shown through
 // ui::dialogs(); on the summary tab the totals are divided by the days
 // (summaryDivisor).

@@ -1,6 +1,5 @@
 #include "core/calc/FoodRowCalc.h"
 
-#include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -63,7 +62,8 @@ bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode m
 
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int grams,
                                            const CalcSettings& settings,
-                                           const std::function<void()>& refresh) {
+                                           const std::function<void()>& refresh,
+                                           const zelk::DataModuleFlags* flags) {
   db::Field amountField = day.field(QStringLiteral("用量"));
   if (amountField.isNull()) return RecomputeResult::NoAmount;
   const double amount = amountField.asFloat();
@@ -74,18 +74,19 @@ RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int 
   }
   if (!editing(day)) day.edit();
   const bool ok = calcFoodNutrients(food, day, grams, CalcMode::DayFood, amount, settings);
-  if (zelk::state().flags.bulkRecompute != 1 && refresh) refresh();
+  if ((!flags || flags->bulkRecompute != 1) && refresh) refresh();
   return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
 }
 
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
-                      const CalcSettings& settings, const std::function<void()>& refresh) {
+                      const CalcSettings& settings, const std::function<void()>& refresh,
+                      const zelk::DataModuleFlags* flags) {
   if (unitName.isEmpty()) {
     showMessage(ui::MsgKind::Information, kEmptyWeightUnitMessage);
     return true;
   }
   if (const auto grams = gramsPerUnit(unitName))
-    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh);
+    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, flags);
   return true;
 }
 

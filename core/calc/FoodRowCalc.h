@@ -5,6 +5,7 @@
 // food row from the food its name names. Engine errors (db::Error) reach the
 // caller, which catches them at its event-handler boundary.
 #include "core/calc/FoodCalc.h"
+#include "core/datamodule/DataModuleFlags.h"
 
 #include <QString>
 #include <functional>
@@ -38,15 +39,18 @@ enum class RecomputeResult { NoAmount, Computed, NotInLibrary, BadDiners };
 // Recomputes the current day food row for a weight unit of that many grams:
 // nothing without an amount; a food that left the composition table keeps
 // its values and is reported. After a computed row `refresh` runs unless
-// all rows are being recomputed in one loop (bulk-recompute flag).
+// all rows are being recomputed in one loop (the data module's bulk-recompute
+// flag in `flags`).
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int gramsPerUnit,
                                            const CalcSettings& settings,
-                                           const std::function<void()>& refresh = {});
+                                           const std::function<void()>& refresh = {},
+                                           const zelk::DataModuleFlags* flags = nullptr);
 
 // The same for a weight unit name: an empty name is reported, a name other
 // than g, kg, 两 and 斤 leaves the row as it is. Gives true in every case.
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
-                      const CalcSettings& settings, const std::function<void()>& refresh = {});
+                      const CalcSettings& settings, const std::function<void()>& refresh = {},
+                      const zelk::DataModuleFlags* flags = nullptr);
 
 // Shows the missing-food warning when the name is not in the composition
 // table; gives whether it is there.

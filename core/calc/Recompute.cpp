@@ -1,6 +1,8 @@
 #include "core/calc/Recompute.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "core/calc/DayTotals.h"
 
 namespace calc {
@@ -13,9 +15,9 @@ void call(const F& f, A&&... args) {
 
 }  // namespace
 
-void refreshResults(const ResultsHooks& r, int days, int checkFlag) {
+void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& r, int days, int checkFlag) {
   call(r.clearResultPanels);
-  zelk::FlagGuard busy(zelk::state().flags.refresh);
+  zelk::FlagGuard busy(flags.refresh);
   call(r.setSettingsCaption, r.workspaceIniPath);
   call(r.showResultsPage, days, checkFlag);
   if (r.pagodaTabShown && r.pagodaTabShown())
@@ -24,25 +26,23 @@ void refreshResults(const ResultsHooks& r, int days, int checkFlag) {
     call(r.showReferenceValues);
 }
 
-int showWholeDay(const WholeDayHooks& v, const ResultsHooks& r, int checkFlag) {
+int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const WholeDayHooks& v,
+                 const ResultsHooks& r, int checkFlag) {
   call(v.freezeGrids);
   call(v.pressWholeDayButton);
-  zelk::ZelkState& st = zelk::state();
-  st.captions.mealCaption = kWholeDay;
-  st.notifyCaptions();
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
   call(v.unfilterDayTables);
-  const int days = st.onSummaryTab() ? summaryDivisor(v.summaryWorks, v.countDaysWithData) : 1;
-  refreshResults(r, days, checkFlag);
+  const int days = ctx.onSummaryTab() ? summaryDivisor(v.summaryWorks, v.countDaysWithData) : 1;
+  refreshResults(flags, r, days, checkFlag);
   call(v.thawGrids);
   return days;
 }
 
-void initWorkspaceInis(int saveMode, int currentTab,
+void initWorkspaceInis(zelk::AppContext& ctx, int saveMode, int currentTab,
                        const std::function<void(int tab)>& initWorkspaceIni) {
-  zelk::ZelkState& st = zelk::state();
-  if (saveMode == 0) st.captions.statusPanels[2] = QStringLiteral("保存模式: 当日数据");
-  else if (saveMode == 1) st.captions.statusPanels[2] = QStringLiteral("保存模式: 一周数据");
-  st.notifyCaptions();
+  if (saveMode == 0 || saveMode == 1) ctx.shown.saveMode.show(saveMode);
+  ctx.notifyShown();
   if (!initWorkspaceIni) return;
   if (saveMode != 0) {
     for (int tab = 0; tab <= 6; ++tab) initWorkspaceIni(tab);

@@ -6,6 +6,11 @@
 #include <QString>
 #include <functional>
 
+namespace zelk {
+struct AppContext;
+struct DataModuleFlags;
+}  // namespace zelk
+
 namespace calc {
 
 // The results area of the main window.
@@ -22,7 +27,8 @@ struct ResultsHooks {
 };
 
 // Clears and refills the visible results page with the busy flag raised.
-void refreshResults(const ResultsHooks& results, int days, int checkFlag);
+void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& results, int days,
+                    int checkFlag);
 
 // The day grids and filters around a whole-day refresh.
 struct WholeDayHooks {
@@ -39,11 +45,12 @@ struct WholeDayHooks {
 // Selects the whole day ("全日" in the meal caption), switches the day filters
 // off and refreshes; the summary divides by its usable day count
 // (summaryDivisor). Gives the divisor used.
-int showWholeDay(const WholeDayHooks& view, const ResultsHooks& results, int checkFlag);
+int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const WholeDayHooks& view,
+                 const ResultsHooks& results, int checkFlag);
 
 // Week save mode (saveMode not 0): workspaces 0..6, else the current tab's
 // only; initWorkspaceIni copies one. Also sets status panel 2.
-void initWorkspaceInis(int saveMode, int currentTab,
+void initWorkspaceInis(zelk::AppContext& ctx, int saveMode, int currentTab,
                        const std::function<void(int tab)>& initWorkspaceIni);
 
 }  // namespace calc

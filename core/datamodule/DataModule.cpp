@@ -1,6 +1,7 @@
 #include "core/datamodule/DataModule.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -15,8 +16,6 @@
 #include "platform/os/WinPath.h"
 
 #include <array>
-
-DataModule* DataModule1 = nullptr;
 
 using namespace zelk::dm;
 
@@ -39,7 +38,7 @@ bool emptyValue(const QVariant& v) {
 
 }  // namespace
 
-DataModule::DataModule() {
+DataModule::DataModule(zelk::AppContext& context) : context_(context) {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -69,8 +68,6 @@ DataModule::DataModule() {
   };
   openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
   addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(DBTable_CX); };
-
-  DataModule1 = this;
 }
 
 DataModule::~DataModule() {
@@ -83,22 +80,17 @@ DataModule::~DataModule() {
   DBTable_CyBaseM.afterScroll = nullptr;
   DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
   db::Session::instance().onPassword = previousPasswordHandler_;
-  if (DataModule1 == this) DataModule1 = nullptr;
 }
 
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }
 
 QString DataModule::weightUnit() {
-  return zelk::EnsureWeightUnit(openSettingsFirstPage, writeDefaultSettings);
+  return zelk::EnsureWeightUnit(context_, openSettingsFirstPage, writeDefaultSettings);
 }
 
-db::Table& DataModule::dayDishes() {
-  return zelk::state().onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0;
-}
+db::Table& DataModule::dayDishes() { return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0; }
 
-db::Table& DataModule::dayFoods() {
-  return zelk::state().onSummaryTab() ? DBTable_CY7 : DBTable_CY0;
-}
+db::Table& DataModule::dayFoods() { return context_.onSummaryTab() ? DBTable_CY7 : DBTable_CY0; }
 
 void DataModule::freezeDayGrids() {
   dayDishes().disableControls();
@@ -128,7 +120,7 @@ void DataModule::guarded(db::Table& table, F&& body) {
 bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
   ini::IniDocument workspace;
   ini::IniDocument options;
-  workspace.load(zelk::WorkspaceIniPath());
+  workspace.load(zelk::WorkspaceIniPath(context_));
   options.load(zelk::OptionsIniPath());
   const calc::IniLookup fromWorkspace = [&workspace](const QString& s, const QString& k) {
     return workspace.value(s, k);
@@ -137,11 +129,11 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
     return options.value(s, k);
   };
   const calc::CalcSettings settings = calc::readCalcSettings(fromWorkspace, fromOptions);
-  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults);
+  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults, &flags);
 }
 
 bool DataModule::defaultOpenWorkspace(int tab) {
-  const QString name = zelk::state().prefixOfTab(tab) + QString::number(tab);
+  const QString name = context_.prefixOfTab(tab) + QString::number(tab);
   const QString folder = QStringLiteral("Working\\");
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
   db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
@@ -161,39 +153,38 @@ void DataModule::DBISAMSession1Password(db::Session& session) {
 }
 
 void DataModule::FloatField_YL0Change(db::Field) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.bulkWrite == 1) return;
+  zelk::AppContext& ctx = context_;
+  if (flags.bulkWrite == 1) return;
   guarded(DBTable_CY0, [&] {
     const int row = DBTable_CY0.recNo();
     const QString name = DBTable_CY0.field(1).asString();
-    if (!name.isEmpty() && st.flags.resultsSwitch == 0 && !st.onSummaryTab() &&
+    if (!name.isEmpty() && flags.resultsSwitch == 0 && !ctx.onSummaryTab() &&
         !DBTable_CY0.isEmpty()) {
       zelk::ResetQueryList(*this);
       recomputeFoodRow(DBTable_MCY0.recNo());
-      zelk::MarkChanged();
+      zelk::MarkChanged(context_);
       // The Enter key that committed the amount must not start a lookup.
-      st.flags.ignoreNextGridKey = 1;
-      st.flags.amountProcessed = 1;
+      flags.ignoreNextGridKey = 1;
     }
     if (name.isEmpty()) {
       QString title = view().foodNameColumnTitle();
       if (title.isEmpty())
-        title = st.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
+        title = ctx.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
       inform(title + QStringLiteral("不能空缺！"));
       return;
     }
-    if (DBTable_MCY0.isOpen() && st.dishRecNo >= 1) DBTable_MCY0.setRecNo(st.dishRecNo);
+    if (DBTable_MCY0.isOpen() && ctx.dishRecNo >= 1) DBTable_MCY0.setRecNo(ctx.dishRecNo);
     if (row >= 1) DBTable_CY0.setRecNo(row);
     moveEntryOn(row);
   });
 }
 
 void DataModule::DBTable_MCY0AfterScroll() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = context_;
   guarded(DBTable_MCY0, [&] {
-    if (st.flags.categoryFill == 0) view().showOptionsPage();
-    if (st.recipeMode() && st.flags.refresh == 0) {
-      st.dishRecNo = DBTable_MCY0.recNo();
+    if (flags.categoryFill == 0) view().showOptionsPage();
+    if (ctx.recipeMode() && flags.refresh == 0) {
+      ctx.dishRecNo = DBTable_MCY0.recNo();
       DBTable_CY0.applyFilter(linkFilter(text(DBTable_MCY0, kLink)));
       view().restoreDishGridOptions();
     }
@@ -201,9 +192,9 @@ void DataModule::DBTable_MCY0AfterScroll() {
 }
 
 void DataModule::DBTable_MCY7AfterScroll() {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = context_;
   guarded(DBTable_MCY7, [&] {
-    if (!view().optionsPageShown() || !st.recipeMode() || st.flags.summaryBuild != 0) return;
+    if (!view().optionsPageShown() || !ctx.recipeMode() || flags.summaryBuild != 0) return;
     const QString link = text(DBTable_MCY7, kLink);
     DBTable_CY7.applyFilter(link.isEmpty() ? db::Filter::nothing() : linkFilter(link));
   });
@@ -228,8 +219,8 @@ void DataModule::dropNamelessNewDish() {
 }
 
 void DataModule::DBTable_MCY0NameChange(db::Field) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.resultsSwitch == 1) return;
+  zelk::AppContext& ctx = context_;
+  if (flags.resultsSwitch == 1) return;
   guarded(DBTable_MCY0, [&] {
     db::Table& dishes = DBTable_MCY0;
     db::Table& foods = DBTable_CY0;
@@ -242,9 +233,9 @@ void DataModule::DBTable_MCY0NameChange(db::Field) {
     const int savedDish = dishes.state() == db::State::Insert ? -1 : dishes.recNo();
     const int savedFood = foods.state() == db::State::Insert ? -1 : foods.recNo();
     view().canEnterFood();
-    if (st.onSummaryTab()) return;
+    if (ctx.onSummaryTab()) return;
 
-    const QString currentMeal = st.captions.mealCaption;
+    const QString currentMeal = ctx.meal;
     QString oldLink = text(dishes, kLink);
     if (oldLink.isEmpty()) oldLink = currentMeal + newName;
     QString meal = text(dishes, kMeal);
@@ -262,17 +253,16 @@ void DataModule::DBTable_MCY0NameChange(db::Field) {
     if (dishes.isOpen() && !dishes.isEmpty())
       dishes.setRecNo(savedDish < 1 ? dishes.recordCount() : savedDish);
     if (foods.isOpen() && savedFood >= 1) foods.setRecNo(savedFood);
-    zelk::MarkChanged();
+    zelk::MarkChanged(context_);
   });
 }
 
 void DataModule::DBTable_CyBaseMAfterScroll() {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.dishRewrite == 1) return;
+  if (flags.dishRewrite == 1) return;
   guarded(DBTable_CyBaseM, [&] {
     const QString link = text(DBTable_CyBaseM, kLink);
     DBTable_CyBaseS.applyFilter(linkFilter(link));
-    if (st.flags.textRewrite != 0) return;
+    if (flags.textRewrite != 0) return;
     DBTable_CyBaseT.applyFilter(linkFilter(link));
     if (!link.isEmpty() && DBTable_CyBaseT.isOpen() && DBTable_CyBaseT.isEmpty()) {
       DBTable_CyBaseT.append();
@@ -285,11 +275,11 @@ void DataModule::DBTable_CyBaseMAfterScroll() {
 }
 
 void DataModule::DBTable_CyBaseMNameChange(db::Field) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.flags.libraryLoading == 1) return;
+  zelk::AppContext& ctx = context_;
+  if (flags.libraryLoading == 1) return;
   guarded(DBTable_CyBaseM, [&] {
-    zelk::FlagGuard rewriting(st.flags.dishRewrite);
-    zelk::FlagGuard texts(st.flags.textRewrite);
+    zelk::FlagGuard rewriting(flags.dishRewrite);
+    zelk::FlagGuard texts(flags.textRewrite);
     db::Table& master = DBTable_CyBaseM;
     const QString name = text(master, kName);
     const QString ownLink = text(master, kLink);
@@ -304,9 +294,9 @@ void DataModule::DBTable_CyBaseMNameChange(db::Field) {
       return;
     }
     const QString category = text(master, kCategory);
-    if (!category.isEmpty()) st.dishCategory = category.toInt();
-    RelinkDishRows(master, DBTable_CyBaseS, st.dishCategory);
-    const QString categoryText = QString::number(st.dishCategory);
+    if (!category.isEmpty()) ctx.dishCategory = category.toInt();
+    RelinkDishRows(master, DBTable_CyBaseS, ctx.dishCategory);
+    const QString categoryText = QString::number(ctx.dishCategory);
     const QString newLink = categoryText + name;
     if (!editing(master)) master.edit();
     master.setValue(kLink, newLink);
@@ -314,14 +304,13 @@ void DataModule::DBTable_CyBaseMNameChange(db::Field) {
     if (isNew) master.setValue(kMargin, 45);
     DBTable_CyBaseS.applyFilter(linkFilter(newLink));
     DBTable_CyBaseT.applyFilter(linkFilter(newLink));
-    st.dishLibraryState = 0;
   });
 }
 
 // ---- routines -----------------------------------------------------------------
 
 void DataModule::addCandidate(int mode) {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = context_;
   db::Table& cx = DBTable_CX;
   if (mode == 1) {
     db::Table& ingredients = DBTable_CyBaseS;
@@ -330,7 +319,7 @@ void DataModule::addCandidate(int mode) {
     ingredients.setValue(kCode, cx.value(kCode));
     ingredients.setValue(kIngredientName, cx.value(kName));
     ingredients.setValue(kCategory3, cx.value(kCategory3));
-    ingredients.setValue(kCategory, QString::number(st.dishCategory));
+    ingredients.setValue(kCategory, QString::number(ctx.dishCategory));
     ingredients.setValue(kLink, DBTable_CyBaseM.value(kLink));
     ingredients.post();
     RecalcDishTotals();
@@ -343,13 +332,13 @@ void DataModule::addCandidate(int mode) {
   {
     // Raised before the pseudo-dish is made, so that its scroll does not
     // refilter the foods and post the pending food row half filled.
-    zelk::FlagGuard refreshing(st.flags.refresh);
+    zelk::FlagGuard refreshing(flags.refresh);
     bool newDish = false;
     {
       // The pseudo-dish raises the results-switch flag; it is down again
       // before the food row is written, whatever happens.
-      zelk::FlagGuard results(st.flags.resultsSwitch);
-      if (!st.recipeMode() || dishes.isEmpty()) newDish = zelk::AddMealRecipeRow(*this);
+      zelk::FlagGuard results(flags.resultsSwitch);
+      if (!ctx.recipeMode() || dishes.isEmpty()) newDish = zelk::AddMealRecipeRow(*this);
     }
     if (!editing(foods)) foods.edit();
     foods.setValue(kCode, cx.value(kCode));
@@ -358,12 +347,12 @@ void DataModule::addCandidate(int mode) {
     if (text(foods, kMeal).isEmpty()) foods.setValue(kMeal, dishes.value(kMeal));
     if (text(foods, kLink).isEmpty()) foods.setValue(kLink, dishes.value(kLink));
     foods.post();
-    if (newDish && st.recipeMode()) {
+    if (newDish && ctx.recipeMode()) {
       // The foods were filtered on the link of no dish, so the row just
       // written left the view. They follow the new dish now, as its scroll
       // would have made them, and the row is current for its amount: it is
       // the dish's only one, and the last row of the table.
-      st.dishRecNo = dishes.recNo();
+      ctx.dishRecNo = dishes.recNo();
       foods.applyFilter(linkFilter(text(dishes, kLink)));
       if (!foods.isEmpty()) foods.last();
     }
@@ -371,7 +360,7 @@ void DataModule::addCandidate(int mode) {
       if (!recalcFoodRow || !recalcFoodRow(foods, unit)) foods.last();
     }
     if (addCandidateToQuickLists) addCandidateToQuickLists();
-    zelk::MarkChanged();
+    zelk::MarkChanged(context_);
   }
   view().pressAllFoodsButton();
 }
@@ -381,13 +370,13 @@ void DataModule::recomputeFoodRow(int dishRow) {
   const QString unit = weightUnit();
   if (recalcFoodRow) recalcFoodRow(DBTable_CY0, unit);
   zelk::RefilterDayTables(*this, 0, 0);
-  if (zelk::state().recipeMode() && dishRow >= 1 && DBTable_MCY0.isOpen())
+  if (context_.recipeMode() && dishRow >= 1 && DBTable_MCY0.isOpen())
     DBTable_MCY0.setRecNo(dishRow);
 }
 
 void DataModule::moveEntryOn(int foodRow) {
-  zelk::ZelkState& st = zelk::state();
-  if (st.onSummaryTab()) return;
+  zelk::AppContext& ctx = context_;
+  if (ctx.onSummaryTab()) return;
   db::Table& foods = DBTable_CY0;
   if (foodRow < foods.recordCount()) {
     foods.setRecNo(foodRow + 1);
@@ -399,7 +388,6 @@ void DataModule::moveEntryOn(int foodRow) {
     view().focusFoodGrid();
     view().openNameInputMethod();
   }
-  st.flags.entryMovedOn = 1;
 }
 
 void DataModule::RecalcDishTotals() {
@@ -454,7 +442,7 @@ bool DataModule::FindDishCategory(const QString& dishName, int& category,
 bool DataModule::RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory) {
   const QString name = text(master, kName);
   QString oldLink = text(master, kLink);
-  if (oldLink.isEmpty()) oldLink = QString::number(zelk::state().dishCategory) + name;
+  if (oldLink.isEmpty()) oldLink = QString::number(context_.dishCategory) + name;
   const QString categoryText = QString::number(newCategory);
   const QString newLink = categoryText + name;
   // All rows of the dish, whatever the ingredient view was last filtered on

@@ -10,6 +10,8 @@
 // Table events never let an engine error (db::Error) through: the edit is
 // cancelled and the engine's message shown. The public routines let engine
 // errors reach their caller, with flags and frozen grids restored.
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "platform/table/Table.h"
@@ -17,11 +19,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class DataModule : public QObject {
  public:
-  DataModule();
+  explicit DataModule(zelk::AppContext& context);
   ~DataModule() override;
   DataModule(const DataModule&) = delete;
   DataModule& operator=(const DataModule&) = delete;
@@ -78,6 +81,15 @@ class DataModule : public QObject {
   zelk::QuestionDialog UserDlg_UpData;
 
   // ---- state ----------------------------------------------------------------
+  // The run this module serves.
+  zelk::AppContext& context() const { return context_; }
+  // Busy flags its table events read; see DataModuleFlags.
+  zelk::DataModuleFlags flags;
+  // The typed lookups' name lists: every food of the working composition
+  // table and every dish of the library, loaded by LoadFoodNames and
+  // LoadDishNames.
+  QStringList foodNames;
+  QStringList dishNames;
   // New name of a day dish while it is being renamed.
   QString pendingDishRename;
   void clearPendingDishRename() { pendingDishRename.clear(); }
@@ -156,9 +168,7 @@ class DataModule : public QObject {
   template <typename F>
   void guarded(db::Table& table, F&& body);
 
+  zelk::AppContext& context_;
   zelk::DayGridView* view_ = nullptr;
   std::function<void(db::Session&)> previousPasswordHandler_;
 };
-
-// The program's data module (the last one created while it lives).
-extern DataModule* DataModule1;

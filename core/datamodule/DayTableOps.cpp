@@ -1,6 +1,7 @@
 #include "core/datamodule/DayTableOps.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DayGridView.h"
@@ -100,21 +101,21 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
 }
 
 void FilterFoodRows(DataModule& dm) {
-  const ZelkState& st = state();
-  if (st.recipeMode()) {
+  const AppContext& ctx = dm.context();
+  if (ctx.recipeMode()) {
     dm.DBTable_CY0.applyFilter(linkFilter(text(dm.DBTable_MCY0, kLink)));
-  } else if (st.captions.mealCaption == kWholeDay) {
+  } else if (ctx.meal == kWholeDay) {
     dm.DBTable_CY0.applyFilter(db::Filter::all());
   } else {
-    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, st.captions.mealCaption));
+    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, ctx.meal));
   }
 }
 
 void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
-  const ZelkState& st = state();
-  const QString meal = st.captions.mealCaption;
+  const AppContext& ctx = dm.context();
+  const QString meal = ctx.meal;
   const db::Filter byMeal = db::Filter::equals(kMeal, meal);
-  if (st.onSummaryTab()) {
+  if (ctx.onSummaryTab()) {
     if (meal != kWholeDay) {
       dm.DBTable_MCY7.applyFilter(byMeal);
       moveTo(dm.DBTable_MCY7, dishRow);
@@ -129,9 +130,9 @@ void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
   if (meal != kWholeDay) {
     dishes.applyFilter(byMeal);
     moveTo(dishes, dishRow);
-    foods.applyFilter(st.recipeMode() ? linkFilter(text(dishes, kLink)) : byMeal);
+    foods.applyFilter(ctx.recipeMode() ? linkFilter(text(dishes, kLink)) : byMeal);
     moveTo(foods, foodRow);
-  } else if (!st.recipeMode()) {
+  } else if (!ctx.recipeMode()) {
     UnfilterDayTables(dm);
     // No dish row carries the whole-day caption: the dish view is empty.
     dishes.applyFilter(byMeal);
@@ -145,7 +146,7 @@ void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
 }
 
 void UnfilterDayTables(DataModule& dm) {
-  BusyFlags& f = state().flags;
+  DataModuleFlags& f = dm.flags;
   FlagGuard refresh(f.refresh);
   FlagGuard results(f.resultsSwitch);
   FlagGuard bulk(f.bulkWrite);
@@ -158,13 +159,13 @@ void FilterFoodsByMeal(DataModule& dm, const QString& meal) {
 }
 
 bool AddMealRecipeRow(DataModule& dm) {
-  ZelkState& st = state();
+  AppContext& ctx = dm.context();
   db::Table& dishes = dm.DBTable_MCY0;
   if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return false;
-  const QString meal = st.captions.mealCaption;
+  const QString meal = ctx.meal;
   QString name = meal + QStringLiteral("食谱");
-  st.flags.resultsSwitch = 1;
-  if (!st.recipeMode()) {
+  dm.flags.resultsSwitch = 1;
+  if (!ctx.recipeMode()) {
     name += QStringLiteral("**");
     int count = 0;
     if (!dishes.isEmpty() && CountDishesNamed(dm, name, count)) return false;
@@ -191,14 +192,14 @@ bool CountDishesNamed(DataModule& dm, const QString& name, int& counter) {
 
 bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
                           ProgressView* progress, double factor) {
-  ZelkState& st = state();
-  BusyFlags& f = st.flags;
+  AppContext& ctx = dm.context();
+  DataModuleFlags& f = dm.flags;
   db::Table& library = dm.DBTable_CyBaseM;
   db::Table& ingredients = dm.DBTable_CyBaseS;
   db::Table& dishes = dm.DBTable_MCY0;
   db::Table& foods = dm.DBTable_CY0;
   const bool appendMode = mode == QStringLiteral("2");
-  const QString meal = st.captions.mealCaption;
+  const QString meal = ctx.meal;
 
   BarScope bar(progress);
   PairFreeze freeze(dishes, foods);
@@ -247,8 +248,8 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
       dishes.setFiltered(false);
       foods.setFiltered(false);
     }
-    st.captions.linkCaption = meal + dishName;
-    st.notifyCaptions();
+    ctx.dishLink = meal + dishName;
+    ctx.notifyShown();
     if (foods.isOpen() && !foods.isEmpty()) foods.last();
     if (appendMode && !text(dishes, kDishName).isEmpty()) dishes.append();
     else if (!editing(dishes)) dishes.edit();
@@ -280,12 +281,12 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
     foods.applyFilter(linkFilter(text(dishes, kLink)));
     if (!dishes.isEmpty()) dishes.last();
   }
-  MarkChanged();
+  MarkChanged(dm.context());
   return true;
 }
 
 void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
-  const ZelkState& st = state();
+  const AppContext& ctx = dm.context();
   db::Table& ingredient = dm.DBTable_CyBaseS;
   db::Table& foods = dm.DBTable_CY0;
   if (!ingredient.isOpen() || ingredient.isEmpty() || text(ingredient, kLink) != link) return;
@@ -303,9 +304,9 @@ void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   db::Field amount = ingredient.field(kAmount);
   if (amount.isNull()) foods.field(kAmount).clear();
   else foods.field(kAmount).setFloat(RoundDecimals(10, factor * amount.asFloat()));
-  foods.setValue(kLink, st.captions.linkCaption);
+  foods.setValue(kLink, ctx.dishLink);
   foods.setValue(kCategory, text(ingredient, kCategory3));
-  foods.setValue(kMeal, st.captions.mealCaption);
+  foods.setValue(kMeal, ctx.meal);
 }
 
 void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
@@ -314,7 +315,7 @@ void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
   if (!foods.isOpen()) return;
   TableFreeze freeze(foods);
   BarScope bar(progress);
-  int& moreRowsFollow = state().flags.bulkRecompute;
+  int& moreRowsFollow = dm.flags.bulkRecompute;
   FilterRestore filter(foods);
   foods.setFiltered(false);
   const int count = foods.recordCount();
@@ -335,17 +336,17 @@ void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
 void RecalcWorkspaceFoods(DataModule& dm, ProgressView* progress) {
   const QString unit = dm.weightUnit();
   BarScope bar(progress);
-  FlagGuard moreRowsFollow(state().flags.bulkRecompute);
+  FlagGuard moreRowsFollow(dm.flags.bulkRecompute);
   PairFreeze freeze(dm.dayDishes(), dm.dayFoods());
-  if (!state().onSummaryTab()) UnfilterDayTables(dm);
+  if (!dm.context().onSummaryTab()) UnfilterDayTables(dm);
   db::Table& foods = dm.dayFoods();
   bar.start(foods.isOpen() ? foods.recordCount() : 0);
   recomputeAll(dm, foods, unit, bar);
 }
 
 void DropEmptyWorkspaceInis(DataModule& dm) {
-  const ZelkState& st = state();
-  const QString prefix = st.dayPrefix();
+  const AppContext& ctx = dm.context();
+  const QString prefix = ctx.dayPrefix();
   for (int n = 0; n <= 6; ++n) {
     const QString base = folders::kWorking + prefix + QString::number(n);
     if (!winpath::exists(base + QStringLiteral("_s.dat"))) continue;
@@ -356,15 +357,15 @@ void DropEmptyWorkspaceInis(DataModule& dm) {
     if (dm.DBTable_CY0.isOpen() && dm.DBTable_CY0.isEmpty())
       QFile::remove(winpath::resolve(base + QStringLiteral(".ini")));
   }
-  if (dm.openWorkspace) dm.openWorkspace(st.currentTab);
+  if (dm.openWorkspace) dm.openWorkspace(ctx.currentTab);
 }
 
 void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes,
                           db::Table& foods) {
-  ZelkState& st = state();
-  st.workMode = RecipeMode;
-  st.captions.mealCaption = meal;
-  st.notifyCaptions();
+  AppContext& ctx = dm.context();
+  ctx.workMode = RecipeMode;
+  ctx.meal = meal;
+  ctx.notifyShown();
   // Older files call the midday extra meal "加餐".
   dm.view().pressMealButton(meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal);
   RefilterDayTables(dm, 0, 0);

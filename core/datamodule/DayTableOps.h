@@ -3,8 +3,8 @@
 // the meal and dish filters of the day, the meal's pseudo-dish, entering a
 // library dish into a meal with scaling, recomputing all food rows, copying
 // a meal into the scratch tables, and the small list tables. The current
-// meal is zelk::state().captions.mealCaption ("全日" for the whole day), the
-// work mode zelk::state().workMode.
+// meal is the context's meal ("全日" for the whole day), the
+// work mode the context's workMode.
 //
 // Engine errors (db::Error) reach the caller unless a routine says it
 // swallows them; busy flags, frozen grids and progress bars are restored on

@@ -1,6 +1,7 @@
 #include "core/dayfiles/DayFiles.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
@@ -37,7 +38,7 @@ using folders::kTemp;
 using inikeys::kZElkOption;
 const QString kSaveFailed = QStringLiteral("保存失败 Error: 0022");
 
-QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
+QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
 QString native(const QString& relative) { return winpath::resolve(relative); }
 QString in(const QString& folder, const QString& file) {
   return winpath::findCaseInsensitive(QDir(folder).filePath(file));
@@ -61,7 +62,7 @@ bool sameFile(const QString& a, const QString& b) {
 // quiet (the callers report with their own texts).
 class ArchiveRun {
  public:
-  explicit ArchiveRun(qint64 maxSize = 0) : a_(BackupFile1()) {
+  explicit ArchiveRun(Archive& archive, qint64 maxSize = 0) : a_(archive) {
     atomic_ = a_.AtomicSave();
     maxSize_ = a_.MaxSize();
     onError_ = a_.OnError;
@@ -87,8 +88,8 @@ enum class FileKind { None, Day, Week };
 
 // Classified on the members' base names in list order, so a folder that
 // happens to carry such a name in its path does not count.
-FileKind classify(const QStringList& members) {
-  const QString p = state().dayPrefix().toLower() + QStringLiteral(".ini");
+FileKind classify(const AppContext& ctx, const QStringList& members) {
+  const QString p = ctx.dayPrefix().toLower() + QStringLiteral(".ini");
   static const QRegularExpression week(QStringLiteral("^zelk[0-6]\\.ini$"));
   for (const QString& line : members) {
     const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
@@ -112,20 +113,22 @@ const QString kDamagedFile = QStringLiteral("此文件已损坏,不能打开.（
 // The base names a file of that kind may hold: the members written for a
 // day (P = the mode's prefix) or for each day of a week, and the single
 // table of the oldest day files (refused later with its own message).
-QRegularExpression expectedMembers(FileKind kind) {
+QRegularExpression expectedMembers(const AppContext& ctx, FileKind kind) {
   const QString parts = QStringLiteral("(_m\\.(dat|idx|blb)|_s\\.(dat|idx)|\\.(ini|dat|idx))$");
   if (kind == FileKind::Week) return QRegularExpression(QStringLiteral("^zelk[0-7]") + parts);
-  return QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(state().dayPrefix().toLower()) + parts);
+  return QRegularExpression(QLatin1Char('^') +
+                            QRegularExpression::escape(ctx.dayPrefix().toLower()) + parts);
 }
 
 // The members a file's list names, by lower-case base name, with their
 // sizes; empty when the list does not fit its kind (an unknown or repeated
 // member, a size beyond the bounds, a count other than the header's).
-QHash<QString, qint64> listedMembers(FileKind kind, const QStringList& lines, int headerCount) {
+QHash<QString, qint64> listedMembers(const AppContext& ctx, FileKind kind, const QStringList& lines,
+                                     int headerCount) {
   QHash<QString, qint64> out;
   qint64 total = 0;
   if (lines.size() != headerCount) return {};
-  const QRegularExpression expected = expectedMembers(kind);
+  const QRegularExpression expected = expectedMembers(ctx, kind);
   for (const QString& line : lines) {
     const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
     bool ok = false;
@@ -155,12 +158,12 @@ const QString kOldVersion = QStringLiteral(
 
 }  // namespace
 
-QString DayFileExtension() {
-  return state().labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk");
+QString DayFileExtension(bool labelMode) {
+  return labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk");
 }
 
-QString DayFileFilter() {
-  return state().labelMode ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Zlk)");
+QString DayFileFilter(bool labelMode) {
+  return labelMode ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Zlk)");
 }
 
 QString DayFileFolder() {
@@ -169,16 +172,17 @@ QString DayFileFolder() {
   return native(folders::kUserFile);
 }
 
-QString RememberedFile(const QString& entry) {
+QString RememberedFile(bool labelMode, const QString& entry) {
   // Captions ("3日汇总结果", the base caption) are no paths.
   if (entry.isEmpty() || !QFileInfo(entry).isAbsolute()) return QString();
-  return withoutExtension(entry) + DayFileExtension();
+  return withoutExtension(entry) + DayFileExtension(labelMode);
 }
 
-QString DefaultDayFileName() {
+QString DefaultDayFileName(bool labelMode) {
   const QDate d = QDate::currentDate();
-  return native(QStringLiteral("UserFile\\")) + QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
-         DayFileExtension();
+  return native(QStringLiteral("UserFile\\")) +
+         QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
+         DayFileExtension(labelMode);
 }
 
 namespace {
@@ -188,47 +192,55 @@ bool registerAtStart = false;
 void SetRegisterDayFileTypeAtStart(bool on) { registerAtStart = on; }
 bool RegisterDayFileTypeAtStart() { return registerAtStart; }
 
-bool RegisterDayFileType() {
+bool RegisterDayFileType(const AppContext& ctx) {
   using reg::Root;
-  const ZelkState& st = state();
   const QString type = QStringLiteral("Software\\ZELKOR");
   bool ok = true;
-  if (reg::readString(Root::ClassesRoot, DayFileExtension(), QString()) != type)
-    ok = RegisterFileAssociation(DayFileExtension(), type, QStringLiteral("Zelkor"), 0,
+  if (reg::readString(Root::ClassesRoot, DayFileExtension(ctx.labelMode), QString()) != type)
+    ok = RegisterFileAssociation(DayFileExtension(ctx.labelMode), type, QStringLiteral("Zelkor"), 0,
                                  MainLifecycle::ProgramFile());
   const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
   ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version name"), QStringLiteral("Zelkor")) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"), st.baseCaption) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"), st.versionText) && ok;
-  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"), st.versionNumber) && ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"),
+                        ctx.baseCaption) &&
+       ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Serial"),
+                        ctx.versionText) &&
+       ok;
+  ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version ID"),
+                        ctx.versionNumber) &&
+       ok;
   ok = reg::writeString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"),
                         QStringLiteral("Path"), winpath::appDir()) && ok;
   return ok;
 }
 
-DayFiles::DayFiles(DataModule& dm, Workspace& ws, MainWindowView& view)
-    : dm_(dm), ws_(ws), view_(view), summary_(dm, ws, view) {}
+DayFiles::DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowView& view)
+    : ctx_(ctx), dm_(dm), ws_(ws), view_(view), summary_(ctx, dm, ws, view) {}
 
 void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
   hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
-  if (RegisterDayFileTypeAtStart()) hooks.registerDayFileType = [] { RegisterDayFileType(); };
+  if (RegisterDayFileTypeAtStart())
+    hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
 }
 
 // ---- saving ------------------------------------------------------------------
 
 QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
   const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
-  QString file = ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(), name);
-  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension();
+  QString file =
+      ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
+  if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+    file += DayFileExtension(ctx_.labelMode);
   return file;
 }
 
 SaveResult DayFiles::SaveDay(int n, bool atClose) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   const bool ask = n == 7 || FlagSet(ReadDialogFlag(n));
-  const QString remembered = RememberedFile(st.dayFilePaths[size_t(n)]);
+  const QString remembered = RememberedFile(ctx_.labelMode, ctx.dayFilePaths[size_t(n)]);
   try {
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
@@ -237,7 +249,7 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
   }
   // A path taken over from a week file names the week: one day never
   // replaces it without the user choosing the name.
-  const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, st.weekFilePath);
+  const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, ctx.weekFilePath);
   QString file;
   if (!ask && !weekFile && fileExists(remembered))
     file = remembered;
@@ -250,8 +262,8 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
 }
 
 bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atClose, int n) {
-  ZelkState& st = state();
-  const QString P = st.prefixOfTab(n);
+  AppContext& ctx = ctx_;
+  const QString P = ctx.prefixOfTab(n);
   const bool dayFile = kind == kKindDay;
   const QString temp = native(kTemp);
   bool ok = false;
@@ -261,15 +273,15 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       DataModule& dm;
       ~Thaw() { dm.thawDayGrids(); }
     } thaw{dm_};
-    FlagGuard g1(st.flags.refresh), g2(st.flags.resultsSwitch), g3(st.flags.bulkWrite);
+    FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.resultsSwitch), g3(dm_.flags.bulkWrite);
     QDir().mkpath(temp);
     DayRows sorted;
     try {
       UnfilterDayTables(dm_);
-      sorted = SortDayByMeal(
-          ReadDayFiles(native(kWorking), tabName(n) + QStringLiteral("_M.dat"),
-                       tabName(n) + QStringLiteral("_s.dat")),
-          kind, st.labelMode);
+      sorted =
+          SortDayByMeal(ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+                                     tabName(ctx_, n) + QStringLiteral("_s.dat")),
+                        kind, ctx.labelMode);
       ws_.CloseDayTables();
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
@@ -280,16 +292,17 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       return false;
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
-    const QString ini = native(kWorking + tabName(n) + QStringLiteral(".ini"));
+    const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (fileExists(ini)) CopyFileByStream(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
 
     QString file = fileIn;
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) file += DayFileExtension();
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+      file += DayFileExtension(ctx_.labelMode);
     if (dayFile) {
       // The day is kept in meal order, as the file holds it.
       try {
-        WriteDayFiles(native(kWorking), tabName(n) + QStringLiteral("_M.dat"),
-                      tabName(n) + QStringLiteral("_s.dat"), sorted, false);
+        WriteDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false);
       } catch (const db::Error& e) {
         ui::error(e.text());
       }
@@ -303,10 +316,10 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
         QFile::remove(in(temp, P + f));
     }
     if (ok && dayFile && !atClose) {
-      OpenDataFile(file.isEmpty() ? DefaultDayFileName() : file, kOpenReplace, true);
+      OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file, kOpenReplace, true);
       view_.results().showWholeDay(1);
-      if (st.onSummaryTab()) {
-        st.workMode = IngredientListMode;
+      if (ctx.onSummaryTab()) {
+        ctx.workMode = IngredientListMode;
         UnfilterDayTables(dm_);
       }
     }
@@ -319,14 +332,14 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
 }
 
 bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   QStringList members;
   static const QStringList kParts{QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                   QStringLiteral("_M.BLB"), QStringLiteral("_s.Dat"),
                                   QStringLiteral("_s.Idx"), QStringLiteral(".ini")};
   if (kind == kKindWeek) {
     for (int n = 0; n <= 7; ++n) {
-      const QString name = tabName(n);
+      const QString name = tabName(ctx_, n);
       if (!winpath::exists(kWorking + name + QStringLiteral(".ini")) &&
           !winpath::exists(kWorking + name + QStringLiteral("_M.Dat")))
         continue;
@@ -335,9 +348,10 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
     }
     ws_.CloseDayTables();
   } else {
-    const QString P = st.dayPrefix();
+    const QString P = ctx.dayPrefix();
     const QString ini = native(kTemp + P + QStringLiteral(".ini"));
-    if (fileExists(ini)) ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(st.currentTab));
+    if (fileExists(ini))
+      ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
     for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                 QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
                                 QStringLiteral("_S.Idx"), QStringLiteral(".ini")})
@@ -349,42 +363,43 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
 
   QString file = fileIn;
   if (file.isEmpty()) {
-    file = DefaultDayFileName();
+    file = DefaultDayFileName(ctx_.labelMode);
     QDir().mkpath(QFileInfo(file).path());
   }
   const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
   bool ok;
   {
-    ArchiveRun run(floppy ? 1430000 : 0);
+    ArchiveRun run(ctx_.backupFile1, floppy ? 1430000 : 0);
     ok = run->pack(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
   }
-  if (kind == kKindWeek) ws_.DayHasData(st.currentTab);
+  if (kind == kKindWeek) ws_.DayHasData(ctx.currentTab);
   if (!ok) ui::error(kSaveFailed);
   view_.entryWindows().closeEntryWindows();
   return ok;
 }
 
 SaveResult DayFiles::SaveWeek() {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   try {
     UnfilterDayTables(dm_);
   } catch (const db::Error&) {
   }
   view_.meals().pressWholeDayButton();
-  st.captions.mealCaption = kWholeDay;
-  st.notifyCaptions();
-  if (!FlagSet(ReadDialogFlag(10)) && !st.weekFilePath.isEmpty()) {
-    if (!WriteArchive(kKindWeek, st.weekFilePath)) return SaveResult::Failed;
-    weekFile_ = st.weekFilePath;
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
+  if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
+    if (!WriteArchive(kKindWeek, ctx.weekFilePath)) return SaveResult::Failed;
+    weekFile_ = ctx.weekFilePath;
     WriteSaveAlter(QStringLiteral("0"), 10);
     return SaveResult::Saved;
   }
-  const QString name = saveDialog(QStringLiteral("保存一周计算数据"), RememberedFile(st.weekFilePath));
+  const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
+                                  RememberedFile(ctx_.labelMode, ctx.weekFilePath));
   if (name.isEmpty()) return SaveResult::Cancelled;
-  st.weekFilePath = name;
+  ctx.weekFilePath = name;
   assignDayPaths(name);
-  st.captions.windowCaption = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + st.baseCaption;
-  st.notifyCaptions();
+  ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
+  ctx.notifyShown();
   WriteFilePath(folderOf(name));
   if (!WriteArchive(kKindWeek, name)) return SaveResult::Failed;
   weekFile_ = name;
@@ -394,12 +409,12 @@ SaveResult DayFiles::SaveWeek() {
 }
 
 void DayFiles::save() {
-  ZelkState& st = state();
-  if (ReadSaveMode() != 0) {
+  AppContext& ctx = ctx_;
+  if (ReadSaveMode(ctx_) != 0) {
     if (SaveWeek() == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
   } else {
-    st.weekFilePath.clear();
-    SaveDay(st.currentTab, false);
+    ctx.weekFilePath.clear();
+    SaveDay(ctx.currentTab, false);
   }
   WriteWeekOption(0);
 }
@@ -418,7 +433,7 @@ SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
     return r;
   }
   const QString name = saveDialog(kind + QStringLiteral("数据另存为..."),
-                                  RememberedFile(state().dayFilePaths[size_t(n)]));
+                                  RememberedFile(ctx_.labelMode, ctx_.dayFilePaths[size_t(n)]));
   if (name.isEmpty()) return SaveResult::Cancelled;
   if (!WriteDayFile(name, kind, false, n)) return SaveResult::Failed;
   WriteFilePath(folderOf(name));
@@ -433,38 +448,38 @@ bool currentDayHasDishes(DataModule& dm) {
 }  // namespace
 
 void DayFiles::saveAs() {
-  ZelkState& st = state();
-  const QString kind = ReadSaveMode() != 0 ? kKindWeek : kKindDay;
+  AppContext& ctx = ctx_;
+  const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
   try {
     UnfilterDayTables(dm_);
     view_.meals().pressWholeDayButton();
-    st.captions.mealCaption = kWholeDay;
-    st.notifyCaptions();
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
     if (!currentDayHasDishes(dm_)) return;
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
     ui::error(e.text());
     return;
   }
-  SaveDayAs(st.currentTab, kind);
+  SaveDayAs(ctx.currentTab, kind);
 }
 
 void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   QString kind = meal;
   try {
     if (otherMode) {
-      const bool weekMode = ReadSaveMode() != 0;
+      const bool weekMode = ReadSaveMode(ctx_) != 0;
       kind = weekMode ? kKindDay : kKindWeek;
       UnfilterDayTables(dm_);
       view_.meals().pressWholeDayButton();
-      st.captions.mealCaption = kWholeDay;
-      st.notifyCaptions();
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
       // In week save mode the week's change mark stays until the week is
       // saved: a cancelled or failed day save must not hide it.
       if (!weekMode) {
         WriteWeekOption(0);
-        WriteSaveAlter(QStringLiteral("1"), st.currentTab);
+        WriteSaveAlter(QStringLiteral("1"), ctx.currentTab);
       }
     }
     if (!currentDayHasDishes(dm_)) return;
@@ -473,23 +488,22 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
     ui::error(e.text());
     return;
   }
-  SaveDayAs(st.currentTab, kind);
+  SaveDayAs(ctx.currentTab, kind);
 }
 
-DayFiles::SaveCaptions DayFiles::SaveItemCaptions() {
-  const ZelkState& st = state();
-  if (st.saveMode != 0)
+DayFiles::SaveCaptions DayFiles::SaveItemCaptions(const AppContext& ctx) {
+  if (ctx.saveMode != 0)
     return {QStringLiteral("保存(一周)"), QStringLiteral("一周数据另存为..."),
-            st.onSummaryTab() ? QStringLiteral("保存汇总数据") : QStringLiteral("保存当日数据")};
-  return {st.onSummaryTab() ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)"),
+            ctx.onSummaryTab() ? QStringLiteral("保存汇总数据") : QStringLiteral("保存当日数据")};
+  return {ctx.onSummaryTab() ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)"),
           QStringLiteral("当日数据另存为..."), QStringLiteral("保存一周数据")};
 }
 
 // ---- opening -----------------------------------------------------------------
 
 void DayFiles::open(bool append) {
-  const QString path =
-      ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(), DayFileFilter());
+  const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
+                                              DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return;
   view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
@@ -502,48 +516,48 @@ void DayFiles::open(bool append) {
 }
 
 void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   view_.results().resetResultsPages();
   view_.saveMenus().enableSaveMenus(true);
   // The summary tab takes no file; a file that is not loaded leaves the
   // tab as it was, with its tables open again.
-  if (st.onSummaryTab() || !LoadDataFile(path, name)) {
+  if (ctx.onSummaryTab() || !LoadDataFile(path, name)) {
     reopenCurrentTab();
     return;
   }
   view_.results().zoomResults(view_.results().resultsEnlarged());
   WriteFilePath(folderOf(path));
-  if (addRecent) UpdateRecentFiles(QFileInfo(path).absoluteFilePath());
+  if (addRecent) UpdateRecentFiles(ctx_.labelMode, QFileInfo(path).absoluteFilePath());
   view_.meals().restoreExtraMealButtons();
-  if (ReadSaveMode() == 0)
-    WriteDialogFlag(QStringLiteral("0"), st.currentTab);
+  if (ReadSaveMode(ctx_) == 0)
+    WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
   else
-    WriteDialogFlag(st.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+    WriteDialogFlag(ctx.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
 }
 
 void DayFiles::OpenCommandLineFile(const QString& pathIn) {
   // A copy: the caller may pass the remembered week path itself.
   const QString path = pathIn;
   if (path.isEmpty()) return;
-  ZelkState& st = state();
-  const int weekLoaded = st.weekGroupLoaded;
+  AppContext& ctx = ctx_;
+  const int weekLoaded = ctx.weekGroupLoaded;
   view_.grids().setFoodNameColumnsEditable(true);
-  st.weekFilePath.clear();
+  ctx.weekFilePath.clear();
   // Only a week file stays the week's file: a week save must never go
   // without a question into the day file named on the command line.
   LoadDataFile(path, QString());
-  if (st.weekGroupLoaded != 1) {
-    st.weekFilePath.clear();
+  if (ctx.weekGroupLoaded != 1) {
+    ctx.weekFilePath.clear();
     weekFile_.clear();
   }
   // The command line's file does not change the recent list, Fielpath or
   // whether a week group counts as loaded.
-  st.weekGroupLoaded = weekLoaded;
+  ctx.weekGroupLoaded = weekLoaded;
 }
 
 QStringList DayFiles::RecentFileCaptions() const {
   QStringList out;
-  for (const QString& p : ReadRecentFiles())
+  for (const QString& p : ReadRecentFiles(ctx_.labelMode))
     if (!p.isEmpty()) out << QString::number(out.size()) + QStringLiteral("& ") + p;
   return out;
 }
@@ -555,11 +569,12 @@ void DayFiles::reopen(const QString& caption) {
 }
 
 void DayFiles::assignDayPaths(const QString& path) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   for (int n = 0; n <= 7; ++n)
-    st.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"))
-                                     ? withoutExtension(path)
-                                     : st.baseCaption;
+    ctx.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") +
+                                                  QString::number(n) + QStringLiteral(".ini"))
+                                      ? withoutExtension(path)
+                                      : ctx.baseCaption;
 }
 
 namespace {
@@ -594,7 +609,7 @@ class CheckedRestore {
 // inflated, and the restore takes only the listed members, each within the
 // bounds, at their listed sizes. None, with the file's message shown, when
 // the file is refused. A long restore reports its progress.
-FileKind restoreChecked(const QString& path, const QString& folder,
+FileKind restoreChecked(AppContext& ctx, const QString& path, const QString& folder,
                         const std::function<void(int)>& progress) {
   const QFileInfo info(path);
   if (!info.exists()) {
@@ -607,7 +622,7 @@ FileKind restoreChecked(const QString& path, const QString& folder,
     ui::error(kInvalidFile);
     return FileKind::None;
   }
-  ArchiveRun run;
+  ArchiveRun run(ctx.backupFile1);
   CheckedRestore checked(*run.operator->());
   QStringList lines;
   QString title;
@@ -615,9 +630,10 @@ FileKind restoreChecked(const QString& path, const QString& folder,
     ui::error(kInvalidFile);
     return FileKind::None;
   }
-  const FileKind kind = classify(lines);
-  const QHash<QString, qint64> listed =
-      kind == FileKind::None ? QHash<QString, qint64>() : listedMembers(kind, lines, run->FileCount());
+  const FileKind kind = classify(ctx, lines);
+  const QHash<QString, qint64> listed = kind == FileKind::None
+                                            ? QHash<QString, qint64>()
+                                            : listedMembers(ctx, kind, lines, run->FileCount());
   if (listed.isEmpty()) {
     ui::warn(kDamagedFile);
     return FileKind::None;
@@ -687,12 +703,12 @@ bool DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRo
 }
 
 bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
-  ZelkState& st = state();
-  const int t = st.currentTab;
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
   const bool append = name == kOpenAppend;
-  const QString p = st.dayPrefix().toLower();
-  const QString P = st.dayPrefix();
-  FlagGuard busy(st.flags.resultsSwitch);
+  const QString p = ctx.dayPrefix().toLower();
+  const QString P = ctx.dayPrefix();
+  FlagGuard busy(dm_.flags.resultsSwitch);
 
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
@@ -703,20 +719,20 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     return false;
   }
   staging_ = stage.path();
-  const FileKind kind = restoreChecked(path, stage.path(), restoreProgress);
+  const FileKind kind = restoreChecked(ctx_, path, stage.path(), restoreProgress);
   if (kind == FileKind::None) return false;
   const QString folder = stage.path();
   auto dropSettings = [&] {
-    if (st.weekGroupLoaded == 1)
+    if (ctx.weekGroupLoaded == 1)
       DeleteFolderFiles(kWorking, QStringLiteral("ini"));
     else
-      QFile::remove(native(kWorking + tabName(t) + QStringLiteral(".ini")));
+      QFile::remove(native(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
   };
   auto markLoaded = [&](int n) {
     if (append)
-      MarkChanged();
+      MarkChanged(ctx_);
     else
-      WriteSaveAlter(QStringLiteral("0"), ReadSaveMode() != 0 ? 10 : n);
+      WriteSaveAlter(QStringLiteral("0"), ReadSaveMode(ctx_) != 0 ? 10 : n);
   };
 
   if (kind == FileKind::Day) {
@@ -733,9 +749,9 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     markLoaded(t);
     WriteDialogFlag(QStringLiteral("0"), t);
     int n = t;
-    if (works > 9 || st.labelMode) {
+    if (works > 9 || ctx.labelMode) {
       summary_.EndWeekSummary(0, QString());
-      st.currentTab = t;
+      ctx.currentTab = t;
       view_.grids().selectTab(t);
     } else {
       summary_.ShowSummaryFile(path);
@@ -743,8 +759,8 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     }
     try {
       ws_.CloseDayTables();
-      const QString dish = tabName(n) + QStringLiteral("_M.dat");
-      const QString food = tabName(n) + QStringLiteral("_s.dat");
+      const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
+      const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
         DayRows all = ReadDayFiles(native(kWorking), dish, food);
         all.dishes.insert(all.dishes.end(), rows.dishes.begin(), rows.dishes.end());
@@ -756,11 +772,12 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     } catch (const db::Error& e) {
       ui::error(e.text());
     }
-    if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + tabName(n) + QStringLiteral(".ini"));
-    if (!append) st.dayFilePaths[size_t(n)] = withoutExtension(path);
-    st.weekGroupLoaded = 0;
+    if (fileExists(ini))
+      CopyFileByStream(ini, native(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
+    if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
+    ctx.weekGroupLoaded = 0;
   } else {
-    if (st.labelMode) {
+    if (ctx.labelMode) {
       ui::inform(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
       return false;
     }
@@ -811,36 +828,36 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
       if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
     }
     assignDayPaths(path);
-    st.weekFilePath = path;
+    ctx.weekFilePath = path;
     weekFile_ = path;
-    st.weekGroupLoaded = 1;
+    ctx.weekGroupLoaded = 1;
   }
   finishLoad();
   return true;
 }
 
 void DayFiles::reopenCurrentTab() {
-  ZelkState& st = state();
-  if (st.onSummaryTab()) {
+  AppContext& ctx = ctx_;
+  if (ctx.onSummaryTab()) {
     if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.grids().bindGridsToSummary();
     return;
   }
-  if (!ws_.OpenDayTables(kWorking, tabName(st.currentTab))) return;
+  if (!ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab))) return;
   view_.grids().bindGridsToDay();
   try {
-    if (st.recipeMode()) RefilterDayTables(dm_, 0, 0);
+    if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
     ui::error(e.text());
   }
 }
 
 void DayFiles::finishLoad() {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   ws_.ShowDayTab(1);
   try {
-    if (!st.recipeMode())
+    if (!ctx.recipeMode())
       UnfilterDayTables(dm_);
-    else if (!st.onSummaryTab())
+    else if (!ctx.onSummaryTab())
       RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
     ui::error(e.text());
@@ -850,21 +867,21 @@ void DayFiles::finishLoad() {
 // ---- new ---------------------------------------------------------------------
 
 bool DayFiles::clearAll() {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   if (ws_.AnyDayChanged() &&
       ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),
                             QStringLiteral("数据已更改，是否保存？"), ui::MsgButtons::YesNo) ==
           ui::MsgResult::Yes) {
     // Whatever was not saved stays: New empties nothing then.
-    if (ReadSaveMode() != 0) {
+    if (ReadSaveMode(ctx_) != 0) {
       if (SaveWeek() != SaveResult::Saved) return false;
       WriteDialogFlag(QStringLiteral("1"), 10);
       WriteSaveAlter(QStringLiteral("0"), 10);
     } else {
-      st.weekFilePath.clear();
-      if (SaveDay(st.currentTab, false) != SaveResult::Saved) return false;
-      WriteDialogFlag(QStringLiteral("0"), st.currentTab);
-      WriteSaveAlter(QStringLiteral("0"), st.currentTab);
+      ctx.weekFilePath.clear();
+      if (SaveDay(ctx.currentTab, false) != SaveResult::Saved) return false;
+      WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
+      WriteSaveAlter(QStringLiteral("0"), ctx.currentTab);
     }
   }
   if (summary_.active()) {
@@ -877,19 +894,19 @@ bool DayFiles::clearAll() {
   }
   ws_.CloseDayTables();
   DeleteFolder(kWorking);
-  st.currentTab = 0;
-  if (!ws_.OpenDayTables(kWorking, st.dayPrefix() + QStringLiteral("0"))) return false;
-  for (QString& p : st.dayFilePaths) p.clear();
-  st.weekFilePath.clear();
+  ctx.currentTab = 0;
+  if (!ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0"))) return false;
+  for (QString& p : ctx.dayFilePaths) p.clear();
+  ctx.weekFilePath.clear();
   weekFile_.clear();
-  st.weekGroupLoaded = 0;
+  ctx.weekGroupLoaded = 0;
   view_.results().clearResultPanels();
-  ResetStatusCaptions();
+  ResetStatusCaptions(ctx_);
   view_.saveMenus().enableSaveMenus(false);
   view_.results().resetResultsPages();
   view_.grids().bindGridsToDay();
   view_.grids().selectTab(0);
-  if (st.labelMode) {
+  if (ctx.labelMode) {
     view_.meals().pressWholeDayButton();
     view_.meals().selectMeal(kWholeDay);
   } else {
@@ -898,10 +915,10 @@ bool DayFiles::clearAll() {
   view_.grids().focusEntryGrid();
   view_.entryWindows().closeEntryWindows();
   view_.results().zoomResults(view_.results().resultsEnlarged());
-  st.captions.windowCaption = st.baseCaption;
-  st.notifyCaptions();
-  if (winpath::exists(kWorking + tabName(0) + QStringLiteral(".ini")))
-    RefreshWorkspaceStatus();
+  ctx.shown.title = ctx.baseCaption;
+  ctx.notifyShown();
+  if (winpath::exists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
+    RefreshWorkspaceStatus(ctx_);
   else if (settingsForNewWorkspace)
     settingsForNewWorkspace();
   return true;

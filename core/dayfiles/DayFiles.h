@@ -22,6 +22,7 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
 class MainWindowView;
 class Workspace;
 
@@ -32,17 +33,17 @@ inline const QString kKindWeek = QStringLiteral("一周");
 
 // ".Zlk" (".Ybq" in label mode), the dialog filter and the default folder
 // (Fielpath when that folder exists, else AppDir + UserFile\).
-QString DayFileExtension();
-QString DayFileFilter();
+QString DayFileExtension(bool labelMode);
+QString DayFileFilter(bool labelMode);
 QString DayFileFolder();
 // A remembered entry of DayFilePaths that names a file (captions such as
 // "3日汇总结果" or the base caption do not); with the mode's extension.
-QString RememberedFile(const QString& entry);
+QString RememberedFile(bool labelMode, const QString& entry);
 // AppDir + UserFile\Data_ + year month day + extension.
-QString DefaultDayFileName();
+QString DefaultDayFileName(bool labelMode);
 // The day-file type of the mode (when it is not ours yet) and the edition
 // and program folder records. False when a record could not be written.
-bool RegisterDayFileType();
+bool RegisterDayFileType(const AppContext& ctx);
 // Whether a window's start runs RegisterDayFileType: the program's does,
 // windows made by tests leave the user's desktop records alone.
 void SetRegisterDayFileTypeAtStart(bool on);
@@ -50,7 +51,7 @@ bool RegisterDayFileTypeAtStart();
 
 class DayFiles {
  public:
-  DayFiles(DataModule& dm, Workspace& ws, MainWindowView& view);
+  DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowView& view);
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
@@ -90,7 +91,7 @@ class DayFiles {
   struct SaveCaptions {
     QString save, saveAs, otherMode;
   };
-  static SaveCaptions SaveItemCaptions();
+  static SaveCaptions SaveItemCaptions(const AppContext& ctx);
 
   // The files restored last, in a staging folder that no longer exists once
   // a load ends (for tests).
@@ -113,6 +114,7 @@ class DayFiles {
   void reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 
+  AppContext& ctx_;
   DataModule& dm_;
   Workspace& ws_;
   MainWindowView& view_;

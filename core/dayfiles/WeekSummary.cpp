@@ -1,6 +1,7 @@
 #include "core/dayfiles/WeekSummary.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/calc/CalcRounding.h"
 #include "core/basedata/Folders.h"
 #include "core/dayfiles/DayRows.h"
@@ -29,7 +30,7 @@ using dayfields::kMeal;
 using dayfields::kAmount;
 
 QString working() { return winpath::resolve(kWorking); }
-QString tabName(int n) { return state().prefixOfTab(n) + QString::number(n); }
+QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
 
 bool summaryHoldsDishes() {
   try {
@@ -62,7 +63,7 @@ void addInto(QVariantMap& target, const QVariantMap& day) {
 }  // namespace
 
 void ReloadCurrentTab(Workspace& ws) {
-  if (state().onSummaryTab()) ws.OpenSummaryTables(kWorking, kSummary);
+  if (ws.context().onSummaryTab()) ws.OpenSummaryTables(kWorking, kSummary);
   ws.LoadCurrentDay(kWorking, 0);
 }
 
@@ -100,8 +101,8 @@ QStringList SummaryDifferences(const QString& ini, const SummaryReference& ref) 
   return out;
 }
 
-WeekSummary::WeekSummary(DataModule& dm, Workspace& ws, MainWindowView& view)
-    : dm_(dm), ws_(ws), view_(view) {}
+WeekSummary::WeekSummary(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowView& view)
+    : ctx_(ctx), dm_(dm), ws_(ws), view_(view) {}
 
 void WeekSummary::ShowSummaryTab(bool shown) {
   if (shown_ == shown) return;
@@ -110,13 +111,13 @@ void WeekSummary::ShowSummaryTab(bool shown) {
 }
 
 void WeekSummary::ShowSummaryFile(const QString& path) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   ShowSummaryTab(true);
-  st.currentTab = 7;
+  ctx.currentTab = 7;
   view_.grids().selectTab(7);
-  st.dayFilePaths[7] = path;
-  st.captions.windowCaption = QFileInfo(path).fileName();
-  st.notifyCaptions();
+  ctx.dayFilePaths[7] = path;
+  ctx.shown.title = QFileInfo(path).fileName();
+  ctx.notifyShown();
 }
 
 bool WeekSummary::EmptySummaryTables() {
@@ -141,7 +142,7 @@ void WeekSummary::EndWeekSummary(int tab, const QString& label) {
                QStringLiteral("要在每个工作区中打开计算设置窗口，对") + label + QStringLiteral("统一设置。"));
   if (summaryHoldsDishes()) EmptySummaryTables();
   ShowSummaryTab(false);
-  state().currentTab = tab;
+  ctx_.currentTab = tab;
   view_.grids().selectTab(tab);
 }
 
@@ -194,7 +195,7 @@ bool WeekSummary::ComputeWeekSummary(int days) {
       if (progress) progress(SummaryProgress{});
     }
   } thaw{dm_, progress};
-  if (ReadWeightUnit(WorkspaceIniPath()).isEmpty())
+  if (ReadWeightUnit(WorkspaceIniPath(ctx_)).isEmpty())
     ui::inform(QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
 
   DayRows sum;
@@ -215,7 +216,7 @@ bool WeekSummary::ComputeWeekSummary(int days) {
     at.rows = 0;
     at.rowCount = int(day.dishes.size() + day.foods.size());
     report();
-    const int dayDiners = ReadWorkspaceDiners(n);
+    const int dayDiners = ReadWorkspaceDiners(ctx_, n);
     const QString ini = working() + name + QStringLiteral(".ini");
     if (!refRead || ref.ageBand == 0) {
       ref = ReadSummaryReference(ini);
@@ -272,16 +273,16 @@ bool WeekSummary::ComputeWeekSummary(int days) {
 }
 
 bool WeekSummary::StartWeekSummary(int days) {
-  ZelkState& st = state();
-  FlagGuard busy(st.flags.resultsSwitch);
+  AppContext& ctx = ctx_;
+  FlagGuard busy(dm_.flags.resultsSwitch);
   if (days < 2) {
     ui::warn(QStringLiteral("要有两天以上的数据才能汇总"));
     return false;
   }
   if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
   view_.meals().pressWholeDayButton();
-  st.captions.mealCaption = kWholeDay;
-  st.notifyCaptions();
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
   if (!EmptySummaryTables()) return false;
   const bool ok = ComputeWeekSummary(days);
   view_.grids().setFoodNameColumnsEditable(false);
@@ -289,18 +290,18 @@ bool WeekSummary::StartWeekSummary(int days) {
 }
 
 void WeekSummary::buildSummary() {
-  ZelkState& st = state();
-  FlagGuard busy(st.flags.summaryBuild);
+  AppContext& ctx = ctx_;
+  FlagGuard busy(dm_.flags.summaryBuild);
   view_.entryWindows().closeEntryWindows();
   view_.meals().setIngredientListMode();
-  st.workMode = IngredientListMode;
+  ctx.workMode = IngredientListMode;
   const int days = ws_.CountDaysWithData();
   if (!StartWeekSummary(days)) {
-    ws_.TabControl1Change(st.currentTab);
+    ws_.TabControl1Change(ctx.currentTab);
     return;
   }
   ShowSummaryTab(true);
-  st.currentTab = 7;
+  ctx.currentTab = 7;
   view_.grids().selectTab(7);
   view_.grids().bindGridsToSummary();
   view_.meals().showEntryControls(false);
@@ -309,12 +310,12 @@ void WeekSummary::buildSummary() {
   view_.results().refreshResults(days);
   ui::dialogs().message(ui::MsgKind::Information, QString(),
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
-  st.dayFilePaths[7] = summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果")
-                                            : st.baseCaption;
-  st.captions.windowCaption = st.dayFilePaths[7];
-  st.notifyCaptions();
-  if (st.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
-  RefreshWorkspaceStatus();
+  ctx.dayFilePaths[7] =
+      summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果") : ctx.baseCaption;
+  ctx.shown.title = ctx.dayFilePaths[7];
+  ctx.notifyShown();
+  if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
+  RefreshWorkspaceStatus(ctx_);
 }
 
 void WeekSummary::fcImageBtn1Click() {
@@ -323,22 +324,22 @@ void WeekSummary::fcImageBtn1Click() {
 }
 
 bool WeekSummary::ResortDayByMeal() {
-  ZelkState& st = state();
-  const int t = st.currentTab;
-  FlagGuard g1(st.flags.refresh), g2(st.flags.summaryBuild), g3(st.flags.categoryFill),
-      g4(st.flags.resultsSwitch), g5(st.flags.bulkWrite);
-  const QString dish = tabName(t) + QStringLiteral("_M.dat");
-  const QString food = tabName(t) + QStringLiteral("_s.dat");
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
+  FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.summaryBuild), g3(dm_.flags.categoryFill),
+      g4(dm_.flags.resultsSwitch), g5(dm_.flags.bulkWrite);
+  const QString dish = tabName(ctx_, t) + QStringLiteral("_M.dat");
+  const QString food = tabName(ctx_, t) + QStringLiteral("_s.dat");
   try {
     UnfilterDayTables(dm_);
     ws_.PostPendingEdits();
-    const DayRows sorted =
-        SortDayByMeal(ReadDayFiles(working(), dish, food), QStringLiteral("当日"), st.labelMode && t != 7);
+    const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
+                                         QStringLiteral("当日"), ctx.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
     const QString temp = winpath::resolve(folders::kTemp);
     QDir().mkpath(temp);
-    WriteDayFiles(temp, st.dayPrefix() + QStringLiteral("_M.dat"), st.dayPrefix() + QStringLiteral("_S.dat"),
-                  sorted, true);
+    WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
+                  ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {
@@ -347,8 +348,8 @@ bool WeekSummary::ResortDayByMeal() {
     return false;
   }
   ReloadCurrentTab(ws_);
-  if (t == 7) st.workMode = IngredientListMode;
-  MarkChanged();
+  if (t == 7) ctx.workMode = IngredientListMode;
+  MarkChanged(ctx_);
   return true;
 }
 

@@ -12,6 +12,7 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
 class MainWindowView;
 class Workspace;
 
@@ -42,7 +43,7 @@ struct SummaryProgress {
 
 class WeekSummary {
  public:
-  WeekSummary(DataModule& dm, Workspace& ws, MainWindowView& view);
+  WeekSummary(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowView& view);
 
   // Adds (true) or removes the tab "汇总" of the window; empty: no window.
   std::function<void(bool shown)> setSummaryTabShown;
@@ -68,6 +69,7 @@ class WeekSummary {
   bool ResortDayByMeal();
 
  private:
+  AppContext& ctx_;
   DataModule& dm_;
   Workspace& ws_;
   MainWindowView& view_;

@@ -1,6 +1,5 @@
 #include "core/evaluation/IntakePercent.h"
 
-#include "core/ZelkState.h"
 #include "core/calc/CalcRounding.h"
 #include "core/intake/Person.h"
 
@@ -146,12 +145,6 @@ std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page) {
   std::vector<ChartBar> bars = intakeChartBars(page.percents);
   for (size_t i = 0; i < bars.size(); ++i) bars[i].known = page.nutrients[intakeChartSlots()[i]].known;
   return bars;
-}
-
-void storeReferencePercents(const IntakePercentPage& page) {
-  auto& out = zelk::state().referencePercents;
-  out.fill(0);
-  for (int k = 0; k < kCount && k < int(out.size()); ++k) out[k] = page.percents[k];
 }
 
 }  // namespace evaluation

@@ -84,8 +84,4 @@ std::vector<ChartBar> intakeChartBars(const IntakePercentPage& page);
 // Their vector slots, in bar order.
 const std::array<int, 23>& intakeChartSlots();
 
-// Keeps the percentages in the shared program state for the report and the
-// spreadsheet export.
-void storeReferencePercents(const IntakePercentPage& page);
-
 }  // namespace evaluation

@@ -1,6 +1,5 @@
 #include "core/evaluation/ResultsFill.h"
 
-#include "core/ZelkState.h"
 #include "core/calc/CalcRounding.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/datamodule/DayTableOps.h"
@@ -38,8 +37,8 @@ class ScopedFlag {
   int previous_;
 };
 
-QString mealView() {
-  const QString meal = zelk::state().captions.mealCaption;
+QString mealView(const DataModule& dm) {
+  const QString meal = dm.context().meal;
   return meal.isEmpty() ? calc::kWholeDay : meal;
 }
 
@@ -84,7 +83,7 @@ class DayFilters {
   // The foods of the selected meal, or no filter for the whole day.
   void byMeal() {
     pending_ = false;
-    const QString meal = mealView();
+    const QString meal = mealView(dm_);
     if (meal != calc::kWholeDay) zelk::FilterFoodsByMeal(dm_, meal);
     else zelk::UnfilterDayTables(dm_);
     busy_.raiseAgain();
@@ -115,8 +114,9 @@ void fillIntakeTexts(ResultsModel& m) {
 }
 
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
-  m.energyCaption = zelk::state().captions.energyColumnTitle;
-  zelk::state().referencePercents.fill(0);
+  m.energyCaption = QStringLiteral("能量(") +
+                    cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj")) +
+                    QLatin1Char(')');
   References refs{};
   if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
   m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
@@ -124,7 +124,6 @@ void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
   // intake data says so.
   for (NutrientPercent& p : m.percents.nutrients)
     if (!p.hasValue && p.known) p.percentText.clear();
-  storeReferencePercents(m.percents);
   m.percentBars = intakeChartBars(m.percents);
 }
 
@@ -137,7 +136,7 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
     ui::dialogs().message(ui::MsgKind::Information, QString(), kNoMainMealsMessage, ui::MsgButtons::Ok);
     return false;
   }
-  zelk::ZelkState& st = zelk::state();
+  const zelk::AppContext& ctx = cx.dm->context();
   MealEnergyInput in;
   in.mealEnergy = e;
   in.extraMealShown = cx.extraMealShown;
@@ -156,11 +155,11 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   page = computeMealEnergyPage(in);
   // The recommended shares the settings show ("40 ％").
   for (int i = 0; i < 3; ++i)
-    if (!st.captions.recommendedMealShares[size_t(i)].isEmpty())
-      page.recommendedTexts[size_t(i)] = st.captions.recommendedMealShares[size_t(i)];
+    if (!ctx.recommendedShares[size_t(i)].isEmpty())
+      page.recommendedTexts[size_t(i)] = ctx.recommendedShares[size_t(i)];
   m.mealEnergy = page;
 
-  const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath());
+  const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx));
   m.macroEnergy = computeEnergyRatio(*page.dayEnergy, m.energyUnitText, m.intakeTexts[Protein],
                                      m.intakeTexts[Fat], m.intakeTexts[Carbohydrate], ageBand);
   if (m.macroEnergy.unitMissing) {
@@ -173,7 +172,7 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
 }
 
 void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
-  if (mealView() != calc::kWholeDay) return;
+  if (mealView(*cx.dm) != calc::kWholeDay) return;
   filters.unfilter();
   filters.keep();
   const auto totals = sourceTotals(m.totals.totals, m.summaryTab ? m.days : 1);
@@ -185,9 +184,9 @@ void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
 }
 
 bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, ScopedFlag& busy) {
-  zelk::ZelkState& st = zelk::state();
   DataModule& dm = *cx.dm;
-  const QString ini = zelk::WorkspaceIniPath();
+  const zelk::AppContext& ctx = dm.context();
+  const QString ini = zelk::WorkspaceIniPath(ctx);
   m.energyUnitText = zelk::ReadEnergyUnit(ini);
   m.energyUnit = calc::energyUnitFromName(m.energyUnitText);
 
@@ -199,9 +198,9 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   calc::DayTotalsInput in(dm.dayDishes(), dm.dayFoods());
   in.composition = option == 1 ? &dm.DBTable_SWCF : nullptr;
   in.summaryTab = m.summaryTab;
-  in.options.mealView = mealView();
+  in.options.mealView = mealView(dm);
   in.options.extraMealShown = cx.extraMealShown;
-  in.options.labelMode = st.labelMode;
+  in.options.labelMode = ctx.labelMode;
   in.options.wholeDayMealCheck = zelk::ReadOptionInt(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
   in.options.checkFlag = option;
   in.options.energyUnit = m.energyUnit;
@@ -238,9 +237,10 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
 }  // namespace
 
 bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx) {
-  ScopedFlag busy(zelk::state().flags.refresh);
+  int withoutModule = 0;
+  ScopedFlag busy(cx.dm ? cx.dm->flags.refresh : withoutModule);
   m.page = page;
-  m.summaryTab = zelk::state().onSummaryTab();
+  m.summaryTab = cx.dm && cx.dm->context().onSummaryTab();
   // The summary's stored day count may be a foreign value; its divisor is
   // the one the totals use.
   m.days = m.summaryTab ? calc::summaryDivisor(days, cx.countDaysWithData) : 1;
@@ -311,7 +311,10 @@ void ClearCharts(ResultsModel& m) {
 }
 
 bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
-  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath()));
+  // Without a data module the first day's settings decide, as a fresh run's.
+  const zelk::AppContext fresh;
+  const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
+  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx)));
   if (!m.pagodaOffered) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), kPagodaRefusedMessage, ui::MsgButtons::Ok);
     return false;
@@ -322,14 +325,15 @@ bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
 
 void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   if (!cx.dm) return;
-  ScopedFlag busy(zelk::state().flags.refresh);
+  ScopedFlag busy(cx.dm->flags.refresh);
+  const zelk::AppContext& ctx = cx.dm->context();
   try {
     DayFilters filters(*cx.dm, busy, cx.optionsPageShown, true);
     filters.start();
     FoodGroupInput in;
-    in.weightUnit = zelk::ReadWeightUnit(zelk::WorkspaceIniPath());
-    in.summaryTab = zelk::state().onSummaryTab();
-    in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(zelk::state().currentTab);
+    in.weightUnit = zelk::ReadWeightUnit(zelk::WorkspaceIniPath(ctx));
+    in.summaryTab = ctx.onSummaryTab();
+    in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(ctx, ctx.currentTab);
     in.days = days < 1 ? 1 : days;
     m.pagoda = computePagoda(readAllFoodRows(cx.dm->dayFoods()), in);
     if (!m.pagoda.message.isEmpty())

@@ -1,6 +1,6 @@
 #include "core/foodentry/FoodEntryChecks.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "platform/dialogs/Dialogs.h"
@@ -14,9 +14,9 @@ namespace {
 
 void selectView(DataModule& dm, const QString& meal) {
   dm.view().pressMealButton(meal);
-  ZelkState& st = state();
-  st.captions.mealCaption = meal;
-  st.notifyCaptions();
+  AppContext& ctx = dm.context();
+  ctx.meal = meal;
+  ctx.notifyShown();
   RefilterDayTables(dm, 0, 0);
 }
 
@@ -46,28 +46,27 @@ std::optional<double> ParseAmount(const QString& text) {
 bool AmountInRange(double amount) { return amount >= 0.0 && amount <= kMaxAmount; }
 
 bool CanEnterFood(DataModule& dm) {
-  const ZelkState& st = state();
-  if (st.labelMode) {
-    if (st.captions.mealCaption == kWholeDay) return true;
+  const AppContext& ctx = dm.context();
+  if (ctx.labelMode) {
+    if (ctx.meal == kWholeDay) return true;
     selectView(dm, kWholeDay);
     return false;
   }
-  if (st.captions.mealCaption != kWholeDay || currentFoodHasMeal(dm)) return true;
+  if (ctx.meal != kWholeDay || currentFoodHasMeal(dm)) return true;
   ui::dialogs().message(ui::MsgKind::Information, QString(), kWholeDayEntryRefused,
                         ui::MsgButtons::Ok);
   selectView(dm, QStringLiteral("早餐"));
   return false;
 }
 
-QString GetCurrentMeal(const std::function<bool(const QString& meal)>& pressed,
+QString GetCurrentMeal(AppContext& ctx, const std::function<bool(const QString& meal)>& pressed,
                        const QString& fallback) {
   QString meal = fallback;
   if (pressed)
     for (const QString& m : kMealButtonOrder)
       if (pressed(m)) meal = m;
-  ZelkState& st = state();
-  st.captions.mealCaption = meal;
-  st.notifyCaptions();
+  ctx.meal = meal;
+  ctx.notifyShown();
   return meal;
 }
 

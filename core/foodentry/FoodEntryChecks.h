@@ -1,8 +1,8 @@
 #pragma once
 // The checks every entry road of the day record window runs first: whether
 // the current meal view admits a food or dish, and which meal is selected.
-// The meal view is zelk::state().captions.mealCaption ("全日" the whole
-// day), label mode zelk::state().labelMode; the meal buttons are pressed
+// The meal view is the context's meal ("全日" the whole
+// day), label mode the context's labelMode; the meal buttons are pressed
 // through the data module's DayGridView.
 #include <QString>
 #include <array>
@@ -12,6 +12,8 @@
 class DataModule;
 
 namespace zelk {
+
+struct AppContext;
 
 inline const QString kWholeDayEntryRefused = QStringLiteral(
     "不能在餐别为“全日”时，录入食物或菜肴。\r点击左边三餐按钮，选择当前餐别。\r\r默认餐别为：早餐");
@@ -46,7 +48,7 @@ bool CanEnterFood(DataModule& dm);
 // The meal of the last pressed button in kMealButtonOrder (`pressed` tells
 // whether a meal's button is down), or `fallback` when none is; written
 // into the meal caption.
-QString GetCurrentMeal(const std::function<bool(const QString& meal)>& pressed,
+QString GetCurrentMeal(AppContext& ctx, const std::function<bool(const QString& meal)>& pressed,
                        const QString& fallback);
 
 }  // namespace zelk

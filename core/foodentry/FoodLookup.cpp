@@ -1,6 +1,6 @@
 #include "core/foodentry/FoodLookup.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
@@ -93,7 +93,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm)) return {};
-  const QStringList names = MatchPinyinInitials(state().foodNames, typed);
+  const QStringList names = MatchPinyinInitials(dm.foodNames, typed);
   if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
   if (names.size() == 1) {
     FoodLookupResult result = SearchFoodTable(dm, names.front(), 0);
@@ -103,7 +103,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
 
   FoodLookupResult result;
   result.candidates = FillFoodCandidates(dm, names);
-  BusyFlags& flags = state().flags;
+  DataModuleFlags& flags = dm.flags;
   flags.pickListTarget = 0;
   flags.dishRewrite = 0;
   result.action = Action::ShowPickList;
@@ -112,7 +112,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
 }
 
 FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target) {
-  state().flags.pickListTarget = target;
+  dm.flags.pickListTarget = target;
   FoodLookupResult result;
   result.target = target;
   db::Table& foods = dm.DBTable_SWCF;
@@ -147,7 +147,7 @@ int FillFoodCandidates(DataModule& dm, const QStringList& names) {
 }
 
 void EnterCandidate(DataModule& dm, int target) {
-  state().flags.resultsSwitch = 0;
+  dm.flags.resultsSwitch = 0;
   dm.addCandidate(target);
 }
 

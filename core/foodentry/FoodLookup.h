@@ -7,7 +7,7 @@
 // action of the result.
 //
 // The window's Enter key in the name column runs, with the day grids frozen
-// and the positions remembered in state().dishRecNo / foodRecNo:
+// and the positions remembered in the context's dishRecNo / foodRecNo:
 //   result = LookupTypedFood(dm, typedName);
 //   EnterFood:    EnterCandidate(dm, result.target), then the amount column
 //   ShowPickList: the pick list over DBTable_CX, for result.target
@@ -48,7 +48,7 @@ struct FoodLookupResult {
 
 // The typed food entry of the day grid (target 0): nothing when
 // CanEnterFood refuses or the text is empty; else the candidate list is
-// emptied and the text matched against state().foodNames by initials. No
+// emptied and the text matched against the data module's foodNames by initials. No
 // match: the text is searched as part of the food names; one: that name is;
 // several: every food whose name contains one of them goes to the pick list.
 FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed);
@@ -56,7 +56,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed);
 // Appends every food of DBTable_SWCF (its filter switched off) whose name
 // contains the text, character by character, to the candidate list: one
 // food is entered at once, several go to the pick list, none gives the
-// message "没有这个食物". The target is kept in state().flags.pickListTarget.
+// message "没有这个食物". The target is kept in the data module's flags.pickListTarget.
 // An empty text contains nothing.
 FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target);
 

@@ -1,6 +1,7 @@
 #include "core/foodentry/NameLists.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -50,7 +51,7 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
   const QString file = tableFile.mid(cut + 1);
   if (file.isEmpty() || !fileExists(folder, file)) return false;
 
-  QStringList& names = state().foodNames;
+  QStringList& names = dm.foodNames;
   names.clear();
   db::Table& foods = dm.DBTable_SWCF;
   if (!openOn(foods, folder, file, true)) return false;
@@ -59,14 +60,13 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
 }
 
 bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
-  ZelkState& st = state();
-  FlagGuard rewriting(st.flags.dishRewrite);
-  FlagGuard loading(st.flags.libraryLoading);
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  FlagGuard loading(dm.flags.libraryLoading);
   const QString folder = QStringLiteral("CYLib\\");
   const QString file = QStringLiteral("CYBaseM.Dat");
   if (!fileExists(folder, file)) return false;
 
-  st.dishNames.clear();
+  dm.dishNames.clear();
   db::Table& master = dm.DBTable_CyBaseM;
   bool loaded = false;
   {
@@ -74,7 +74,7 @@ bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
     ControlsOff ingredientsOff(dm.DBTable_CyBaseS);
     loaded = openOn(master, folder, file, false);
     if (loaded) {
-      appendNames(master, QStringLiteral("Name"), st.dishNames);
+      appendNames(master, QStringLiteral("Name"), dm.dishNames);
       if (dm.libraryDishRecNo >= 1 && !master.isEmpty()) master.setRecNo(dm.libraryDishRecNo);
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The in-memory name lists of the typed lookups: state().foodNames (every
+// The in-memory name lists of the typed lookups: the data module's foodNames (every
 // food name of the composition table in use, the only source of the pinyin
-// match, so a keystroke needs no table access) and state().dishNames (every
+// match, so a keystroke needs no table access) and the data module's dishNames (every
 // dish of the stored dish library). Rebuilt at start and when the food or
 // dish library window closes, never while the user types.
 #include <QString>

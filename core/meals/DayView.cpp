@@ -1,6 +1,6 @@
 #include "core/meals/DayView.h"
 
-#include "core/ZelkState.h"
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
 #include "platform/table/Filter.h"
@@ -26,7 +26,7 @@ void ShowCategoryFoods(DataModule& dm, const QString& category) {
 
 QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
   // The dish table's scroll handler leaves the foods alone meanwhile.
-  const FlagGuard building(state().flags.refresh);
+  const FlagGuard building(dm.flags.refresh);
   if (summary || view == kWholeDay) {
     UnfilterDayTables(dm);
     return kWholeDay;

@@ -1,6 +1,6 @@
 #include "core/meals/ExtraMeals.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
@@ -129,8 +129,8 @@ std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath) {
   return shown;
 }
 
-bool DayHasEntries(int tab) {
-  const QString name = state().prefixOfTab(tab) + QString::number(tab);
+bool DayHasEntries(const AppContext& ctx, int tab) {
+  const QString name = ctx.prefixOfTab(tab) + QString::number(tab);
   for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
     if (!winpath::exists(kWorking + name + suffix)) return false;
     try {
@@ -148,21 +148,21 @@ bool DayHasEntries(int tab) {
 QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& prefix, int k) {
   QList<int> marked;
   if (!validMeal(k)) return marked;
-  ZelkState& st = state();
+  AppContext& ctx = dm.context();
   const QString meal = ExtraMealName(k);
   const bool shown = prefix.isEmpty();
 
-  if (st.weekGroupLoaded != 1) {
+  if (ctx.weekGroupLoaded != 1) {
     db::Table& foods = dm.dayFoods();
     db::TableFreeze freeze(foods);
     FilterKeep keep(foods);
     foods.setFiltered(false);
     MarkMealRows(foods, meal, prefix);
-    marked << st.currentTab;
+    marked << ctx.currentTab;
     return marked;
   }
 
-  const int current = st.currentTab;
+  const int current = ctx.currentTab;
   db::TableFreeze freezeFoods(dm.DBTable_CY0);
   FilterKeep keepFoods(dm.DBTable_CY0);
   FilterKeep keepDishes(dm.DBTable_MCY0);
@@ -170,12 +170,12 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
     Workspace& ws;
     int tab;
     ~BackToCurrent() {
-      state().currentTab = tab;
+      ws.context().currentTab = tab;
       try {
         if (tab == 7)
           ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables);
         else
-          ws.OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(tab));
+          ws.OpenExistingDayTables(kWorking, ws.context().dayPrefix() + QString::number(tab));
       } catch (...) {
         // Reported by the open routines or already on its way out.
       }
@@ -183,15 +183,15 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
   } back{ws, current};
 
   for (int n = 0; n <= 6; ++n) {
-    const QString name = st.dayPrefix() + QString::number(n);
+    const QString name = ctx.dayPrefix() + QString::number(n);
     if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
-    st.currentTab = n;
+    ctx.currentTab = n;
     if (!ws.OpenExistingDayTables(kWorking, name)) continue;
     UnfilterDayTables(dm);
     MarkMealRows(dm.DBTable_CY0, meal, prefix);
     marked << n;
     // Each day keeps the switch its rows now follow.
-    const QString iniPath = WorkspaceIniPath(n);
+    const QString iniPath = WorkspaceIniPath(dm.context(), n);
     if (fileExists(iniPath)) WriteExtraMealKey(iniPath, k, shown);
   }
   return marked;

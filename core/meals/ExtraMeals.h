@@ -18,6 +18,7 @@ class Table;
 
 namespace zelk {
 
+struct AppContext;
 class Workspace;
 
 namespace meals {
@@ -50,7 +51,7 @@ std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath);
 
 // Day tab n has a dish row and a food row in Working\ (read through tables
 // of its own, so the day grids keep their views).
-bool DayHasEntries(int tab);
+bool DayHasEntries(const AppContext& ctx, int tab);
 
 // Marks ("_") or unmarks ("") the food rows of extra meal k. With a week
 // loaded, every day tab 0..6 whose food table exists in Working\ is marked

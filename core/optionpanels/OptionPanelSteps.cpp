@@ -1,6 +1,6 @@
 #include "core/optionpanels/OptionPanelSteps.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/IniKeys.h"
@@ -28,73 +28,75 @@ void dropEmptyInis(DataModule* dm) {
   }
 }
 
-void writeToDaysAndOptions(const QString& section, const QString& key, const QString& value,
-                           const std::function<void()>& caption) {
+void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QString& key,
+                           const QString& value, const std::function<void()>& caption) {
   // Options.ini first: a day without a settings file (an empty one, whose
   // file was just dropped) takes its settings from there when it is set up,
   // and is not left with a file holding this one key.
   ini::writeString(OptionsIniPath(), section, key, value);
-  for (int n : PanelDays()) {
-    if (QFileInfo::exists(WorkspaceIniPath(n)))
-      ini::writeString(WorkspaceIniPath(n), section, key, value);
-    else if (n == state().currentTab)
-      InitWorkspaceIni(n);  // the whole settings of Options.ini, this value included
+  for (int n : PanelDays(ctx)) {
+    if (QFileInfo::exists(WorkspaceIniPath(ctx, n)))
+      ini::writeString(WorkspaceIniPath(ctx, n), section, key, value);
+    else if (n == ctx.currentTab)
+      InitWorkspaceIni(ctx, n);  // the whole settings of Options.ini, this value included
     else
       continue;
     caption();
   }
   caption();
-  state().notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace
 
-QList<int> PanelDays() {
-  if (state().saveMode == 1) return {0, 1, 2, 3, 4, 5, 6};
-  return {state().currentTab};
+QList<int> PanelDays(const AppContext& ctx) {
+  if (ctx.saveMode == 1) return {0, 1, 2, 3, 4, 5, 6};
+  return {ctx.currentTab};
 }
 
-QList<int> DaysToRecompute() {
-  const int current = state().currentTab;
-  if (!SettingsModel::dayHasFoodRows(current)) return {};
+QList<int> DaysToRecompute(const AppContext& ctx) {
+  const int current = ctx.currentTab;
+  if (!SettingsModel::dayHasFoodRows(ctx, current)) return {};
   QList<int> days{current};
-  for (int n : PanelDays())
-    if (n != current && SettingsModel::dayHasFoodRows(n)) days << n;
+  for (int n : PanelDays(ctx))
+    if (n != current && SettingsModel::dayHasFoodRows(ctx, n)) days << n;
   return days;
 }
 
-QString WeightBasisShown() { return ReadWeightAttribute(WorkspaceIniPath()) == kNet ? kNet : kGross; }
+QString WeightBasisShown(const AppContext& ctx) {
+  return ReadWeightAttribute(WorkspaceIniPath(ctx)) == kNet ? kNet : kGross;
+}
 
-QList<int> ApplyWeightBasis(DataModule* dm, const QString& basis, bool changed) {
+QList<int> ApplyWeightBasis(AppContext& ctx, DataModule* dm, const QString& basis, bool changed) {
   const QString value = basis == kNet ? kNet : kGross;
   // Known before the empty days lose their files.
-  const QList<int> days = changed ? DaysToRecompute() : QList<int>{};
+  const QList<int> days = changed ? DaysToRecompute(ctx) : QList<int>{};
   dropEmptyInis(dm);
-  writeToDaysAndOptions(QStringLiteral("重量属性"), QStringLiteral("Name"), value,
-                        [&] { state().captions.statusPanels[0] = QStringLiteral(" 重量属性: ") + value; });
+  writeToDaysAndOptions(ctx, QStringLiteral("重量属性"), QStringLiteral("Name"), value,
+                        [&] { ctx.shown.weightBasis.show(value); });
   return days;
 }
 
-int DinersShown() { return ReadWorkspaceDiners(state().currentTab); }
+int DinersShown(const AppContext& ctx) { return ReadWorkspaceDiners(ctx, ctx.currentTab); }
 
-QList<int> ApplyDiners(DataModule* dm, int diners, bool changed) {
+QList<int> ApplyDiners(AppContext& ctx, DataModule* dm, int diners, bool changed) {
   if (!changed) return {};
-  const QList<int> days = DaysToRecompute();
+  const QList<int> days = DaysToRecompute(ctx);
   dropEmptyInis(dm);
-  writeToDaysAndOptions(QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners),
-                        [&] { state().captions.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners); });
+  writeToDaysAndOptions(ctx, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners), [&] { ctx.shown.showDayDiners(diners); });
   return days;
 }
 
 int SaveModeShown() { return ReadOptionInt(kOption, QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0; }
 
-void ApplySaveMode(DataModule* dm, int mode) {
+void ApplySaveMode(AppContext& ctx, DataModule* dm, int mode) {
   dropEmptyInis(dm);
   WriteOptionInt(kOption, QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
   // Keeps the mode in the state and shows it in status panel 2.
-  ReadSaveMode();
-  state().captions.otherModeSaveItem = state().saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
-  state().notifyCaptions();
+  ReadSaveMode(ctx);
+  ctx.shown.otherModeSaveItemFor = ctx.saveMode;
+  ctx.notifyShown();
 }
 
 AutoUpdateChoice AutoUpdateShown() {
@@ -105,11 +107,11 @@ AutoUpdateChoice AutoUpdateShown() {
   return c;
 }
 
-void ApplyAutoUpdate(const AutoUpdateChoice& c) {
+void ApplyAutoUpdate(AppContext& ctx, const AutoUpdateChoice& c) {
   WriteOptionInt(kOption, QStringLiteral("UpData"), c.on ? 1 : 0);
-  state().captions.statusPanels[3] = c.on ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
+  ctx.shown.autoUpdate.show(c.on);
   WriteOptionInt(kOption, QStringLiteral("DataServer"), c.server >= 1 && c.server <= 3 ? c.server : 1);
-  state().notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace zelk::panels

@@ -1,6 +1,5 @@
 #include "core/routines/ShellRecords.h"
 
-#include "core/ZelkState.h"
 #include "platform/registry/DesktopAssociation.h"
 #include "platform/registry/Registry.h"
 
@@ -33,13 +32,13 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey,
   return ok;
 }
 
-QString RecentFilesKey() {
-  return state().labelMode ? QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList2")
-                           : QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList1");
+QString RecentFilesKey(bool labelMode) {
+  return labelMode ? QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList2")
+                   : QStringLiteral("Software\\ZELKOR\\Shell\\OpenFileList1");
 }
 
-QStringList ReadRecentFiles() {
-  const QString key = RecentFilesKey();
+QStringList ReadRecentFiles(bool labelMode) {
+  const QString key = RecentFilesKey(labelMode);
   QStringList out;
   for (const QString& name : reg::valueNames(reg::Root::CurrentUser, key)) {
     const QString path = reg::readString(reg::Root::CurrentUser, key, name);
@@ -48,9 +47,9 @@ QStringList ReadRecentFiles() {
   return out;
 }
 
-void UpdateRecentFiles(const QString& fullPath) {
+void UpdateRecentFiles(bool labelMode, const QString& fullPath) {
   using reg::Root;
-  const QString key = RecentFilesKey();
+  const QString key = RecentFilesKey(labelMode);
   reg::createKey(Root::CurrentUser, key);
 
   const QStringList names = reg::valueNames(Root::CurrentUser, key);

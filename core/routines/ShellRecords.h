@@ -15,15 +15,15 @@ bool RegisterFileAssociation(const QString& extension, const QString& typeKey,
                              const QString& programPath);
 
 // Key of the recent-file list: OpenFileList2 in label mode, else OpenFileList1.
-QString RecentFilesKey();
+QString RecentFilesKey(bool labelMode);
 
 // Puts the file just opened or saved in front of the recent-file list (at
 // most 20 entries, each once), written as NamePath01, NamePath02 …; an entry
 // whose file no longer exists leaves its number unused and is dropped at the
 // next update.
-void UpdateRecentFiles(const QString& fullPath);
+void UpdateRecentFiles(bool labelMode, const QString& fullPath);
 
 // The list as stored, in value order (what a recent-files menu shows).
-QStringList ReadRecentFiles();
+QStringList ReadRecentFiles(bool labelMode);
 
 }  // namespace zelk

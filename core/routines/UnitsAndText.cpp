@@ -1,7 +1,5 @@
 #include "core/routines/UnitsAndText.h"
 
-#include "core/ZelkState.h"
-
 #include <QCoreApplication>
 #include <QStringList>
 #include <cfenv>
@@ -26,9 +24,8 @@ QString WeightUnitAbbrev(const QString& unitName) {
   return r;
 }
 
-QString WeekdayName(bool fromCurrentTab, int index) {
+QString WeekdayName(int i) {
   static const QString names = QStringLiteral("日一二三四五六");
-  const int i = fromCurrentTab ? state().currentTab : index;
   return (i >= 0 && i < 7) ? QString(names[i]) : QString();
 }
 

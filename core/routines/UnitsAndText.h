@@ -15,7 +15,7 @@ QString WeightUnitAbbrev(const QString& unitName);
 
 // "日", "一" … "六" for 0 to 6 (Sunday first): of the current tab when
 // fromCurrentTab is true, else of index. Empty outside 0..6.
-QString WeekdayName(bool fromCurrentTab, int index = 0);
+QString WeekdayName(int index);
 
 // The text before the first delimiter (all of it when there is none).
 QString TextBefore(const QString& text, QChar delimiter);

@@ -1,6 +1,6 @@
 #include "core/settings/Settings.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/basedata/Folders.h"
 #include "core/settings/IniKeys.h"
@@ -37,16 +37,6 @@ QString ratioDefault(int i) { return QString::fromUtf8(kRatioDefaults[i]); }
 const QString kPercentSuffix = QStringLiteral(" ％");
 
 QString opt() { return OptionsIniPath(); }
-
-void showEnergyUnit(Captions& c, const QString& unit) {
-  c.energyColumnTitle = QStringLiteral("能量(") + unit + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + unit + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + unit + QLatin1Char(')');
-}
-
-QString countCaption(const QString& caption, int n) {
-  return n > 0 ? caption + QLatin1Char(' ') + QString::number(n) : caption;
-}
 
 }  // namespace
 
@@ -91,13 +81,15 @@ bool WriteDishEntryMode(bool firstButtonDown) {
                         firstButtonDown);
 }
 
-bool WriteDishEntryMode() { return WriteDishEntryMode(state().captions.dishEntryFirstButtonDown); }
+bool WriteDishEntryMode(const AppContext& ctx) {
+  return WriteDishEntryMode(ctx.dishEntryFirstButtonDown);
+}
 
-bool ReadDishEntryMode() {
+bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
       ini::readBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
-  state().captions.dishEntryFirstButtonDown = first;
-  state().notifyCaptions();
+  ctx.dishEntryFirstButtonDown = first;
+  ctx.notifyShown();
   return first;
 }
 
@@ -109,13 +101,12 @@ int ReadWorkMode() {
   return ini::readInt(opt(), QStringLiteral("MDbBox"), QStringLiteral("MDBase"), 1);
 }
 
-int ReadSaveMode() {
+int ReadSaveMode(AppContext& ctx) {
   const int mode = ini::readInt(opt(), kOption, QStringLiteral("SaveDefault"), 0);
-  state().saveMode = mode;
+  ctx.saveMode = mode;
   if (mode == 0 || mode == 1) {
-    state().captions.statusPanels[2] =
-        mode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-    state().notifyCaptions();
+    ctx.shown.saveMode.show(mode);
+    ctx.notifyShown();
   }
   return mode;
 }
@@ -136,16 +127,15 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
   return ini::readInt(opt(), section, key, defaultValue);
 }
 
-int ReadDinersAndMealRatios() {
+int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt();
   const int diners = ini::readInt(path, kDiners, kInt, 1);
-  Captions& c = state().captions;
   for (int i = 0; i < 3; ++i) {
     const QString share = ini::readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
-    c.mealRatioPanels[size_t(i)] = share + kPercentSuffix;
-    c.recommendedMealShares[size_t(i)] = share + kPercentSuffix;
+    ctx.mealRatios[size_t(i)] = share + kPercentSuffix;
+    ctx.recommendedShares[size_t(i)] = share + kPercentSuffix;
   }
-  state().notifyCaptions();
+  ctx.notifyShown();
   return diners;
 }
 
@@ -181,27 +171,29 @@ int ReadIniWorks(const QString& iniPath) {
   return ini::readInt(iniPath, kZElkOption, QStringLiteral("Works"), 11);
 }
 
-QString WorkspaceIniPath(int n) {
-  return winpath::resolve(QStringLiteral("Working\\") + state().prefixOfTab(n) +
-                          QString::number(n) + QStringLiteral(".ini"));
+QString WorkspaceIniPath(const AppContext& ctx, int n) {
+  return winpath::resolve(QStringLiteral("Working\\") + ctx.prefixOfTab(n) + QString::number(n) +
+                          QStringLiteral(".ini"));
 }
 
-QString WorkspaceIniPath() { return WorkspaceIniPath(state().currentTab); }
+QString WorkspaceIniPath(const AppContext& ctx) { return WorkspaceIniPath(ctx, ctx.currentTab); }
 
-int ReadWorkspaceDiners(int n) { return ini::readInt(WorkspaceIniPath(n), kDiners, kInt, 1); }
+int ReadWorkspaceDiners(const AppContext& ctx, int n) {
+  return ini::readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1);
+}
 
 int ReadWorkspaceWorks(int n) {
   return ReadIniWorks(
       winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini")));
 }
 
-void MarkChanged() {
-  WriteSaveAlter(QStringLiteral("1"), state().saveMode != 0 ? 10 : state().currentTab);
+void MarkChanged(const AppContext& ctx) {
+  WriteSaveAlter(QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
 }
 
-QString EnsureWeightUnit(const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings) {
-  QString unit = ReadWeightUnit(WorkspaceIniPath());
+  QString unit = ReadWeightUnit(WorkspaceIniPath(ctx));
   if (!unit.isEmpty()) return unit;
   const QString text = QStringLiteral("请按如下选择 进行计算设置：\n\n"
                                       "点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n");
@@ -212,7 +204,7 @@ QString EnsureWeightUnit(const std::function<void()>& openSettingsFirstPage,
   } else if (writeDefaultSettings) {
     writeDefaultSettings();
   }
-  return ReadWeightUnit(WorkspaceIniPath());
+  return ReadWeightUnit(WorkspaceIniPath(ctx));
 }
 
 QString UsKeyboardLayoutName() { return QStringLiteral("00000409"); }
@@ -222,18 +214,18 @@ QString KeyboardLayoutName(int primary, int sub) {
   return QStringLiteral("%1").arg(id, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-void InitWorkspaceIni(int n) {
-  const QString ws = WorkspaceIniPath(n);
+void InitWorkspaceIni(AppContext& ctx, int n) {
+  const QString ws = WorkspaceIniPath(ctx, n);
   const QString options = opt();
-  Captions& c = state().captions;
+  ShownValues& shown = ctx.shown;
 
   ini::writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
   ini::writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
   ini::writeString(ws, kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
 
-  const int diners = ReadDinersAndMealRatios();
+  const int diners = ReadDinersAndMealRatios(ctx);
   ini::writeInt(ws, kDiners, kInt, diners);
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(diners);
+  shown.showDayDiners(diners);
 
   // The infant band is kept as "0.5": copy the number, not its integer reading.
   const QString band = ini::readString(options, kAgeBand, kInt).trimmed();
@@ -259,49 +251,48 @@ void InitWorkspaceIni(int n) {
   const QString weightUnit = ReadWeightUnit(options);
   ini::writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(options));
   ini::writeString(ws, kWeightUnit, kName, weightUnit);
-  c.amountColumnTitle = QStringLiteral("用量(") + weightUnit + QLatin1Char(')');
+  shown.weightUnit = weightUnit;
 
   const QString energyUnit = ReadEnergyUnit(options);
   ini::writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(options));
   ini::writeString(ws, kEnergyUnit, kName, energyUnit);
-  showEnergyUnit(c, energyUnit);
+  shown.energyUnit = energyUnit;
 
   const QString attribute = ReadWeightAttribute(options);
   ini::writeString(ws, kWeightAttr, kName, attribute);
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + attribute;
+  shown.weightBasis.show(attribute);
 
   ini::writeInt(ws, kMethod, kInt, ini::readInt(options, kMethod, kInt, 2));
 
   for (int i = 0; i < 3; ++i)
     ini::writeString(ws, kMealRatios, ratioKey(i),
-                     TextBefore(c.mealRatioPanels[size_t(i)], QLatin1Char(' ')));
-  state().notifyCaptions();
+                     TextBefore(ctx.mealRatios[size_t(i)], QLatin1Char(' ')));
+  ctx.notifyShown();
 }
 
-void RefreshWorkspaceStatus() {
-  const QString ws = WorkspaceIniPath();
-  Captions& c = state().captions;
+void RefreshWorkspaceStatus(AppContext& ctx) {
+  const QString ws = WorkspaceIniPath(ctx);
+  ShownValues& shown = ctx.shown;
 
-  if (state().onSummaryTab())
-    c.statusPanels[1] =
-        countCaption(QStringLiteral(" 汇总人数:"), ini::readInt(ws, QStringLiteral("总人数"),
-                                                               QStringLiteral("HZRS"), 1));
+  shown.summaryDiners = ctx.onSummaryTab();
+  if (shown.summaryDiners)
+    shown.diners.showCount(ini::readInt(ws, QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
   else
-    c.statusPanels[1] = countCaption(QStringLiteral(" 就餐人数:"), ini::readInt(ws, kDiners, kInt, 1));
+    shown.diners.showCount(ini::readInt(ws, kDiners, kInt, 1));
 
   for (int i = 0; i < 3; ++i)
-    c.mealRatioPanels[size_t(i)] =
-        TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)), QLatin1Char(' ')) +
+    ctx.mealRatios[size_t(i)] =
+        TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)),
+                   QLatin1Char(' ')) +
         kPercentSuffix;
 
-  c.amountColumnTitle =
-      QStringLiteral("用量(") + WeightUnitAbbrev(ReadWeightUnit(ws)) + QLatin1Char(')');
-  showEnergyUnit(c, EnergyUnitAbbrev(ReadEnergyUnit(ws)));
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + ReadWeightAttribute(ws);
+  shown.weightUnit = WeightUnitAbbrev(ReadWeightUnit(ws));
+  shown.energyUnit = EnergyUnitAbbrev(ReadEnergyUnit(ws));
+  shown.weightBasis.show(ReadWeightAttribute(ws));
 
   if (ini::readInt(ws, kMethod, kInt, 0) == 0)
     ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(), kMethod, kInt, 2));
-  state().notifyCaptions();
+  ctx.notifyShown();
 }
 
 }  // namespace zelk

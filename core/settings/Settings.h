@@ -4,12 +4,15 @@
 // Working\Zelk<n>.ini (Working\Yybq<n>.ini in nutrition-label mode) with the
 // calculation settings of each tab. Every call opens the file, does one read
 // or one write and releases it, so a write is on disk when the call returns.
-// Accessors that the main window shows write into zelk::state().captions and
-// announce the change; none touches a widget. No accessor reports an error.
+// Accessors that the main window shows set the values it shows (the context's
+// shown values) and announce the change; none touches a widget. No accessor
+// reports an error.
 #include <QString>
 #include <functional>
 
 namespace zelk {
+
+struct AppContext;
 
 // Application folder + "Options.ini", found regardless of case.
 QString OptionsIniPath();
@@ -33,16 +36,16 @@ int ReadDialogFlag(int n);
 
 // [ButtonMov] Default1: the dish entry method (true: first button down).
 bool WriteDishEntryMode(bool firstButtonDown);
-bool WriteDishEntryMode();  // the state the main window shows now
+bool WriteDishEntryMode(const AppContext& ctx);  // the state the main window shows now
 // Also sets the checks the main window shows; gives the value (default true).
-bool ReadDishEntryMode();
+bool ReadDishEntryMode(AppContext& ctx);
 
 bool WriteWorkMode(int value);  // [MDbBox] MDBase
 int ReadWorkMode();             // default 1
 
-// [Option] SaveDefault (default 0). Also keeps it as state().saveMode and
+// [Option] SaveDefault (default 0). Also keeps it as ctx.saveMode and
 // shows it in status panel 2 ("保存模式: 当日数据" / "保存模式: 一周数据").
-int ReadSaveMode();
+int ReadSaveMode(AppContext& ctx);
 
 bool WriteOptionString(const QString& section, const QString& key, const QString& value);
 QString ReadOptionString(const QString& section, const QString& key);
@@ -51,7 +54,7 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
 
 // Diners of Options.ini ([就餐人数] Int, default 1); shows the default meal
 // energy shares in the ratio panels and the recommended-share panels.
-int ReadDinersAndMealRatios();
+int ReadDinersAndMealRatios(AppContext& ctx);
 
 // Readers of one INI file by full path (Options.ini or a workspace file).
 QString ReadAgeBandName(const QString& iniPath);     // [年龄段] Name, ""
@@ -72,19 +75,19 @@ int ReadIniWorks(const QString& iniPath);            // [ZElkOption] Works, 11
 // Working\ + prefix + tab + ".ini" of workspace n (the current tab when
 // omitted): prefix "Yybq" in label mode, "Zelk" otherwise and always for the
 // summary tab 7.
-QString WorkspaceIniPath();
-QString WorkspaceIniPath(int n);
+QString WorkspaceIniPath(const AppContext& ctx);
+QString WorkspaceIniPath(const AppContext& ctx, int n);
 
-int ReadWorkspaceDiners(int n);  // [就餐人数] Int of workspace n, default 1
+int ReadWorkspaceDiners(const AppContext& ctx, int n);  // [就餐人数] Int of workspace n, default 1
 int ReadWorkspaceWorks(int n);   // [ZElkOption] Works of Working\Zelk<n>.ini, default 11
 
 // Marks the week (week save mode) or the current tab changed.
-void MarkChanged();
+void MarkChanged(const AppContext& ctx);
 
 // The weight unit of the current workspace file. When it has none, asks
 // whether to open the settings window (Yes) or to keep the last settings
 // (No: the default calculation settings are written), then reads it again.
-QString EnsureWeightUnit(const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings);
 
 // Keyboard layout names as the input-language switch names them.
@@ -92,9 +95,9 @@ QString UsKeyboardLayoutName();                          // "00000409"
 QString KeyboardLayoutName(int primary, int sub);        // hex of primary + sub * 1024
 
 // Copies the calculation settings of Options.ini into workspace file n and
-// refreshes the captions that show them.
-void InitWorkspaceIni(int n);
-// Shows the settings of the current workspace file in the captions.
-void RefreshWorkspaceStatus();
+// refreshes the values the window shows of them.
+void InitWorkspaceIni(AppContext& ctx, int n);
+// Shows the settings of the current workspace file in the window's values.
+void RefreshWorkspaceStatus(AppContext& ctx);
 
 }  // namespace zelk

@@ -1,6 +1,6 @@
 #include "core/settingswindow/SettingsModel.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/calc/CalcRounding.h"
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -134,8 +134,8 @@ CalculationValues::CalculationValues() {
   for (int i = 0; i < 3; ++i) mealRatios[size_t(i)] = d[i];
 }
 
-SettingsModel::SettingsModel(DataModule* dm, SettingsWindowHooks hooks)
-    : dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
+SettingsModel::SettingsModel(AppContext& ctx, DataModule* dm, SettingsWindowHooks hooks)
+    : ctx_(ctx), dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
 
 SettingsModel::~SettingsModel() {
   try {
@@ -162,7 +162,7 @@ void SettingsModel::create() {
   } catch (const db::Error&) {
     growth_.clear();
   }
-  rememberedMeal_ = state().captions.mealCaption;
+  rememberedMeal_ = ctx_.meal;
 }
 
 void SettingsModel::show(int menuTag) {
@@ -213,8 +213,8 @@ void SettingsModel::close() {
 
 // ---- loading ---------------------------------------------------------------------
 
-bool SettingsModel::dayHasFoodRows(int tab) {
-  const QString name = state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
+bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
+  const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
   if (!winpath::exists(QStringLiteral("Working\\") + name)) return false;
   try {
     db::Table t;
@@ -228,10 +228,10 @@ bool SettingsModel::dayHasFoodRows(int tab) {
   }
 }
 
-bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(state().currentTab); }
+bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(ctx_, ctx_.currentTab); }
 
 QString SettingsModel::loadFile() const {
-  return currentDayEmpty() ? OptionsIniPath() : WorkspaceIniPath();
+  return currentDayEmpty() ? OptionsIniPath() : WorkspaceIniPath(ctx_);
 }
 
 void SettingsModel::loadAutoOpenOption() {
@@ -360,7 +360,7 @@ void SettingsModel::loadPersonPage() {
   // settings do not name still shows the stored person.
   loadPersonFromRecord();
   if (currentDayEmpty()) return;
-  const QString ws = WorkspaceIniPath();
+  const QString ws = WorkspaceIniPath(ctx_);
   const QString sex = ReadSex(ws);
   switch (calc_.method) {
     case 2: {
@@ -422,7 +422,7 @@ void SettingsModel::loadSystemPage() {
   const QString opt = OptionsIniPath();
   labelLimited_ = calc_.method == 4;
   sys_.rememberWindow = ini::readInt(opt, kOption, QStringLiteral("Window"), 0) == 1;
-  sys_.saveMode = ReadSaveMode() == 1 ? 1 : 0;
+  sys_.saveMode = ReadSaveMode(ctx_) == 1 ? 1 : 0;
   sys_.checkMeals = ini::readInt(opt, kOption, QStringLiteral("SWCBCheck"), 0) == 1;
   loadAutoOpenOption();
   sys_.autoUpdate = ini::readBool(opt, kOption, QStringLiteral("UpData"), false);
@@ -961,7 +961,7 @@ SettingsModel::DaySettings SettingsModel::readDaySettings(const QString& iniPath
 bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* failedPath) {
   IniBatch batch;
   const QString opt = OptionsIniPath();
-  const ZelkState& st = state();
+  const AppContext& ctx = ctx_;
 
   auto writeWorkspace = [&](const QString& f, int n) {
     auto set = [&](const QString& section, const QString& key, const QString& value) {
@@ -1022,8 +1022,8 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
     set(kOption, QStringLiteral("AutoRNI"), boolText(in_.autoCompute));
   };
 
-  for (int n : tabs) writeWorkspace(WorkspaceIniPath(n), n);
-  if (alsoOptions) writeWorkspace(opt, st.currentTab);
+  for (int n : tabs) writeWorkspace(WorkspaceIniPath(ctx_, n), n);
+  if (alsoOptions) writeWorkspace(opt, ctx.currentTab);
 
   // The system options.
   batch.set(opt, kOption, QStringLiteral("Window"), boolText(sys_.rememberWindow));
@@ -1036,8 +1036,9 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
     batch.set(opt, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
   // A day that has food rows is recomputed and marked changed; only an
   // empty one counts as saved.
-  if (!dayHasFoodRows(st.currentTab))
-    batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(st.currentTab), QStringLiteral("0"));
+  if (!dayHasFoodRows(ctx_, ctx.currentTab))
+    batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab),
+              QStringLiteral("0"));
   for (int n = 0; n <= 6; ++n) {
     const QString f = winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
     if (!QFileInfo::exists(f) && !batch.has(f)) continue;
@@ -1051,32 +1052,29 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
 }
 
 void SettingsModel::showCaptions() {
-  ZelkState& st = state();
-  Captions& c = st.captions;
-  c.amountColumnTitle = QStringLiteral("用量(") + weightUnitName(calc_.weightUnit) + QLatin1Char(')');
-  const QString e = energyUnitName(calc_.energyUnit);
-  c.energyColumnTitle = QStringLiteral("能量(") + e + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + e + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + e + QLatin1Char(')');
-  c.statusPanels[0] = QStringLiteral(" 重量属性: ") + basisName(calc_.weightBasis);
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") + QString::number(ReadWorkspaceDiners(st.currentTab));
+  AppContext& ctx = ctx_;
+  ShownValues& shown = ctx.shown;
+  shown.weightUnit = weightUnitName(calc_.weightUnit);
+  shown.energyUnit = energyUnitName(calc_.energyUnit);
+  shown.weightBasis.show(basisName(calc_.weightBasis));
+  shown.showDayDiners(ReadWorkspaceDiners(ctx_, ctx.currentTab));
   for (int i = 0; i < 3; ++i)
-    c.recommendedMealShares[size_t(i)] = calc_.mealRatios[size_t(i)] + QStringLiteral(" ％");
-  st.saveMode = sys_.saveMode;
-  c.statusPanels[2] = sys_.saveMode == 0 ? QStringLiteral("保存模式: 当日数据") : QStringLiteral("保存模式: 一周数据");
-  c.statusPanels[3] = sys_.autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
-  st.notifyCaptions();
+    ctx.recommendedShares[size_t(i)] = calc_.mealRatios[size_t(i)] + QStringLiteral(" ％");
+  ctx.saveMode = sys_.saveMode;
+  shown.saveMode.show(sys_.saveMode == 0 ? 0 : 1);
+  shown.autoUpdate.show(sys_.autoUpdate);
+  ctx.notifyShown();
 }
 
 void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar) {
-  ZelkState& st = state();
-  const int current = st.currentTab;
+  AppContext& ctx = dm.context();
+  const int current = ctx.currentTab;
   // The current tab is bound again on every exit path.
   struct Rebind {
     DataModule& dm;
     int tab;
     ~Rebind() {
-      state().currentTab = tab;
+      dm.context().currentTab = tab;
       try {
         if (dm.openWorkspace) dm.openWorkspace(tab);
       } catch (const db::Error&) {
@@ -1084,7 +1082,7 @@ void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressV
     }
   } rebind{dm, current};
   for (int tab : tabs) {
-    st.currentTab = tab;
+    ctx.currentTab = tab;
     if (!dm.openWorkspace || !dm.openWorkspace(tab)) continue;
     RecalcWorkspaceFoods(dm, bar);
   }
@@ -1098,14 +1096,13 @@ void SettingsModel::recompute(const QList<int>& tabs) {
   } catch (const db::Error& e) {
     ui::dialogs().message(ui::MsgKind::Error, QString(), e.text(), ui::MsgButtons::Ok);
   }
-  if (tabs.contains(state().currentTab) && hooks_.refreshWholeDay) hooks_.refreshWholeDay();
-  MarkChanged();
+  if (tabs.contains(ctx_.currentTab) && hooks_.refreshWholeDay) hooks_.refreshWholeDay();
+  MarkChanged(ctx_);
 }
 
 void SettingsModel::applySystemEffects() {
-  if (hooks_.setSaveItemCaption)
-    // The item saves in the mode not in force, as the start captions it.
-    hooks_.setSaveItemCaption(sys_.saveMode == 0 ? QStringLiteral("保存一周数据") : QStringLiteral("保存当日数据"));
+  // The item saves in the mode not in force, as at the start.
+  if (hooks_.setSaveItemMode) hooks_.setSaveItemMode(sys_.saveMode);
   static const char* const kMeals[3] = {"早", "午", "晚"};
   for (int k = 1; k <= 3; ++k) {
     ExtraMealEffect e;
@@ -1122,7 +1119,7 @@ void SettingsModel::applySystemEffects() {
 }
 
 SettingsModel::Outcome SettingsModel::confirm() {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   // Values typed while editing are kept, as "结束修改" keeps them.
   if (in_.editing) endEditing();
   if (!validate()) return Outcome::StaysOpen;
@@ -1145,15 +1142,16 @@ SettingsModel::Outcome SettingsModel::confirm() {
   }
 
   // ---- writes -----------------------------------------------------------------
-  const bool oldLabelMode = st.labelMode;
+  const bool oldLabelMode = ctx.labelMode;
   const bool newLabelMode = calc_.method == 4;
-  st.labelMode = newLabelMode;
+  ctx.labelMode = newLabelMode;
   QList<int> tabs;
   if (sys_.saveMode == 1) tabs = {0, 1, 2, 3, 4, 5, 6};
-  else tabs = {st.currentTab};
+  else
+    tabs = {ctx.currentTab};
   std::map<int, DaySettings> before;
-  for (int n : tabs) before[n] = readDaySettings(WorkspaceIniPath(n));
-  const bool currentHasRows = dayHasFoodRows(st.currentTab);
+  for (int n : tabs) before[n] = readDaySettings(WorkspaceIniPath(ctx_, n));
+  const bool currentHasRows = dayHasFoodRows(ctx_, ctx.currentTab);
 
   QString failed;
   bool written = false;
@@ -1174,9 +1172,9 @@ SettingsModel::Outcome SettingsModel::confirm() {
     failed = e.text();
   }
   auto undoLabelMode = [&] {
-    st.labelMode = oldLabelMode;
+    ctx.labelMode = oldLabelMode;
     try {
-      if (dm_ && dm_->openWorkspace) dm_->openWorkspace(st.currentTab);
+      if (dm_ && dm_->openWorkspace) dm_->openWorkspace(ctx.currentTab);
     } catch (const db::Error&) {
     }
   };
@@ -1227,11 +1225,11 @@ SettingsModel::Outcome SettingsModel::confirm() {
   if (hooks_.showReferenceValues) hooks_.showReferenceValues();
 
   QList<int> days;
-  if (currentHasRows) days << st.currentTab;
+  if (currentHasRows) days << ctx.currentTab;
   if (sys_.saveMode == 1) {
     const DaySettings now = settingsToWrite();
     for (int n : tabs) {
-      if (n == st.currentTab || !dayHasFoodRows(n)) continue;
+      if (n == ctx.currentTab || !dayHasFoodRows(ctx_, n)) continue;
       DaySettings was = before[n];
       if (now.diners < 0) was.diners = -1;
       if (!(was == now)) days << n;
@@ -1240,9 +1238,9 @@ SettingsModel::Outcome SettingsModel::confirm() {
   recompute(days);
 
   if (calc_.recipeMode != rememberedRecipeMode_ && hooks_.switchWorkMode) hooks_.switchWorkMode();
-  st.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+  ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
   applySystemEffects();
-  st.notifyCaptions();
+  ctx.notifyShown();
   return Outcome::Closed;
 }
 

@@ -23,6 +23,8 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
+
 // Pages of the window, in their order; the settings menu's tag 1..5 names
 // them, 0 the first.
 enum class SettingsPage { Calculation = 0, Person = 1, Intakes = 2, Correction = 3, System = 4 };
@@ -101,7 +103,7 @@ class SettingsModel {
   // Without a data module the window works on the files alone: the person
   // table is read and written through a handle of its own on
   // SdbFile\RyRNI.dat and no day is recomputed.
-  explicit SettingsModel(DataModule* dm, SettingsWindowHooks hooks = {});
+  SettingsModel(AppContext& ctx, DataModule* dm, SettingsWindowHooks hooks = {});
   ~SettingsModel();
   SettingsModel(const SettingsModel&) = delete;
   SettingsModel& operator=(const SettingsModel&) = delete;
@@ -235,7 +237,7 @@ class SettingsModel {
   // ---- helpers shared with the main window -----------------------------------
   // True when day tab n (current prefix) has food rows; read through a
   // handle of its own, so the day tables keep their filters and cursors.
-  static bool dayHasFoodRows(int tab);
+  static bool dayHasFoodRows(const AppContext& ctx, int tab);
   // Recomputes the food rows of these day tabs with the data module, each
   // tab bound and computed with its own settings file; the current tab is
   // bound again afterwards.
@@ -288,6 +290,7 @@ class SettingsModel {
   void recompute(const QList<int>& tabs);
   void applySystemEffects();
 
+  AppContext& ctx_;
   DataModule* dm_;
   SettingsWindowHooks hooks_;
   ProgressView* bar_ = nullptr;

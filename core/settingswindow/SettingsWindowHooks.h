@@ -3,9 +3,9 @@
 // written: the day and results tabs of the label mode, the reference panels,
 // the recomputation of days, the work mode, the extra-meal buttons and
 // panels, the update timer, the save menu and the entry grid it hands back
-// to. Captions that other code shows (status panels, grid column titles,
-// energy captions, recommended meal shares) go into zelk::state().captions
-// instead. Every hook is optional; an unset hook does nothing.
+// to. What the window shows of the settings (status panels, grid column
+// units, energy units, recommended meal shares) goes into the context's
+// shown values instead. Every hook is optional; an unset hook does nothing.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,9 +45,9 @@ struct SettingsWindowHooks {
   // Switches between the recipe and the ingredient-list mode (the main
   // window's own switch, which stores the mode).
   std::function<void()> switchWorkMode;
-  // Caption of the save items of the other save mode: "保存一周数据" in day
-  // save mode, "保存当日数据" in week save mode.
-  std::function<void(const QString& caption)> setSaveItemCaption;
+  // The save items of the other save mode are to be worded for this save
+  // mode (0 day, 1 week).
+  std::function<void(int saveMode)> setSaveItemMode;
   // An extra meal switched on or off; the main window marks its food rows
   // out of the totals (or back in) as well.
   std::function<void(const ExtraMealEffect&)> setExtraMeal;

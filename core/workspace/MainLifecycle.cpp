@@ -1,6 +1,6 @@
 #include "core/workspace/MainLifecycle.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
@@ -74,13 +74,13 @@ void reportOptionsFile(const OptionsFileCheck& check) {
 
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
 // them; the damaged ones are named in one message.
-void checkAppTables() {
+void checkAppTables(Archive& archive) {
   std::unique_ptr<QTemporaryDir> carried;
-  const AppTableCheck check = CheckAppTables([&carried] {
+  const AppTableCheck check = CheckAppTables([&carried, &archive] {
     const QString temp = winpath::resolve(kTemp);
     QDir().mkpath(temp);
     carried = std::make_unique<QTemporaryDir>(temp + QStringLiteral("CarriedXXXXXX"));
-    if (!carried->isValid() || !ExtractCarriedData(carried->path())) return QString();
+    if (!carried->isValid() || !ExtractCarriedData(archive, carried->path())) return QString();
     return carried->path();
   });
   if (check.damaged.isEmpty()) return;
@@ -105,8 +105,8 @@ void clearWeekFlags() {
 
 }  // namespace
 
-MainLifecycle::MainLifecycle(DataModule& dm, MainWindowView& view)
-    : dm_(dm), view_(view), workspace_(dm, view) {
+MainLifecycle::MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& view)
+    : ctx_(ctx), dm_(dm), view_(view), workspace_(ctx, dm, view) {
   workspace_.openSettingsIfUnset = [this] { OpenSettingsIfUnset(); };
   workspace_.onFatalError = [this] {
     fatalClose_ = true;
@@ -123,24 +123,19 @@ bool MainLifecycle::PersonTableHasField(const QString& field) const {
 }
 
 bool MainLifecycle::FormCreate(const QStringList& arguments) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
 
   // 1. Shared state and the resting tags.
-  st.intakeTotals.fill(0);
-  st.referencePercents.fill(0);
-  st.dayCategories.fill(QString());
-  st.foodNames.clear();
-  st.dishNames.clear();
+  dm_.foodNames.clear();
+  dm_.dishNames.clear();
   view_.results().resetResultsPages();
-  st.flags.dishRewrite = 1;
-  st.flags.entryState = 0;
-  st.flags.updatePromptIdle = 1;
-  st.dishCategory = 16;
-  st.labelMode = false;
-  st.updateCheckRunning = false;
+  dm_.flags.dishRewrite = 1;
+  ctx.dishCategory = 16;
+  ctx.labelMode = false;
+  ctx.updateCheckRunning = false;
 
-  // 2. The archive component writes its member list and restores by name.
-  BackupFile1();
+  // 2. The archive component (the context's) writes its member list and
+  // restores by name.
 
   // 3. Leftovers of the last run.
   clearTempFolder();
@@ -153,19 +148,19 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
   reportOptionsFile(EnsureOptionsFile(OptionsIniPath()));
-  checkAppTables();
+  checkAppTables(ctx.backupFile1);
 
   // 4.
-  st.appDir = winpath::appDir();
-  st.restartFlag = ReadOptionString(kOption, kReset);
+  ctx.appDir = winpath::appDir();
+  ctx.restartFlag = ReadOptionString(kOption, kReset);
   const ProgramVersion version = GetProgramVersion();
-  st.versionText = version.dotted;
-  st.versionNumber = version.packed;
+  ctx.versionText = version.dotted;
+  ctx.versionNumber = version.packed;
 
   // 5.
   const int method = ReadOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
-  st.labelMode = method == 4;
-  const QString prefix = st.dayPrefix();
+  ctx.labelMode = method == 4;
+  const QString prefix = ctx.dayPrefix();
 
   // 6. The person record of the method.
   const bool personFile = winpath::exists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
@@ -175,7 +170,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 7. The base data in Temp_\.
   if (!EnsureAppFolder(kTemp)) return false;
-  RestoreArchive(winpath::resolve(scrambled::DataArchiveFile()), kTemp);
+  RestoreArchive(ctx.backupFile1, winpath::resolve(scrambled::DataArchiveFile()), kTemp);
   const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
@@ -188,11 +183,11 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
-    LoadFoodNames(dm_, st.foodTableFile);
+    LoadFoodNames(dm_, ctx.foodTableFile);
     LoadDishNames(dm_);
   } else {
-    if (st.restartFlag != kRestart) {
-      st.restartFlag = kRestart;
+    if (ctx.restartFlag != kRestart) {
+      ctx.restartFlag = kRestart;
       ui::inform(QStringLiteral("基础数据升级，点击[OK]更新数据。"));
     } else {
       ui::inform(QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。"));
@@ -205,21 +200,20 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 9. Day 0 of the workspace.
   if (workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0"))) {
-    st.dayFilePaths.fill(QString());
-    if (!arguments.isEmpty()) st.weekFilePath = arguments.first();
+    ctx.dayFilePaths.fill(QString());
+    if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
     view_.results().clearResultPanels();
-    ResetStatusCaptions();
-    ShowDefaultUnitCaptions();
+    ResetStatusCaptions(ctx_);
+    ShowDefaultUnitCaptions(ctx_);
     WriteDialogFlag(QStringLiteral("1"), 0);
     view_.grids().bindGridsToDay();
     view_.results().showResultsPage(0);
-    st.currentTab = 0;
+    ctx.currentTab = 0;
     view_.grids().selectTab(0);
-    st.flags.refresh = 1;
-    ReadSaveMode();
-    st.captions.otherModeSaveItem =
-        st.saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
-    st.notifyCaptions();
+    dm_.flags.refresh = 1;
+    ReadSaveMode(ctx_);
+    ctx.shown.otherModeSaveItemFor = ctx.saveMode;
+    ctx.notifyShown();
   }
 
   // 10.
@@ -244,21 +238,21 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   view_.results().zoomResults(false);
 
   // 14, 15.
-  if (st.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
-  st.baseCaption = QStringLiteral("Zelkor ") + st.versionText;
+  if (ctx.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
+  ctx.baseCaption = QStringLiteral("Zelkor ") + ctx.versionText;
 
   // 16. Mode, meal and extra meals.
-  if (st.labelMode) {
-    st.workMode = RecipeMode;
+  if (ctx.labelMode) {
+    ctx.workMode = RecipeMode;
     view_.meals().setRecipeMode();
     view_.meals().applyLabelModeLayout();
     view_.meals().pressWholeDayButton();
     view_.meals().selectMeal(kWholeDay);
   } else {
     view_.meals().layoutSideButtons();
-    st.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+    ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
     view_.meals().initWorkMode();
-    ReadDishEntryMode();
+    ReadDishEntryMode(ctx_);
     const QString breakfast = QStringLiteral("早餐");
     dm_.view().pressMealButton(breakfast);
     view_.meals().selectMeal(breakfast);
@@ -267,14 +261,13 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   }
 
   // 17.
-  st.captions.windowCaption = st.baseCaption;
+  ctx.shown.title = ctx.baseCaption;
 
   // 18.
   const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
   view_.frame().setUpdateTimer(autoUpdate);
-  st.captions.statusPanels[3] =
-      autoUpdate ? QStringLiteral(" 自动升级: 打开") : QStringLiteral(" 自动升级: 关闭");
-  st.notifyCaptions();
+  ctx.shown.autoUpdate.show(autoUpdate);
+  ctx.notifyShown();
 
   // 19.
   if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
@@ -300,18 +293,19 @@ void MainLifecycle::ShowExtraMealSwitches() {
 }
 
 void MainLifecycle::FormShow() {
-  ZelkState& st = state();
-  if (!st.weekFilePath.isEmpty() && hooks.openCommandLineFile)
-    hooks.openCommandLineFile(st.weekFilePath);
+  AppContext& ctx = ctx_;
+  if (!ctx.weekFilePath.isEmpty() && hooks.openCommandLineFile)
+    hooks.openCommandLineFile(ctx.weekFilePath);
   view_.grids().startFocusTimer();
-  if (st.restartFlag == kRestart) {
-    st.restartFlag.clear();
+  if (ctx.restartFlag == kRestart) {
+    ctx.restartFlag.clear();
     WriteOptionString(kOption, kReset, QString());
   }
 }
 
 void MainLifecycle::writeDefaultSettings() {
-  calc::initWorkspaceInis(state().saveMode, state().currentTab, [](int tab) { InitWorkspaceIni(tab); });
+  calc::initWorkspaceInis(ctx_, ctx_.saveMode, ctx_.currentTab,
+                          [this](int tab) { InitWorkspaceIni(ctx_, tab); });
 }
 
 void MainLifecycle::openSettingsFirstPage() {
@@ -323,8 +317,7 @@ void MainLifecycle::openSettingsFirstPage() {
 
 void MainLifecycle::OpenSettingsIfUnset() {
   // The weight basis panel shows a value once the workspace has settings.
-  const QString panel = state().captions.statusPanels[0].trimmed();
-  if (!panel.isEmpty() && panel != QStringLiteral("重量属性:")) return;
+  if (ctx_.shown.weightBasisKnown()) return;
   if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
     openSettingsFirstPage();
   else
@@ -332,11 +325,11 @@ void MainLifecycle::OpenSettingsIfUnset() {
 }
 
 void MainLifecycle::SettingsForNewWorkspace() {
-  if (state().saveMode != 0) return;
+  if (ctx_.saveMode != 0) return;
   if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1 && hooks.openSettingsWindow)
     hooks.openSettingsWindow(1);
   else
-    InitWorkspaceIni(state().currentTab);
+    InitWorkspaceIni(ctx_, ctx_.currentTab);
 }
 
 void MainLifecycle::ReadWindowGeometry() {
@@ -356,7 +349,7 @@ void MainLifecycle::WriteWindowGeometry() {
   WriteOptionInt(kWindows, QStringLiteral("Width"), g.width());
   WriteOptionInt(kWindows, QStringLiteral("Height"), g.height());
   WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.results().resultsAreaHeight());
-  WriteWorkMode(state().workMode == IngredientListMode ? 0 : 1);
+  WriteWorkMode(ctx_.workMode == IngredientListMode ? 0 : 1);
 }
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
@@ -377,13 +370,13 @@ void MainLifecycle::ReleaseWorkspace() {
   DeleteFolder(kWorking);
   clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
-  state().foodNames.clear();
-  state().dishNames.clear();
+  dm_.foodNames.clear();
+  dm_.dishNames.clear();
 }
 
 void MainLifecycle::ReleaseForRestart() {
-  state().foodNames.clear();
-  state().dishNames.clear();
+  dm_.foodNames.clear();
+  dm_.dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
   clearTempFolder();
@@ -421,14 +414,14 @@ CloseAction MainLifecycle::FormClose() {
 }
 
 CloseAction MainLifecycle::closeNow() {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   if (fatalClose_) {
     // The week in Working\ was not saved; the next start finds it.
     ReleaseForRestart();
     return CloseAction::Free;
   }
-  st.restartFlag = ReadOptionString(kOption, kReset);
-  if (st.restartFlag == kRestart) {
+  ctx.restartFlag = ReadOptionString(kOption, kReset);
+  if (ctx.restartFlag == kRestart) {
     ReleaseForRestart();
     // The successor must become the single instance, so the guard goes
     // before it starts; it waits for this program briefly if it has to.
@@ -447,7 +440,7 @@ CloseAction MainLifecycle::closeNow() {
   dlg.lines = QStringList{QString()};
   dlg.defaultButton = 0;
 
-  if (st.updateCheckRunning) {
+  if (ctx.updateCheckRunning) {
     dlg.buttons = {QStringLiteral("稍后退出"), QStringLiteral("继续退出"), QStringLiteral("取消")};
     dlg.lines = {QString(), QStringLiteral("  正在升级验证中，建议稍后再退出。")};
     if (dlg.show() != 1) return CloseAction::None;
@@ -481,7 +474,7 @@ bool MainLifecycle::AskToSaveBeforeNew() {
 }
 
 bool MainLifecycle::askToSave(const SaveQuestions& words) {
-  ZelkState& st = state();
+  AppContext& ctx = ctx_;
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.title = words.title;
   dlg.buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
@@ -491,7 +484,7 @@ bool MainLifecycle::askToSave(const SaveQuestions& words) {
     ui::error(e.text());
     return false;
   }
-  const int saveMode = ReadSaveMode();
+  const int saveMode = ReadSaveMode(ctx_);
 
   auto askWeek = [&](const QString& question, const std::function<void()>& clearKeys) {
     dlg.lines = {QString(), question};
@@ -510,7 +503,7 @@ bool MainLifecycle::askToSave(const SaveQuestions& words) {
     }
   };
 
-  if (saveMode == 0 && st.weekGroupLoaded == 1) {
+  if (saveMode == 0 && ctx.weekGroupLoaded == 1) {
     WriteDialogFlag(QStringLiteral("0"), 10);
     bool anyDay = false;
     for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(i));
@@ -545,7 +538,7 @@ bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {
   QList<int> letGo;
   for (int i = 0; i <= 6; ++i) {
     if (!FlagSet(ReadSaveAlter(i))) continue;
-    dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(false, i) + words.daySuffix};
+    dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(i) + words.daySuffix};
     const int answer = dlg.show();
     if (answer == 1) {
       saveAll = true;

@@ -65,10 +65,11 @@ class BusyGuard {
 
 class MainLifecycle {
  public:
-  MainLifecycle(DataModule& dm, MainWindowView& view);
+  MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& view);
   MainLifecycle(const MainLifecycle&) = delete;
   MainLifecycle& operator=(const MainLifecycle&) = delete;
 
+  AppContext& context() { return ctx_; }
   Workspace& workspace() { return workspace_; }
   LifecycleHooks hooks;
 
@@ -123,6 +124,7 @@ class MainLifecycle {
   bool askToSave(const SaveQuestions& words);
   bool askDaySaveMode(const SaveQuestions& words);
 
+  AppContext& ctx_;
   DataModule& dm_;
   MainWindowView& view_;
   Workspace workspace_;

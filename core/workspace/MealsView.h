@@ -17,12 +17,12 @@ class MealsView {
   virtual void selectMeal(const QString& meal) { (void)meal; }
   virtual void setRecipeMode() {}
   virtual void setIngredientListMode() {}
-  // The work mode stored in state().workMode at creation.
+  // The work mode stored in the context's workMode at creation.
   virtual void initWorkMode() {}
   // The work mode in force, again (after a tab change).
   virtual void applyWorkMode() {}
   virtual void showEntryControls(bool visible) { (void)visible; }
-  // Fills state().dayCategories and the category buttons.
+  // Fills the day's categories and the category buttons.
   virtual void collectDayCategories() {}
   virtual void restoreExtraMealButtons() {}
   virtual void setExtraMealSwitch(const ExtraMealSwitch& s) { (void)s; }

@@ -1,6 +1,6 @@
 #include "core/workspace/WorkingFoodTable.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -12,14 +12,14 @@
 namespace zelk {
 
 void BuildWorkingFoodTable(DataModule& dm) {
-  ZelkState& st = state();
-  st.foodTableFile = scrambled::FoodTableFile();
+  AppContext& ctx = dm.context();
+  ctx.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive restored just before holds the same foods, so a
   // failed extraction still leaves a table to work with.
-  ExtractBuiltInData(kBuiltInResourceName, kBuiltInResourceType,
+  ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
                      kCarriedArchiveFile + QStringLiteral(".tmp"), false);
   try {
-    OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(st.foodTableFile),
+    OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(ctx.foodTableFile),
                   false);
   } catch (const db::Error&) {
     dm.DBTable_SWCF.close();

@@ -5,7 +5,7 @@ class DataModule;
 namespace zelk {
 
 // Builds the working food composition table in Temp_\ from the food data
-// carried in the program, sets state().foodTableFile and opens the table as
+// carried in the program, sets the context's foodTableFile and opens the table as
 // DBTable_SWCF. The user foods of a food library file are merged by the food
 // library code, which replaces this step when it is present.
 void BuildWorkingFoodTable(DataModule& dm);

@@ -1,6 +1,6 @@
 #include "core/workspace/Workspace.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
@@ -26,7 +26,9 @@ using folders::kWorking;
 using folders::kTemp;
 const QString& kSummaryName = dayfields::kSummaryTables;
 
-QString tabName(int tab) { return state().prefixOfTab(tab) + QString::number(tab); }
+QString tabName(const AppContext& ctx, int tab) {
+  return ctx.prefixOfTab(tab) + QString::number(tab);
+}
 
 // Whether the table's file holds rows, whatever filter its view has: a
 // second component on the same file is cheap and leaves the cursor and the
@@ -73,41 +75,41 @@ using db::PairFreeze;
 
 }  // namespace
 
-QString TabCaption(int tab) {
-  if (state().labelMode && tab != 7) return QStringLiteral("产品名称");
+QString TabCaption(bool labelMode, int tab) {
+  if (labelMode && tab != 7) return QStringLiteral("产品名称");
   static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
                                           " 周四", " 周五", " 周六", "汇总"};
   return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
 }
 
-void ResetStatusCaptions() {
-  Captions& c = state().captions;
-  c.statusPanels[0] = QStringLiteral(" 重量属性:");
-  c.statusPanels[1] = QStringLiteral(" 就餐人数:");
-  c.statusPanels[2] = QStringLiteral(" 保存模式:");
-  c.statusPanels[4] = QStringLiteral(" 文件路径:");
-  state().notifyCaptions();
+void ResetStatusCaptions(AppContext& ctx) {
+  ShownValues& shown = ctx.shown;
+  shown.weightBasis.showLabel();
+  shown.diners.showLabel();
+  shown.summaryDiners = false;
+  shown.saveMode.showLabel();
+  shown.filePath.showLabel();
+  ctx.notifyShown();
 }
 
-void ShowDefaultUnitCaptions() {
-  Captions& c = state().captions;
+void ShowDefaultUnitCaptions(AppContext& ctx) {
+  ShownValues& shown = ctx.shown;
   const QString options = OptionsIniPath();
   QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
   if (weight.isEmpty()) weight = QStringLiteral("g");
   QString energy = EnergyUnitAbbrev(ReadEnergyUnit(options));
   if (energy.isEmpty()) energy = QStringLiteral("Kcal");
-  c.amountColumnTitle = QStringLiteral("用量(") + weight + QLatin1Char(')');
-  c.energyColumnTitle = QStringLiteral("能量(") + energy + QLatin1Char(')');
-  c.energyResultCaption1 = QStringLiteral("能 量 (") + energy + QLatin1Char(')');
-  c.energyResultCaption2 = QStringLiteral("能 量(") + energy + QLatin1Char(')');
-  c.statusPanels[1] = QStringLiteral(" 就餐人数: ") +
-                      QString::number(std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
-  state().notifyCaptions();
+  shown.weightUnit = weight;
+  shown.energyUnit = energy;
+  shown.showDayDiners(
+      std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
+  ctx.notifyShown();
 }
 
 bool FlagSet(int value) { return value == 1 || value == 111; }
 
-Workspace::Workspace(DataModule& dm, MainWindowView& view) : dm_(dm), view_(view) {}
+Workspace::Workspace(AppContext& ctx, DataModule& dm, MainWindowView& view)
+    : ctx_(ctx), dm_(dm), view_(view) {}
 
 bool Workspace::OpenDayTables(const QString& folder, const QString& name) {
   if (!EnsureAppFolder(folder)) {
@@ -181,9 +183,9 @@ void Workspace::CloseDayTables() {
 }
 
 int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
-  ZelkState& st = state();
-  const int t = st.currentTab;
-  if (!OpenDayTables(folder, tabName(t))) return 1;
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
+  if (!OpenDayTables(folder, tabName(ctx_, t))) return 1;
   if (t == 7)
     view_.grids().bindGridsToSummary();
   else
@@ -192,7 +194,7 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   if (!holdsRows(dishes)) {
     view_.results().clearCharts();
     dm_.view().showOptionsPage();
-    if (st.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
+    if (ctx.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
     ShowFileCaption();
     return 0;
   }
@@ -205,29 +207,29 @@ int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
 }
 
 void Workspace::ShowFileCaption() {
-  ZelkState& st = state();
-  st.captions.windowCaption = st.baseCaption;
-  const QString& path = st.dayFilePaths[size_t(st.currentTab)];
+  AppContext& ctx = ctx_;
+  ctx.shown.title = ctx.baseCaption;
+  const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
   if (!path.isEmpty()) {
-    st.captions.windowCaption = winpath::fileName(path);
+    ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from
     // it in letter case, and the extension is the one the file has.
-    const QString file = path + (st.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
-    st.captions.statusPanels[4] = QStringLiteral(" 文件路径: ") + winpath::findCaseInsensitive(file);
+    const QString file = path + (ctx.labelMode ? QStringLiteral(".Ybq") : QStringLiteral(".Zlk"));
+    ctx.shown.filePath.show(winpath::findCaseInsensitive(file));
   }
-  st.notifyCaptions();
+  ctx.notifyShown();
 }
 
 void Workspace::TabControl1Change(int tab) {
-  state().currentTab = tab;
+  ctx_.currentTab = tab;
   ShowDayTab(0);
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.grids().focusEntryGrid();
 }
 
 void Workspace::ShowDayTab(int refreshFlag) {
-  ZelkState& st = state();
-  const int t = st.currentTab;
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
   dm_.clearPendingDishRename();
   if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   view_.meals().applyWorkMode();
@@ -237,8 +239,8 @@ void Workspace::ShowDayTab(int refreshFlag) {
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
       view_.meals().pressWholeDayButton();
-      st.captions.mealCaption = kWholeDay;
-      st.notifyCaptions();
+      ctx.meal = kWholeDay;
+      ctx.notifyShown();
       view_.meals().setIngredientListMode();
       view_.meals().showEntryControls(false);
       if (OpenSummaryTables(kWorking, kSummaryName)) {
@@ -246,50 +248,50 @@ void Workspace::ShowDayTab(int refreshFlag) {
         view_.meals().collectDayCategories();
         view_.results().refreshResults(ReadWorkspaceWorks(7));
         view_.grids().setFoodNameColumnsEditable(false);
-        st.flags.resultsSwitch = 0;
+        dm_.flags.resultsSwitch = 0;
       }
       ShowFileCaption();
       if (!holdsRows(dm_.DBTable_MCY7)) {
-        st.captions.windowCaption = st.baseCaption;
+        ctx.shown.title = ctx.baseCaption;
         view_.results().clearCharts();
         dm_.view().showOptionsPage();
       } else {
-        st.captions.windowCaption = winpath::fileName(st.dayFilePaths[7]);
+        ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
       }
-      st.notifyCaptions();
+      ctx.notifyShown();
     } else {
       LoadCurrentDay(kWorking, refreshFlag);
       view_.meals().restoreExtraMealButtons();
       view_.grids().setFoodNameColumnsEditable(true);
     }
-    if (winpath::exists(kWorking + tabName(t) + QStringLiteral(".ini")))
-      RefreshWorkspaceStatus();
+    if (winpath::exists(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")))
+      RefreshWorkspaceStatus(ctx_);
     else
-      ResetStatusCaptions();
-    view_.results().setPageTitles(SetPageTitles(TabCaption(t), t == 7));
+      ResetStatusCaptions(ctx_);
+    view_.results().setPageTitles(SetPageTitles(TabCaption(ctx_.labelMode, t), t == 7));
   }
 }
 
 bool Workspace::DayHasData(int n) {
-  if (!winpath::exists(kWorking + tabName(n) + QStringLiteral("_M.dat"))) return false;
+  if (!winpath::exists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
   UnfilterDayTables(dm_);
   if (n == 7) {
     OpenSummaryTables(kWorking, kSummaryName);
     return holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7);
   }
-  OpenExistingDayTables(kWorking, tabName(n));
+  OpenExistingDayTables(kWorking, tabName(ctx_, n));
   return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
 }
 
 bool Workspace::DayHasRows(int n) {
   // The label mode's one tab has its own prefix, so the day prefix serves
   // both modes.
-  if (!OpenExistingDayTables(kWorking, state().dayPrefix() + QString::number(n))) return false;
+  if (!OpenExistingDayTables(kWorking, ctx_.dayPrefix() + QString::number(n))) return false;
   return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
 }
 
 int Workspace::CountDaysWithData() {
-  const QString prefix = state().dayPrefix();
+  const QString prefix = ctx_.dayPrefix();
   UnfilterDayTables(dm_);
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
@@ -298,7 +300,7 @@ int Workspace::CountDaysWithData() {
         OpenExistingDayTables(kWorking, name) && holdsRows(dm_.DBTable_MCY0))
       ++count;
   }
-  const int t = state().currentTab;
+  const int t = ctx_.currentTab;
   if (t == 7)
     OpenSummaryTables(kWorking, kSummaryName);
   else
@@ -307,7 +309,7 @@ int Workspace::CountDaysWithData() {
 }
 
 bool Workspace::AnyDayChanged() const {
-  if (state().saveMode != 0) return FlagSet(ReadSaveAlter(10));
+  if (ctx_.saveMode != 0) return FlagSet(ReadSaveAlter(10));
   for (int n = 0; n <= 6; ++n)
     if (FlagSet(ReadSaveAlter(n))) return true;
   return false;
@@ -328,7 +330,7 @@ bool Workspace::OpenScratchTables(const QString& folder, const QString& prefix) 
 }
 
 bool Workspace::EmptyScratchTables() {
-  const QString prefix = state().dayPrefix();
+  const QString prefix = ctx_.dayPrefix();
   try {
     for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
                                std::pair<db::Table*, QString>{&dm_.DBSave_CY, prefix + QStringLiteral("_S.Dat")}}) {
@@ -347,7 +349,7 @@ bool Workspace::EmptyScratchTables() {
 }
 
 bool Workspace::EmptyDayTables(int n) {
-  const QString name = tabName(n);
+  const QString name = tabName(ctx_, n);
   struct One {
     db::Table& table;
     QString file;
@@ -384,13 +386,15 @@ void Workspace::PostPendingEdits() {
 }
 
 void Workspace::deleteAll() {
-  ZelkState& st = state();
-  const int t = st.currentTab;
-  const QString note = st.dayFilePaths[size_t(t)].isEmpty() ? QString()
-                                                           : QStringLiteral("（不删除对应的磁盘文件）");
-  const QString question = st.labelMode ? QStringLiteral("要清空产品名称列表吗？")
-                                        : QStringLiteral("要清除周") + WeekdayName(true) +
-                                              QStringLiteral("工作区全部食物吗？");
+  AppContext& ctx = ctx_;
+  const int t = ctx.currentTab;
+  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty()
+                           ? QString()
+                           : QStringLiteral("（不删除对应的磁盘文件）");
+  const QString question = ctx.labelMode
+                               ? QStringLiteral("要清空产品名称列表吗？")
+                               : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
+                                     QStringLiteral("工作区全部食物吗？");
   if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
                             ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return;
@@ -399,8 +403,8 @@ void Workspace::deleteAll() {
   if (t == 7)
     OpenSummaryTables(kWorking, kSummaryName);
   else
-    OpenDayTables(kWorking, tabName(t));
-  st.dayFilePaths[size_t(t)].clear();
+    OpenDayTables(kWorking, tabName(ctx_, t));
+  ctx.dayFilePaths[size_t(t)].clear();
   ShowFileCaption();
   view_.meals().collectDayCategories();
   try {
@@ -409,7 +413,7 @@ void Workspace::deleteAll() {
     ui::error(e.text());
   }
   view_.results().clearResultPanels();
-  if (st.saveMode != 0)
+  if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
   else
     WriteSaveAlter(QStringLiteral("0"), t);

@@ -2,14 +2,15 @@
 // The week being edited: the dish table, food table and settings file of
 // each day tab and of the summary in Working\, the data module's table pairs
 // pointed at the files of a tab (created when missing), the tab switch, the
-// caption and file-path status text of the current tab, the day counts and
-// change flags, the scratch tables in Temp_\ and clearing a tab.
+// title and file path the window shows for the current tab, the day counts
+// and change flags, the scratch tables in Temp_\ and clearing a tab.
 //
 // Folders are relative to the application folder ("Working\"); names carry
 // the workspace prefix and the tab number ("Zelk3"). Messages go through
-// ui::dialogs(); captions into zelk::state().captions. Opening, creating and
-// emptying report their engine errors (db::Error) where they happen; the
-// window's event handlers catch whatever else a neighbour lets through.
+// ui::dialogs(); what the window shows into the context's shown values.
+// Opening, creating and emptying report their engine errors (db::Error)
+// where they happen; the window's event handlers catch whatever else a
+// neighbour lets through.
 #include <QString>
 #include <array>
 #include <functional>
@@ -18,29 +19,32 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
 class MainWindowView;
 
 // The tab captions: " 周日" .. " 周六", "汇总"; "产品名称" in label mode.
-QString TabCaption(int tab);
-// Panels 0, 1, 2 and 4 of the status bar with their bare captions.
-void ResetStatusCaptions();
-// The amount and energy titles and the diners panel of a day that has no
+QString TabCaption(bool labelMode, int tab);
+// Panels 0, 1, 2 and 4 of the status bar with their bare labels.
+void ResetStatusCaptions(AppContext& ctx);
+// The amount and energy units and the diners panel of a day that has no
 // settings yet: the ones a new day takes from Options.ini (grams and
 // kilocalories by default). The weight basis panel stays bare, the sign
 // that the day still waits for its settings.
-void ShowDefaultUnitCaptions();
+void ShowDefaultUnitCaptions(AppContext& ctx);
 // True for a change or dialog flag that is set: "1", or 111 when the key was
 // never written.
 bool FlagSet(int value);
 
 class Workspace {
  public:
-  Workspace(DataModule& dm, MainWindowView& view);
+  Workspace(AppContext& ctx, DataModule& dm, MainWindowView& view);
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
   // The current-day pair on folder + name + "_s.dat" / "_M.dat", created
   // when missing. False after a folder or open failure (reported).
+  AppContext& context() const { return ctx_; }
+
   bool OpenDayTables(const QString& folder, const QString& name);
   // The same without creating: a missing file keeps its table's binding.
   bool OpenExistingDayTables(const QString& folder, const QString& name);
@@ -53,7 +57,7 @@ class Workspace {
   // Opens the current tab's tables and shows the day: 1 when it holds dishes
   // (or the open failed), 0 when it is empty.
   int LoadCurrentDay(const QString& folder, int refreshFlag);
-  // Shows state().currentTab.
+  // Shows the context's currentTab.
   void ShowDayTab(int refreshFlag);
   // The user picked a tab.
   void TabControl1Change(int tab);
@@ -92,6 +96,7 @@ class Workspace {
  private:
   void fatal(const QString& message);
 
+  AppContext& ctx_;
   DataModule& dm_;
   MainWindowView& view_;
 };

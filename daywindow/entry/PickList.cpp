@@ -1,6 +1,6 @@
 #include "daywindow/entry/PickList.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"
@@ -77,7 +77,7 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   grid_->installEventFilter(this);
 
   // The first candidate is current, and no amount is recomputed meanwhile.
-  zelk::state().flags.resultsSwitch = 1;
+  dm_.flags.resultsSwitch = 1;
   try {
     if (dm_.DBTable_CX.isOpen() && !dm_.DBTable_CX.isEmpty()) dm_.DBTable_CX.first();
   } catch (const db::Error& e) {
@@ -89,7 +89,7 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 PickList::~PickList() { grid_->setModel(nullptr); }
 
 void PickList::done(int result) {
-  if (!picked_) zelk::state().flags.resultsSwitch = 0;
+  if (!picked_) dm_.flags.resultsSwitch = 0;
   QDialog::done(result);
 }
 
@@ -106,7 +106,7 @@ bool PickList::eventFilter(QObject* object, QEvent* event) {
 
 void PickList::PickCandidate() {
   if (picked_) return;
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& ctx = dm_.context();
   db::Table& cx = dm_.DBTable_CX;
   bool empty = false;
   const bool done = zelk::Reported([&] {
@@ -114,22 +114,22 @@ void PickList::PickCandidate() {
       empty = true;
       return;
     }
-    const int dishRow = st.dishRecNo;
-    const int foodRow = st.foodRecNo;
+    const int dishRow = ctx.dishRecNo;
+    const int foodRow = ctx.foodRecNo;
     const QString name = cx.field(QStringLiteral("Name")).asString();
     picked_ = true;
-    if (st.flags.pickListTarget == 2) {
-      st.flags.resultsSwitch = 0;
+    if (dm_.flags.pickListTarget == 2) {
+      dm_.flags.resultsSwitch = 0;
       dm_.DBTable_CyBaseM.setFiltered(false);
       const double factor =
           zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
       zelk::AddLibraryDishToMeal(dm_, name, QStringLiteral("1"), nullptr, factor);
     } else {
-      zelk::EnterCandidate(dm_, st.flags.pickListTarget);
+      zelk::EnterCandidate(dm_, dm_.flags.pickListTarget);
     }
     entry::RestoreDayPositions(dm_, dishRow, foodRow);
   });
   if (empty) return;
-  if (!done) st.flags.resultsSwitch = 0;
+  if (!done) dm_.flags.resultsSwitch = 0;
   accept();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The pick list "查询结果": the candidate list DBTable_CX after a typed name
 // matched several foods (or dishes). The chosen row is entered for the
-// candidate target held in state().flags.pickListTarget, and the day tables
-// are put back on state().dishRecNo / foodRecNo. While the list is open the
-// amount-change recalculation rests; closing without a choice lets it run
-// again.
+// candidate target held in the data module's flags.pickListTarget, and the
+// day tables are put back on the context's dishRecNo / foodRecNo. While
+// the list is open the amount-change recalculation rests; closing without a
+// choice lets it run again.
 #include <QDialog>
 
 class QPushButton;

@@ -1,6 +1,5 @@
 #include "daywindow/info/InfoWindows.h"
 
-#include "core/ZelkState.h"
 #include "core/update/UpdateVersion.h"
 
 #include <QDesktopServices>
@@ -100,7 +99,7 @@ QPixmap emblem(const QSize& size, int variant) {
 
 // ---- About -------------------------------------------------------------------
 
-AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
+AboutWindow::AboutWindow(const QString& versionText, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form_Readme"));
   setWindowTitle(QStringLiteral("关于..."));
   setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -117,7 +116,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
   big.setBold(true);
   name->setFont(big);
   column->addWidget(name);
-  const QString dotted = zelk::state().versionText.isEmpty() ? zelk::update::OwnDottedVersion() : zelk::state().versionText;
+  const QString dotted = versionText.isEmpty() ? zelk::update::OwnDottedVersion() : versionText;
   auto* version = new QLabel(QStringLiteral("v") + dotted, this);
   version->setObjectName(QStringLiteral("Label_Version"));
   column->addWidget(version);

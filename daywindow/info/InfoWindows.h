@@ -23,7 +23,9 @@ QPixmap emblem(const QSize& size, int variant = 0);
 class AboutWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit AboutWindow(QWidget* parent = nullptr);
+  // versionText: the running program's "a.b.c.d"; empty: the built one.
+  explicit AboutWindow(const QString& versionText, QWidget* parent = nullptr);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "daywindow/results/ResultsArea.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
+#include "daywindow/DayCaptions.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
@@ -62,9 +63,9 @@ class GridFreeze {
 
 }  // namespace
 
-QString ResultsHost::tabCaption(int tab) const {
+QString ResultsHost::tabCaption(int tab, bool labelMode) const {
   static const char* kDays[7] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-  if (zelk::state().labelMode) return QStringLiteral("产品名称");
+  if (labelMode) return QStringLiteral("产品名称");
   return tab >= 0 && tab < 7 ? QString::fromUtf8(kDays[tab]) : QStringLiteral("汇总");
 }
 
@@ -79,6 +80,7 @@ ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
   notebook_->setObjectName(QStringLiteral("Notebook_SHow"));
   intake_ = new IntakeView(notebook_);
   percent_ = new PercentView(notebook_);
+  percent_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
   meals_ = new MealEnergyView(notebook_);
   macro_ = new MacroEnergyView(notebook_);
   sources_ = new FoodSourceView(notebook_);
@@ -139,7 +141,8 @@ ResultsContext ResultsArea::context() {
 
 void ResultsArea::showModel() {
   const ResultsModel& m = model();
-  intake_->setEnergyCaption(zelk::state().captions.energyResultCaption1);
+  intake_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption1);
+  meals_->setRecommendedShares(appContext().recommendedShares);
   for (int i = 0; i < ResultsPageCount; ++i) page(i)->showModel(m);
 }
 
@@ -149,7 +152,7 @@ calc::ResultsHooks ResultsArea::hooks() {
   calc::ResultsHooks h;
   h.clearResultPanels = [this] { ClearResultPanels(); };
   h.setSettingsCaption = [this](const QString& path) { settingsCaption_ = path; };
-  h.workspaceIniPath = zelk::WorkspaceIniPath();
+  h.workspaceIniPath = zelk::WorkspaceIniPath(appContext());
   h.showResultsPage = [this](int days, int check) { ShowResultsPage(visiblePage(), days, check); };
   h.pagodaTabShown = [this] { return !labelMode_ && tabs_->currentIndex() == PagodaPageIndex; };
   h.showPagoda = [this](int days) { ShowPagoda(days); };
@@ -172,20 +175,21 @@ calc::WholeDayHooks ResultsArea::wholeDayHooks() {
 
 void ResultsArea::RefreshResults(int days, int checkFlag) {
   SetPageTitles();
-  calc::refreshResults(hooks(), days, checkFlag);
+  calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
   if (pagodaRefused_) {
     // The page the tab set went back to shows the figures of this view.
     pagodaRefused_ = false;
-    calc::refreshResults(hooks(), days, checkFlag);
+    calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
   }
 }
 
 int ResultsArea::ShowWholeDay(int checkFlag) {
   SetPageTitles();
-  const int days = calc::showWholeDay(wholeDayHooks(), hooks(), checkFlag);
+  const int days =
+      calc::showWholeDay(appContext(), moduleFlags(), wholeDayHooks(), hooks(), checkFlag);
   if (pagodaRefused_) {
     pagodaRefused_ = false;
-    calc::refreshResults(hooks(), days, checkFlag);
+    calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
   }
   return days;
 }
@@ -217,7 +221,7 @@ void ResultsArea::ClearCharts() {
 bool ResultsArea::ShowPagoda(int days) {
   const bool offered = evaluation::ShowPagoda(model(), days, context());
   if (!offered) {
-    const int back = zelk::state().lastResultsTab;
+    const int back = lastResultsTab_;
     {
       const QSignalBlocker block(tabs_);
       tabs_->setCurrentIndex(back);
@@ -235,8 +239,8 @@ void ResultsArea::FillPagoda(int days) {
 }
 
 void ResultsArea::SetPageTitles() {
-  const zelk::ZelkState& st = zelk::state();
-  SetResultsTitles(model(), host_->tabCaption(st.currentTab), st.onSummaryTab());
+  const zelk::AppContext& ctx = appContext();
+  SetResultsTitles(model(), host_->tabCaption(ctx.currentTab, ctx.labelMode), ctx.onSummaryTab());
   for (int i = 0; i < ResultsPageCount; ++i) page(i)->title()->setText(model().pageTitles[size_t(i)]);
   pagoda_->chartTitle()->setText(model().pageTitles[PagodaPageIndex]);
 }
@@ -253,7 +257,7 @@ void ResultsArea::ShowResultsTab(int pageIndex) {
   host_->collectDayCategories();
   // Every change of the results tab shows the whole day.
   ShowWholeDay(0);
-  if (notebook_->currentIndex() != PagodaPageIndex) zelk::state().lastResultsTab = notebook_->currentIndex();
+  if (notebook_->currentIndex() != PagodaPageIndex) lastResultsTab_ = notebook_->currentIndex();
 }
 
 void ResultsArea::CenterResultsPage() {
@@ -341,7 +345,7 @@ void ResultsArea::FlatSplitter1Moved(int newHeight) {
 // ---- handlers ------------------------------------------------------------------
 
 int ResultsArea::summaryDays() {
-  if (!zelk::state().onSummaryTab()) return 1;
+  if (!appContext().onSummaryTab()) return 1;
   return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return host_->countDaysWithData(); });
 }
 

@@ -7,6 +7,8 @@
 // wholeDayHooks() into the recomputation and answers its ResultsHost
 // questions.
 #include "core/calc/Recompute.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsFill.h"
 #include "daywindow/results/ResultsPages.h"
 
@@ -26,7 +28,7 @@ class ResultsHost {
   virtual ~ResultsHost() = default;
   // Caption of day tab 0..6 ("周日" .. "周六"); the summary's titles have
   // their own wording.
-  virtual QString tabCaption(int tab) const;
+  virtual QString tabCaption(int tab, bool labelMode) const;
   // The category page's all-foods button FlatButton0 is down.
   virtual bool allFoodsPressed() const { return true; }
   // The extra-meal buttons FlatButton_JC1 .. 3 are shown.
@@ -64,6 +66,8 @@ class ResultsArea : public QWidget {
   FoodSourceView* foodSourcePage() const { return sources_; }
   PagodaView* pagodaPage() const { return pagoda_; }
   int visiblePage() const;
+  // The results page shown before the pagoda page was asked for.
+  int lastResultsTab() const { return lastResultsTab_; }
   evaluation::ResultsModel& model() const { return evaluation::results(); }
 
   // The recomputation's view of this area.
@@ -117,6 +121,10 @@ class ResultsArea : public QWidget {
 
  private:
   evaluation::ResultsContext context();
+  // The run the data module serves and its busy flags; without a module,
+  // defaults of the area's own.
+  zelk::AppContext& appContext() const { return dm_ ? dm_->context() : noContext_; }
+  zelk::DataModuleFlags& moduleFlags() const { return dm_ ? dm_->flags : noFlags_; }
   ResultsPage* page(int index) const;
   void showModel();
   void layoutVisiblePage(bool enlarged);
@@ -126,7 +134,10 @@ class ResultsArea : public QWidget {
   int summaryDays();
 
   DataModule* dm_;
+  mutable zelk::AppContext noContext_;
+  mutable zelk::DataModuleFlags noFlags_;
   ResultsHost* host_;
+  int lastResultsTab_ = 0;  // the page the pagoda refusal goes back to
   ResultsHost defaultHost_;
   QTabBar* tabs_;
   QStackedWidget* notebook_;

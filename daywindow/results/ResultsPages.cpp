@@ -1,6 +1,5 @@
 #include "daywindow/results/ResultsPages.h"
 
-#include "core/ZelkState.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsNotes.h"
 #include "platform/dialogs/Dialogs.h"
@@ -192,7 +191,6 @@ IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai
   rows_[VitaminE].name->installEventFilter(this);
   rows_[VitaminE].name->setCursor(Qt::WhatsThisCursor);
   rows_[VitaminA].name->setToolTip(kVitaminAHint);
-  setEnergyCaption(zelk::state().captions.energyResultCaption1);
   applyZoom(false);
   setContent(panel);
 }
@@ -292,7 +290,6 @@ PercentView::PercentView(QWidget* parent)
                              PanelKind::Caption, nutrients::name(n) + QLatin1Char('(') + unit(n) + QLatin1Char(')'));
     if (n == Energy) {
       energyLabel_ = label;
-      label->setText(zelk::state().captions.energyResultCaption2);
     }
     details_->addWidget(label, r, g * 5);
     cell.intake = makePanel(details, QStringLiteral("Label_2YB") + num(n), PanelKind::Value);
@@ -342,6 +339,8 @@ void PercentView::setSubPage(int tag) {
   // the box.
   fitSubPage(tag == PercentChart);
 }
+
+void PercentView::setEnergyCaption(const QString& caption) { energyLabel_->setText(caption); }
 
 void PercentView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[PercentPageIndex]);
@@ -473,7 +472,7 @@ void MealEnergyView::showModel(const ResultsModel& m) {
     values_[size_t(group * 3 + 2)]->setText(s.shareText);
   }
   // The recommended shares are the workspace's, shown whatever the day.
-  const auto& shares = zelk::state().captions.recommendedMealShares;
+  const auto& shares = recommendedShares_;
   for (int i = 0; i < 3; ++i) {
     QString text = m.mealEnergy.recommendedTexts[size_t(i)];
     if (text.isEmpty()) text = shares[size_t(i)];

@@ -79,6 +79,8 @@ class PercentView : public ResultsPage {
  public:
   explicit PercentView(QWidget* parent = nullptr);
   void showModel(const evaluation::ResultsModel& m) override;
+  // Panel_2YB1 until a refresh names the energy row: "能 量(" + unit + ")".
+  void setEnergyCaption(const QString& caption);
   void applyZoom(bool enlarged) override;
   int subPage() const;
   void setSubPage(int tag);
@@ -112,6 +114,9 @@ class MealEnergyView : public ResultsPage {
  public:
   explicit MealEnergyView(QWidget* parent = nullptr);
   void showModel(const evaluation::ResultsModel& m) override;
+  // The workspace's recommended shares ("40 ％"), shown where the model
+  // has none.
+  void setRecommendedShares(const std::array<QString, 3>& shares) { recommendedShares_ = shares; }
   void applyZoom(bool enlarged) override;
   // The meal panels for the shown extra meals: 470 wide with the extra
   // meal, else 260 or 256, all narrowed alike when the box is narrower.
@@ -122,6 +127,7 @@ class MealEnergyView : public ResultsPage {
 
  private:
   std::array<bool, 3> extraShown_{};
+  std::array<QString, 3> recommendedShares_;
   std::array<QLabel*, 19> captions_{};       // FPanel_NB1 .. 18
   std::array<QWidget*, 3> mealPanels_{};     // Panel_ShowBF, Panel_ShowLC, Panel_ShowSP
   std::array<QWidget*, 3> extraGroups_{};    // the extra meal's panels inside them

@@ -1,6 +1,6 @@
 #include "daywindow/settings/SettingsDialog.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/intake/Person.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -110,7 +110,8 @@ const char* const kStages[3] = {"早期", "中期", "晚期"};
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(DataModule* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
+SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
+                               zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
     : QDialog(parent), menuTag_(menuTag) {
   setObjectName(QStringLiteral("Form_Option"));
   setWindowTitle(QStringLiteral(" 计算设置"));
@@ -152,7 +153,7 @@ SettingsDialog::SettingsDialog(DataModule* dm, zelk::SettingsWindowHooks hooks, 
   root->addLayout(bottom);
 
   progress_ = std::make_unique<BarProgress>(ProgressBar1);
-  model_ = std::make_unique<zelk::SettingsModel>(dm, std::move(hooks));
+  model_ = std::make_unique<zelk::SettingsModel>(ctx, dm, std::move(hooks));
   model_->setProgressView(progress_.get());
   connectControls();
   resize(800, 600);
@@ -934,12 +935,13 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- opening -----------------------------------------------------------------------
 
-bool OpenSettingsWindow(int menuTag, DataModule* dm, const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
-  if (zelk::state().onSummaryTab()) {
+bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm,
+                        const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
+  if (ctx.onSummaryTab()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
                           ui::MsgButtons::Ok);
     return false;
   }
-  SettingsDialog form(dm, hooks, menuTag, parent);
+  SettingsDialog form(ctx, dm, hooks, menuTag, parent);
   return form.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 // reference-intake, correction and system pages over a SettingsModel, which
 // holds the values and writes them on OK. The widgets only show the model
 // and pass the user's choices to it; no handler lets an exception out.
+#include "core/context/AppContext.h"
 #include "core/settingswindow/SettingsModel.h"
 
 #include <QDialog>
@@ -33,7 +34,8 @@ class SettingsDialog : public QDialog {
  public:
   // menuTag: the settings menu's tag (0 or 1 calculation, 2 person,
   // 3 reference intakes, 4 correction, 5 system).
-  SettingsDialog(DataModule* dm, zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent = nullptr);
+  SettingsDialog(zelk::AppContext& ctx, DataModule* dm, zelk::SettingsWindowHooks hooks,
+                 int menuTag, QWidget* parent = nullptr);
   ~SettingsDialog() override;
 
   zelk::SettingsModel& model() { return *model_; }
@@ -168,5 +170,5 @@ class SettingsDialog : public QDialog {
 
 // Opens the settings window modally on the page of the settings menu's tag;
 // on the summary tab it only warns. Gives whether OK closed it.
-bool OpenSettingsWindow(int menuTag, DataModule* dm, const zelk::SettingsWindowHooks& hooks,
-                        QWidget* parent = nullptr);
+bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm,
+                        const zelk::SettingsWindowHooks& hooks, QWidget* parent = nullptr);

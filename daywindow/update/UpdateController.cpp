@@ -1,6 +1,6 @@
 #include "daywindow/update/UpdateController.h"
 
-#include "core/ZelkState.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
@@ -47,9 +47,14 @@ QIcon updateIcon(bool newer) {
 
 }  // namespace
 
-UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* timer, QWidget* window)
-    : QObject(window), dm_(dm), button_(button), timer_(timer), window_(window),
-      check_(&zelk::state().updateCheckRunning.value) {
+UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* timer,
+                                   QWidget* window)
+    : QObject(window),
+      dm_(dm),
+      button_(button),
+      timer_(timer),
+      window_(window),
+      check_(&dm_.context().updateCheckRunning.value) {
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setImage(kIdleImage);
   connect(timer_, &QTimer::timeout, this, &UpdateController::Timer_FTPTimer);
@@ -66,7 +71,7 @@ void UpdateController::setImage(int image) {
 
 void UpdateController::Timer_FTPTimer() {
   timer_->stop();
-  if (zelk::state().restartFlag == QStringLiteral("88")) return;
+  if (dm_.context().restartFlag == QStringLiteral("88")) return;
   // No server set up: no check at all.
   const std::optional<zelk::update::UpdateServer> server =
       zelk::update::ReadUpdateServer(zelk::ReadOptionInt(kOption, QStringLiteral("DataServer"), 0));
@@ -76,16 +81,15 @@ void UpdateController::Timer_FTPTimer() {
 
 void UpdateController::applyOutcome(zelk::update::Outcome outcome) {
   using zelk::update::Outcome;
-  zelk::BusyFlags& flags = zelk::state().flags;
   switch (outcome) {
     case Outcome::Newer:
       setImage(kNewerImage);
-      flags.updatePromptIdle = 0;
+      updatePromptIdle_ = 0;
       QTimer::singleShot(0, this, &UpdateController::offerPendingUpdate);
       break;
     case Outcome::Current:
       setImage(kIdleImage);
-      flags.updatePromptIdle = 1;
+      updatePromptIdle_ = 1;
       break;
     default:
       // Refused, unreachable, aborted or no version file: nothing changes.
@@ -95,8 +99,7 @@ void UpdateController::applyOutcome(zelk::update::Outcome outcome) {
 }
 
 void UpdateController::offerPendingUpdate() {
-  zelk::BusyFlags& flags = zelk::state().flags;
-  if (flags.updatePromptIdle != 0) return;
+  if (updatePromptIdle_ != 0) return;
   // Asked once the user is not busy in another window, a menu or an
   // option panel of the status bar.
   bool panelOpen = false;
@@ -106,7 +109,7 @@ void UpdateController::offerPendingUpdate() {
     QTimer::singleShot(500, this, &UpdateController::offerPendingUpdate);
     return;
   }
-  flags.updatePromptIdle = 1;
+  updatePromptIdle_ = 1;
   if (image_ != kNewerImage) return;
   if (dm_.UserDlg_UpData.show() == 0)
     ShowUpdateWindow();
@@ -124,11 +127,11 @@ void UpdateController::ToolButton_UpDataClick() {
   dlg.lines = {QString(), QStringLiteral("没有打开自动升级，要打开吗？")};
   dlg.buttons = {QStringLiteral("打开"), QStringLiteral("不打开"), QStringLiteral("放弃")};
   dlg.defaultButton = 0;
-  zelk::Captions& c = zelk::state().captions;
+  zelk::ShownValues& shown = dm_.context().shown;
   switch (dlg.show()) {
     case 0:
-      c.statusPanels[3] = QStringLiteral(" 自动升级: 打开");
-      zelk::state().notifyCaptions();
+      shown.autoUpdate.show(true);
+      dm_.context().notifyShown();
       timer_->start();
       zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 1);
       ui::dialogs().message(ui::MsgKind::Information, QString(),
@@ -137,8 +140,8 @@ void UpdateController::ToolButton_UpDataClick() {
       break;
     case 1:
       check_.abort();
-      c.statusPanels[3] = QStringLiteral(" 自动升级: 关闭");
-      zelk::state().notifyCaptions();
+      shown.autoUpdate.show(false);
+      dm_.context().notifyShown();
       setImage(kIdleImage);
       zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 0);
       break;

@@ -43,6 +43,9 @@ class UpdateController : public QObject {
   // The timeouts of the checks (tests shorten them).
   ftp::Timeouts timeouts;
 
+  // Panel9: 1 nothing pending, 0 a newer version waits to be offered.
+  int updatePromptIdle() const { return updatePromptIdle_; }
+
  signals:
   // A check ended and its outcome is applied.
   void checkApplied(zelk::update::Outcome outcome);
@@ -57,4 +60,5 @@ class UpdateController : public QObject {
   QWidget* window_;
   zelk::update::UpdateCheck check_;
   int image_ = kIdleImage;
+  int updatePromptIdle_ = 1;  // Panel9: 1 nothing pending, 0 a newer version is known
 };

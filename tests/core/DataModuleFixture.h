@@ -3,10 +3,9 @@
 // lunch with 白菜汤, their four food rows, a small food composition table,
 // a dish library with categories 3 and 5, and the workspace settings (g,
 // Kcal, one diner). The module's tables are bound to these files.
-#include "core/ZelkState.h"
+#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -14,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -128,15 +128,14 @@ class DataModuleTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  zelk::AppContext ctx;
   std::unique_ptr<DataModule> dm;
   RecordingView view;
   // Tests that expect a message set this; every other test shows none.
   bool messagesExpected = false;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    zelk::state().flags.dishRewrite = 0;
-    zelk::state().captions.mealCaption = kBreakfast;
+    ctx.meal = kBreakfast;
     for (const char* d : {"Working", "Temp_", "SdbFile", "CYLib"}) app.mkdir(QString::fromUtf8(d));
     writeSettings(QStringLiteral("Working\\Zelk0.ini"), 1);
 
@@ -150,7 +149,8 @@ class DataModuleTest : public ::testing::Test {
                      QStringLiteral("蔬菜类及制品"), QStringLiteral("茄果、瓜菜类"))});
     createDay(QStringLiteral("Zelk0"));
 
-    dm = std::make_unique<DataModule>();
+    dm = makeDataModule(ctx);
+    dm->flags.dishRewrite = 0;
     dm->setView(&view);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
@@ -166,7 +166,6 @@ class DataModuleTest : public ::testing::Test {
       EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
 
   void writeSettings(const QString& relative, int diners) {
@@ -232,8 +231,8 @@ class DataModuleTest : public ::testing::Test {
   }
 
   void setMode(int mode, const QString& meal) {
-    zelk::state().workMode = mode;
-    zelk::state().captions.mealCaption = meal;
+    ctx.workMode = mode;
+    ctx.meal = meal;
   }
 
   double valueOf(db::Table& t, const QString& name, const QString& field) {

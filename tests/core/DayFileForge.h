@@ -3,9 +3,8 @@
 // read into its members and written back with any names, sizes and blocks,
 // tables holding what our engine never stores, and a fixture with a saved
 // day in the workspace.
-#include "core/ZelkState.h"
-#include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
@@ -15,6 +14,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -222,18 +222,18 @@ class OpenFixture : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  DataModule dm;
+  zelk::AppContext ctx;
+  DataModule dm{ctx};
   zelk::MainWindowView view;
-  zelk::Workspace ws{dm, view};
-  zelk::DayFiles files{dm, ws, view};
+  zelk::Workspace ws{ctx, dm, view};
+  zelk::DayFiles files{ctx, dm, ws, view};
   QString working, temp, user, scratch;
   QString goodPath;
   QByteArray good;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    zelk::state().appDir = app.path();
-    zelk::state().baseCaption = QStringLiteral("Zelkor 2.73");
+    ctx.appDir = app.path();
+    ctx.baseCaption = QStringLiteral("Zelkor 2.73");
     working = app.mkdir(QStringLiteral("Working"));
     temp = app.mkdir(QStringLiteral("Temp_"));
     user = app.mkdir(QStringLiteral("UserFile"));

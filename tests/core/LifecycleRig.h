@@ -2,15 +2,15 @@
 // One start of the main window's logic (data module, recording window view,
 // lifecycle) on a fresh application folder laid out from the built-in data,
 // with scripted dialogs and save hooks that answer from a queue.
-#include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "tests/core/RecordingWindowView.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "tests/core/RecordingWindowView.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 struct Rig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  zelk::AppContext ctx;
   std::unique_ptr<DataModule> dm;
   RecordingWindowView view;
   std::unique_ptr<zelk::MainLifecycle> life;
@@ -28,14 +29,13 @@ struct Rig {
   QList<int> savedDays;  // 7 for the week
 
   Rig() {
-    zelk::state() = zelk::ZelkState{};
     QString error;
     const bool laidOut = zelk::LayOutAppFolder(buildDir() + QStringLiteral("/builtin"),
                                                buildDir() + QStringLiteral("/builtin/archives/"),
                                                app.path(), &error);
     EXPECT_TRUE(laidOut) << error.toStdString();
-    dm = std::make_unique<DataModule>();
-    life = std::make_unique<zelk::MainLifecycle>(*dm, view);
+    dm = makeDataModule(ctx);
+    life = std::make_unique<zelk::MainLifecycle>(ctx, *dm, view);
     life->hooks.saveDay = [this](int day, bool atClose) {
       EXPECT_TRUE(atClose);
       savedDays << day;
@@ -49,7 +49,6 @@ struct Rig {
   ~Rig() {
     life.reset();
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
   zelk::SaveResult next() {
     if (saveResults.empty()) return zelk::SaveResult::Failed;
@@ -87,6 +86,7 @@ class LifecycleTest : public ::testing::Test {
   TempAppDir& app() { return rig->app; }
   ui::ScriptedDialogs& dialogs() { return *rig->dialogs; }
   DataModule& dm() { return *rig->dm; }
+  zelk::AppContext& ctx() { return rig->ctx; }
   RecordingWindowView& view() { return rig->view; }
   zelk::MainLifecycle& life() { return *rig->life; }
 

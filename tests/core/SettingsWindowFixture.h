@@ -5,21 +5,21 @@
 // on demand with two breakfast food rows each (大米 100 g, 鸡蛋 50 g) whose
 // values are stale, so that a recomputation shows. The data module's day
 // tables are bound to the current tab.
-#include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
-#include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
-#include "tests/support/PersonRecords.h"
-#include "tests/support/BuiltInAppFolder.h"
 #include "tests/core/DataModuleFixture.h"
+#include "tests/support/BuiltInAppFolder.h"
+#include "tests/support/PersonRecords.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -35,40 +35,38 @@ class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  zelk::AppContext ctx;
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    zelk::state().captions.mealCaption = QStringLiteral("早餐");
+    ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    ASSERT_TRUE(zelk::RestoreArchive(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
-                                     QStringLiteral("Temp_\\")));
+    ASSERT_TRUE(zelk::RestoreArchive(
+        ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+        QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));
     dmtest::createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
                        {dmtest::food(QStringLiteral("01001"), QStringLiteral("大米"), {{0, 13}, {1, 346}},
                                      QStringLiteral("谷类及制品")),
                         dmtest::food(QStringLiteral("11001"), QStringLiteral("鸡蛋"), {{0, 74}, {1, 144}},
                                      QStringLiteral("蛋类及制品"))});
-    dm = std::make_unique<DataModule>();
+    dm = makeDataModule(ctx);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
   }
 
-  void TearDown() override {
-    dm.reset();
-    zelk::state() = zelk::ZelkState{};
-  }
+  void TearDown() override { dm.reset(); }
 
-  QString workspace(int tab) const { return zelk::WorkspaceIniPath(tab); }
+  QString workspace(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
 
   // Day tab n with the settings a new day gets from Options.ini, in g,
   // Kcal and net weight, and, unless empty,
   // two food rows.
   void makeDay(int tab, int diners, bool withRows = true) {
-    const QString base = zelk::state().prefixOfTab(tab) + QString::number(tab);
+    const QString base = ctx.prefixOfTab(tab) + QString::number(tab);
     const QString ws = workspace(tab);
-    zelk::InitWorkspaceIni(tab);  // the person of Options.ini, as a new day gets it
+    zelk::InitWorkspaceIni(ctx, tab);  // the person of Options.ini, as a new day gets it
     ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
     ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
     ini::writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Int"), QStringLiteral("0"));
@@ -86,14 +84,15 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   void selectTab(int tab) {
-    zelk::state().currentTab = tab;
+    ctx.currentTab = tab;
     ASSERT_TRUE(dm->openWorkspace(tab));
   }
 
   // The energy of the day's rice row (per diner).
   double riceEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), zelk::state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"),
+           ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("大米")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();

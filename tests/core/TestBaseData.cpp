@@ -1,10 +1,11 @@
-#include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
+#include "core/basedata/AppFolder.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,11 @@ QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/")
 }  // namespace
 
 TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
+  zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::ExtractBuiltInData(zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
-                                       QStringLiteral("BuiltIn.tmp"), false));
+  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
+                                       false));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/BuiltIn.tmp"))));
 
   db::Table food;
@@ -39,15 +42,19 @@ TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
 }
 
 TEST(BaseData, SkipWritesNothing) {
+  zelk::AppContext ctx;
   TempAppDir app;
-  EXPECT_TRUE(zelk::ExtractBuiltInData(zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
-                                       QStringLiteral("BuiltIn.tmp"), true));
+  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
+                                       true));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
 }
 
 TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
+  zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::RestoreArchive(archivesDir() + zelk::kDataArchiveFile, QStringLiteral("Temp_\\")));
+  ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, archivesDir() + zelk::kDataArchiveFile,
+                                   QStringLiteral("Temp_\\")));
   db::Table rni(QStringLiteral("DBTable_RNI"));
   struct Case { double age; const char* pregnant; const char* lactating; const char* stage; const char* label; };
   const Case cases[] = {{30, "", "", "", "18"},         {0.3, "", "", "", "0"},

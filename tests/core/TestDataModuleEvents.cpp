@@ -4,6 +4,7 @@
 // totals, a candidate added to the day or to a library dish, the session
 // passwords, the question dialogs and the engine-error boundary.
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/text/Gbk.h"
@@ -18,8 +19,9 @@ namespace {
 
 // The day in recipe mode on breakfast, dish 炒蛋 current (its two foods).
 void onScrambledEggs(DataModule& dm) {
-  zelk::state().workMode = RecipeMode;
-  zelk::state().captions.mealCaption = kBreakfast;
+  zelk::AppContext& ctx = dm.context();
+  ctx.workMode = RecipeMode;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(dm, 2, 0);
 }
 
@@ -44,8 +46,7 @@ TEST_F(DataModuleTest, AmountRecomputesTheRowMarksTheDayAndMovesToTheNextRow) {
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 144);
   EXPECT_EQ(dm->DBTable_MCY0.recNo(), 2);
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
-  EXPECT_EQ(zelk::state().flags.ignoreNextGridKey, 1);
-  EXPECT_EQ(zelk::state().flags.entryMovedOn, 1);
+  EXPECT_EQ(dm->flags.ignoreNextGridKey, 1);
   EXPECT_EQ(view.calls.last(), QStringLiteral("amount"));
   EXPECT_EQ(dialogs->calls().size(), 0u);
 }
@@ -75,7 +76,7 @@ TEST_F(DataModuleTest, AmountOnANamelessRowAsksForTheNameAndStays) {
                         Case{RecipeMode, QStringLiteral("配料"), QStringLiteral("配料不能空缺！")}}) {
     dialogs->clear();
     view.title = c.title;
-    zelk::state().workMode = c.mode;
+    ctx.workMode = c.mode;
     db::Table& foods = dm->DBTable_CY0;
     foods.append();
     view.calls.clear();
@@ -91,12 +92,12 @@ TEST_F(DataModuleTest, AmountOnANamelessRowAsksForTheNameAndStays) {
 TEST_F(DataModuleTest, AmountIsLeftAloneDuringBulkWritesAndOnTheSummaryTab) {
   onScrambledEggs(*dm);
   {
-    zelk::FlagGuard bulk(zelk::state().flags.bulkWrite);
+    zelk::FlagGuard bulk(dm->flags.bulkWrite);
     enterAmount(dm->DBTable_CY0, 1, 100);
     dm->DBTable_CY0.post();
   }
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 1);  // stale: not recomputed
-  zelk::state().flags.resultsSwitch = 1;
+  dm->flags.resultsSwitch = 1;
   enterAmount(dm->DBTable_CY0, 1, 60);
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 1);
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
@@ -131,7 +132,7 @@ TEST_F(DataModuleTest, RenamingToTheSameLinkEndsAndChangesNothing) {
 }
 
 TEST_F(DataModuleTest, RenamingInListModeRelinksRowsThatStayInTheMealView) {
-  zelk::state().workMode = IngredientListMode;
+  ctx.workMode = IngredientListMode;
   zelk::RefilterDayTables(*dm, 2, 0);
   ASSERT_EQ(dm->DBTable_CY0.recordCount(), 3);
   dm->DBTable_MCY0.setRecNo(2);
@@ -174,31 +175,31 @@ TEST_F(DataModuleTest, SummaryDishWithoutLinkShowsNoFoods) {
   }
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
-  zelk::state().currentTab = 7;
-  zelk::state().workMode = RecipeMode;
+  ctx.currentTab = 7;
+  ctx.workMode = RecipeMode;
   dm->DBTable_MCY7.setRecNo(2);
   EXPECT_EQ(column(dm->DBTable_CY7, QStringLiteral("Name")),
             (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
   dm->DBTable_MCY7.setRecNo(4);
   EXPECT_EQ(dm->DBTable_CY7.recordCount(), 0);
   // Not while the summary is built or another page is shown.
-  zelk::state().flags.summaryBuild = 1;
+  dm->flags.summaryBuild = 1;
   dm->DBTable_MCY7.setRecNo(1);
   EXPECT_EQ(dm->DBTable_CY7.recordCount(), 0);
 }
 
 TEST_F(DataModuleTest, DishScrollFollowsInRecipeModeOnlyAndNotDuringARefresh) {
-  zelk::state().workMode = RecipeMode;
+  ctx.workMode = RecipeMode;
   dm->DBTable_MCY0.setRecNo(3);
-  EXPECT_EQ(zelk::state().dishRecNo, 3);
+  EXPECT_EQ(ctx.dishRecNo, 3);
   EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_TRUE(view.calls.contains(QStringLiteral("optionsPage")));
   EXPECT_TRUE(view.calls.contains(QStringLiteral("dishGrid")));
-  zelk::state().flags.refresh = 1;
+  dm->flags.refresh = 1;
   dm->DBTable_MCY0.setRecNo(1);
-  EXPECT_EQ(zelk::state().dishRecNo, 3);
-  zelk::state().flags.refresh = 0;
-  zelk::state().workMode = IngredientListMode;
+  EXPECT_EQ(ctx.dishRecNo, 3);
+  dm->flags.refresh = 0;
+  ctx.workMode = IngredientListMode;
   dm->DBTable_MCY0.setRecNo(2);
   EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
 }
@@ -216,7 +217,7 @@ TEST_F(DataModuleTest, LibraryDishScrollFiltersItsRowsAndGivesItATextRow) {
   EXPECT_EQ(column(dm->DBTable_CyBaseT, kLink), QStringList{QStringLiteral("5清炒白菜")});
   EXPECT_EQ(dm->libraryDishRecNo, 3);
   EXPECT_FALSE(dm->libraryTextsShown);
-  zelk::state().flags.dishRewrite = 1;
+  dm->flags.dishRewrite = 1;
   m.setRecNo(1);
   EXPECT_EQ(dm->DBTable_CyBaseS.recordCount(), 1);
 }
@@ -224,7 +225,7 @@ TEST_F(DataModuleTest, LibraryDishScrollFiltersItsRowsAndGivesItATextRow) {
 TEST_F(DataModuleTest, RenamedLibraryDishKeepsItsMarginAndTakesItsRowsAlong) {
   messagesExpected = true;
   createLibrary();
-  zelk::state().dishCategory = 3;
+  ctx.dishCategory = 3;
   db::Table& m = dm->DBTable_CyBaseM;
   m.setRecNo(1);
   m.edit();
@@ -236,8 +237,7 @@ TEST_F(DataModuleTest, RenamedLibraryDishKeepsItsMarginAndTakesItsRowsAlong) {
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
   EXPECT_EQ(allRows(dm->DBTable_CyBaseS, kLink).count(QStringLiteral("3番茄炒蛋")), 0);
   EXPECT_EQ(allRows(dm->DBTable_CyBaseT, kLink), QStringList{QStringLiteral("3西红柿炒蛋")});
-  EXPECT_EQ(zelk::state().dishLibraryState, 0);
-  EXPECT_EQ(zelk::state().flags.dishRewrite, 0);
+  EXPECT_EQ(dm->flags.dishRewrite, 0);
   m.post();
 
   // Typing the dish's own name again is no duplicate.
@@ -322,7 +322,7 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
   EXPECT_FALSE(QFile::exists(app.file("SdbFile\\QLr1.txt")));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("allFoods")));
-  EXPECT_EQ(zelk::state().flags.refresh + zelk::state().flags.resultsSwitch, 0);
+  EXPECT_EQ(dm->flags.refresh + dm->flags.resultsSwitch, 0);
 }
 
 TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
@@ -342,13 +342,13 @@ TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
   EXPECT_TRUE(foods.filtered());
   ASSERT_EQ(foods.recordCount(), 1);
   EXPECT_EQ(foods.field(QStringLiteral("Name")).asString(), QStringLiteral("白菜"));
-  EXPECT_EQ(zelk::state().dishRecNo, dm->DBTable_MCY0.recNo());
+  EXPECT_EQ(ctx.dishRecNo, dm->DBTable_MCY0.recNo());
 }
 
 TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
   createLibrary();
   createCandidate(QStringLiteral("白菜"), QString(), QString(), QStringLiteral("蔬菜"));
-  zelk::state().dishCategory = 5;
+  ctx.dishCategory = 5;
   dm->DBTable_CyBaseM.setRecNo(3);
   db::Table& s = dm->DBTable_CyBaseS;
   addRow(s, {{kAmount, 100.0}, {kLink, QStringLiteral("5清炒白菜")}});
@@ -389,7 +389,7 @@ TEST_F(DataModuleTest, QuestionDialogsAsCreatedAndClosedWithoutAButton) {
   EXPECT_EQ(dm->UserDlg_UpData.show(), 1);
   EXPECT_EQ(dm->UserDlg2.buttons, (QStringList{QStringLiteral("继续"), QStringLiteral("放弃")}));
   EXPECT_EQ(dm->UserDlg3.lines, QStringList{QStringLiteral("已有同名食物")});
-  EXPECT_EQ(DataModule1, dm.get());
+  EXPECT_EQ(&dm->context(), &ctx);
 }
 
 TEST_F(DataModuleTest, PersonExistsFindsExactlyThatName) {

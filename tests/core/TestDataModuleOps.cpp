@@ -3,6 +3,7 @@
 // scaling, the ingredient copy, the recomputation of all food rows, the
 // scratch copy of a meal, and the small list tables.
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 
@@ -50,7 +51,7 @@ TEST_F(DataModuleTest, RefilterShowsTheMealViewOfEachModeAndMeal) {
   zelk::RefilterDayTables(*dm, 3, 0);
   EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 3);
   EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
-  EXPECT_EQ(zelk::state().flags.refresh + zelk::state().flags.resultsSwitch + zelk::state().flags.bulkWrite, 0);
+  EXPECT_EQ(dm->flags.refresh + dm->flags.resultsSwitch + dm->flags.bulkWrite, 0);
 }
 
 TEST_F(DataModuleTest, FoodFiltersOfTheDayAndTheSummary) {
@@ -71,7 +72,7 @@ TEST_F(DataModuleTest, FoodFiltersOfTheDayAndTheSummary) {
   createDay(QStringLiteral("Zelk7"));
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
-  zelk::state().currentTab = 7;
+  ctx.currentTab = 7;
   setMode(IngredientListMode, kLunch);
   zelk::RefilterDayTables(*dm, 1, 0);
   EXPECT_EQ(dm->DBTable_MCY7.recordCount(), 1);
@@ -99,7 +100,7 @@ TEST_F(DataModuleTest, MealPseudoDishOncePerMealInListModeAndEveryTimeInRecipeMo
     dm->DBTable_CY0.cancel();
   }
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱**")), 1);
-  EXPECT_EQ(zelk::state().flags.resultsSwitch, 1);  // the caller clears it
+  EXPECT_EQ(dm->flags.resultsSwitch, 1);  // the caller clears it
   const QStringList links = allRows(dm->DBTable_MCY0, kLink);
   EXPECT_TRUE(links.contains(QStringLiteral("早餐早餐食谱**")));
 
@@ -147,9 +148,9 @@ TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
   EXPECT_EQ(column(foods, QStringLiteral("类别")), (QStringList{QStringLiteral("蔬菜"), QStringLiteral("蔬菜")}));
   // Recomputed from the composition table: 144 kcal per 100 g egg.
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 54);
-  EXPECT_EQ(zelk::state().captions.linkCaption, QStringLiteral("早餐番茄炒蛋"));
+  EXPECT_EQ(ctx.dishLink, QStringLiteral("早餐番茄炒蛋"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
-  const zelk::BusyFlags& f = zelk::state().flags;
+  const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite + f.bulkRecompute, 0);
   EXPECT_EQ(dialogs->unexpectedCalls(), 0) << dialogs->messages().join('|').toStdString();
 }
@@ -192,13 +193,13 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
   EXPECT_EQ(allRows(dm->DBTable_CY0, QStringLiteral("Name")), foodsBefore);
   EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 2);  // the meal view is kept
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);       // never marked changed
-  const zelk::BusyFlags& f = zelk::state().flags;
+  const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite, 0);
 }
 
 TEST_F(DataModuleTest, IngredientCopyScalesRoundsAndClearsWhatTheIngredientLacks) {
   createLibrary();
-  zelk::state().captions.linkCaption = QStringLiteral("早餐番茄炒蛋");
+  ctx.dishLink = QStringLiteral("早餐番茄炒蛋");
   db::Table& s = dm->DBTable_CyBaseS;
   s.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
   s.setRecNo(2);  // 鸡蛋 150 g: water 111, energy 216, B1 0.13
@@ -209,7 +210,7 @@ TEST_F(DataModuleTest, IngredientCopyScalesRoundsAndClearsWhatTheIngredientLacks
   foods.edit();
   foods.setValue(Y(4), 9.0);
   foods.post();
-  zelk::FlagGuard bulk(zelk::state().flags.bulkWrite);
+  zelk::FlagGuard bulk(dm->flags.bulkWrite);
   zelk::CopyIngredientToDay(*dm, QStringLiteral("3番茄炒蛋"), 0.25);
   foods.post();
   EXPECT_EQ(foods.field(QStringLiteral("Name")).asString(), QStringLiteral("鸡蛋"));
@@ -249,7 +250,7 @@ TEST_F(DataModuleTest, RecalcDayFoodsRecomputesEveryRowAfterADinerChange) {
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 36);
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(1)), 18);
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(0)), 94.6);
-  EXPECT_EQ(zelk::state().flags.bulkRecompute, 0);
+  EXPECT_EQ(dm->flags.bulkRecompute, 0);
 }
 
 TEST_F(DataModuleTest, RecalcWorkspaceFoodsOnTheDayAndOnTheSummary) {
@@ -267,10 +268,10 @@ TEST_F(DataModuleTest, RecalcWorkspaceFoodsOnTheDayAndOnTheSummary) {
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
   ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
   dm->DBTable_CY7.setFiltered(false);
-  zelk::state().currentTab = 7;
+  ctx.currentTab = 7;
   zelk::RecalcWorkspaceFoods(*dm, nullptr);
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY7, QStringLiteral("大米"), Y(1)), 115);  // 346 / 3 rounded
-  EXPECT_EQ(zelk::state().flags.bulkRecompute, 0);
+  EXPECT_EQ(dm->flags.bulkRecompute, 0);
 }
 
 TEST_F(DataModuleTest, DropEmptyWorkspaceInisDeletesOnlyTheSettingsOfEmptyDays) {
@@ -299,8 +300,8 @@ TEST_F(DataModuleTest, CopyMealToSaveTablesCopiesTheMealsDishesWithTheirFoods) {
   setMode(IngredientListMode, kLunch);
 
   zelk::CopyMealToSaveTables(*dm, kBreakfast, dm->DBTable_MCY0, dm->DBTable_CY0);
-  EXPECT_EQ(zelk::state().workMode, int(RecipeMode));
-  EXPECT_EQ(zelk::state().captions.mealCaption, kBreakfast);
+  EXPECT_EQ(ctx.workMode, int(RecipeMode));
+  EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:早餐")));
   EXPECT_EQ(column(dm->DBSave_MCY, kDishName), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
   EXPECT_EQ(column(dm->DBSave_MCY, kLink), (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐炒蛋")}));

@@ -22,11 +22,11 @@ class DayFileChecks : public OpenFixture {
 
   void SetUp() override {
     OpenFixture::SetUp();
-    BackupFile1().OnFileRestored = [this](zelk::Archive&, QString&, QFile&) { ++restored; };
+    ctx.backupFile1.OnFileRestored = [this](zelk::Archive&, QString&, QFile&) { ++restored; };
   }
   void TearDown() override {
-    BackupFile1().OnFileRestored = nullptr;
-    BackupFile1().OnProgress = nullptr;
+    ctx.backupFile1.OnFileRestored = nullptr;
+    ctx.backupFile1.OnProgress = nullptr;
   }
 
   // Opens the file and expects it refused with that one message, the
@@ -92,7 +92,7 @@ TEST_F(DayFileChecks, MembersInflateNoFurtherThanTheirListedSizes) {
   ForgedArchive bomb = relisted(a);
   find(bomb, "zelk_s.dat")->blocks = zeroBlocks(2000);
   qint64 largest = 0;
-  BackupFile1().OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
+  ctx.backupFile1.OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
     for (const QFileInfo& f : QDir(files.lastStagingFolder()).entryInfoList(QDir::Files))
       largest = std::max(largest, f.size());
   };

@@ -1,6 +1,7 @@
 // A seeded corpus of damaged and hostile day files, made from a real saved
 // day at test time and opened one by one as the file menu opens them.
 #include "tests/core/DayFileForge.h"
+#include "tests/support/TestContext.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -30,8 +31,9 @@ class DayFileFuzz : public OpenFixture {
 
   // After a file that loaded: the workspace of the start again.
   void restoreWorkspace() {
-    if (files.summary().active() || state().onSummaryTab()) files.summary().EndWeekSummary(0, QString());
-    state().currentTab = 0;
+    if (files.summary().active() || ctx.onSummaryTab())
+      files.summary().EndWeekSummary(0, QString());
+    ctx.currentTab = 0;
     ws.CloseDayTables();
     for (const QFileInfo& f : QDir(working).entryInfoList(QDir::Files)) QFile::remove(f.filePath());
     for (const auto& [name, bytes] : snapshot) {

@@ -1,10 +1,9 @@
-#include "core/ZelkState.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
-#include "core/dayfiles/DayFiles.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/dayfiles/WeekSummary.h"
-#include "core/datamodule/DataModule.h"
 #include "core/routines/ShellRecords.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -17,6 +16,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,19 +120,19 @@ std::vector<ArchiveMember> readArchive(const QString& path, bool* ok) {
 
 class DayFilesTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  DataModule dm;
+  DataModule dm{ctx};
   MainWindowView view;
-  Workspace ws{dm, view};
-  DayFiles files{dm, ws, view};
+  Workspace ws{ctx, dm, view};
+  DayFiles files{ctx, dm, ws, view};
   QString working, temp, user;
   int fatal = 0;
 
   void SetUp() override {
-    state() = ZelkState{};
-    state().appDir = app.path();
-    state().baseCaption = QStringLiteral("Zelkor 2.73");
+    ctx.appDir = app.path();
+    ctx.baseCaption = QStringLiteral("Zelkor 2.73");
     working = app.mkdir(QStringLiteral("Working"));
     temp = app.mkdir(QStringLiteral("Temp_"));
     user = app.mkdir(QStringLiteral("UserFile"));
@@ -220,9 +220,9 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   EXPECT_EQ(rows(0).dishes, saved.dishes);
   EXPECT_EQ(rows(0).foods, saved.foods);
   EXPECT_EQ(ReadSex(ini(0)), QStringLiteral("女"));
-  EXPECT_EQ(state().dayFilePaths[0], path);
+  EXPECT_EQ(ctx.dayFilePaths[0], path);
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
-  EXPECT_EQ(ReadRecentFiles().value(0), path + QStringLiteral(".Zlk"));
+  EXPECT_EQ(ReadRecentFiles(ctx.labelMode).value(0), path + QStringLiteral(".Zlk"));
   // Appending keeps the rows and adds the file's.
   files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenAppend, false);
   EXPECT_EQ(foods(0).size(), 6);
@@ -259,13 +259,13 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   EXPECT_EQ(rows(3).foods, d3.foods);
   EXPECT_EQ(readAll(ini(3)), ini3);
   EXPECT_TRUE(QFileInfo::exists(ini(3)));
-  EXPECT_EQ(state().weekGroupLoaded, 1);
-  EXPECT_EQ(state().weekFilePath, week);
+  EXPECT_EQ(ctx.weekGroupLoaded, 1);
+  EXPECT_EQ(ctx.weekFilePath, week);
 
   // Day 0 now remembers the week's path; its save must not replace the week.
   const QByteArray before = [&] { QFile f(week); f.open(QIODevice::ReadOnly); return f.readAll(); }();
   WriteDialogFlag(QStringLiteral("0"), 0);
-  state().weekFilePath.clear();  // as the save command does in day save mode
+  ctx.weekFilePath.clear();      // as the save command does in day save mode
   dialogs->answer(QString());    // the name asked for: cancelled
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
   ASSERT_FALSE(dialogs->calls().empty());
@@ -276,11 +276,11 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
 }
 
 TEST_F(DayFilesTest, RememberedCaptionIsNoPath) {
-  EXPECT_TRUE(RememberedFile(QStringLiteral("3日汇总结果")).isEmpty());
-  EXPECT_TRUE(RememberedFile(QStringLiteral("Zelkor 2.73")).isEmpty());
-  EXPECT_EQ(RememberedFile(QStringLiteral("/x/day")), QStringLiteral("/x/day.Zlk"));
+  EXPECT_TRUE(RememberedFile(ctx.labelMode, QStringLiteral("3日汇总结果")).isEmpty());
+  EXPECT_TRUE(RememberedFile(ctx.labelMode, QStringLiteral("Zelkor 2.73")).isEmpty());
+  EXPECT_EQ(RememberedFile(ctx.labelMode, QStringLiteral("/x/day")), QStringLiteral("/x/day.Zlk"));
   makeDay(0);
-  state().dayFilePaths[0] = QStringLiteral("3日汇总结果");
+  ctx.dayFilePaths[0] = QStringLiteral("3日汇总结果");
   WriteDialogFlag(QStringLiteral("0"), 0);
   dialogs->answer(QString());
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
@@ -296,12 +296,12 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   f.close();
   WriteSaveAlter(QStringLiteral("1"), 0);
   // A write that fails half-way (stopped while storing).
-  BackupFile1().OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
+  ctx.backupFile1.OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
     if (percent > 0) goOn = false;
   };
   dialogs->answer(path);
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed);
-  BackupFile1().OnProgress = nullptr;
+  ctx.backupFile1.OnProgress = nullptr;
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
   f.close();
@@ -338,7 +338,7 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
   makeDay(0);
   const QString good = saveDay0(QStringLiteral("good.Zlk"));
   const QStringList before = foods(0);
-  state().dayFilePaths[0] = QStringLiteral("/remembered/good");
+  ctx.dayFilePaths[0] = QStringLiteral("/remembered/good");
   const QString iniBefore = [&] { QFile f(ini(0)); f.open(QIODevice::ReadOnly); return QString::fromUtf8(f.readAll()); }();
   const QString stage = app.mkdir(QStringLiteral("stage"));
   const QString what = QString::fromUtf8(GetParam().what);
@@ -370,7 +370,7 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
   QFile f(ini(0));
   f.open(QIODevice::ReadOnly);
   EXPECT_EQ(QString::fromUtf8(f.readAll()), iniBefore);
-  EXPECT_EQ(state().dayFilePaths[0], QStringLiteral("/remembered/good"));
+  EXPECT_EQ(ctx.dayFilePaths[0], QStringLiteral("/remembered/good"));
   EXPECT_TRUE(dialogs->messages().contains(QString::fromUtf8(GetParam().message)))
       << dialogs->messages().join('|').toStdString();
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
@@ -425,10 +425,10 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));
   ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
-  state().currentTab = 2;
+  ctx.currentTab = 2;
   files.OpenDataFile(file, kOpenReplace, false);
   EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")}) << dialogs->messages().join('|').toStdString();
-  EXPECT_EQ(state().weekGroupLoaded, 0);
+  EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_TRUE(foods(0).isEmpty());
 }
 
@@ -438,10 +438,10 @@ TEST_F(DayFilesTest, WeekFileIsRefusedInLabelMode) {
   const QString week = QDir(user).filePath(QStringLiteral("week.Zlk"));
   dialogs->answer(week);
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
-  state().labelMode = true;
+  ctx.labelMode = true;
   files.OpenDataFile(week, kOpenReplace, true);
   EXPECT_EQ(dialogs->messages().value(0), QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
-  EXPECT_EQ(state().weekGroupLoaded, 0);
+  EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_EQ(foods(3).size(), 3);
   EXPECT_TRUE(QFileInfo::exists(ini(0)));
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
@@ -466,9 +466,9 @@ TEST_F(DayFilesTest, DayFileTypeIsRegistered) {
   const QByteArray oldReg = qgetenv("ZELK_REGISTRY"), oldData = qgetenv("XDG_DATA_HOME");
   qputenv("ZELK_REGISTRY", (home.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  state().versionText = QStringLiteral("2.7.3.0");
-  state().versionNumber = QStringLiteral("02070300");
-  EXPECT_TRUE(RegisterDayFileType());
+  ctx.versionText = QStringLiteral("2.7.3.0");
+  ctx.versionNumber = QStringLiteral("02070300");
+  EXPECT_TRUE(RegisterDayFileType(ctx));
   using reg::Root;
   EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral(".Zlk"), QString()), QStringLiteral("Software\\ZELKOR"));
   EXPECT_EQ(reg::readString(Root::ClassesRoot, QStringLiteral("Software\\ZELKOR"), QString()), QStringLiteral("Zelkor"));
@@ -521,8 +521,8 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   makeDay(2);
   files.summary().buildSummary();
   EXPECT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
-  EXPECT_EQ(state().currentTab, 7);
-  EXPECT_EQ(state().dayFilePaths[7], QStringLiteral("2日汇总结果"));
+  EXPECT_EQ(ctx.currentTab, 7);
+  EXPECT_EQ(ctx.dayFilePaths[7], QStringLiteral("2日汇总结果"));
   const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
   EXPECT_EQ(names, (QStringList{QStringLiteral("大米"), QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(0), QStringLiteral("160"));
@@ -538,9 +538,9 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   files.summary().EndWeekSummary(0, QString());
   EXPECT_FALSE(files.summary().active());
   EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).isEmpty());
-  state().currentTab = 1;
+  ctx.currentTab = 1;
   files.OpenDataFile(path, kOpenReplace, false);
-  EXPECT_EQ(state().currentTab, 7) << dialogs->messages().join('|').toStdString();
+  EXPECT_EQ(ctx.currentTab, 7) << dialogs->messages().join('|').toStdString();
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")), names);
 }
 

@@ -1,13 +1,14 @@
 // Day totals over meal views, hidden extra meals, "_" rows, the summary tab
 // and its divisor, and the recomputation entry points.
-#include "core/ZelkState.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/calc/Recompute.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -238,31 +239,34 @@ TEST(DayTotals, SummaryDivisor) {
 }
 
 TEST(Recompute, RefreshResultsRaisesTheBusyFlagAroundThePage) {
+  zelk::DataModuleFlags flags;
   QStringList steps;
   ResultsHooks r;
   r.workspaceIniPath = QStringLiteral("Working\\Zelk3.ini");
-  r.clearResultPanels = [&] { steps << QStringLiteral("clear%1").arg(zelk::state().flags.refresh); };
+  r.clearResultPanels = [&] { steps << QStringLiteral("clear%1").arg(flags.refresh); };
   r.setSettingsCaption = [&](const QString& p) { steps << p; };
   r.showResultsPage = [&](int days, int check) {
-    steps << QStringLiteral("page%1/%2/%3").arg(days).arg(check).arg(zelk::state().flags.refresh);
+    steps << QStringLiteral("page%1/%2/%3").arg(days).arg(check).arg(flags.refresh);
   };
   bool pagoda = false;
   r.pagodaTabShown = [&] { return pagoda; };
   r.showPagoda = [&](int days) { steps << QStringLiteral("pagoda%1").arg(days); };
   r.showReferenceValues = [&] { steps << QStringLiteral("reference"); };
 
-  refreshResults(r, 1, 0);
+  refreshResults(flags, r, 1, 0);
   EXPECT_EQ(steps, (QStringList{"clear0", "Working\\Zelk3.ini", "page1/0/1", "reference"}));
-  EXPECT_EQ(zelk::state().flags.refresh, 0);
+  EXPECT_EQ(flags.refresh, 0);
 
   steps.clear();
   pagoda = true;
-  refreshResults(r, 4, 1);
+  refreshResults(flags, r, 4, 1);
   EXPECT_EQ(steps, (QStringList{"clear0", "Working\\Zelk3.ini", "page4/1/1", "pagoda4"}));
 }
 
 TEST(Recompute, ShowWholeDayUsesAUsableSummaryDivisor) {
-  auto& st = zelk::state();
+  zelk::AppContext ctx;
+  zelk::DataModuleFlags flags;
+  auto& st = ctx;
   const int savedTab = st.currentTab;
   QStringList steps;
   int daysSeen = 0;
@@ -278,28 +282,29 @@ TEST(Recompute, ShowWholeDayUsesAUsableSummaryDivisor) {
   struct Case { int tab; int works; int days; };
   for (const Case& c : {Case{2, 3, 1}, Case{7, 3, 3}, Case{7, 11, 5}, Case{7, 10, 5}}) {
     st.currentTab = c.tab;
-    st.captions.mealCaption = kLunch;
+    st.meal = kLunch;
     steps.clear();
     v.summaryWorks = c.works;
-    EXPECT_EQ(showWholeDay(v, r, 0), c.days);
+    EXPECT_EQ(showWholeDay(ctx, flags, v, r, 0), c.days);
     EXPECT_EQ(daysSeen, c.days);
-    EXPECT_EQ(st.captions.mealCaption, kWholeDay);
+    EXPECT_EQ(st.meal, kWholeDay);
     EXPECT_EQ(steps, (QStringList{"freeze", "press", "unfilter", "page", "thaw"}));
   }
   st.currentTab = savedTab;
 }
 
 TEST(Recompute, InitWorkspaceInis) {
-  auto& st = zelk::state();
+  zelk::AppContext ctx;
+  auto& st = ctx;
   std::vector<int> tabs;
   auto record = [&tabs](int t) { tabs.push_back(t); };
-  initWorkspaceInis(1, 3, record);
+  initWorkspaceInis(ctx, 1, 3, record);
   EXPECT_EQ(tabs, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 一周数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 一周数据"));
   tabs.clear();
-  initWorkspaceInis(0, 3, record);
+  initWorkspaceInis(ctx, 0, 3, record);
   EXPECT_EQ(tabs, (std::vector<int>{3}));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 当日数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 当日数据"));
 }
 
 // ---- totals over the day tables ---------------------------------------------
@@ -308,6 +313,7 @@ namespace {
 
 class DayTotalsTable : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir dir;
   db::Table dishes{QStringLiteral("DBTable_MCY0")};
   db::Table foods{QStringLiteral("DBTable_CY0")};
@@ -357,7 +363,6 @@ TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
   addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
   addFood(kLunch, QStringLiteral("食盐"), 5, 0, 0, QStringLiteral("_调味"));
   addFood(kBreakfast, QStringLiteral("馒头"), 100, 221, 7);
-  zelk::state().intakeTotals.fill(5.0);
   foods.setRecNo(2);
   foods.edit();
   foods.setValue(QStringLiteral("Y02"), 20.0);  // pending: the scan sees it posted
@@ -370,11 +375,10 @@ TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
   EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 194);
   EXPECT_DOUBLE_EQ(t.mealEnergy[Breakfast], 221);
   EXPECT_DOUBLE_EQ(t.totalWeight, 250);
-  const auto& intake = zelk::state().intakeTotals;
+  const auto& intake = t.totals;
   EXPECT_DOUBLE_EQ(intake[Energy], 174);
   EXPECT_DOUBLE_EQ(intake[Protein], 4);
   EXPECT_DOUBLE_EQ(intake[Water], 0);
-  EXPECT_DOUBLE_EQ(intake[38], 0);
   EXPECT_EQ(foods.recNo(), 2);
   EXPECT_EQ(foods.state(), db::State::Browse);
   EXPECT_TRUE(dialogs->calls().empty());
@@ -382,10 +386,9 @@ TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
 
 TEST_F(DayTotalsTable, EmptyDishTableGivesStatusZero) {
   addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
-  zelk::state().intakeTotals.fill(5.0);
   const DayTotals t = calcDayTotals(input());
   EXPECT_EQ(t.status, 0);
-  EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Energy], 0);
+  EXPECT_DOUBLE_EQ(t.totals[Energy], 0);
 }
 
 TEST_F(DayTotalsTable, BothWarningsThroughTheDialogs) {
@@ -413,7 +416,7 @@ TEST_F(DayTotalsTable, SummaryTabDividesByAUsableDayCount) {
     in.countDaysWithData = [&c] { return c.withData; };
     const DayTotals t = calcDayTotals(in);
     EXPECT_DOUBLE_EQ(t.totals[Protein], c.protein) << c.stored;
-    EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Protein], c.protein);
+    EXPECT_DOUBLE_EQ(t.totals[Protein], c.protein);
     EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 522);
     EXPECT_DOUBLE_EQ(t.totalWeight, 450);
   }

@@ -66,7 +66,7 @@ TEST_F(DayViewTest, RecipeViewShowsTheMealsDishesWithTheFoodsOfTheCurrentDish) {
     EXPECT_EQ(zelk::meals::ShowRecipeView(*dm, c.view, c.summary), c.pressed);
     EXPECT_EQ(dishes(), c.dishes);
     EXPECT_EQ(foods(), c.foods);
-    EXPECT_EQ(zelk::state().flags.refresh, 0);
+    EXPECT_EQ(dm->flags.refresh, 0);
   }
 }
 

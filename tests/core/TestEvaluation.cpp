@@ -1,7 +1,6 @@
 // The evaluation of a day on hand-computed days: percent of reference with
 // its marks, meal and macronutrient energy shares with their ranges, pagoda
 // food groups, the plant/animal split and the reference panels.
-#include "core/ZelkState.h"
 #include "core/evaluation/EnergyDistribution.h"
 #include "core/evaluation/EvaluationStore.h"
 #include "core/evaluation/FoodGroups.h"
@@ -13,6 +12,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -128,11 +128,9 @@ TEST(IntakePercent, PageChartAndSharedState) {
   EXPECT_EQ(bars[12].value, 0);
   EXPECT_EQ(bars[22], (ChartBar{QStringLiteral("硒"), 110, {80, 250, 143}}));
 
-  zelk::state().referencePercents.fill(7);
-  storeReferencePercents(page);
-  EXPECT_EQ(zelk::state().referencePercents[Water], 0);
-  EXPECT_DOUBLE_EQ(zelk::state().referencePercents[Protein], 92.4);
-  EXPECT_EQ(zelk::state().referencePercents[Folate], 0);
+  EXPECT_EQ(page.percents[Water], 0);
+  EXPECT_DOUBLE_EQ(page.percents[Protein], 92.4);
+  EXPECT_EQ(page.percents[Folate], 0);
 }
 
 // ---- energy distribution -------------------------------------------------------

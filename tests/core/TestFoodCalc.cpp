@@ -1,15 +1,15 @@
 // Nutrient values of one food row: units, diners, gross weight, weight
 // factors, the carbohydrate correction, markers and nulls, rounding.
-#include "core/ZelkState.h"
+#include "core/calc/FoodCalc.h"
 #include "core/calc/CalcRounding.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/DayTotals.h"
-#include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -372,8 +372,10 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   EXPECT_EQ(refreshes, 1);
 
   {
-    zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
-    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::Computed);
+    zelk::DataModuleFlags flags;
+    zelk::FlagGuard bulk(flags.bulkRecompute);
+    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags),
+              RecomputeResult::Computed);
     EXPECT_EQ(refreshes, 1);
   }
 

@@ -3,6 +3,7 @@
 // three outcomes over a small food table, the entry of the found food into
 // the day, the meal-view checks, and the food and dish name lists.
 #include "DataModuleFixture.h"
+#include "tests/support/TestContext.h"
 
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
@@ -138,7 +139,7 @@ class FoodLookupTest : public DataModuleTest {
     dm->DBTable_SWCF.close();
     createWith(layouts::Layout::QueryList, u("SdbFile"), u("ListCx.dat"), {});
     ASSERT_TRUE(zelk::LoadFoodNames(*dm, u("Temp_\\SWCF.dat")));
-    ASSERT_EQ(zelk::state().foodNames.size(), 12);
+    ASSERT_EQ(dm->foodNames.size(), 12);
   }
 
   QStringList candidates() { return column(dm->DBTable_CX, u("Name")); }
@@ -175,8 +176,8 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    zelk::state().flags.pickListTarget = 2;
-    zelk::state().flags.dishRewrite = 1;
+    dm->flags.pickListTarget = 2;
+    dm->flags.dishRewrite = 1;
     const zelk::FoodLookupResult r = zelk::LookupTypedFood(*dm, c.typed);
     EXPECT_EQ(r.action, c.action);
     EXPECT_EQ(r.accepted(), c.action != Action::ShowMessage);
@@ -184,19 +185,19 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
     EXPECT_EQ(r.candidates, c.listed.size());
     EXPECT_EQ(candidates(), c.listed);
     EXPECT_EQ(r.message, c.action == Action::ShowMessage ? zelk::kNoSuchFood : QString());
-    EXPECT_EQ(zelk::state().flags.pickListTarget, 0);
+    EXPECT_EQ(dm->flags.pickListTarget, 0);
     if (c.action == Action::EnterFood) {
       EXPECT_EQ(dm->DBTable_CX.field(u("Name")).asString(), c.listed.front());
     }
     // Several pinyin matches let the dish table's handlers run again.
     const bool severalInitials = c.typed == u("XL") || c.typed == u("x");
-    EXPECT_EQ(zelk::state().flags.dishRewrite, severalInitials ? 0 : 1);
+    EXPECT_EQ(dm->flags.dishRewrite, severalInitials ? 0 : 1);
   }
   EXPECT_EQ(zelk::LookupTypedFood(*dm, QString()).action, Action::Nothing);
 
   // One name by its initials that the table no longer holds: the message,
   // and the entry still counts as looked up.
-  zelk::state().foodNames.append(u("虾仁"));
+  dm->foodNames.append(u("虾仁"));
   const zelk::FoodLookupResult stale = zelk::LookupTypedFood(*dm, u("xr"));
   EXPECT_EQ(stale.action, Action::ShowMessage);
   EXPECT_EQ(stale.message, zelk::kNoSuchFood);
@@ -207,7 +208,7 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
   const zelk::FoodLookupResult r = zelk::SearchFoodTable(*dm, u("梨"), 1);
   EXPECT_EQ(r.action, Action::ShowPickList);
   EXPECT_EQ(r.target, 1);
-  EXPECT_EQ(zelk::state().flags.pickListTarget, 1);
+  EXPECT_EQ(dm->flags.pickListTarget, 1);
   EXPECT_EQ(zelk::SearchFoodTable(*dm, QString(), 0).action, Action::ShowMessage);
 }
 
@@ -241,9 +242,9 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
     foods.setValue(u("Name"), u("xdf"));
     const zelk::FoodLookupResult r = zelk::LookupTypedFood(*dm, foods.field(u("Name")).asString());
     ASSERT_EQ(r.action, Action::EnterFood);
-    zelk::state().flags.resultsSwitch = 1;
+    dm->flags.resultsSwitch = 1;
     zelk::EnterCandidate(*dm, r.target);
-    EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
+    EXPECT_EQ(dm->flags.resultsSwitch, 0);
     EXPECT_EQ(foods.state(), db::State::Browse);
     EXPECT_EQ(foods.field(u("Name")).asString(), u("血豆腐"));
     EXPECT_EQ(foods.field(u("BH")).asString(), u("03001"));
@@ -272,22 +273,22 @@ TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   EXPECT_EQ(zelk::LookupTypedFood(*dm, u("dm")).action, Action::Nothing);
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
-  EXPECT_EQ(zelk::state().captions.mealCaption, kBreakfast);
+  EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(u("meal:早餐")));
   EXPECT_EQ(dm->DBTable_CY0.recordCount(), 3);  // breakfast's foods
 }
 
 TEST_F(FoodLookupTest, LabelModeSwitchesToTheWholeDayOnce) {
-  zelk::state().labelMode = true;
+  ctx.labelMode = true;
   setMode(RecipeMode, kLunch);
   EXPECT_FALSE(zelk::CanEnterFood(*dm));
-  EXPECT_EQ(zelk::state().captions.mealCaption, kWholeDay);
+  EXPECT_EQ(ctx.meal, kWholeDay);
   EXPECT_EQ(view.calls, QStringList{u("meal:全日")});
   EXPECT_TRUE(zelk::CanEnterFood(*dm));
 }
 
 TEST(CurrentMeal, LastPressedButtonWins) {
-  zelk::state() = zelk::ZelkState{};
+  zelk::AppContext ctx;
   struct Case {
     QStringList pressed;
     QString meal;
@@ -301,11 +302,10 @@ TEST(CurrentMeal, LastPressedButtonWins) {
   };
   for (const Case& c : cases) {
     const QString meal = zelk::GetCurrentMeal(
-        [&](const QString& m) { return c.pressed.contains(m); }, u("午餐"));
+        ctx, [&](const QString& m) { return c.pressed.contains(m); }, u("午餐"));
     EXPECT_EQ(meal, c.meal);
-    EXPECT_EQ(zelk::state().captions.mealCaption, c.meal);
+    EXPECT_EQ(ctx.meal, c.meal);
   }
-  zelk::state() = zelk::ZelkState{};
 }
 
 TEST_F(FoodLookupTest, LocateFoodTakesTheNameAsAValue) {
@@ -325,38 +325,38 @@ TEST_F(FoodLookupTest, FoodNamesInTableOrder) {
               food(u("3"), u("大米"), {}, u("谷类及制品")), food(u("4"), u("鸡蛋"), {}, u("蛋类及制品"))});
   dm->DBTable_SWCF.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
   ASSERT_TRUE(zelk::LoadFoodNames(*dm, app.file(u("Temp_\\Other.dat"))));
-  EXPECT_EQ(zelk::state().foodNames, names({"大米", "大米", "鸡蛋"}));
+  EXPECT_EQ(dm->foodNames, names({"大米", "大米", "鸡蛋"}));
   EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
   EXPECT_FALSE(dm->DBTable_SWCF.filtered());
   EXPECT_EQ(dm->DBTable_SWCF.recordCount(), 4);
 
   // A missing file leaves list and table alone; one that does not open empties the list.
   EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Missing.dat")));
-  EXPECT_EQ(zelk::state().foodNames.size(), 3);
+  EXPECT_EQ(dm->foodNames.size(), 3);
   EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
   ASSERT_TRUE(app.write(u("Temp_\\Broken.dat"), QByteArray("not a table at all")));
   EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Broken.dat")));
-  EXPECT_TRUE(zelk::state().foodNames.isEmpty());
+  EXPECT_TRUE(dm->foodNames.isEmpty());
   EXPECT_FALSE(dm->DBTable_SWCF.isOpen());
   // Every later typed name goes to the name search, which finds nothing.
-  EXPECT_EQ(zelk::MatchPinyinInitials(zelk::state().foodNames, u("?")), QStringList());
+  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foodNames, u("?")), QStringList());
 }
 
 TEST_F(FoodLookupTest, DishNamesOfTheStoredLibrary) {
-  zelk::state().dishNames = names({"旧菜"});
+  dm->dishNames = names({"旧菜"});
   EXPECT_FALSE(zelk::LoadDishNames(*dm));
-  EXPECT_EQ(zelk::state().dishNames, names({"旧菜"}));
+  EXPECT_EQ(dm->dishNames, names({"旧菜"}));
 
   createLibrary();
   dm->libraryDishRecNo = 2;
   ASSERT_TRUE(zelk::LoadDishNames(*dm));
-  EXPECT_EQ(zelk::state().dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
+  EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
   EXPECT_FALSE(dm->DBTable_CyBaseM.isOpen());
-  EXPECT_EQ(zelk::state().flags.dishRewrite, 0);
-  EXPECT_EQ(zelk::state().flags.libraryLoading, 0);
+  EXPECT_EQ(dm->flags.dishRewrite, 0);
+  EXPECT_EQ(dm->flags.libraryLoading, 0);
 
   ASSERT_TRUE(zelk::LoadDishNames(*dm, true));
   EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
   EXPECT_EQ(dm->DBTable_CyBaseM.recNo(), 2);
-  EXPECT_EQ(zelk::state().dishNames.size(), 3);
+  EXPECT_EQ(dm->dishNames.size(), 3);
 }

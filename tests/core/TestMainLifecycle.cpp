@@ -1,12 +1,12 @@
 // The main window's life without its widgets: the start-up sequence on an
 // application folder laid out from the built-in data, the close questions
 // with scripted answers, the restart, the geometry and the settings check.
-#include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainLifecycle.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
@@ -14,6 +14,7 @@
 #include "platform/table/Table.h"
 #include "tests/core/LifecycleRig.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   removeOpt(kOption, QStringLiteral("DataServer"));
 
   ASSERT_TRUE(life().FormCreate({QStringLiteral("/home/u/week.Zlk")}));
-  const zelk::ZelkState& st = zelk::state();
+  const zelk::AppContext& st = ctx();
 
   EXPECT_FALSE(exists("Temp_/left.txt"));
   EXPECT_TRUE(QDir(app().file(QStringLiteral("Temp_"))).entryList({QStringLiteral("Restore*")}, QDir::Dirs).isEmpty());
@@ -81,7 +82,7 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_GT(dm().DBTable_RNI.recNo(), 0);
   EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
   EXPECT_EQ(st.foodTableFile, QStringLiteral("Temp_\\FoodCompTab.dat"));
-  EXPECT_GT(st.foodNames.size(), 1600);
+  EXPECT_GT(dm().foodNames.size(), 1600);
   EXPECT_TRUE(dm().DBTable_MCY0.isOpen());
   EXPECT_TRUE(dm().DBTable_CY0.isOpen());
 
@@ -92,12 +93,12 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_EQ(opt(kZElk, QStringLiteral("Dialog0")), QStringLiteral("1"));
   EXPECT_EQ(opt(kOption, QStringLiteral("DataServer")), QStringLiteral("1"));
   EXPECT_EQ(st.baseCaption, QStringLiteral("Zelkor ") + st.versionText);
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[0], QStringLiteral(" 重量属性:"));
-  EXPECT_EQ(st.captions.statusPanels[2], QStringLiteral("保存模式: 当日数据"));
-  EXPECT_EQ(st.captions.statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径:"));
-  EXPECT_EQ(st.captions.otherModeSaveItem, QStringLiteral("保存一周数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[0], QStringLiteral(" 重量属性:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[2], QStringLiteral("保存模式: 当日数据"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).otherModeSaveItem, QStringLiteral("保存一周数据"));
 
   for (const char* call : {"bindDay", "tab:0", "saveMenus:0", "center", "initWorkMode", "meal:早餐",
                            "updateTimer:0", "size:1000x730"})
@@ -129,7 +130,7 @@ TEST_F(MainLifecycleTest, StartShowsTheUnitsANewDayTakes) {
     if (c.diners) setOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::fromUtf8(c.diners));
     else removeOpt(QStringLiteral("就餐人数"), QStringLiteral("Int"));
     ASSERT_TRUE(life().FormCreate({}));
-    const zelk::Captions& captions = zelk::state().captions;
+    const DayCaptions captions = DayCaptions::of(ctx().shown);
     EXPECT_EQ(captions.amountColumnTitle, QString::fromUtf8(c.amountTitle));
     EXPECT_EQ(captions.energyColumnTitle, QString::fromUtf8(c.energyTitle));
     EXPECT_EQ(captions.energyResultCaption2, QStringLiteral("能 量(") + QString::fromUtf8(c.energyTitle).mid(3));
@@ -153,7 +154,7 @@ TEST_F(MainLifecycleTest, ExtraMealsAndAutomaticUpdateFromOptions) {
   EXPECT_EQ(view().switches[2].panelWidth, 0);
   EXPECT_EQ(view().switches[2].hint, QStringLiteral("点击增添晚加餐按钮"));
   EXPECT_TRUE(view().called(QStringLiteral("updateTimer:1")));
-  EXPECT_EQ(zelk::state().captions.statusPanels[3], QStringLiteral(" 自动升级: 打开"));
+  EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[3], QStringLiteral(" 自动升级: 打开"));
 }
 
 TEST_F(MainLifecycleTest, BaseDataUpgradeIsAnnouncedOnlyForAnOlderPersonTable) {
@@ -181,17 +182,17 @@ TEST_F(MainLifecycleTest, BaseDataUpgradeIsAnnouncedOnlyForAnOlderPersonTable) {
     if (c.message) {
       EXPECT_EQ(dialogs().messages(), QStringList{QString::fromUtf8(c.message)});
       EXPECT_EQ(updateWindows, 1);
-      EXPECT_TRUE(zelk::state().foodNames.isEmpty());
-      EXPECT_EQ(zelk::state().restartFlag, QStringLiteral("88"));
+      EXPECT_TRUE(dm().foodNames.isEmpty());
+      EXPECT_EQ(ctx().restartFlag, QStringLiteral("88"));
     } else {
       EXPECT_TRUE(dialogs().calls().empty());
       EXPECT_EQ(updateWindows, 0);
-      EXPECT_FALSE(zelk::state().foodNames.isEmpty());
+      EXPECT_FALSE(dm().foodNames.isEmpty());
     }
     // A pending restart is cleared at creation and again at the first show.
     EXPECT_EQ(opt(kOption, QStringLiteral("Reset")), QString());
     life().FormShow();
-    EXPECT_TRUE(zelk::state().restartFlag.isEmpty());
+    EXPECT_TRUE(ctx().restartFlag.isEmpty());
     EXPECT_EQ(opt(kOption, QStringLiteral("Reset")), QString());
   }
 }
@@ -220,7 +221,7 @@ TEST_F(MainLifecycleTest, WindowGeometryIsCentredOrRestoredAndWrittenBack) {
 
   view().geometry = QRect(40, 30, 1000, 720);
   view().resultsHeight = 320;
-  zelk::state().workMode = zelk::IngredientListMode;
+  ctx().workMode = zelk::IngredientListMode;
   life().WriteWindowGeometry();
   const QString w = QStringLiteral("Windows");
   EXPECT_EQ(opt(w, QStringLiteral("Top")), QStringLiteral("30"));
@@ -256,7 +257,7 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
         ++opens;
       };
     ASSERT_TRUE(life().FormCreate({}));
-    if (c.panelHasValue) zelk::state().captions.statusPanels[0] = QStringLiteral(" 重量属性: 净重");
+    if (c.panelHasValue) ctx().shown.weightBasis.show(QStringLiteral("净重"));
     life().FormActivate();
     EXPECT_EQ(opens, c.windowOpens);
     int written = 0;
@@ -264,7 +265,7 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
       if (QFileInfo::exists(app().file(QStringLiteral("Working/Zelk%1.ini").arg(n)))) ++written;
     EXPECT_EQ(written, c.inisWritten);
     if (c.inisWritten > 0) {
-      EXPECT_EQ(zelk::state().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+      EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
     }
   }
 }
@@ -321,7 +322,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     restart();
     setOpt(kOption, QStringLiteral("SaveDefault"), QString::number(c.saveMode));
     ASSERT_TRUE(life().FormCreate({}));
-    zelk::state().weekGroupLoaded = c.weekGroup;
+    ctx().weekGroupLoaded = c.weekGroup;
     setOpt(kOption, QStringLiteral("Week"), QString::number(c.weekOption));
     for (int n : c.changedDays) zelk::WriteSaveAlter(QStringLiteral("1"), n);
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
@@ -345,7 +346,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     if (c.closes) {
       EXPECT_EQ(opt(QStringLiteral("Windows"), QStringLiteral("Top")), QStringLiteral("9"));
       EXPECT_EQ(opt(kOption, QStringLiteral("Week")), QStringLiteral("0"));
-      EXPECT_TRUE(zelk::state().foodNames.isEmpty());
+      EXPECT_TRUE(dm().foodNames.isEmpty());
     } else {
       EXPECT_EQ(opt(QStringLiteral("Windows"), QStringLiteral("Top")), topBefore);
       EXPECT_TRUE(dm().DBTable_MCY0.isOpen());
@@ -364,7 +365,7 @@ TEST_F(MainLifecycleTest, CloseDuringTheUpdateCheckAsksOnlyWhetherToGoOn) {
     restart();
     ASSERT_TRUE(life().FormCreate({}));
     zelk::WriteSaveAlter(QStringLiteral("1"), 2);
-    zelk::state().updateCheckRunning = true;
+    ctx().updateCheckRunning = true;
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
     dialogs().answer(c.answer);
     EXPECT_EQ(life().FormClose() == CloseAction::Free, c.closes);
@@ -501,7 +502,7 @@ TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
     EXPECT_EQ(readAll(path + QStringLiteral(".bad")), bytes);
     // The person table came back whole: no base-data upgrade is announced.
     EXPECT_TRUE(dm().DBTable_Ry.isOpen());
-    EXPECT_GT(zelk::state().foodNames.size(), 1600);
+    EXPECT_GT(dm().foodNames.size(), 1600);
   }
   // A second start finds everything whole and says nothing.
   restart();

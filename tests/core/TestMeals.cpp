@@ -2,7 +2,6 @@
 // one day and across a loaded week with the JC keys of each day, the day's
 // category list, the move-dish items a view enables and the looks of the
 // switches and work modes.
-#include "core/ZelkState.h"
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"
@@ -17,6 +16,7 @@
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,7 @@ struct Food {
 
 class MealsTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -47,16 +48,14 @@ class MealsTest : public ::testing::Test {
   std::unique_ptr<zelk::Workspace> ws;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
     app.mkdir(QStringLiteral("Working"));
-    dm = std::make_unique<DataModule>();
-    ws = std::make_unique<zelk::Workspace>(*dm, view);
+    dm = std::make_unique<DataModule>(ctx);
+    ws = std::make_unique<zelk::Workspace>(ctx, *dm, view);
   }
   void TearDown() override {
     EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
     ws.reset();
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
 
   // Day n with one dish and the foods, and its settings file when asked.
@@ -87,7 +86,7 @@ class MealsTest : public ::testing::Test {
                                   QStringLiteral("ZElkOption"), QStringLiteral("Page"), QString::number(n));
   }
   void openDay(int n) {
-    zelk::state().currentTab = n;
+    ctx.currentTab = n;
     ASSERT_TRUE(ws->OpenExistingDayTables(kWorking, QStringLiteral("Zelk%1").arg(n)));
   }
   // 类别 of every row of day n, read from its file.
@@ -193,7 +192,7 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   makeDay(0, {{"酸奶", "午加餐", "乳类"}});
   makeDay(2, {{"香蕉", "午加餐", "水果"}, {"米饭", "午餐", "谷类"}});
   makeDay(5, {{"饼干", "午加餐", "谷类"}}, false);
-  zelk::state().weekGroupLoaded = 1;
+  ctx.weekGroupLoaded = 1;
   openDay(2);
 
   EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 2), (QList<int>{0, 2, 5}));
@@ -206,7 +205,7 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   // A day without settings gets none made for it.
   EXPECT_FALSE(QFile::exists(app.file(QStringLiteral("Working/Zelk5.ini"))));
   // Back on the tab that was current.
-  EXPECT_EQ(zelk::state().currentTab, 2);
+  EXPECT_EQ(ctx.currentTab, 2);
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
   EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
 
@@ -249,11 +248,11 @@ TEST_F(MealsTest, JcKeysAndDayEntries) {
   EXPECT_EQ(ini::readString(path, QStringLiteral("ZElkOption"), QStringLiteral("JC3")), QStringLiteral("1"));
   EXPECT_EQ(*ReadExtraMealKeys(path), (std::array<bool, 3>{true, false, true}));
 
-  EXPECT_FALSE(DayHasEntries(4));
+  EXPECT_FALSE(DayHasEntries(ctx, 4));
   makeDay(4, {});
-  EXPECT_FALSE(DayHasEntries(4));
+  EXPECT_FALSE(DayHasEntries(ctx, 4));
   makeDay(6, {{"米饭", "早餐", "谷类"}});
-  EXPECT_TRUE(DayHasEntries(6));
+  EXPECT_TRUE(DayHasEntries(ctx, 6));
 }
 
 }  // namespace

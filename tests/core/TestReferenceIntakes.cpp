@@ -3,16 +3,17 @@
 // through data/dri_columns.csv as the built-in data are), the
 // height-and-weight estimate, the fixed school-lunch and label values, the
 // energy units, and the tables behind them.
+#include "core/intake/ReferenceIntakes.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
-#include "core/intake/ReferenceIntakes.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -758,6 +759,7 @@ TEST(ReferenceIntakes, AgeBandsAndAgeTexts) {
 }
 
 TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
+  zelk::AppContext ctx;
   TempAppDir dir;
   const QString path = dir.file(QStringLiteral("Zelk0.ini"));
   EXPECT_EQ(readAgeBandValue(path), kAgeBandUnset);
@@ -769,11 +771,11 @@ TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
   // A new workspace copies the infant band of Options.ini as the number it is.
   dir.mkdir(QStringLiteral("Working"));
   ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
-  zelk::InitWorkspaceIni(0);
-  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(0)), 0.5);
+  zelk::InitWorkspaceIni(ctx, 0);
+  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(ctx, 0)), 0.5);
   ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QString());
-  zelk::InitWorkspaceIni(0);
-  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(0)), kAgeBandUnset);
+  zelk::InitWorkspaceIni(ctx, 0);
+  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(ctx, 0)), kAgeBandUnset);
 }
 
 TEST(ReferenceIntakes, EditedByHand) {

@@ -4,10 +4,10 @@
 #include "core/routines/Timing.h"
 #include "core/routines/UnitsAndText.h"
 
-#include "core/ZelkState.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,17 +22,16 @@ namespace {
 // A private registry store and desktop data folder, a fresh state.
 class ShellRecordsTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   void SetUp() override {
     oldRegistry_ = qgetenv("ZELK_REGISTRY");
     oldData_ = qgetenv("XDG_DATA_HOME");
     qputenv("ZELK_REGISTRY", (dir_.path() + QStringLiteral("/registry.ini")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toLocal8Bit());
-    state() = ZelkState{};
   }
   void TearDown() override {
     restore("ZELK_REGISTRY", oldRegistry_);
     restore("XDG_DATA_HOME", oldData_);
-    state() = ZelkState{};
   }
   static void restore(const char* name, const QByteArray& value) {
     if (value.isNull()) qunsetenv(name); else qputenv(name, value);
@@ -83,13 +82,12 @@ TEST(Routines, UnitAbbreviations) {
 }
 
 TEST(Routines, WeekdaysAndTextSplitting) {
-  state() = ZelkState{};
+  zelk::AppContext ctx;
   const QString days = QStringLiteral("日一二三四五六");
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(WeekdayName(false, i), QString(days[i]));
-  EXPECT_EQ(WeekdayName(false, 7), QString());
-  state().currentTab = 5;
-  EXPECT_EQ(WeekdayName(true, 0), QStringLiteral("五"));
-  state() = ZelkState{};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(WeekdayName(i), QString(days[i]));
+  EXPECT_EQ(WeekdayName(7), QString());
+  ctx.currentTab = 5;
+  EXPECT_EQ(WeekdayName(ctx.currentTab), QStringLiteral("五"));
 
   const struct {
     const char* text;
@@ -229,18 +227,18 @@ TEST(Routines, FoldersAndFiles) {
 }
 
 TEST_F(ShellRecordsTest, RecentFilesKeepTwentyNewestFirst) {
-  for (int i = 1; i <= 22; ++i) UpdateRecentFiles(dayFile(i));
+  for (int i = 1; i <= 22; ++i) UpdateRecentFiles(ctx.labelMode, dayFile(i));
   QStringList names = reg::valueNames(reg::Root::CurrentUser, kList1);
   ASSERT_EQ(names.size(), 20);
   EXPECT_EQ(names.first(), QStringLiteral("NamePath01"));
   EXPECT_EQ(names.last(), QStringLiteral("NamePath20"));
-  QStringList list = ReadRecentFiles();
+  QStringList list = ReadRecentFiles(ctx.labelMode);
   EXPECT_EQ(list.first(), dayFile(22));
   EXPECT_EQ(list.last(), dayFile(3));
 
   // Opening a listed file again moves it to the front, listed once.
-  UpdateRecentFiles(dayFile(10));
-  list = ReadRecentFiles();
+  UpdateRecentFiles(ctx.labelMode, dayFile(10));
+  list = ReadRecentFiles(ctx.labelMode);
   EXPECT_EQ(list.size(), 20);
   EXPECT_EQ(list.first(), dayFile(10));
   EXPECT_EQ(list.count(dayFile(10)), 1);
@@ -249,26 +247,26 @@ TEST_F(ShellRecordsTest, RecentFilesKeepTwentyNewestFirst) {
 
 TEST_F(ShellRecordsTest, MissingFilesLeaveTheirNumberUnusedThenGo) {
   const QString a = dayFile(1), b = dayFile(2), c = dayFile(3);
-  UpdateRecentFiles(a);
-  UpdateRecentFiles(b);
-  UpdateRecentFiles(c);
+  UpdateRecentFiles(ctx.labelMode, a);
+  UpdateRecentFiles(ctx.labelMode, b);
+  UpdateRecentFiles(ctx.labelMode, c);
   EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day3", "NamePath02=day2", "NamePath03=day1"}));
   QFile::remove(b);
   const QString d = dayFile(4);
-  UpdateRecentFiles(d);
+  UpdateRecentFiles(ctx.labelMode, d);
   EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day4", "NamePath02=day3", "NamePath04=day1"}));
-  UpdateRecentFiles(dayFile(5));
+  UpdateRecentFiles(ctx.labelMode, dayFile(5));
   EXPECT_EQ(stored(kList1),
             QStringList({"NamePath01=day5", "NamePath02=day4", "NamePath03=day3", "NamePath04=day1"}));
 }
 
 TEST_F(ShellRecordsTest, LabelModeKeepsItsOwnList) {
-  UpdateRecentFiles(dayFile(1));
-  state().labelMode = true;
-  UpdateRecentFiles(dayFile(2));
+  UpdateRecentFiles(ctx.labelMode, dayFile(1));
+  ctx.labelMode = true;
+  UpdateRecentFiles(ctx.labelMode, dayFile(2));
   EXPECT_EQ(stored(kList2), QStringList({"NamePath01=day2"}));
   EXPECT_EQ(stored(kList1), QStringList({"NamePath01=day1"}));
-  EXPECT_EQ(RecentFilesKey(), kList2);
+  EXPECT_EQ(RecentFilesKey(ctx.labelMode), kList2);
 }
 
 TEST_F(ShellRecordsTest, FileAssociation) {

@@ -1,11 +1,12 @@
 #include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 
-#include "core/ZelkState.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -19,8 +20,9 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // A temporary application folder and a fresh program state for each test.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { state() = ZelkState{}; }
-  void TearDown() override { state() = ZelkState{}; }
+  zelk::AppContext ctx;
+  void SetUp() override {}
+  void TearDown() override {}
   void writeOptions(const char* text) {
     ASSERT_TRUE(app_.write(QStringLiteral("Options.ini"), gbk::encode(u(text))));
   }
@@ -59,23 +61,24 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
     EXPECT_EQ(ReadSaveAlter(3), c.saveAlter3);
     EXPECT_EQ(ReadDialogFlag(10), c.dialog10);
     EXPECT_EQ(ReadWorkMode(), c.workMode);
-    EXPECT_EQ(ReadSaveMode(), c.saveMode);
-    EXPECT_EQ(state().saveMode, c.saveMode);
-    EXPECT_EQ(state().captions.statusPanels[2],
-              c.saveMode ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据"));
-    EXPECT_EQ(ReadDishEntryMode(), c.dishFirst);
-    EXPECT_EQ(state().captions.dishEntryFirstButtonDown, c.dishFirst);
-    EXPECT_EQ(ReadDinersAndMealRatios(), c.diners);
-    EXPECT_EQ(state().captions.mealRatioPanels[0], u(c.ratio0));
-    EXPECT_EQ(state().captions.recommendedMealShares[0], u(c.ratio0));
-    EXPECT_EQ(state().captions.mealRatioPanels[2], QStringLiteral("30～35 ％"));
+    EXPECT_EQ(ReadSaveMode(ctx), c.saveMode);
+    EXPECT_EQ(ctx.saveMode, c.saveMode);
+    EXPECT_EQ(
+        DayCaptions::of(ctx.shown).statusPanels[2],
+        c.saveMode ? QStringLiteral("保存模式: 一周数据") : QStringLiteral("保存模式: 当日数据"));
+    EXPECT_EQ(ReadDishEntryMode(ctx), c.dishFirst);
+    EXPECT_EQ(ctx.dishEntryFirstButtonDown, c.dishFirst);
+    EXPECT_EQ(ReadDinersAndMealRatios(ctx), c.diners);
+    EXPECT_EQ(ctx.mealRatios[0], u(c.ratio0));
+    EXPECT_EQ(ctx.recommendedShares[0], u(c.ratio0));
+    EXPECT_EQ(ctx.mealRatios[2], QStringLiteral("30～35 ％"));
   }
   EXPECT_FALSE(QFile::exists(app_.file(QStringLiteral("Working"))));
 }
 
 TEST_F(SettingsTest, WritesReadBack) {
   int notified = 0;
-  state().captionsChanged = [&] { ++notified; };
+  ctx.shownChanged = [&] { ++notified; };
   EXPECT_TRUE(WriteFilePath(QStringLiteral("/data/周一")));
   EXPECT_TRUE(WriteWeekOption(0));
   EXPECT_TRUE(WriteSaveAlter(QStringLiteral("1"), 10));
@@ -88,7 +91,7 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_EQ(ReadSaveAlter(10), 1);
   EXPECT_EQ(ReadDialogFlag(2), 0);
   EXPECT_EQ(ReadWorkMode(), 0);
-  EXPECT_FALSE(ReadDishEntryMode());
+  EXPECT_FALSE(ReadDishEntryMode(ctx));
   EXPECT_EQ(ReadOptionInt(QStringLiteral("Windows"), QStringLiteral("Top"), 1), 87);
   EXPECT_EQ(ReadOptionInt(QStringLiteral("Windows"), QStringLiteral("Left"), 1), 1);
   EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("FileName")), QStringLiteral("YGCP01.dot"));
@@ -96,9 +99,9 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_EQ(ini::readString(app_.file(QStringLiteral("Options.ini")), QStringLiteral("ButtonMov"),
                             QStringLiteral("Default1")),
             QStringLiteral("0"));
-  state().captions.dishEntryFirstButtonDown = true;
-  EXPECT_TRUE(WriteDishEntryMode());
-  EXPECT_TRUE(ReadDishEntryMode());
+  ctx.dishEntryFirstButtonDown = true;
+  EXPECT_TRUE(WriteDishEntryMode(ctx));
+  EXPECT_TRUE(ReadDishEntryMode(ctx));
   EXPECT_GE(notified, 2);
   // A file named in another case is the same file.
   QFile::rename(app_.file(QStringLiteral("Options.ini")), app_.file(QStringLiteral("OPTIONS.INI")));
@@ -142,28 +145,28 @@ TEST_F(SettingsTest, PerFileReaders) {
 }
 
 TEST_F(SettingsTest, WorkspacePathsAndChangeMarks) {
-  state().currentTab = 3;
-  EXPECT_EQ(WorkspaceIniPath(), ws(3));
-  state().labelMode = true;
-  EXPECT_EQ(WorkspaceIniPath(), ws(3, "Yybq"));
-  EXPECT_EQ(WorkspaceIniPath(7), ws(7));
-  state().labelMode = false;
+  ctx.currentTab = 3;
+  EXPECT_EQ(WorkspaceIniPath(ctx), ws(3));
+  ctx.labelMode = true;
+  EXPECT_EQ(WorkspaceIniPath(ctx), ws(3, "Yybq"));
+  EXPECT_EQ(WorkspaceIniPath(ctx, 7), ws(7));
+  ctx.labelMode = false;
 
   app_.mkdir(QStringLiteral("Working"));
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk7.ini"), "[ZElkOption]\r\nWorks=5\r\n[就餐人数]\r\nInt=3\r\n"));
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Yybq0.ini"), gbk::encode(u("[就餐人数]\r\nInt=9\r\n"))));
   EXPECT_EQ(ReadWorkspaceWorks(7), 5);
   EXPECT_EQ(ReadWorkspaceWorks(2), 11);
-  EXPECT_EQ(ReadWorkspaceDiners(0), 1);
-  state().labelMode = true;
-  EXPECT_EQ(ReadWorkspaceDiners(0), 9);
+  EXPECT_EQ(ReadWorkspaceDiners(ctx, 0), 1);
+  ctx.labelMode = true;
+  EXPECT_EQ(ReadWorkspaceDiners(ctx, 0), 9);
   EXPECT_EQ(ReadWorkspaceWorks(7), 5);
 
-  MarkChanged();
+  MarkChanged(ctx);
   EXPECT_EQ(ReadSaveAlter(3), 1);
   EXPECT_EQ(ReadSaveAlter(10), 111);
-  state().saveMode = 1;
-  MarkChanged();
+  ctx.saveMode = 1;
+  MarkChanged(ctx);
   EXPECT_EQ(ReadSaveAlter(10), 1);
 }
 
@@ -181,11 +184,12 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   auto open = [&] { ++opened; };
   auto writeDefaults = [&] {
     ++defaults;
-    ini::writeString(WorkspaceIniPath(), QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("kg"));
+    ini::writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"),
+                     QStringLiteral("kg"));
   };
 
   dialogs->answer(ui::MsgResult::Yes);
-  EXPECT_EQ(EnsureWeightUnit(open, writeDefaults), QString());
+  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QString());
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text,
             QStringLiteral("请按如下选择 进行计算设置：\n\n点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n"));
@@ -194,10 +198,10 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   EXPECT_EQ(defaults, 0);
 
   dialogs->answer(ui::MsgResult::No);
-  EXPECT_EQ(EnsureWeightUnit(open, writeDefaults), QStringLiteral("kg"));
+  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QStringLiteral("kg"));
   EXPECT_EQ(defaults, 1);
 
-  EXPECT_EQ(EnsureWeightUnit(open, writeDefaults), QStringLiteral("kg"));
+  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QStringLiteral("kg"));
   EXPECT_EQ(dialogs->calls().size(), 2u);
   EXPECT_EQ(dialogs->unexpectedCalls(), 0);
 }
@@ -238,9 +242,9 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   ASSERT_TRUE(writeOptionsTemplate(app_.file(QStringLiteral("Options.ini"))));
   app_.mkdir(QStringLiteral("Working"));
   int notified = 0;
-  state().captionsChanged = [&] { ++notified; };
-  state().currentTab = 2;
-  InitWorkspaceIni(2);
+  ctx.shownChanged = [&] { ++notified; };
+  ctx.currentTab = 2;
+  InitWorkspaceIni(ctx, 2);
   const QString p = ws(2);
   const struct {
     const char* section;
@@ -260,19 +264,19 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("孕妇")));
   EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("乳母")));
 
-  const Captions& c = state().captions;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 1"));
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(g)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(Kcal)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (Kcal)"));
   EXPECT_EQ(c.energyResultCaption2, QStringLiteral("能 量(Kcal)"));
-  EXPECT_EQ(c.mealRatioPanels[1], QStringLiteral("40 ％"));
+  EXPECT_EQ(ctx.mealRatios[1], QStringLiteral("40 ％"));
   EXPECT_GE(notified, 1);
 
   // Label mode writes the label workspace file.
-  state().labelMode = true;
-  InitWorkspaceIni(0);
+  ctx.labelMode = true;
+  InitWorkspaceIni(ctx, 0);
   EXPECT_EQ(ini::readInt(ws(0, "Yybq"), QStringLiteral("ZElkOption"), QStringLiteral("Page"), -1), 0);
   EXPECT_FALSE(QFile::exists(ws(0)));
 }
@@ -294,7 +298,7 @@ TEST_F(SettingsTest, InitWorkspaceIniPregnancyAndLactation) {
     writeOptions(c.options);
     ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk1.ini"),
                            gbk::encode(u("[孕妇]\r\nYQ=晚期\r\n[乳母]\r\nName=Keep\r\n"))));
-    InitWorkspaceIni(1);
+    InitWorkspaceIni(ctx, 1);
     EXPECT_EQ(ini::readString(ws(1), QStringLiteral("孕妇"), QStringLiteral("YQ")), u(c.stage)) << c.options;
     EXPECT_EQ(ini::readString(ws(1), QStringLiteral("乳母"), QStringLiteral("Name")), u(c.lactating)) << c.options;
   }
@@ -306,13 +310,13 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk4.ini"),
                          gbk::encode(u("[就餐人数]\r\nInt=5\r\n[三餐能量比]\r\nEditBF=30～35 x\r\nEditLC=35\r\n"
                                        "[重量单位]\r\nName=kg\r\n[能量单位]\r\nName=Mj\r\n[输入方式]\r\nName=毛重\r\n"))));
-  state().currentTab = 4;
-  RefreshWorkspaceStatus();
-  const Captions& c = state().captions;
+  ctx.currentTab = 4;
+  RefreshWorkspaceStatus(ctx);
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 5"));
-  EXPECT_EQ(c.mealRatioPanels[0], QStringLiteral("30～35 ％"));
-  EXPECT_EQ(c.mealRatioPanels[1], QStringLiteral("35 ％"));
-  EXPECT_EQ(c.mealRatioPanels[2], QStringLiteral("30～35 ％"));
+  EXPECT_EQ(ctx.mealRatios[0], QStringLiteral("30～35 ％"));
+  EXPECT_EQ(ctx.mealRatios[1], QStringLiteral("35 ％"));
+  EXPECT_EQ(ctx.mealRatios[2], QStringLiteral("30～35 ％"));
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(kg)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(Mj)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (Mj)"));
@@ -320,7 +324,7 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
   // The missing method is filled in from Options.ini, and kept afterwards.
   EXPECT_EQ(ini::readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
   writeOptions("[参考摄入量方式]\r\nInt=1\r\n");
-  RefreshWorkspaceStatus();
+  RefreshWorkspaceStatus(ctx);
   EXPECT_EQ(ini::readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
 
   // The summary shows the persons summarised.
@@ -330,16 +334,16 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
   } summary[] = {{"[总人数]\r\nHZRS=12\r\n", " 汇总人数: 12"},
                  {"[总人数]\r\nHZRS=0\r\n", " 汇总人数:"},
                  {"[ZElkOption]\r\nWorks=3\r\n", " 汇总人数: 1"}};
-  state().currentTab = 7;
+  ctx.currentTab = 7;
   for (const auto& s : summary) {
     ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk7.ini"), gbk::encode(u(s.file))));
-    RefreshWorkspaceStatus();
-    EXPECT_EQ(state().captions.statusPanels[1], u(s.caption));
+    RefreshWorkspaceStatus(ctx);
+    EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[1], u(s.caption));
   }
-  state().currentTab = 0;
+  ctx.currentTab = 0;
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk0.ini"), gbk::encode(u("[就餐人数]\r\nInt=-2\r\n"))));
-  RefreshWorkspaceStatus();
-  EXPECT_EQ(state().captions.statusPanels[1], QStringLiteral(" 就餐人数:"));
-  EXPECT_EQ(state().captions.amountColumnTitle, QStringLiteral("用量()"));
-  EXPECT_EQ(state().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+  RefreshWorkspaceStatus(ctx);
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[1], QStringLiteral(" 就餐人数:"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).amountColumnTitle, QStringLiteral("用量()"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
 }

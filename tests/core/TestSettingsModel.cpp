@@ -2,11 +2,13 @@
 // it loads, the rules between the person controls, the live intakes, the
 // questions before hand edits are replaced, and what OK, cancel and a
 // refused OK write.
-#include "core/settingswindow/SettingsModel.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
+#include "core/settingswindow/SettingsModel.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 
@@ -47,7 +49,8 @@ class SettingsModelTest : public SettingsWindowTest {
   std::unique_ptr<SettingsModel> model;
 
   void open(int menuTag = 0, bool recomputeThroughModule = true) {
-    model = std::make_unique<SettingsModel>(dm.get(), recordingHooks(log, recomputeThroughModule));
+    model =
+        std::make_unique<SettingsModel>(ctx, dm.get(), recordingHooks(log, recomputeThroughModule));
     model->create();
     model->show(menuTag);
   }
@@ -110,14 +113,14 @@ TEST_F(SettingsModelTest, OkWritesTheDaySettingsAndTheSystemOptions) {
   EXPECT_EQ(key(swtest::options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
   EXPECT_NE(swtest::SettingsWindowTest::bytes(swtest::options()), optionsBefore);
 
-  const zelk::Captions& c = zelk::state().captions;
+  const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(kg)"));
   EXPECT_EQ(c.energyColumnTitle, QStringLiteral("能量(kJ)"));
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (kJ)"));
   EXPECT_EQ(c.energyResultCaption2, QStringLiteral("能 量(kJ)"));
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 毛重"));
   EXPECT_EQ(c.statusPanels[1], QStringLiteral(" 就餐人数: 3"));
-  EXPECT_EQ(c.recommendedMealShares[1], QStringLiteral("35～40 ％"));
+  EXPECT_EQ(ctx.recommendedShares[1], QStringLiteral("35～40 ％"));
   EXPECT_TRUE(log.calls.contains(QStringLiteral("reference")));
   EXPECT_TRUE(log.calls.contains(QStringLiteral("wholeDay")));
   // The person record holds the DRI person and the day was recomputed for
@@ -156,7 +159,7 @@ TEST_F(SettingsModelTest, WeekModeWritesEveryDayAndOptionsForAnEmptyDay) {
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   for (int n = 0; n <= 6; ++n) EXPECT_EQ(key(workspace(n), "重量单位", "Name"), QStringLiteral("斤")) << n;
   EXPECT_EQ(key(swtest::options(), "重量单位", "Name"), QStringLiteral("斤"));
-  EXPECT_EQ(zelk::state().captions.statusPanels[2], QStringLiteral("保存模式: 一周数据"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[2], QStringLiteral("保存模式: 一周数据"));
 }
 
 TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
@@ -172,7 +175,7 @@ TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
   EXPECT_DOUBLE_EQ(riceEnergy(0), 173);
   EXPECT_DOUBLE_EQ(riceEnergy(2), 173);
   EXPECT_DOUBLE_EQ(riceEnergy(4), 1);  // unchanged settings: left alone
-  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_EQ(dm->DBTable_CY0.tableName(), QStringLiteral("Zelk0_s.dat"));
   EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
 }
@@ -524,9 +527,9 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   EXPECT_EQ(log.tabs[0].dayTabs, QStringList{QStringLiteral("产品名称")});
   EXPECT_EQ(log.tabs[0].resultsTabs.size(), 2);
   EXPECT_FALSE(log.tabs[0].leftPagesVisible);
-  EXPECT_TRUE(zelk::state().labelMode);
-  EXPECT_EQ(key(zelk::WorkspaceIniPath(0), "参考摄入量方式", "Int"), QStringLiteral("4"));
-  EXPECT_TRUE(zelk::WorkspaceIniPath(0).endsWith(QStringLiteral("Yybq0.ini")));
+  EXPECT_TRUE(ctx.labelMode);
+  EXPECT_EQ(key(zelk::WorkspaceIniPath(ctx, 0), "参考摄入量方式", "Int"), QStringLiteral("4"));
+  EXPECT_TRUE(zelk::WorkspaceIniPath(ctx, 0).endsWith(QStringLiteral("Yybq0.ini")));
 
   open();
   EXPECT_FALSE(model->weekModeEnabled());
@@ -535,7 +538,7 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   ASSERT_EQ(log.tabs.size(), 2);
   EXPECT_EQ(log.tabs[1].dayTabs.size(), 7);
   EXPECT_EQ(log.tabs[1].resultsTabs.size(), 6);
-  EXPECT_FALSE(zelk::state().labelMode);
+  EXPECT_FALSE(ctx.labelMode);
 }
 
 TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
@@ -579,7 +582,7 @@ TEST_F(SettingsModelTest, SystemOptions) {
   EXPECT_EQ(key(o, "IME", "Name"), QStringLiteral("fcitx"));
   EXPECT_EQ(key(o, "IME", "Ime"), QStringLiteral("0"));
   EXPECT_EQ(log.autoUpdate, std::optional<bool>(false));
-  EXPECT_EQ(zelk::state().captions.statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[3], QStringLiteral(" 自动升级: 关闭"));
 }
 
 TEST_F(SettingsModelTest, WorkModeIsSwitchedByOkOnly) {

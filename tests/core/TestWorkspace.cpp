@@ -4,8 +4,10 @@
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/table/Table.h"
 #include "tests/core/LifecycleRig.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +65,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   ASSERT_FALSE(exists("Working/Zelk3_s.dat"));
   ws().TabControl1Change(3);
 
-  EXPECT_EQ(zelk::state().currentTab, 3);
+  EXPECT_EQ(ctx().currentTab, 3);
   ASSERT_TRUE(exists("Working/Zelk3_s.dat"));
   ASSERT_TRUE(exists("Working/Zelk3_M.dat"));
   EXPECT_EQ(dm().DBTable_CY0.fieldDefs(), layouts::dayFoodFields());
@@ -77,7 +79,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   EXPECT_EQ(view().titles[0], QStringLiteral(" 周三每人每日营养素摄入量"));
   // No settings file yet: with no settings window the defaults are written.
   EXPECT_TRUE(exists("Working/Zelk3.ini"));
-  EXPECT_EQ(zelk::state().captions.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
+  EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
 }
 
 TEST_F(WorkspaceTest, DayWithDishesShowsTheWholeDay) {
@@ -92,7 +94,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   restart();
   setOpt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("4"));
   start();
-  EXPECT_TRUE(zelk::state().labelMode);
+  EXPECT_TRUE(ctx().labelMode);
   EXPECT_TRUE(exists("Working/Yybq0_s.dat"));
   ws().TabControl1Change(7);
   EXPECT_TRUE(exists("Working/Zelk7_M.dat"));
@@ -101,7 +103,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   EXPECT_TRUE(dm().DBTable_MCY7.isOpen());
   for (const char* call : {"bindSummary", "listMode", "entryControls:0", "refresh:11", "clearCharts"})
     EXPECT_TRUE(view().called(QString::fromUtf8(call))) << call;
-  EXPECT_EQ(zelk::state().captions.mealCaption, QStringLiteral("全日"));
+  EXPECT_EQ(ctx().meal, QStringLiteral("全日"));
   EXPECT_EQ(view().titles[0], QStringLiteral("平均每人每日营养素摄入量"));
 }
 
@@ -121,31 +123,35 @@ TEST_F(WorkspaceTest, AFileThatWillNotOpenIsReportedWithItsCode) {
 }
 
 TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& st = ctx();
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径:"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
 
   st.dayFilePaths[0] = QStringLiteral("/home/u/UserFile/午餐食谱");
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, QStringLiteral("午餐食谱"));
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, QStringLiteral("午餐食谱"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Zlk"));
   st.labelMode = true;
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // An empty path restores the caption and leaves the panel.
   st.dayFilePaths[0].clear();
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.windowCaption, st.baseCaption);
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
   // A file on disk is named as the disk spells it, folder and extension.
   st.labelMode = false;
   ASSERT_TRUE(app().write(QStringLiteral("Mixed Case/Day One.ZLK"), "x"));
   st.dayFilePaths[0] = app().file(QStringLiteral("mixed case/day one"));
   ws().ShowFileCaption();
-  EXPECT_EQ(st.captions.statusPanels[4], QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: ") + app().file(QStringLiteral("Mixed Case/Day One.ZLK")));
 }
 
 TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
@@ -164,7 +170,7 @@ TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
   EXPECT_FALSE(ws().AnyDayChanged());
   zelk::WriteSaveAlter(QStringLiteral("1"), 4);
   EXPECT_TRUE(ws().AnyDayChanged());
-  zelk::state().saveMode = 1;
+  ctx().saveMode = 1;
   EXPECT_FALSE(ws().AnyDayChanged());
   zelk::WriteSaveAlter(QStringLiteral("1"), 10);
   EXPECT_TRUE(ws().AnyDayChanged());
@@ -195,7 +201,7 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     if (!c.labelMode) {
       fillDay(c.tab);
     }
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& st = ctx();
     st.currentTab = c.tab;
     ASSERT_TRUE(c.tab == 7 ? ws().OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))
                            : ws().OpenDayTables(kWorking, name));
@@ -231,7 +237,7 @@ TEST_F(WorkspaceTest, ATableThatWillNotEmptyKeepsTheUnsavedWeek) {
   messagesExpected = true;
   fillDay(2);
   fillDay(5);
-  zelk::state().currentTab = 2;
+  ctx().currentTab = 2;
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("Working/Zelk2_M.dat"))));
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk2_M.dat"), "damaged"));
   dialogs().answer(ui::MsgResult::Yes);

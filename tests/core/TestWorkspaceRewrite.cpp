@@ -2,18 +2,18 @@
 // of the test) aborts at each point of the rewrite, and the day it leaves
 // behind is whole, either as it was or as the save wrote it, once the next
 // start has recovered the folder.
-#include "core/ZelkState.h"
+#include "core/workspace/WorkspaceRewrite.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/dayfiles/DayRows.h"
-#include "core/datamodule/DataModule.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,18 +44,18 @@ QVariantMap food(const QString& name, const QString& meal, const QString& dishNa
 
 class WorkspaceRewriteTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  DataModule dm;
+  DataModule dm{ctx};
   MainWindowView view;
-  Workspace ws{dm, view};
-  DayFiles files{dm, ws, view};
+  Workspace ws{ctx, dm, view};
+  DayFiles files{ctx, dm, ws, view};
   QString working;
 
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "fast");
-    state() = ZelkState{};
-    state().appDir = app.path();
+    ctx.appDir = app.path();
     working = app.mkdir(QStringLiteral("Working"));
     app.mkdir(QStringLiteral("Temp_"));
     app.mkdir(QStringLiteral("UserFile"));
@@ -67,7 +67,7 @@ class WorkspaceRewriteTest : public ::testing::Test {
                food(QStringLiteral("豆腐"), QStringLiteral("晚餐"), QStringLiteral("鱼汤")),
                food(QStringLiteral("大米"), QStringLiteral("早餐"), QStringLiteral("米饭"))});
   }
-  void TearDown() override { state() = ZelkState{}; }
+  void TearDown() override {}
 
   QStringList names(bool dishes) {
     const DayRows rows = ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat"));

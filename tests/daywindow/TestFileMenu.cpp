@@ -4,7 +4,7 @@
 // questions, the command-line open, the recent files, the reset of the
 // default folder, the summary tab and the re-sort by meal, and files or
 // folders that refuse.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
@@ -17,6 +17,7 @@
 #include "core/tables/TableLayouts.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/DayWindowFixture.h"
 #include "tests/support/RealDialogs.h"
@@ -122,7 +123,7 @@ class FileMenuTest : public testsupport::DayWindowFixture<testsupport::RealDialo
     for (const QVariantMap& r : dishes ? rows.dishes : rows.foods) out << r.value(field).toString();
     return out;
   }
-  int tab() const { return zelk::state().currentTab; }
+  int tab() const { return ctx.currentTab; }
   QStringList foodNames() { return column(tab(), false, QStringLiteral("Name")); }
   QStringList foodMeals() { return column(tab(), false, kMeal); }
   QStringList dishMeals() { return column(tab(), true, kMeal); }
@@ -155,7 +156,8 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
   const QString file = saveDay(QStringLiteral("早餐日.Zlk"));
   ASSERT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
   // The file-path panel names the file as it is on disk.
-  EXPECT_EQ(zelk::state().captions.statusPanels[4], QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4],
+            QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("保存当日数据"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
   EXPECT_EQ(zelk::ReadFilePath(), QFileInfo(file).absolutePath() + QLatin1Char('/'));
@@ -247,7 +249,7 @@ TEST_F(FileMenuTest, ReopenKeepsTheRecentOrderAndOpenMovesAFileToTheTop) {
   item("N0_LSave")->trigger();
   ASSERT_TRUE(QFile::exists(b)) << messages().toStdString();
   EXPECT_EQ(dialogs->calls().back().title, QStringLiteral("当日数据另存为..."));
-  ASSERT_EQ(zelk::ReadRecentFiles(), (QStringList{b, a}));
+  ASSERT_EQ(zelk::ReadRecentFiles(ctx.labelMode), (QStringList{b, a}));
   item("N_New")->trigger();
   popup();
   const QList<QAction*> recent = window->fileMenu()->findChild<QMenu*>(QStringLiteral("N_ReOpen"))->actions();
@@ -255,10 +257,10 @@ TEST_F(FileMenuTest, ReopenKeepsTheRecentOrderAndOpenMovesAFileToTheTop) {
   EXPECT_EQ(recent[1]->text(), QStringLiteral("1& ") + a);
   recent[1]->trigger();
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")}) << messages().toStdString();
-  EXPECT_TRUE(zelk::state().dayFilePaths[0].endsWith(QStringLiteral("a day with blanks")));
-  EXPECT_EQ(zelk::ReadRecentFiles(), (QStringList{b, a}));
+  EXPECT_TRUE(ctx.dayFilePaths[0].endsWith(QStringLiteral("a day with blanks")));
+  EXPECT_EQ(zelk::ReadRecentFiles(ctx.labelMode), (QStringList{b, a}));
   openFile(a);
-  EXPECT_EQ(zelk::ReadRecentFiles(), (QStringList{a, b}));
+  EXPECT_EQ(zelk::ReadRecentFiles(ctx.labelMode), (QStringList{a, b}));
 }
 
 TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
@@ -273,7 +275,7 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
 
   enterNoodles();
   zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
-  zelk::state().saveMode = 1;
+  ctx.saveMode = 1;
   window->mealsController().pressWholeDayButton();
   popup(dishMenu);
   EXPECT_EQ(item("N_Save1")->text(), QStringLiteral("保存(一周)"));
@@ -302,7 +304,7 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
 // and those that save the day follow the day shown.
 TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
   enterNoodles();
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   pickTab(1);
   popup();
   EXPECT_FALSE(item("N_Save1")->isEnabled());   // 保存(当日): this day is empty
@@ -321,9 +323,9 @@ TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
   // Week save mode: 保存(一周) and its save-as from any tab while a day is
   // unsaved; the day items stay with the day shown.
   zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
-  zelk::state().saveMode = 1;
+  ctx.saveMode = 1;
   pickTab(0);
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   pickTab(2);
   popup(window->gridMenu(true));
   for (const char* name : {"N_Save1", "N1_Save", "N2_Save", "N0_LSave"}) EXPECT_TRUE(item(name)->isEnabled()) << name;
@@ -366,7 +368,7 @@ TEST_F(FileMenuTest, GridMenusSaveTheDayAndTheMeal) {
   openFile(day, "N_Open3");
   EXPECT_EQ(foodMeals(), (QStringList{QStringLiteral("午餐"), QStringLiteral("早餐"), QStringLiteral("午餐")}));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
-  EXPECT_TRUE(zelk::state().dayFilePaths[0].endsWith(QStringLiteral("lunch")));
+  EXPECT_TRUE(ctx.dayFilePaths[0].endsWith(QStringLiteral("lunch")));
 }
 
 TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
@@ -393,8 +395,8 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   EXPECT_TRUE(foodNames().isEmpty());
   EXPECT_FALSE(QFile::exists(iniOf(3)));
   openFile(week);
-  EXPECT_EQ(zelk::state().weekGroupLoaded, 1) << messages().toStdString();
-  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_EQ(ctx.weekGroupLoaded, 1) << messages().toStdString();
+  EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("早餐")});
   EXPECT_EQ(zelk::ReadSex(iniOf(3)), QStringLiteral("女"));
   pickTab(3);
@@ -420,10 +422,10 @@ TEST_F(FileMenuTest, AFileNamedOnTheCommandLineOpensAtTheFirstShow) {
   openWindow({file});
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")}) << messages().toStdString();
   // Neither the recent list nor the week's file take it over.
-  EXPECT_EQ(zelk::ReadRecentFiles(), QStringList{QFileInfo(file).absoluteFilePath()});
-  EXPECT_TRUE(zelk::state().weekFilePath.isEmpty());
+  EXPECT_EQ(zelk::ReadRecentFiles(ctx.labelMode), QStringList{QFileInfo(file).absoluteFilePath()});
+  EXPECT_TRUE(ctx.weekFilePath.isEmpty());
   // A week save then asks for its name instead of writing over the day.
-  zelk::state().saveMode = 1;
+  ctx.saveMode = 1;
   zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
   zelk::WriteDialogFlag(QStringLiteral("0"), 10);
   const QByteArray before = readAll(file);
@@ -438,7 +440,7 @@ TEST_F(FileMenuTest, AFileNamedOnTheCommandLineOpensAtTheFirstShow) {
 
 TEST_F(FileMenuTest, NewKeepsTheDayWhenItsSaveIsCancelledOrFails) {
   enterNoodles();
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   for (const QString& answer : {QString(), user(QStringLiteral("no such folder/x.Zlk"))}) {
     SCOPED_TRACE(answer.toStdString());
     dialogs->clear();
@@ -461,10 +463,10 @@ TEST_F(FileMenuTest, NewKeepsTheDayWhenItsSaveIsCancelledOrFails) {
 // New asks about every changed day as the close does, and 取消 stops it.
 TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
   enterNoodles();
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   pickTab(3);
   enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 150);
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   const QStringList both{QStringLiteral("\n  周日数据已更改，是否保存？"), QStringLiteral("\n  周三数据已更改，是否保存？")};
   auto asked = [this] {
     QStringList texts;
@@ -505,9 +507,9 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
 
   // In week save mode the week is asked about once; 取消 keeps it.
   zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
-  zelk::state().saveMode = 1;
+  ctx.saveMode = 1;
   enterNoodles();
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   dialogs->clear();
   dialogs->answer(2);  // 取消
   item("N_New")->trigger();
@@ -520,7 +522,7 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
 
 TEST_F(FileMenuTest, CloseAsksAndSavesTheChangedDay) {
   enterNoodles();
-  zelk::MarkChanged();
+  zelk::MarkChanged(ctx);
   const QString file = user(QStringLiteral("at close.Zlk"));
   dialogs->answer(0);  // "保存"
   dialogs->answer(file);
@@ -623,7 +625,7 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   const QString day = user(QStringLiteral("a day.Zlk"));
   ASSERT_TRUE(QFile::copy(file, day));
   openFile(day);
-  EXPECT_EQ(zelk::state().currentTab, 7);
+  EXPECT_EQ(ctx.currentTab, 7);
   EXPECT_TRUE(dm->DBTable_CY7.isOpen());
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
 
@@ -633,7 +635,7 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   pickTab(4);
   openFile(file);
   EXPECT_TRUE(tabs->isTabVisible(7)) << messages().toStdString();
-  EXPECT_EQ(zelk::state().currentTab, 7);
+  EXPECT_EQ(ctx.currentTab, 7);
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
 }
 
@@ -646,7 +648,7 @@ TEST_F(FileMenuTest, SummaryRefusesDaysOfDifferentPregnancy) {
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
   EXPECT_FALSE(window->grids()->tabs()->isTabVisible(7));
   EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("孕期不统一，不能汇总。")).size() == 1) << messages().toStdString();
-  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_EQ(ctx.currentTab, 0);
 }
 
 TEST_F(FileMenuTest, RefusedFilesLeaveTheWindowAsItWas) {
@@ -662,7 +664,7 @@ TEST_F(FileMenuTest, RefusedFilesLeaveTheWindowAsItWas) {
   pickTab(0);
   const QStringList before = foodNames();
   const QByteArray iniBefore = readAll(iniOf(0));
-  const QString pathBefore = zelk::state().dayFilePaths[0];
+  const QString pathBefore = ctx.dayFilePaths[0];
 
   const QByteArray bytes = readAll(good);
   const QString truncated = user(QStringLiteral("truncated.Zlk"));
@@ -675,10 +677,10 @@ TEST_F(FileMenuTest, RefusedFilesLeaveTheWindowAsItWas) {
   dialogs->answer(ui::MsgResult::No);
   item("N_Open2")->trigger();
   EXPECT_TRUE(dialogs->calls().back().text.contains(QStringLiteral("将要打开一周的计算文件"))) << messages().toStdString();
-  EXPECT_EQ(zelk::state().weekGroupLoaded, 0);
+  EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_EQ(foodNames(), before);
   EXPECT_EQ(readAll(iniOf(0)), iniBefore);
-  EXPECT_EQ(zelk::state().dayFilePaths[0], pathBefore);
+  EXPECT_EQ(ctx.dayFilePaths[0], pathBefore);
   pickTab(5);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("午餐")});
   EXPECT_TRUE(QDir(app.file(QStringLiteral("Temp_"))).entryList({QStringLiteral("Restore*")}, QDir::Dirs).isEmpty());
@@ -800,12 +802,12 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     QDir(app.file(QStringLiteral("Working"))).removeRecursively();
     openWindow();
     enterNoodles();
-    zelk::MarkChanged();
+    zelk::MarkChanged(ctx);
     const QString file = user(QStringLiteral("long save.Zlk"));
     QFile::remove(file);
     int progressCalls = 0;
     bool refusedInside = false;
-    zelk::BackupFile1().OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
+    ctx.backupFile1.OnProgress = [&](zelk::Archive&, const QString&, int, bool&) {
       if (progressCalls++ > 0) return;
       if (how == Close::Direct) refusedInside = !window->close();
       // A second save asked for meanwhile does not start, and the window
@@ -818,8 +820,9 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
       EXPECT_EQ(tabChanges.count(), 0);
     };
     struct Reset {
-      ~Reset() { zelk::BackupFile1().OnProgress = nullptr; }
-    } reset;
+      zelk::Archive& archive;
+      ~Reset() { archive.OnProgress = nullptr; }
+    } reset{ctx.backupFile1};
     if (how == Close::Queued) QTimer::singleShot(0, window.get(), [this] { window->close(); });
     popup();
     dialogs->clear();

@@ -3,7 +3,7 @@
 // method, an amount, the pick list and the unknown name; the ellipsis
 // buttons, the calculator and the refusals of the category page and the
 // summary.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodCalc.h"
@@ -142,7 +142,7 @@ class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDial
     EXPECT_TRUE(calc::locateFood(builtIn, name));
     ini::IniDocument workspace;
     ini::IniDocument options;
-    workspace.load(zelk::WorkspaceIniPath());
+    workspace.load(zelk::WorkspaceIniPath(ctx));
     options.load(zelk::OptionsIniPath());
     const calc::CalcSettings settings = calc::readCalcSettings(
         [&](const QString& s, const QString& k) { return workspace.value(s, k); },
@@ -195,7 +195,7 @@ QString uniqueInitials(const QStringList& names, QString* food) {
 }
 
 TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
-  const QStringList& names = zelk::state().foodNames;
+  const QStringList& names = dm->foodNames;
   ASSERT_GT(names.size(), 1600);
   QString food;
   const QString initials = uniqueInitials(names, &food);
@@ -223,7 +223,7 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
   typeAmount(QStringLiteral("150"));
   // The entry moved on to a new row's name, and that Enter looked nothing up.
   EXPECT_EQ(foods().state(), db::State::Insert);
-  EXPECT_EQ(zelk::state().flags.ignoreNextGridKey, 0);
+  EXPECT_EQ(dm->flags.ignoreNextGridKey, 0);
   EXPECT_EQ(grid()->currentIndex().row(), foods().recordCount());
   EXPECT_EQ(foods().recordCount(), 2);
 
@@ -253,13 +253,13 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
 TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   messagesExpected = true;
   // "xl" fits several foods (雪梨 among them): the list enters the chosen one.
-  const QStringList offered = zelk::MatchPinyinInitials(zelk::state().foodNames, QStringLiteral("xl"));
+  const QStringList offered = zelk::MatchPinyinInitials(dm->foodNames, QStringLiteral("xl"));
   ASSERT_TRUE(offered.contains(u("雪梨")));
   ASSERT_GT(offered.size(), 1);
   QStringList shown;
   window->foodEntryWindows().runPickList = [&](PickList& list) {
     EXPECT_EQ(list.windowTitle(), u("查询结果"));
-    EXPECT_EQ(zelk::state().flags.resultsSwitch, 1);
+    EXPECT_EQ(dm->flags.resultsSwitch, 1);
     QAbstractItemModel* m = list.grid()->model();
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), u("食物名称"));
     for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, 0).data().toString();
@@ -273,7 +273,7 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   EXPECT_TRUE(shown.contains(u("雪梨")));
   EXPECT_GE(shown.size(), offered.size());
   EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
-  EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
+  EXPECT_EQ(dm->flags.resultsSwitch, 0);
   EXPECT_EQ(grid()->currentIndex().column(), 1);
   typeAmount(QStringLiteral("80"));
   expectComputedRow(u("雪梨"), 80);
@@ -293,7 +293,7 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   EXPECT_EQ(foods().field(kName).asString(), QString());
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->text(), QStringLiteral("xl"));
-  EXPECT_EQ(zelk::state().flags.resultsSwitch, 0);
+  EXPECT_EQ(dm->flags.resultsSwitch, 0);
   EXPECT_EQ(foods().recordCount(), rows);
 
   // No food fits: the warning, and the same.
@@ -328,13 +328,13 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
     settle();
     ASSERT_TRUE(onRow(u("小麦")));
     EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), c.amount);
-    EXPECT_EQ(zelk::state().flags.calculatorToAmount, 0);
+    EXPECT_EQ(window->foodEntry().calculatorToAmount(), 0);
   }
   expectComputedRow(u("小麦"), 100);
   // Cancelled: nothing written, and the free calculator cannot reach the row.
   window->foodEntryWindows().runCalculator = [] { return std::optional<double>(); };
   window->DBGrid1EditButtonClick();
-  EXPECT_EQ(zelk::state().flags.calculatorToAmount, 0);
+  EXPECT_EQ(window->foodEntry().calculatorToAmount(), 0);
   window->RxCalculator1Change(55);
   ASSERT_TRUE(onRow(u("小麦")));
   EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(), 100);
@@ -357,12 +357,12 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
 
   // On the summary tab nothing is entered.
   dialogs->clear();
-  zelk::state().currentTab = 7;
+  ctx.currentTab = 7;
   dialogs->answer(ui::MsgResult::Ok);
   window->DBGrid1EditButtonClick();
   EXPECT_EQ(dialogs->messages(), QStringList{u("在“汇总”工作区中不能录入数据")});
   EXPECT_EQ(quick, 1);
-  zelk::state().currentTab = 0;
+  ctx.currentTab = 0;
 }
 
 TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {
@@ -375,7 +375,7 @@ TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {
   EXPECT_EQ(dialogs->calls()[0].text,
             u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。"));
   EXPECT_EQ(window->meals()->currentIndex(), 0);
-  EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+  EXPECT_EQ(ctx.meal, u("早餐"));
   EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
   EXPECT_EQ(foods().recordCount(), rows);
 }
@@ -411,7 +411,7 @@ TEST_F(FoodEntryTest, WholeDayViewRefusesTheFirstKeyOfANewRowAndSelectsBreakfast
   QTest::keyClick(e, Qt::Key_X);
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
-  EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+  EXPECT_EQ(ctx.meal, u("早餐"));
   EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
 
   // An existing row of the whole-day view may be edited there.
@@ -455,7 +455,7 @@ namespace {
 
 TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish) {
   window->grids()->tabs()->setCurrentIndex(2);
-  ASSERT_EQ(zelk::state().currentTab, 2);
+  ASSERT_EQ(ctx.currentTab, 2);
   window->mealsController().setIngredientListMode();
   window->foodEntry().pressMealButton(u("早餐"));
   window->mealsController().selectMeal(u("早餐"));
@@ -588,7 +588,7 @@ class RealMessageBoxes {
 
 TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
   messagesExpected = true;
-  zelk::state().dayFilePaths[0] = app.file(QStringLiteral("早餐测试"));
+  ctx.dayFilePaths[0] = app.file(QStringLiteral("早餐测试"));
   window->workspace().ShowFileCaption();
   const QString title = window->windowTitle();
   ASSERT_TRUE(title.contains(u("早餐测试")));
@@ -609,7 +609,7 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
       settle();
       EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});
     }
-    EXPECT_EQ(zelk::state().captions.mealCaption, u("早餐"));
+    EXPECT_EQ(ctx.meal, u("早餐"));
     EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
     EXPECT_EQ(window->windowTitle(), title);
     // The refused key reached no row, and the window takes the next entry.
@@ -637,7 +637,7 @@ class EmptyDayEntryTest : public FoodEntryTest {
   void SetUp() override {
     FoodEntryTest::SetUp();
     window->grids()->tabs()->setCurrentIndex(2);
-    ASSERT_EQ(zelk::state().currentTab, 2);
+    ASSERT_EQ(ctx.currentTab, 2);
     window->foodEntry().pressMealButton(u("早餐"));
     window->mealsController().SelectMealAndDishes(u("早餐"));
     ASSERT_TRUE(foods().isEmpty());

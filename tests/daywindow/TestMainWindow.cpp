@@ -1,7 +1,7 @@
 // The day record window itself on a fresh application folder laid out from
 // the built-in data: what the start leaves behind, its regions, the tab bar,
 // clearing a day, and closing with scripted answers to the save questions.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
@@ -80,7 +80,7 @@ class MainWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   ASSERT_TRUE(QFile::remove(app.file(QStringLiteral("CYLib/CyButton.lbs"))));
   open();
-  const zelk::ZelkState& st = zelk::state();
+  const zelk::AppContext& st = ctx;
 
   EXPECT_EQ(window->objectName(), QStringLiteral("Zelk30"));
   EXPECT_EQ(window->minimumSize(), QSize(680, 600));
@@ -92,8 +92,8 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   ASSERT_TRUE(dm->DBTable_Ry.isOpen());
   EXPECT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("Names"));
   EXPECT_TRUE(dm->DBTable_RNI.isOpen());
-  EXPECT_GT(st.foodNames.size(), 1600);
-  EXPECT_TRUE(st.foodNames.contains(QStringLiteral("小麦")));
+  EXPECT_GT(dm->foodNames.size(), 1600);
+  EXPECT_TRUE(dm->foodNames.contains(QStringLiteral("小麦")));
 
   QTabBar* tabs = window->grids()->tabs();
   ASSERT_EQ(tabs->count(), 8);
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, PickingATabCreatesTheDaysTables) {
   open();
   ASSERT_FALSE(exists("Working/Zelk4_M.dat"));
   window->grids()->tabs()->setCurrentIndex(4);
-  EXPECT_EQ(zelk::state().currentTab, 4);
+  EXPECT_EQ(ctx.currentTab, 4);
   EXPECT_TRUE(exists("Working/Zelk4_M.dat"));
   EXPECT_TRUE(exists("Working/Zelk4_s.dat"));
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk4_s.dat")));
@@ -189,13 +189,13 @@ TEST_F(MainWindowTest, ClearingADayAsksWithTheNoteOnlyForADayFromAFile) {
   window->grids()->tabs()->setCurrentIndex(1);
   dialogs->answer(ui::MsgResult::No);
   window->N1_AllDeleteClick();
-  zelk::state().dayFilePaths[1] = app.path() + QStringLiteral("UserFile/周一");
+  ctx.dayFilePaths[1] = app.path() + QStringLiteral("UserFile/周一");
   dialogs->answer(ui::MsgResult::Yes);
   window->N1_AllDeleteClick();
   EXPECT_EQ(dialogs->messages(),
             (QStringList{QStringLiteral("要清除周一工作区全部食物吗？\n"),
                          QStringLiteral("要清除周一工作区全部食物吗？\n（不删除对应的磁盘文件）")}));
-  EXPECT_TRUE(zelk::state().dayFilePaths[1].isEmpty());
+  EXPECT_TRUE(ctx.dayFilePaths[1].isEmpty());
   EXPECT_TRUE(dm->DBTable_MCY0.isOpen());
 }
 
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, CloseWithAChangedDayFollowsTheAnswer) {
     open();
     window->show();
     window->grids()->tabs()->setCurrentIndex(2);
-    zelk::MarkChanged();
+    zelk::MarkChanged(ctx);
     const QString changedKey = c.saveMode == 0 ? QStringLiteral("SaveAlter2") : QStringLiteral("SaveAlter10");
     ASSERT_EQ(opt(kZElk, changedKey), QStringLiteral("1"));
     nextSave = c.save;

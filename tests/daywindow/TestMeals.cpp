@@ -2,7 +2,7 @@
 // meal and whole-day buttons, the extra-meal switches with their marks, keys
 // and column layout, the category page and the two work modes, checked
 // through what the day tables' filters let through.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
@@ -151,7 +151,7 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
 TEST_F(MealsWindowTest, MealButtonsShowTheMealsFoodsInRecipeMode) {
   writeDay(0, day());
   open();
-  ASSERT_TRUE(zelk::state().recipeMode());
+  ASSERT_TRUE(ctx.recipeMode());
   EXPECT_EQ(viewCaption(), QStringLiteral("早餐"));
 
   click("FlatButton_LC");
@@ -196,7 +196,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   EXPECT_FALSE(excel->isEnabled());
 
   action(modes, "N_Mode2")->trigger();
-  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
   EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("0"));
   EXPECT_TRUE(dishPanel->isHidden());
@@ -218,7 +218,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   setOpt(QStringLiteral("MDbBox"), QStringLiteral("MDBase"), QStringLiteral("7"));
   action(modes, "N_Mode2")->trigger();
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("7"));
-  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
   EXPECT_TRUE(action(modes, "N_Mode2")->isChecked());
   EXPECT_FALSE(action(modes, "N_Mode1")->isChecked());
 
@@ -231,7 +231,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
 
   // The mode button back into recipe mode; the breakfast view stays.
   moveButton->click();
-  EXPECT_EQ(zelk::state().workMode, zelk::RecipeMode);
+  EXPECT_EQ(ctx.workMode, zelk::RecipeMode);
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("1"));
   EXPECT_FALSE(dishPanel->isHidden());
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->text(), QStringLiteral("录入配料"));
@@ -254,9 +254,9 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
 
   // The side bar switches as well.
   side->button(QStringLiteral("ToolbarButton_Mode"))->click();
-  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
   action(modes, "N_Mode1")->trigger();
-  EXPECT_EQ(zelk::state().workMode, zelk::RecipeMode);
+  EXPECT_EQ(ctx.workMode, zelk::RecipeMode);
 }
 
 TEST_F(MealsWindowTest, ExtraMealSwitchesMarkTheRowsAndKeepTheKeys) {
@@ -337,7 +337,7 @@ TEST_F(MealsWindowTest, CategoryButtonsFilterTheWholeDay) {
     QToolButton* b = child(QStringLiteral("FlatButton%1").arg(i + 1));
     EXPECT_FALSE(b->isHidden());
     EXPECT_EQ(b->text(), QString::fromUtf8(expected[i]));
-    EXPECT_EQ(zelk::state().dayCategories[size_t(i)], QString::fromUtf8(expected[i]));
+    EXPECT_EQ(window->mealsController().dayCategories()[size_t(i)], QString::fromUtf8(expected[i]));
   }
   EXPECT_TRUE(child(QStringLiteral("FlatButton5"))->isHidden());
   EXPECT_EQ(foods().size(), 5);
@@ -373,7 +373,7 @@ TEST_F(MealsWindowTest, ADayWithManyCategoriesShowsSixteenButtons) {
   EXPECT_FALSE(child(QStringLiteral("FlatButton16"))->isHidden());
   EXPECT_EQ(child(QStringLiteral("FlatButton16"))->text(), QStringLiteral("类巳"));
   // The seventeenth is kept in the list without a button; the rest are not.
-  EXPECT_EQ(zelk::state().dayCategories[16], QStringLiteral("类午"));
+  EXPECT_EQ(window->mealsController().dayCategories()[16], QStringLiteral("类午"));
   EXPECT_EQ(window->meals()->categoryScrollRange(), 198 + 10 * 28);
 }
 
@@ -385,7 +385,7 @@ TEST_F(MealsWindowTest, StoredIngredientListModeAndTheModeATabChangeBringsBack) 
   setOpt(QStringLiteral("MDbBox"), QStringLiteral("MDBase"), QStringLiteral("0"));
   writeDay(0, day());
   open();
-  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
   EXPECT_EQ(window->mealsController().WorkMode(), zelk::IngredientListMode);
   EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
   EXPECT_TRUE(child<QAction>(QStringLiteral("Excel2"))->isEnabled());
@@ -393,9 +393,9 @@ TEST_F(MealsWindowTest, StoredIngredientListModeAndTheModeATabChangeBringsBack) 
   EXPECT_EQ(foods(), (QStringList{QStringLiteral("大米"), QStringLiteral("鸡蛋")}));
 
   // The summary leaves its own mode behind; a day tab shows the remembered one.
-  zelk::state().workMode = zelk::RecipeMode;
+  ctx.workMode = zelk::RecipeMode;
   window->grids()->tabs()->setCurrentIndex(2);
-  EXPECT_EQ(zelk::state().workMode, zelk::IngredientListMode);
+  EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
   EXPECT_TRUE(child<QWidget>(QStringLiteral("Panel_GL"))->isHidden());
 }
 

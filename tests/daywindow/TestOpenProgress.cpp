@@ -1,6 +1,6 @@
 // The day record window while a long day file is restored: the rows bar of
 // the status line shows how far it got and goes away when it ends.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/DayWindowFixture.h"

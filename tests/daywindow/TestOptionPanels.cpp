@@ -3,7 +3,7 @@
 // cancel with the files they write, the diners change in week save mode
 // across days, the update button's image and prompt against a loopback FTP
 // server, and the information windows opened and closed repeatedly.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -93,7 +93,7 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
     window->StatusBarPro1PanelClick(n);
   }
 
-  QString ws(int tab) const { return zelk::WorkspaceIniPath(tab); }
+  QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
   static QString key(const QString& path, const char* section, const char* k) {
     return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
   }
@@ -110,7 +110,8 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
 
   double wheatEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), zelk::state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"),
+           ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();
@@ -209,7 +210,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
   });
   EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "SaveDefault"), QStringLiteral("1"));
   EXPECT_EQ(statusText(2), QStringLiteral("保存模式: 一周数据"));
-  EXPECT_EQ(zelk::state().saveMode, 1);
+  EXPECT_EQ(ctx.saveMode, 1);
   EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
 
   panel(1, [](OptionPanel& p) {
@@ -222,7 +223,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
   EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
   EXPECT_NEAR(wheatEnergy(2), one / 2, 0.5);
   // Still on the first day, bound to its own tables.
-  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
 
   // The weight basis too.
@@ -239,7 +240,7 @@ TEST_F(OptionPanelsTest, LabelModePanelsWriteTheLabelModeFiles) {
   start();
   settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
   window->N_RYSZClick(1);
-  ASSERT_TRUE(zelk::state().labelMode);
+  ASSERT_TRUE(ctx.labelMode);
   const QString dayFile = app.file(QStringLiteral("Working/Zelk0.ini"));
   const QByteArray dayBefore = bytes(dayFile);
   panel(1, [](OptionPanel& p) {
@@ -381,8 +382,8 @@ TEST_F(UpdateFromWindowTest, NewerVersionSetsTheImageAndOffersTheUpdateOnce) {
   EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral(" 发现新版本，要升级吗？"));
   EXPECT_EQ(dialogs->calls()[1].text, QStringLiteral("获取资源文件失败"));
   EXPECT_EQ(windows, 1);
-  EXPECT_EQ(zelk::state().flags.updatePromptIdle, 1);
-  EXPECT_FALSE(zelk::state().updateCheckRunning);
+  EXPECT_EQ(u->updatePromptIdle(), 1);
+  EXPECT_FALSE(ctx.updateCheckRunning);
 
   // "下次再说": the image goes back to idle.
   dialogs->clear();
@@ -414,13 +415,13 @@ TEST_F(UpdateFromWindowTest, RefusedClosedOrNoServerChangeNothing) {
   ASSERT_TRUE(runCheck());
   EXPECT_EQ(u->image(), UpdateController::kNewerImage);
   u->setImage(UpdateController::kIdleImage);
-  EXPECT_FALSE(zelk::state().updateCheckRunning);
-  EXPECT_EQ(zelk::state().flags.updatePromptIdle, 1);
+  EXPECT_FALSE(ctx.updateCheckRunning);
+  EXPECT_EQ(u->updatePromptIdle(), 1);
   // A pending restart suppresses the check.
   setServer(server.port(), QStringLiteral("newer"));
-  zelk::state().restartFlag = QStringLiteral("88");
+  ctx.restartFlag = QStringLiteral("88");
   EXPECT_FALSE(runCheck());
-  zelk::state().restartFlag.clear();
+  ctx.restartFlag.clear();
   EXPECT_TRUE(dialogs->calls().empty()) << calls(*dialogs);
 }
 
@@ -463,13 +464,13 @@ TEST_F(UpdateFromWindowTest, UpdateButtonWithAutomaticUpdateOff) {
   u->timeouts.totalMs = 55000;
   u->Timer_FTPTimer();
   ASSERT_TRUE(u->check().running());
-  EXPECT_TRUE(zelk::state().updateCheckRunning);
+  EXPECT_TRUE(ctx.updateCheckRunning);
   dialogs->clear();
   dialogs->answer(1);
   button->click();
   for (int i = 0; i < 2000 && u->check().running(); ++i) QTest::qWait(10);
   EXPECT_FALSE(u->check().running());
-  EXPECT_FALSE(zelk::state().updateCheckRunning);
+  EXPECT_FALSE(ctx.updateCheckRunning);
   EXPECT_EQ(u->image(), UpdateController::kIdleImage);
   EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "UpData"), QStringLiteral("0"));
   EXPECT_EQ(statusText(3), QStringLiteral(" 自动升级: 关闭"));
@@ -507,7 +508,7 @@ TEST(InformationWindows, AboutShowsTheVersionAndClosesThreeWays) {
   auto saved = info::linkOpener();
   info::linkOpener() = [&](const QUrl& u) { opened = u; };
   {
-    info::AboutWindow w;
+    info::AboutWindow w{QString()};
     w.show();
     const QLabel* version = w.findChild<QLabel*>(QStringLiteral("Label_Version"));
     ASSERT_NE(version, nullptr);
@@ -568,7 +569,7 @@ TEST_F(OptionPanelsTest, Screenshots) {
     window->StatusBarPro1PanelClick(n);
     EXPECT_TRUE(midSaved) << names[n];
   }
-  info::AboutWindow about(window.get());
+  info::AboutWindow about(ctx.versionText, window.get());
   about.show();
   QApplication::processEvents();
   EXPECT_TRUE(about.grab().save(dir + QStringLiteral("/about.png")));

@@ -4,17 +4,17 @@
 // the summary and label-mode forms, the refusals, the filters and busy flag
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
-#include "core/ZelkState.h"
 #include "core/basedata/AppFolder.h"
 #include "core/builtin/BuiltInData.h"
+#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsFill.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -24,6 +24,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,6 +150,7 @@ struct Host : results::ResultsHost {
 
 class ResultsPagesTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -157,16 +159,14 @@ class ResultsPagesTest : public ::testing::Test {
   std::unique_ptr<results::ResultsArea> area;
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
     evaluation::results() = ResultsModel{};
-    zelk::ZelkState& st = zelk::state();
+    zelk::AppContext& st = ctx;
     st.appDir = app.path();
     st.workMode = zelk::IngredientListMode;
-    st.captions.mealCaption = QStringLiteral("全日");
-    st.captions.energyColumnTitle = QStringLiteral("能量(Kcal)");
-    st.captions.energyResultCaption1 = QStringLiteral("能 量 (Kcal)");
-    st.captions.energyResultCaption2 = QStringLiteral("能 量(Kcal)");
-    st.captions.recommendedMealShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"), QStringLiteral("30～35 ％")};
+    st.meal = QStringLiteral("全日");
+    st.shown.energyUnit = QStringLiteral("Kcal");
+    st.recommendedShares = {QStringLiteral("25～30 ％"), QStringLiteral("40 ％"),
+                            QStringLiteral("30～35 ％")};
     for (const char* d : {"Working", "Temp_", "SdbFile"}) app.mkdir(QString::fromUtf8(d));
     writeSettings(QStringLiteral("Working\\Zelk0.ini"), QStringLiteral("Kcal"), 30);
     createWith(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat"), dayDishes());
@@ -174,7 +174,7 @@ class ResultsPagesTest : public ::testing::Test {
     createPerson();
     createDri();
 
-    dm = std::make_unique<DataModule>();
+    dm = std::make_unique<DataModule>(ctx);
     dm->setView(&view);
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
@@ -187,10 +187,9 @@ class ResultsPagesTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_EQ(zelk::state().flags.refresh, 0);
+    EXPECT_EQ(dm->flags.refresh, 0);
     area.reset();
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
 
   void writeSettings(const QString& relative, const QString& energyUnit, int ageBand) {
@@ -278,8 +277,8 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
   EXPECT_EQ(evaluation::results().intakeHints[Water], lackingDataHint(7));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->toolTip(), QString());
   EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Unknown);
-  // The shared totals hold the same figures.
-  EXPECT_DOUBLE_EQ(zelk::state().intakeTotals[Energy], 2015);
+  // The results model holds the same figures.
+  EXPECT_DOUBLE_EQ(evaluation::results().totals.totals[Energy], 2015);
   EXPECT_TRUE(dialogs->calls().empty());
   // The whole day is shown: the whole-day button was pressed.
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:全日")));
@@ -357,7 +356,7 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
     EXPECT_EQ(text(QStringLiteral("Label_YB") + n), QString::fromUtf8(c.percent));
     EXPECT_EQ(text(QStringLiteral("FPanel_J") + n), QString::fromUtf8(c.mark));
   }
-  EXPECT_DOUBLE_EQ(zelk::state().referencePercents[Fat], 130);
+  EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[Fat], 130);
 
   // Detailed sub-page: intake as the intake page shows it, reference, percent, mark.
   area->FlatSpeedButton3Click(PercentDetails);
@@ -494,7 +493,7 @@ TEST_F(ResultsPagesTest, PagodaPageGroupsAndChart) {
   EXPECT_EQ(series[0].bars[0].label, QStringLiteral("谷薯类/2\n(250-400克)"));
   EXPECT_DOUBLE_EQ(series[0].bars[0].value, 175);  // half scale
   EXPECT_DOUBLE_EQ(series[1].bars[0].value, 163);
-  EXPECT_EQ(zelk::state().lastResultsTab, 0);
+  EXPECT_EQ(area->lastResultsTab(), 0);
 }
 
 TEST_F(ResultsPagesTest, PagodaRefusedForChildrenReturnsToTheLastTab) {
@@ -513,7 +512,7 @@ TEST_F(ResultsPagesTest, PagodaRefusedForChildrenReturnsToTheLastTab) {
 // ---- views, filters, summary, label mode ----------------------------------------------
 
 TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
-  zelk::state().captions.mealCaption = kBreakfast;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(*dm, 0, 0);
   area->RefreshResults(1, 0);  // the intake page, visible
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("750"));
@@ -521,17 +520,17 @@ TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
   // The day grids show the breakfast again.
   EXPECT_TRUE(dm->DBTable_CY0.filtered());
   EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);
-  EXPECT_EQ(zelk::state().flags.refresh, 0);
+  EXPECT_EQ(dm->flags.refresh, 0);
   // Changing the results tab shows the whole day.
   area->tTabSet_ShowClick(MacroEnergyPageIndex);
-  EXPECT_EQ(zelk::state().captions.mealCaption, QStringLiteral("全日"));
+  EXPECT_EQ(ctx.meal, QStringLiteral("全日"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YSB1")), QStringLiteral("71.5 g"));
   EXPECT_EQ(host.focused, 1);
   EXPECT_GE(host.categories, 1);
 }
 
 TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
-  zelk::state().captions.mealCaption = kBreakfast;
+  ctx.meal = kBreakfast;
   zelk::RefilterDayTables(*dm, 0, 0);
   // A pending edit whose post fails: the first table step of the refresh
   // runs into the engine error.
@@ -545,7 +544,7 @@ TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
   foods.setValue(QStringLiteral("BH"), QStringLiteral("9"));
   area->notebook()->setCurrentIndex(MealEnergyPageIndex);
   EXPECT_FALSE(area->ShowResultsPage(MealEnergyPageIndex, 1, 0));
-  EXPECT_EQ(zelk::state().flags.refresh, 0);
+  EXPECT_EQ(dm->flags.refresh, 0);
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("写入失败")));
   failing = false;
   foods.cancel();
@@ -576,7 +575,7 @@ TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
 }
 
 TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
-  zelk::ZelkState& st = zelk::state();
+  zelk::AppContext& st = ctx;
   createWith(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk7_M.dat"), dayDishes());
   createWith(layouts::Layout::DayFood, QStringLiteral("Working"), QStringLiteral("Zelk7_s.dat"), dayFoods());
   writeSettings(QStringLiteral("Working\\Zelk7.ini"), QStringLiteral("Kcal"), 30);
@@ -607,12 +606,12 @@ TEST_F(ResultsPagesTest, LabelModeHasTwoTabs) {
 
 TEST_F(ResultsPagesTest, HooksRefreshTheVisiblePage) {
   area->notebook()->setCurrentIndex(IntakePageIndex);
-  calc::refreshResults(area->hooks(), 1, 0);
+  calc::refreshResults(dm->flags, area->hooks(), 1, 0);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("2015"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2200"));
   area->ClearResultPanels();
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QString());
-  EXPECT_EQ(zelk::state().flags.refresh, 0);
+  EXPECT_EQ(dm->flags.refresh, 0);
 }
 
 TEST_F(ResultsPagesTest, NotesAndHints) {
@@ -736,6 +735,7 @@ struct ExpectedRow {
 
 class ResultsWindowTest : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -747,7 +747,6 @@ class ResultsWindowTest : public ::testing::Test {
   QStringList driRow;  // group "18"
 
   void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
     evaluation::results() = ResultsModel{};
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     QString error;
@@ -762,14 +761,14 @@ class ResultsWindowTest : public ::testing::Test {
     ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
                                  QStringLiteral("0")));
     beforeWindow();
-    dm = std::make_unique<DataModule>();
-    window = std::make_unique<DayWindow>(*dm, QStringList{});
+    dm = std::make_unique<DataModule>(ctx);
+    window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);
     window->show();
     window->FormActivate();
     QCoreApplication::processEvents();
-    const QString ini = zelk::WorkspaceIniPath();
+    const QString ini = zelk::WorkspaceIniPath(ctx);
     ASSERT_EQ(zelk::ReadEnergyUnit(ini), QStringLiteral("Kcal"));
     ASSERT_EQ(zelk::ReadWeightUnit(ini), QStringLiteral("g"));
     ASSERT_EQ(ini::readString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")),
@@ -778,10 +777,9 @@ class ResultsWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_EQ(zelk::state().flags.refresh, 0);
+    EXPECT_EQ(dm->flags.refresh, 0);
     window.reset();
     dm.reset();
-    zelk::state() = zelk::ZelkState{};
   }
 
   // Settings of the program before the window starts.
@@ -837,7 +835,7 @@ class ResultsWindowTest : public ::testing::Test {
       }
       {
         // Written as a whole row; the rows are computed together below.
-        zelk::FlagGuard held(zelk::state().flags.bulkWrite);
+        zelk::FlagGuard held(dm->flags.bulkWrite);
         foods.append();
         foods.setValue(QStringLiteral("Name"), r.name);
         foods.setValue(QStringLiteral("类别"), r.category);
@@ -854,7 +852,7 @@ class ResultsWindowTest : public ::testing::Test {
     }
     {
       // Every row computed from the food table as an entered amount is.
-      zelk::FlagGuard bulk(zelk::state().flags.bulkRecompute);
+      zelk::FlagGuard bulk(dm->flags.bulkRecompute);
       const bool filtered = foods.filtered();
       foods.setFiltered(false);
       for (foods.first(); !foods.eof(); foods.next()) ASSERT_TRUE(dm->recalcFoodRow(foods, QStringLiteral("g")));
@@ -880,7 +878,7 @@ class ResultsWindowTest : public ::testing::Test {
   // A food of the user's own at breakfast: 200 g, 50 kcal and 120 μg folate.
   void addUserFoodWithFolate() {
     db::Table& foods = dm->DBTable_CY0;
-    zelk::FlagGuard held(zelk::state().flags.bulkWrite);
+    zelk::FlagGuard held(dm->flags.bulkWrite);
     foods.append();
     foods.setValue(QStringLiteral("Name"), QStringLiteral("自制菠菜汁"));
     foods.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜类"));
@@ -987,7 +985,8 @@ class ResultsWindowTest : public ::testing::Test {
 
 TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
   clickTab(IntakePageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T0")), zelk::TabCaption(0) + QStringLiteral("每人每日营养素摄入量"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T0")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("每人每日营养素摄入量"));
   // Nutrients whose reference 0 reads "－"; the others show "0".
   const std::set<int> dashedAtZero{Carbohydrate, DietaryFibre, Cholesterol, VitaminD, VitaminE, VitaminK,
                                    VitaminB12, PantothenicAcid, Folate, Niacin, Chlorine, Iodine, Selenium,
@@ -1023,7 +1022,8 @@ TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
 
 TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
   clickTab(PercentPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T1")), zelk::TabCaption(0) + QStringLiteral("营养素摄入量占参考值的百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T1")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素摄入量占参考值的百分比"));
   std::array<double, kCount> percent{};
   int above = 0, below = 0, within = 0;
   for (int n = 1; n < kCount; ++n) {
@@ -1034,7 +1034,7 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     if (valued[n] == 0) {
       EXPECT_EQ(text(QStringLiteral("Label_YB") + s), QStringLiteral("－"));
       EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString());
-      EXPECT_DOUBLE_EQ(zelk::state().referencePercents[size_t(n)], 0);
+      EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[size_t(n)], 0);
       continue;
     }
     if (ref <= 0) {
@@ -1051,7 +1051,7 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     (p > upper ? above : p < lower ? below : within)++;
     EXPECT_EQ(text(QStringLiteral("Label_YB") + s), shortest(p));
     EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString::fromUtf8(mark));
-    EXPECT_DOUBLE_EQ(zelk::state().referencePercents[size_t(n)], p);
+    EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[size_t(n)], p);
   }
   // The sample day has figures on both sides of the bands.
   EXPECT_GT(above, 0);
@@ -1119,9 +1119,10 @@ TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
 
 TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   const double day = std::nearbyint(mealEnergy("早餐") + mealEnergy("午餐") + mealEnergy("晚餐"));
-  const QString ini = zelk::WorkspaceIniPath();
+  const QString ini = zelk::WorkspaceIniPath(ctx);
   clickTab(MealEnergyPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T2")), zelk::TabCaption(0) + QStringLiteral("三餐能量占全日能量百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T2")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三餐能量占全日能量百分比"));
   EXPECT_EQ(text(QStringLiteral("FLabel3")), QStringLiteral("全日总能量："));
   EXPECT_EQ(text(QStringLiteral("FLabel_QRZNL1")), shortest(day) + QStringLiteral(" (Kcal)"));
   struct Meal { const char* meal; int first; const char* key; const char* fallback; };
@@ -1139,7 +1140,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   for (int n : {4, 5, 10, 11, 16, 17}) EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(n)), QString());
 
   clickTab(MacroEnergyPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T3")), zelk::TabCaption(0) + QStringLiteral("三大营养素供能百分比"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三大营养素供能百分比"));
   const double protein = roundTo(total[Protein], 1), fat = roundTo(total[Fat], 1), carb = roundTo(total[Carbohydrate], 1);
   const double p = std::nearbyint(protein * 4 / day * 100), f = std::nearbyint(fat * 9 / day * 100),
                c = std::nearbyint(carb * 4 / day * 100);
@@ -1162,7 +1164,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
 
 TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   clickTab(FoodSourcePageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T4")), zelk::TabCaption(0) + QStringLiteral("营养素食物来源"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T4")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素食物来源"));
   // Meat, fish, eggs, milk and milk powder are the animal foods.
   const QSet<QString> animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
                              QStringLiteral("奶类"), QStringLiteral("奶粉")};
@@ -1184,7 +1187,8 @@ TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   }
 
   clickTab(PagodaPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T5")), zelk::TabCaption(0) + QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
+  EXPECT_EQ(text(QStringLiteral("Panel_T5")),
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
   std::array<double, 10> groups{};
   for (const ExpectedRow& r : rows) {
     const QString& c = r.category;
@@ -1282,7 +1286,7 @@ class ResultsLabelModeTest : public ResultsWindowTest {
 };
 
 TEST_F(ResultsLabelModeTest, IntakeAndPercentPagesOfTheProduct) {
-  ASSERT_TRUE(zelk::state().labelMode);
+  ASSERT_TRUE(ctx.labelMode);
   QTabBar* tabs = window->results()->tabSet();
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(1), QStringLiteral("摄入量占参考值%"));

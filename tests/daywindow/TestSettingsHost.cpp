@@ -3,7 +3,7 @@
 // and what reaches the settings files, the person records, the recomputed
 // days and the window's tabs, captions and meal buttons. The window runs
 // through a script instead of modally.
-#include "core/ZelkState.h"
+#include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
@@ -95,7 +95,7 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
   static void page(SettingsDialog& f, int index) { f.Page95Control1->setCurrentIndex(index); }
   static void ok(SettingsDialog& f) { f.fcImageBtn1->click(); }
 
-  QString ws(int tab) const { return zelk::WorkspaceIniPath(tab); }
+  QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
   static QString key(const QString& path, const char* section, const char* k) {
     return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
   }
@@ -109,7 +109,8 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
   // The energy of the day's wheat row as stored.
   double wheatEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), zelk::state().prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
+    t.bind(QStringLiteral("Working\\"),
+           ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));
     return t.field(nutrients::dayField(Energy)).asFloat();
@@ -163,7 +164,7 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 1"));
   EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(kg)"));
   EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(kJ)"));
-  EXPECT_EQ(zelk::state().captions.recommendedMealShares[0], QStringLiteral("30 ％"));
+  EXPECT_EQ(ctx.recommendedShares[0], QStringLiteral("30 ％"));
   QStringList captions;
   for (const QLabel* l : window->results()->intakePage()->findChildren<QLabel*>()) captions << l->text();
   EXPECT_TRUE(captions.contains(QStringLiteral("能 量 (kJ)"))) << captions.join(QLatin1Char('|')).toStdString();
@@ -233,7 +234,7 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   EXPECT_EQ(opened, 6);
 
   // Not on the summary tab.
-  zelk::state().currentTab = 7;
+  ctx.currentTab = 7;
   dialogs->answer(ui::MsgResult::Ok);
   menu("N_JSSZ", {});
   EXPECT_EQ(opened, 6);
@@ -328,7 +329,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   EXPECT_EQ(window->results()->tabSet()->count(), 2);
   EXPECT_EQ(window->results()->tabSet()->currentIndex(), 0);
   EXPECT_TRUE(window->meals()->isHidden());
-  EXPECT_TRUE(zelk::state().labelMode);
+  EXPECT_TRUE(ctx.labelMode);
   EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#19")), QStringLiteral("800"));
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Yybq0_s.dat")));
   EXPECT_EQ(key(ws(0), "参考摄入量方式", "Int"), QStringLiteral("4"));
@@ -343,7 +344,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   EXPECT_EQ(tabs->tabText(0), QStringLiteral(" 周日"));
   EXPECT_EQ(window->results()->tabSet()->count(), 6);
   EXPECT_FALSE(window->meals()->isHidden());
-  EXPECT_FALSE(zelk::state().labelMode);
+  EXPECT_FALSE(ctx.labelMode);
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
 }
 
@@ -367,9 +368,9 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
   EXPECT_NEAR(wheatEnergy(2), one / 2, 0.5);
   EXPECT_EQ(panel(2), QStringLiteral("保存模式: 一周数据"));
-  EXPECT_EQ(zelk::state().saveMode, 1);
+  EXPECT_EQ(ctx.saveMode, 1);
   // Still on the first day, bound to its own tables.
-  EXPECT_EQ(zelk::state().currentTab, 0);
+  EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
   // The other-mode save item now saves one day.
   EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
@@ -485,17 +486,17 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
 
 TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
   start([](SettingsDialog& f) { ok(f); });
-  ASSERT_TRUE(zelk::state().recipeMode());
+  ASSERT_TRUE(ctx.recipeMode());
   menu("N_JSSZ", [](SettingsDialog& f) {
     f.RadioButton2->click();
     f.fcImageBtn_Del->click();
   });
-  EXPECT_TRUE(zelk::state().recipeMode());
+  EXPECT_TRUE(ctx.recipeMode());
   menu("N_JSSZ", [](SettingsDialog& f) {
     f.RadioButton2->click();
     ok(f);
   });
-  EXPECT_FALSE(zelk::state().recipeMode());
+  EXPECT_FALSE(ctx.recipeMode());
   EXPECT_EQ(zelk::ReadWorkMode(), 0);
 }
 

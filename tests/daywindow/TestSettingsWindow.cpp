@@ -5,6 +5,7 @@
 #include "daywindow/settings/SettingsDialog.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/RealDialogs.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,7 +44,7 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
     hooks.showReferenceValues = [this] { hookCalls << QStringLiteral("reference"); };
     hooks.refreshWholeDay = [this] { hookCalls << QStringLiteral("wholeDay"); };
     hooks.restoreMeal = [this](const QString& m) { hookCalls << QStringLiteral("meal:") + m; };
-    form = std::make_unique<SettingsDialog>(dm.get(), hooks, menuTag);
+    form = std::make_unique<SettingsDialog>(ctx, dm.get(), hooks, menuTag);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return *form;
@@ -184,7 +185,7 @@ TEST_F(SettingsWindowGuiTest, LabelPage) {
   EXPECT_EQ(field(Calcium), QStringLiteral("800"));
   ok();
   EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#19")), QStringLiteral("800"));
-  EXPECT_TRUE(zelk::state().labelMode);
+  EXPECT_TRUE(ctx.labelMode);
 }
 
 TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {

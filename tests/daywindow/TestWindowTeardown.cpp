@@ -2,7 +2,6 @@
 // its children moves the focus, and nothing of the half-deleted window may
 // hear of it. Under the sanitized build a watch that outlives the window's
 // grids is a read of freed memory and fails the test.
-#include "core/ZelkState.h"
 #include "core/datamodule/DataModule.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindow.h"
@@ -11,6 +10,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/RealDialogs.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -26,13 +26,13 @@ namespace {
 TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   TempAppDir app;
   testsupport::RealDialogsScope dialogs;
-  zelk::state() = zelk::ZelkState{};
   ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  auto dm = std::make_unique<DataModule>();
+  zelk::AppContext ctx;
+  auto dm = makeDataModule(ctx);
   zelk::LifecycleHooks hooks;
   hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
   hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-  auto window = std::make_unique<DayWindow>(*dm, QStringList{}, std::move(hooks));
+  auto window = std::make_unique<DayWindow>(ctx, *dm, QStringList{}, std::move(hooks));
   ASSERT_TRUE(window->created());
   window->show();
   window->FormActivate();
@@ -61,7 +61,6 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
   dm.reset();
-  zelk::state() = zelk::ZelkState{};
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #pragma once
 // The day record window on a fresh application folder laid out from the
-// built-in data, as the window tests start it: the state reset, the folder
+// built-in data, as the window tests start it: a fresh run context, the folder
 // laid out, the data module and the window made with the test's hooks, and
 // everything dropped again at the end. DialogsScope is the dialogs seam the
 // test answers through (ui::ScriptedDialogsScope or
 // testsupport::RealDialogsScope).
-#include "core/ZelkState.h"
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/TestContext.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,24 +53,19 @@ inline zelk::LifecycleHooks QuietSaveHooks() {
 template <class DialogsScope>
 class DayWindowFixture : public ::testing::Test {
  protected:
+  zelk::AppContext ctx;
   TempAppDir app;
   DialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DayWindow> window;
 
-  void SetUp() override {
-    zelk::state() = zelk::ZelkState{};
-    ASSERT_TRUE(LayOutBuiltInAppFolder(app.path()));
-  }
-  void TearDown() override {
-    closeWindow();
-    zelk::state() = zelk::ZelkState{};
-  }
+  void SetUp() override { ASSERT_TRUE(LayOutBuiltInAppFolder(app.path())); }
+  void TearDown() override { closeWindow(); }
 
   // The data module and the window made; its creation (the start-up) ran.
   void makeWindow(zelk::LifecycleHooks hooks = {}, const QStringList& arguments = {}) {
-    dm = std::make_unique<DataModule>();
-    window = std::make_unique<DayWindow>(*dm, arguments, std::move(hooks));
+    dm = makeDataModule(ctx);
+    window = std::make_unique<DayWindow>(ctx, *dm, arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
   }
   // Shown and activated, as the first show of the program does.

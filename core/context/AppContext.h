@@ -1,0 +1,80 @@
+#pragma once
+// What belongs to one run of the program: the application folder and
+// version, the modes read at start, the current tab with its day and week
+// file paths, and the meal and dish the entry works on. The program makes
+// one in main() (a test makes its own) and hands it by reference to the
+// data module, the workspace, the day files and the windows; nothing reaches
+// it through a global. It is not copied.
+#include "core/archive/BackupFile.h"
+#include "core/context/ShownValues.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <functional>
+
+namespace zelk {
+
+// A flag written on one thread and read on another.
+struct AtomicFlag {
+  std::atomic<bool> value{false};
+  AtomicFlag& operator=(bool on) {
+    value = on;
+    return *this;
+  }
+  operator bool() const { return value.load(); }
+};
+
+enum WorkModeImage { RecipeMode = 8, IngredientListMode = 9 };
+
+struct AppContext {
+  QString appDir;          // with trailing separator
+  QString versionText;     // "a.b.c.d"
+  QString versionNumber;   // "0a0b0c0d"
+  QString baseCaption;     // "Zelkor " + versionText
+  QString restartFlag;     // [Option] Reset; "88" restarts at close
+  bool labelMode = false;  // reference-intake method 4
+  int workMode = RecipeMode;
+  int saveMode = 0;                     // [Option] SaveDefault: 0 day, 1 week
+  int currentTab = 0;                   // 0..6 days, 7 summary
+  std::array<QString, 8> dayFilePaths;  // per tab; may hold a caption instead of a path
+  QString weekFilePath;
+  int weekGroupLoaded = 0;        // the seven days came from one week file
+  AtomicFlag updateCheckRunning;  // the update check talks to its server
+  QString foodTableFile;          // the working food composition table's file
+  // The archive component of the day files and the carried data.
+  BackupFile backupFile1;
+
+  // The dish library's category of new dishes (16: none chosen yet).
+  int dishCategory = 16;
+  // The day rows the entry left, put back after a pick list.
+  int dishRecNo = 0;
+  int foodRecNo = 0;
+
+  // The meal the entry and the results work on: "全日" for the whole day.
+  QString meal;
+  // Meal + dish name of the dish being entered.
+  QString dishLink;
+  // [ButtonMov] Default1: the dish entry method (true: first button down).
+  bool dishEntryFirstButtonDown = true;
+  // The meal energy ratios of the settings ("25～30 ％", "40 ％", "30～35 ％")
+  // and the recommended shares the meal energy page shows.
+  std::array<QString, 3> mealRatios;
+  std::array<QString, 3> recommendedShares;
+
+  ShownValues shown;
+  // Called after shown values changed, so a shown window can refresh them.
+  std::function<void()> shownChanged;
+
+  bool onSummaryTab() const { return currentTab == 7; }
+  bool recipeMode() const { return workMode == RecipeMode; }
+  // Workspace prefix of the day tabs: "Yybq" in label mode; the summary
+  // always uses "Zelk".
+  QString dayPrefix() const { return labelMode ? QStringLiteral("Yybq") : QStringLiteral("Zelk"); }
+  QString prefixOfTab(int tab) const { return tab == 7 ? QStringLiteral("Zelk") : dayPrefix(); }
+  void notifyShown() const {
+    if (shownChanged) shownChanged();
+  }
+};
+
+}  // namespace zelk
