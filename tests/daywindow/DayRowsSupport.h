@@ -5,6 +5,8 @@
 
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 namespace daytest {
 
 // Appends the dish, then the food row (with the amount when one is given).
@@ -23,6 +25,15 @@ inline void enterBreakfastNoodles(DataModule& dm, const QVariant& amount = QVari
   foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
   if (amount.isValid()) foods.setValue(QStringLiteral("用量"), amount);
   foods.post();
+}
+
+// The breakfast noodles with 100 g of wheat, the amount typed into the food
+// grid so that the row is computed.
+inline void enterWheat(DataModule& dm) {
+  enterBreakfastNoodles(dm);
+  db::TableModel& grid = dm.DataSource_CY0;
+  ASSERT_GE(grid.rowCount(), 1);
+  ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
 }
 
 }  // namespace daytest

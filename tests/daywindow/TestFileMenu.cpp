@@ -87,7 +87,6 @@ class FileMenuTest : public testsupport::DayWindowFixture<testsupport::RealDialo
   void popup() { popup(window->fileMenu()); }
   QString user(const QString& name) { return app.path() + QStringLiteral("UserFile/") + name; }
   QString iniOf(int n) { return app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)); }
-  void pickTab(int n) { window->grids()->tabs()->setCurrentIndex(n); }
 
   // A dish and one food of it, typed into the current tab.
   void enter(const QString& meal, const QString& dishName, const QString& food, double amount) {

@@ -116,13 +116,7 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));
     return t.field(nutrients::dayField(nutrients::Energy)).asFloat();
   }
-  void enterWheat() {
-    daytest::enterBreakfastNoodles(*dm);
-    db::TableModel& grid = dm->DataSource_CY0;
-    ASSERT_GE(grid.rowCount(), 1);
-    ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
-  }
-  void pickTab(int tab) { window->grids()->tabs()->setCurrentIndex(tab); }
+
 };
 
 TEST_F(OptionPanelsTest, WeightBasisPanelOkAndCancel) {
@@ -157,7 +151,7 @@ TEST_F(OptionPanelsTest, WeightBasisPanelOkAndCancel) {
 
 TEST_F(OptionPanelsTest, DinersPanelWritesOnlyAChangeAndRecomputesTheDay) {
   start();
-  enterWheat();
+  daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   const QByteArray before = settingsBytes();
   // OK without a change and cancel after one write nothing.
@@ -189,10 +183,10 @@ TEST_F(OptionPanelsTest, DinersPanelWritesOnlyAChangeAndRecomputesTheDay) {
 
 TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods) {
   start();
-  enterWheat();
+  daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   pickTab(2);
-  enterWheat();
+  daytest::enterWheat(*dm);
   pickTab(0);
   ASSERT_DOUBLE_EQ(wheatEnergy(2), one);
 

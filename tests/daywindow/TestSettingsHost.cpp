@@ -116,18 +116,7 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
     return t.field(nutrients::dayField(Energy)).asFloat();
   }
 
-  // The breakfast noodles with 100 g of wheat, the amount typed into the
-  // food grid so that the row is computed.
-  void enterWheat() {
-    daytest::enterBreakfastNoodles(*dm);
-    db::TableModel& grid = dm->DataSource_CY0;
-    ASSERT_GE(grid.rowCount(), 1);
-    ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
-  }
 
-  // Tab n picked by the user; its first visit asks for settings, which
-  // the next script answers (none: cancelled, so the day takes defaults).
-  void pickTab(int tab) { window->grids()->tabs()->setCurrentIndex(tab); }
 
   static QByteArray bytes(const QString& path) {
     QFile f(path);
@@ -243,7 +232,7 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
 
 TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   ASSERT_GT(one, 100);
   menu("N_JSSZ", [](SettingsDialog& f) {
@@ -272,7 +261,7 @@ TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
 
 TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   menu("N_RYZK", [](SettingsDialog& f) {
     EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
@@ -294,7 +283,7 @@ TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
 
 TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   menu("N_JSSZ", [](SettingsDialog& f) {
     f.RButton_CK[2]->click();
     page(f, 1);
@@ -350,11 +339,11 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
 
 TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   pickTab(2);  // its first visit: cancelled, the defaults
   EXPECT_EQ(opened, 2);
-  enterWheat();
+  daytest::enterWheat(*dm);
   pickTab(0);
   ASSERT_DOUBLE_EQ(wheatEnergy(2), one);
   menu("N_RYZK", [](SettingsDialog& f) {
@@ -399,7 +388,7 @@ TEST_F(SettingsHostTest, HandEditedIntakesSurviveOk) {
 
 TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   const QByteArray settings = settingsBytes();
   const QByteArray person = personBytes();
   bool stayed = false;
@@ -423,7 +412,7 @@ TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
 
 TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
   start([](SettingsDialog& f) { ok(f); });
-  enterWheat();
+  daytest::enterWheat(*dm);
   const QByteArray person = personBytes();
   bool stayed = false;
   menu("N_RYZK", [&](SettingsDialog& f) {

@@ -7,12 +7,14 @@
 // testsupport::RealDialogsScope).
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
+#include "daywindow/DayGrids.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
 #include <QStringList>
+#include <QTabBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,8 @@ class DayWindowFixture : public ::testing::Test {
     window->show();
     window->FormActivate();
   }
+  // Tab n picked by the user, as a click on its tab does.
+  void pickTab(int n) { window->grids()->tabs()->setCurrentIndex(n); }
   void closeWindow() {
     window.reset();
     dm.reset();
