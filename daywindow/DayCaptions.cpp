@@ -48,3 +48,11 @@ DayCaptions DayCaptions::of(const zelk::ShownValues& v) {
   }
   return c;
 }
+
+DayCaptions::SaveItems DayCaptions::saveItemsFor(int saveMode, bool summaryTab) {
+  if (saveMode != 0)
+    return {QStringLiteral("保存(一周)"), QStringLiteral("一周数据另存为..."),
+            summaryTab ? QStringLiteral("保存汇总数据") : QStringLiteral("保存当日数据")};
+  return {summaryTab ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)"),
+          QStringLiteral("当日数据另存为..."), QStringLiteral("保存一周数据")};
+}

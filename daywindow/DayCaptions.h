@@ -21,6 +21,11 @@ struct DayCaptions {
   QString energyResultCaption2;  // "能 量(Kcal)"
 
   static DayCaptions of(const zelk::ShownValues& shown);
+  // The file menu's save items for a save mode on a day tab or the summary.
+  struct SaveItems {
+    QString save, saveAs, otherMode;
+  };
+  static SaveItems saveItemsFor(int saveMode, bool summaryTab);
   // The other save mode's save item for save mode `saveMode`.
   static QString otherModeSaveItemFor(int saveMode);
 };

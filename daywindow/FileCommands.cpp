@@ -1,4 +1,5 @@
 #include "daywindow/FileCommands.h"
+#include "daywindow/DayCaptions.h"
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
@@ -212,7 +213,7 @@ void FileCommands::Checked_SaveMunu() {
       for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setEnabled(false);
   }
 
-  const zelk::DayFiles::SaveCaptions c = zelk::DayFiles::SaveItemCaptions(ctx_);
+  const DayCaptions::SaveItems c = DayCaptions::saveItemsFor(ctx_.saveMode, ctx_.onSummaryTab());
   fileAction("N_Save1")->setText(c.save);
   fileAction("N0_LSave")->setText(c.saveAs);
   fileAction("N1_Save")->setText(weekMode ? QStringLiteral("保存(一周)") : QStringLiteral("保存(当日)"));

@@ -1,4 +1,5 @@
 #include "daywindow/MealsController.h"
+#include "daywindow/WorkModeLook.h"
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
@@ -322,7 +323,7 @@ void MealsController::FlatButton1Click(int index) {
 // ---- work modes ------------------------------------------------------------------
 
 void MealsController::showWorkModeLook(bool recipeMode) {
-  const zelk::meals::WorkModeLook look = zelk::meals::LookOf(recipeMode);
+  const WorkModeLook look = LookOf(recipeMode);
   grids_->setFoodNameTitle(look.foodColumnTitle);
   excelImport_->setEnabled(look.excelImportEnabled);
   side_->setModeButton(look.modeHint, winpath::resolve(look.glyph));
@@ -337,11 +338,11 @@ void MealsController::SwitchWorkMode() {
       zelk::ReadDishEntryMode(ctx_);
       setIngredientListMode();
       zelk::WriteWorkMode(0);
-      side_->setEntryHint(zelk::meals::IngredientListLook().entryHint);
+      side_->setEntryHint(IngredientListLook().entryHint);
     } else {
       setRecipeMode();
       zelk::WriteWorkMode(1);
-      side_->setEntryHint(zelk::meals::RecipeLook().entryHint);
+      side_->setEntryHint(RecipeLook().entryHint);
     }
     workModeMemory_ = ctx.workMode;
     side_->button(QStringLiteral("SpeedButton_Move"))->update();
@@ -380,7 +381,7 @@ void MealsController::setIngredientListMode() {
     ctx.workMode = zelk::IngredientListMode;
     HideDishPanel(true);
     showWorkModeLook(false);
-    side_->setSideBarCaption(zelk::meals::IngredientListLook().sideBarCaption);
+    side_->setSideBarCaption(IngredientListLook().sideBarCaption);
     const QString pressed = meals_->pressedMeal();
     if (pressed == kWholeDay) {
       ctx.meal = kWholeDay;
@@ -391,11 +392,11 @@ void MealsController::setIngredientListMode() {
 }
 
 void MealsController::HideDishPanel(bool hidden) {
-  const zelk::meals::WorkModeLook look = zelk::meals::LookOf(!hidden);
+  const WorkModeLook look = LookOf(!hidden);
   grids_->setDishPanelVisible(!hidden);
   side_->setEntryCaptions(look.entryCaption, look.quickCaption);
   showEntryControls(true);
-  side_->setSideBarCaption(zelk::meals::RecipeLook().sideBarCaption);
+  side_->setSideBarCaption(RecipeLook().sideBarCaption);
 }
 
 void MealsController::showEntryControls(bool visible) {

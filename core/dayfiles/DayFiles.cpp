@@ -491,14 +491,6 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
   SaveDayAs(ctx.currentTab, kind);
 }
 
-DayFiles::SaveCaptions DayFiles::SaveItemCaptions(const AppContext& ctx) {
-  if (ctx.saveMode != 0)
-    return {QStringLiteral("保存(一周)"), QStringLiteral("一周数据另存为..."),
-            ctx.onSummaryTab() ? QStringLiteral("保存汇总数据") : QStringLiteral("保存当日数据")};
-  return {ctx.onSummaryTab() ? QStringLiteral("保存(汇总)") : QStringLiteral("保存(当日)"),
-          QStringLiteral("当日数据另存为..."), QStringLiteral("保存一周数据")};
-}
-
 // ---- opening -----------------------------------------------------------------
 
 void DayFiles::open(bool append) {

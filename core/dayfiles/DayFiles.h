@@ -87,11 +87,6 @@ class DayFiles {
   // False when it stopped (its save was cancelled or failed).
   bool clearAll();
 
-  // The file menu's save item captions for the current mode and tab.
-  struct SaveCaptions {
-    QString save, saveAs, otherMode;
-  };
-  static SaveCaptions SaveItemCaptions(const AppContext& ctx);
 
   // The files restored last, in a staging folder that no longer exists once
   // a load ends (for tests).

@@ -1,7 +1,7 @@
 #pragma once
 // The meal views and the two work modes of the day record window as plain
-// values: which meal a button or menu item stands for, which move-dish items
-// a view enables, and the captions, hints and glyphs of each work mode.
+// values: which meal a button or menu item stands for and which move-dish
+// items a view enables.
 #include <QString>
 #include <array>
 
@@ -17,24 +17,6 @@ QString MoveDishItemName(int index);
 
 // Enabled move-dish items for the selected view: every meal but that one.
 std::array<bool, kMealCount> MoveDishItemsEnabled(const QString& selectedMeal);
-
-struct WorkModeLook {
-  int image = 8;                // the mode indicator: 8 recipe, 9 ingredient list
-  bool dishPanelShown = true;   // Panel_GL
-  QString foodColumnTitle;      // column 0 of the food grid
-  QString entryCaption;         // Btn_LRsw
-  QString quickCaption;         // Btn_SLsw
-  QString entryHint;            // Btn_LRsw after a switch into the mode
-  QString modeHint;             // SpeedButton_Move
-  QString glyph;                // SpeedButton_Move, relative to the application folder
-  QString sideBarCaption;       // ToolbarButton_Mode
-  bool excelImportEnabled = false;  // Excel2
-  int storedValue = 1;          // [MDbBox] MDBase
-};
-
-WorkModeLook RecipeLook();
-WorkModeLook IngredientListLook();
-inline WorkModeLook LookOf(bool recipeMode) { return recipeMode ? RecipeLook() : IngredientListLook(); }
 
 // Sets the first count values to 0.
 void ZeroValues(double* values, int count);

@@ -156,9 +156,6 @@ TEST(MealsText, SwitchLooksAndMoveDishItems) {
   EXPECT_EQ(CategoryScrollRange(7), 226);
   EXPECT_EQ(CategoryScrollRange(16), 198 + 10 * 28);
 
-  EXPECT_EQ(RecipeLook().glyph, QStringLiteral("SdbFile\\Image\\Move1.BMP"));
-  EXPECT_EQ(IngredientListLook().sideBarCaption, QStringLiteral(">\n>\n>"));
-  EXPECT_EQ(IngredientListLook().storedValue, 0);
   double values[4] = {1, 2, 3, 4};
   ZeroValues(values, 3);
   EXPECT_EQ(values[2], 0.0);

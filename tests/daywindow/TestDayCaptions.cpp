@@ -2,6 +2,7 @@
 // blank, with its bare label and with a value; the title, the column titles,
 // the energy captions and the other save mode's save item.
 #include "daywindow/DayCaptions.h"
+#include "daywindow/WorkModeLook.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,27 @@ TEST(DayCaptions, TitleUnitsAndSaveItem) {
   EXPECT_EQ(c.otherModeSaveItem, QStringLiteral("保存一周数据"));
   v.otherModeSaveItemFor = 1;
   EXPECT_EQ(DayCaptions::of(v).otherModeSaveItem, QStringLiteral("保存当日数据"));
+}
+
+TEST(DayCaptions, SaveItemsAndWorkModeLooks) {
+  struct Case {
+    int saveMode;
+    bool summary;
+    const char *save, *saveAs, *other;
+  };
+  const Case cases[] = {
+      {0, false, "保存(当日)", "当日数据另存为...", "保存一周数据"},
+      {0, true, "保存(汇总)", "当日数据另存为...", "保存一周数据"},
+      {1, false, "保存(一周)", "一周数据另存为...", "保存当日数据"},
+      {1, true, "保存(一周)", "一周数据另存为...", "保存汇总数据"},
+  };
+  for (const Case& c : cases) {
+    const DayCaptions::SaveItems items = DayCaptions::saveItemsFor(c.saveMode, c.summary);
+    EXPECT_EQ(items.save, QString::fromUtf8(c.save));
+    EXPECT_EQ(items.saveAs, QString::fromUtf8(c.saveAs));
+    EXPECT_EQ(items.otherMode, QString::fromUtf8(c.other));
+  }
+  EXPECT_EQ(RecipeLook().glyph, QStringLiteral("SdbFile\\Image\\Move1.BMP"));
+  EXPECT_EQ(IngredientListLook().sideBarCaption, QStringLiteral(">\n>\n>"));
+  EXPECT_EQ(IngredientListLook().storedValue, 0);
 }
