@@ -1,7 +1,8 @@
 // Packing and restoring a 5 MB set of day-file-like members, against plain
 // zlib level 1 over the same bytes in memory. The archive pays for its
 // 16384-byte blocks and the file traffic; the ratios printed at the end say
-// how much.
+// how much (also with --benchmark_report_aggregates_only=true).
+#include "RatioReporter.h"
 #include "core/archive/Archive.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,33 +165,15 @@ BENCHMARK(BM_ArchiveRestore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompressToFiles)->Unit(benchmark::kMillisecond);
 
-// Keeps the throughput of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rate;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* a, const char* b) {
-    auto ia = reporter.rate.find(a), ib = reporter.rate.find(b);
-    if (ia == reporter.rate.end() || ib == reporter.rate.end() || ib->second <= 0) return;
-    std::printf("%s / %s throughput ratio: %.2f\n", a, b, ia->second / ib->second);
-  };
-  ratio("BM_ArchivePack", "BM_ZlibCompress");
-  ratio("BM_ArchiveRestore", "BM_ZlibUncompress");
-  ratio("BM_ArchiveRestore", "BM_ZlibUncompressToFiles");
+  reporter.printSpeedRatio("pack", "BM_ArchivePack", "BM_ZlibCompress");
+  reporter.printSpeedRatio("restore", "BM_ArchiveRestore", "BM_ZlibUncompress");
+  reporter.printSpeedRatio("restore into files", "BM_ArchiveRestore", "BM_ZlibUncompressToFiles");
   benchmark::Shutdown();
   return 0;
 }

@@ -512,7 +512,8 @@ class BackupReader {
   bool open(const QString& path) {
     in_.close();
     in_.setFileName(path);
-    if (!in_.open(QIODevice::ReadOnly)) return false;
+    inStart_ = inLen_ = inPos_ = 0;
+    if (!in_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
     size_ = in_.size();
     return true;
   }
@@ -546,8 +547,29 @@ class BackupReader {
   }
 
   // The marker and the blocks of one member (or the rest of it in a later
-  // volume), into the sink.
+  // volume), into the sink. A file's blocks are gathered and written in
+  // large pieces; whatever was gathered is in the file when this returns.
   bool copyBlocks(Sink& sink) {
+    const bool ok = copyBlocksGathered(sink);
+    return flushOutput(sink) && ok;
+  }
+
+  bool fail(int code) {
+    b_.setError(code);
+    return false;
+  }
+
+ private:
+  static constexpr qint64 kOutputChunk = 1024 * 1024;
+
+  bool flushOutput(Sink& sink) {
+    if (outUsed_ == 0) return true;
+    const qint64 n = outUsed_;
+    outUsed_ = 0;
+    return (sink.file && sink.file->write(out_.get(), n) == n) || fail(beReadFile);
+  }
+
+  bool copyBlocksGathered(Sink& sink) {
     char marker[4];
     if (!readRaw(marker, 4) || memcmp(marker, kMarker, 4) != 0) return fail(beInvalidArchive);
     for (;;) {
@@ -556,17 +578,18 @@ class BackupReader {
       if (n == 0) return true;
       if (n < -Archive::BlockSize || n > Archive::BlockSize) return fail(beInvalidArchive);
       const qint64 len = n < 0 ? -qint64(n) : qint64(n);
-      if (len > size_ - in_.pos()) return fail(beInvalidArchive);
+      if (len > size_ - pos()) return fail(beInvalidArchive);
       if (sink.kind == Skip) {
-        if (!in_.seek(in_.pos() + len)) return fail(beInvalidArchive);
+        if (!skip(len)) return fail(beInvalidArchive);
         continue;
       }
       if (!readRaw(packed_, len)) return fail(beInvalidArchive);
       const char* data = packed_;
       qint64 outLen = len;
+      char* into = sink.kind == ToFile ? out_.get() + outUsed_ : plain_;
       if (n > 0) {
-        if (!inflateBlock(len, outLen)) return fail(beCompression);
-        data = plain_;
+        if (!inflateBlock(len, into, outLen)) return fail(beCompression);
+        data = into;
       }
       if (sink.kind == ToMemory) {
         const qint64 limit = b_.limits_.listBytes >= 0 ? std::min(b_.limits_.listBytes, kMaxListBytes)
@@ -579,7 +602,9 @@ class BackupReader {
       if ((limits.memberBytes >= 0 && sink.written + outLen > limits.memberBytes) ||
           (limits.totalBytes >= 0 && b_.processed_ + outLen > limits.totalBytes))
         return fail(beInvalidArchive);
-      if (sink.file->write(data, outLen) != outLen) return fail(beReadFile);
+      if (data != into) std::memcpy(into, data, size_t(outLen));
+      outUsed_ += outLen;
+      if (outUsed_ >= kOutputChunk && !flushOutput(sink)) return false;
       sink.written += outLen;
       b_.processed_ += outLen;
       processWindowMessages();
@@ -587,13 +612,39 @@ class BackupReader {
     }
   }
 
-  bool fail(int code) {
-    b_.setError(code);
-    return false;
+  // The volume is read in large pieces through its own buffer.
+  static constexpr qint64 kInputChunk = 256 * 1024;
+  qint64 pos() const { return inStart_ + inPos_; }
+
+  bool readRaw(char* p, qint64 n) {
+    if (n > size_ - pos()) return false;
+    while (n > 0) {
+      if (inPos_ == inLen_) {
+        inStart_ += inLen_;
+        inPos_ = 0;
+        inLen_ = std::max<qint64>(in_.read(in_buf_.get(), kInputChunk), 0);
+        if (inLen_ == 0) return false;
+      }
+      const qint64 k = std::min(n, inLen_ - inPos_);
+      std::memcpy(p, in_buf_.get() + inPos_, size_t(k));
+      inPos_ += k;
+      p += k;
+      n -= k;
+    }
+    return true;
   }
 
- private:
-  bool readRaw(char* p, qint64 n) { return n <= size_ - in_.pos() && in_.read(p, n) == n; }
+  bool skip(qint64 n) {
+    if (n <= inLen_ - inPos_) {
+      inPos_ += n;
+      return true;
+    }
+    const qint64 target = pos() + n;
+    if (!in_.seek(target)) return false;
+    inStart_ = target;
+    inLen_ = inPos_ = 0;
+    return true;
+  }
 
   bool readInt(int32_t& v) {
     char buf[4];
@@ -603,18 +654,18 @@ class BackupReader {
   }
 
   bool readBytes(QByteArray& out, qint64 n) {
-    if (n > size_ - in_.pos()) return false;
+    if (n > size_ - pos()) return false;
     out.resize(n);
     return readRaw(out.data(), n);
   }
 
   // One complete zlib stream that must end within one block's worth of
   // output.
-  bool inflateBlock(qint64 len, qint64& outLen) {
+  bool inflateBlock(qint64 len, char* into, qint64& outLen) {
     if (!zOk_ || inflateReset(&zs_) != Z_OK) return false;
     zs_.next_in = reinterpret_cast<Bytef*>(packed_);
     zs_.avail_in = uInt(len);
-    zs_.next_out = reinterpret_cast<Bytef*>(plain_);
+    zs_.next_out = reinterpret_cast<Bytef*>(into);
     zs_.avail_out = Archive::BlockSize;
     if (inflate(&zs_, Z_FINISH) != Z_STREAM_END) return false;
     outLen = Archive::BlockSize - qint64(zs_.avail_out);
@@ -624,10 +675,15 @@ class BackupReader {
   Archive& b_;
   QFile in_;
   qint64 size_ = 0;
+  std::unique_ptr<char[]> in_buf_ = std::make_unique<char[]>(size_t(kInputChunk));
+  qint64 inStart_ = 0, inLen_ = 0, inPos_ = 0;
   z_stream zs_;
   bool zOk_ = false;
   char packed_[Archive::BlockSize];
   char plain_[Archive::BlockSize];
+  // Room for a chunk and one more block.
+  std::unique_ptr<char[]> out_ = std::make_unique<char[]>(size_t(kOutputChunk + Archive::BlockSize));
+  qint64 outUsed_ = 0;
 };
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -29,16 +30,60 @@ struct Table::Impl {
 
   std::vector<TableObserver*> observers;
   QHash<QString, std::function<void(Field)>> changeHandlers;  // by folded name
+  // The same by field index of the open file, made at the first change.
+  std::vector<std::function<void(Field)>> handlerAt;
+  const TableFile* handlersFor = nullptr;
 
   // The compiled view: WHERE text with its parameters and the ORDER BY.
   QString where;
   QVariantList params;
   QString order;
   bool physicalOrder = true;
+  QString passesSql;  // whether one row (first parameter) passes the filter
+  // A filter of text fields equal to texts (the meal and dish links of the
+  // day tables) is decided on the record itself, as SQLite would: by the
+  // stored text, which a normalized value is.
+  std::vector<std::pair<int, QString>> textEquals;
+  bool textEqualsOnly = false;
 
-  // Rows read from the file, by row id; dropped when the file changes.
-  mutable std::unordered_map<long long, std::vector<QVariant>> cache;
-  mutable long long cacheStamp = -1;
+  // Blocks of view rows read from the file, valid while the file is
+  // unchanged (its change count) and the view still holds the same rows
+  // there. A row read for the fields to read alone is not complete.
+  struct Block {
+    int start = -1;  // view position of the first row
+    long long stamp = -1;
+    unsigned long long used = 0;
+    std::vector<long long> ids;
+    std::vector<QVariant> values;  // ids.size() rows of every field
+    std::vector<char> complete;
+  };
+  mutable std::vector<Block> blocks;
+  mutable Block* current = nullptr;  // a scan reads every field of a row in turn
+  mutable unsigned long long tick = 0;
+  // Where the cursor's row was found last; forgotten whenever a block is
+  // read or dropped.
+  struct CursorRow {
+    const QVariant* values = nullptr;
+    int pos = -1;
+    long long id = 0;
+    long long stamp = -1;
+    unsigned width = 0;
+    bool complete = false;
+  };
+  mutable CursorRow cursorRow;
+
+  // What a block read selects: every field, or the fields to read (with
+  // their indexes and a mask by field index); compiled per file.
+  mutable const TableFile* readsFor = nullptr;
+  mutable std::vector<int> someColumns;
+  mutable std::vector<char> someMask;
+  mutable QString rangeAll, inAll, rangeSome, inSome;
+
+  void dropCache() const {
+    blocks.clear();
+    current = nullptr;
+    cursorRow = {};
+  }
 
   mutable FieldDefs closedDefs;  // definitions read from the file while closed
 };
@@ -197,6 +242,23 @@ class FilterCompiler {
     }
   }
 };
+
+// Whether the filter is an AND of Equals leaves on text fields with
+// non-empty texts; collects them.
+bool collectTextEquals(const TableFile& file, const Filter& f, std::vector<std::pair<int, QString>>& out) {
+  if (f.op() == Filter::Op::And) {
+    for (const Filter& c : f.children())
+      if (!collectTextEquals(file, c, out)) return false;
+    return !f.children().empty();
+  }
+  if (f.op() != Filter::Op::Equals) return false;
+  const int i = file.fieldIndex(f.field());
+  if (i < 0 || !isTextType(file.fields()[size_t(i)].type) || isEmptyValue(f.value())) return false;
+  const QString text = variantText(f.value());
+  if (text.isEmpty()) return false;
+  out.emplace_back(i, text);
+  return true;
+}
 
 QString nativeFolder(const QString& folder) {
   QString f = winpath::toNative(folder);
@@ -384,8 +446,9 @@ void Table::close() {
   state_ = State::Inactive;
   d_->buf.clear();
   d_->file.reset();
-  d_->cache.clear();
-  d_->cacheStamp = -1;
+  d_->dropCache();
+  d_->readsFor = nullptr;
+  d_->handlersFor = nullptr;
   rowIds_.clear();
   pos_ = -1;
   eof_ = bof_ = true;
@@ -468,6 +531,12 @@ void Table::compileView() {
   d_->params = params;
   d_->order = order.join(QLatin1Char(','));
   d_->physicalOrder = index == nullptr;
+  d_->textEquals.clear();
+  d_->textEqualsOnly = !where.isEmpty() && collectTextEquals(file, filter_, d_->textEquals);
+  d_->passesSql = where.isEmpty() ? QString()
+                                  : QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND ")
+                                            .arg(QLatin1String(detail::dataTable)) +
+                                        where;
 }
 
 void Table::rebuildView(long long keepRowId, bool keep) {
@@ -523,46 +592,180 @@ void Table::ensureFresh() {
   notifyReset();
 }
 
+namespace {
+// Rows of the view read together: a scan or a grid page costs one statement
+// per block instead of one per row.
+constexpr int blockRows = 128;
+// Placeholders of the statement that reads scattered rows by id.
+constexpr int idsPerStatement = 32;
+}  // namespace
+
+void Table::compileReads() const {
+  const TableFile& file = *d_->file;
+  d_->readsFor = &file;
+  d_->someColumns.clear();
+  d_->someMask.clear();
+  for (const QString& name : fieldsToRead_) {
+    const int i = file.fieldIndex(name);
+    if (i < 0 || std::find(d_->someColumns.begin(), d_->someColumns.end(), i) != d_->someColumns.end()) continue;
+    d_->someColumns.push_back(i);
+  }
+  if (d_->someColumns.size() >= file.fields().size()) d_->someColumns.clear();
+  std::sort(d_->someColumns.begin(), d_->someColumns.end());
+  if (!d_->someColumns.empty()) {
+    d_->someMask.assign(file.fields().size(), 0);
+    for (int i : d_->someColumns) d_->someMask[size_t(i)] = 1;
+  }
+  auto statements = [&file](const std::vector<int>& columns, QString& range, QString& in) {
+    QStringList cols;
+    if (columns.empty())
+      for (const FieldDef& f : file.fields()) cols << detail::quoteName(f.name);
+    else
+      for (int i : columns) cols << detail::quoteName(file.fields()[size_t(i)].name);
+    QStringList marks;
+    for (int i = 0; i < idsPerStatement; ++i) marks << QStringLiteral("?");
+    const QString select =
+        QStringLiteral("SELECT rowid,%1 FROM %2 WHERE ").arg(cols.join(QLatin1Char(',')), QLatin1String(detail::dataTable));
+    range = select + QStringLiteral("rowid BETWEEN ? AND ? ORDER BY rowid");
+    in = select + QStringLiteral("rowid IN (%1)").arg(marks.join(QLatin1Char(',')));
+  };
+  statements({}, d_->rangeAll, d_->inAll);
+  if (!d_->someColumns.empty()) statements(d_->someColumns, d_->rangeSome, d_->inSome);
+}
+
+void Table::setFieldsToRead(const QStringList& names) {
+  if (names == fieldsToRead_) return;
+  fieldsToRead_ = names;
+  d_->readsFor = nullptr;
+  d_->dropCache();
+}
+
+namespace {
+// The blocks a table keeps: a grid's page and a scan need one or two, and
+// a scan that reuses a block's memory stays in the processor's caches.
+constexpr size_t maxBlocks = 4;
+}  // namespace
+
+void Table::readBlock(int viewRow, bool everyField) const {
+  TableFile& file = *d_->file;
+  const bool all = everyField || d_->someColumns.empty();
+  const FieldDefs& defs = file.fields();
+  const size_t width = defs.size();
+  const int n = int(rowIds_.size());
+  const int start = viewRow - viewRow % blockRows;
+  const int count = std::min(blockRows, n - start);
+  const long long* ids = rowIds_.data() + start;
+
+  Impl::Block* block = nullptr;
+  for (Impl::Block& b : d_->blocks)
+    if (b.start == start) block = &b;
+  if (!block && d_->blocks.size() < maxBlocks) block = &d_->blocks.emplace_back();
+  if (!block)
+    block = &*std::min_element(d_->blocks.begin(), d_->blocks.end(),
+                               [](const Impl::Block& a, const Impl::Block& b) { return a.used < b.used; });
+  block->start = start;
+  block->stamp = file.changes();
+  block->ids.assign(ids, ids + count);
+  block->complete.assign(size_t(count), char(all ? 1 : 0));
+  block->used = ++d_->tick;
+  d_->current = block;
+  d_->cursorRow = {};
+  std::vector<QVariant>& values = block->values;
+  values.clear();
+
+  // A block in ascending row order that is nearly dense (the physical
+  // order, a filter that keeps most rows) is one range of the file, whose
+  // rows come in the block's order: each is made in place.
+  bool ascending = true;
+  for (int i = 1; i < count && ascending; ++i) ascending = ids[i] > ids[i - 1];
+  if (ascending && ids[count - 1] - ids[0] < 4LL * count) {
+    values.reserve(size_t(count) * width);
+    Query q = file.query(all ? d_->rangeAll : d_->rangeSome);
+    q.bindInt64(1, ids[0]);
+    q.bindInt64(2, ids[count - 1]);
+    int k = 0;
+    while (q.step()) {
+      const long long id = q.int64(0);
+      for (; k < count && ids[k] < id; ++k) values.resize(values.size() + width);  // deleted meanwhile
+      if (k == count || ids[k] != id) continue;
+      if (all) {
+        for (size_t c = 0; c < width; ++c) q.appendValue(int(c) + 1, defs[c].type, values);
+      } else {
+        int col = 1;
+        for (size_t c = 0; c < width; ++c) {
+          if (d_->someMask[c]) q.appendValue(col++, defs[c].type, values);
+          else values.emplace_back();
+        }
+      }
+      ++k;
+    }
+    values.resize(size_t(count) * width);
+    return;
+  }
+
+  values.assign(size_t(count) * width, QVariant());
+  auto store = [&](Query& q, int k) {
+    QVariant* row = values.data() + size_t(k) * width;
+    if (all) {
+      for (size_t c = 0; c < width; ++c) row[c] = q.value(int(c) + 1, defs[c].type);
+    } else {
+      int col = 1;
+      for (int i : d_->someColumns) row[i] = q.value(col++, defs[size_t(i)].type);
+    }
+  };
+  std::vector<std::pair<long long, int>> where;
+  where.resize(size_t(count));
+  for (int k = 0; k < count; ++k) where[size_t(k)] = {ids[k], k};
+  std::sort(where.begin(), where.end());
+  for (int first = 0; first < count; first += idsPerStatement) {
+    Query q = file.query(all ? d_->inAll : d_->inSome);
+    for (int i = 0; i < idsPerStatement; ++i)
+      q.bindInt64(i + 1, first + i < count ? ids[first + i] : ids[first]);
+    while (q.step()) {
+      const long long id = q.int64(0);
+      auto it = std::lower_bound(where.begin(), where.end(), std::pair<long long, int>(id, -1));
+      for (; it != where.end() && it->first == id; ++it) store(q, it->second);
+    }
+  }
+}
+
 bool Table::rowPasses(long long rowId) {
   if (d_->where.isEmpty()) return true;
-  Query q = d_->file->query(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND ")
-                                .arg(QLatin1String(detail::dataTable)) +
-                            d_->where);
+  Query q = d_->file->query(d_->passesSql);
   q.bindInt64(1, rowId);
   for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 2, d_->params[i]);
   return q.step();
 }
 
-const std::vector<QVariant>& Table::rowValues(int viewRow) const {
+const QVariant* Table::rowValues(int viewRow, int needed) const {
   TableFile& file = *d_->file;
-  if (d_->cacheStamp != file.changes()) {
-    d_->cache.clear();
-    d_->cacheStamp = file.changes();
-  }
+  if (d_->readsFor != &file) compileReads();
+  const size_t width = file.fields().size();
+  const int start = viewRow - viewRow % blockRows;
+  const int k = viewRow - start;
   const long long id = rowIds_[size_t(viewRow)];
-  auto it = d_->cache.find(id);
-  if (it != d_->cache.end()) return it->second;
-
-  if (d_->cache.size() > 2048) d_->cache.clear();
-  // Read the aligned block of the view around the row in one statement.
-  const int n = int(rowIds_.size());
-  const int start = viewRow - viewRow % TableFile::blockSize;
-  const int count = std::min(TableFile::blockSize, n - start);
-  const FieldDefs& defs = file.fields();
-  {
-    Query q = file.query(file.blockSelectSql());
-    for (int i = 0; i < TableFile::blockSize; ++i)
-      q.bindInt64(i + 1, i < count ? rowIds_[size_t(start + i)] : rowIds_[size_t(viewRow)]);
-    while (q.step()) {
-      std::vector<QVariant> row(defs.size());
-      for (size_t c = 0; c < defs.size(); ++c) row[c] = q.value(int(c) + 1, defs[c].type);
-      d_->cache[q.int64(0)] = std::move(row);
-    }
+  auto usable = [&](const Impl::Block& b) {
+    return b.start == start && b.stamp == file.changes() && k < int(b.ids.size()) && b.ids[size_t(k)] == id;
+  };
+  auto has = [&](const Impl::Block& b) {
+    return b.complete[size_t(k)] || (needed >= 0 && d_->someMask[size_t(needed)]);
+  };
+  Impl::Block* b = d_->current && usable(*d_->current) ? d_->current : nullptr;
+  if (!b) {
+    for (Impl::Block& c : d_->blocks)
+      if (usable(c)) b = &c;
   }
-  it = d_->cache.find(id);
-  if (it == d_->cache.end())  // deleted meanwhile through another Table
-    it = d_->cache.emplace(id, std::vector<QVariant>(defs.size())).first;
-  return it->second;
+  if (!b || !has(*b)) {
+    // A row already read for the fields to read, asked for another field,
+    // is read whole with its block.
+    const bool everyField = b || needed < 0 || d_->someMask.empty() || !d_->someMask[size_t(needed)];
+    readBlock(viewRow, everyField);
+    b = d_->current;
+  } else if (b != d_->current) {
+    d_->current = b;
+    b->used = ++d_->tick;
+  }
+  return b->values.data() + size_t(k) * width;
 }
 
 QVariant Table::valueAt(int viewRow, int fieldIndex) const {
@@ -570,7 +773,7 @@ QVariant Table::valueAt(int viewRow, int fieldIndex) const {
   if (state_ == State::Insert && viewRow == int(rowIds_.size())) return d_->buf[size_t(fieldIndex)];
   if (viewRow < 0 || viewRow >= int(rowIds_.size())) return QVariant();
   if (state_ == State::Edit && viewRow == pos_) return d_->buf[size_t(fieldIndex)];
-  return rowValues(viewRow)[size_t(fieldIndex)];
+  return rowValues(viewRow, fieldIndex)[fieldIndex];
 }
 
 bool Table::numberFieldsHoldNumbers() const {
@@ -585,11 +788,23 @@ bool Table::numberFieldsHoldNumbers() const {
   return !q.step();
 }
 
-QVariant Table::currentValue(int index) const {
-  if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return QVariant();
+const QVariant& Table::currentValue(int index) const {
+  static const QVariant none;
+  // The cursor's row as its last read found it, while it is still that row
+  // of an unchanged file: a scan reads every field of a row in turn.
+  const Impl::CursorRow& c = d_->cursorRow;
+  if (c.values && state_ == State::Browse && pos_ == c.pos && size_t(pos_) < rowIds_.size() &&
+      rowIds_[size_t(pos_)] == c.id && d_->file->changes() == c.stamp && unsigned(index) < c.width &&
+      (c.complete || d_->someMask[size_t(index)]))
+    return c.values[index];
+  if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return none;
   if (state_ == State::Edit || state_ == State::Insert) return d_->buf[size_t(index)];
-  if (pos_ < 0 || pos_ >= int(rowIds_.size())) return QVariant();
-  return rowValues(pos_)[size_t(index)];
+  if (pos_ < 0 || pos_ >= int(rowIds_.size())) return none;
+  const QVariant* row = rowValues(pos_, index);
+  const Impl::Block& b = *d_->current;
+  d_->cursorRow = {row, pos_, rowIds_[size_t(pos_)], b.stamp, unsigned(d_->file->fields().size()),
+                   b.complete[size_t(pos_ - b.start)] != 0};
+  return row[index];
 }
 
 // ---- index order and filter ----------------------------------------------------
@@ -744,7 +959,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
   }
   const FieldDefs& defs = d_->file->fields();
   const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  auto matches = [&](const std::vector<QVariant>& row) {
+  auto matches = [&](const QVariant* row) {
     for (size_t k = 0; k < cols.size(); ++k) {
       const QVariant& have = row[size_t(cols[k])];
       const QVariant want = k < size_t(values.size()) ? values[int(k)] : QVariant();
@@ -767,8 +982,13 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
     }
     return true;
   };
+  // Fields to read that cover the located fields keep the rows narrow.
+  int needed = cols.empty() ? -1 : cols.front();
+  if (d_->readsFor != d_->file.get()) compileReads();
+  for (int c : cols)
+    if (d_->someMask.empty() || !d_->someMask[size_t(c)]) needed = -1;
   for (int i = 0; i < int(rowIds_.size()); ++i) {
-    if (matches(rowValues(i))) {
+    if (matches(rowValues(i, needed))) {
       pos_ = i;
       eof_ = bof_ = false;
       scrolled();
@@ -781,8 +1001,7 @@ bool Table::locate(const QStringList& fields, const QVariantList& values, bool c
 void Table::refresh() {
   requireOpen();
   checkBrowseMode();
-  d_->cache.clear();
-  d_->cacheStamp = -1;
+  d_->dropCache();
   rebuildView(currentRowId(), true);
   if (rowIds_.empty()) eof_ = bof_ = true;
   notifyReset();
@@ -798,7 +1017,8 @@ void Table::edit() {
     insert();
     return;
   }
-  d_->buf = rowValues(pos_);
+  const QVariant* row = rowValues(pos_);
+  d_->buf.assign(row, row + d_->file->fields().size());
   d_->editRowId = rowIds_[size_t(pos_)];
   state_ = State::Edit;
   modified_ = false;
@@ -840,31 +1060,39 @@ void Table::post() {
   const bool wasStale = file.changes() != d_->seen;
   const long long before = currentRowId();
   long long id = d_->editRowId;
-  if (inserting) {
-    QStringList marks;
-    for (size_t i = 0; i < defs.size(); ++i) marks << QStringLiteral("?");
-    Query q = file.query(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                             .arg(QLatin1String(detail::dataTable), file.columnList(), marks.join(QLatin1Char(','))));
+  auto write = [&](const QString& sql, bool byRowId) {
+    Query q = file.query(sql);
     for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
+    if (byRowId) q.bindInt64(int(defs.size()) + 1, id);
     q.run();
+  };
+  if (inserting) {
+    write(file.insertSql(), false);
     id = file.lastInsertRowId();
   } else {
-    QStringList sets;
-    for (const FieldDef& f : defs) sets << detail::quoteName(f.name) + QStringLiteral("=?");
-    Query q = file.query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                             .arg(QLatin1String(detail::dataTable), sets.join(QLatin1Char(','))));
-    for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
-    q.bindInt64(int(defs.size()) + 1, id);
-    q.run();
-    if (file.rowsChangedByLastStatement() == 0)
+    write(file.updateSql(), true);
+    if (file.rowsChangedByLastStatement() == 0) {
+      file.batchStatementFailed();
       throw Error(QStringLiteral("%1: the record was deleted meanwhile").arg(tableDescription()));
+    }
   }
   file.bumpChanges();
   state_ = State::Browse;
   modified_ = false;
+  bool passes = true;
+  if (d_->textEqualsOnly) {
+    for (const auto& [index, text] : d_->textEquals) {
+      const QVariant& v = d_->buf[size_t(index)];
+      if (v.metaType() != QMetaType::fromType<QString>() || *static_cast<const QString*>(v.constData()) != text) {
+        passes = false;
+        break;
+      }
+    }
+  } else {
+    passes = rowPasses(id);
+  }
   d_->buf.clear();
 
-  const bool passes = rowPasses(id);
   bool viewChanged = true;
   if (wasStale || !d_->physicalOrder) {
     const std::vector<long long> old = rowIds_;
@@ -951,13 +1179,20 @@ void Table::setFieldValue(int index, const QVariant& v) {
   d_->buf[size_t(index)] = detail::normalize(v, defs[size_t(index)]);
   modified_ = true;
   notifyRow(state_ == State::Insert ? int(rowIds_.size()) : pos_);
-  auto it = d_->changeHandlers.constFind(detail::foldName(defs[size_t(index)].name));
-  if (it != d_->changeHandlers.constEnd()) runHandler(it.value(), "field change", Field(this, index));
+  if (d_->changeHandlers.isEmpty()) return;
+  if (d_->handlersFor != d_->file.get()) {
+    d_->handlersFor = d_->file.get();
+    d_->handlerAt.assign(defs.size(), {});
+    for (size_t i = 0; i < defs.size(); ++i)
+      d_->handlerAt[i] = d_->changeHandlers.value(detail::foldName(defs[i].name));
+  }
+  runHandler(d_->handlerAt[size_t(index)], "field change", Field(this, index));
 }
 
 void Table::setFieldChangeHandler(const QString& fieldName, std::function<void(Field)> handler) {
   if (handler) d_->changeHandlers.insert(detail::foldName(fieldName), std::move(handler));
   else d_->changeHandlers.remove(detail::foldName(fieldName));
+  d_->handlersFor = nullptr;
 }
 
 // ---- notifications -----------------------------------------------------------------
@@ -988,7 +1223,8 @@ void Table::forEachObserver(F&& f) {
     return;
   }
   // Observers may remove themselves (or others) while being told.
-  const std::vector<TableObserver*> list = d_->observers;
+  if (d_->observers.empty()) return;
+  const QVarLengthArray<TableObserver*, 8> list(d_->observers.begin(), d_->observers.end());
   for (TableObserver* o : list) {
     if (std::find(d_->observers.begin(), d_->observers.end(), o) == d_->observers.end()) continue;
     try {
@@ -1033,10 +1269,11 @@ int Field::size() const {
 
 QVariant Field::value() const { return table_->currentValue(index_); }
 
-bool Field::isNull() const { return isEmptyValue(value()); }
+bool Field::isNull() const { return isEmptyValue(table_->currentValue(index_)); }
 
 QString Field::asString() const {
-  const QVariant v = value();
+  const QVariant& v = table_->currentValue(index_);
+  if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   if (!v.isValid() || v.isNull()) return QString();
   switch (v.typeId()) {
     case QMetaType::Double: return shortest(v.toDouble());
@@ -1049,8 +1286,10 @@ QString Field::asString() const {
 }
 
 double Field::asFloat() const {
-  const QVariant v = value();
-  if (!v.isValid() || v.isNull()) return 0;
+  const QVariant& v = table_->currentValue(index_);
+  const QMetaType type = v.metaType();
+  if (type == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData());
+  if (!type.isValid() || v.isNull()) return 0;
   if (isNumberVariant(v)) return v.toDouble();
   bool ok = false;
   const double d = v.toString().trimmed().toDouble(&ok);
@@ -1058,7 +1297,7 @@ double Field::asFloat() const {
 }
 
 int Field::asInteger() const {
-  const QVariant v = value();
+  const QVariant& v = table_->currentValue(index_);
   if (!v.isValid() || v.isNull()) return 0;
   if (v.typeId() == QMetaType::Int) return v.toInt();
   const double d = asFloat();
@@ -1067,7 +1306,7 @@ int Field::asInteger() const {
 }
 
 bool Field::asBool() const {
-  const QVariant v = value();
+  const QVariant& v = table_->currentValue(index_);
   if (!v.isValid() || v.isNull()) return false;
   if (isNumberVariant(v)) return v.toDouble() != 0;
   const QString s = v.toString().trimmed().toLower();
@@ -1075,12 +1314,35 @@ bool Field::asBool() const {
 }
 
 QByteArray Field::asBytes() const {
-  const QVariant v = value();
+  const QVariant& v = table_->currentValue(index_);
   if (!v.isValid() || v.isNull()) return QByteArray();
   if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
   return asString().toUtf8();
 }
 
 void Field::setValue(const QVariant& v) { table_->setFieldValue(index_, v); }
+
+// ---- Batch -------------------------------------------------------------------------
+
+Batch::Batch(Table& table) : file_(table.d_->file) {
+  if (!file_) throw Error(QStringLiteral("%1 is not open").arg(table.tableDescription()));
+  file_->beginBatch();
+  open_ = true;
+}
+
+Batch::~Batch() {
+  if (!open_) return;
+  try {
+    file_->endBatch(false);
+  } catch (const std::exception& e) {
+    qWarning("table batch rollback failed: %s", e.what());
+  }
+}
+
+void Batch::commit() {
+  if (!open_) return;
+  open_ = false;
+  file_->endBatch(true);
+}
 
 }  // namespace db

@@ -182,6 +182,13 @@ class Table {
 
   // Reads a field of any row of the view without moving the cursor.
   QVariant valueAt(int viewRow, int fieldIndex) const;
+  // The fields a caller is about to read, when it needs few of a wide table:
+  // rows are then read from the file with just these (names regardless of
+  // case; unknown names are ignored), and any other field of a row is read
+  // when first asked for, so the values seen never change. Empty (the
+  // default): every field. Kept across open and close.
+  void setFieldsToRead(const QStringList& names);
+  const QStringList& fieldsToRead() const { return fieldsToRead_; }
   // False when a number field (integer, float, boolean) of some row of the
   // file holds text or a blob, which reads as 0 or as whatever number its
   // text begins with: the engine stores only numbers or null there, a file
@@ -229,6 +236,7 @@ class Table {
 
  private:
   friend class Field;
+  friend class Batch;
   struct Impl;
   std::unique_ptr<Impl> d_;
 
@@ -243,8 +251,12 @@ class Table {
   long long currentRowId() const;
   void ensureFresh();
   bool rowPasses(long long rowId);
-  const std::vector<QVariant>& rowValues(int viewRow) const;
-  QVariant currentValue(int index) const;
+  // The values of a view row; with fieldsToRead set, only those fields and
+  // the needed one (-1: every field) are sure to be there.
+  const QVariant* rowValues(int viewRow, int needed = -1) const;
+  void readBlock(int viewRow, bool everyField) const;
+  void compileReads() const;
+  const QVariant& currentValue(int index) const;
   void setFieldValue(int index, const QVariant& v);
   void reapplyFilter();
   // The whole view anew, the cursor on its first row; observers and the
@@ -262,6 +274,7 @@ class Table {
   QString folder_;
   QString fileName_;
   QString indexName_;
+  QStringList fieldsToRead_;
   Filter filter_;
   bool filtered_ = false;
   State state_ = State::Inactive;
@@ -272,6 +285,42 @@ class Table {
   std::vector<long long> rowIds_; // the view, in order
   int disableCount_ = 0;
   bool resetPending_ = false;
+};
+
+// Scope of a batch on the file of an open table: the posts, deletes and
+// emptying done in it (through this Table or any other on the same file) go
+// into one transaction, with the same events per row as without. commit()
+// keeps them; leaving the scope without it, or a write of the batch that
+// failed (reported as ever, by the call that made it), rolls the whole batch
+// back, and every view on the file rereads it at its next move. Batches on
+// one file nest: the outermost commits.
+class Batch {
+ public:
+  explicit Batch(Table& table);
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+  // Throws db::Error when the batch could not be kept (nothing of it is).
+  void commit();
+
+ private:
+  std::shared_ptr<detail::TableFile> file_;
+  bool open_ = false;
+};
+
+// Sets a table's fields to read for a scope, and puts the old ones back.
+class FieldsToRead {
+ public:
+  FieldsToRead(Table& table, const QStringList& names) : table_(table), old_(table.fieldsToRead()) {
+    table_.setFieldsToRead(names);
+  }
+  ~FieldsToRead() { table_.setFieldsToRead(old_); }
+  FieldsToRead(const FieldsToRead&) = delete;
+  FieldsToRead& operator=(const FieldsToRead&) = delete;
+
+ private:
+  Table& table_;
+  QStringList old_;
 };
 
 // The engine session: table passwords. When a protected table is opened

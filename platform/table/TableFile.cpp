@@ -172,8 +172,8 @@ QString quoteName(const QString& name) {
 
 // ---- Query -----------------------------------------------------------------
 
-Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context)
-    : db_(db), stmt_(stmt), context_(context) {}
+Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file)
+    : db_(db), stmt_(stmt), context_(context), file_(file) {}
 
 Query::~Query() {
   sqlite3_reset(stmt_);
@@ -183,7 +183,18 @@ Query::~Query() {
 void Query::bindInt64(int pos, long long v) { sqlite3_bind_int64(stmt_, pos, v); }
 
 void Query::bind(int pos, const QVariant& v, FieldType type) {
-  if (!v.isValid() || v.isNull()) {
+  // Values of a record come normalized: the common ones need no conversion.
+  const QMetaType held = v.metaType();
+  if (held == QMetaType::fromType<double>() && type == FieldType::Float) {
+    sqlite3_bind_double(stmt_, pos, *static_cast<const double*>(v.constData()));
+    return;
+  }
+  if (held == QMetaType::fromType<QString>() && (type == FieldType::String || type == FieldType::Memo)) {
+    const QByteArray u = static_cast<const QString*>(v.constData())->toUtf8();
+    sqlite3_bind_text(stmt_, pos, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    return;
+  }
+  if (!held.isValid() || v.isNull()) {
     sqlite3_bind_null(stmt_, pos);
     return;
   }
@@ -248,6 +259,7 @@ bool Query::step() {
   if (rc == SQLITE_DONE) return false;
   const QString msg = sqliteMessage(db_);
   sqlite3_reset(stmt_);
+  if (file_) file_->batchStatementFailed();
   throw Error(QStringLiteral("%1: %2").arg(context_, msg));
 }
 
@@ -282,6 +294,24 @@ QVariant Query::value(int col, FieldType type) const {
     }
   }
   return QVariant();
+}
+
+void Query::appendValue(int col, FieldType type, std::vector<QVariant>& out) const {
+  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) {
+    out.emplace_back();
+    return;
+  }
+  switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+      out.emplace_back(p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, col)) : QString());
+      return;
+    }
+    case FieldType::Integer: out.emplace_back(int(sqlite3_column_int64(stmt_, col))); return;
+    case FieldType::Float: out.emplace_back(sqlite3_column_double(stmt_, col)); return;
+    default: out.push_back(value(col, type)); return;
+  }
 }
 
 // ---- TableFile -------------------------------------------------------------
@@ -416,13 +446,45 @@ void TableFile::load() {
   execOn(db_, QStringLiteral("PRAGMA synchronous=OFF"), path_);
   execOn(db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), path_);
 
-  QStringList cols;
-  for (const FieldDef& f : fields_) cols << quoteName(f.name);
-  columnList_ = cols.join(QLatin1Char(','));
-  QStringList marks;
-  for (int i = 0; i < blockSize; ++i) marks << QStringLiteral("?");
-  blockSelect_ = QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
-                     .arg(columnList_, QLatin1String(dataTable), marks.join(QLatin1Char(',')));
+  QStringList cols, marks, sets;
+  for (const FieldDef& f : fields_) {
+    cols << quoteName(f.name);
+    marks << QStringLiteral("?");
+    sets << quoteName(f.name) + QStringLiteral("=?");
+  }
+  insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                   .arg(QLatin1String(dataTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(QLatin1String(dataTable), sets.join(QLatin1Char(',')));
+}
+
+void TableFile::beginBatch() {
+  if (batchDepth_ == 0) {
+    exec(QStringLiteral("BEGIN"));
+    batchFailed_ = false;
+  }
+  ++batchDepth_;
+}
+
+void TableFile::endBatch(bool commit) {
+  if (batchDepth_ == 0) return;
+  if (!commit) batchFailed_ = true;
+  if (--batchDepth_ > 0) return;
+  const bool failed = batchFailed_;
+  batchFailed_ = false;
+  if (!failed) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) == SQLITE_OK) return;
+    const QString msg = err ? QString::fromUtf8(err) : sqliteMessage(db_);
+    sqlite3_free(err);
+    // A failed commit may leave the transaction open; nothing of it stays.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    bumpChanges();
+    throw Error(QStringLiteral("%1: %2").arg(path_, msg));
+  }
+  // SQLite rolls back by itself after some failures; the rest goes here.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  bumpChanges();
+  if (commit) throw Error(QStringLiteral("%1: a write of the batch failed; none of its changes were kept").arg(path_));
 }
 
 int TableFile::fieldIndex(const QString& name) const {
@@ -476,7 +538,7 @@ Query TableFile::query(const QString& sql) {
     }
     statements_.insert(sql, st);
   }
-  return Query(db_, st, path_);
+  return Query(db_, st, path_, this);
 }
 
 void TableFile::exec(const QString& sql) { execOn(db_, sql, path_); }
@@ -622,6 +684,7 @@ bool isNumber(const QVariant& v) {
 namespace {
 
 QString asText(const QVariant& v) {
+  if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
   return v.toString();
@@ -635,7 +698,9 @@ QString asText(const QVariant& v) {
 }  // namespace
 
 QVariant normalize(const QVariant& v, const FieldDef& def) {
-  if (!v.isValid() || v.isNull()) return QVariant();
+  const QMetaType held = v.metaType();
+  if (held == QMetaType::fromType<double>() && def.type == FieldType::Float) return v;
+  if (!held.isValid() || v.isNull()) return QVariant();
   switch (def.type) {
     case FieldType::String: {
       const QString s = asText(v);

@@ -17,11 +17,14 @@ struct sqlite3_stmt;
 
 namespace db::detail {
 
+class TableFile;
+
 // A prepared statement reset when the holder goes out of scope, so that no
-// statement stays mid-step while event handlers run.
+// statement stays mid-step while event handlers run. A statement of a file
+// that fails inside a batch spoils the batch.
 class Query {
  public:
-  Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context);
+  Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file = nullptr);
   ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
@@ -33,13 +36,16 @@ class Query {
   void run();   // steps to the end
   long long int64(int col) const;
   QVariant value(int col, FieldType type) const;
+  // The same, made at the end of the vector (no temporary value).
+  void appendValue(int col, FieldType type, std::vector<QVariant>& out) const;
   QString text(int col) const;
   int columnCount() const;
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_;
-  QString context_;
+  const QString& context_;
+  TableFile* file_;
 };
 
 class TableFile {
@@ -70,11 +76,22 @@ class TableFile {
   long long lastInsertRowId() const;
   int rowsChangedByLastStatement() const;
 
-  // "SELECT rowid, <all columns> FROM data WHERE rowid IN (?,...)" with
-  // blockSize placeholders.
-  static constexpr int blockSize = 32;
-  const QString& blockSelectSql() const { return blockSelect_; }
-  const QString& columnList() const { return columnList_; }
+  // The statements of a post, made once per file: the insert of every
+  // column, and the update of every column by rowid (last parameter).
+  const QString& insertSql() const { return insertSql_; }
+  const QString& updateSql() const { return updateSql_; }
+
+  // Batches: one transaction from the first begin to the last end on the
+  // file, however many Tables post into it. A statement that fails inside
+  // marks it failed, and the outermost end then rolls it back.
+  void beginBatch();
+  // Commits (or rolls back) at the outermost end; throws db::Error when the
+  // batch could not be committed, after rolling it back.
+  void endBatch(bool commit);
+  bool inBatch() const { return batchDepth_ > 0; }
+  void batchStatementFailed() {
+    if (batchDepth_ > 0) batchFailed_ = true;
+  }
 
  private:
   QString path_;
@@ -95,8 +112,10 @@ class TableFile {
   QString passwordRecord_;
   long long changes_ = 0;
   QHash<QString, sqlite3_stmt*> statements_;
-  QString blockSelect_;
-  QString columnList_;
+  QString insertSql_;
+  QString updateSql_;
+  int batchDepth_ = 0;
+  bool batchFailed_ = false;
 
   void load();
   bool derivedKeyMatches(const QString& password) const;
