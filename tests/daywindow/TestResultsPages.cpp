@@ -365,7 +365,10 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
   EXPECT_EQ(text(QStringLiteral("Label_RNI27")), QStringLiteral("12.5"));
   EXPECT_EQ(text(QStringLiteral("FLabel_BFB27")), QStringLiteral("50.7"));
   EXPECT_EQ(text(QStringLiteral("FPane2_J3")), QStringLiteral("↑"));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPane2_J3"))->styleSheet().contains(QStringLiteral("#e20707")), true);
+  // The mark takes the red of "too much" from the area's style sheet.
+  auto* high = area->findChild<QLabel*>(QStringLiteral("FPane2_J3"));
+  high->ensurePolished();
+  EXPECT_EQ(high->palette().color(QPalette::WindowText), QColor(0xe2, 0x07, 0x07));
 
   // Chart sub-page: 23 bars in their colours.
   area->FlatSpeedButton3Click(PercentChart);
