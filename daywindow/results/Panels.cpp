@@ -50,7 +50,7 @@ QString resultsStyleSheet() {
       "QLabel[panel=\"swatch\"] { border: 1px solid #505050; }\n"
       "QLabel#Panel19 { background: #00ff00; }\n"
       "QLabel#Panel20 { background: #f35a49; }\n"
-      "QLabel#Label15 { color: #e20707; font-weight: bold; background: transparent; border: none; padding: 0 3px; }\n");
+      "QLabel#Label15 { color: #e20707; background: transparent; border: none; padding: 0 3px; }\n");
   using evaluation::Mark;
   for (Mark m : {Mark::None, Mark::Adequate, Mark::High, Mark::Low}) {
     const evaluation::Rgb c = evaluation::markColour(m);

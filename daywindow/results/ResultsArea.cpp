@@ -155,22 +155,24 @@ FoodSourceView* ResultsArea::foodSourcePage() const {
 PagodaView* ResultsArea::pagodaPage() const { return static_cast<PagodaView*>(page(PagodaPageIndex)); }
 
 ResultsPage* ResultsArea::buildPage(int index) {
+  // The page is built without a parent and joins its holder whole, so the
+  // style sheet reaches its panels once rather than at every reparenting.
   QWidget* holder = holders_[size_t(index)];
   ResultsPage* p = nullptr;
   switch (index) {
-    case IntakePageIndex: p = new IntakeView(holder); break;
+    case IntakePageIndex: p = new IntakeView(); break;
     case PercentPageIndex: {
-      auto* percent = new PercentView(holder);
+      auto* percent = new PercentView();
       percent->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
       connect(percent, &PercentView::subPageClicked, this, [this](int tag) { FlatSpeedButton3Click(tag); });
       p = percent;
       break;
     }
-    case MealEnergyPageIndex: p = new MealEnergyView(holder); break;
-    case MacroEnergyPageIndex: p = new MacroEnergyView(holder); break;
-    case FoodSourcePageIndex: p = new FoodSourceView(holder); break;
+    case MealEnergyPageIndex: p = new MealEnergyView(); break;
+    case MacroEnergyPageIndex: p = new MacroEnergyView(); break;
+    case FoodSourcePageIndex: p = new FoodSourceView(); break;
     case PagodaPageIndex: {
-      auto* pagoda = new PagodaView(holder);
+      auto* pagoda = new PagodaView();
       connect(pagoda, &PagodaView::subPageClicked, this, [this](int tag) { FlatSpeedButton1Click(tag); });
       p = pagoda;
       break;

@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -533,6 +534,11 @@ MacroEnergyView::MacroEnergyView(QWidget* parent)
   // The remark beside the carbohydrate share.
   note_ = new QLabel(kCarbNoteMark, values_[8]);
   note_->setObjectName(QStringLiteral("Label15"));
+  // The mark is in the program's font, bold, whatever the zoom makes of the
+  // cell's.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  note_->setFont(bold);
   note_->setCursor(Qt::PointingHandCursor);
   note_->installEventFilter(this);
   note_->hide();
