@@ -631,6 +631,23 @@ TEST_F(ResultsPagesTest, NotesAndHints) {
   EXPECT_EQ(dialogs->messages()[1], results::vitaminDNote());
 }
 
+// Only the page shown is built at the start; another is built when the
+// notebook first shows it, with the area's titles and zoom state.
+TEST_F(ResultsPagesTest, APageIsBuiltWhenFirstShownInTheAreasState) {
+  EXPECT_TRUE(area->pageBuilt(IntakePageIndex));
+  for (int i = PercentPageIndex; i < ResultsPageCount; ++i) EXPECT_FALSE(area->pageBuilt(i)) << i;
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YSB1")), nullptr);
+  area->ToolbarButtonClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(area->enlarged());
+  area->notebook()->setCurrentIndex(MacroEnergyPageIndex);
+  ASSERT_TRUE(area->pageBuilt(MacroEnergyPageIndex));
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")), evaluation::results().pageTitles[MacroEnergyPageIndex]);
+  // Rows of the enlarged page: 41 high instead of 29.
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YSB1"))->height(), 41);
+  EXPECT_FALSE(area->pageBuilt(PagodaPageIndex));
+}
+
 TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
   int asked = 0;
   QObject::connect(area.get(), &results::ResultsArea::wantedHeightChanged, [&](int h) { asked = h; });
