@@ -45,8 +45,7 @@ void ResultsController::showResultsPage(int page) {
 
 void ResultsController::resetResultsPages() {
   showResultsPage(0);
-  area_->percentPage()->setSubPage(0);
-  area_->pagodaPage()->setSubPage(0);
+  area_->resetSubPages();
 }
 
 void ResultsController::clearResultPanels() { area_->ClearResultPanels(); }

@@ -1,8 +1,11 @@
 #include "daywindow/results/Panels.h"
 
+#include "core/evaluation/IntakePercent.h"
+
 #include <QGridLayout>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -10,31 +13,66 @@ namespace results {
 
 namespace {
 
-const char* styleOf(PanelKind kind) {
+const char* kindName(PanelKind kind) {
   switch (kind) {
-    case PanelKind::Title:
-      return "QLabel { color: #1d3f75; font-weight: bold; padding: 2px; }";
-    case PanelKind::Header:
-      return "QLabel { background: #dfe8f5; color: #1d3f75; border-right: 1px solid #9fb0c8;"
-             " border-bottom: 1px solid #9fb0c8; padding: 0 2px; }";
-    case PanelKind::Caption:
-      return "QLabel { background: #f1f5fb; border-right: 1px solid #9fb0c8;"
-             " border-bottom: 1px solid #9fb0c8; padding: 0 3px; }";
-    case PanelKind::Value:
-      return "QLabel { background: white; border-right: 1px solid #9fb0c8;"
-             " border-bottom: 1px solid #9fb0c8; padding: 0 3px; }";
-    case PanelKind::Note:
-      return "QLabel { color: #203050; padding: 0 2px; }";
+    case PanelKind::Title: return "title";
+    case PanelKind::Header: return "header";
+    case PanelKind::Caption: return "caption";
+    case PanelKind::Value: return "value";
+    case PanelKind::Note: return "note";
   }
   return "";
 }
 
+const char* markName(evaluation::Mark mark) {
+  switch (mark) {
+    case evaluation::Mark::Adequate: return "adequate";
+    case evaluation::Mark::High: return "high";
+    case evaluation::Mark::Low: return "low";
+    case evaluation::Mark::None: break;
+  }
+  return "none";
+}
+
 }  // namespace
+
+QString resultsStyleSheet() {
+  QString sheet = QStringLiteral(
+      "QLabel[panel=\"title\"] { color: #1d3f75; font-weight: bold; padding: 2px; }\n"
+      "QLabel[panel=\"header\"] { background: #dfe8f5; color: #1d3f75; border-right: 1px solid #9fb0c8;"
+      " border-bottom: 1px solid #9fb0c8; padding: 0 2px; }\n"
+      "QLabel[panel=\"caption\"] { background: #f1f5fb; border-right: 1px solid #9fb0c8;"
+      " border-bottom: 1px solid #9fb0c8; padding: 0 3px; }\n"
+      "QLabel[panel=\"value\"] { background: white; border-right: 1px solid #9fb0c8;"
+      " border-bottom: 1px solid #9fb0c8; padding: 0 3px; }\n"
+      "QLabel[panel=\"note\"] { color: #203050; padding: 0 2px; }\n"
+      "QWidget[panel=\"grid\"] { border-left: 1px solid #9fb0c8; border-top: 1px solid #9fb0c8; }\n"
+      "QLabel[panel=\"swatch\"] { border: 1px solid #505050; }\n"
+      "QLabel#Panel19 { background: #00ff00; }\n"
+      "QLabel#Panel20 { background: #f35a49; }\n"
+      "QLabel#Label15 { color: #e20707; background: transparent; border: none; padding: 0 3px; }\n");
+  using evaluation::Mark;
+  for (Mark m : {Mark::None, Mark::Adequate, Mark::High, Mark::Low}) {
+    const evaluation::Rgb c = evaluation::markColour(m);
+    sheet += QStringLiteral("QLabel[mark=\"%1\"] { color: %2; font-weight: bold; }\n")
+                 .arg(QLatin1String(markName(m)), QColor(c.red, c.green, c.blue).name());
+  }
+  return sheet;
+}
+
+void setMark(QLabel* label, evaluation::Mark mark) {
+  const QLatin1String name(markName(mark));
+  if (label->property("mark").toString() == name) return;
+  label->setProperty("mark", QString(name));
+  // A changed property takes its rule when the label is polished again.
+  label->style()->unpolish(label);
+  label->style()->polish(label);
+}
 
 QLabel* makePanel(QWidget* parent, const QString& name, PanelKind kind, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
-  label->setStyleSheet(QString::fromLatin1(styleOf(kind)));
+  label->setProperty("panel", QLatin1String(kindName(kind)));
   switch (kind) {
     case PanelKind::Title:
     case PanelKind::Header:
@@ -96,18 +134,6 @@ void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerG
       fitWrappedWidth(w, h);
     }
   }
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, colour);
-  label->setPalette(pal);
-  // The style sheet of the panel would otherwise win over the palette.
-  QString sheet = label->styleSheet();
-  static const QString kMarker = QStringLiteral("/*mark*/");
-  const int at = sheet.indexOf(kMarker);
-  if (at >= 0) sheet.truncate(at);
-  label->setStyleSheet(sheet + kMarker + QStringLiteral("QLabel { color: %1; font-weight: bold; }").arg(colour.name()));
 }
 
 }  // namespace results

@@ -1,7 +1,10 @@
 #pragma once
 // The small panels the results pages are built of: titles, column headers,
 // captions and value panels, each a label named after its component so that
-// the window, its tests and the reports find it by name.
+// the window, its tests and the reports find it by name. Their look comes
+// from resultsStyleSheet(), set once on the notebook of the pages.
+#include "core/evaluation/IntakePercent.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -26,7 +29,13 @@ struct PageZoom {
 // panel of the grid takes the font size.
 void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap);
 
-// Text colour of a label (the percent marks).
-void setTextColour(QLabel* label, const QColor& colour);
+// The one style sheet of the results pages: the look of each panel kind
+// follows its "panel" property ("title", "header", "caption", "value",
+// "note", "grid" for a framed grid, "swatch" for a colour key), the colour
+// of a percent mark its "mark" property ("none", "adequate", "high", "low").
+QString resultsStyleSheet();
+
+// Gives a label the colour of a percent mark.
+void setMark(QLabel* label, evaluation::Mark mark);
 
 }  // namespace results

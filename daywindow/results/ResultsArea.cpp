@@ -5,6 +5,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
+#include "daywindow/results/Panels.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace results {
 
@@ -78,15 +81,20 @@ ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
 
   notebook_ = new QStackedWidget(this);
   notebook_->setObjectName(QStringLiteral("Notebook_SHow"));
-  intake_ = new IntakeView(notebook_);
-  percent_ = new PercentView(notebook_);
-  percent_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
-  meals_ = new MealEnergyView(notebook_);
-  macro_ = new MacroEnergyView(notebook_);
-  sources_ = new FoodSourceView(notebook_);
-  pagoda_ = new PagodaView(notebook_);
-  for (QWidget* w : std::initializer_list<QWidget*>{intake_, percent_, meals_, macro_, sources_, pagoda_})
-    notebook_->addWidget(w);
+  // One sheet styles every panel of the pages through its properties.
+  notebook_->setStyleSheet(resultsStyleSheet());
+  // Each page is built in its holder when the notebook first shows it.
+  for (int i = 0; i < ResultsPageCount; ++i) {
+    auto* holder = new QWidget(notebook_);
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    holders_[size_t(i)] = holder;
+    notebook_->addWidget(holder);
+  }
+  connect(notebook_, &QStackedWidget::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < ResultsPageCount) page(index);
+  });
   v->addWidget(notebook_, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -111,12 +119,10 @@ ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (index >= 0) tTabSet_ShowClick(index);
   });
-  connect(percent_, &PercentView::subPageClicked, this, [this](int tag) { FlatSpeedButton3Click(tag); });
-  connect(pagoda_, &PagodaView::subPageClicked, this, [this](int tag) { FlatSpeedButton1Click(tag); });
   connect(zoomButton_, &QToolButton::clicked, this, [this] { ToolbarButtonClick(); });
 
   SetPageTitles();
-  showModel();
+  page(notebook_->currentIndex());
 }
 
 ResultsArea::~ResultsArea() = default;
@@ -126,7 +132,69 @@ QSize ResultsArea::sizeHint() const { return {1100, wantedHeight()}; }
 int ResultsArea::visiblePage() const { return notebook_->currentIndex(); }
 
 ResultsPage* ResultsArea::page(int index) const {
-  return qobject_cast<ResultsPage*>(notebook_->widget(index));
+  if (index < 0 || index >= ResultsPageCount) return nullptr;
+  if (ResultsPage* p = pages_[size_t(index)]) return p;
+  return const_cast<ResultsArea*>(this)->buildPage(index);
+}
+
+bool ResultsArea::pageBuilt(int index) const {
+  return index >= 0 && index < ResultsPageCount && pages_[size_t(index)];
+}
+
+IntakeView* ResultsArea::intakePage() const { return static_cast<IntakeView*>(page(IntakePageIndex)); }
+PercentView* ResultsArea::percentPage() const { return static_cast<PercentView*>(page(PercentPageIndex)); }
+MealEnergyView* ResultsArea::mealEnergyPage() const {
+  return static_cast<MealEnergyView*>(page(MealEnergyPageIndex));
+}
+MacroEnergyView* ResultsArea::macroEnergyPage() const {
+  return static_cast<MacroEnergyView*>(page(MacroEnergyPageIndex));
+}
+FoodSourceView* ResultsArea::foodSourcePage() const {
+  return static_cast<FoodSourceView*>(page(FoodSourcePageIndex));
+}
+PagodaView* ResultsArea::pagodaPage() const { return static_cast<PagodaView*>(page(PagodaPageIndex)); }
+
+ResultsPage* ResultsArea::buildPage(int index) {
+  // The page is built without a parent and joins its holder whole, so the
+  // style sheet reaches its panels once rather than at every reparenting.
+  QWidget* holder = holders_[size_t(index)];
+  ResultsPage* p = nullptr;
+  switch (index) {
+    case IntakePageIndex: p = new IntakeView(); break;
+    case PercentPageIndex: {
+      auto* percent = new PercentView();
+      percent->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
+      connect(percent, &PercentView::subPageClicked, this, [this](int tag) { FlatSpeedButton3Click(tag); });
+      p = percent;
+      break;
+    }
+    case MealEnergyPageIndex: p = new MealEnergyView(); break;
+    case MacroEnergyPageIndex: p = new MacroEnergyView(); break;
+    case FoodSourcePageIndex: p = new FoodSourceView(); break;
+    case PagodaPageIndex: {
+      auto* pagoda = new PagodaView();
+      connect(pagoda, &PagodaView::subPageClicked, this, [this](int tag) { FlatSpeedButton1Click(tag); });
+      p = pagoda;
+      break;
+    }
+    default: return nullptr;
+  }
+  pages_[size_t(index)] = p;
+  holder->layout()->addWidget(p);
+  p->show();
+  // The new page catches up with the area: its title, the figures shown,
+  // the zoom state.
+  p->title()->setText(model().pageTitles[size_t(index)]);
+  if (index == PagodaPageIndex) static_cast<PagodaView*>(p)->chartTitle()->setText(model().pageTitles[PagodaPageIndex]);
+  showPageModel(index);
+  if (enlarged_) p->applyZoom(true);
+  holder->layout()->activate();
+  return p;
+}
+
+void ResultsArea::resetSubPages() {
+  if (auto* percent = static_cast<PercentView*>(pages_[PercentPageIndex])) percent->setSubPage(PercentNumbers);
+  if (auto* pagoda = static_cast<PagodaView*>(pages_[PagodaPageIndex])) pagoda->setSubPage(PagodaNumbers);
 }
 
 ResultsContext ResultsArea::context() {
@@ -139,11 +207,19 @@ ResultsContext ResultsArea::context() {
   return cx;
 }
 
+void ResultsArea::showPageModel(int index) {
+  ResultsPage* p = pages_[size_t(index)];
+  if (!p) return;
+  if (index == IntakePageIndex)
+    static_cast<IntakeView*>(p)->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption1);
+  else if (index == MealEnergyPageIndex)
+    static_cast<MealEnergyView*>(p)->setRecommendedShares(appContext().recommendedShares);
+  p->showModel(model());
+}
+
 void ResultsArea::showModel() {
-  const ResultsModel& m = model();
-  intake_->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption1);
-  meals_->setRecommendedShares(appContext().recommendedShares);
-  for (int i = 0; i < ResultsPageCount; ++i) page(i)->showModel(m);
+  // A page not built yet shows the model when it is.
+  for (int i = 0; i < ResultsPageCount; ++i) showPageModel(i);
 }
 
 // ---- hooks -------------------------------------------------------------------
@@ -205,11 +281,12 @@ bool ResultsArea::ShowResultsPage(int page, int days, int option) {
 
 void ResultsArea::ShowReferenceValues() {
   evaluation::ShowReferenceValues(model(), context());
-  intake_->showModel(model());
+  showPageModel(IntakePageIndex);
 }
 
 void ResultsArea::ClearResultPanels() {
-  evaluation::ClearResultPanels(model(), visiblePage(), pagoda_->subPage());
+  const int pagodaSubPage = pageBuilt(PagodaPageIndex) ? pagodaPage()->subPage() : int(PagodaNumbers);
+  evaluation::ClearResultPanels(model(), visiblePage(), pagodaSubPage);
   showModel();
 }
 
@@ -241,8 +318,9 @@ void ResultsArea::FillPagoda(int days) {
 void ResultsArea::SetPageTitles() {
   const zelk::AppContext& ctx = appContext();
   SetResultsTitles(model(), host_->tabCaption(ctx.currentTab, ctx.labelMode), ctx.onSummaryTab());
-  for (int i = 0; i < ResultsPageCount; ++i) page(i)->title()->setText(model().pageTitles[size_t(i)]);
-  pagoda_->chartTitle()->setText(model().pageTitles[PagodaPageIndex]);
+  for (int i = 0; i < ResultsPageCount; ++i)
+    if (ResultsPage* p = pages_[size_t(i)]) p->title()->setText(model().pageTitles[size_t(i)]);
+  if (pageBuilt(PagodaPageIndex)) pagodaPage()->chartTitle()->setText(model().pageTitles[PagodaPageIndex]);
 }
 
 void ResultsArea::ShowResultsTab(int pageIndex) {
@@ -261,20 +339,20 @@ void ResultsArea::ShowResultsTab(int pageIndex) {
 }
 
 void ResultsArea::CenterResultsPage() {
-  if (ResultsPage* p = page(visiblePage())) p->centre();
+  if (ResultsPage* p = pages_[size_t(std::clamp(visiblePage(), 0, ResultsPageCount - 1))]) p->centre();
 }
 
 void ResultsArea::LayoutMealEnergyPanels() {
-  meals_->layoutMealPanels(host_->extraMealsShown());
-  meals_->centre();
+  mealEnergyPage()->layoutMealPanels(host_->extraMealsShown());
+  mealEnergyPage()->centre();
 }
 
 bool ResultsArea::SaveChartPicture() {
   BarChart* chart = nullptr;
   switch (visiblePage()) {
-    case PercentPageIndex: chart = percent_->chart(); break;
-    case FoodSourcePageIndex: chart = sources_->chart(); break;
-    case PagodaPageIndex: chart = pagoda_->chart(); break;
+    case PercentPageIndex: chart = percentPage()->chart(); break;
+    case FoodSourcePageIndex: chart = foodSourcePage()->chart(); break;
+    case PagodaPageIndex: chart = pagodaPage()->chart(); break;
     default: return false;
   }
   return chart->saveBitmap(winpath::resolve(kChartFile));
@@ -357,7 +435,7 @@ void ResultsArea::tTabSet_ShowClick(int index) {
 }
 
 void ResultsArea::FlatSpeedButton3Click(int tag) {
-  percent_->setSubPage(tag);
+  percentPage()->setSubPage(tag);
   CenterResultsPage();
   ZoomResults(currentZoom());
   GridFreeze freeze(dm_);
@@ -365,7 +443,7 @@ void ResultsArea::FlatSpeedButton3Click(int tag) {
 }
 
 void ResultsArea::FlatSpeedButton1Click(int tag) {
-  pagoda_->setSubPage(tag);
+  pagodaPage()->setSubPage(tag);
   if (tag == PagodaNumbers) {
     CenterResultsPage();
     ZoomResults(currentZoom());

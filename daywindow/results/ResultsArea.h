@@ -59,12 +59,17 @@ class ResultsArea : public QWidget {
 
   QTabBar* tabSet() const { return tabs_; }
   QStackedWidget* notebook() const { return notebook_; }
-  IntakeView* intakePage() const { return intake_; }
-  PercentView* percentPage() const { return percent_; }
-  MealEnergyView* mealEnergyPage() const { return meals_; }
-  MacroEnergyView* macroEnergyPage() const { return macro_; }
-  FoodSourceView* foodSourcePage() const { return sources_; }
-  PagodaView* pagodaPage() const { return pagoda_; }
+  // The pages are built when first shown or asked for.
+  IntakeView* intakePage() const;
+  PercentView* percentPage() const;
+  MealEnergyView* mealEnergyPage() const;
+  MacroEnergyView* macroEnergyPage() const;
+  FoodSourceView* foodSourcePage() const;
+  PagodaView* pagodaPage() const;
+  // Page `index` has been built.
+  bool pageBuilt(int index) const;
+  // The percent and pagoda pages back on their numbers.
+  void resetSubPages();
   int visiblePage() const;
   // The results page shown before the pagoda page was asked for.
   int lastResultsTab() const { return lastResultsTab_; }
@@ -125,8 +130,12 @@ class ResultsArea : public QWidget {
   // defaults of the area's own.
   zelk::AppContext& appContext() const { return dm_ ? dm_->context() : noContext_; }
   zelk::DataModuleFlags& moduleFlags() const { return dm_ ? dm_->flags : noFlags_; }
+  // Page `index`, built on the first call.
   ResultsPage* page(int index) const;
+  ResultsPage* buildPage(int index);
   void showModel();
+  // The figures of the model on page `index`, when it is built.
+  void showPageModel(int index);
   void layoutVisiblePage(bool enlarged);
   void updateZoomButton();
   // "in" or "out": the zoom state last asked for.
@@ -142,12 +151,9 @@ class ResultsArea : public QWidget {
   QTabBar* tabs_;
   QStackedWidget* notebook_;
   QToolButton* zoomButton_;
-  IntakeView* intake_;
-  PercentView* percent_;
-  MealEnergyView* meals_;
-  MacroEnergyView* macro_;
-  FoodSourceView* sources_;
-  PagodaView* pagoda_;
+  // The notebook's page holders and the pages built in them so far.
+  std::array<QWidget*, evaluation::ResultsPageCount> holders_{};
+  std::array<ResultsPage*, evaluation::ResultsPageCount> pages_{};
   bool enlarged_ = false;
   bool zoomTarget_ = false;  // the state last asked for; enlarged_ follows when laid out
   bool labelMode_ = false;

@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ QWidget* gridPanel(const QString& name, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(name);
   w->setAttribute(Qt::WA_StyledBackground, true);
-  w->setStyleSheet(QStringLiteral("#%1 { border-left: 1px solid #9fb0c8; border-top: 1px solid #9fb0c8; }").arg(name));
+  w->setProperty("panel", QStringLiteral("grid"));
   return w;
 }
 
@@ -49,8 +50,7 @@ PageZoom zoomOf(bool enlarged, PageZoom big, PageZoom small) { return enlarged ?
 
 void showMark(QLabel* label, Mark mark) {
   label->setText(markText(mark));
-  const Rgb c = markColour(mark);
-  setTextColour(label, QColor(c.red, c.green, c.blue));
+  setMark(label, mark);
 }
 
 // Brings the layouts below a panel up to date at once, innermost first, so
@@ -534,7 +534,11 @@ MacroEnergyView::MacroEnergyView(QWidget* parent)
   // The remark beside the carbohydrate share.
   note_ = new QLabel(kCarbNoteMark, values_[8]);
   note_->setObjectName(QStringLiteral("Label15"));
-  note_->setStyleSheet(QStringLiteral("QLabel { color: #e20707; font-weight: bold; background: transparent; border: none; }"));
+  // The mark is in the program's font, bold, whatever the zoom makes of the
+  // cell's.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  note_->setFont(bold);
   note_->setCursor(Qt::PointingHandCursor);
   note_->installEventFilter(this);
   note_->hide();
@@ -596,16 +600,18 @@ FoodSourceView::FoodSourceView(QWidget* parent)
     : ResultsPage(QStringLiteral("Panel_FPai0"), QStringLiteral("Panel_T4"), parent) {
   // The colour keys sit at the right of the title bar.
   auto* bar = static_cast<QHBoxLayout*>(topBar()->layout());
-  auto key = [&](const QString& swatchName, const QString& labelName, const QColor& colour, const QString& text) {
+  // The swatches take their colours (plant green, animal red) from the
+  // results style sheet by name.
+  auto key = [&](const QString& swatchName, const QString& labelName, const QString& text) {
     auto* swatch = new QLabel(topBar());
     swatch->setObjectName(swatchName);
     swatch->setFixedSize(14, 12);
-    swatch->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid #505050; }").arg(colour.name()));
+    swatch->setProperty("panel", QStringLiteral("swatch"));
     bar->addWidget(swatch);
     bar->addWidget(makePanel(topBar(), labelName, PanelKind::Note, text));
   };
-  key(QStringLiteral("Panel19"), QStringLiteral("Label7"), QColor(0, 255, 0), QStringLiteral("植物性食物(%)"));
-  key(QStringLiteral("Panel20"), QStringLiteral("Label12"), QColor(243, 90, 73), QStringLiteral("动物性食物(%)"));
+  key(QStringLiteral("Panel19"), QStringLiteral("Label7"), QStringLiteral("植物性食物(%)"));
+  key(QStringLiteral("Panel20"), QStringLiteral("Label12"), QStringLiteral("动物性食物(%)"));
   chart_ = new BarChart(this);
   chart_->setObjectName(QStringLiteral("Chart2"));
   chart_->setAxisMaximum(100);

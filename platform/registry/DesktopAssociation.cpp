@@ -30,18 +30,19 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 // The desktop tools only refresh caches; a missing or failing tool leaves the
-// files in place, which the desktop reads on its next scan.
-void runIfPresent(const QString& tool, const QString& folder) {
+// files in place, which the desktop reads on its next scan. The tool runs as
+// a detached process with its channels on the null device, so the caller
+// (the window thread at the first start) never waits for it.
+void startIfPresent(const QString& tool, const QString& folder) {
   const QString exe = QStandardPaths::findExecutable(tool);
   if (exe.isEmpty()) return;
   QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(exe, {folder});
-  if (!p.waitForStarted(5000)) return;
-  if (!p.waitForFinished(20000)) {
-    p.kill();
-    p.waitForFinished(1000);
-  }
+  p.setProgram(exe);
+  p.setArguments({folder});
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.startDetached();
 }
 
 QStringList existingMimeTypes(const QString& desktopPath) {
@@ -128,8 +129,8 @@ bool registerDesktopFileType(const QString& extension, const QString& descriptio
                                  desktopExecQuote(programPath), types.join(QLatin1Char(';')));
   const bool desktopOk = writeFile(desktopPath, entry.toUtf8());
 
-  if (mimeOk) runIfPresent(QStringLiteral("update-mime-database"), mimeFolder);
-  if (desktopOk) runIfPresent(QStringLiteral("update-desktop-database"), appFolder);
+  if (mimeOk) startIfPresent(QStringLiteral("update-mime-database"), mimeFolder);
+  if (desktopOk) startIfPresent(QStringLiteral("update-desktop-database"), appFolder);
   return mimeOk && desktopOk;
 }
 

@@ -3,7 +3,8 @@
 // shared-mime-info type for the extension and a desktop entry that opens such
 // a file with the program. Both go under the user's data folder
 // ($XDG_DATA_HOME, else ~/.local/share); the desktop's caches are refreshed
-// when their tools are installed.
+// by their tools, when installed, in processes of their own that the call
+// does not wait for.
 #include <QString>
 
 namespace reg {
@@ -13,7 +14,7 @@ QString mimeTypeForExtension(const QString& extension);
 
 // Writes mime/packages/zelkor-<ext>.xml and applications/zelkor.desktop
 // (adding the type to the entry's MimeType list). False when a file could
-// not be written; refreshing the caches never fails the call.
+// not be written; refreshing the caches never fails or delays the call.
 bool registerDesktopFileType(const QString& extension, const QString& description,
                              const QString& programPath);
 

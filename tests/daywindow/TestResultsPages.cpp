@@ -365,7 +365,10 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
   EXPECT_EQ(text(QStringLiteral("Label_RNI27")), QStringLiteral("12.5"));
   EXPECT_EQ(text(QStringLiteral("FLabel_BFB27")), QStringLiteral("50.7"));
   EXPECT_EQ(text(QStringLiteral("FPane2_J3")), QStringLiteral("↑"));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPane2_J3"))->styleSheet().contains(QStringLiteral("#e20707")), true);
+  // The mark takes the red of "too much" from the area's style sheet.
+  auto* high = area->findChild<QLabel*>(QStringLiteral("FPane2_J3"));
+  high->ensurePolished();
+  EXPECT_EQ(high->palette().color(QPalette::WindowText), QColor(0xe2, 0x07, 0x07));
 
   // Chart sub-page: 23 bars in their colours.
   area->FlatSpeedButton3Click(PercentChart);
@@ -626,6 +629,23 @@ TEST_F(ResultsPagesTest, NotesAndHints) {
   ASSERT_EQ(dialogs->messages().size(), 2);
   EXPECT_EQ(dialogs->messages()[0], results::gapNote());
   EXPECT_EQ(dialogs->messages()[1], results::vitaminDNote());
+}
+
+// Only the page shown is built at the start; another is built when the
+// notebook first shows it, with the area's titles and zoom state.
+TEST_F(ResultsPagesTest, APageIsBuiltWhenFirstShownInTheAreasState) {
+  EXPECT_TRUE(area->pageBuilt(IntakePageIndex));
+  for (int i = PercentPageIndex; i < ResultsPageCount; ++i) EXPECT_FALSE(area->pageBuilt(i)) << i;
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YSB1")), nullptr);
+  area->ToolbarButtonClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(area->enlarged());
+  area->notebook()->setCurrentIndex(MacroEnergyPageIndex);
+  ASSERT_TRUE(area->pageBuilt(MacroEnergyPageIndex));
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")), evaluation::results().pageTitles[MacroEnergyPageIndex]);
+  // Rows of the enlarged page: 41 high instead of 29.
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YSB1"))->height(), 41);
+  EXPECT_FALSE(area->pageBuilt(PagodaPageIndex));
 }
 
 TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
