@@ -53,11 +53,25 @@ QVariantMap convertOldFood(const QVariantMap& old) {
   return out;
 }
 
-void appendRow(db::Table& t, const QVariantMap& row) {
-  t.append();
-  for (auto it = row.begin(); it != row.end(); ++it)
-    if (t.hasField(it.key())) t.setValue(it.key(), it.value());
-  t.post();
+// Appends the rows to an open table in one batch, each posted as ever: the
+// fields the target has, set by position. The positions of the names seen
+// are looked up once for the whole table.
+void appendRows(db::Table& t, const std::vector<QVariantMap>& rows) {
+  if (rows.empty()) return;
+  QHash<QString, int> columns;
+  const auto columnOf = [&](const QString& name) {
+    auto it = columns.constFind(name);
+    if (it == columns.constEnd()) it = columns.insert(name, t.hasField(name) ? t.fieldIndex(name) : -1);
+    return *it;
+  };
+  db::Batch batch(t);
+  for (const QVariantMap& row : rows) {
+    t.append();
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (const int c = columnOf(it.key()); c >= 0) t.field(c).setValue(it.value());
+    t.post();
+  }
+  batch.commit();
 }
 
 }  // namespace
@@ -187,8 +201,8 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
 void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
   dishes.setFiltered(false);
   foods.setFiltered(false);
-  for (const QVariantMap& row : rows.foods) appendRow(foods, row);
-  for (const QVariantMap& row : rows.dishes) appendRow(dishes, row);
+  appendRows(foods, rows.foods);
+  appendRows(dishes, rows.dishes);
 }
 
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
