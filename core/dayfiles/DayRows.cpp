@@ -8,9 +8,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace zelk {
 namespace {
@@ -19,12 +21,22 @@ using dayfields::kMeal;
 using dayfields::kLink;
 using dayfields::kName;
 
-QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs) {
+// The columns of a table in the order of their names, so that a row's map
+// is built by appending at its end.
+std::vector<int> columnsByName(const db::FieldDefs& defs) {
+  std::vector<int> order(defs.size());
+  for (size_t c = 0; c < defs.size(); ++c) order[c] = int(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return defs[size_t(a)].name < defs[size_t(b)].name; });
+  return order;
+}
+
+QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs, const std::vector<int>& byName) {
   QVariantMap out;
-  for (int c = 0; c < int(defs.size()); ++c) {
+  for (int c : byName) {
     const QVariant v = t.valueAt(row, c);
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
-    out.insert(defs[size_t(c)].name, v);
+    out.insert(out.cend(), defs[size_t(c)].name, v);
   }
   return out;
 }
@@ -58,11 +70,14 @@ QVariantMap convertOldFood(const QVariantMap& old) {
 // are looked up once for the whole table.
 void appendRows(db::Table& t, const std::vector<QVariantMap>& rows) {
   if (rows.empty()) return;
-  QHash<QString, int> columns;
+  // The rows read from one table share their field names' text, so a name
+  // is mostly found by the address of its characters (the rows, and so
+  // those addresses, live for the whole call).
+  std::unordered_map<const QChar*, int> columns;
   const auto columnOf = [&](const QString& name) {
-    auto it = columns.constFind(name);
-    if (it == columns.constEnd()) it = columns.insert(name, t.hasField(name) ? t.fieldIndex(name) : -1);
-    return *it;
+    const auto [it, added] = columns.try_emplace(name.constData(), -1);
+    if (added) it->second = t.hasField(name) ? t.fieldIndex(name) : -1;
+    return it->second;
   };
   db::Batch batch(t);
   for (const QVariantMap& row : rows) {
@@ -92,8 +107,9 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   if (dishes.isOpen()) {
     dishes.setFiltered(false);
     const db::FieldDefs dishDefs = dishes.fieldDefs();
+    const std::vector<int> byName = columnsByName(dishDefs);
     for (int r = 0; r < dishes.recordCount(); ++r) {
-      QVariantMap row = readRow(dishes, r, dishDefs);
+      QVariantMap row = readRow(dishes, r, dishDefs, byName);
       fixMeal(row);
       out.dishes.push_back(std::move(row));
     }
@@ -101,9 +117,10 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   if (!foods.isOpen()) return out;
   foods.setFiltered(false);
   const db::FieldDefs foodDefs = foods.fieldDefs();
+  const std::vector<int> byName = columnsByName(foodDefs);
   const bool oldLayout = !foods.hasField(nutrients::dayField(nutrients::kCount - 1));
   for (int r = 0; r < foods.recordCount(); ++r) {
-    QVariantMap row = readRow(foods, r, foodDefs);
+    QVariantMap row = readRow(foods, r, foodDefs, byName);
     if (oldLayout) row = convertOldFood(row);
     fixMeal(row);
     if (!row.contains(kName) || !row.contains(kMeal)) continue;
