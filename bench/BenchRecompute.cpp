@@ -3,11 +3,14 @@
 // diner change (RecalcDayFoods, as the diner count's handler runs it) on the
 // built-in food table (1,677 foods), 600 rows on a table of 20,000 foods, and
 // the lookup of "x" typed and Enter pressed on both tables. At the end the
-// growth of each tenfold step is printed.
+// growth of each tenfold step is printed. The index these read the food
+// table through is read once per version of the table; its reading is
+// timed on its own.
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/foodentry/FoodTableIndex.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -145,6 +148,7 @@ void recompute(benchmark::State& state, int foodCount) {
     state.SkipWithError("built-in food table not built");
     return;
   }
+  zelk::RecalcDayFoods(*folder.dm, nullptr);  // the food table's index read once
   for (auto _ : state) zelk::RecalcDayFoods(*folder.dm, nullptr);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -161,13 +165,30 @@ void BM_EnterLookupX(benchmark::State& state) {
     state.SkipWithError("built-in food table not built");
     return;
   }
-  int candidates = 0;
+  // The index of the food table is read once per version of the table (see
+  // BM_FoodTableIndex), here before the timed lookups.
+  int candidates = zelk::LookupTypedFood(*folder.dm, QStringLiteral("x")).candidates;
   for (auto _ : state) candidates = zelk::LookupTypedFood(*folder.dm, QStringLiteral("x")).candidates;
   state.SetLabel("foods " + std::to_string(folder.dm->foodNames.size()) + " candidates " +
                  std::to_string(candidates));
 }
 // 0: the built-in table as it is.
 BENCHMARK(BM_EnterLookupX)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Reading the food table's index, as after every change of the table.
+void BM_FoodTableIndex(benchmark::State& state) {
+  Folder folder(int(state.range(0)), 3);
+  if (!folder.ready) {
+    state.SkipWithError("built-in food table not built");
+    return;
+  }
+  for (auto _ : state) {
+    zelk::FoodTableIndex index;
+    index.update(folder.dm->DBTable_SWCF);
+    benchmark::DoNotOptimize(index.count());
+  }
+}
+BENCHMARK(BM_FoodTableIndex)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -182,6 +203,7 @@ int main(int argc, char** argv) {
   if (builtIn > 0 && big > 0)
     std::printf("recompute of 600 rows: 20,000 foods / 1,677 foods %.2fx\n", big / builtIn);
   reporter.printGrowth("BM_EnterLookupX", {"0", "20000"});
+  reporter.printGrowth("BM_FoodTableIndex", {"0", "20000"});
   benchmark::Shutdown();
   return 0;
 }

@@ -5,6 +5,13 @@
 #include <algorithm>
 
 namespace zelk {
+namespace {
+
+// Keys of the row lists: one UTF-16 unit, or a pair of adjacent ones.
+quint64 unitKey(QChar c) { return c.unicode(); }
+quint64 pairKey(QChar a, QChar b) { return (quint64(1) << 32) | (quint64(a.unicode()) << 16) | b.unicode(); }
+
+}  // namespace
 
 const std::array<QString, FoodTableIndex::kListed>& FoodTableIndex::listedFields() {
   static const std::array<QString, kListed> f{QStringLiteral("编号"), QStringLiteral("食物名称"),
@@ -19,7 +26,7 @@ void FoodTableIndex::clear() {
   hasListed_ = {};
   hasCompositions_ = false;
   firstByName_.clear();
-  rowsWithUnit_.clear();
+  rowsWith_.clear();
 }
 
 void FoodTableIndex::update(db::Table& foods) {
@@ -46,7 +53,7 @@ void FoodTableIndex::update(db::Table& foods) {
     hasCompositions_ = hasCompositions_ && nutrientColumns[size_t(k)] >= 0;
   }
   rows_.reserve(size_t(reader.recordCount()));
-  std::vector<char16_t> units;
+  std::vector<quint64> pairs;
   for (reader.first(); !reader.eof(); reader.next()) {
     Row row;
     for (int k = 0; k < kListed; ++k)
@@ -65,10 +72,14 @@ void FoodTableIndex::update(db::Table& foods) {
     }
     const int index = int(rows_.size());
     if (!firstByName_.contains(row.name)) firstByName_.insert(row.name, index);
-    units.assign(row.name.utf16(), row.name.utf16() + row.name.size());
-    std::sort(units.begin(), units.end());
-    units.erase(std::unique(units.begin(), units.end()), units.end());
-    for (char16_t u : units) rowsWithUnit_[u].push_back(index);
+    pairs.clear();
+    for (qsizetype i = 0; i < row.name.size(); ++i)
+      pairs.push_back(unitKey(row.name.at(i)));
+    for (qsizetype i = 0; i + 1 < row.name.size(); ++i)
+      pairs.push_back(pairKey(row.name.at(i), row.name.at(i + 1)));
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (quint64 key : pairs) rowsWith_[key].push_back(index);
     rows_.push_back(std::move(row));
   }
   reader.close();
@@ -76,15 +87,24 @@ void FoodTableIndex::update(db::Table& foods) {
 }
 
 std::vector<int> FoodTableIndex::rowsContaining(const QString& part) const {
-  std::vector<int> out;
-  if (part.isEmpty()) return out;
-  // Only the rows holding the part's rarest character can hold the part.
-  const std::vector<int>* fewest = nullptr;
-  for (QChar c : part) {
-    const auto it = rowsWithUnit_.constFind(c.unicode());
-    if (it == rowsWithUnit_.constEnd()) return out;
-    if (!fewest || it->size() < fewest->size()) fewest = &*it;
+  if (part.isEmpty()) return {};
+  // A one-unit text is in exactly the rows listed under it; a longer one
+  // can only be in the rows holding its rarest pair of adjacent units.
+  auto rows = [this](quint64 key) -> const std::vector<int>* {
+    const auto it = rowsWith_.find(key);
+    return it == rowsWith_.end() ? nullptr : &it->second;
+  };
+  if (part.size() == 1) {
+    const std::vector<int>* all = rows(unitKey(part.at(0)));
+    return all ? *all : std::vector<int>{};
   }
+  const std::vector<int>* fewest = nullptr;
+  for (qsizetype i = 0; i + 1 < part.size(); ++i) {
+    const std::vector<int>* r = rows(pairKey(part.at(i), part.at(i + 1)));
+    if (!r) return {};
+    if (!fewest || r->size() < fewest->size()) fewest = r;
+  }
+  std::vector<int> out;
   for (int row : *fewest)
     if (rows_[size_t(row)].name.contains(part)) out.push_back(row);
   return out;

@@ -2,7 +2,8 @@
 // The food composition table as the lookups by name need it, read once per
 // version of the table's contents: every food's name, the fields a
 // candidate list copies and its composition, the first food of each name,
-// and for each character the foods whose name holds it. Typing a name,
+// and for each character and pair of adjacent characters the foods whose
+// name holds it. Typing a name,
 // pressing Enter or recomputing a day then costs the rows it concerns, not
 // a pass over the whole table.
 //
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,8 @@ class FoodTableIndex {
   bool hasCompositions_ = false;
   std::vector<Row> rows_;
   QHash<QString, int> firstByName_;
-  QHash<char16_t, std::vector<int>> rowsWithUnit_;  // by UTF-16 unit
+  // The rows whose name holds a UTF-16 unit, or a pair of adjacent units.
+  std::unordered_map<quint64, std::vector<int>> rowsWith_;
 };
 
 }  // namespace zelk
