@@ -1,6 +1,7 @@
-// Saving and opening day files as a user does: a 60-row day (20 dishes, 60
-// foods) written to a day file and opened again, and a full week of seven
-// such days with its summary written and opened. Each iteration goes
+// Saving and opening day files as a user does: a day of 60, 600 and 6,000
+// food rows (a dish to every three foods) written to a day file and opened
+// again, and a full week of seven 60-row days with its summary written and
+// opened. At the end the growth of each tenfold step is printed. Each iteration goes
 // through the whole path: the meal-order copy, the archive written beside
 // the target and renamed, the staging restore, the check of every table and
 // the rewrite of the workspace.
@@ -15,12 +16,14 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "RatioReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -41,7 +44,7 @@ class SilentDialogs : public ui::Dialogs {
 
 const QStringList kMeals{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")};
 
-void makeDay(const QString& working, int n) {
+void makeDay(const QString& working, int n, int foodRows = 60) {
   const QString name = QStringLiteral("Zelk%1").arg(n);
   db::Table dishes, foods;
   dishes.bind(working, name + QStringLiteral("_M.dat"));
@@ -50,7 +53,8 @@ void makeDay(const QString& working, int n) {
   foods.createTable(layouts::dayFoodFields());
   dishes.open();
   foods.open();
-  for (int d = 0; d < 20; ++d) {
+  db::Batch dishBatch(dishes), foodBatch(foods);
+  for (int d = 0; d < foodRows / 3; ++d) {
     const QString meal = kMeals[d % 3];
     const QString dish = QStringLiteral("菜%1").arg(d);
     dishes.append();
@@ -71,6 +75,8 @@ void makeDay(const QString& working, int n) {
       foods.post();
     }
   }
+  foodBatch.commit();
+  dishBatch.commit();
   const QString ini = QDir(working).filePath(name + QStringLiteral(".ini"));
   ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
   ini::writeString(ini, QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
@@ -84,26 +90,26 @@ struct Fixture {
   zelk::Workspace ws{ctx, dm, view};
   zelk::DayFiles files{ctx, dm, ws, view};
   QString working;
-  Fixture(int days) {
+  explicit Fixture(int days, int foodRows = 60) {
     winpath::setAppDir(dir.path());
     ctx.appDir = dir.path() + QLatin1Char('/');
     QDir(dir.path()).mkpath(QStringLiteral("Working"));
     QDir(dir.path()).mkpath(QStringLiteral("Temp_"));
     QDir(dir.path()).mkpath(QStringLiteral("UserFile"));
     working = dir.path() + QStringLiteral("/Working");
-    for (int n = 0; n < days; ++n) makeDay(working, n);
+    for (int n = 0; n < days; ++n) makeDay(working, n, foodRows);
   }
 };
 
-void BM_SaveDay60Rows(benchmark::State& s) {
-  Fixture fx(1);
+void BM_SaveDay(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
   for (auto _ : s)
     if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
 }
 
-void BM_OpenDay60Rows(benchmark::State& s) {
-  Fixture fx(1);
+void BM_OpenDay(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
   fx.files.WriteDayFile(file, zelk::kKindDay, true, 0);
   for (auto _ : s)
@@ -125,8 +131,8 @@ void BM_OpenWeek(benchmark::State& s) {
     if (!fx.files.LoadDataFile(file, zelk::kOpenReplace)) s.SkipWithError("open failed");
 }
 
-BENCHMARK(BM_SaveDay60Rows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDay60Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWeek)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +142,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ui::installDialogs(std::make_unique<SilentDialogs>());
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* series : {"BM_SaveDay", "BM_OpenDay"})
+    reporter.printGrowth(series, {"60", "600", "6000"});
   benchmark::Shutdown();
   return 0;
 }

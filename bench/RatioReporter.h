@@ -17,7 +17,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const std::string name = r.run_name.function_name;
+      // "BM_Save/600" for a benchmark with arguments.
+      const std::string name =
+          r.run_name.function_name + (r.run_name.args.empty() ? std::string() : "/" + r.run_name.args);
       const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
       const double real = r.GetAdjustedRealTime() / unit, cpu = r.GetAdjustedCPUTime() / unit;
       if (r.run_type == Run::RT_Aggregate) {
@@ -58,6 +60,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (s <= 0 || r <= 0 || sw <= 0 || rw <= 0) return;
     std::printf("%s: %s / %s throughput ratio %.2fx by CPU time, %.2fx by the wall clock\n", what, subject.c_str(),
                 reference.c_str(), r / s, rw / sw);
+  }
+
+  // "<series>: 60 -> 600 grows 9.8x (12.3 ms)": the wall-clock growth of each
+  // step of a series whose benchmarks are named "<series>/<arg>".
+  void printGrowth(const std::string& series, const std::vector<std::string>& args) const {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      const double a = seconds(series + "/" + args[i]), b = seconds(series + "/" + args[i + 1]);
+      if (a <= 0 || b <= 0) continue;
+      std::printf("%s: %s -> %s grows %.1fx (%.2f ms -> %.2f ms)\n", series.c_str(), args[i].c_str(),
+                  args[i + 1].c_str(), b / a, a * 1e3, b * 1e3);
+    }
   }
 
  private:

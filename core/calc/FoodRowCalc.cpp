@@ -39,8 +39,13 @@ bool locateFood(db::Table& food, const QString& name) {
 
 bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode mode,
                        double amount, const CalcSettings& settings) {
+  return writeFoodNutrients(readComposition(food), target, grams, mode, amount, settings);
+}
+
+bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int grams, CalcMode mode,
+                        double amount, const CalcSettings& settings) {
   const CalcParams p = makeCalcParams(mode, amount, grams, settings);
-  const auto values = calcFoodNutrientValues(readComposition(food), p);
+  const auto values = calcFoodNutrientValues(food, p);
   if (!values) {
     // The row keeps every old value, the amount just typed included.
     if (editing(target)) target.cancel();
@@ -63,30 +68,39 @@ bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode m
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int grams,
                                            const CalcSettings& settings,
                                            const std::function<void()>& refresh,
-                                           const zelk::DataModuleFlags* flags) {
+                                           const zelk::DataModuleFlags* flags,
+                                           const FoodFinder& find) {
   db::Field amountField = day.field(QStringLiteral("用量"));
   if (amountField.isNull()) return RecomputeResult::NoAmount;
   const double amount = amountField.asFloat();
   const QString name = day.field(QStringLiteral("Name")).asString();
-  if (!locateFood(food, name)) {
+  const FoodComposition* found = nullptr;
+  FoodComposition located;
+  if (find) {
+    found = find(name);
+  } else if (locateFood(food, name)) {
+    located = readComposition(food);
+    found = &located;
+  }
+  if (!found) {
     showMessage(ui::MsgKind::Information, foodNotInLibraryMessage(name));
     return RecomputeResult::NotInLibrary;
   }
   if (!editing(day)) day.edit();
-  const bool ok = calcFoodNutrients(food, day, grams, CalcMode::DayFood, amount, settings);
+  const bool ok = writeFoodNutrients(*found, day, grams, CalcMode::DayFood, amount, settings);
   if ((!flags || flags->bulkRecompute != 1) && refresh) refresh();
   return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
 }
 
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
                       const CalcSettings& settings, const std::function<void()>& refresh,
-                      const zelk::DataModuleFlags* flags) {
+                      const zelk::DataModuleFlags* flags, const FoodFinder& find) {
   if (unitName.isEmpty()) {
     showMessage(ui::MsgKind::Information, kEmptyWeightUnitMessage);
     return true;
   }
   if (const auto grams = gramsPerUnit(unitName))
-    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, flags);
+    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, flags, find);
   return true;
 }
 

@@ -34,23 +34,33 @@ bool locateFood(db::Table& food, const QString& name);
 bool calcFoodNutrients(db::Table& food, db::Table& target, int gramsPerUnit, CalcMode mode,
                        double amount, const CalcSettings& settings);
 
+// The same for a composition already read.
+bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int gramsPerUnit,
+                        CalcMode mode, double amount, const CalcSettings& settings);
+
 enum class RecomputeResult { NoAmount, Computed, NotInLibrary, BadDiners };
+
+// Finds the composition of the first food of exactly that name, as
+// locateFood would; null when the table has none.
+using FoodFinder = std::function<const FoodComposition*(const QString& name)>;
 
 // Recomputes the current day food row for a weight unit of that many grams:
 // nothing without an amount; a food that left the composition table keeps
 // its values and is reported. After a computed row `refresh` runs unless
 // all rows are being recomputed in one loop (the data module's bulk-recompute
-// flag in `flags`).
+// flag in `flags`). The food is located in `food` unless a finder is given,
+// which then finds it instead.
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int gramsPerUnit,
                                            const CalcSettings& settings,
                                            const std::function<void()>& refresh = {},
-                                           const zelk::DataModuleFlags* flags = nullptr);
+                                           const zelk::DataModuleFlags* flags = nullptr,
+                                           const FoodFinder& find = {});
 
 // The same for a weight unit name: an empty name is reported, a name other
 // than g, kg, 两 and 斤 leaves the row as it is. Gives true in every case.
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
                       const CalcSettings& settings, const std::function<void()>& refresh = {},
-                      const zelk::DataModuleFlags* flags = nullptr);
+                      const zelk::DataModuleFlags* flags = nullptr, const FoodFinder& find = {});
 
 // Shows the missing-food warning when the name is not in the composition
 // table; gives whether it is there.

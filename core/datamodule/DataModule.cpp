@@ -16,6 +16,7 @@
 #include "platform/os/WinPath.h"
 
 #include <array>
+#include <utility>
 
 using namespace zelk::dm;
 
@@ -117,7 +118,8 @@ void DataModule::guarded(db::Table& table, F&& body) {
   ui::dialogs().message(ui::MsgKind::Error, QString(), message, ui::MsgButtons::Ok);
 }
 
-bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
+calc::CalcSettings DataModule::calcSettings() {
+  if (bulkDepth_ > 0 && bulkSettings_) return *bulkSettings_;
   ini::IniDocument workspace;
   ini::IniDocument options;
   workspace.load(zelk::WorkspaceIniPath(context_));
@@ -129,7 +131,37 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
     return options.value(s, k);
   };
   const calc::CalcSettings settings = calc::readCalcSettings(fromWorkspace, fromOptions);
-  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults, &flags);
+  if (bulkDepth_ > 0) bulkSettings_ = settings;
+  return settings;
+}
+
+bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
+  const calc::CalcSettings settings = calcSettings();
+  calc::FoodFinder find;
+  if (bulkDepth_ > 0 && DBTable_SWCF.isOpen()) {
+    foodIndex.update(DBTable_SWCF);
+    if (foodIndex.hasCompositions())
+      find = [this](const QString& name) -> const calc::FoodComposition* {
+        bulkLastFood_ = name;
+        const int row = foodIndex.firstNamed(name);
+        return row < 0 ? nullptr : &foodIndex.composition(row);
+      };
+  }
+  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults, &flags, find);
+}
+
+DataModule::BulkRecompute::BulkRecompute(DataModule& dm) : dm_(dm) { ++dm_.bulkDepth_; }
+
+DataModule::BulkRecompute::~BulkRecompute() {
+  if (--dm_.bulkDepth_ > 0) return;
+  dm_.bulkSettings_.reset();
+  const std::optional<QString> last = std::exchange(dm_.bulkLastFood_, std::nullopt);
+  if (!last || !dm_.DBTable_SWCF.isOpen()) return;
+  try {
+    calc::locateFood(dm_.DBTable_SWCF, *last);
+  } catch (const db::Error& e) {
+    qWarning("%s", qPrintable(e.text()));
+  }
 }
 
 bool DataModule::defaultOpenWorkspace(int tab) {

@@ -10,10 +10,12 @@
 // Table events never let an engine error (db::Error) through: the edit is
 // cancelled and the engine's message shown. The public routines let engine
 // errors reach their caller, with flags and frozen grids restored.
+#include "core/calc/CalcSettings.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/QuestionDialog.h"
+#include "core/foodentry/FoodTableIndex.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -21,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DataModule : public QObject {
  public:
@@ -90,6 +93,9 @@ class DataModule : public QObject {
   // LoadDishNames.
   QStringList foodNames;
   QStringList dishNames;
+  // DBTable_SWCF as the lookups by food name read it, kept until the table
+  // changes.
+  zelk::FoodTableIndex foodIndex;
   // New name of a day dish while it is being renamed.
   QString pendingDishRename;
   void clearPendingDishRename() { pendingDishRename.clear(); }
@@ -122,6 +128,21 @@ class DataModule : public QObject {
 
   // The weight unit of the current workspace, asking for settings when none.
   QString weightUnit();
+
+  // A recomputation of many rows, for its scope: the default recalcFoodRow
+  // reads the calculation settings once and finds the foods through
+  // foodIndex; at its end DBTable_SWCF is left on the last food looked up,
+  // as row by row. Scopes nest.
+  class BulkRecompute {
+   public:
+    explicit BulkRecompute(DataModule& dm);
+    ~BulkRecompute();
+    BulkRecompute(const BulkRecompute&) = delete;
+    BulkRecompute& operator=(const BulkRecompute&) = delete;
+
+   private:
+    DataModule& dm_;
+  };
 
   // ---- the current tab's pair -----------------------------------------------
   db::Table& dayDishes();  // DBTable_MCY7 on the summary tab, else DBTable_MCY0
@@ -168,7 +189,15 @@ class DataModule : public QObject {
   template <typename F>
   void guarded(db::Table& table, F&& body);
 
+  // The calculation settings of the workspace, read from its files (once
+  // per bulk recomputation).
+  calc::CalcSettings calcSettings();
+
   zelk::AppContext& context_;
   zelk::DayGridView* view_ = nullptr;
+  // The scopes of BulkRecompute, what they read and the last food looked up.
+  int bulkDepth_ = 0;
+  std::optional<calc::CalcSettings> bulkSettings_;
+  std::optional<QString> bulkLastFood_;
   std::function<void(db::Session&)> previousPasswordHandler_;
 };

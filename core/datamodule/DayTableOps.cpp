@@ -56,12 +56,15 @@ void moveTo(db::Table& t, int row) {
 // Recomputes every row of the view, front to back.
 void recomputeAll(DataModule& dm, db::Table& foods, const QString& unit, BarScope& bar) {
   if (!foods.isOpen()) return;
+  DataModule::BulkRecompute bulk(dm);
+  db::Batch batch(foods);
   const int count = foods.recordCount();
   for (int row = 1; row <= count && row <= foods.recordCount(); ++row) {
     foods.setRecNo(row);
     bar.step();
     if (dm.recalcFoodRow) dm.recalcFoodRow(foods, unit);
   }
+  batch.commit();
 }
 
 QString dishNotFoundMessage(const QString& name) {
@@ -324,6 +327,8 @@ void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
     int& flag;
     ~ClearFlag() { flag = 0; }
   } clear{moreRowsFollow};
+  DataModule::BulkRecompute bulk(dm);
+  db::Batch batch(foods);
   for (int row = 1; row <= count && row <= foods.recordCount(); ++row) {
     foods.setRecNo(row);
     bar.step();
@@ -331,6 +336,7 @@ void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
     moreRowsFollow = row < count ? 1 : 0;
     if (dm.recalcFoodRow) dm.recalcFoodRow(foods, unit);
   }
+  batch.commit();
 }
 
 void RecalcWorkspaceFoods(DataModule& dm, ProgressView* progress) {

@@ -324,10 +324,7 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       }
     }
   }
-  if (ok) {
-    WriteSaveAlter(QStringLiteral("0"), n);
-    WriteDialogFlag(QStringLiteral("0"), n);
-  }
+  if (ok) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
   return ok;
 }
 

@@ -8,9 +8,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace zelk {
 namespace {
@@ -19,12 +21,22 @@ using dayfields::kMeal;
 using dayfields::kLink;
 using dayfields::kName;
 
-QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs) {
+// The columns of a table in the order of their names, so that a row's map
+// is built by appending at its end.
+std::vector<int> columnsByName(const db::FieldDefs& defs) {
+  std::vector<int> order(defs.size());
+  for (size_t c = 0; c < defs.size(); ++c) order[c] = int(c);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return defs[size_t(a)].name < defs[size_t(b)].name; });
+  return order;
+}
+
+QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs, const std::vector<int>& byName) {
   QVariantMap out;
-  for (int c = 0; c < int(defs.size()); ++c) {
+  for (int c : byName) {
     const QVariant v = t.valueAt(row, c);
     if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
-    out.insert(defs[size_t(c)].name, v);
+    out.insert(out.cend(), defs[size_t(c)].name, v);
   }
   return out;
 }
@@ -53,11 +65,28 @@ QVariantMap convertOldFood(const QVariantMap& old) {
   return out;
 }
 
-void appendRow(db::Table& t, const QVariantMap& row) {
-  t.append();
-  for (auto it = row.begin(); it != row.end(); ++it)
-    if (t.hasField(it.key())) t.setValue(it.key(), it.value());
-  t.post();
+// Appends the rows to an open table in one batch, each posted as ever: the
+// fields the target has, set by position. The positions of the names seen
+// are looked up once for the whole table.
+void appendRows(db::Table& t, const std::vector<QVariantMap>& rows) {
+  if (rows.empty()) return;
+  // The rows read from one table share their field names' text, so a name
+  // is mostly found by the address of its characters (the rows, and so
+  // those addresses, live for the whole call).
+  std::unordered_map<const QChar*, int> columns;
+  const auto columnOf = [&](const QString& name) {
+    const auto [it, added] = columns.try_emplace(name.constData(), -1);
+    if (added) it->second = t.hasField(name) ? t.fieldIndex(name) : -1;
+    return it->second;
+  };
+  db::Batch batch(t);
+  for (const QVariantMap& row : rows) {
+    t.append();
+    for (auto it = row.begin(); it != row.end(); ++it)
+      if (const int c = columnOf(it.key()); c >= 0) t.field(c).setValue(it.value());
+    t.post();
+  }
+  batch.commit();
 }
 
 }  // namespace
@@ -78,8 +107,9 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   if (dishes.isOpen()) {
     dishes.setFiltered(false);
     const db::FieldDefs dishDefs = dishes.fieldDefs();
+    const std::vector<int> byName = columnsByName(dishDefs);
     for (int r = 0; r < dishes.recordCount(); ++r) {
-      QVariantMap row = readRow(dishes, r, dishDefs);
+      QVariantMap row = readRow(dishes, r, dishDefs, byName);
       fixMeal(row);
       out.dishes.push_back(std::move(row));
     }
@@ -87,9 +117,10 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   if (!foods.isOpen()) return out;
   foods.setFiltered(false);
   const db::FieldDefs foodDefs = foods.fieldDefs();
+  const std::vector<int> byName = columnsByName(foodDefs);
   const bool oldLayout = !foods.hasField(nutrients::dayField(nutrients::kCount - 1));
   for (int r = 0; r < foods.recordCount(); ++r) {
-    QVariantMap row = readRow(foods, r, foodDefs);
+    QVariantMap row = readRow(foods, r, foodDefs, byName);
     if (oldLayout) row = convertOldFood(row);
     fixMeal(row);
     if (!row.contains(kName) || !row.contains(kMeal)) continue;
@@ -187,8 +218,8 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
 void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
   dishes.setFiltered(false);
   foods.setFiltered(false);
-  for (const QVariantMap& row : rows.foods) appendRow(foods, row);
-  for (const QVariantMap& row : rows.dishes) appendRow(dishes, row);
+  appendRows(foods, rows.foods);
+  appendRows(dishes, rows.dishes);
 }
 
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,

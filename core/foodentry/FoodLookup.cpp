@@ -5,6 +5,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
+#include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -17,73 +18,53 @@ namespace {
 
 using Action = FoodLookupResult::Action;
 
-const QString kFoodCode = QStringLiteral("编号");
-const QString kFoodName = QStringLiteral("食物名称");
 const QString kCategory1 = QStringLiteral("类别1");
 const QString kCategory2 = QStringLiteral("类别2");
 const QString kCategory3 = QStringLiteral("类别3");
 
 using db::TableFreeze;
 
-// The fields a candidate copies, in the food table and in the list.
-constexpr int kCopied = 5;
-const std::array<QString, kCopied>& foodFields() {
-  static const std::array<QString, kCopied> f{kFoodCode, kFoodName, kCategory1, kCategory2,
-                                              kCategory3};
-  return f;
-}
-const std::array<QString, kCopied>& candidateFields() {
-  static const std::array<QString, kCopied> f{QStringLiteral("BH"), QStringLiteral("Name"),
-                                              kCategory1, kCategory2, kCategory3};
+// The fields a candidate copies into the list, in the order of the food
+// table's FoodTableIndex::listedFields.
+const std::array<QString, FoodTableIndex::kListed>& candidateFields() {
+  static const std::array<QString, FoodTableIndex::kListed> f{QStringLiteral("BH"), QStringLiteral("Name"),
+                                                              kCategory1, kCategory2, kCategory3};
   return f;
 }
 
-// The food table read once per search, unfiltered and in table order.
+// The food table searched as it is now, unfiltered and in table order,
+// through the data module's index of it; the candidates are written in one
+// batch.
 class FoodRows {
  public:
-  explicit FoodRows(db::Table& foods) : foods_(foods) {
-    foods_.setFiltered(false);
-    for (int k = 0; k < kCopied; ++k) columns_[size_t(k)] = foods_.fieldIndex(foodFields()[size_t(k)]);
-    const int nameColumn = columns_[1];
-    names_.reserve(size_t(foods_.recordCount()));
-    for (int row = 0; row < foods_.recordCount(); ++row)
-      names_.push_back(nameColumn < 0 ? QString() : foods_.valueAt(row, nameColumn).toString());
+  FoodRows(DataModule& dm, db::Table& candidates)
+      : index_(dm.foodIndex), candidates_(candidates), batch_(candidates) {
+    dm.DBTable_SWCF.setFiltered(false);
+    index_.update(dm.DBTable_SWCF);
   }
 
-  int count() const { return int(names_.size()); }
-  const QString& name(int row) const { return names_[size_t(row)]; }
-
-  // Appends the food of that row to the candidate list.
-  void append(int row, db::Table& candidates) {
-    candidates.append();
-    for (int k = 0; k < kCopied; ++k) {
-      const int column = columns_[size_t(k)];
-      if (column >= 0) candidates.setValue(candidateFields()[size_t(k)], foods_.valueAt(row, column));
-    }
-    candidates.post();
+  // Appends every food whose name contains the part; gives their number.
+  int appendContaining(const QString& part) {
+    const std::vector<int> rows = index_.rowsContaining(part);
+    for (int row : rows) append(row);
+    return int(rows.size());
   }
+
+  void commit() { batch_.commit(); }
 
  private:
-  db::Table& foods_;
-  std::array<int, kCopied> columns_{};
-  std::vector<QString> names_;
-};
-
-// Whole characters only: a text never matches a byte run that straddles
-// two characters of a name, as a search over the GBK bytes would.
-bool containsPart(const QString& name, const QString& part) {
-  return !part.isEmpty() && name.contains(part);
-}
-
-int appendContaining(FoodRows& rows, db::Table& candidates, const QString& part) {
-  int added = 0;
-  for (int row = 0; row < rows.count(); ++row) {
-    if (!containsPart(rows.name(row), part)) continue;
-    rows.append(row, candidates);
-    ++added;
+  void append(int row) {
+    candidates_.append();
+    const auto& values = index_.listed(row);
+    for (int k = 0; k < FoodTableIndex::kListed; ++k)
+      if (index_.hasListed(k)) candidates_.setValue(candidateFields()[size_t(k)], values[size_t(k)]);
+    candidates_.post();
   }
-  return added;
-}
+
+  FoodTableIndex& index_;
+  db::Table& candidates_;
+  db::Batch batch_;
+};
 
 bool usable(const db::Table& t) { return t.isOpen(); }
 
@@ -120,8 +101,9 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
   if (usable(foods) && usable(candidates)) {
     TableFreeze frozenFoods(foods);
     TableFreeze frozenCandidates(candidates);
-    FoodRows rows(foods);
-    result.candidates = appendContaining(rows, candidates, text);
+    FoodRows rows(dm, candidates);
+    result.candidates = rows.appendContaining(text);
+    rows.commit();
   }
   if (result.candidates == 1) {
     result.action = Action::EnterFood;
@@ -140,9 +122,10 @@ int FillFoodCandidates(DataModule& dm, const QStringList& names) {
   if (!usable(foods) || !usable(candidates)) return 0;
   TableFreeze frozenFoods(foods);
   TableFreeze frozenCandidates(candidates);
-  FoodRows rows(foods);
+  FoodRows rows(dm, candidates);
   int added = 0;
-  for (const QString& name : names) added += appendContaining(rows, candidates, name);
+  for (const QString& name : names) added += rows.appendContaining(name);
+  rows.commit();
   return added;
 }
 

@@ -72,6 +72,12 @@ bool WriteDialogFlag(const QString& value, int n) {
                           value);
 }
 
+bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n) {
+  return ini::writeStrings(opt(), kZElkOption,
+                           {{QStringLiteral("SaveAlter") + QString::number(n), saveAlter},
+                            {QStringLiteral("Dialog") + QString::number(n), dialog}});
+}
+
 int ReadDialogFlag(int n) {
   return ini::readInt(opt(), kZElkOption, QStringLiteral("Dialog") + QString::number(n), 111);
 }

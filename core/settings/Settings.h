@@ -33,6 +33,8 @@ bool WriteSaveAlter(const QString& value, int n);
 int ReadSaveAlter(int n);
 bool WriteDialogFlag(const QString& value, int n);
 int ReadDialogFlag(int n);
+// Both in one write of Options.ini.
+bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n);
 
 // [ButtonMov] Default1: the dish entry method (true: first button down).
 bool WriteDishEntryMode(bool firstButtonDown);

@@ -407,9 +407,26 @@ QString readString(const QString& path, const QString& section, const QString& k
 
 bool writeString(const QString& path, const QString& section, const QString& key,
                  const QString& value) {
+  return writeStrings(path, section, {{key, value}});
+}
+
+bool writeStrings(const QString& path, const QString& section,
+                  const QList<std::pair<QString, QString>>& keyValues) {
   return modify(path, [&](IniDocument& doc) -> std::optional<bool> {
-    if (!doc.setValue(section, key, value)) return std::nullopt;
-    return true;
+    // A refused key leaves the document as it was: with more than one key
+    // the changes are made on a copy first.
+    std::optional<IniDocument> copy;
+    if (keyValues.size() > 1) copy = doc;
+    IniDocument& target = copy ? *copy : doc;
+    bool changed = false;
+    for (const auto& [key, value] : keyValues) {
+      // A key that already holds the value leaves the file as it is.
+      if (const auto old = target.value(section, key); old && *old == value) continue;
+      if (!target.setValue(section, key, value)) return std::nullopt;
+      changed = true;
+    }
+    if (copy && changed) doc = std::move(*copy);
+    return changed;
   });
 }
 

@@ -10,9 +10,11 @@
 // a reader never sees half a file. A missing file reads as defaults; a write
 // creates the file but, like Windows, never its folder.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ini {
@@ -70,8 +72,14 @@ class IniDocument {
 
 QString readString(const QString& path, const QString& section, const QString& key,
                    const QString& defaultValue = QString());
+// A key that already holds the value is not written again: the file is
+// left as it is.
 bool writeString(const QString& path, const QString& section, const QString& key,
                  const QString& value);
+// Several keys of a section in one write of the file; when one is refused,
+// none is written (false).
+bool writeStrings(const QString& path, const QString& section,
+                  const QList<std::pair<QString, QString>>& keyValues);
 // The trimmed text as a decimal integer; the default when the key is missing
 // or its text is not a number.
 int readInt(const QString& path, const QString& section, const QString& key, int defaultValue);

@@ -633,6 +633,11 @@ void Table::compileReads() const {
   if (!d_->someColumns.empty()) statements(d_->someColumns, d_->rangeSome, d_->inSome);
 }
 
+std::pair<long long, long long> Table::contentVersion() const {
+  if (!isOpen() || !d_->file) return {0, 0};
+  return {d_->file->serial(), d_->file->changes()};
+}
+
 void Table::setFieldsToRead(const QStringList& names) {
   if (names == fieldsToRead_) return;
   fieldsToRead_ = names;
@@ -727,6 +732,40 @@ void Table::readBlock(int viewRow, bool everyField) const {
       for (; it != where.end() && it->first == id; ++it) store(q, it->second);
     }
   }
+}
+
+void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool inserted) {
+  // The blocks read since the file's last change stay right but for the row
+  // just written: it is read anew where a block holds it, so a scan that
+  // posts every row does not read its block again for the next one. A new
+  // row is in no block yet (the file did not hold it when they were read).
+  TableFile& file = *d_->file;
+  if (d_->readsFor != &file) return;
+  const size_t width = file.fields().size();
+  std::vector<QVariant> row;
+  bool read = false;
+  for (Impl::Block& b : d_->blocks) {
+    if (b.stamp != stampBefore) continue;
+    if (!inserted) {
+      const auto at = std::find(b.ids.begin(), b.ids.end(), rowId);
+      if (at != b.ids.end()) {
+        if (!read) {
+          Query q = file.query(d_->rangeAll);
+          q.bindInt64(1, rowId);
+          q.bindInt64(2, rowId);
+          if (!q.step() || q.int64(0) != rowId) continue;  // left stale: read again when used
+          row.reserve(width);
+          for (size_t c = 0; c < width; ++c) q.appendValue(int(c) + 1, file.fields()[c].type, row);
+          read = true;
+        }
+        const size_t k = size_t(at - b.ids.begin());
+        std::copy(row.begin(), row.end(), b.values.begin() + std::ptrdiff_t(k * width));
+        b.complete[k] = 1;
+      }
+    }
+    b.stamp = file.changes();
+  }
+  d_->cursorRow = {};
 }
 
 bool Table::rowPasses(long long rowId) {
@@ -1066,6 +1105,7 @@ void Table::post() {
     if (byRowId) q.bindInt64(int(defs.size()) + 1, id);
     q.run();
   };
+  const long long stampBefore = file.changes();
   if (inserting) {
     write(file.insertSql(), false);
     id = file.lastInsertRowId();
@@ -1077,6 +1117,7 @@ void Table::post() {
     }
   }
   file.bumpChanges();
+  keepBlocksAfterPost(id, stampBefore, inserting);
   state_ = State::Browse;
   modified_ = false;
   bool passes = true;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -194,6 +195,12 @@ class Table {
   // text begins with: the engine stores only numbers or null there, a file
   // written by another program may hold anything. The table must be open.
   bool numberFieldsHoldNumbers() const;
+  // Names the contents of the open table's file as this program wrote them:
+  // it stays the same while no row of the file is written, deleted or
+  // emptied through any Table, and never comes back for other contents (a
+  // file opened anew gets another). Lets a caller keep what it derived from
+  // a table until the table changes. {0, 0} when closed.
+  std::pair<long long, long long> contentVersion() const;
 
   // ---- editing ------------------------------------------------------------
   // Puts the current row in editing; on an empty view starts a new row.
@@ -255,6 +262,7 @@ class Table {
   // the needed one (-1: every field) are sure to be there.
   const QVariant* rowValues(int viewRow, int needed = -1) const;
   void readBlock(int viewRow, bool everyField) const;
+  void keepBlocksAfterPost(long long rowId, long long stampBefore, bool inserted);
   void compileReads() const;
   const QVariant& currentValue(int index) const;
   void setFieldValue(int index, const QVariant& v);

@@ -13,6 +13,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSet>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -317,6 +318,8 @@ void Query::appendValue(int col, FieldType type, std::vector<QVariant>& out) con
 // ---- TableFile -------------------------------------------------------------
 
 TableFile::TableFile(const QString& canonicalPath) : path_(canonicalPath) {
+  static std::atomic<long long> openings{0};
+  serial_ = ++openings;
   const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {

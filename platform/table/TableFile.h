@@ -69,6 +69,8 @@ class TableFile {
   // view is stale at their next move.
   long long changes() const { return changes_; }
   void bumpChanges() { ++changes_; }
+  // Unique to this opening of the file in the program's run.
+  long long serial() const { return serial_; }
 
   // Cached prepared statement for the SQL text.
   Query query(const QString& sql);
@@ -111,6 +113,7 @@ class TableFile {
   QHash<QString, int> foldedNames_;
   QString passwordRecord_;
   long long changes_ = 0;
+  long long serial_ = 0;
   QHash<QString, sqlite3_stmt*> statements_;
   QString insertSql_;
   QString updateSql_;

@@ -3,6 +3,7 @@
 // scaling, the ingredient copy, the recomputation of all food rows, the
 // scratch copy of a meal, and the small list tables.
 #include "DataModuleFixture.h"
+#include "core/calc/FoodRowCalc.h"
 #include "tests/support/TestContext.h"
 
 #include <QFile>
@@ -251,6 +252,35 @@ TEST_F(DataModuleTest, RecalcDayFoodsRecomputesEveryRowAfterADinerChange) {
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(1)), 18);
   EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(0)), 94.6);
   EXPECT_EQ(dm->flags.bulkRecompute, 0);
+}
+
+TEST_F(DataModuleTest, RecalcDayFoodsReadsTheFoodTableAsItIsNowAndLeavesItOnTheLastFood) {
+  db::Table& food = dm->DBTable_SWCF;
+  zelk::RecalcDayFoods(*dm, nullptr);
+  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 346);
+  // As row by row, the food table ends filtered on the last row's food.
+  EXPECT_TRUE(food.filtered());
+  EXPECT_EQ(food.recordCount(), 1);
+  EXPECT_EQ(food.field(QStringLiteral("食物名称")).asString(), QStringLiteral("白菜"));
+
+  // A food changed since, and the settings changed since: both are read anew.
+  ASSERT_TRUE(calc::locateFood(food, QStringLiteral("大米")));
+  food.edit();
+  food.setValue(nutrients::foodField(1), 350.0);
+  food.post();
+  writeSettings(QStringLiteral("Working\\Zelk0.ini"), 2);
+  zelk::RecalcDayFoods(*dm, nullptr);
+  dm->DBTable_CY0.setFiltered(false);
+  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 175);
+
+  // A food gone from the table is reported, and its row keeps its values.
+  ASSERT_TRUE(calc::locateFood(food, QStringLiteral("鸡蛋")));
+  food.deleteRecord();
+  messagesExpected = true;
+  zelk::RecalcDayFoods(*dm, nullptr);
+  dm->DBTable_CY0.setFiltered(false);
+  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 36);
+  EXPECT_EQ(dialogs->messages().size(), 1);
 }
 
 TEST_F(DataModuleTest, RecalcWorkspaceFoodsOnTheDayAndOnTheSummary) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,4 +182,37 @@ TEST(IniFile, ReadsSeeEveryWriteAndEveryChangeOnDisk) {
   ASSERT_TRUE(QDir().mkpath(p));
   EXPECT_EQ(value(), QStringLiteral("none"));
   EXPECT_FALSE(ini::writeString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("6")));
+}
+
+TEST(IniFile, SeveralKeysGoInOneWriteAndAnUnchangedValueWritesNothing) {
+  TempAppDir app;
+  const QString p = app.file(QStringLiteral("Options.ini"));
+  ASSERT_TRUE(ini::writeStrings(p, QStringLiteral("ZElkOption"),
+                                {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
+                                 {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
+  EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=1\r\nDialog0=1\r\n"));
+
+  // The same values again: the file is not replaced (a write puts a new
+  // file in its place).
+  const auto inode = [&p] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t before = inode();
+  ASSERT_NE(before, ino_t(0));
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("1")));
+  EXPECT_TRUE(ini::writeStrings(p, QStringLiteral("ZElkOption"),
+                                {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
+                                 {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
+  EXPECT_EQ(inode(), before);
+  EXPECT_TRUE(ini::writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("0")));
+  EXPECT_NE(inode(), before);
+  ASSERT_TRUE(ini::writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("1")));
+
+  // One refused value: none of the keys is written.
+  EXPECT_FALSE(ini::writeStrings(p, QStringLiteral("ZElkOption"),
+                                 {{QStringLiteral("SaveAlter0"), QStringLiteral("0")},
+                                  {QStringLiteral("Dialog0"), QStringLiteral("a\nb")}}));
+  EXPECT_EQ(ini::readString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0")), QStringLiteral("1"));
+  EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=1\r\nDialog0=1\r\n"));
 }

@@ -453,3 +453,69 @@ TEST_F(TableTest, BindingRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scan that edits and posts every row sees each row as written, by itself
+// and by another Table on the file, also for the fields it had not read yet.
+TEST_F(TableTest, AScanThatPostsEveryRowReadsEveryRowAsWritten) {
+  Table t, other;
+  QStringList names, links;
+  for (int i = 0; i < 300; ++i) {
+    names << QStringLiteral("n%1").arg(i);
+    links << QStringLiteral("l%1").arg(i);
+  }
+  makeLinks(t, names, links);
+  other.bind(t.databaseName(), t.tableName());
+  other.open();
+  t.close();
+  t.setFieldsToRead({QStringLiteral("名称")});  // some fields read first, the rest when asked
+  t.open();
+  int row = 0;
+  for (t.first(); !t.eof(); t.next(), ++row) {
+    EXPECT_EQ(t.field(QStringLiteral("名称")).asString(), names[row]);
+    t.edit();
+    t.setValue(QStringLiteral("用量"), double(row));
+    t.post();
+    if (row == 150) {  // another view writes a row ahead of the scan
+      other.setRecNo(200);
+      other.edit();
+      other.setValue(QStringLiteral("关联"), QStringLiteral("changed"));
+      other.post();
+    }
+  }
+  EXPECT_EQ(row, 300);
+  for (int r = 0; r < 300; ++r) {
+    EXPECT_EQ(t.valueAt(r, 2).toDouble(), double(r));
+    EXPECT_EQ(t.valueAt(r, 1).toString(), r == 199 ? QStringLiteral("changed") : links[r]);
+  }
+  other.refresh();
+  EXPECT_EQ(other.valueAt(299, 2).toDouble(), 299.0);
+}
+
+TEST_F(TableTest, TheContentVersionChangesWithEveryWriteAndEveryOpening) {
+  Table t, other;
+  makeLinks(t, {QStringLiteral("a"), QStringLiteral("b")}, {QString(), QString()});
+  other.bind(t.databaseName(), t.tableName());
+  other.open();
+  const auto first = t.contentVersion();
+  EXPECT_NE(first.first, 0);
+  EXPECT_EQ(other.contentVersion(), first);
+  t.first();
+  t.next();
+  EXPECT_EQ(t.contentVersion(), first);  // reading changes nothing
+  other.first();
+  other.edit();
+  other.setValue(QStringLiteral("用量"), 2.0);
+  other.post();
+  const auto written = t.contentVersion();
+  EXPECT_NE(written, first);
+  t.close();
+  other.close();
+  EXPECT_EQ(t.contentVersion(), (std::pair<long long, long long>(0, 0)));
+  t.open();
+  EXPECT_NE(t.contentVersion(), written);
+  EXPECT_NE(t.contentVersion().first, first.first);
+}
+
+}  // namespace
