@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <optional>
 #include <sqlite3.h>
 
 using namespace db;
@@ -196,38 +198,9 @@ void BM_OpenAndScanFoodTableByName(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndScanFoodTableByName)->Unit(benchmark::kMillisecond);
 
-void BM_AppendDayRows(benchmark::State& state) {
-  QTemporaryDir dir;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Table t;
-    t.bind(dir.path(), QStringLiteral("Zelk0_s"));
-    t.createTable(dayLayout());
-    t.open();
-    t.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐米饭")));
-    state.ResumeTiming();
-    for (int i = 0; i < 1000; ++i) {
-      t.append();
-      t.field(0).setString(QStringLiteral("0%1").arg(1101 + i % 900));
-      t.field(1).setString(QStringLiteral("粳米(标一)"));
-      t.field(2).setFloat(100 + i % 50);
-      for (int k = 0; k < 38; ++k) t.field(3 + k).setFloat((i + k) % 300 / 10.0);
-      t.field(41).setString(QStringLiteral("谷类"));
-      t.field(42).setString(QStringLiteral("午餐"));
-      t.field(43).setString(i % 2 ? QStringLiteral("午餐米饭") : QStringLiteral("午餐青菜"));
-      t.post();
-    }
-    if (t.recordCount() != 500) state.SkipWithError("wrong row count");
-    state.PauseTiming();
-    t.close();
-    t.deleteTable();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_AppendDayRows)->Unit(benchmark::kMillisecond);
-
-// The same rows posted in one batch, with the same events per row.
-void BM_AppendDayRowsInBatch(benchmark::State& state) {
+// Appends and posts 1,000 day food rows into a filtered view of a new day
+// table, each post its own transaction or all in one batch.
+void appendDayRows(benchmark::State& state, bool inBatch) {
   QTemporaryDir dir;
   for (auto _ : state) {
     state.PauseTiming();
@@ -238,7 +211,8 @@ void BM_AppendDayRowsInBatch(benchmark::State& state) {
     t.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐米饭")));
     state.ResumeTiming();
     {
-      Batch batch(t);
+      std::optional<Batch> batch;
+      if (inBatch) batch.emplace(t);
       for (int i = 0; i < 1000; ++i) {
         t.append();
         t.field(0).setString(QStringLiteral("0%1").arg(1101 + i % 900));
@@ -250,7 +224,7 @@ void BM_AppendDayRowsInBatch(benchmark::State& state) {
         t.field(43).setString(i % 2 ? QStringLiteral("午餐米饭") : QStringLiteral("午餐青菜"));
         t.post();
       }
-      batch.commit();
+      if (batch) batch->commit();
     }
     if (t.recordCount() != 500) state.SkipWithError("wrong row count");
     state.PauseTiming();
@@ -259,6 +233,12 @@ void BM_AppendDayRowsInBatch(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void BM_AppendDayRows(benchmark::State& state) { appendDayRows(state, false); }
+BENCHMARK(BM_AppendDayRows)->Unit(benchmark::kMillisecond);
+
+// The same rows posted in one batch, with the same events per row.
+void BM_AppendDayRowsInBatch(benchmark::State& state) { appendDayRows(state, true); }
 BENCHMARK(BM_AppendDayRowsInBatch)->Unit(benchmark::kMillisecond);
 
 // The same rows with raw SQLite into a table file made by the engine.
