@@ -12,6 +12,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
+#include "tests/core/DayFilesRig.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -218,15 +219,8 @@ inline QByteArray folderHash(const QString& folder) {
 
 // A workspace with day 0 saved to UserFile/good.Zlk, and the routines to
 // open crafted files as the file menu does.
-class OpenFixture : public ::testing::Test {
+class OpenFixture : public ::testing::Test, protected DayFilesRig {
  protected:
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
-  DataModule dm{ctx};
-  zelk::MainWindowView view;
-  zelk::Workspace ws{ctx, dm, view};
-  zelk::DayFiles files{ctx, dm, ws, view};
   QString working, temp, user, scratch;
   QString goodPath;
   QByteArray good;

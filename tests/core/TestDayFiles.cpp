@@ -14,6 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
+#include "tests/core/DayFilesRig.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -118,15 +119,8 @@ std::vector<ArchiveMember> readArchive(const QString& path, bool* ok) {
   return out;
 }
 
-class DayFilesTest : public ::testing::Test {
+class DayFilesTest : public ::testing::Test, protected DayFilesRig {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  DataModule dm{ctx};
-  MainWindowView view;
-  Workspace ws{ctx, dm, view};
-  DayFiles files{ctx, dm, ws, view};
   QString working, temp, user;
   int fatal = 0;
 

@@ -11,6 +11,7 @@
 #include "core/workspace/Workspace.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
+#include "tests/core/DayFilesRig.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -42,15 +43,8 @@ QVariantMap food(const QString& name, const QString& meal, const QString& dishNa
   return {{QStringLiteral("Name"), name}, {kMeal, meal}, {QStringLiteral("用量"), 50.0}, {kLink, meal + dishName}};
 }
 
-class WorkspaceRewriteTest : public ::testing::Test {
+class WorkspaceRewriteTest : public ::testing::Test, protected DayFilesRig {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  DataModule dm{ctx};
-  MainWindowView view;
-  Workspace ws{ctx, dm, view};
-  DayFiles files{ctx, dm, ws, view};
   QString working;
 
   void SetUp() override {
