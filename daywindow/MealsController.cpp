@@ -16,7 +16,7 @@
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayGridsFrozen.h"
+#include "platform/table/TableFreeze.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
@@ -124,7 +124,7 @@ void MealsController::selectMeal(const QString& meal) {
     } rest{dm_.flags};
     dm_.flags.refresh = 1;
     showOptionsPage();
-    DayGridsFrozen frozen(dm_);
+    db::PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
     zelk::FilterFoodsByMeal(dm_, meal);
     if (ctx.recipeMode())
       enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
@@ -298,7 +298,7 @@ void MealsController::FlatButton1Click(int index) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     const QString category = meals_->categoryButton(index)->text();
-    DayGridsFrozen frozen(dm_);
+    db::PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
     zelk::FlagGuard filling(dm_.flags.categoryFill);
     meals_->pressMeal(kWholeDay);
     ctx.meal = kWholeDay;
