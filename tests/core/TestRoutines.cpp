@@ -1,5 +1,6 @@
 #include "core/routines/FileRoutines.h"
 #include "core/routines/MainWindowLayout.h"
+#include "core/routines/Outcome.h"
 #include "core/routines/ShellRecords.h"
 #include "core/routines/Timing.h"
 #include "core/routines/UnitsAndText.h"
@@ -286,4 +287,24 @@ TEST_F(ShellRecordsTest, FileAssociation) {
   const QString desktop =
       QString::fromUtf8(readAll(dir_.path() + QStringLiteral("/data/applications/zelkor.desktop")));
   EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"/opt/zelkor/ZELK\" %f")));
+}
+
+// A failed operation's message is shown once, with its kind; a cancelled one
+// and a success show nothing.
+TEST(Outcome, ShowFailureShowsTheMessageOfAFailureOnly) {
+  ui::ScriptedDialogsScope dialogs;
+  EXPECT_TRUE(ShowFailure(Outcome()));
+  EXPECT_FALSE(ShowFailure(Outcome::cancelled()));
+  EXPECT_TRUE(dialogs->calls().empty());
+
+  EXPECT_FALSE(ShowFailure(Outcome::warning(QStringLiteral("此文件不存在"))));
+  const Result<int> failed = Failure{FailureKind::Error, QStringLiteral("无效"), QStringLiteral("标题")};
+  EXPECT_FALSE(failed.ok());
+  EXPECT_FALSE(ShowFailure(failed.outcome()));
+  const Result<int> given = 7;
+  EXPECT_TRUE(given.ok() && given.value() == 7 && given.outcome().ok());
+
+  ASSERT_EQ(dialogs->calls().size(), 2u);
+  EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral("此文件不存在"));
+  EXPECT_EQ(dialogs->calls()[1].title, QStringLiteral("标题"));
 }
