@@ -13,6 +13,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/WindowInputBlock.h"
+#include "daywindow/WindowLayout.h"
 #include "daywindow/results/ResultsArea.h"
 #include "platform/table/TableModel.h"
 
@@ -263,12 +264,15 @@ void DayWindow::N1_AllDeleteClick() {
 
 // ---- zelk::WindowFrameView ---------------------------------------------------------
 
-QSize DayWindow::screenSize() const {
+zelk::WindowFit DayWindow::fitToScreen() {
   const QScreen* s = screen();
-  return s ? s->size() : QSize(1024, 768);
+  const QSize size = s ? s->size() : QSize(1024, 768);
+  const daywindow::MainWindowFit fit =
+      daywindow::FitMainWindowToScreen(size.width(), size.height());
+  resize(fit.width, fit.height);
+  resultsControl_->setResultsAreaHeight(fit.topPanelHeight);
+  return {fit.warning};
 }
-
-void DayWindow::setWindowSize(int width, int height) { resize(width, height); }
 
 QRect DayWindow::windowGeometry() const { return geometry(); }
 

@@ -122,8 +122,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::function<int(QDialog&)> runInfoWindow;
 
   // ---- zelk::WindowFrameView -----------------------------------------------------
-  QSize screenSize() const override;
-  void setWindowSize(int width, int height) override;
+  zelk::WindowFit fitToScreen() override;
   QRect windowGeometry() const override;
   void setWindowGeometry(const QRect& geometry) override;
   void centerOnDesktop() override;

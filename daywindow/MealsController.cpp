@@ -1,5 +1,6 @@
 #include "daywindow/MealsController.h"
 #include "daywindow/WorkModeLook.h"
+#include "daywindow/WindowLayout.h"
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
@@ -10,7 +11,6 @@
 #include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
-#include "core/routines/MainWindowLayout.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -195,7 +195,8 @@ void MealsController::layoutExtraMealButtons() {
 void MealsController::layoutSideButtons() {
   const QWidget* sheet = meals_->widget(0);
   const int height = sheet ? sheet->height() : 0;
-  const zelk::SideButtonLayout l = zelk::LayoutSideButtons(height, 0, meals_->mealColumn()->height(), 0);
+  const daywindow::SideButtonLayout l =
+      daywindow::LayoutSideButtons(height, 0, meals_->mealColumn()->height(), 0);
   meals_->setColumnTop(l.circleTop);
 }
 
@@ -265,7 +266,7 @@ void MealsController::HideCategoryButtons() { meals_->hideCategoryButtons(); }
 void MealsController::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
-  meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(0));
+  meals_->setCategoryScrollRange(daywindow::CategoryScrollRange(0));
   dayCategories_ = zelk::meals::CollectCategories(dm_.dayFoods());
 }
 
@@ -277,7 +278,7 @@ void MealsController::ShowCategoryButtons() {
     meals_->showCategoryButton(i + 1, list[size_t(i)]);
     ++shown;
   }
-  meals_->setCategoryScrollRange(zelk::meals::CategoryScrollRange(shown));
+  meals_->setCategoryScrollRange(daywindow::CategoryScrollRange(shown));
 }
 
 void MealsController::collectDayCategories() {

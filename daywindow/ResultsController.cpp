@@ -7,6 +7,7 @@
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/results/ResultsCaptions.h"
 
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -56,8 +57,8 @@ void ResultsController::refreshResults(int days) { area_->RefreshResults(days, 0
 
 void ResultsController::showWholeDay(int refreshFlag) { area_->ShowWholeDay(refreshFlag); }
 
-// The area words its titles from the tab caption itself.
-void ResultsController::setPageTitles(const std::array<QString, 6>&) { area_->SetPageTitles(); }
+// The area words its titles from the current tab of the run's context.
+void ResultsController::setPageTitles(int, bool) { area_->SetPageTitles(); }
 
 void ResultsController::zoomResults(bool enlarge) {
   area_->ZoomResults(enlarge ? QStringLiteral("in") : QStringLiteral("out"));
@@ -82,7 +83,7 @@ void ResultsController::applySplitterHeight(int height) {
 // ---- results::ResultsHost ---------------------------------------------------------
 
 QString ResultsController::tabCaption(int tab, bool labelMode) const {
-  return zelk::TabCaption(labelMode, tab);
+  return results::TabCaption(labelMode, tab);
 }
 
 bool ResultsController::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
@@ -92,7 +93,9 @@ std::array<bool, 3> ResultsController::extraMealsShown() const {
 }
 
 void ResultsController::showCategoryWeights(const evaluation::CategoryWeights& weights) {
-  meals_->setCategoryWeights(weights.unitCaption, weights.allFoodsText, weights.categoryText);
+  meals_->setCategoryWeights(
+      weights.weightUnit ? results::WeightUnitCaption(*weights.weightUnit) : QString(),
+      weights.allFoodsText, weights.categoryText);
 }
 
 void ResultsController::focusEntryGrid() { views_.grids().focusEntryGrid(); }

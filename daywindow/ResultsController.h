@@ -33,7 +33,7 @@ class ResultsController : public QObject, public zelk::ResultsView, public resul
   void showResultsPage(int page) override;
   void refreshResults(int days) override;
   void showWholeDay(int refreshFlag) override;
-  void setPageTitles(const std::array<QString, 6>& titles) override;
+  void setPageTitles(int tab, bool labelMode) override;
   void zoomResults(bool enlarge) override;
   bool resultsEnlarged() const override;
   int resultsAreaHeight() const override { return topHeight_; }

@@ -7,7 +7,6 @@
 #include "core/evaluation/EvaluationStore.h"
 #include "core/intake/IntakeTables.h"
 #include "core/intake/Person.h"
-#include "core/routines/MainWindowLayout.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -114,9 +113,7 @@ void fillIntakeTexts(ResultsModel& m) {
 }
 
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
-  m.energyCaption = QStringLiteral("能量(") +
-                    cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj")) +
-                    QLatin1Char(')');
+  m.percentEnergyUnit = cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj"));
   References refs{};
   if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
   m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
@@ -213,7 +210,7 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   if (!m.hasData) return true;
 
   if (!cx.optionsPageShown) {
-    m.weights.unitCaption = QStringLiteral("( 单位：") + zelk::ReadWeightUnit(ini) + QStringLiteral(" )");
+    m.weights.weightUnit = zelk::ReadWeightUnit(ini);
     const QString w = intake::formatValue(calc::roundDecimals(10, m.totals.totalWeight));
     (cx.allFoodsPressed ? m.weights.allFoodsText : m.weights.categoryText) = w;
   }
@@ -343,11 +340,6 @@ void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   } catch (const db::Error& e) {
     ui::error(e.text());
   }
-}
-
-void SetResultsTitles(ResultsModel& m, const QString& tabCaption, bool summaryTab) {
-  const auto titles = zelk::SetPageTitles(tabCaption, summaryTab);
-  for (int i = 0; i < ResultsPageCount; ++i) m.pageTitles[size_t(i)] = titles[size_t(i)];
 }
 
 }  // namespace evaluation

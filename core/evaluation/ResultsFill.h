@@ -52,8 +52,4 @@ bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx);
 // FillPagoda: the ten food groups of the current tab.
 void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx);
 
-// The page titles for the current tab (its caption: a weekday caption, or
-// the summary's wording on tab 7).
-void SetResultsTitles(ResultsModel& m, const QString& tabCaption, bool summaryTab);
-
 }  // namespace evaluation

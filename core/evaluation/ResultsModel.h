@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace evaluation {
@@ -33,7 +34,7 @@ enum PagodaSubPage { PagodaNumbers = 0, PagodaChart = 1 };
 
 // The total weight of the counted foods on the left side's category page.
 struct CategoryWeights {
-  QString unitCaption;   // Label18: "( 单位：" + weight unit + " )"
+  std::optional<QString> weightUnit;  // the workspace's weight unit, once counted (Label18)
   QString allFoodsText;  // Label_SWZL, while the all-foods button is down
   QString categoryText;  // Label_FLZL, for the selected category
 };
@@ -50,7 +51,9 @@ struct ResultsModel {
   // foods had data for it (totals.coverage(k)): an unknown intake is not 0.
   calc::DayTotals totals;
 
-  std::array<QString, ResultsPageCount> pageTitles;  // Panel_T0 .. Panel_T5
+  // Panel_T0 .. Panel_T5 as the window worded them for the tab, so that a
+  // report reads the titles the pages show.
+  std::array<QString, ResultsPageCount> pageTitles;
   CategoryWeights weights;
 
   // Intake page: FPanel_Y<k+1> by NutrientIndex (k 0 water .. 37).
@@ -60,7 +63,9 @@ struct ResultsModel {
   std::array<QString, nutrients::kCount> intakeHints;
   ReferencePanels references;          // intake page: reference and upper-level panels
 
-  QString energyCaption;               // Panel_2YB1, the energy row of the detailed sub-page
+  // The energy unit of the detailed sub-page's energy row (Panel_2YB1), as
+  // the status bar showed it when the percent page was last filled.
+  std::optional<QString> percentEnergyUnit;
   IntakePercentPage percents;          // percent page, numeric and detailed sub-pages
   std::vector<ChartBar> percentBars;   // percent page, chart sub-page
   MealEnergyPage mealEnergy;           // meal energy page
@@ -73,23 +78,8 @@ struct ResultsModel {
 // The results of the shown view.
 ResultsModel& results();
 
-// The text of a results control by its component name, as the page shows it
-// ("FPanel_Y3", "FPanel_YC2", "FPanel_YU8", "Label_YB2", "FPanel_J2",
-// "Label_2YB12", "Label_RNI12", "FLabel_BFB12", "FPane2_J12", "Panel_2YB1",
-// "FPanel_YNB1".."18", "FLabel3", "FLabel_QRZNL1", "FLabel4",
-// "FPanel_QRZNL2", "FPanel_YSB1".."9", "FPanel_BT1".."10", "FPanel_BTL1"..,
-// "FPanel_BTJ1"..,"Panel_T0".."Panel_T5", "Label18", "Label_SWZL",
-// "Label_FLZL"). Empty for any other name.
-QString panelText(const ResultsModel& m, const QString& component);
-inline QString panelText(const QString& component) { return panelText(results(), component); }
-
-// Fixed captions of the pages.
-QString intakeRowCaption(int k, const QString& energyCaption);  // "胆固醇 (mg)"; energy: the caption given
-QString percentRowCaption(int k);                              // short name of the percent page: "维生素A"
-QString mealTitle(int slot);                                   // "早餐能量比" by calc::MealSlot
-// The carbohydrate share's remark on the macronutrient page, Label15.
-inline const QString kCarbNoteMark = QStringLiteral("*");
-// The fixed recommended protein and fat ranges.
+// The fixed recommended protein and fat ranges of the macronutrient page,
+// which the spreadsheet export writes as well.
 inline const QString kProteinRange = QStringLiteral("10～15％");
 inline const QString kFatRange = QStringLiteral("20～30％");
 

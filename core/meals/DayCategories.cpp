@@ -27,6 +27,4 @@ DayCategoryList CollectCategories(db::Table& foods) {
   return list;
 }
 
-int CategoryScrollRange(int shownButtons) { return 198 + 28 * std::max(0, shownButtons - 6); }
-
 }  // namespace zelk::meals

@@ -20,8 +20,4 @@ using DayCategoryList = std::array<QString, kCategorySlots>;
 // notifications stay off and its filter is put back.
 DayCategoryList CollectCategories(db::Table& foods);
 
-// Vertical scroll range of the category page for that many shown buttons:
-// 198, and 28 more for each from the seventh on.
-int CategoryScrollRange(int shownButtons);
-
 }  // namespace zelk::meals

@@ -10,7 +10,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/routines/FileRoutines.h"
-#include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/OptionsTemplate.h"
@@ -224,10 +223,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   view_.saveMenus().enableSaveMenus(false);
 
   // 12.
-  const QSize screen = view_.frame().screenSize();
-  const MainWindowFit fit = FitMainWindowToScreen(screen.width(), screen.height());
-  view_.frame().setWindowSize(fit.width, fit.height);
-  view_.results().setResultsAreaHeight(fit.topPanelHeight);
+  const WindowFit fit = view_.frame().fitToScreen();
   if (!fit.warning.isEmpty()) ui::warn(fit.warning);
   if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();

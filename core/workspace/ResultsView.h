@@ -1,8 +1,6 @@
 #pragma once
 // The results area of the day record window as the logic drives it. Every
 // default does nothing.
-#include <QString>
-#include <array>
 
 namespace zelk {
 
@@ -19,7 +17,11 @@ class ResultsView {
   virtual void refreshResults(int days) { (void)days; }
   // Whole-day view of the current tab with its results.
   virtual void showWholeDay(int refreshFlag) { (void)refreshFlag; }
-  virtual void setPageTitles(const std::array<QString, 6>& titles) { (void)titles; }
+  // The results pages' titles for day tab `tab` (7 the summary).
+  virtual void setPageTitles(int tab, bool labelMode) {
+    (void)tab;
+    (void)labelMode;
+  }
   // Lays the results area out enlarged or reduced.
   virtual void zoomResults(bool enlarge) { (void)enlarge; }
   virtual bool resultsEnlarged() const { return false; }

@@ -1,18 +1,21 @@
 #pragma once
 // The day record window's frame as the logic drives it: size, place, the
-// update timer and the close. The defaults keep a 1024 x 768 screen and do
-// nothing.
+// update timer and the close. The defaults do nothing.
 #include <QRect>
-#include <QSize>
+#include <QString>
 
 namespace zelk {
+
+struct WindowFit {
+  QString warning;  // shown to the user when not empty
+};
 
 class WindowFrameView {
  public:
   virtual ~WindowFrameView() = default;
 
-  virtual QSize screenSize() const { return {1024, 768}; }
-  virtual void setWindowSize(int width, int height) { (void)width; (void)height; }
+  // Sizes the window and its results area for the screen it is on.
+  virtual WindowFit fitToScreen() { return {}; }
   virtual QRect windowGeometry() const { return {}; }
   virtual void setWindowGeometry(const QRect& geometry) { (void)geometry; }
   virtual void centerOnDesktop() {}

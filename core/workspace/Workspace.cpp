@@ -5,7 +5,6 @@
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
-#include "core/routines/MainWindowLayout.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -74,13 +73,6 @@ bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::
 using db::PairFreeze;
 
 }  // namespace
-
-QString TabCaption(bool labelMode, int tab) {
-  if (labelMode && tab != 7) return QStringLiteral("产品名称");
-  static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
-                                          " 周四", " 周五", " 周六", "汇总"};
-  return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
-}
 
 void ResetStatusCaptions(AppContext& ctx) {
   ShownValues& shown = ctx.shown;
@@ -268,7 +260,7 @@ void Workspace::ShowDayTab(int refreshFlag) {
       RefreshWorkspaceStatus(ctx_);
     else
       ResetStatusCaptions(ctx_);
-    view_.results().setPageTitles(SetPageTitles(TabCaption(ctx_.labelMode, t), t == 7));
+    view_.results().setPageTitles(t, ctx_.labelMode);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
+#include "daywindow/results/ResultsCaptions.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -317,7 +318,8 @@ void ResultsArea::FillPagoda(int days) {
 
 void ResultsArea::SetPageTitles() {
   const zelk::AppContext& ctx = appContext();
-  SetResultsTitles(model(), host_->tabCaption(ctx.currentTab, ctx.labelMode), ctx.onSummaryTab());
+  model().pageTitles =
+      PageTitles(host_->tabCaption(ctx.currentTab, ctx.labelMode), ctx.onSummaryTab());
   for (int i = 0; i < ResultsPageCount; ++i)
     if (ResultsPage* p = pages_[size_t(i)]) p->title()->setText(model().pageTitles[size_t(i)]);
   if (pageBuilt(PagodaPageIndex)) pagodaPage()->chartTitle()->setText(model().pageTitles[PagodaPageIndex]);

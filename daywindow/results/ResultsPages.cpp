@@ -1,6 +1,7 @@
 #include "daywindow/results/ResultsPages.h"
 
 #include "daywindow/results/Panels.h"
+#include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -345,7 +346,7 @@ void PercentView::setEnergyCaption(const QString& caption) { energyLabel_->setTe
 void PercentView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[PercentPageIndex]);
   chartTitle_->setText(m.pageTitles[PercentPageIndex]);
-  if (!m.energyCaption.isEmpty()) energyLabel_->setText(m.energyCaption);
+  if (m.percentEnergyUnit) energyLabel_->setText(PercentEnergyCaption(*m.percentEnergyUnit));
   for (int n = kFirstTarget; n < kCount; ++n) {
     const NutrientPercent& p = m.percents.nutrients[n];
     Cell& c = cells_[n];

@@ -3,6 +3,8 @@
 // calls the logic makes of its widgets and keeps the window geometry; it is
 // every part of the window itself.
 #include "core/workspace/MainWindowView.h"
+#include "daywindow/WindowLayout.h"
+#include "daywindow/results/ResultsCaptions.h"
 
 #include <QStringList>
 
@@ -47,7 +49,9 @@ struct RecordingWindowView : zelk::MainWindowView,
   void clearCharts() override { calls << QStringLiteral("clearCharts"); }
   void showWholeDay(int) override { calls << QStringLiteral("wholeDay"); }
   void refreshResults(int days) override { calls << QStringLiteral("refresh:%1").arg(days); }
-  void setPageTitles(const std::array<QString, 6>& t) override { titles = t; }
+  void setPageTitles(int tab, bool labelMode) override {
+    titles = results::PageTitles(results::TabCaption(labelMode, tab), tab == 7);
+  }
   void zoomResults(bool enlarge) override {
     enlarged = enlarge;
     resultsHeight = enlarge ? 350 : 290;
@@ -61,10 +65,13 @@ struct RecordingWindowView : zelk::MainWindowView,
   void enableSaveMenus(bool on) override { calls << QStringLiteral("saveMenus:%1").arg(on ? 1 : 0); }
   bool anyEntryWindowOpen() const override { return entryWindowOpen; }
   void closeEntryWindows() override { calls << QStringLiteral("closeEntryWindows"); }
-  QSize screenSize() const override { return {1024, 768}; }
-  void setWindowSize(int w, int h) override {
-    geometry.setSize({w, h});
-    calls << QStringLiteral("size:%1x%2").arg(w).arg(h);
+  // The window's own fit for a 1024 x 768 screen.
+  zelk::WindowFit fitToScreen() override {
+    const daywindow::MainWindowFit fit = daywindow::FitMainWindowToScreen(1024, 768);
+    geometry.setSize({fit.width, fit.height});
+    calls << QStringLiteral("size:%1x%2").arg(fit.width).arg(fit.height);
+    setResultsAreaHeight(fit.topPanelHeight);
+    return {fit.warning};
   }
   QRect windowGeometry() const override { return geometry; }
   void setWindowGeometry(const QRect& g) override {

@@ -151,10 +151,6 @@ TEST(MealsText, SwitchLooksAndMoveDishItems) {
   EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("加餐")), (Items{true, true, true, true, false, true}));
   EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("全日")), (Items{true, true, true, true, true, true}));
   EXPECT_EQ(MoveDishItemName(3), QStringLiteral("MenuCb_JC1"));
-  EXPECT_EQ(CategoryScrollRange(0), 198);
-  EXPECT_EQ(CategoryScrollRange(6), 198);
-  EXPECT_EQ(CategoryScrollRange(7), 226);
-  EXPECT_EQ(CategoryScrollRange(16), 198 + 10 * 28);
 
   double values[4] = {1, 2, 3, 4};
   ZeroValues(values, 3);

@@ -1,11 +1,11 @@
-#include "core/routines/MainWindowLayout.h"
+#include "daywindow/WindowLayout.h"
 
 #include "core/routines/Timing.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace zelk {
+namespace daywindow {
 
 int RoundEven(double x) { return int(std::nearbyint(x)); }
 
@@ -13,7 +13,7 @@ MainWindowFit FitMainWindowToScreen(int screenWidth, int screenHeight) {
   MainWindowFit fit;
   int w = screenWidth;
   int h = screenHeight;
-  if (w == 640 && h == 480 && SetDisplayMode(800, 600)) {
+  if (w == 640 && h == 480 && zelk::SetDisplayMode(800, 600)) {
     w = 800;
     h = 600;
   }
@@ -34,26 +34,9 @@ MainWindowFit FitMainWindowToScreen(int screenWidth, int screenHeight) {
   }
   if (w == 1280 && h == 960) fit.topPanelHeight = 260;
   if (w == 1280 && h == 600)
-    fit.warning = QStringLiteral(
-        "软件不能在当前显示器的分辨率下正常显示，请设置更换其它分辨率试试。");
+    fit.warning =
+        QStringLiteral("软件不能在当前显示器的分辨率下正常显示，请设置更换其它分辨率试试。");
   return fit;
-}
-
-std::array<QString, 6> SetPageTitles(const QString& tabCaption, bool summaryTab) {
-  if (summaryTab)
-    return {QStringLiteral("平均每人每日营养素摄入量"),
-            QStringLiteral("平均每人每日营养素摄入量占参考值百分比"),
-            QStringLiteral("平均每人每日三餐能量占全日能量百分比"),
-            QStringLiteral("平均每人每日三大营养素供能百分比"),
-            QStringLiteral("平均每人每日营养素食物来源"),
-            QStringLiteral("各类食物平均每人每日摄入量与膳食宝塔的比较")};
-  const QString& t = tabCaption;
-  return {t + QStringLiteral("每人每日营养素摄入量"),
-          t + QStringLiteral("营养素摄入量占参考值的百分比"),
-          t + QStringLiteral("三餐能量占全日能量百分比"),
-          t + QStringLiteral("三大营养素供能百分比"),
-          t + QStringLiteral("营养素食物来源"),
-          t + QStringLiteral("各类食物摄入量与膳食宝塔的比较")};
 }
 
 SideButtonLayout LayoutSideButtons(int sheetHeight, int toolbarPanelHeight, int circleHeight,
@@ -77,4 +60,6 @@ CenteredPanel CenterPanel(int panelWidth, int outerWidth) {
   return c;
 }
 
-}  // namespace zelk
+int CategoryScrollRange(int shownButtons) { return 198 + 28 * std::max(0, shownButtons - 6); }
+
+}  // namespace daywindow

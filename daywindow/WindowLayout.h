@@ -1,10 +1,10 @@
 #pragma once
-// The arithmetic of the main window's layout helpers, free of widgets: the
-// window lays itself out from these results.
+// The arithmetic of the day window's layout, free of widgets: the window's
+// size for the screen, the places of the side buttons, a centred panel and
+// the category page's scroll range. The window lays itself out from these.
 #include <QString>
-#include <array>
 
-namespace zelk {
+namespace daywindow {
 
 struct MainWindowFit {
   int width = 1150;
@@ -16,10 +16,6 @@ struct MainWindowFit {
 // Window size for the screen resolution. 640 × 480 asks SetDisplayMode for
 // 800 × 600 and takes that row only when the switch succeeded.
 MainWindowFit FitMainWindowToScreen(int screenWidth, int screenHeight);
-
-// Titles of results pages 0 to 5: for a day tab with its caption (a weekday
-// caption), or the summary's wording.
-std::array<QString, 6> SetPageTitles(const QString& tabCaption, bool summaryTab);
 
 struct SideButtonLayout {
   int modeButtonHeight = 0;
@@ -41,7 +37,11 @@ struct CenteredPanel {
 // at 10 and the scroll box scrolls to its left edge.
 CenteredPanel CenterPanel(int panelWidth, int outerWidth);
 
+// Vertical scroll range of the category page for that many shown buttons:
+// 198, and 28 more for each from the seventh on.
+int CategoryScrollRange(int shownButtons);
+
 // Round half to even, as the layouts round.
 int RoundEven(double x);
 
-}  // namespace zelk
+}  // namespace daywindow

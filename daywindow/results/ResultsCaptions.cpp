@@ -1,0 +1,76 @@
+#include "daywindow/results/ResultsCaptions.h"
+
+#include "core/calc/DayTotals.h"
+#include "core/tables/Nutrients.h"
+
+namespace results {
+
+namespace {
+
+// The intake page's captions, with the blanks that line the short names up.
+constexpr const char* kIntakeCaptions[nutrients::kCount] = {
+    "水 分(g)",    "能 量 (Kcal)", "蛋白质 (g)",     "脂  肪 (g)",   "碳水化合物(g)",
+    "膳食纤维(g)", "胆固醇 (mg)",  "维生素A(μgRE)",  "维生素D(μg)",  "维生素E(mg)",
+    "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",   "维生素B6(mg)", "维生素B12(μg)",
+    "维生素C(mg)", "泛 酸(mg)",    "叶 酸 (μg)",     "烟 酸(mg)",    "钙 (mg)",
+    "磷 (mg)",     "钾 (mg)",      "钠 (mg)",        "镁 (mg)",      "氯 (mg)",
+    "铁 (mg)",     "碘 (μg)",      "锌 (mg)",        "硒 (μg)",      "铜 (mg)",
+    "氟 (mg)",     "铬 (μg)",      "锰 (mg)",        "钼 (μg)",      "烟酰胺(mg)",
+    "胆碱(mg)",    "生物素(μg)",   "大豆异黄酮(mg)",
+};
+
+}  // namespace
+
+QString TabCaption(bool labelMode, int tab) {
+  if (labelMode && tab != 7) return QStringLiteral("产品名称");
+  static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
+                                          " 周四", " 周五", " 周六", "汇总"};
+  return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
+}
+
+std::array<QString, 6> PageTitles(const QString& tabCaption, bool summaryTab) {
+  if (summaryTab)
+    return {QStringLiteral("平均每人每日营养素摄入量"),
+            QStringLiteral("平均每人每日营养素摄入量占参考值百分比"),
+            QStringLiteral("平均每人每日三餐能量占全日能量百分比"),
+            QStringLiteral("平均每人每日三大营养素供能百分比"),
+            QStringLiteral("平均每人每日营养素食物来源"),
+            QStringLiteral("各类食物平均每人每日摄入量与膳食宝塔的比较")};
+  const QString& t = tabCaption;
+  return {t + QStringLiteral("每人每日营养素摄入量"),
+          t + QStringLiteral("营养素摄入量占参考值的百分比"),
+          t + QStringLiteral("三餐能量占全日能量百分比"),
+          t + QStringLiteral("三大营养素供能百分比"),
+          t + QStringLiteral("营养素食物来源"),
+          t + QStringLiteral("各类食物摄入量与膳食宝塔的比较")};
+}
+
+QString intakeRowCaption(int k, const QString& energyCaption) {
+  if (k < 0 || k >= nutrients::kCount) return {};
+  if (k == nutrients::Energy && !energyCaption.isEmpty()) return energyCaption;
+  return QString::fromUtf8(kIntakeCaptions[k]);
+}
+
+QString percentRowCaption(int k) { return nutrients::name(k); }
+
+QString mealTitle(int slot) {
+  switch (slot) {
+    case calc::Breakfast: return QStringLiteral("早餐能量比");
+    case calc::EarlyExtra: return QStringLiteral("早加餐能量比");
+    case calc::Lunch: return QStringLiteral("午餐能量比");
+    case calc::MiddayExtra: return QStringLiteral("午加餐能量比");
+    case calc::Supper: return QStringLiteral("晚餐能量比");
+    case calc::LateExtra: return QStringLiteral("晚加餐能量比");
+    default: return {};
+  }
+}
+
+QString PercentEnergyCaption(const QString& energyUnit) {
+  return QStringLiteral("能量(") + energyUnit + QLatin1Char(')');
+}
+
+QString WeightUnitCaption(const QString& weightUnit) {
+  return QStringLiteral("( 单位：") + weightUnit + QStringLiteral(" )");
+}
+
+}  // namespace results
