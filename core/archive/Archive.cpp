@@ -675,14 +675,16 @@ class BackupReader {
   Archive& b_;
   QFile in_;
   qint64 size_ = 0;
-  std::unique_ptr<char[]> in_buf_ = std::make_unique<char[]>(size_t(kInputChunk));
+  // The buffers are not cleared first: every byte is written before it is
+  // read, and a small archive never touches (so never maps in) most of them.
+  std::unique_ptr<char[]> in_buf_ = std::make_unique_for_overwrite<char[]>(size_t(kInputChunk));
   qint64 inStart_ = 0, inLen_ = 0, inPos_ = 0;
   z_stream zs_;
   bool zOk_ = false;
   char packed_[Archive::BlockSize];
   char plain_[Archive::BlockSize];
   // Room for a chunk and one more block.
-  std::unique_ptr<char[]> out_ = std::make_unique<char[]>(size_t(kOutputChunk + Archive::BlockSize));
+  std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(size_t(kOutputChunk + Archive::BlockSize));
   qint64 outUsed_ = 0;
 };
 

@@ -7,15 +7,22 @@
 #include "core/settings/OptionsTemplate.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/WinPath.h"
+#include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace zelk {
 namespace {
@@ -190,8 +197,58 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
   return true;
 }
 
+namespace {
+
+// The tables found whole at one start are not read through again at the
+// next while each is the same file, unchanged: the same device and inode,
+// size, modification and change time (a write of any kind, through any
+// program, moves the change time, which no one can set back). A file
+// changed in the last seconds is read at every start until it settles, so
+// that a change within the clock's granularity of the last one is never
+// taken for none. The record holds a digest of each file's path and
+// identity, nothing else.
+const QString kCheckedKey = QStringLiteral("Software\\ZELKOR\\Tables");
+const QString kCheckedValue = QStringLiteral("Checked");
+constexpr long long kSettledNs = 2'000'000'000LL;
+
+long long nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+// Empty when the file cannot be looked at or changed too lately.
+QString settledIdentity(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long changed = std::max(nanoseconds(st.st_ctim), nanoseconds(st.st_mtim));
+  if (nanoseconds(now) - changed < kSettledNs) return {};
+  const QString identity = path + QLatin1Char('\t') + QString::number(qulonglong(st.st_dev)) +
+                           QLatin1Char(' ') + QString::number(qulonglong(st.st_ino)) + QLatin1Char(' ') +
+                           QString::number(qlonglong(st.st_size)) + QLatin1Char(' ') +
+                           QString::number(nanoseconds(st.st_mtim)) + QLatin1Char(' ') +
+                           QString::number(nanoseconds(st.st_ctim));
+  return QString::fromLatin1(
+      QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QSet<QString> checkedFiles() {
+  const QStringList listed =
+      reg::readString(reg::Root::CurrentUser, kCheckedKey, kCheckedValue).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return QSet<QString>(listed.begin(), listed.end());
+}
+
+void keepCheckedFiles(const QSet<QString>& before, const QSet<QString>& now) {
+  if (now == before) return;
+  QStringList listed(now.begin(), now.end());
+  listed.sort();
+  reg::writeString(reg::Root::CurrentUser, kCheckedKey, kCheckedValue, listed.join(QLatin1Char(' ')));
+}
+
+}  // namespace
+
 AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
   AppTableCheck out;
+  const QSet<QString> checkedBefore = checkedFiles();
+  QSet<QString> checkedNow;
   QString carried;
   bool extracted = false;
   const auto fromCarried = [&](const QString& file) {
@@ -206,7 +263,16 @@ AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
   for (const AppTable& t : appTables()) {
     const QString rel = QLatin1String(t.path);
     const QString path = winpath::resolve(rel);
-    if (!QFileInfo::exists(path) || db::Table::verifyFile(path)) continue;
+    if (!QFileInfo::exists(path)) continue;
+    const QString identity = settledIdentity(QFileInfo(path).absoluteFilePath());
+    if (!identity.isEmpty() && checkedBefore.contains(identity)) {
+      checkedNow.insert(identity);
+      continue;
+    }
+    if (db::Table::verifyFile(path)) {
+      if (!identity.isEmpty()) checkedNow.insert(identity);
+      continue;
+    }
     const QString shown = QString(rel).replace(QLatin1Char('/'), QLatin1Char('\\'));
     out.damaged << shown;
     // The damaged file stays beside, for whoever wants to look at it.
@@ -219,6 +285,7 @@ AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
       continue;
     }
   }
+  keepCheckedFiles(checkedBefore, checkedNow);
   return out;
 }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace zelk {
 namespace {
@@ -34,13 +33,22 @@ bool extractInto(Archive& archive, const QString& resourceName, const QString& r
   if (!resource.open(QIODevice::ReadOnly)) return false;
   QDir().mkpath(folder);
   {
-    QSaveFile out(saved);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    while (!resource.atEnd()) {
+    // A scratch copy, removed once restored: not synced to the disk (a
+    // copy cut short fails the restore, which checks every member).
+    // Made anew (a link left at the name is removed, never written through).
+    QFile::remove(saved);
+    QFile out(saved);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    bool written = true;
+    while (written && !resource.atEnd()) {
       const QByteArray chunk = resource.read(1 << 16);
-      if (out.write(chunk) != chunk.size()) return false;
+      written = out.write(chunk) == chunk.size();
     }
-    if (!out.commit()) return false;
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError) {
+      QFile::remove(saved);
+      return false;
+    }
   }
   QString title;
   archive.ReadArchiveInfo(saved, members, title);

@@ -41,6 +41,9 @@ class FoodRows {
       : index_(dm.foodIndex), candidates_(candidates), batch_(candidates) {
     dm.DBTable_SWCF.setFiltered(false);
     index_.update(dm.DBTable_SWCF);
+    // The list's fields by position, found once for all the candidates.
+    for (int k = 0; k < FoodTableIndex::kListed; ++k)
+      targets_[size_t(k)] = index_.hasListed(k) ? candidates_.fieldIndex(candidateFields()[size_t(k)]) : kNotListed;
   }
 
   // Appends every food whose name contains the part; gives their number.
@@ -56,12 +59,19 @@ class FoodRows {
   void append(int row) {
     candidates_.append();
     const auto& values = index_.listed(row);
-    for (int k = 0; k < FoodTableIndex::kListed; ++k)
-      if (index_.hasListed(k)) candidates_.setValue(candidateFields()[size_t(k)], values[size_t(k)]);
+    for (int k = 0; k < FoodTableIndex::kListed; ++k) {
+      const int target = targets_[size_t(k)];
+      if (target >= 0)
+        candidates_.field(target).setValue(values[size_t(k)]);
+      else if (target != kNotListed)  // a list without the field: refused by name, as ever
+        candidates_.setValue(candidateFields()[size_t(k)], values[size_t(k)]);
+    }
     candidates_.post();
   }
 
+  static constexpr int kNotListed = -2;
   FoodTableIndex& index_;
+  std::array<int, FoodTableIndex::kListed> targets_{};
   db::Table& candidates_;
   db::Batch batch_;
 };

@@ -55,7 +55,10 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
   names.clear();
   db::Table& foods = dm.DBTable_SWCF;
   if (!openOn(foods, folder, file, true)) return false;
-  appendNames(foods, QStringLiteral("食物名称"), names);
+  const QString nameField = QStringLiteral("食物名称");
+  // One read of the name column, not of every field of the wide table.
+  db::FieldsToRead onlyNames(foods, {nameField});
+  appendNames(foods, nameField, names);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QByteArray>
+#include <QLibrary>
 #include <QUrl>
 #include <memory>
 #include <mutex>
@@ -11,13 +12,50 @@ namespace ftp {
 
 namespace {
 
-void initCurlOnce() {
+// libcurl is loaded when the first transfer needs it, not at every start of
+// the program: it brings some twenty libraries of its own (TLS, Kerberos,
+// LDAP, ...) that a run without an update check never uses.
+struct Curl {
+  using GlobalInit = CURLcode (*)(long);
+  using EasyInit = CURL* (*)();
+  using EasySetopt = CURLcode (*)(CURL*, CURLoption, ...);
+  using EasyPerform = CURLcode (*)(CURL*);
+  using EasyCleanup = void (*)(CURL*);
+
+  GlobalInit globalInit = nullptr;
+  EasyInit easyInit = nullptr;
+  EasySetopt setopt = nullptr;
+  EasyPerform perform = nullptr;
+  EasyCleanup cleanup = nullptr;
+
+  bool loaded() const { return globalInit && easyInit && setopt && perform && cleanup; }
+};
+
+// The library and its global set-up, once per process; null when libcurl
+// cannot be loaded.
+const Curl* curl() {
+  static Curl api;
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    static QLibrary library(QStringLiteral("curl"), 4);
+    if (!library.load()) {
+      library.setFileName(QStringLiteral("curl"));
+      if (!library.load()) return;
+    }
+    Curl found;
+    found.globalInit = reinterpret_cast<Curl::GlobalInit>(library.resolve("curl_global_init"));
+    found.easyInit = reinterpret_cast<Curl::EasyInit>(library.resolve("curl_easy_init"));
+    found.setopt = reinterpret_cast<Curl::EasySetopt>(library.resolve("curl_easy_setopt"));
+    found.perform = reinterpret_cast<Curl::EasyPerform>(library.resolve("curl_easy_perform"));
+    found.cleanup = reinterpret_cast<Curl::EasyCleanup>(library.resolve("curl_easy_cleanup"));
+    if (!found.loaded() || found.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return;
+    api = found;
+  });
+  return api.loaded() ? &api : nullptr;
 }
 
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { curl()->cleanup(c); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
@@ -72,8 +110,9 @@ Listing listFolder(const Server& server, const QString& folder, const Timeouts& 
                    const AbortPoll& abort) {
   Listing result;
   if (server.host.trimmed().isEmpty()) return result;
-  initCurlOnce();
-  CurlHandle handle(curl_easy_init());
+  const Curl* api = curl();
+  if (!api) return result;
+  CurlHandle handle(api->easyInit());
   if (!handle) return result;
   CURL* c = handle.get();
 
@@ -84,30 +123,30 @@ Listing listFolder(const Server& server, const QString& folder, const Timeouts& 
   QByteArray body;
   AbortPoll abortPoll = abort;
 
-  curl_easy_setopt(c, CURLOPT_URL, url.constData());
-  curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-  curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 0L);
-  curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connectMs));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(timeouts.totalMs));
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((timeouts.responseMs + 999) / 1000));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &poll);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &abortPoll);
+  api->setopt(c, CURLOPT_URL, url.constData());
+  api->setopt(c, CURLOPT_USERNAME, user.constData());
+  api->setopt(c, CURLOPT_PASSWORD, password.constData());
+  api->setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+  api->setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api->setopt(c, CURLOPT_DIRLISTONLY, 0L);
+  api->setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+  api->setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connectMs));
+  api->setopt(c, CURLOPT_TIMEOUT_MS, long(timeouts.totalMs));
+  api->setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((timeouts.responseMs + 999) / 1000));
+  api->setopt(c, CURLOPT_WRITEFUNCTION, &collect);
+  api->setopt(c, CURLOPT_WRITEDATA, &body);
+  api->setopt(c, CURLOPT_NOPROGRESS, 0L);
+  api->setopt(c, CURLOPT_XFERINFOFUNCTION, &poll);
+  api->setopt(c, CURLOPT_XFERINFODATA, &abortPoll);
   if (server.tls) {
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    api->setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    api->setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    api->setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    api->setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) api->setopt(c, CURLOPT_CAINFO, caFile.constData());
   }
 
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = api->perform(c);
   result.curlCode = int(code);
   result.status = statusOf(code);
   if (result.status != Status::Ok) return result;

@@ -94,7 +94,12 @@ QString readString(Root root, const QString& key, const QString& name,
 bool writeString(Root root, const QString& key, const QString& name, const QString& value) {
   bool ok = false;
   ini::IniDocument doc = loadStore(&ok);
-  if (!ok || !doc.setValue(sectionOf(root, key), storedName(name), value)) return false;
+  if (!ok) return false;
+  const QString section = sectionOf(root, key);
+  // A value that already holds the text is not written again (each save
+  // replaces the file and waits for the disk).
+  if (doc.value(section, storedName(name)) == value) return true;
+  if (!doc.setValue(section, storedName(name), value)) return false;
   return saveStore(doc);
 }
 

@@ -448,7 +448,11 @@ void TableFile::load() {
   execOn(db_, QStringLiteral("PRAGMA journal_mode=DELETE"), path_);
   execOn(db_, QStringLiteral("PRAGMA synchronous=OFF"), path_);
   execOn(db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), path_);
+}
 
+// The post statements are written when the file is first written through,
+// not at every open of a table that is only read.
+void TableFile::compilePostStatements() const {
   QStringList cols, marks, sets;
   for (const FieldDef& f : fields_) {
     cols << quoteName(f.name);
@@ -458,6 +462,16 @@ void TableFile::load() {
   insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                    .arg(QLatin1String(dataTable), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
   updateSql_ = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(QLatin1String(dataTable), sets.join(QLatin1Char(',')));
+}
+
+const QString& TableFile::insertSql() const {
+  if (insertSql_.isEmpty()) compilePostStatements();
+  return insertSql_;
+}
+
+const QString& TableFile::updateSql() const {
+  if (updateSql_.isEmpty()) compilePostStatements();
+  return updateSql_;
 }
 
 void TableFile::beginBatch() {

@@ -80,8 +80,8 @@ class TableFile {
 
   // The statements of a post, made once per file: the insert of every
   // column, and the update of every column by rowid (last parameter).
-  const QString& insertSql() const { return insertSql_; }
-  const QString& updateSql() const { return updateSql_; }
+  const QString& insertSql() const;
+  const QString& updateSql() const;
 
   // Batches: one transaction from the first begin to the last end on the
   // file, however many Tables post into it. A statement that fails inside
@@ -115,8 +115,9 @@ class TableFile {
   long long changes_ = 0;
   long long serial_ = 0;
   QHash<QString, sqlite3_stmt*> statements_;
-  QString insertSql_;
-  QString updateSql_;
+  void compilePostStatements() const;
+  mutable QString insertSql_;
+  mutable QString updateSql_;
   int batchDepth_ = 0;
   bool batchFailed_ = false;
 

@@ -11,6 +11,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
 #include "platform/os/WinPath.h"
+#include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
 #include "tests/core/LifecycleRig.h"
 #include "tests/support/TempAppDir.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -508,6 +510,36 @@ TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
   restart();
   ASSERT_TRUE(life().FormCreate({}));
   EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+}
+
+// A table found whole is not read through again while its file stays the
+// same; a file written since (here garbage of the same size over a table the
+// user fills) is checked, named and laid out again, and a file written in
+// the last moments is checked at every start until it has settled.
+TEST_F(MainLifecycleTest, ATableWrittenSinceItsLastWholeCheckIsCheckedAgain) {
+  const auto recorded = [] {
+    return reg::readString(reg::Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Tables"),
+                           QStringLiteral("Checked"))
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  };
+  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
+  EXPECT_TRUE(recorded().isEmpty());  // every file of the new folder is fresh
+
+  QThread::msleep(2100);
+  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
+  const QStringList whole = recorded();
+  EXPECT_GE(whole.size(), 10);
+
+  const QString rank = QStringLiteral("SdbFile/Foodrank.dat");
+  const QByteArray garbage(int(QFileInfo(app().file(rank)).size()), '\x5a');
+  ASSERT_TRUE(app().write(rank, garbage));
+  const zelk::AppTableCheck check = zelk::CheckAppTables({});
+  EXPECT_EQ(check.damaged, QStringList{QStringLiteral("SdbFile\\Foodrank.dat")});
+  EXPECT_TRUE(check.unrepaired.isEmpty());
+  EXPECT_TRUE(db::Table::verifyFile(app().file(rank)));
+  // The table laid out again is fresh: left out of the record for now.
+  EXPECT_EQ(recorded().size(), whole.size() - 1);
+  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
 }
 
 // A close asked for during a long operation runs when it ends; one asked

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString readText(const QString& path) {
@@ -33,6 +35,28 @@ class RegistryTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// Writing the text a value already holds leaves the store file as it is
+// (each save replaces the file); any other text is written.
+TEST_F(RegistryTest, AValueWrittenWithTheTextItHoldsLeavesTheStoreAlone) {
+  using reg::Root;
+  const QString key = QStringLiteral("Software\\ZELKOR");
+  const auto inode = [] {
+    struct stat st {};
+    return ::stat(QFile::encodeName(reg::storePath()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(reg::writeString(Root::CurrentUser, key, QStringLiteral("Version Text"), QStringLiteral("2.1")));
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  EXPECT_TRUE(reg::writeString(Root::CurrentUser, QStringLiteral("software\\zelkor"), QStringLiteral("version text"),
+                               QStringLiteral("2.1")));
+  EXPECT_EQ(inode(), first);
+  EXPECT_TRUE(reg::writeString(Root::CurrentUser, key, QStringLiteral("Version Text"), QStringLiteral("2.2")));
+  EXPECT_EQ(reg::readString(Root::CurrentUser, key, QStringLiteral("Version Text")), QStringLiteral("2.2"));
+  // An empty text is a value too, apart from a missing one.
+  EXPECT_TRUE(reg::writeString(Root::CurrentUser, key, QStringLiteral("Empty"), QString()));
+  EXPECT_TRUE(reg::readValue(Root::CurrentUser, key, QStringLiteral("Empty")).has_value());
+}
 
 TEST_F(RegistryTest, ValuesKeepTheOrderWritten) {
   using reg::Root;
