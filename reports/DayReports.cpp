@@ -22,8 +22,8 @@ const QString kSong = QStringLiteral("宋体");
 
 // The intake list's columns: the food's name, then twelve of equal width.
 constexpr double kNameX = 2;
-constexpr double kFirstValueX = 56;
-constexpr double kValueWidth = 18.5;
+constexpr double kFirstValueX = 46;
+constexpr double kValueWidth = 19.5;
 double columnX(int c) { return c == 0 ? kNameX : kFirstValueX + (c - 1) * kValueWidth; }
 
 // The signature centred in the footer on every page.
@@ -114,6 +114,8 @@ std::unique_ptr<DayReportDocument> MakeIntakeList(IntakeListInput input) {
 
   Band& header = r.band(BandKind::ColumnHeader);
   header.setHeight(12);
+  // "碳水化合物" fits its column.
+  header.setFont({kSong, 9.5});
   header.addRule(QStringLiteral("QRShape_Top"), 0, 0.5, header.width());
   header.addRule(QStringLiteral("QRShape_Bottom"), 0, 11.5, header.width());
   static const char* kCaptions[kIntakeColumns][2] = {
