@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 using zelk::printing::PrintKind;
 
 namespace {
@@ -104,12 +106,11 @@ class DayReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
     dialogs->clear();
   }
 
-  template <size_t N>
-  void enter(const Entry (&entries)[N], size_t) {
+  void enter(const Entry* entries, size_t count) {
     db::Table& dishes = dm->DBTable_MCY0;
     db::Table& foods = dm->DBTable_CY0;
     QSet<QString> links;
-    for (const Entry& e : entries) {
+    for (const Entry& e : std::span(entries, count)) {
       const QString meal = QString::fromUtf8(e.meal);
       const QString link = meal + QString::fromUtf8(e.dish);
       if (!links.contains(link)) {
@@ -265,6 +266,36 @@ TEST_F(DayReportsTest, APrintAfterATabChangeShowsThatTabsFigures) {
   EXPECT_TRUE(monday.contains(QStringLiteral("能量 ") + mondayEnergy + QStringLiteral(" ％")))
       << monday.toStdString();
   EXPECT_FALSE(monday.contains(QStringLiteral("能量 ") + sundayEnergy + QStringLiteral(" ％")));
+}
+
+TEST_F(DayReportsTest, AThreeDaySummaryPrintsItsAverages) {
+  for (int tab : {1, 2}) {
+    pickTab(tab);
+    QCoreApplication::processEvents();
+    if (tab == 1) enter(kMonday, std::size(kMonday));
+    else enter(kSunday, std::size(kSunday));
+  }
+  dialogs->clear();
+  window->dayFiles().summary().buildSummary();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window->dayFiles().summary().active()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(ctx.currentTab, 7);
+  dialogs->clear();
+  const QString list = printChoice("RadioButton1");
+  EXPECT_TRUE(list.contains(QStringLiteral("汇总平均每日营养素摄入量")));
+  EXPECT_TRUE(list.contains(QStringLiteral("营养素平均值")));
+  // The summary's own rows: every food of the three days once per meal.
+  EXPECT_TRUE(list.contains(QStringLiteral("豆浆")));
+  EXPECT_TRUE(list.contains(QStringLiteral("草鱼")));
+  // The averages of the results page, which divides by the three days.
+  EXPECT_EQ(evaluation::results().days, 3);
+  EXPECT_TRUE(list.contains(evaluation::panelText(QStringLiteral("FPanel_Y2"))));
+  // The summary caption names no file.
+  EXPECT_FALSE(list.contains(ctx.dayFilePaths[7]));
+  const QString groups = squeezed(printChoice("RadioButton4"));
+  EXPECT_TRUE(groups.contains(QStringLiteral("汇总平均每日各类食物摄入量与膳食指南建议量的比较")));
+  for (const auto& g : zelk::printing::FoodGroupValues(evaluation::results()))
+    EXPECT_TRUE(groups.contains(g.name + QStringLiteral(" ") + g.recommended + QStringLiteral(" ") + g.actual));
 }
 
 TEST_F(DayReportsTest, AChartThatCannotBeWrittenPrintsNothing) {
