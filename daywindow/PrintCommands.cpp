@@ -31,9 +31,17 @@ PrintCommands::PrintCommands(DataModule& dm, const zelk::MainWindowView& views, 
   connect(preview, &QAction::triggered, this, [this] { N_Pring2Click(); });
   connect(setup, &QAction::triggered, this, [this] { N26Click(); });
   if (settingsMenu) {
-    settingsMenu->addSeparator();
-    QAction* signature = settingsMenu->addAction(QStringLiteral("软件签名"));
+    // With the settings items, above the work modes, which stay the
+    // menu's last item.
+    QAction* before = nullptr;
+    for (QAction* a : settingsMenu->actions())
+      if (a->isSeparator()) {
+        before = a;
+        break;
+      }
+    auto* signature = new QAction(QStringLiteral("软件签名"), settingsMenu);
     signature->setObjectName(QStringLiteral("N_QM"));
+    settingsMenu->insertAction(before, signature);
     connect(signature, &QAction::triggered, this, [this] { N_QMClick(); });
   }
 }

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,6 +400,15 @@ TEST_F(DayReportsTest, SignatureWindowStoresWhatTheReportsPrint) {
   EXPECT_EQ(zelk::scrambled::ReadSignature(), QStringLiteral("阳光营养中心"));
   EXPECT_TRUE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_QM")));
   EXPECT_EQ(window->printCommands().printMenu()->actions().size(), 4);
+}
+
+TEST_F(DayReportsTest, PrinterSetupWithoutAPrinterSaysSo) {
+  if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+  dialogs->answer(ui::MsgResult::Ok);
+  window->printCommands().N26Click();
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("打印机错误"));
+  EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"));
 }
 
 // ---- the layouts alone ----------------------------------------------------------
