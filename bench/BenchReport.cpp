@@ -3,6 +3,7 @@
 // changes, the summary and a centred signature footer; each iteration lays
 // the report out, paints it and writes the PDF with its fonts embedded.
 #include "platform/report/Report.h"
+#include "reports/DayReports.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -94,6 +95,33 @@ void IntakeListToPdf(benchmark::State& state) {
   }
 }
 BENCHMARK(IntakeListToPdf)->Unit(benchmark::kMillisecond);
+
+// The program's own intake list (Form_PrintAA) of a 60-row day, laid out
+// once and printed to PDF in every iteration as a print does.
+void DayIntakeListToPdf(benchmark::State& state) {
+  QTemporaryDir dir;
+  reports::IntakeListInput in;
+  in.header = {QStringLiteral(" 周日营养素摄入量"), QStringLiteral("Data_20261216"),
+               QStringLiteral("2026年12月16日"), QStringLiteral("营养配餐中心")};
+  in.energyUnitHeader = QStringLiteral("(Kcal)");
+  const QStringList meals{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")};
+  for (int i = 0; i < 60; ++i) {
+    zelk::printing::IntakeListRow row;
+    row.meal = meals[i / 20];
+    row.cells[0] = QStringLiteral("食物%1").arg(i + 1);
+    row.cells[1] = QString::number(50 + i);
+    for (int k = 2; k < zelk::printing::kIntakeColumns; ++k)
+      row.cells[size_t(k)] = QString::number((i + 1) * k * 0.37, 'f', 2);
+    in.rows.push_back(row);
+  }
+  in.summary.caption = QStringLiteral("营养素汇总");
+  for (int k = 0; k < 11; ++k) in.summary.totals[size_t(k)] = QString::number(k * 123.4);
+  auto doc = reports::MakeIntakeList(in);
+  const QString path = dir.filePath(QStringLiteral("day.pdf"));
+  for (auto _ : state)
+    if (!doc->report.exportPdf(path)) state.SkipWithError("PDF not written");
+}
+BENCHMARK(DayIntakeListToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

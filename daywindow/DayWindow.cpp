@@ -56,6 +56,8 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
+  printCommands_ =
+      std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own.
   zelk::LifecycleHooks files;
@@ -91,6 +93,7 @@ DayWindow::~DayWindow() {
   if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
   // The controllers go before the regions; deleting the children moves the
   // focus, and nothing of them may hear it.
+  printCommands_.reset();
   views_.setParts({});
   entry_.reset();
   settings_.reset();

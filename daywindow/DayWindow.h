@@ -16,6 +16,7 @@
 #include "daywindow/FoodEntryController.h"
 #include "daywindow/LongCommands.h"
 #include "daywindow/MealsController.h"
+#include "daywindow/PrintCommands.h"
 #include "daywindow/ResultsController.h"
 #include "daywindow/SettingsHost.h"
 #include "daywindow/UpdateCommands.h"
@@ -76,6 +77,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   SettingsHost& settingsHost() { return *settings_; }
   ResultsController& resultsController() { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
+  PrintCommands& printCommands() { return *printCommands_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -165,4 +167,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<UpdateCommands> updateCommands_;
   std::unique_ptr<SettingsHost> settings_;
   std::unique_ptr<FoodEntryController> entry_;
+  std::unique_ptr<PrintCommands> printCommands_;
 };

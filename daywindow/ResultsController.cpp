@@ -44,6 +44,13 @@ void ResultsController::showResultsPage(int page) {
   if (page < area_->tabSet()->count()) area_->tabSet()->setCurrentIndex(page);
 }
 
+void ResultsController::showResultsSubPage(int page, int subPage) {
+  if (page == evaluation::PercentPageIndex)
+    area_->percentPage()->setSubPage(subPage);
+  else if (page == evaluation::PagodaPageIndex)
+    area_->pagodaPage()->setSubPage(subPage);
+}
+
 void ResultsController::resetResultsPages() {
   showResultsPage(0);
   area_->resetSubPages();

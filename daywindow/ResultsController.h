@@ -38,6 +38,14 @@ class ResultsController : public QObject, public zelk::ResultsView, public resul
   bool resultsEnlarged() const override;
   int resultsAreaHeight() const override { return topHeight_; }
   void setResultsAreaHeight(int height) override;
+  int resultsDays() override { return days(); }
+  bool computeResultsPage(int page, int days) override {
+    return area_->ShowResultsPage(page, days, 0);
+  }
+  void showReferenceValues() override { area_->ShowReferenceValues(); }
+  void showResultsSubPage(int page, int subPage) override;
+  void fillPagoda(int days) override { area_->FillPagoda(days); }
+  bool saveChartPicture() override { return area_->SaveChartPicture(); }
 
   // ---- results::ResultsHost -----------------------------------------------
   QString tabCaption(int tab, bool labelMode) const override;

@@ -27,6 +27,20 @@ class ResultsView {
   virtual bool resultsEnlarged() const { return false; }
   virtual int resultsAreaHeight() const { return 0; }
   virtual void setResultsAreaHeight(int height) { (void)height; }
+  // What the print options ask of the area before a report reads the model:
+  // the divisor of the current tab, the figures of a page whichever page is
+  // shown (false when the page refused), the reference panels, a page's
+  // sub-page, the pagoda groups, and the visible chart saved as
+  // Temp_\Chart.bmp (false when the page has none or it cannot be written).
+  virtual int resultsDays() { return 1; }
+  virtual bool computeResultsPage(int page, int days) {
+    (void)page, (void)days;
+    return false;
+  }
+  virtual void showReferenceValues() {}
+  virtual void showResultsSubPage(int page, int subPage) { (void)page, (void)subPage; }
+  virtual void fillPagoda(int days) { (void)days; }
+  virtual bool saveChartPicture() { return false; }
 };
 
 }  // namespace zelk

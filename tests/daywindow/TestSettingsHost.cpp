@@ -208,8 +208,8 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   QStringList captions;
   for (QAction* a : window->settingsMenu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("计算设置"), QStringLiteral("人员状况"), QStringLiteral("参考摄入量"),
-                                   QStringLiteral("数值修正"), QStringLiteral("系统设置"), QString(),
-                                   QStringLiteral("工作模式")}));
+                                   QStringLiteral("数值修正"), QStringLiteral("系统设置"), QStringLiteral("软件签名"),
+                                   QString(), QStringLiteral("工作模式")}));
   EXPECT_EQ(window->settingsMenu()->actions().last()->menu(), window->workModeMenu());
   const struct {
     const char* item;

@@ -1,0 +1,164 @@
+#include "core/printing/PrintOptions.h"
+
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/evaluation/ResultsFill.h"
+#include "core/settings/IniKeys.h"
+#include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
+#include "core/workspace/MainWindowView.h"
+#include "platform/table/Table.h"
+
+namespace zelk::printing {
+
+namespace {
+
+using namespace evaluation;
+
+// The day grids frozen for the length of a choice.
+class GridsFrozen {
+ public:
+  explicit GridsFrozen(DataModule& dm) : dm_(dm) { dm_.freezeDayGrids(); }
+  ~GridsFrozen() { thaw(); }
+  void thaw() {
+    if (frozen_) dm_.thawDayGrids();
+    frozen_ = false;
+  }
+  GridsFrozen(const GridsFrozen&) = delete;
+  GridsFrozen& operator=(const GridsFrozen&) = delete;
+
+ private:
+  DataModule& dm_;
+  bool frozen_ = true;
+};
+
+}  // namespace
+
+DayReport ReportOf(PrintChoice choice) {
+  switch (choice) {
+    case PrintChoice::IntakeList: return DayReport::IntakeList;
+    case PrintChoice::ReferencePercent: return DayReport::ReferencePercent;
+    case PrintChoice::FoodSources: return DayReport::FoodSources;
+    case PrintChoice::FoodGroups: return DayReport::FoodGroups;
+  }
+  return DayReport::IntakeList;
+}
+
+PrintOptions::PrintOptions(DataModule& dm, const MainWindowView& views)
+    : dm_(dm), views_(views), date_(MealDateText(QDate::currentDate())) {}
+
+Outcome PrintOptions::open(PrintKind kind) {
+  views_.meals().collectDayCategories();
+  views_.meals().pressWholeDayButton();
+  views_.meals().selectMeal(dayfields::kWholeDay);
+  if (ReadIntakeListRows(dm_.dayFoods()).empty())
+    return Outcome::warning(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
+  kind_ = kind;
+  storedHeight_ = views_.results().resultsAreaHeight();
+  storedEnlarged_ = views_.results().resultsEnlarged();
+  open_ = true;
+  return Outcome();
+}
+
+void PrintOptions::activate() {
+  sourceChoicesOffered_ = ReadOptionInt(inikeys::kMethod, inikeys::kInt, 2) != 3;
+  if (!sourceChoicesOffered_ &&
+      (choice_ == PrintChoice::FoodSources || choice_ == PrintChoice::FoodGroups))
+    choice_ = PrintChoice::IntakeList;
+  views_.results().showReferenceValues();
+  GridsFrozen frozen(dm_);
+  views_.results().zoomResults(true);
+  prepareIntakePage();
+}
+
+void PrintOptions::prepareIntakePage() {
+  ResultsView& results = views_.results();
+  results.showResultsPage(IntakePageIndex);
+  results.computeResultsPage(IntakePageIndex, results.resultsDays());
+  try {
+    dm_.dayFoods().setFiltered(false);
+  } catch (const db::Error&) {
+  }
+}
+
+void PrintOptions::bindIntakeReport() {
+  ResultsView& results = views_.results();
+  results.showResultsPage(IntakePageIndex);
+  results.computeResultsPage(IntakePageIndex, results.resultsDays());
+  results.zoomResults(true);
+  try {
+    UnfilterDayTables(dm_);
+  } catch (const db::Error&) {
+  }
+}
+
+Outcome PrintOptions::choose(PrintChoice choice) {
+  if (!sourceChoicesOffered_ &&
+      (choice == PrintChoice::FoodSources || choice == PrintChoice::FoodGroups))
+    return Outcome::cancelled();
+  choice_ = choice;
+  return runChoice(choice);
+}
+
+Outcome PrintOptions::runChoice(PrintChoice choice) {
+  ResultsView& results = views_.results();
+  GridsFrozen frozen(dm_);
+  results.zoomResults(true);
+  const int days = results.resultsDays();
+  switch (choice) {
+    case PrintChoice::IntakeList: prepareIntakePage(); return Outcome();
+    case PrintChoice::ReferencePercent:
+      results.showReferenceValues();
+      results.showResultsPage(PercentPageIndex);
+      results.showResultsSubPage(PercentPageIndex, PercentChart);
+      results.computeResultsPage(PercentPageIndex, days);
+      return saveChart();
+    case PrintChoice::FoodSources:
+      results.showResultsPage(FoodSourcePageIndex);
+      results.computeResultsPage(FoodSourcePageIndex, days);
+      frozen.thaw();
+      return saveChart();
+    case PrintChoice::FoodGroups:
+      results.showResultsPage(PagodaPageIndex);
+      results.fillPagoda(days);
+      frozen.thaw();
+      return saveChart();
+  }
+  return Outcome();
+}
+
+Outcome PrintOptions::saveChart() {
+  if (!views_.results().saveChartPicture()) return Outcome::warning(kChartNotSaved);
+  return Outcome();
+}
+
+Outcome PrintOptions::prepareReport() {
+  if (choice_ != PrintChoice::IntakeList) return runChoice(choice_);
+  GridsFrozen frozen(dm_);
+  // The energy shares the list prints are those of this tab: computed
+  // again, and a day whose main meals have no energy prints none rather
+  // than another day's.
+  ResultsModel& m = results();
+  ClearResultPanels(m, MacroEnergyPageIndex);
+  m.mealEnergy = MealEnergyPage{};
+  views_.results().computeResultsPage(MealEnergyPageIndex, views_.results().resultsDays());
+  bindIntakeReport();
+  return Outcome();
+}
+
+QString PrintOptions::titleName() const {
+  const AppContext& ctx = dm_.context();
+  return ReportFileName(ctx, ctx.currentTab);
+}
+
+void PrintOptions::close() {
+  if (!open_) return;
+  open_ = false;
+  ResultsView& results = views_.results();
+  // The area as it was before the window opened, not a fixed height.
+  results.zoomResults(storedEnlarged_);
+  if (storedHeight_ > 0) results.setResultsAreaHeight(storedHeight_);
+  views_.meals().selectMeal(dayfields::kWholeDay);
+}
+
+}  // namespace zelk::printing

@@ -1,0 +1,102 @@
+#include "daywindow/PrintCommands.h"
+
+#include "core/routines/Reported.h"
+#include "daywindow/MainToolbar.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/report/Report.h"
+#include "reports/PrintOptionsWindow.h"
+#include "reports/SignatureWindow.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolButton>
+
+PrintCommands::PrintCommands(DataModule& dm, const zelk::MainWindowView& views, QWidget* window,
+                             MainToolbar* toolbar, QMenu* settingsMenu)
+    : dm_(dm), views_(views), window_(window) {
+  printMenu_ = new QMenu(window_);
+  printMenu_->setObjectName(QStringLiteral("PopupMenu_PrintMenu"));
+  toolbar->button(QStringLiteral("PopupMenu_Print"))->setMenu(printMenu_);
+  QAction* print = printMenu_->addAction(QStringLiteral("打印"));
+  print->setObjectName(QStringLiteral("N_Pring1"));
+  QAction* preview = printMenu_->addAction(QStringLiteral("打印预览"));
+  preview->setObjectName(QStringLiteral("N_Pring2"));
+  printMenu_->addSeparator();
+  QAction* setup = printMenu_->addAction(QStringLiteral("打印设置"));
+  setup->setObjectName(QStringLiteral("N26"));
+  connect(print, &QAction::triggered, this, [this] { N_Pring1Click(); });
+  connect(preview, &QAction::triggered, this, [this] { N_Pring2Click(); });
+  connect(setup, &QAction::triggered, this, [this] { N26Click(); });
+  if (settingsMenu) {
+    // With the settings items, above the work modes, which stay the
+    // menu's last item.
+    QAction* before = nullptr;
+    for (QAction* a : settingsMenu->actions())
+      if (a->isSeparator()) {
+        before = a;
+        break;
+      }
+    auto* signature = new QAction(QStringLiteral("软件签名"), settingsMenu);
+    signature->setObjectName(QStringLiteral("N_QM"));
+    settingsMenu->insertAction(before, signature);
+    connect(signature, &QAction::triggered, this, [this] { N_QMClick(); });
+  }
+}
+
+PrintCommands::~PrintCommands() = default;
+
+reports::PrintOptionsWindow& PrintCommands::printOptions() {
+  if (!printOptions_) {
+    printOptions_ = std::make_unique<reports::PrintOptionsWindow>(dm_, views_, window_);
+    // A print goes to the printer the set-up chose, unless the print dialog
+    // chooses another.
+    printOptions_->printReport = [this](report::Report& r, QWidget* parent, QString* error) {
+      QPrinter printer(QPrinter::HighResolution);
+      if (printer_) printer.setPrinterName(printer_->printerName());
+      r.setUpPrinter(printer);
+      QPrintDialog dialog(&printer, parent);
+      if (dialog.exec() != QDialog::Accepted) return true;
+      return r.print(printer, error);
+    };
+  }
+  return *printOptions_;
+}
+
+void PrintCommands::N_Pring1Click() {
+  zelk::Reported([&] { printOptions().openFor(zelk::printing::PrintKind::Print); });
+}
+
+void PrintCommands::N_Pring2Click() {
+  zelk::Reported([&] { printOptions().openFor(zelk::printing::PrintKind::Preview); });
+}
+
+void PrintCommands::N26Click() {
+  zelk::Reported([&] {
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+      ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("打印机错误"),
+                            QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"),
+                            ui::MsgButtons::Ok);
+      return;
+    }
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer_.get(), window_);
+    dialog.setWindowTitle(QStringLiteral("打印设置"));
+    if (runWindow)
+      runWindow(dialog);
+    else
+      dialog.exec();
+  });
+}
+
+void PrintCommands::N_QMClick() {
+  zelk::Reported([&] {
+    reports::SignatureWindow signature(window_);
+    if (runWindow)
+      runWindow(signature);
+    else
+      signature.exec();
+  });
+}

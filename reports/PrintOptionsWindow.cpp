@@ -1,0 +1,258 @@
+#include "reports/PrintOptionsWindow.h"
+
+#include "core/datamodule/DataModule.h"
+#include "core/evaluation/ResultsModel.h"
+#include "core/routines/Reported.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPreview.h"
+#include "reports/DayReports.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace reports {
+
+using zelk::printing::PrintChoice;
+using zelk::printing::PrintKind;
+
+namespace {
+
+const QString kChartFile = QStringLiteral("Temp_\\Chart.bmp");
+
+bool printWithDialog(report::Report& r, QWidget* parent, QString* error) {
+  QPrinter printer(QPrinter::HighResolution);
+  r.setUpPrinter(printer);
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle(QStringLiteral("打印"));
+  if (dialog.exec() != QDialog::Accepted) return true;  // the user chose not to print
+  return r.print(printer, error);
+}
+
+void previewInWindow(report::Report& r, QWidget* parent) {
+  report::ReportPreview preview(r, parent);
+  preview.exec();
+}
+
+}  // namespace
+
+PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views,
+                                       QWidget* mainWindow)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      dm_(dm),
+      options_(dm, views),
+      mainWindow_(mainWindow) {
+  printReport = printWithDialog;
+  previewReport = previewInWindow;
+  setObjectName(QStringLiteral("Form_Print"));
+  setWindowTitle(QStringLiteral("打印选项"));
+  setModal(false);
+
+  auto* column = new QVBoxLayout(this);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+  column->setContentsMargins(16, 14, 16, 12);
+  column->setSpacing(10);
+
+  auto* dateRow = new QHBoxLayout;
+  label1_ = new QLabel(QStringLiteral("用餐日期"), this);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  edit1_ = new QLineEdit(options_.date(), this);
+  edit1_->setObjectName(QStringLiteral("Edit1"));
+  edit1_->setMinimumWidth(160);
+  label2_ = new QLabel(QStringLiteral("（打印时可修改日期）"), this);
+  label2_->setObjectName(QStringLiteral("Label2"));
+  label2_->setStyleSheet(QStringLiteral("color: gray;"));
+  dateRow->addWidget(label1_);
+  dateRow->addWidget(edit1_);
+  dateRow->addWidget(label2_);
+  dateRow->addStretch(1);
+  column->addLayout(dateRow);
+  connect(edit1_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { options_.setDate(text); });
+
+  group_ = new QGroupBox(QStringLiteral("打印项目"), this);
+  group_->setObjectName(QStringLiteral("GroupBox1"));
+  auto* choices = new QVBoxLayout(group_);
+  static const char* kCaptions[4] = {"营养素摄入量", "营养素摄入量占参考摄入量的百分比",
+                                     "营养素的食物来源", "食物摄入量与膳食指南建议量的比较"};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new QRadioButton(QString::fromUtf8(kCaptions[i]), group_);
+    b->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+    choices_[i] = b;
+    choices->addWidget(b);
+    const auto choice = PrintChoice(i + 1);
+    connect(b, &QRadioButton::clicked, this, [this, choice] { chooseClicked(choice); });
+  }
+  choices_[0]->setChecked(true);
+  column->addWidget(group_);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  print_ = new QPushButton(QStringLiteral("打印"), this);
+  print_->setObjectName(QStringLiteral("RxSpeedButton2"));
+  preview_ = new QPushButton(QStringLiteral("预览"), this);
+  preview_->setObjectName(QStringLiteral("RxSpeedButton1"));
+  quit_ = new QPushButton(QStringLiteral("退出"), this);
+  quit_->setObjectName(QStringLiteral("RxSpeedButton3"));
+  for (QPushButton* b : {print_, preview_, quit_}) {
+    b->setAutoDefault(false);
+    b->setMinimumWidth(80);
+    buttons->addWidget(b);
+  }
+  column->addLayout(buttons);
+  connect(print_, &QPushButton::clicked, this, [this] { RxSpeedButton2Click(); });
+  connect(preview_, &QPushButton::clicked, this, [this] { RxSpeedButton1Click(); });
+  connect(quit_, &QPushButton::clicked, this, [this] { RxSpeedButton3Click(); });
+}
+
+PrintOptionsWindow::~PrintOptionsWindow() {
+  // Only the day window and the dialogs are given back here: the window's
+  // parts may be gone already.
+  if (holding_) {
+    holding_ = false;
+    if (mainWindow_) mainWindow_->setEnabled(true);
+    ui::dialogs().setParentWindow(dialogsParent_);
+  }
+}
+
+bool PrintOptionsWindow::openFor(PrintKind kind) {
+  bool opened = false;
+  zelk::Reported([&] {
+    if (!zelk::ShowFailure(options_.open(kind))) return;
+    const bool print = kind == PrintKind::Print;
+    print_->setVisible(print);
+    preview_->setVisible(!print);
+    group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
+    setWindowTitle(print
+                       ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(dm_.context()) +
+                             QStringLiteral("计算结果")
+                       : QStringLiteral("打印预览"));
+    edit1_->setEnabled(print);
+    label2_->setVisible(!print);
+    if (!holding_) {
+      holding_ = true;
+      dialogsParent_ = ui::dialogs().parentWindow();
+      // Messages asked while the day window is disabled belong to this one.
+      ui::dialogs().setParentWindow(this);
+      if (mainWindow_) mainWindow_->setEnabled(false);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      adjustSize();
+      move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    if (mainWindow_ && mainWindow_->windowHandle() && windowHandle())
+      windowHandle()->setTransientParent(mainWindow_->windowHandle());
+    raise();
+    activateWindow();
+    FormActivate();
+    opened = true;
+  });
+  if (!opened && holding_ && !isVisible()) finishClose();
+  return opened;
+}
+
+void PrintOptionsWindow::FormActivate() {
+  options_.activate();
+  showChoice();
+  choices_[0]->setFocus();
+}
+
+void PrintOptionsWindow::showChoice() {
+  const bool offered = options_.sourceChoicesOffered();
+  choices_[2]->setVisible(offered);
+  choices_[3]->setVisible(offered);
+  choices_[int(options_.choice()) - 1]->setChecked(true);
+}
+
+void PrintOptionsWindow::chooseClicked(PrintChoice choice) {
+  zelk::Reported([&] {
+    const zelk::Outcome done = options_.choose(choice);
+    showChoice();
+    zelk::ShowFailure(done);
+  });
+}
+
+std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
+  if (!zelk::ShowFailure(options_.prepareReport())) return nullptr;
+  const zelk::AppContext& ctx = dm_.context();
+  const PrintChoice choice = options_.choice();
+  ReportHeader header;
+  header.title = zelk::printing::ReportTitle(zelk::printing::ReportOf(choice), ctx);
+  header.fileName = options_.titleName();
+  header.date = options_.titleDate();
+  header.signature = zelk::printing::ReportSignature();
+  const evaluation::ResultsModel& m = evaluation::results();
+  if (choice == PrintChoice::IntakeList) {
+    IntakeListInput input;
+    input.header = header;
+    input.energyUnitHeader =
+        zelk::printing::EnergyUnitHeader(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(ctx)));
+    input.rows = zelk::printing::ReadIntakeListRows(dm_.dayFoods());
+    input.summary = zelk::printing::ReadIntakeListSummary(
+        m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
+    return MakeIntakeList(std::move(input));
+  }
+  const zelk::Result<QImage> chart = LoadChartPicture(winpath::resolve(kChartFile));
+  if (!zelk::ShowFailure(chart.outcome())) return nullptr;
+  switch (choice) {
+    case PrintChoice::ReferencePercent:
+      return MakePercentReport(header, chart.value(), zelk::printing::ReferencePercentColumns(m));
+    case PrintChoice::FoodSources:
+      return MakeFoodSourceReport(header, chart.value(), zelk::printing::ReadFoodSourceValues());
+    default: return MakeFoodGroupReport(header, chart.value(), zelk::printing::FoodGroupValues(m));
+  }
+}
+
+void PrintOptionsWindow::PrintSelectedReport(PrintKind kind) {
+  zelk::Reported([&] {
+    std::unique_ptr<DayReportDocument> doc = makeSelectedReport();
+    if (!doc) return;
+    if (kind == PrintKind::Print) {
+      QString error;
+      if (printReport && !printReport(doc->report, this, &error))
+        zelk::ShowFailure(
+            zelk::Outcome::error(error.isEmpty() ? QStringLiteral("打印失败") : error));
+    } else if (previewReport) {
+      previewReport(doc->report, this);
+    }
+  });
+}
+
+void PrintOptionsWindow::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+
+void PrintOptionsWindow::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  // Minimising hides too; only a real close gives the day window back.
+  if (!isMinimized()) finishClose();
+}
+
+void PrintOptionsWindow::closeEvent(QCloseEvent* event) {
+  QDialog::closeEvent(event);
+  event->accept();
+}
+
+void PrintOptionsWindow::finishClose() {
+  if (!holding_) return;
+  holding_ = false;
+  if (mainWindow_) mainWindow_->setEnabled(true);
+  ui::dialogs().setParentWindow(dialogsParent_);
+  zelk::Reported([&] { options_.close(); });
+}
+
+}  // namespace reports
