@@ -27,6 +27,7 @@
 #include <memory>
 
 class DataModule;
+class ExcelMenu;
 class DayGrids;
 class MainStatusBar;
 class MainToolbar;
@@ -76,6 +77,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   SettingsHost& settingsHost() { return *settings_; }
   ResultsController& resultsController() { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
+  ExcelMenu& excelMenu() { return *excel_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -166,4 +168,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<UpdateCommands> updateCommands_;
   std::unique_ptr<SettingsHost> settings_;
   std::unique_ptr<FoodEntryController> entry_;
+  ExcelMenu* excel_ = nullptr;  // a child of the window
 };
