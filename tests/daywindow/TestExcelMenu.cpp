@@ -184,7 +184,7 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   const QJsonObject wb = QJsonDocument::fromJson(python(kDump, {path})).object();
   EXPECT_EQ(wb[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("全日营养及评价")});
   const QJsonObject cells = wb[QStringLiteral("cells")].toObject();
-  const auto v = [&](const char* ref) { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
+  const auto v = [&](const char* ref) -> QJsonValue { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
   EXPECT_EQ(v("A1").toString(), QStringLiteral("食物名称"));
   EXPECT_EQ(v("A3").toString(), QStringLiteral("  早餐"));
   EXPECT_EQ(v("A4").toString(), QStringLiteral("小麦"));
@@ -206,10 +206,36 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   window->showNormal();
   pickTab(1);
   dialogs->clear();
+  const QByteArray dayZero = digest(QStringLiteral("Working/Zelk0_s.dat"));
+  const QByteArray dayZeroSettings = digest(QStringLiteral("Working/Zelk0.ini"));
   importFile(path);
   EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(foods(1), day);
   EXPECT_EQ(dishes(1), dishes(0));
+  // No other tab was touched.
+  EXPECT_EQ(digest(QStringLiteral("Working/Zelk0_s.dat")), dayZero);
+  EXPECT_EQ(digest(QStringLiteral("Working/Zelk0.ini")), dayZeroSettings);
+}
+
+TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsTheyWere) {
+  // Day 3 already has its settings, in kilograms.
+  app.mkdir(QStringLiteral("Working"));
+  const QString ini = app.file(QStringLiteral("Working/Zelk3.ini"));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("kg")));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("1")));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")));
+  ASSERT_NO_FATAL_FAILURE(open());
+  pickTab(3);
+  dialogs->clear();
+  const QByteArray settings = digest(QStringLiteral("Working/Zelk3.ini"));
+  importFile(outsideSheet(QStringLiteral("outside.xlsx")));
+  const std::vector<FoodRow> day = foods(3);
+  ASSERT_EQ(day.size(), 5u);
+  EXPECT_DOUBLE_EQ(day[0].amount.toDouble(), 100);  // 100 kg of wheat
+  EXPECT_NEAR(day[0].values[nutrients::Energy].toDouble(), 338000, 1);
+  EXPECT_EQ(digest(QStringLiteral("Working/Zelk3.ini")), settings);
+  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(!QFile::exists(app.file(QStringLiteral("Working/Zelk0_s.dat"))) || foods(0).empty());
 }
 
 TEST_F(ExcelMenuTest, ABadRowAnXlsOrAnUnwritableWorkbookChangesNothing) {
@@ -267,7 +293,7 @@ TEST_F(ExcelMenuTest, TheRecipeModeWritesThreeSheets) {
   EXPECT_EQ(wb[QStringLiteral("sheets")].toArray(),
             (QJsonArray{QStringLiteral("三餐食谱"), QStringLiteral("三餐营养"), QStringLiteral("全日营养及评价")}));
   const QJsonObject cells = wb[QStringLiteral("cells")].toObject();
-  const auto v = [&](const char* ref) { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
+  const auto v = [&](const char* ref) -> QJsonValue { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
   EXPECT_EQ(v("A1").toString(), QStringLiteral(" 周日 早餐"));
   EXPECT_EQ(v("B2").toString(), QStringLiteral("早餐食谱"));
   EXPECT_EQ(v("C2").toString(), QStringLiteral("小麦"));
