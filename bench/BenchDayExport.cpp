@@ -19,7 +19,8 @@ DayLayoutInput input() {
   in.tabCaption = QStringLiteral(" 周日");
   in.weightUnitName = QStringLiteral("g");
   in.foodColumnTitles << QStringLiteral("食物名称") << QStringLiteral("用量(g)");
-  for (int k = nutrients::Energy; k <= nutrients::SoyIsoflavones; ++k) in.foodColumnTitles << nutrients::name(k);
+  for (int k = nutrients::Energy; k <= nutrients::SoyIsoflavones; ++k)
+    in.foodColumnTitles << nutrients::name(k);
   in.foodColumnTitles << nutrients::name(nutrients::Water);
   in.evaluation.panel = [](const QString&) { return QStringLiteral("12.5"); };
   in.evaluation.mealEnergyShown = true;
@@ -70,7 +71,8 @@ void DayImport60Rows(benchmark::State& state) {
       state.SkipWithError("sheet not read");
       break;
     }
-    const auto parsed = ParseDaySheet([&](int r, int c) { return sheet->text(r, c); }, sheet->lastRow());
+    const auto parsed =
+        ParseDaySheet([&](int r, int c) { return sheet->text(r, c); }, sheet->lastRow());
     if (!parsed.ok() || parsed.value().foods.size() != 60) state.SkipWithError("day not read");
     benchmark::DoNotOptimize(parsed);
   }

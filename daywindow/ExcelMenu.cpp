@@ -31,9 +31,8 @@ ExcelMenu::ExcelMenu(DayWindow* window, DataModule& dm)
   menu->insertAction(importItem, exportItem);
   connect(exportItem, &QAction::triggered, this, &ExcelMenu::Excel1Click);
   if (importItem) connect(importItem, &QAction::triggered, this, &ExcelMenu::Excel2Click);
-  connect(menu, &QMenu::aboutToShow, this, [this, exportItem] {
-    exportItem->setVisible(!dm_.context().labelMode);
-  });
+  connect(menu, &QMenu::aboutToShow, this,
+          [this, exportItem] { exportItem->setVisible(!dm_.context().labelMode); });
 }
 
 void ExcelMenu::Excel1Click() {
@@ -46,11 +45,12 @@ void ExcelMenu::Excel2Click() {
 
 QStringList ExcelMenu::foodColumnTitles() const {
   const DayCaptions c = DayCaptions::of(dm_.context().shown);
-  QStringList titles{LookOf(dm_.context().recipeMode()).foodColumnTitle, c.amountColumnTitle, c.energyColumnTitle};
+  QStringList titles{LookOf(dm_.context().recipeMode()).foodColumnTitle, c.amountColumnTitle,
+                     c.energyColumnTitle};
   for (int k = nutrients::Protein; k <= nutrients::SoyIsoflavones; ++k)
     titles << nutrients::name(k) + QStringLiteral("(") + nutrients::unit(k) + QStringLiteral(")");
-  titles << nutrients::name(nutrients::Water) + QStringLiteral("(") + nutrients::unit(nutrients::Water) +
-                QStringLiteral(")");
+  titles << nutrients::name(nutrients::Water) + QStringLiteral("(") +
+                nutrients::unit(nutrients::Water) + QStringLiteral(")");
   return titles;
 }
 
@@ -85,7 +85,9 @@ evaluation::ResultsContext ExcelMenu::resultsContext() {
   return cx;
 }
 
-void ExcelMenu::showFirstResultsPage() { window_->results()->ShowResultsTab(evaluation::IntakePageIndex); }
+void ExcelMenu::showFirstResultsPage() {
+  window_->results()->ShowResultsTab(evaluation::IntakePageIndex);
+}
 
 void ExcelMenu::showDayTab(int tab) {
   window_->grids()->selectTab(tab);

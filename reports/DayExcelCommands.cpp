@@ -56,7 +56,8 @@ std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
     } else {
       std::array<double, nutrients::kCount> totals{};
       for (int k = 0; k < nutrients::kCount; ++k) totals[size_t(k)] = m.totals.totals[size_t(k)];
-      sheets.push_back(dayexport::IngredientListSheet(in, dayexport::ReadListFoods(dm_, extras), totals));
+      sheets.push_back(
+          dayexport::IngredientListSheet(in, dayexport::ReadListFoods(dm_, extras), totals));
     }
   }
   host_.showFirstResultsPage();
@@ -65,7 +66,8 @@ std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
 
 zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
   if (dm_.dayFoods().isEmpty())
-    return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage, QStringLiteral("提示")};
+    return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
+                         QStringLiteral("提示")};
   try {
     return SaveDayWorkbook(buildSheets(), path);
   } catch (const db::Error& e) {
@@ -75,11 +77,13 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
 
 void DayExcelCommands::Excel1Click() {
   if (dm_.dayFoods().isEmpty()) {
-    zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage, QStringLiteral("提示")});
+    zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
+                                    QStringLiteral("提示")});
     return;
   }
   const QString name = host_.tabCaption().trimmed() + QStringLiteral(".xlsx");
-  QString path = ui::dialogs().saveFile(kExportDialogTitle, userFolder(), kExportDialogFilter, name);
+  QString path =
+      ui::dialogs().saveFile(kExportDialogTitle, userFolder(), kExportDialogFilter, name);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".xlsx");
@@ -94,8 +98,10 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
   std::optional<workbook::SheetCells> sheet;
   if (reader.open(path)) sheet = reader.readActiveSheet();
   if (!sheet) {
-    if (reader.error() == workbook::WorkbookReader::Error::LegacyXls) return zelk::Outcome::error(reader.errorString());
-    return zelk::Outcome::error(dayexport::kImportFailedMessage + QStringLiteral("\r") + reader.errorString());
+    if (reader.error() == workbook::WorkbookReader::Error::LegacyXls)
+      return zelk::Outcome::error(reader.errorString());
+    return zelk::Outcome::error(dayexport::kImportFailedMessage + QStringLiteral("\r") +
+                                reader.errorString());
   }
   const auto day = dayexport::ParseDaySheet(
       [&sheet](int row, int column) { return sheet->text(row, column); }, sheet->lastRow());
@@ -106,7 +112,8 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
 }
 
 void DayExcelCommands::Excel2Click() {
-  const QString path = ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
+  const QString path =
+      ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
   if (path.isEmpty()) return;
   zelk::ShowFailure(importFrom(path));
 }

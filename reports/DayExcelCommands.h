@@ -67,7 +67,8 @@ class DayExcelCommands {
 
 inline const QString kNothingToExportMessage = QStringLiteral("没有数据可导出。");
 inline const QString kImportDialogTitle = QStringLiteral("打开Excel数据文件");
-inline const QString kImportDialogFilter = QStringLiteral("Excel(*.xlsx);;Excel 97-2003工作簿(*.xls)");
+inline const QString kImportDialogFilter =
+    QStringLiteral("Excel(*.xlsx);;Excel 97-2003工作簿(*.xls)");
 inline const QString kExportDialogTitle = QStringLiteral("数据导出至 Excel");
 inline const QString kExportDialogFilter = QStringLiteral("Excel(*.xlsx)");
 

@@ -16,7 +16,8 @@ using namespace zelk::dayfields;
 
 // The extra meal a meal name stands for (0..2), or -1 for a main meal.
 int extraMealIndex(const QString& meal) {
-  static const QStringList extras{QStringLiteral("早加餐"), QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+  static const QStringList extras{QStringLiteral("早加餐"), QStringLiteral("午加餐"),
+                                  QStringLiteral("晚加餐")};
   return int(extras.indexOf(meal));
 }
 
@@ -63,7 +64,9 @@ std::vector<DishRow> readDishes(db::Table& dishes) {
   const int name = dishes.fieldIndex(kDishName);
   const int meal = dishes.fieldIndex(kMeal);
   const int link = dishes.fieldIndex(kLink);
-  const auto at = [&](int row, int field) { return field < 0 ? QString() : dishes.valueAt(row, field).toString(); };
+  const auto at = [&](int row, int field) {
+    return field < 0 ? QString() : dishes.valueAt(row, field).toString();
+  };
   const int n = dishes.recordCount();
   for (int i = 0; i < n; ++i) rows.push_back({at(i, name), at(i, meal), at(i, link)});
   return rows;
@@ -72,8 +75,9 @@ std::vector<DishRow> readDishes(db::Table& dishes) {
 }  // namespace
 
 const QStringList& ExportMealOrder() {
-  static const QStringList order{QStringLiteral("早餐"), QStringLiteral("早加餐"), QStringLiteral("午餐"),
-                                 QStringLiteral("午加餐"), QStringLiteral("晚餐"), QStringLiteral("晚加餐")};
+  static const QStringList order{QStringLiteral("早餐"), QStringLiteral("早加餐"),
+                                 QStringLiteral("午餐"), QStringLiteral("午加餐"),
+                                 QStringLiteral("晚餐"), QStringLiteral("晚加餐")};
   return order;
 }
 
@@ -106,7 +110,8 @@ std::vector<ExportFood> ReadListFoods(DataModule& dm, const std::array<bool, 3>&
   return foods;
 }
 
-DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days, const evaluation::ResultsContext& cx) {
+DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days,
+                                const evaluation::ResultsContext& cx) {
   using namespace evaluation;
   DayEvaluation e;
   e.extraMealShown = cx.extraMealShown;

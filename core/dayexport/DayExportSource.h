@@ -31,6 +31,7 @@ std::vector<ExportFood> ReadListFoods(DataModule& dm, const std::array<bool, 3>&
 // groups for an adult's age band) of the view into the model and gives the
 // figures the evaluation blocks show. days: the summary's stored day count,
 // 1 on a day tab.
-DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days, const evaluation::ResultsContext& cx);
+DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days,
+                                const evaluation::ResultsContext& cx);
 
 }  // namespace dayexport

@@ -24,8 +24,9 @@ namespace {
 using namespace zelk::dayfields;
 
 const QStringList& mealNames() {
-  static const QStringList names{QStringLiteral("早餐"),   QStringLiteral("午餐"),   QStringLiteral("晚餐"),
-                                 QStringLiteral("早加餐"), QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+  static const QStringList names{QStringLiteral("早餐"),   QStringLiteral("午餐"),
+                                 QStringLiteral("晚餐"),   QStringLiteral("早加餐"),
+                                 QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
   return names;
 }
 
@@ -34,7 +35,8 @@ constexpr int kNameWidth = 28;
 
 zelk::Failure rowFailure(int row, const QString& why) {
   return zelk::Failure{zelk::FailureKind::Error,
-                       kImportFailedMessage + QStringLiteral("\r第 %1 行：").arg(row) + why, {}};
+                       kImportFailedMessage + QStringLiteral("\r第 %1 行：").arg(row) + why,
+                       {}};
 }
 
 bool isTotalRow(const QString& text) {
@@ -82,7 +84,8 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
     const QString amountText = cell(i, 2);
     const auto amount = amountOf(amountText);
     if (!amount)
-      return rowFailure(i, QStringLiteral("“%1”的用量“%2”不是有效的数字").arg(name, amountText.trimmed()));
+      return rowFailure(
+          i, QStringLiteral("“%1”的用量“%2”不是有效的数字").arg(name, amountText.trimmed()));
     day.foods.push_back({i, meal, name, *amount});
   }
   return day;
@@ -99,20 +102,24 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
   // Every row is made before any is written.
   zelk::DayRows added;
   for (const QString& meal : day.meals)
-    added.dishes.push_back({{kDishName, meal + QStringLiteral("食谱")}, {kMeal, meal},
+    added.dishes.push_back({{kDishName, meal + QStringLiteral("食谱")},
+                            {kMeal, meal},
                             {kLink, meal + QStringLiteral("食谱")}});
   try {
     const bool library = dm.DBTable_SWCF.isOpen();
     if (library) dm.foodIndex.update(dm.DBTable_SWCF);
     for (const ImportedFood& f : day.foods) {
-      QVariantMap row{{kName, f.name}, {kLink, f.meal + QStringLiteral("食谱")}, {kAmount, f.amount}};
+      QVariantMap row{
+          {kName, f.name}, {kLink, f.meal + QStringLiteral("食谱")}, {kAmount, f.amount}};
       if (!f.meal.isEmpty()) row.insert(kMeal, f.meal);
-      const int found = library && dm.foodIndex.hasCompositions() ? dm.foodIndex.firstNamed(f.name) : -1;
+      const int found =
+          library && dm.foodIndex.hasCompositions() ? dm.foodIndex.firstNamed(f.name) : -1;
       if (found >= 0) {
         const QVariant category = dm.foodIndex.listed(found)[4];
         if (!category.toString().isEmpty()) row.insert(kCategory, category.toString());
         const auto values = calc::calcFoodNutrientValues(
-            dm.foodIndex.composition(found), calc::makeCalcParams(calc::CalcMode::DayFood, f.amount, grams, settings));
+            dm.foodIndex.composition(found),
+            calc::makeCalcParams(calc::CalcMode::DayFood, f.amount, grams, settings));
         if (!values) return rowFailure(f.row, calc::kBadDinersMessage);
         for (int k = 0; k < nutrients::kCount; ++k)
           if (!values->isNull(k)) row.insert(nutrients::dayField(k), (*values)[k]);
@@ -129,10 +136,12 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
   ws.PostPendingEdits();
   ws.CloseDayTables();
   try {
-    zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"));
+    zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
+                                            name + QStringLiteral("_s.dat"));
     rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
     rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
-    zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"), rows, false);
+    zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
+                        rows, false);
   } catch (const db::Error& e) {
     outcome = zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
   }

@@ -22,8 +22,8 @@ namespace dayexport {
 using CellText = std::function<QString(int row, int column)>;
 
 struct ImportedFood {
-  int row = 0;    // in the sheet
-  QString meal;   // empty before the first meal header
+  int row = 0;   // in the sheet
+  QString meal;  // empty before the first meal header
   QString name;
   double amount = 0;  // in the workspace's weight unit
 };

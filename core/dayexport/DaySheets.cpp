@@ -60,8 +60,8 @@ void add(SumVector& into, const SumVector& s) {
 
 struct MealNames {
   QString meal;
-  QString label;      // after the tab caption in the meal title
-  QString blockTitle; // sheet 2
+  QString label;       // after the tab caption in the meal title
+  QString blockTitle;  // sheet 2
 };
 
 const std::array<MealNames, 6>& mealNames() {
@@ -235,13 +235,15 @@ DaySheet IngredientListSheet(const DayLayoutInput& in, const std::vector<ExportF
     const int row = l + h + 1;
     s.text(row, 1, f.name);
     s.fieldText(row, 2, optionalText(f.amount));
-    for (int k = Energy; k <= SoyIsoflavones; ++k) s.fieldText(row, k + 2, optionalText(f.values[size_t(k)]));
+    for (int k = Energy; k <= SoyIsoflavones; ++k)
+      s.fieldText(row, k + 2, optionalText(f.values[size_t(k)]));
     s.fieldText(row, 40, optionalText(f.values[Water]));
     ++l;
   }
   const int n = int(foods.size());
   const int total = n + h + 2;
-  s.text(total, 1, in.summaryTab ? QStringLiteral("  平均摄入量：") : QStringLiteral("  总摄入量："));
+  s.text(total, 1,
+         in.summaryTab ? QStringLiteral("  平均摄入量：") : QStringLiteral("  总摄入量："));
   for (int k = Energy; k <= SoyIsoflavones; ++k)
     s.fieldText(total, k + 2, RoundedTotalText(k, totals[size_t(k)]));
   s.style({total, 1, total, 39}, ListTotal | Bold);
@@ -272,14 +274,26 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
     s.text(a + 6, g + 3, QStringLiteral("占推荐摄入量％"));
   }
   const std::array<std::array<Labelled, 5>, 4> percentRows{{
-      {{{energyTitle, 1}, {QStringLiteral("维生素B2(mg)"), 12}, {QStringLiteral("维生素C(mg)"), 15},
-        {QStringLiteral("钠(mg)"), 22}, {QStringLiteral("硒(μg)"), 28}}},
-      {{{QStringLiteral("蛋白质(g)"), 2}, {QStringLiteral("维生素B6(mg)"), 13}, {QStringLiteral("钙(mg)"), 19},
-        {QStringLiteral("镁(mg)"), 23}, {QStringLiteral("铜(mg)"), 29}}},
-      {{{QStringLiteral("维生素A(μg)"), 7}, {QStringLiteral("维生素B12(μg)"), 14}, {QStringLiteral("磷(mg)"), 20},
-        {QStringLiteral("铁(mg)"), 25}, {QStringLiteral("碘(μg)"), 26}}},
-      {{{QStringLiteral("维生素B1(mg)"), 11}, {QStringLiteral("叶酸(μg)"), 17}, {QStringLiteral("钾(mg)"), 21},
-        {QStringLiteral("锌(mg)"), 27}, {QStringLiteral("维生素D(μg)"), 8}}},
+      {{{energyTitle, 1},
+        {QStringLiteral("维生素B2(mg)"), 12},
+        {QStringLiteral("维生素C(mg)"), 15},
+        {QStringLiteral("钠(mg)"), 22},
+        {QStringLiteral("硒(μg)"), 28}}},
+      {{{QStringLiteral("蛋白质(g)"), 2},
+        {QStringLiteral("维生素B6(mg)"), 13},
+        {QStringLiteral("钙(mg)"), 19},
+        {QStringLiteral("镁(mg)"), 23},
+        {QStringLiteral("铜(mg)"), 29}}},
+      {{{QStringLiteral("维生素A(μg)"), 7},
+        {QStringLiteral("维生素B12(μg)"), 14},
+        {QStringLiteral("磷(mg)"), 20},
+        {QStringLiteral("铁(mg)"), 25},
+        {QStringLiteral("碘(μg)"), 26}}},
+      {{{QStringLiteral("维生素B1(mg)"), 11},
+        {QStringLiteral("叶酸(μg)"), 17},
+        {QStringLiteral("钾(mg)"), 21},
+        {QStringLiteral("锌(mg)"), 27},
+        {QStringLiteral("维生素D(μg)"), 8}}},
   }};
   for (int r = 0; r < 4; ++r)
     for (int g = 0; g < 5; ++g) {
@@ -317,10 +331,13 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
       const MealPanels& m = mealPanels[size_t(i)];
       if (!m.main && !e.extraMealShown[size_t(m.extra)]) continue;
       const int column = 1 + 2 * i;
-      pair(a + 13, column, m.meal + QStringLiteral("能量"), QStringLiteral("FPanel_YNB%1").arg(m.firstPanel));
-      pair(a + 14, column, m.meal + QStringLiteral("供能％"), QStringLiteral("FPanel_YNB%1").arg(m.firstPanel + 1));
+      pair(a + 13, column, m.meal + QStringLiteral("能量"),
+           QStringLiteral("FPanel_YNB%1").arg(m.firstPanel));
+      pair(a + 14, column, m.meal + QStringLiteral("供能％"),
+           QStringLiteral("FPanel_YNB%1").arg(m.firstPanel + 1));
       if (m.main)
-        pair(a + 15, column, QStringLiteral("推荐比例"), QStringLiteral("FPanel_YNB%1").arg(m.firstPanel + 2));
+        pair(a + 15, column, QStringLiteral("推荐比例"),
+             QStringLiteral("FPanel_YNB%1").arg(m.firstPanel + 2));
     }
   }
 
@@ -332,8 +349,10 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
                                       QStringLiteral("55～70％")};
   for (int i = 0; i < 3; ++i) {
     const int column = 1 + 2 * i;
-    pair(a + 18, column, macros[size_t(i)] + QStringLiteral("总量"), QStringLiteral("FPanel_YSB%1").arg(1 + 3 * i));
-    pair(a + 19, column, macros[size_t(i)] + QStringLiteral("供能％"), QStringLiteral("FPanel_YSB%1").arg(2 + 3 * i));
+    pair(a + 18, column, macros[size_t(i)] + QStringLiteral("总量"),
+         QStringLiteral("FPanel_YSB%1").arg(1 + 3 * i));
+    pair(a + 19, column, macros[size_t(i)] + QStringLiteral("供能％"),
+         QStringLiteral("FPanel_YSB%1").arg(2 + 3 * i));
     s.text(a + 20, column, QStringLiteral("推荐比例"));
     value(a + 20, column + 1, ranges[size_t(i)]);
   }
@@ -342,7 +361,8 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
   sectionTitle(a + 22, QStringLiteral("主要营养素的食物来源"));
   const std::array<std::array<QString, 3>, 3> sourceNames{{
       {energyTitle, QStringLiteral("蛋白质(g)"), QStringLiteral("脂肪(g)")},
-      {QStringLiteral("维生素A(μg)"), QStringLiteral("维生素B1(mg)"), QStringLiteral("维生素B2(mg)")},
+      {QStringLiteral("维生素A(μg)"), QStringLiteral("维生素B1(mg)"),
+       QStringLiteral("维生素B2(mg)")},
       {QStringLiteral("钙(mg)"), QStringLiteral("铁(mg)"), QStringLiteral("锌(mg)")},
   }};
   for (int g = 0; g < 3; ++g) {
@@ -362,10 +382,11 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
   if (!e.foodGroupsShown) return;
   sectionTitle(a + 29, QStringLiteral("各类食物摄入量与膳食指南建议量的比较"));
   const std::array<QString, 10> groupNames{
-      QStringLiteral("谷类薯类及杂豆"), QStringLiteral("蔬菜类"), QStringLiteral("水果类"),
-      QStringLiteral("畜禽肉类"),       QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
-      QStringLiteral("奶类"),           QStringLiteral("大豆类及坚果"), QStringLiteral("油脂类"),
-      QStringLiteral("盐类")};
+      QStringLiteral("谷类薯类及杂豆"), QStringLiteral("蔬菜类"),
+      QStringLiteral("水果类"),         QStringLiteral("畜禽肉类"),
+      QStringLiteral("鱼虾类"),         QStringLiteral("蛋类"),
+      QStringLiteral("奶类"),           QStringLiteral("大豆类及坚果"),
+      QStringLiteral("油脂类"),         QStringLiteral("盐类")};
   for (int g = 0; g < 4; ++g) {
     const int column = 1 + 4 * g;
     s.text(a + 30, column, QStringLiteral("食物类别"));
@@ -383,13 +404,23 @@ void WriteDayEvaluation(DaySheet& s, int a, const DayLayoutInput& in) {
 
 int TotalDecimals(int k) {
   switch (k) {
-    case Energy: case Cholesterol: case VitaminA: case Calcium: case Magnesium:
-      return 0;
-    case VitaminE: case VitaminK: case VitaminB1: case VitaminB2: case VitaminB6: case VitaminB12:
-    case Niacin: case Zinc: case Selenium: case Copper: case Manganese:
-      return 2;
-    default:
-      return 1;
+    case Energy:
+    case Cholesterol:
+    case VitaminA:
+    case Calcium:
+    case Magnesium: return 0;
+    case VitaminE:
+    case VitaminK:
+    case VitaminB1:
+    case VitaminB2:
+    case VitaminB6:
+    case VitaminB12:
+    case Niacin:
+    case Zinc:
+    case Selenium:
+    case Copper:
+    case Manganese: return 2;
+    default: return 1;
   }
 }
 

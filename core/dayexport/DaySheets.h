@@ -49,7 +49,7 @@ enum Role : unsigned {
   Bold = 1u << 0,
   NotBold = 1u << 1,
   Centred = 1u << 2,
-  Marked = 1u << 3,      // a highlighted total cell
+  Marked = 1u << 3,  // a highlighted total cell
   Bordered = 1u << 4,
   MealHeader = 1u << 5,  // the meal header rows of the ingredient list
   ListTotal = 1u << 6,   // the total row of the ingredient list
@@ -85,7 +85,7 @@ struct DaySheet {
 
 // One food row of the day as the grid holds it.
 struct ExportFood {
-  QString name;                                   // empty: no name
+  QString name;  // empty: no name
   std::optional<double> amount;
   std::array<std::optional<double>, nutrients::kCount> values{};  // by NutrientIndex
   QString meal;
@@ -105,7 +105,7 @@ struct ExportMeal {
 struct DayEvaluation {
   // The text of a results control by its component name ("Label_RNI1").
   std::function<QString(const QString& component)> panel;
-  bool mealEnergyShown = false;  // the meal energy page had data
+  bool mealEnergyShown = false;                          // the meal energy page had data
   std::array<bool, 3> extraMealShown{true, true, true};  // 早加餐, 午加餐, 晚加餐
   // Options.ini [SWLY] Z0..Z8 and D0..D8 as stored ("0" when missing).
   std::array<QString, 9> plantShares;
@@ -115,9 +115,9 @@ struct DayEvaluation {
 
 struct DayLayoutInput {
   bool summaryTab = false;
-  QString tabCaption;       // " 周日"
-  QString weightUnitName;   // [重量单位] Name of the workspace
-  QString dishNameTitle;    // the dish grid's name column
+  QString tabCaption;      // " 周日"
+  QString weightUnitName;  // [重量单位] Name of the workspace
+  QString dishNameTitle;   // the dish grid's name column
   // The food grid's 40 column titles: 0 name, 1 amount, 2..38 Y02..Y38, 39 water.
   QStringList foodColumnTitles;
   DayEvaluation evaluation;

@@ -13,8 +13,10 @@ namespace {
 using namespace dayexport;
 
 QStringList columnTitles() {
-  QStringList t{QStringLiteral("菜肴配料"), QStringLiteral("用量(g)"), QStringLiteral("能量(Kcal)")};
-  for (int k = nutrients::Protein; k <= nutrients::SoyIsoflavones; ++k) t << QStringLiteral("N%1").arg(k);
+  QStringList t{QStringLiteral("菜肴配料"), QStringLiteral("用量(g)"),
+                QStringLiteral("能量(Kcal)")};
+  for (int k = nutrients::Protein; k <= nutrients::SoyIsoflavones; ++k)
+    t << QStringLiteral("N%1").arg(k);
   t << QStringLiteral("水分(g)");
   return t;
 }
@@ -58,13 +60,17 @@ bool merged(const DaySheet& s, const Span& span) {
 }
 
 std::vector<ExportMeal> recipeDay() {
-  ExportMeal breakfast{QStringLiteral("早餐"),
-                       {{QStringLiteral("米饭"), {food(QStringLiteral("大米"), 100, 346, 13), food(QStringLiteral("小米"), 50, 180, 6)}},
-                        {QStringLiteral("炒蛋"), {food(QStringLiteral("鸡蛋"), 60, 86, 45)}},
-                        {QStringLiteral("空菜"), {}}}};
+  ExportMeal breakfast{
+      QStringLiteral("早餐"),
+      {{QStringLiteral("米饭"),
+        {food(QStringLiteral("大米"), 100, 346, 13), food(QStringLiteral("小米"), 50, 180, 6)}},
+       {QStringLiteral("炒蛋"), {food(QStringLiteral("鸡蛋"), 60, 86, 45)}},
+       {QStringLiteral("空菜"), {}}}};
   // A row without an amount keeps its place in its dish and adds nothing.
   ExportMeal lunch{QStringLiteral("午餐"),
-                   {{QStringLiteral("白菜汤"), {food(QStringLiteral("白菜"), 200, 36, 190), food(QStringLiteral("盐"), std::nullopt, 0, 0)}}}};
+                   {{QStringLiteral("白菜汤"),
+                     {food(QStringLiteral("白菜"), 200, 36, 190),
+                      food(QStringLiteral("盐"), std::nullopt, 0, 0)}}}};
   ExportMeal supper{QStringLiteral("晚餐"), {}};
   return {breakfast, lunch, supper};
 }
@@ -132,14 +138,14 @@ TEST(DayExportRecipe, TheWholeDayIsTheSumOfTheMealBlocks) {
 
 TEST(DayExportList, MealHeadersFoodsTotalRowAndEvaluationRows) {
   DayLayoutInput in = input();
-  const std::vector<ExportFood> foods{food(QStringLiteral("大米"), 100, 346, 13),
-                                      food(QStringLiteral("=1+1"), 50, 180, 6),
-                                      food(QStringLiteral("白菜"), 200, 36, 190, QStringLiteral("午餐"))};
+  const std::vector<ExportFood> foods{
+      food(QStringLiteral("大米"), 100, 346, 13), food(QStringLiteral("=1+1"), 50, 180, 6),
+      food(QStringLiteral("白菜"), 200, 36, 190, QStringLiteral("午餐"))};
   std::array<double, nutrients::kCount> totals{};
-  totals[nutrients::Energy] = 562.5;   // to even: 562
-  totals[nutrients::Protein] = 12.25;  // 12.2
-  totals[nutrients::VitaminE] = 0.125; // 0.12
-  totals[nutrients::Sodium] = 3.35;    // 3.4: one decimal, not the page's whole number
+  totals[nutrients::Energy] = 562.5;    // to even: 562
+  totals[nutrients::Protein] = 12.25;   // 12.2
+  totals[nutrients::VitaminE] = 0.125;  // 0.12
+  totals[nutrients::Sodium] = 3.35;     // 3.4: one decimal, not the page's whole number
   const DaySheet s = IngredientListSheet(in, foods, totals);
   EXPECT_EQ(s.name, QStringLiteral("全日营养及评价"));
   EXPECT_EQ(text(s, 1, 1), QStringLiteral("菜肴配料"));
@@ -195,14 +201,15 @@ TEST(DayExportList, TotalsRoundHalfToEven) {
     const char* text;
   };
   const Case cases[] = {
-      {nutrients::Energy, 2.5, "2"},        {nutrients::Energy, 3.5, "4"},
+      {nutrients::Energy, 2.5, "2"},         {nutrients::Energy, 3.5, "4"},
       {nutrients::Calcium, 1234.49, "1234"}, {nutrients::Protein, 0.25, "0.2"},
-      {nutrients::Protein, 0.35, "0.4"},    {nutrients::Iron, 7.05, "7.0"},
-      {nutrients::Zinc, 1.005, "1.00"},     {nutrients::Zinc, 1.015, "1.02"},
-      {nutrients::Fat, 0.04, "0.0"},        {nutrients::Fat, -0.04, "0.0"},
+      {nutrients::Protein, 0.35, "0.4"},     {nutrients::Iron, 7.05, "7.0"},
+      {nutrients::Zinc, 1.005, "1.00"},      {nutrients::Zinc, 1.015, "1.02"},
+      {nutrients::Fat, 0.04, "0.0"},         {nutrients::Fat, -0.04, "0.0"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RoundedTotalText(c.nutrient, c.value), QString::fromUtf8(c.text)) << c.nutrient << " " << c.value;
+    EXPECT_EQ(RoundedTotalText(c.nutrient, c.value), QString::fromUtf8(c.text))
+        << c.nutrient << " " << c.value;
 }
 
 // A sheet as rows of column texts, from row 1.
@@ -236,8 +243,12 @@ TEST(DayImportSheet, MealHeadersFoodsAndTheEndOfTheList) {
 
   // Without a header in row 3 the first foods have no meal; an empty first
   // cell ends the list.
-  const QList<QStringList> plain{{}, {}, {QStringLiteral("大米"), QStringLiteral("10")},
-                                 {QStringLiteral("小米"), QStringLiteral("20")}, {}, {QStringLiteral("玉米"), QStringLiteral("5")}};
+  const QList<QStringList> plain{{},
+                                 {},
+                                 {QStringLiteral("大米"), QStringLiteral("10")},
+                                 {QStringLiteral("小米"), QStringLiteral("20")},
+                                 {},
+                                 {QStringLiteral("玉米"), QStringLiteral("5")}};
   const auto bare = ParseDaySheet(sheetOf(plain), int(plain.size()));
   ASSERT_TRUE(bare.ok());
   EXPECT_TRUE(bare.value().meals.isEmpty());

@@ -25,8 +25,9 @@
 namespace {
 
 QByteArray python(const char* script, const QStringList& arguments) {
-  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                            : QStringLiteral("python3");
+  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                              ? QStringLiteral("/usr/bin/python3")
+                              : QStringLiteral("python3");
   QProcess p;
   p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -95,7 +96,9 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
     dialogs->clear();
   }
 
-  QAction* item(const char* name) { return window->fileMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
+  QAction* item(const char* name) {
+    return window->fileMenu()->findChild<QAction*>(QString::fromLatin1(name));
+  }
 
   QString outsideSheet(const QString& name, bool bad = false) {
     const QString path = app.file(name);
@@ -121,10 +124,14 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
     t.open();
     std::vector<FoodRow> rows;
     for (t.first(); !t.eof(); t.next()) {
-      FoodRow r{t.field(QStringLiteral("Name")).asString(), t.field(QStringLiteral("餐别")).asString(),
-                t.field(QStringLiteral("关联")).asString(), t.field(QStringLiteral("类别")).asString(),
-                t.value(QStringLiteral("用量")), {}};
-      for (int k = 0; k < nutrients::kCount; ++k) r.values[size_t(k)] = t.value(nutrients::dayField(k));
+      FoodRow r{t.field(QStringLiteral("Name")).asString(),
+                t.field(QStringLiteral("餐别")).asString(),
+                t.field(QStringLiteral("关联")).asString(),
+                t.field(QStringLiteral("类别")).asString(),
+                t.value(QStringLiteral("用量")),
+                {}};
+      for (int k = 0; k < nutrients::kCount; ++k)
+        r.values[size_t(k)] = t.value(nutrients::dayField(k));
       rows.push_back(r);
     }
     return rows;
@@ -136,8 +143,9 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
     t.open();
     QStringList rows;
     for (t.first(); !t.eof(); t.next())
-      rows << t.field(QStringLiteral("饭菜名称")).asString() + QLatin1Char('|') + t.field(QStringLiteral("餐别")).asString() +
-                  QLatin1Char('|') + t.field(QStringLiteral("关联")).asString();
+      rows << t.field(QStringLiteral("饭菜名称")).asString() + QLatin1Char('|') +
+                  t.field(QStringLiteral("餐别")).asString() + QLatin1Char('|') +
+                  t.field(QStringLiteral("关联")).asString();
     return rows;
   }
 
@@ -157,8 +165,10 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   EXPECT_TRUE(item("Excel2")->isEnabled());
 
   importFile(outsideSheet(QStringLiteral("outside.xlsx")));
-  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(dishes(0), (QStringList{QStringLiteral("早餐食谱|早餐|早餐食谱"), QStringLiteral("午餐食谱|午餐|午餐食谱")}));
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(dishes(0), (QStringList{QStringLiteral("早餐食谱|早餐|早餐食谱"),
+                                    QStringLiteral("午餐食谱|午餐|午餐食谱")}));
   const std::vector<FoodRow> day = foods(0);
   ASSERT_EQ(day.size(), 5u);
   EXPECT_EQ(day[0].name, QStringLiteral("小麦"));
@@ -177,14 +187,17 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   EXPECT_TRUE(QFile::exists(app.file(QStringLiteral("Working/Zelk0.ini"))));
 
   const QString path = exportFile(QStringLiteral("周日.xlsx"));
-  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(opened, QStringList{path});
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(window->isMinimized());
   const QJsonObject wb = QJsonDocument::fromJson(python(kDump, {path})).object();
   EXPECT_EQ(wb[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("全日营养及评价")});
   const QJsonObject cells = wb[QStringLiteral("cells")].toObject();
-  const auto v = [&](const char* ref) -> QJsonValue { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
+  const auto v = [&](const char* ref) -> QJsonValue {
+    return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")];
+  };
   EXPECT_EQ(v("A1").toString(), QStringLiteral("食物名称"));
   EXPECT_EQ(v("A3").toString(), QStringLiteral("  早餐"));
   EXPECT_EQ(v("A4").toString(), QStringLiteral("小麦"));
@@ -192,7 +205,8 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   EXPECT_NEAR(v("C4").toDouble(), 338, 0.5);
   EXPECT_EQ(v("A6").toString(), QStringLiteral("  午餐"));
   EXPECT_EQ(v("A10").toString(), QStringLiteral("  总摄入量："));
-  EXPECT_EQ(cells[QStringLiteral("A10")].toObject()[QStringLiteral("fill")].toString(), QStringLiteral("FFFEE987"));
+  EXPECT_EQ(cells[QStringLiteral("A10")].toObject()[QStringLiteral("fill")].toString(),
+            QStringLiteral("FFFEE987"));
   // Energy of the day, whole kilocalories as the total row rounds them.
   const double energy = [&] {
     double e = 0;
@@ -209,7 +223,8 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   const QByteArray dayZero = digest(QStringLiteral("Working/Zelk0_s.dat"));
   const QByteArray dayZeroSettings = digest(QStringLiteral("Working/Zelk0.ini"));
   importFile(path);
-  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(foods(1), day);
   EXPECT_EQ(dishes(1), dishes(0));
   // No other tab was touched.
@@ -221,9 +236,12 @@ TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsThey
   // Day 3 already has its settings, in kilograms.
   app.mkdir(QStringLiteral("Working"));
   const QString ini = app.file(QStringLiteral("Working/Zelk3.ini"));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("kg")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("1")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                               QStringLiteral("kg")));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
+                               QStringLiteral("1")));
+  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                               QStringLiteral("1")));
   ASSERT_NO_FATAL_FAILURE(open());
   pickTab(3);
   dialogs->clear();
@@ -234,7 +252,8 @@ TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsThey
   EXPECT_DOUBLE_EQ(day[0].amount.toDouble(), 100);  // 100 kg of wheat
   EXPECT_NEAR(day[0].values[nutrients::Energy].toDouble(), 338000, 1);
   EXPECT_EQ(digest(QStringLiteral("Working/Zelk3.ini")), settings);
-  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(!QFile::exists(app.file(QStringLiteral("Working/Zelk0_s.dat"))) || foods(0).empty());
 }
 
@@ -248,7 +267,8 @@ TEST_F(ExcelMenuTest, ABadRowAnXlsOrAnUnwritableWorkbookChangesNothing) {
 
   importFile(outsideSheet(QStringLiteral("bad.xlsx"), true));
   ASSERT_EQ(dialogs->messages().size(), 1);
-  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("第 9 行"))) << dialogs->messages()[0].toStdString();
+  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("第 9 行")))
+      << dialogs->messages()[0].toStdString();
   EXPECT_EQ(foods(0).size(), 5u);
   EXPECT_EQ(digest(QStringLiteral("Working/Zelk0_s.dat")), before);
 
@@ -267,7 +287,8 @@ TEST_F(ExcelMenuTest, ABadRowAnXlsOrAnUnwritableWorkbookChangesNothing) {
   dialogs->clear();
   const QString path = exportFile(QStringLiteral("没有的文件夹/周日.xlsx"));
   ASSERT_EQ(dialogs->messages().size(), 1);
-  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("周日.xlsx"))) << dialogs->messages()[0].toStdString();
+  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("周日.xlsx")))
+      << dialogs->messages()[0].toStdString();
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_TRUE(opened.isEmpty());
   EXPECT_EQ(completions, 0);
@@ -288,12 +309,16 @@ TEST_F(ExcelMenuTest, TheRecipeModeWritesThreeSheets) {
   EXPECT_FALSE(item("Excel2")->isEnabled());
   dialogs->clear();
   const QString path = exportFile(QStringLiteral("周日.xlsx"));
-  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
   const QJsonObject wb = QJsonDocument::fromJson(python(kDump, {path})).object();
   EXPECT_EQ(wb[QStringLiteral("sheets")].toArray(),
-            (QJsonArray{QStringLiteral("三餐食谱"), QStringLiteral("三餐营养"), QStringLiteral("全日营养及评价")}));
+            (QJsonArray{QStringLiteral("三餐食谱"), QStringLiteral("三餐营养"),
+                        QStringLiteral("全日营养及评价")}));
   const QJsonObject cells = wb[QStringLiteral("cells")].toObject();
-  const auto v = [&](const char* ref) -> QJsonValue { return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")]; };
+  const auto v = [&](const char* ref) -> QJsonValue {
+    return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")];
+  };
   EXPECT_EQ(v("A1").toString(), QStringLiteral(" 周日 早餐"));
   EXPECT_EQ(v("B2").toString(), QStringLiteral("早餐食谱"));
   EXPECT_EQ(v("C2").toString(), QStringLiteral("小麦"));

@@ -20,8 +20,9 @@ using namespace dayexport;
 
 QByteArray python(const char* script, const QStringList& arguments) {
   // The system's Python, which python3-openpyxl installs into.
-  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                            : QStringLiteral("python3");
+  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                              ? QStringLiteral("/usr/bin/python3")
+                              : QStringLiteral("python3");
   QProcess p;
   p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -49,10 +50,13 @@ for ws in wb.worksheets:
 print(json.dumps(out, ensure_ascii=False))
 )PY";
 
-QJsonObject dump(const QString& path) { return QJsonDocument::fromJson(python(kDump, {path})).object(); }
+QJsonObject dump(const QString& path) {
+  return QJsonDocument::fromJson(python(kDump, {path})).object();
+}
 
 QStringList titles() {
-  QStringList t{QStringLiteral("食物名称"), QStringLiteral("用量(g)"), QStringLiteral("能量(Kcal)")};
+  QStringList t{QStringLiteral("食物名称"), QStringLiteral("用量(g)"),
+                QStringLiteral("能量(Kcal)")};
   for (int k = nutrients::Protein; k <= nutrients::SoyIsoflavones; ++k)
     t << nutrients::name(k) + QStringLiteral("(") + nutrients::unit(k) + QStringLiteral(")");
   t << QStringLiteral("水分(g)");
@@ -71,7 +75,8 @@ DayLayoutInput input() {
   return in;
 }
 
-ExportFood food(const QString& name, double amount, double energy, const QString& meal = QStringLiteral("早餐")) {
+ExportFood food(const QString& name, double amount, double energy,
+                const QString& meal = QStringLiteral("早餐")) {
   ExportFood f;
   f.name = name;
   f.amount = amount;
@@ -95,8 +100,9 @@ TEST(DayWorkbook, IngredientListReadsBackWithItsLooksAndTheSummaryRoundedToEven)
   totals[nutrients::Energy] = (1125.0 + 0) / 2;
   totals[nutrients::DietaryFibre] = 0.5 / 2;
   totals[nutrients::Zinc] = (1.0 + 1.25) / 2;  // 1.125: 1.12
-  const std::vector<ExportFood> foods{food(QStringLiteral("=1+1"), 100, 346), food(QStringLiteral("大米"), 62.5, 216),
-                                      food(QStringLiteral("白菜"), 200, 36, QStringLiteral("午餐"))};
+  const std::vector<ExportFood> foods{
+      food(QStringLiteral("=1+1"), 100, 346), food(QStringLiteral("大米"), 62.5, 216),
+      food(QStringLiteral("白菜"), 200, 36, QStringLiteral("午餐"))};
   ASSERT_TRUE(reports::SaveDayWorkbook({IngredientListSheet(in, foods, totals)}, path).ok());
 
   const QJsonObject wb = dump(path);
@@ -124,10 +130,11 @@ TEST(DayWorkbook, IngredientListReadsBackWithItsLooksAndTheSummaryRoundedToEven)
   EXPECT_TRUE(cell("C8")[QStringLiteral("bold")].toBool());
   EXPECT_EQ(cell("C8")[QStringLiteral("t")].toString(), QStringLiteral("n"));
   EXPECT_DOUBLE_EQ(cell("C8")[QStringLiteral("v")].toDouble(), 562);
-  EXPECT_DOUBLE_EQ(cell("G8")[QStringLiteral("v")].toDouble(), 0.2);  // fibre, column 2 + 5
+  EXPECT_DOUBLE_EQ(cell("G8")[QStringLiteral("v")].toDouble(), 0.2);    // fibre, column 2 + 5
   EXPECT_DOUBLE_EQ(cell("AC8")[QStringLiteral("v")].toDouble(), 1.12);  // zinc, column 2 + 27
   EXPECT_TRUE(cell("B8")[QStringLiteral("v")].isNull());
-  EXPECT_EQ(cell("A11")[QStringLiteral("v")].toString(), QStringLiteral("全日主要营养素占推荐摄入量％"));
+  EXPECT_EQ(cell("A11")[QStringLiteral("v")].toString(),
+            QStringLiteral("全日主要营养素占推荐摄入量％"));
   EXPECT_TRUE(cell("A11")[QStringLiteral("bold")].toBool());
   EXPECT_DOUBLE_EQ(cell("B13")[QStringLiteral("v")].toDouble(), 12.5);
   EXPECT_EQ(cell("B13")[QStringLiteral("h")].toString(), QStringLiteral("center"));
@@ -140,15 +147,19 @@ TEST(DayWorkbook, IngredientListReadsBackWithItsLooksAndTheSummaryRoundedToEven)
 TEST(DayWorkbook, RecipeSheetsReadBackWithMergedDishesAndMarkedTotals) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("周一.xlsx"));
-  ExportMeal breakfast{QStringLiteral("早餐"),
-                       {{QStringLiteral("米饭"), {food(QStringLiteral("大米"), 100, 346), food(QStringLiteral("小米"), 50, 180)}},
-                        {QStringLiteral("炒蛋"), {food(QStringLiteral("鸡蛋"), 60, 86)}}}};
-  ExportMeal lunch{QStringLiteral("午餐"), {{QStringLiteral("汤"), {food(QStringLiteral("白菜"), 200, 36)}}}};
+  ExportMeal breakfast{
+      QStringLiteral("早餐"),
+      {{QStringLiteral("米饭"),
+        {food(QStringLiteral("大米"), 100, 346), food(QStringLiteral("小米"), 50, 180)}},
+       {QStringLiteral("炒蛋"), {food(QStringLiteral("鸡蛋"), 60, 86)}}}};
+  ExportMeal lunch{QStringLiteral("午餐"),
+                   {{QStringLiteral("汤"), {food(QStringLiteral("白菜"), 200, 36)}}}};
   ASSERT_TRUE(reports::SaveDayWorkbook(RecipeSheets(input(), {breakfast, lunch}), path).ok());
 
   const QJsonObject wb = dump(path);
   EXPECT_EQ(wb[QStringLiteral("sheets")].toArray(),
-            (QJsonArray{QStringLiteral("三餐食谱"), QStringLiteral("三餐营养"), QStringLiteral("全日营养及评价")}));
+            (QJsonArray{QStringLiteral("三餐食谱"), QStringLiteral("三餐营养"),
+                        QStringLiteral("全日营养及评价")}));
   EXPECT_EQ(wb[QStringLiteral("active")].toString(), QStringLiteral("三餐食谱"));
   const QJsonObject recipes = wb[QStringLiteral("三餐食谱")].toObject();
   const QJsonObject cells = recipes[QStringLiteral("cells")].toObject();
@@ -171,7 +182,8 @@ TEST(DayWorkbook, RecipeSheetsReadBackWithMergedDishesAndMarkedTotals) {
   EXPECT_EQ(cell("F5")[QStringLiteral("fill")].toString(), kPaleYellow);
   EXPECT_EQ(cell("F5")[QStringLiteral("border")].toString(), QStringLiteral("thin"));
   EXPECT_EQ(cell("AQ5")[QStringLiteral("h")].toString(), QStringLiteral("center"));
-  EXPECT_NEAR(recipes[QStringLiteral("widths")].toObject()[QStringLiteral("C")].toDouble(), 30, 0.8);
+  EXPECT_NEAR(recipes[QStringLiteral("widths")].toObject()[QStringLiteral("C")].toDouble(), 30,
+              0.8);
 
   const QJsonObject sums = wb[QStringLiteral("三餐营养")][QStringLiteral("cells")].toObject();
   const auto sum = [&](const char* ref) { return sums[QLatin1String(ref)].toObject(); };
@@ -182,7 +194,8 @@ TEST(DayWorkbook, RecipeSheetsReadBackWithMergedDishesAndMarkedTotals) {
   EXPECT_EQ(sum("B10")[QStringLiteral("border")].toString(), QStringLiteral("thin"));
   EXPECT_TRUE(sum("B3")[QStringLiteral("fill")].isNull());
 
-  const QJsonObject evaluation = wb[QStringLiteral("全日营养及评价")][QStringLiteral("cells")].toObject();
+  const QJsonObject evaluation =
+      wb[QStringLiteral("全日营养及评价")][QStringLiteral("cells")].toObject();
   EXPECT_EQ(evaluation[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toString(),
             QStringLiteral("全日主要营养素占推荐摄入量％"));
 }
@@ -192,7 +205,8 @@ TEST(DayWorkbook, AWorkbookThatCannotBeWrittenNamesTheFile) {
   const QString path = dir.filePath(QStringLiteral("没有的文件夹/周一.xlsx"));
   const zelk::Outcome outcome = reports::SaveDayWorkbook(RecipeSheets(input(), {}), path);
   ASSERT_FALSE(outcome.ok());
-  EXPECT_TRUE(outcome.failure().text.contains(QStringLiteral("周一.xlsx"))) << outcome.failure().text.toStdString();
+  EXPECT_TRUE(outcome.failure().text.contains(QStringLiteral("周一.xlsx")))
+      << outcome.failure().text.toStdString();
   EXPECT_FALSE(QFile::exists(path));
 }
 
