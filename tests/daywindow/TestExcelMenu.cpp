@@ -6,8 +6,11 @@
 // workbook that cannot be written, an empty day.
 #include "core/tables/Nutrients.h"
 #include "daywindow/ExcelMenu.h"
+#include "daywindow/SideButtons.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
+#include "core/settings/Settings.h"
+#include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
 #include "tests/support/DayWindowFixture.h"
 
@@ -20,7 +23,11 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QToolButton>
+#include <QTabBar>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -153,6 +160,39 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
     QFile f(app.file(relative));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+  }
+
+  // Day n's tables in Working\ with one breakfast dish of the foods
+  // (name, amount, energy, protein).
+  void writeDay(int n, const std::vector<std::tuple<QString, double, double, double>>& rows) {
+    app.mkdir(QStringLiteral("Working"));
+    const QString name = QStringLiteral("Zelk%1").arg(n);
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, QStringLiteral("Working\\"),
+                                     name + QStringLiteral("_M.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, QStringLiteral("Working\\"),
+                                     name + QStringLiteral("_s.dat")));
+    db::Table dishes;
+    dishes.bind(QStringLiteral("Working\\"), name + QStringLiteral("_M.dat"));
+    dishes.open();
+    dishes.append();
+    dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("早餐食谱"));
+    dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+    dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐食谱"));
+    dishes.post();
+    db::Table foods;
+    foods.bind(QStringLiteral("Working\\"), name + QStringLiteral("_s.dat"));
+    foods.open();
+    for (const auto& [food, amount, energy, protein] : rows) {
+      foods.append();
+      foods.setValue(QStringLiteral("Name"), food);
+      foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
+      foods.setValue(QStringLiteral("关联"), QStringLiteral("早餐食谱"));
+      foods.setValue(QStringLiteral("类别"), QStringLiteral("谷类"));
+      foods.setValue(QStringLiteral("用量"), amount);
+      foods.setValue(nutrients::dayField(nutrients::Energy), energy);
+      foods.setValue(nutrients::dayField(nutrients::Protein), protein);
+      foods.post();
+    }
   }
 
   QStringList opened;
@@ -325,6 +365,43 @@ TEST_F(ExcelMenuTest, TheRecipeModeWritesThreeSheets) {
   EXPECT_DOUBLE_EQ(v("E2").toDouble(), 150.5);  // the dish's two rows
   EXPECT_EQ(v("B4").toString(), QStringLiteral("合 计"));
   EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ExcelMenuTest, TheSummaryExportsPerDayAveragesRoundedToEvenAndAnImportGoesToTheFirstDay) {
+  // Two days of 563 and 562 kcal, 12.2 g and 12.3 g protein: per day 562.5
+  // and 12.25, which round half to even to 562 and 12.2.
+  ASSERT_NO_FATAL_FAILURE(writeDay(0, {{QStringLiteral("大米"), 100, 563, 12.2}}));
+  ASSERT_NO_FATAL_FAILURE(writeDay(1, {{QStringLiteral("大米"), 100, 562, 12.3}}));
+  for (int n : {0, 1}) zelk::InitWorkspaceIni(ctx, n);  // the same settings on both days
+  ASSERT_NO_FATAL_FAILURE(open());
+  window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
+  ASSERT_EQ(window->grids()->tabs()->currentIndex(), 7)
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  dialogs->clear();
+
+  const QString path = exportFile(QStringLiteral("汇总.xlsx"));
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  const QJsonObject cells =
+      QJsonDocument::fromJson(python(kDump, {path})).object()[QStringLiteral("cells")].toObject();
+  const auto v = [&](const char* ref) -> QJsonValue {
+    return cells[QLatin1String(ref)].toObject()[QStringLiteral("v")];
+  };
+  EXPECT_EQ(v("A3").toString(), QStringLiteral("  早餐"));
+  EXPECT_DOUBLE_EQ(v("B4").toDouble(), 200);  // the summary's rows hold both days
+  EXPECT_EQ(v("A5").toString(), QStringLiteral("  平均摄入量："));
+  EXPECT_DOUBLE_EQ(v("C5").toDouble(), 562);
+  EXPECT_DOUBLE_EQ(v("D5").toDouble(), 12.2);
+
+  // An import from the summary goes into the first day.
+  window->showNormal();
+  dialogs->clear();
+  importFile(outsideSheet(QStringLiteral("outside.xlsx")));
+  EXPECT_TRUE(dialogs->messages().isEmpty())
+      << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(window->grids()->tabs()->currentIndex(), 0);
+  EXPECT_EQ(foods(0).size(), 6u);  // its own food and the five imported
+  EXPECT_EQ(foods(1).size(), 1u);
 }
 
 }  // namespace

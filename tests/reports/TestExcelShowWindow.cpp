@@ -20,7 +20,8 @@ TEST(ExcelShowWindow, SaysTheWorkIsDoneAndClosesByItsButtonOrEsc) {
       ASSERT_TRUE(shown);
       EXPECT_EQ(shown->objectName(), QStringLiteral("Form_ExcelShow"));
       EXPECT_EQ(shown->windowTitle(), QStringLiteral("操作提示"));
-      EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("Label1"))->text() == QStringLiteral("操作完毕！"));
+      EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("Label1"))->text() ==
+                  QStringLiteral("操作完毕！"));
       QPushButton* ok = shown->findChild<QPushButton*>(QStringLiteral("Button_OK"));
       ASSERT_TRUE(ok);
       EXPECT_EQ(ok->text(), QStringLiteral("确定"));
