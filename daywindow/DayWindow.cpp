@@ -1,4 +1,5 @@
 #include "daywindow/DayWindow.h"
+#include "daywindow/ExcelMenu.h"
 
 #include "daywindow/DayCaptions.h"
 #include "core/context/AppContext.h"
@@ -47,6 +48,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   mealsControl_ =
       std::make_unique<MealsController>(ctx_, dm_, workspace(), views_, *resultsControl_, this,
                                         meals_, grids_, side_, results_, files_->fileMenu());
+  excel_ = new ExcelMenu(this, dm_);
   updateCommands_ = std::make_unique<UpdateCommands>(ctx_, dm_, views_, *resultsControl_, *files_,
                                                      this, toolbar_, status_, meals_, results_,
                                                      timerFtp_, runOptionPanel, runInfoWindow);

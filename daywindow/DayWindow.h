@@ -28,6 +28,7 @@
 #include <memory>
 
 class DataModule;
+class ExcelMenu;
 class DayGrids;
 class MainStatusBar;
 class MainToolbar;
@@ -78,6 +79,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   ResultsController& resultsController() { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
   PrintCommands& printCommands() { return *printCommands_; }
+  ExcelMenu& excelMenu() { return *excel_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -168,4 +170,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<SettingsHost> settings_;
   std::unique_ptr<FoodEntryController> entry_;
   std::unique_ptr<PrintCommands> printCommands_;
+  ExcelMenu* excel_ = nullptr;  // a child of the window
 };

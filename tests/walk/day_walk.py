@@ -421,6 +421,11 @@ class Walk:
         menu = self.open_menu(button_x)
         self.click(menu, 40, item_y)
 
+    def last_menu_item(self, button_x):
+        menu = self.open_menu(button_x)
+        height = [w[5] for w in self.windows() if w[0] == menu][0]
+        self.click(menu, 40, height - 12)
+
     def open_menu(self, button_x):
         self.click(self.main, button_x, 12)
         end = time.time() + 10 * SLOW
@@ -612,7 +617,7 @@ class Walk:
 
     def quit(self):
         with self.step("退出"):
-            self.menu_item(22, 211)           # 文件 > 退出
+            self.last_menu_item(22)           # 文件 > 退出
             time.sleep(1.0 * SLOW)
             boxes = [w for w in self.dialogs() if not self.is_menu(w[0])]
             if boxes and self.alive():

@@ -1,0 +1,154 @@
+#include "core/dayexport/DayImport.h"
+
+#include "core/basedata/Folders.h"
+#include "core/calc/FoodCalc.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayRows.h"
+#include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
+#include "core/tables/Nutrients.h"
+#include "core/workspace/Workspace.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/text/Gbk.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace dayexport {
+
+namespace {
+
+using namespace zelk::dayfields;
+
+const QStringList& mealNames() {
+  static const QStringList names{QStringLiteral("早餐"),   QStringLiteral("午餐"),
+                                 QStringLiteral("晚餐"),   QStringLiteral("早加餐"),
+                                 QStringLiteral("午加餐"), QStringLiteral("晚加餐")};
+  return names;
+}
+
+// The width of the day food table's Name field, in GBK bytes.
+constexpr int kNameWidth = 28;
+
+zelk::Failure rowFailure(int row, const QString& why) {
+  return zelk::Failure{zelk::FailureKind::Error,
+                       kImportFailedMessage + QStringLiteral("\r第 %1 行：").arg(row) + why,
+                       {}};
+}
+
+bool isTotalRow(const QString& text) {
+  return text.contains(QStringLiteral("总摄入量")) || text.contains(QStringLiteral("平均摄入量"));
+}
+
+std::optional<double> amountOf(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < 0 || v > zelk::kMaxDayAmount) return std::nullopt;
+  return v;
+}
+
+calc::CalcSettings workspaceCalcSettings(const QString& workspaceIni) {
+  ini::IniDocument workspace;
+  ini::IniDocument options;
+  workspace.load(workspaceIni);
+  options.load(zelk::OptionsIniPath());
+  return calc::readCalcSettings(
+      [&workspace](const QString& s, const QString& k) { return workspace.value(s, k); },
+      [&options](const QString& s, const QString& k) { return options.value(s, k); });
+}
+
+}  // namespace
+
+QString MealOfHeader(const QString& text) {
+  const QString t = text.trimmed();
+  return mealNames().contains(t) ? t : QString();
+}
+
+zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
+  ImportedDay day;
+  QString meal;
+  for (int i = 4; i <= lastRow + 1; ++i) {
+    const QString above = MealOfHeader(cell(i - 1, 1));
+    if (!above.isEmpty()) {
+      meal = above;
+      day.meals << meal;
+    }
+    const QString name = cell(i, 1).trimmed();
+    if (name.isEmpty() || isTotalRow(name)) break;
+    if (!MealOfHeader(name).isEmpty()) continue;
+    if (gbk::byteLength(name) > kNameWidth)
+      return rowFailure(i, QStringLiteral("食物名称“%1”过长").arg(name));
+    const QString amountText = cell(i, 2);
+    const auto amount = amountOf(amountText);
+    if (!amount)
+      return rowFailure(
+          i, QStringLiteral("“%1”的用量“%2”不是有效的数字").arg(name, amountText.trimmed()));
+    day.foods.push_back({i, meal, name, *amount});
+  }
+  return day;
+}
+
+zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day) {
+  zelk::AppContext& ctx = dm.context();
+  if (ctx.onSummaryTab()) return zelk::Outcome::error(kImportFailedMessage);
+  const QString workspaceIni = zelk::WorkspaceIniPath(ctx);
+  if (!QFileInfo::exists(workspaceIni)) zelk::InitWorkspaceIni(ctx, ctx.currentTab);
+  const calc::CalcSettings settings = workspaceCalcSettings(workspaceIni);
+  const int grams = calc::gramsPerUnit(settings.weightUnit).value_or(1);
+
+  // Every row is made before any is written.
+  zelk::DayRows added;
+  for (const QString& meal : day.meals)
+    added.dishes.push_back({{kDishName, meal + QStringLiteral("食谱")},
+                            {kMeal, meal},
+                            {kLink, meal + QStringLiteral("食谱")}});
+  try {
+    const bool library = dm.DBTable_SWCF.isOpen();
+    if (library) dm.foodIndex.update(dm.DBTable_SWCF);
+    for (const ImportedFood& f : day.foods) {
+      QVariantMap row{
+          {kName, f.name}, {kLink, f.meal + QStringLiteral("食谱")}, {kAmount, f.amount}};
+      if (!f.meal.isEmpty()) row.insert(kMeal, f.meal);
+      const int found =
+          library && dm.foodIndex.hasCompositions() ? dm.foodIndex.firstNamed(f.name) : -1;
+      if (found >= 0) {
+        const QVariant category = dm.foodIndex.listed(found)[4];
+        if (!category.toString().isEmpty()) row.insert(kCategory, category.toString());
+        const auto values = calc::calcFoodNutrientValues(
+            dm.foodIndex.composition(found),
+            calc::makeCalcParams(calc::CalcMode::DayFood, f.amount, grams, settings));
+        if (!values) return rowFailure(f.row, calc::kBadDinersMessage);
+        for (int k = 0; k < nutrients::kCount; ++k)
+          if (!values->isNull(k)) row.insert(nutrients::dayField(k), (*values)[k]);
+      }
+      added.foods.push_back(std::move(row));
+    }
+  } catch (const db::Error& e) {
+    return zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
+  }
+
+  const QString working = winpath::resolve(zelk::folders::kWorking);
+  const QString name = ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
+  zelk::Outcome outcome;
+  ws.PostPendingEdits();
+  ws.CloseDayTables();
+  try {
+    zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
+                                            name + QStringLiteral("_s.dat"));
+    rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
+    rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
+    zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
+                        rows, false);
+  } catch (const db::Error& e) {
+    outcome = zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
+  }
+  // The day is shown again either way; after a failure as it was.
+  ws.LoadCurrentDay(zelk::folders::kWorking, 0);
+  if (outcome.ok()) zelk::MarkChanged(ctx);
+  return outcome;
+}
+
+}  // namespace dayexport

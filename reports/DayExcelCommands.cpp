@@ -1,0 +1,121 @@
+#include "reports/DayExcelCommands.h"
+
+#include "core/basedata/Folders.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
+#include "core/dayexport/DayExportSource.h"
+#include "core/dayexport/DayImport.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "reports/DayWorkbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace reports {
+
+namespace {
+
+QString userFolder() {
+  const QString folder = winpath::resolve(zelk::folders::kUserFile);
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// The grids stay as they are while the rows are read.
+struct FrozenGrids {
+  DataModule& dm;
+  explicit FrozenGrids(DataModule& d) : dm(d) { dm.freezeDayGrids(); }
+  ~FrozenGrids() { dm.thawDayGrids(); }
+};
+
+}  // namespace
+
+std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
+  const zelk::AppContext& ctx = dm_.context();
+  host_.showWholeDay();
+  dayexport::DayLayoutInput in;
+  in.summaryTab = ctx.onSummaryTab();
+  in.tabCaption = host_.tabCaption();
+  in.weightUnitName = zelk::ReadWeightUnit(zelk::WorkspaceIniPath(ctx));
+  in.dishNameTitle = host_.dishNameTitle();
+  in.foodColumnTitles = host_.foodColumnTitles();
+  const std::array<bool, 3> extras = host_.extraMealsShown();
+  const int days = ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1;
+
+  std::vector<dayexport::DaySheet> sheets;
+  {
+    FrozenGrids frozen(dm_);
+    evaluation::ResultsModel& m = evaluation::results();
+    in.evaluation = dayexport::CollectEvaluation(m, days, host_.resultsContext());
+    if (ctx.recipeMode()) {
+      sheets = dayexport::RecipeSheets(in, dayexport::ReadRecipeMeals(dm_, extras));
+    } else {
+      std::array<double, nutrients::kCount> totals{};
+      for (int k = 0; k < nutrients::kCount; ++k) totals[size_t(k)] = m.totals.totals[size_t(k)];
+      sheets.push_back(
+          dayexport::IngredientListSheet(in, dayexport::ReadListFoods(dm_, extras), totals));
+    }
+  }
+  host_.showFirstResultsPage();
+  return sheets;
+}
+
+zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
+  if (dm_.dayFoods().isEmpty())
+    return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
+                         QStringLiteral("提示")};
+  try {
+    return SaveDayWorkbook(buildSheets(), path);
+  } catch (const db::Error& e) {
+    return zelk::Outcome::error(e.text());
+  }
+}
+
+void DayExcelCommands::Excel1Click() {
+  if (dm_.dayFoods().isEmpty()) {
+    zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
+                                    QStringLiteral("提示")});
+    return;
+  }
+  const QString name = host_.tabCaption().trimmed() + QStringLiteral(".xlsx");
+  QString path =
+      ui::dialogs().saveFile(kExportDialogTitle, userFolder(), kExportDialogFilter, name);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
+    path += QStringLiteral(".xlsx");
+  if (!zelk::ShowFailure(exportTo(path))) return;
+  host_.openWithDesktop(path);
+  host_.showCompletion();
+  host_.minimise();
+}
+
+zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
+  workbook::WorkbookReader reader;
+  std::optional<workbook::SheetCells> sheet;
+  if (reader.open(path)) sheet = reader.readActiveSheet();
+  if (!sheet) {
+    if (reader.error() == workbook::WorkbookReader::Error::LegacyXls)
+      return zelk::Outcome::error(reader.errorString());
+    return zelk::Outcome::error(dayexport::kImportFailedMessage + QStringLiteral("\r") +
+                                reader.errorString());
+  }
+  const auto day = dayexport::ParseDaySheet(
+      [&sheet](int row, int column) { return sheet->text(row, column); }, sheet->lastRow());
+  if (!day) return day.outcome();
+  host_.clearResultPanels();
+  if (dm_.context().onSummaryTab()) host_.showDayTab(0);
+  return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value());
+}
+
+void DayExcelCommands::Excel2Click() {
+  const QString path =
+      ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
+  if (path.isEmpty()) return;
+  zelk::ShowFailure(importFrom(path));
+}
+
+}  // namespace reports
