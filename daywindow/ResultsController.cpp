@@ -1,5 +1,6 @@
 #include "daywindow/ResultsController.h"
 
+#include "core/evaluation/ShownTexts.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
@@ -90,7 +91,7 @@ void ResultsController::applySplitterHeight(int height) {
 // ---- results::ResultsHost ---------------------------------------------------------
 
 QString ResultsController::tabCaption(int tab, bool labelMode) const {
-  return results::TabCaption(labelMode, tab);
+  return zelk::TabCaption(labelMode, tab);
 }
 
 bool ResultsController::allFoodsPressed() const { return meals_->categoryButton(0)->isChecked(); }
@@ -101,7 +102,7 @@ std::array<bool, 3> ResultsController::extraMealsShown() const {
 
 void ResultsController::showCategoryWeights(const evaluation::CategoryWeights& weights) {
   meals_->setCategoryWeights(
-      weights.weightUnit ? results::WeightUnitCaption(*weights.weightUnit) : QString(),
+      weights.weightUnit ? evaluation::WeightUnitCaption(*weights.weightUnit) : QString(),
       weights.allFoodsText, weights.categoryText);
 }
 

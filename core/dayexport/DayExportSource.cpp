@@ -1,3 +1,4 @@
+#include "core/evaluation/ShownTexts.h"
 #include "core/dayexport/DayExportSource.h"
 
 #include "core/datamodule/DataModule.h"

@@ -1,3 +1,4 @@
+#include "core/evaluation/ShownTexts.h"
 #include "core/printing/ReportFacts.h"
 
 #include "core/ciphers/ScrambledNames.h"

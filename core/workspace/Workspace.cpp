@@ -411,4 +411,11 @@ void Workspace::deleteAll() {
     WriteSaveAlter(QStringLiteral("0"), t);
 }
 
+QString TabCaption(bool labelMode, int tab) {
+  if (labelMode && tab != 7) return QStringLiteral("产品名称");
+  static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
+                                          " 周四", " 周五", " 周六", "汇总"};
+  return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
+}
+
 }  // namespace zelk

@@ -22,6 +22,11 @@ namespace zelk {
 struct AppContext;
 class MainWindowView;
 
+// The tab captions: " 周日" .. " 周六", "汇总"; "产品名称" in label mode. The
+// tab's name, which the reports' titles and the exported workbook's file
+// name take up too.
+QString TabCaption(bool labelMode, int tab);
+
 // Panels 0, 1, 2 and 4 of the status bar with their bare labels.
 void ResetStatusCaptions(AppContext& ctx);
 // The amount and energy units and the diners panel of a day that has no

@@ -21,13 +21,6 @@ constexpr const char* kIntakeCaptions[nutrients::kCount] = {
 
 }  // namespace
 
-QString TabCaption(bool labelMode, int tab) {
-  if (labelMode && tab != 7) return QStringLiteral("产品名称");
-  static const char* const captions[8] = {" 周日", " 周一", " 周二", " 周三",
-                                          " 周四", " 周五", " 周六", "汇总"};
-  return tab >= 0 && tab < 8 ? QString::fromUtf8(captions[tab]) : QString();
-}
-
 std::array<QString, 6> PageTitles(const QString& tabCaption, bool summaryTab) {
   if (summaryTab)
     return {QStringLiteral("平均每人每日营养素摄入量"),
@@ -63,14 +56,6 @@ QString mealTitle(int slot) {
     case calc::LateExtra: return QStringLiteral("晚加餐能量比");
     default: return {};
   }
-}
-
-QString PercentEnergyCaption(const QString& energyUnit) {
-  return QStringLiteral("能量(") + energyUnit + QLatin1Char(')');
-}
-
-QString WeightUnitCaption(const QString& weightUnit) {
-  return QStringLiteral("( 单位：") + weightUnit + QStringLiteral(" )");
 }
 
 }  // namespace results

@@ -7,9 +7,6 @@
 
 namespace results {
 
-// The day tab captions: " 周日" .. " 周六", "汇总"; "产品名称" in label mode.
-QString TabCaption(bool labelMode, int tab);
-
 // Titles of results pages 0 to 5: for a day tab with its caption (a weekday
 // caption), or the summary's wording.
 std::array<QString, 6> PageTitles(const QString& tabCaption, bool summaryTab);
@@ -19,12 +16,5 @@ QString intakeRowCaption(int k,
 QString percentRowCaption(int k);  // short name of the percent page: "维生素A"
 QString mealTitle(int slot);       // "早餐能量比" by calc::MealSlot
 
-// The energy row of the percent page's detailed sub-page, Panel_2YB1: "能量(Kcal)".
-QString PercentEnergyCaption(const QString& energyUnit);
-// Label18 of the category page: "( 单位：g )".
-QString WeightUnitCaption(const QString& weightUnit);
-
-// The carbohydrate share's remark on the macronutrient page, Label15.
-inline const QString kCarbNoteMark = QStringLiteral("*");
 
 }  // namespace results

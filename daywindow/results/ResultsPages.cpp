@@ -1,4 +1,5 @@
 #include "daywindow/results/ResultsPages.h"
+#include "core/evaluation/ShownTexts.h"
 
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
@@ -346,7 +347,7 @@ void PercentView::setEnergyCaption(const QString& caption) { energyLabel_->setTe
 void PercentView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[PercentPageIndex]);
   chartTitle_->setText(m.pageTitles[PercentPageIndex]);
-  if (m.percentEnergyUnit) energyLabel_->setText(PercentEnergyCaption(*m.percentEnergyUnit));
+  if (m.percentEnergyUnit) energyLabel_->setText(evaluation::PercentEnergyCaption(*m.percentEnergyUnit));
   for (int n = kFirstTarget; n < kCount; ++n) {
     const NutrientPercent& p = m.percents.nutrients[n];
     Cell& c = cells_[n];
@@ -533,7 +534,7 @@ MacroEnergyView::MacroEnergyView(QWidget* parent)
   values_[3]->setText(kProteinRange);
   values_[6]->setText(kFatRange);
   // The remark beside the carbohydrate share.
-  note_ = new QLabel(kCarbNoteMark, values_[8]);
+  note_ = new QLabel(evaluation::kCarbNoteMark, values_[8]);
   note_->setObjectName(QStringLiteral("Label15"));
   // The mark is in the program's font, bold, whatever the zoom makes of the
   // cell's.

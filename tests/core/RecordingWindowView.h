@@ -50,7 +50,7 @@ struct RecordingWindowView : zelk::MainWindowView,
   void showWholeDay(int) override { calls << QStringLiteral("wholeDay"); }
   void refreshResults(int days) override { calls << QStringLiteral("refresh:%1").arg(days); }
   void setPageTitles(int tab, bool labelMode) override {
-    titles = results::PageTitles(results::TabCaption(labelMode, tab), tab == 7);
+    titles = results::PageTitles(zelk::TabCaption(labelMode, tab), tab == 7);
   }
   void zoomResults(bool enlarge) override {
     enlarged = enlarge;

@@ -3,6 +3,7 @@
 // energy unit, the intake list's rows read whatever the filter, the steps
 // each choice asks of the results area (again before every report), the
 // close, and the signature's checks and storage.
+#include "core/evaluation/ShownTexts.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/ciphers/StringCiphers.h"
 #include "core/printing/PrintOptions.h"

@@ -4,7 +4,7 @@
 #include "tests/support/TestContext.h"
 #include "core/basedata/AppFolder.h"
 #include "core/datamodule/DataModule.h"
-#include "daywindow/results/PanelTexts.h"
+#include "core/evaluation/ShownTexts.h"
 #include "core/settings/Settings.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   for (int row = 0; row < dm->DataSource_CY0.rowCount(); ++row)
     energy += dm->DataSource_CY0.index(row, 2).data().toDouble();
   EXPECT_GT(energy, 100);
-  const QString shown = results::panelText(QStringLiteral("FPanel_Y2"));
+  const QString shown = evaluation::panelText(QStringLiteral("FPanel_Y2"));
   EXPECT_NEAR(shown.toDouble(), energy, 0.5) << shown.toStdString();
   auto* label = window->results()->intakePage()->findChild<QLabel*>(QStringLiteral("FPanel_Y2"));
   ASSERT_NE(label, nullptr);

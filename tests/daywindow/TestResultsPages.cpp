@@ -16,7 +16,7 @@
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
-#include "daywindow/results/PanelTexts.h"
+#include "core/evaluation/ShownTexts.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -50,7 +50,7 @@
 #include <memory>
 
 using namespace evaluation;
-using results::panelText;
+using evaluation::panelText;
 using namespace nutrients;
 
 namespace {
@@ -565,7 +565,7 @@ TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
   area->RefreshResults(1, 0);
   // 200 + 100 + 100 + 300 + 250 + 150 + 20 + 200 g.
   ASSERT_TRUE(host.weights.weightUnit);
-  EXPECT_EQ(results::WeightUnitCaption(*host.weights.weightUnit), QStringLiteral("( 单位：g )"));
+  EXPECT_EQ(evaluation::WeightUnitCaption(*host.weights.weightUnit), QStringLiteral("( 单位：g )"));
   EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));
   EXPECT_EQ(panelText(QStringLiteral("Label_SWZL")), QStringLiteral("1320"));
   EXPECT_EQ(host.weights.categoryText, QString());
@@ -1010,7 +1010,7 @@ class ResultsWindowTest : public ::testing::Test {
 TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
   clickTab(IntakePageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T0")),
-            results::TabCaption(ctx.labelMode, 0) + QStringLiteral("每人每日营养素摄入量"));
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("每人每日营养素摄入量"));
   // Nutrients whose reference 0 reads "－"; the others show "0".
   const std::set<int> dashedAtZero{Carbohydrate, DietaryFibre, Cholesterol, VitaminD, VitaminE, VitaminK,
                                    VitaminB12, PantothenicAcid, Folate, Niacin, Chlorine, Iodine, Selenium,
@@ -1047,7 +1047,7 @@ TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
 TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
   clickTab(PercentPageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T1")),
-            results::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素摄入量占参考值的百分比"));
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素摄入量占参考值的百分比"));
   std::array<double, kCount> percent{};
   int above = 0, below = 0, within = 0;
   for (int n = 1; n < kCount; ++n) {
@@ -1146,7 +1146,7 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   const QString ini = zelk::WorkspaceIniPath(ctx);
   clickTab(MealEnergyPageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T2")),
-            results::TabCaption(ctx.labelMode, 0) + QStringLiteral("三餐能量占全日能量百分比"));
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三餐能量占全日能量百分比"));
   EXPECT_EQ(text(QStringLiteral("FLabel3")), QStringLiteral("全日总能量："));
   EXPECT_EQ(text(QStringLiteral("FLabel_QRZNL1")), shortest(day) + QStringLiteral(" (Kcal)"));
   struct Meal { const char* meal; int first; const char* key; const char* fallback; };
@@ -1165,7 +1165,7 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
 
   clickTab(MacroEnergyPageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T3")),
-            results::TabCaption(ctx.labelMode, 0) + QStringLiteral("三大营养素供能百分比"));
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("三大营养素供能百分比"));
   const double protein = roundTo(total[Protein], 1), fat = roundTo(total[Fat], 1), carb = roundTo(total[Carbohydrate], 1);
   const double p = std::nearbyint(protein * 4 / day * 100), f = std::nearbyint(fat * 9 / day * 100),
                c = std::nearbyint(carb * 4 / day * 100);
@@ -1189,7 +1189,7 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
 TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   clickTab(FoodSourcePageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T4")),
-            results::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素食物来源"));
+            zelk::TabCaption(ctx.labelMode, 0) + QStringLiteral("营养素食物来源"));
   // Meat, fish, eggs, milk and milk powder are the animal foods.
   const QSet<QString> animal{QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"), QStringLiteral("蛋类"),
                              QStringLiteral("奶类"), QStringLiteral("奶粉")};
@@ -1211,7 +1211,7 @@ TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
   }
 
   clickTab(PagodaPageIndex);
-  EXPECT_EQ(text(QStringLiteral("Panel_T5")), results::TabCaption(ctx.labelMode, 0) +
+  EXPECT_EQ(text(QStringLiteral("Panel_T5")), zelk::TabCaption(ctx.labelMode, 0) +
                                                   QStringLiteral("各类食物摄入量与膳食宝塔的比较"));
   std::array<double, 10> groups{};
   for (const ExpectedRow& r : rows) {

@@ -8,6 +8,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/evaluation/ResultsModel.h"
+#include "core/evaluation/ShownTexts.h"
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
 #include "daywindow/DayWindow.h"

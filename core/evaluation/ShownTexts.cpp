@@ -1,12 +1,8 @@
-#include "daywindow/results/PanelTexts.h"
-
-#include "daywindow/results/ResultsCaptions.h"
+#include "core/evaluation/ShownTexts.h"
 
 #include <QRegularExpression>
 
-namespace results {
-
-using namespace evaluation;
+namespace evaluation {
 
 namespace {
 
@@ -94,4 +90,12 @@ QString panelText(const ResultsModel& m, const QString& component) {
   return {};
 }
 
-}  // namespace results
+QString PercentEnergyCaption(const QString& energyUnit) {
+  return QStringLiteral("能量(") + energyUnit + QLatin1Char(')');
+}
+
+QString WeightUnitCaption(const QString& weightUnit) {
+  return QStringLiteral("( 单位：") + weightUnit + QStringLiteral(" )");
+}
+
+}  // namespace evaluation
