@@ -256,10 +256,10 @@ void DayWindow::closeEvent(QCloseEvent* event) {
   {
     const WindowInputBlock block(this);
     zelk::Reported([&] {
-    const zelk::CloseResult r = lifecycle_.FormClose();
-    zelk::ShowFailure(r.outcome);
-    action = r;
-  });
+      const zelk::CloseResult r = lifecycle_.FormClose();
+      zelk::ShowFailure(r.outcome);
+      action = r;
+    });
   }
   if (action == zelk::CloseAction::None)
     event->ignore();

@@ -95,15 +95,17 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
   zelk::DayFiles& files = files_;
   // Every changed day is asked about first, as at close; 取消 or a save
   // that did not happen keeps the workspace.
-  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
-          [this, &files] {
+  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered,
+          this, [this, &files] {
             commands_.run([&] {
-              if (zelk::ShowFailure(lifecycle_.AskToSaveBeforeNew())) zelk::ShowFailure(files.clearAll());
+              if (zelk::ShowFailure(lifecycle_.AskToSaveBeforeNew()))
+                zelk::ShowFailure(files.clearAll());
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
           [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(false)); }); });
-  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
+  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")),
+          &QAction::triggered, this,
           [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(true)); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
@@ -115,7 +117,8 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
     const SaveItemNames& n = kSaveItems[k];
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
-    connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
+    connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host),
+            &QAction::triggered, this,
             [this, &files] { commands_.run([&] { zelk::ShowFailure(files.save()); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
@@ -129,10 +132,12 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
                   zelk::ShowFailure(files.saveOtherModeOrMeal(true));
               });
             });
-    connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { commands_.run([&] {
-              zelk::ShowFailure(files.saveOtherModeOrMeal(false, meals_->pressedMeal()));
-            }); });
+    connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other),
+            &QAction::triggered, this, [this, &files] {
+              commands_.run([&] {
+                zelk::ShowFailure(files.saveOtherModeOrMeal(false, meals_->pressedMeal()));
+              });
+            });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")),
               &QAction::triggered, this, [this, &files] {
@@ -165,8 +170,9 @@ void FileCommands::PopupMenu_FilePopup() {
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : files_.RecentFileCaptions()) {
-      connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); }); });
+      connect(recentMenu_->addAction(caption), &QAction::triggered, this, [this, caption] {
+        commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); });
+      });
     }
   });
 }

@@ -58,7 +58,7 @@ bool CountDishesNamed(DataModule& dm, const QString& name, int& counter);
 // total is 0 when it is to be scaled to CYZL, leaves the day unchanged and
 // gives the message; ok when the dish was entered.
 Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
-                          ProgressView* bar, double factor);
+                             ProgressView* bar, double factor);
 // Fills the current day food row from the current library ingredient row
 // when that row carries the link: the values scaled by the factor and
 // rounded per nutrient; a value the ingredient lacks is cleared. The caller

@@ -317,8 +317,8 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     if (out && dayFile && !atClose) {
       // The saved file is opened again; what that open has to say does not
       // undo the save.
-      out.noticeOf(
-          OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file, kOpenReplace, true));
+      out.noticeOf(OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file,
+                                kOpenReplace, true));
       view_.results().showWholeDay(1);
       if (ctx.onSummaryTab()) {
         ctx.workMode = IngredientListMode;
@@ -648,7 +648,8 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
 
 }  // namespace
 
-Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
+Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows,
+                                  bool week) {
   // Tables of another engine (the files of the original program), a damaged
   // member or values no food row holds: nothing is taken from the file.
   const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
@@ -711,7 +712,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
   if (kind == FileKind::Day) {
     const QString ini = in(folder, p + QStringLiteral(".ini"));
-    if (fileExists(in(folder, P + QStringLiteral(".Dat")))) return Outcome::information(kOldVersion);
+    if (fileExists(in(folder, P + QStringLiteral(".Dat"))))
+      return Outcome::information(kOldVersion);
     DayRows rows;
     if (Outcome read = readRestoredDay(folder, P, rows, false); !read) return read;
     const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
@@ -749,14 +751,16 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     ctx.weekGroupLoaded = 0;
   } else {
     if (ctx.labelMode)
-      return Outcome::information(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+      return Outcome::information(
+          QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
     std::array<std::optional<DayRows>, 8> days;
     for (int n = 0; n <= 7; ++n) {
       const QString name = QStringLiteral("Zelk") + QString::number(n);
       if (!fileExists(in(folder, name + QStringLiteral(".ini"))) ||
           !fileExists(in(folder, name + QStringLiteral("_M.Dat"))))
         continue;
-      if (fileExists(in(folder, name + QStringLiteral(".Dat")))) return Outcome::information(kOldVersion);
+      if (fileExists(in(folder, name + QStringLiteral(".Dat"))))
+        return Outcome::information(kOldVersion);
       DayRows rows;
       if (Outcome read = readRestoredDay(folder, name, rows, true); !read) return read;
       days[size_t(n)] = std::move(rows);

@@ -91,7 +91,6 @@ class DayFiles {
   // Not ok when it stopped (its save was cancelled or failed).
   Outcome clearAll();
 
-
   // The files restored last, in a staging folder that no longer exists once
   // a load ends (for tests).
   const QString& lastStagingFolder() const { return staging_; }

@@ -226,18 +226,11 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   if (page >= IntakePageIndex && page <= MacroEnergyPageIndex) fillIntakeTexts(m);
 
   switch (page) {
-    case PercentPageIndex:
-      fillPercentPage(m, cx);
-      return;
+    case PercentPageIndex: fillPercentPage(m, cx); return;
     case MealEnergyPageIndex:
-    case MacroEnergyPageIndex:
-      out.add(fillEnergyPages(m, cx, filters));
-      return;
-    case FoodSourcePageIndex:
-      fillFoodSources(m, cx, filters);
-      return;
-    default:
-      return;
+    case MacroEnergyPageIndex: out.add(fillEnergyPages(m, cx, filters)); return;
+    case FoodSourcePageIndex: fillFoodSources(m, cx, filters); return;
+    default: return;
   }
 }
 

@@ -35,7 +35,8 @@ struct ResultsContext {
 // the intake figures). Not ok when the meal energy or macronutrient page was
 // asked for and no main meal has energy, or when an engine error ended the
 // refresh; ok with a notice when the energy unit is missing.
-zelk::Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx);
+zelk::Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option,
+                              const ResultsContext& cx);
 
 // ShowReferenceValues: the reference and upper-level panels of the intake
 // page from the current person record and reference-intake row; all "－"

@@ -893,8 +893,9 @@ zelk::Outcome SettingsModel::textAccepted(const QString& text, const QString& la
   // would be stored as '?': both are refused before anything is written.
   if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && gbk::canEncode(text))
     return {};
-  return zelk::Outcome::warning(QStringLiteral("“") + label +
-                                QStringLiteral("”中含有换行或无法保存的字符，请修改后再点击[确定]。"));
+  return zelk::Outcome::warning(
+      QStringLiteral("“") + label +
+      QStringLiteral("”中含有换行或无法保存的字符，请修改后再点击[确定]。"));
 }
 
 bool SettingsModel::mealRatioValid(const QString& text) {
@@ -921,7 +922,8 @@ zelk::Outcome SettingsModel::validate() {
     // The meal-energy pages of every day show these texts as they are.
     return zelk::Outcome::warning(
         QStringLiteral("“设置三餐能量比”中“") + u(kMeals[i]) +
-        QStringLiteral("”的能量比应为0～100之间的数，或“25～30”这样的范围，请修改后再点击[确定]。"));
+        QStringLiteral(
+            "”的能量比应为0～100之间的数，或“25～30”这样的范围，请修改后再点击[确定]。"));
   }
   if (zelk::Outcome accepted = textAccepted(sys_.imeName, QStringLiteral("汉字输入法")); !accepted)
     return accepted;
@@ -1190,7 +1192,8 @@ SettingsModel::Confirmed SettingsModel::confirm() {
     if (ry.isOpen()) personTable = &ry;
   }
   if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets())) {
-    return {Outcome::StaysOpen, zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"))};
+    return {Outcome::StaysOpen,
+            zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"))};
   }
   // The results pages compare with the reference row of the person chosen.
   if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))

@@ -27,7 +27,7 @@ class SaveResult {
   // Saved when it is ok, else cancelled when its failure has no text, else
   // failed.
   SaveResult(Outcome outcome)
-      : kind_(outcome.ok()                        ? Saved
+      : kind_(outcome.ok()                       ? Saved
               : outcome.failure().text.isEmpty() ? Cancelled
                                                  : Failed),
         outcome_(std::move(outcome)) {}

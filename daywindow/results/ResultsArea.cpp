@@ -274,7 +274,8 @@ int ResultsArea::ShowWholeDay(int checkFlag) {
 // ---- the routines of the pages ---------------------------------------------------
 
 bool ResultsArea::ShowResultsPage(int page, int days, int option) {
-  const bool shown = zelk::ShowFailure(evaluation::ShowResultsPage(model(), page, days, option, context()));
+  const bool shown =
+      zelk::ShowFailure(evaluation::ShowResultsPage(model(), page, days, option, context()));
   if (dm_ && !dm_->view().optionsPageShown()) host_->showCategoryWeights(model().weights);
   showModel();
   return shown;

@@ -888,8 +888,10 @@ void SettingsDialog::fcImageBtn1Click() {
   guarded([&] {
     const zelk::SettingsModel::Confirmed confirmed = model_->confirm();
     zelk::ShowFailure(confirmed.said);
-    if (confirmed == zelk::SettingsModel::Outcome::Closed) finish(QDialog::Accepted);
-    else showModel();
+    if (confirmed == zelk::SettingsModel::Outcome::Closed)
+      finish(QDialog::Accepted);
+    else
+      showModel();
   });
 }
 

@@ -423,7 +423,8 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   ctx.currentTab = 2;
   const Outcome opened = files.OpenDataFile(file, kOpenReplace, false);
-  EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")}) << opened.texts().join('|').toStdString();
+  EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")})
+      << opened.texts().join('|').toStdString();
   EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_TRUE(foods(0).isEmpty());
 }
@@ -436,7 +437,8 @@ TEST_F(DayFilesTest, WeekFileIsRefusedInLabelMode) {
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
   ctx.labelMode = true;
   const Outcome opened = files.OpenDataFile(week, kOpenReplace, true);
-  EXPECT_EQ(opened.texts().value(0), QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+  EXPECT_EQ(opened.texts().value(0),
+            QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
   EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_EQ(foods(3).size(), 3);
   EXPECT_TRUE(QFileInfo::exists(ini(0)));

@@ -390,7 +390,8 @@ TEST_F(SettingsModelTest, InfantWeightMustBeAboveZero) {
     model->setInfantWeight(w);
     const SettingsModel::Confirmed confirmed = model->confirm();
     EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen);
-    EXPECT_EQ(dialogs->messages() + confirmed.said.texts(), QStringList{SettingsModel::kInfantWeightMessage});
+    EXPECT_EQ(dialogs->messages() + confirmed.said.texts(),
+              QStringList{SettingsModel::kInfantWeightMessage});
     EXPECT_EQ(snapshot(), before);
   }
   dialogs->clear();
@@ -441,7 +442,8 @@ TEST_F(SettingsModelTest, MealRatiosMustBeAShareOrARangeOfShares) {
   EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen);
   const QStringList messages = dialogs->messages() + confirmed.said.texts();
   ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages.first().contains(QStringLiteral("“晚餐”"))) << messages.first().toStdString();
+  EXPECT_TRUE(messages.first().contains(QStringLiteral("“晚餐”")))
+      << messages.first().toStdString();
   EXPECT_EQ(snapshot(), before);
   dialogs->clear();
   model->setMealRatio(2, QStringLiteral("30～35"));
