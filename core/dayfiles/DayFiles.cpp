@@ -221,8 +221,6 @@ DayFiles::DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowVie
 void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
-  // The window shows what the command-line open has to say.
-  hooks.openCommandLineFile = [this](const QString& path) { (void)OpenCommandLineFile(path); };
   if (RegisterDayFileTypeAtStart())
     hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
 }

@@ -58,8 +58,10 @@ class DayFiles {
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
-  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle,
-  // and the file type registration when RegisterDayFileTypeAtStart().
+  // Connects SaveDay / SaveWeek to the lifecycle, and the file type
+  // registration when RegisterDayFileTypeAtStart(). The saves' messages
+  // travel in their SaveResult; the window that installs these shows them,
+  // and connects the command-line open (OpenCommandLineFile) itself.
   void installHooks(LifecycleHooks& hooks);
 
   // ---- saving --------------------------------------------------------------
