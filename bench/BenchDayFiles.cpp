@@ -111,7 +111,7 @@ void BM_SaveDay(benchmark::State& s) {
 void BM_OpenDay(benchmark::State& s) {
   Fixture fx(1, int(s.range(0)));
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
-  fx.files.WriteDayFile(file, zelk::kKindDay, true, 0);
+  (void)fx.files.WriteDayFile(file, zelk::kKindDay, true, 0);
   for (auto _ : s)
     if (!fx.files.LoadDataFile(file, zelk::kOpenReplace)) s.SkipWithError("open failed");
 }
@@ -126,7 +126,7 @@ void BM_SaveWeek(benchmark::State& s) {
 void BM_OpenWeek(benchmark::State& s) {
   Fixture fx(8);  // the seven days and the summary
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/week.Zlk");
-  fx.files.WriteArchive(zelk::kKindWeek, file);
+  (void)fx.files.WriteArchive(zelk::kKindWeek, file);
   for (auto _ : s)
     if (!fx.files.LoadDataFile(file, zelk::kOpenReplace)) s.SkipWithError("open failed");
 }

@@ -172,7 +172,7 @@ void BM_RecalcWeekTables(benchmark::State& state) {
       for (day.first(); !day.eof(); day.next())
         recomputeFoodRowWithFactor(day, t.food, 1, s, {}, &flags);
       DayTotalsInput in(*t.dishes[d], day);
-      benchmark::DoNotOptimize(calcDayTotals(in).totals.data());
+      benchmark::DoNotOptimize(calcDayTotals(in).value().totals.data());
     }
   }
   state.SetItemsProcessed(state.iterations() * 7 * 40);

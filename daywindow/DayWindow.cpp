@@ -5,6 +5,7 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
@@ -61,12 +62,26 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   // Day and week files are saved and opened by the window's own DayFiles
-  // unless the caller supplied its own.
+  // unless the caller supplied its own; what they have to say is shown as
+  // each one ends, before the next question.
   zelk::LifecycleHooks files;
   dayFiles_.installHooks(files);
-  if (!hooks.saveDay) hooks.saveDay = files.saveDay;
-  if (!hooks.saveWeek) hooks.saveWeek = files.saveWeek;
-  if (!hooks.openCommandLineFile) hooks.openCommandLineFile = files.openCommandLineFile;
+  if (!hooks.saveDay)
+    hooks.saveDay = [save = files.saveDay](int day, bool atClose) {
+      zelk::SaveResult r = save(day, atClose);
+      zelk::ShowFailure(r.outcome());
+      return r;
+    };
+  if (!hooks.saveWeek)
+    hooks.saveWeek = [save = files.saveWeek] {
+      zelk::SaveResult r = save();
+      zelk::ShowFailure(r.outcome());
+      return r;
+    };
+  if (!hooks.openCommandLineFile)
+    hooks.openCommandLineFile = [this](const QString& path) {
+      zelk::ShowFailure(dayFiles_.OpenCommandLineFile(path));
+    };
   if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
@@ -179,7 +194,11 @@ void DayWindow::connectSummary() {
     }
   };
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
-          [this, &summary] { runLongCommand([&] { summary.buildSummary(); }); });
+          [this, &summary] {
+            runLongCommand([&] {
+              if (!zelk::ShowFailure(summary.buildSummary())) summary.backToCurrentTab();
+            });
+          });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
           [this, &summary] { runLongCommand([&] { summary.fcImageBtn1Click(); }); });
 }
@@ -242,7 +261,11 @@ void DayWindow::closeEvent(QCloseEvent* event) {
   zelk::CloseAction action = zelk::CloseAction::None;
   {
     const WindowInputBlock block(this);
-    zelk::Reported([&] { action = lifecycle_.FormClose(); });
+    zelk::Reported([&] {
+      const zelk::CloseResult r = lifecycle_.FormClose();
+      zelk::ShowFailure(r.outcome);
+      action = r;
+    });
   }
   if (action == zelk::CloseAction::None)
     event->ignore();
@@ -264,7 +287,7 @@ void DayWindow::TabControl1Change(int tab) {
 }
 
 void DayWindow::N1_AllDeleteClick() {
-  zelk::Reported([&] { workspace().deleteAll(); });
+  zelk::Reported([&] { zelk::ShowFailure(workspace().deleteAll()); });
 }
 
 // ---- zelk::WindowFrameView ---------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
@@ -94,16 +95,18 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
   zelk::DayFiles& files = files_;
   // Every changed day is asked about first, as at close; 取消 or a save
   // that did not happen keeps the workspace.
-  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered, this,
-          [this, &files] {
+  connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered,
+          this, [this, &files] {
             commands_.run([&] {
-              if (lifecycle_.AskToSaveBeforeNew()) files.clearAll();
+              if (zelk::ShowFailure(lifecycle_.AskToSaveBeforeNew()))
+                zelk::ShowFailure(files.clearAll());
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [this, &files] { commands_.run([&] { files.open(false); }); });
-  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")), &QAction::triggered, this,
-          [this, &files] { commands_.run([&] { files.open(true); }); });
+          [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(false)); }); });
+  connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")),
+          &QAction::triggered, this,
+          [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(true)); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -114,8 +117,9 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
     const SaveItemNames& n = kSaveItems[k];
     QMenu* host = hosts[k];
     if (k > 0) host->addSeparator();
-    connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host), &QAction::triggered, this,
-            [this, &files] { commands_.run([&] { files.save(); }); });
+    connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host),
+            &QAction::triggered, this,
+            [this, &files] { commands_.run([&] { zelk::ShowFailure(files.save()); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
@@ -125,11 +129,15 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
                 if (ctx_.saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
-                  files.saveOtherModeOrMeal(true);
+                  zelk::ShowFailure(files.saveOtherModeOrMeal(true));
               });
             });
-    connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other), &QAction::triggered,
-            this, [this, &files] { commands_.run([&] { files.saveOtherModeOrMeal(false, meals_->pressedMeal()); }); });
+    connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other),
+            &QAction::triggered, this, [this, &files] {
+              commands_.run([&] {
+                zelk::ShowFailure(files.saveOtherModeOrMeal(false, meals_->pressedMeal()));
+              });
+            });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")),
               &QAction::triggered, this, [this, &files] {
@@ -137,7 +145,7 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
                   if (ctx_.saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
-                    files.saveAs();
+                    zelk::ShowFailure(files.saveAs());
                 });
               });
     if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
@@ -162,8 +170,9 @@ void FileCommands::PopupMenu_FilePopup() {
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : files_.RecentFileCaptions()) {
-      connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-              [this, caption] { commands_.run([&] { files_.reopen(caption); }); });
+      connect(recentMenu_->addAction(caption), &QAction::triggered, this, [this, caption] {
+        commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); });
+      });
     }
   });
 }
@@ -180,7 +189,7 @@ bool FileCommands::currentDayHasRows() {
 // unsaved: the week is saved under a name, as from a day with rows.
 void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(0);
-  files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek);
+  zelk::ShowFailure(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
 }
 
 void FileCommands::Checked_SaveMunu() {
@@ -270,5 +279,5 @@ void FileCommands::setOtherModeSaveCaption(const QString& caption) {
 }
 
 void FileCommands::N47Click() {
-  commands_.run([&] { files_.summary().ResortDayByMeal(); });
+  commands_.run([&] { zelk::ShowFailure(files_.summary().ResortDayByMeal()); });
 }

@@ -58,9 +58,10 @@ std::vector<DayFoodRow> readDayFoodRows(db::Table& foods) {
   return rows;
 }
 
-DayTotals calcDayTotals(const DayTotalsInput& in) {
+zelk::Result<DayTotals> calcDayTotals(const DayTotalsInput& in) {
   const bool hasDishes = in.dishes.isOpen() && !in.dishes.isEmpty();
   DayTotals t;
+  zelk::Outcome notices;
   if (hasDishes) {
     const std::vector<DayFoodRow> rows = readDayFoodRows(in.foods);
     if (in.summaryTab) {
@@ -69,16 +70,17 @@ DayTotals calcDayTotals(const DayTotalsInput& in) {
       t = calcSummaryTotals(true, rows, o);
     } else {
       TotalsHooks hooks;
-      hooks.wholeDayMealFood = [](const QString& name) {
-        ui::dialogs().message(ui::MsgKind::Warning, QString(), wholeDayMealWarning(name),
-                              ui::MsgButtons::Ok);
+      hooks.wholeDayMealFood = [&notices](const QString& name) {
+        notices.notice(zelk::FailureKind::Warning, wholeDayMealWarning(name));
       };
       if (in.composition)
-        hooks.checkFood = [&in](const QString& name) { checkFoodInLibrary(*in.composition, name); };
+        hooks.checkFood = [&in, &notices](const QString& name) {
+          notices.noticeOf(checkFoodInLibrary(*in.composition, name));
+        };
       t = calcDayTotals(true, rows, in.options, hooks);
     }
   }
-  return t;
+  return {t, notices};
 }
 
 }  // namespace calc

@@ -3,6 +3,7 @@
 // day (or summary) food table and sums them. Engine errors (db::Error)
 // reach the caller.
 #include "core/calc/DayTotals.h"
+#include "core/routines/Outcome.h"
 
 #include <functional>
 #include <vector>
@@ -28,10 +29,9 @@ struct DayTotalsInput {
   std::function<int()> countDaysWithData;
 };
 
-// Gives the totals, meal
-// energies and weight. On a day tab the two warnings are shown through
-// ui::dialogs(); on the summary tab the totals are divided by the days
-// (summaryDivisor).
-DayTotals calcDayTotals(const DayTotalsInput& in);
+// Gives the totals, meal energies and weight. On a day tab the two warnings
+// come with them as notices, in the order the rows gave them; on the summary
+// tab the totals are divided by the days (summaryDivisor).
+zelk::Result<DayTotals> calcDayTotals(const DayTotalsInput& in);
 
 }  // namespace calc

@@ -104,10 +104,9 @@ bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
   return true;
 }
 
-bool checkFoodInLibrary(db::Table& food, const QString& name) {
-  if (locateFood(food, name)) return true;
-  showMessage(ui::MsgKind::Information, missingFoodWarning(name));
-  return false;
+zelk::Outcome checkFoodInLibrary(db::Table& food, const QString& name) {
+  if (locateFood(food, name)) return {};
+  return zelk::Outcome::information(missingFoodWarning(name));
 }
 
 QString foodNotInLibraryMessage(const QString& name) {

@@ -6,6 +6,7 @@
 // caller, which catches them at its event-handler boundary.
 #include "core/calc/FoodCalc.h"
 #include "core/datamodule/DataModuleFlags.h"
+#include "core/routines/Outcome.h"
 
 #include <QString>
 #include <functional>
@@ -62,9 +63,9 @@ bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
                       const CalcSettings& settings, const std::function<void()>& refresh = {},
                       const zelk::DataModuleFlags* flags = nullptr, const FoodFinder& find = {});
 
-// Shows the missing-food warning when the name is not in the composition
-// table; gives whether it is there.
-bool checkFoodInLibrary(db::Table& food, const QString& name);
+// Ok when the name is in the composition table; else the missing-food
+// warning.
+zelk::Outcome checkFoodInLibrary(db::Table& food, const QString& name);
 
 QString foodNotInLibraryMessage(const QString& name);
 inline const QString kEmptyWeightUnitMessage = QStringLiteral("本次计算出现异常\r原因：重量单位取值为空");

@@ -10,7 +10,6 @@
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
 #include <QFile>
@@ -20,10 +19,6 @@ namespace zelk {
 using namespace dm;
 
 namespace {
-
-void inform(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
-}
 
 int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 : 100; }
 
@@ -193,8 +188,8 @@ bool CountDishesNamed(DataModule& dm, const QString& name, int& counter) {
   return found > 0;
 }
 
-bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
-                          ProgressView* progress, double factor) {
+Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
+                             ProgressView* progress, double factor) {
   AppContext& ctx = dm.context();
   DataModuleFlags& f = dm.flags;
   db::Table& library = dm.DBTable_CyBaseM;
@@ -234,16 +229,10 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
       }
     }
     // Refused before anything of the day is touched.
-    if (!found) {
-      inform(dishNotFoundMessage(dishName));
-      return false;
-    }
+    if (!found) return Outcome::information(dishNotFoundMessage(dishName));
     double x = factor;
     if (x == 0.0) {
-      if (!(total > 0.0)) {
-        inform(dishWithoutTotalMessage(dishName));
-        return false;
-      }
+      if (!(total > 0.0)) return Outcome::information(dishWithoutTotalMessage(dishName));
       x = ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100) / total;
     }
 
@@ -285,7 +274,7 @@ bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString
     if (!dishes.isEmpty()) dishes.last();
   }
   MarkChanged(dm.context());
-  return true;
+  return {};
 }
 
 void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {

@@ -9,6 +9,7 @@
 // Engine errors (db::Error) reach the caller unless a routine says it
 // swallows them; busy flags, frozen grids and progress bars are restored on
 // every exit path.
+#include "core/routines/Outcome.h"
 #include "core/tables/DayFields.h"
 
 #include <QString>
@@ -54,10 +55,10 @@ bool CountDishesNamed(DataModule& dm, const QString& name, int& counter);
 // replaces the current dish row, mode "2" appends one (reusing a nameless
 // current row). Each ingredient is scaled by `factor`; factor 0 scales the
 // dish to [CYBase] CYZL grams (default 100). A dish that is missing, or whose
-// total is 0 when it is to be scaled to CYZL, leaves the day unchanged with
-// a message; gives whether the dish was entered.
-bool AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
-                          ProgressView* bar, double factor);
+// total is 0 when it is to be scaled to CYZL, leaves the day unchanged and
+// gives the message; ok when the dish was entered.
+Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QString& mode,
+                             ProgressView* bar, double factor);
 // Fills the current day food row from the current library ingredient row
 // when that row carries the link: the values scaled by the factor and
 // rounded per nutrient; a value the ingredient lacks is cleared. The caller

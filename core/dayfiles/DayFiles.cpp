@@ -221,7 +221,6 @@ DayFiles::DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowVie
 void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
-  hooks.openCommandLineFile = [this](const QString& path) { OpenCommandLineFile(path); };
   if (RegisterDayFileTypeAtStart())
     hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
 }
@@ -244,8 +243,7 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
   try {
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return SaveResult::Failed;
+    return Outcome::error(e.text());
   }
   // A path taken over from a week file names the week: one day never
   // replaces it without the user choosing the name.
@@ -256,17 +254,17 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
   else
     file = saveDialog(QStringLiteral("保存当日数据"), weekFile ? QString() : remembered);
   if (file.isEmpty()) return SaveResult::Cancelled;
-  if (!WriteDayFile(file, kKindDay, atClose, n)) return SaveResult::Failed;
-  WriteFilePath(folderOf(file));
-  return SaveResult::Saved;
+  Outcome written = WriteDayFile(file, kKindDay, atClose, n);
+  if (written) WriteFilePath(folderOf(file));
+  return written;
 }
 
-bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atClose, int n) {
+Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atClose, int n) {
   AppContext& ctx = ctx_;
   const QString P = ctx.prefixOfTab(n);
   const bool dayFile = kind == kKindDay;
   const QString temp = native(kTemp);
-  bool ok = false;
+  Outcome out;
   {
     dm_.freezeDayGrids();
     struct Thaw {
@@ -286,10 +284,9 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
       // Nothing of the day was changed: the copy failed before it.
-      ui::error(e.text());
-      ui::error(kSaveFailed);
+      out.notice(FailureKind::Error, e.text()).fail({FailureKind::Error, kSaveFailed, {}});
       ReloadCurrentTab(ws_);
-      return false;
+      return out;
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
     const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
@@ -304,19 +301,22 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
         WriteDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                       tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false);
       } catch (const db::Error& e) {
-        ui::error(e.text());
+        out.notice(FailureKind::Error, e.text());
       }
       if (!atClose) ReloadCurrentTab(ws_);
     }
-    ok = WriteArchive(kind, file);
-    if (ok) {
+    out.add(WriteArchive(kind, file));
+    if (out) {
       for (const QString& f : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"),
                                QStringLiteral("_M.BLB"), QStringLiteral("_S.dat"),
                                QStringLiteral("_S.IDX"), QStringLiteral(".ini")})
         QFile::remove(in(temp, P + f));
     }
-    if (ok && dayFile && !atClose) {
-      OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file, kOpenReplace, true);
+    if (out && dayFile && !atClose) {
+      // The saved file is opened again; what that open has to say does not
+      // undo the save.
+      out.noticeOf(OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file,
+                                kOpenReplace, true));
       view_.results().showWholeDay(1);
       if (ctx.onSummaryTab()) {
         ctx.workMode = IngredientListMode;
@@ -324,11 +324,11 @@ bool DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atC
       }
     }
   }
-  if (ok) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
-  return ok;
+  if (out) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
+  return out;
 }
 
-bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
+Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   AppContext& ctx = ctx_;
   QStringList members;
   static const QStringList kParts{QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
@@ -370,9 +370,9 @@ bool DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
     ok = run->pack(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
   }
   if (kind == kKindWeek) ws_.DayHasData(ctx.currentTab);
-  if (!ok) ui::error(kSaveFailed);
   view_.entryWindows().closeEntryWindows();
-  return ok;
+  if (!ok) return Outcome::error(kSaveFailed);
+  return {};
 }
 
 SaveResult DayFiles::SaveWeek() {
@@ -385,7 +385,7 @@ SaveResult DayFiles::SaveWeek() {
   ctx.meal = kWholeDay;
   ctx.notifyShown();
   if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
-    if (!WriteArchive(kKindWeek, ctx.weekFilePath)) return SaveResult::Failed;
+    if (Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath); !written) return written;
     weekFile_ = ctx.weekFilePath;
     WriteSaveAlter(QStringLiteral("0"), 10);
     return SaveResult::Saved;
@@ -398,22 +398,25 @@ SaveResult DayFiles::SaveWeek() {
   ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
   ctx.notifyShown();
   WriteFilePath(folderOf(name));
-  if (!WriteArchive(kKindWeek, name)) return SaveResult::Failed;
+  if (Outcome written = WriteArchive(kKindWeek, name); !written) return written;
   weekFile_ = name;
   WriteDialogFlag(QStringLiteral("0"), 10);
   WriteSaveAlter(QStringLiteral("0"), 10);
   return SaveResult::Saved;
 }
 
-void DayFiles::save() {
+Outcome DayFiles::save() {
   AppContext& ctx = ctx_;
+  SaveResult r = SaveResult::Saved;
   if (ReadSaveMode(ctx_) != 0) {
-    if (SaveWeek() == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
+    r = SaveWeek();
+    if (r == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
   } else {
     ctx.weekFilePath.clear();
-    SaveDay(ctx.currentTab, false);
+    r = SaveDay(ctx.currentTab, false);
   }
   WriteWeekOption(0);
+  return r.outcome();
 }
 
 SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
@@ -432,9 +435,9 @@ SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
   const QString name = saveDialog(kind + QStringLiteral("数据另存为..."),
                                   RememberedFile(ctx_.labelMode, ctx_.dayFilePaths[size_t(n)]));
   if (name.isEmpty()) return SaveResult::Cancelled;
-  if (!WriteDayFile(name, kind, false, n)) return SaveResult::Failed;
-  WriteFilePath(folderOf(name));
-  return SaveResult::Saved;
+  Outcome written = WriteDayFile(name, kind, false, n);
+  if (written) WriteFilePath(folderOf(name));
+  return written;
 }
 
 namespace {
@@ -444,7 +447,7 @@ bool currentDayHasDishes(DataModule& dm) {
 }
 }  // namespace
 
-void DayFiles::saveAs() {
+Outcome DayFiles::saveAs() {
   AppContext& ctx = ctx_;
   const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
   try {
@@ -452,16 +455,15 @@ void DayFiles::saveAs() {
     view_.meals().pressWholeDayButton();
     ctx.meal = kWholeDay;
     ctx.notifyShown();
-    if (!currentDayHasDishes(dm_)) return;
+    if (!currentDayHasDishes(dm_)) return {};
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return;
+    return Outcome::error(e.text());
   }
-  SaveDayAs(ctx.currentTab, kind);
+  return SaveDayAs(ctx.currentTab, kind).outcome();
 }
 
-void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
+Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
   AppContext& ctx = ctx_;
   QString kind = meal;
   try {
@@ -479,40 +481,38 @@ void DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
         WriteSaveAlter(QStringLiteral("1"), ctx.currentTab);
       }
     }
-    if (!currentDayHasDishes(dm_)) return;
+    if (!currentDayHasDishes(dm_)) return {};
     ws_.PostPendingEdits();
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return;
+    return Outcome::error(e.text());
   }
-  SaveDayAs(ctx.currentTab, kind);
+  return SaveDayAs(ctx.currentTab, kind).outcome();
 }
 
 // ---- opening -----------------------------------------------------------------
 
-void DayFiles::open(bool append) {
+Outcome DayFiles::open(bool append) {
   const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
                                               DayFileFilter(ctx_.labelMode));
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return Outcome::cancelled();
   view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
-  if (!QFileInfo::exists(path)) {
-    ui::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
-    return;
-  }
+  if (!QFileInfo::exists(path))
+    return Outcome::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
   ws_.CloseDayTables();
-  OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append);
+  return OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append);
 }
 
-void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
+Outcome DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
   AppContext& ctx = ctx_;
   view_.results().resetResultsPages();
   view_.saveMenus().enableSaveMenus(true);
   // The summary tab takes no file; a file that is not loaded leaves the
   // tab as it was, with its tables open again.
-  if (ctx.onSummaryTab() || !LoadDataFile(path, name)) {
-    reopenCurrentTab();
-    return;
+  Outcome out = ctx.onSummaryTab() ? Outcome::cancelled() : LoadDataFile(path, name);
+  if (!out) {
+    out.noticeOf(reopenCurrentTab());
+    return out;
   }
   view_.results().zoomResults(view_.results().resultsEnlarged());
   WriteFilePath(folderOf(path));
@@ -522,19 +522,20 @@ void DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRe
     WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
   else
     WriteDialogFlag(ctx.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+  return out;
 }
 
-void DayFiles::OpenCommandLineFile(const QString& pathIn) {
+Outcome DayFiles::OpenCommandLineFile(const QString& pathIn) {
   // A copy: the caller may pass the remembered week path itself.
   const QString path = pathIn;
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) return {};
   AppContext& ctx = ctx_;
   const int weekLoaded = ctx.weekGroupLoaded;
   view_.grids().setFoodNameColumnsEditable(true);
   ctx.weekFilePath.clear();
   // Only a week file stays the week's file: a week save must never go
   // without a question into the day file named on the command line.
-  LoadDataFile(path, QString());
+  Outcome out = LoadDataFile(path, QString());
   if (ctx.weekGroupLoaded != 1) {
     ctx.weekFilePath.clear();
     weekFile_.clear();
@@ -542,6 +543,7 @@ void DayFiles::OpenCommandLineFile(const QString& pathIn) {
   // The command line's file does not change the recent list, Fielpath or
   // whether a week group counts as loaded.
   ctx.weekGroupLoaded = weekLoaded;
+  return out;
 }
 
 QStringList DayFiles::RecentFileCaptions() const {
@@ -551,10 +553,10 @@ QStringList DayFiles::RecentFileCaptions() const {
   return out;
 }
 
-void DayFiles::reopen(const QString& caption) {
+Outcome DayFiles::reopen(const QString& caption) {
   const int blank = caption.indexOf(QLatin1Char(' '));
-  if (blank < 0) return;
-  OpenDataFile(caption.mid(blank + 1), kOpenReplace, false);
+  if (blank < 0) return {};
+  return OpenDataFile(caption.mid(blank + 1), kOpenReplace, false);
 }
 
 void DayFiles::assignDayPaths(const QString& path) {
@@ -596,37 +598,25 @@ class CheckedRestore {
 // Restores a day or week file into the staging folder once it has passed
 // the checks: its member list must fit the file's kind before anything is
 // inflated, and the restore takes only the listed members, each within the
-// bounds, at their listed sizes. None, with the file's message shown, when
-// the file is refused. A long restore reports its progress.
-FileKind restoreChecked(AppContext& ctx, const QString& path, const QString& folder,
-                        const std::function<void(int)>& progress) {
+// bounds, at their listed sizes. The file's message when it is refused. A
+// long restore reports its progress.
+Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QString& folder,
+                                const std::function<void(int)>& progress) {
   const QFileInfo info(path);
-  if (!info.exists()) {
-    ui::warn(QStringLiteral("此文件不存在"));
-    return FileKind::None;
-  }
+  if (!info.exists()) return Outcome::warning(QStringLiteral("此文件不存在"));
   // A folder, a pipe or a device is never opened (a pipe would wait for a
   // writer); neither is a file that cannot be read.
-  if (!info.isFile() || !info.isReadable()) {
-    ui::error(kInvalidFile);
-    return FileKind::None;
-  }
+  if (!info.isFile() || !info.isReadable()) return Outcome::error(kInvalidFile);
   ArchiveRun run(ctx.backupFile1);
   CheckedRestore checked(*run.operator->());
   QStringList lines;
   QString title;
-  if (!run->ReadArchiveInfo(path, &lines, title)) {
-    ui::error(kInvalidFile);
-    return FileKind::None;
-  }
+  if (!run->ReadArchiveInfo(path, &lines, title)) return Outcome::error(kInvalidFile);
   const FileKind kind = classify(ctx, lines);
   const QHash<QString, qint64> listed = kind == FileKind::None
                                             ? QHash<QString, qint64>()
                                             : listedMembers(ctx, kind, lines, run->FileCount());
-  if (listed.isEmpty()) {
-    ui::warn(kDamagedFile);
-    return FileKind::None;
-  }
+  if (listed.isEmpty()) return Outcome::warning(kDamagedFile);
   QSet<QString> seen;
   run->OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
     const QString base = QFileInfo(name).fileName().toLower();
@@ -650,16 +640,14 @@ FileKind restoreChecked(AppContext& ctx, const QString& path, const QString& fol
   }
   const bool restored = run->unpack(path, folder) && run->ErrorCode() == beNone;
   if (showProgress) progress(-1);
-  if (!restored || !restoredAsListed(folder, listed)) {
-    ui::error(kInvalidFile);
-    return FileKind::None;
-  }
+  if (!restored || !restoredAsListed(folder, listed)) return Outcome::error(kInvalidFile);
   return kind;
 }
 
 }  // namespace
 
-bool DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
+Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows,
+                                  bool week) {
   // Tables of another engine (the files of the original program), a damaged
   // member or values no food row holds: nothing is taken from the file.
   const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
@@ -671,27 +659,24 @@ bool DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRo
     if (!dishes.exists()) throw db::Error(name);
     dishes.open();
   } catch (const db::Error&) {
-    ui::error(tableError);
-    return false;
+    return Outcome::error(tableError);
   }
   // A day without its food table would load its dishes alone.
   try {
     if (!foods.exists()) throw db::Error(name);
     foods.open();
   } catch (const db::Error&) {
-    ui::error(QStringLiteral("文件打开错误(Error 013)"));
-    return false;
+    return Outcome::error(QStringLiteral("文件打开错误(Error 013)"));
   }
   try {
     rows = ReadCheckedDayRows(dishes, foods);
-    return true;
+    return {};
   } catch (const db::Error&) {
-    ui::error(tableError);
-    return false;
+    return Outcome::error(tableError);
   }
 }
 
-bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
+Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
   const bool append = name == kOpenAppend;
@@ -701,19 +686,18 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
-  if (!EnsureAppFolder(kTemp)) return false;
+  if (!EnsureAppFolder(kTemp)) return Outcome::cancelled();
   QTemporaryDir stage(native(kTemp) + QStringLiteral("RestoreXXXXXX"));
-  if (!stage.isValid()) {
-    ui::error(QStringLiteral("无效的数据文件！ Error: 0102"));
-    return false;
-  }
+  if (!stage.isValid()) return Outcome::error(QStringLiteral("无效的数据文件！ Error: 0102"));
   staging_ = stage.path();
-  const FileKind kind = restoreChecked(ctx_, path, stage.path(), restoreProgress);
-  if (kind == FileKind::None) return false;
+  const Result<FileKind> restored = restoreChecked(ctx_, path, stage.path(), restoreProgress);
+  if (!restored) return restored.outcome();
+  const FileKind kind = restored.value();
   const QString folder = stage.path();
+  Outcome out;
   auto dropSettings = [&] {
     if (ctx.weekGroupLoaded == 1)
-      DeleteFolderFiles(kWorking, QStringLiteral("ini"));
+      out.noticeOf(DeleteFolderFiles(kWorking, QStringLiteral("ini")));
     else
       QFile::remove(native(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
   };
@@ -726,12 +710,10 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
   if (kind == FileKind::Day) {
     const QString ini = in(folder, p + QStringLiteral(".ini"));
-    if (fileExists(in(folder, P + QStringLiteral(".Dat")))) {
-      ui::inform(kOldVersion);
-      return false;
-    }
+    if (fileExists(in(folder, P + QStringLiteral(".Dat"))))
+      return Outcome::information(kOldVersion);
     DayRows rows;
-    if (!readRestoredDay(folder, P, rows, false)) return false;
+    if (Outcome read = readRestoredDay(folder, P, rows, false); !read) return read;
     const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
 
     dropSettings();
@@ -739,7 +721,7 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     WriteDialogFlag(QStringLiteral("0"), t);
     int n = t;
     if (works > 9 || ctx.labelMode) {
-      summary_.EndWeekSummary(0, QString());
+      summary_.EndWeekSummary(0);
       ctx.currentTab = t;
       view_.grids().selectTab(t);
     } else {
@@ -759,47 +741,42 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
       QDir().mkpath(native(kWorking));
       WriteDayFiles(native(kWorking), dish, food, rows, false);
     } catch (const db::Error& e) {
-      ui::error(e.text());
+      out.notice(FailureKind::Error, e.text());
     }
     if (fileExists(ini))
       CopyFileByStream(ini, native(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
     ctx.weekGroupLoaded = 0;
   } else {
-    if (ctx.labelMode) {
-      ui::inform(QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
-      return false;
-    }
+    if (ctx.labelMode)
+      return Outcome::information(
+          QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
     std::array<std::optional<DayRows>, 8> days;
     for (int n = 0; n <= 7; ++n) {
       const QString name = QStringLiteral("Zelk") + QString::number(n);
       if (!fileExists(in(folder, name + QStringLiteral(".ini"))) ||
           !fileExists(in(folder, name + QStringLiteral("_M.Dat"))))
         continue;
-      if (fileExists(in(folder, name + QStringLiteral(".Dat")))) {
-        ui::inform(kOldVersion);
-        return false;
-      }
+      if (fileExists(in(folder, name + QStringLiteral(".Dat"))))
+        return Outcome::information(kOldVersion);
       DayRows rows;
-      if (!readRestoredDay(folder, name, rows, true)) return false;
+      if (Outcome read = readRestoredDay(folder, name, rows, true); !read) return read;
       days[size_t(n)] = std::move(rows);
     }
     // A list that names a week over members of no day would empty every
     // workspace.
-    if (std::none_of(days.begin(), days.end(), [](const auto& d) { return d.has_value(); })) {
-      ui::warn(kDamagedFile);
-      return false;
-    }
+    if (std::none_of(days.begin(), days.end(), [](const auto& d) { return d.has_value(); }))
+      return Outcome::warning(kDamagedFile);
     if (ws_.CountDaysWithData() > 0 &&
         !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
-      return false;
+      return Outcome::cancelled();
 
     dropSettings();
     markLoaded(t);
     if (days[7])
       summary_.ShowSummaryTab(true);
     else
-      summary_.EndWeekSummary(0, QString());
+      summary_.EndWeekSummary(0);
     try {
       ws_.CloseDayTables();
       QDir().mkpath(native(kWorking));
@@ -810,7 +787,7 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
                         days[size_t(n)].value_or(DayRows{}), false);
       }
     } catch (const db::Error& e) {
-      ui::error(e.text());
+      out.notice(FailureKind::Error, e.text());
     }
     for (int n = 0; n <= 7; ++n) {
       const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
@@ -821,26 +798,26 @@ bool DayFiles::LoadDataFile(const QString& path, const QString& name) {
     weekFile_ = path;
     ctx.weekGroupLoaded = 1;
   }
-  finishLoad();
-  return true;
+  return out.noticeOf(finishLoad());
 }
 
-void DayFiles::reopenCurrentTab() {
+Outcome DayFiles::reopenCurrentTab() {
   AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
     if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.grids().bindGridsToSummary();
-    return;
+    return {};
   }
-  if (!ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab))) return;
+  if (!ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab))) return {};
   view_.grids().bindGridsToDay();
   try {
     if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
-    ui::error(e.text());
+    return Outcome().notice(FailureKind::Error, e.text());
   }
+  return {};
 }
 
-void DayFiles::finishLoad() {
+Outcome DayFiles::finishLoad() {
   AppContext& ctx = ctx_;
   ws_.ShowDayTab(1);
   try {
@@ -849,33 +826,39 @@ void DayFiles::finishLoad() {
     else if (!ctx.onSummaryTab())
       RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
-    ui::error(e.text());
+    return Outcome().notice(FailureKind::Error, e.text());
   }
+  return {};
 }
 
 // ---- new ---------------------------------------------------------------------
 
-bool DayFiles::clearAll() {
+Outcome DayFiles::clearAll() {
   AppContext& ctx = ctx_;
+  Outcome out;
   if (ws_.AnyDayChanged() &&
       ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),
                             QStringLiteral("数据已更改，是否保存？"), ui::MsgButtons::YesNo) ==
           ui::MsgResult::Yes) {
     // Whatever was not saved stays: New empties nothing then.
     if (ReadSaveMode(ctx_) != 0) {
-      if (SaveWeek() != SaveResult::Saved) return false;
+      const SaveResult saved = SaveWeek();
+      out.add(saved.outcome());
+      if (saved != SaveResult::Saved) return out;
       WriteDialogFlag(QStringLiteral("1"), 10);
       WriteSaveAlter(QStringLiteral("0"), 10);
     } else {
       ctx.weekFilePath.clear();
-      if (SaveDay(ctx.currentTab, false) != SaveResult::Saved) return false;
+      const SaveResult saved = SaveDay(ctx.currentTab, false);
+      out.add(saved.outcome());
+      if (saved != SaveResult::Saved) return out;
       WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
       WriteSaveAlter(QStringLiteral("0"), ctx.currentTab);
     }
   }
   if (summary_.active()) {
     view_.meals().showEntryControls(true);
-    summary_.EndWeekSummary(0, QString());
+    summary_.EndWeekSummary(0);
   }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
     WriteDialogFlag(QStringLiteral("1"), i);
@@ -884,7 +867,8 @@ bool DayFiles::clearAll() {
   ws_.CloseDayTables();
   DeleteFolder(kWorking);
   ctx.currentTab = 0;
-  if (!ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0"))) return false;
+  if (!ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")))
+    return out.add(Outcome::cancelled());
   for (QString& p : ctx.dayFilePaths) p.clear();
   ctx.weekFilePath.clear();
   weekFile_.clear();
@@ -910,7 +894,7 @@ bool DayFiles::clearAll() {
     RefreshWorkspaceStatus(ctx_);
   else if (settingsForNewWorkspace)
     settingsForNewWorkspace();
-  return true;
+  return out;
 }
 
 }  // namespace zelk

@@ -4,7 +4,9 @@
 // week; opening them again (replacing the current day or appended to it),
 // with the conversion of older layouts; the recent-file list, New, the save
 // questions and the command-line open. Free of widgets: effects on the window
-// go through MainWindowView, messages and file dialogs through ui::dialogs().
+// go through MainWindowView, questions and file dialogs through ui::dialogs();
+// the commands give their failures and notices back (Outcome, SaveResult) for
+// the window to show.
 //
 // Saving never puts a good file at risk: the archive is written beside the
 // target and renamed over it only when complete. Opening reads and checks
@@ -12,6 +14,7 @@
 // workspace changes, so a refused or damaged file leaves it as it was.
 #include "core/dayfiles/DayRows.h"
 #include "core/dayfiles/WeekSummary.h"
+#include "core/routines/Outcome.h"
 #include "core/workspace/MainLifecycle.h"
 
 #include <QString>
@@ -55,38 +58,40 @@ class DayFiles {
   DayFiles(const DayFiles&) = delete;
   DayFiles& operator=(const DayFiles&) = delete;
 
-  // Connects SaveDay / SaveWeek / the command-line open to the lifecycle,
-  // and the file type registration when RegisterDayFileTypeAtStart().
+  // Connects SaveDay / SaveWeek to the lifecycle, and the file type
+  // registration when RegisterDayFileTypeAtStart(). The saves' messages
+  // travel in their SaveResult; the window that installs these shows them,
+  // and connects the command-line open (OpenCommandLineFile) itself.
   void installHooks(LifecycleHooks& hooks);
 
   // ---- saving --------------------------------------------------------------
   SaveResult SaveDay(int n, bool atClose);
   SaveResult SaveWeek();
-  // kind: "当日" or a meal name. True when the archive was written.
-  bool WriteDayFile(const QString& file, const QString& kind, bool atClose, int n);
+  // kind: "当日" or a meal name. Ok when the archive was written.
+  Outcome WriteDayFile(const QString& file, const QString& kind, bool atClose, int n);
   // kind "一周" packs Working\, anything else the day in Temp_\.
-  bool WriteArchive(const QString& kind, const QString& file);
+  Outcome WriteArchive(const QString& kind, const QString& file);
   // The menu commands.
-  void save();
-  void saveAs();
+  Outcome save();
+  Outcome saveAs();
   // Saves in the other save mode (otherMode) or the pressed meal.
-  void saveOtherModeOrMeal(bool otherMode, const QString& meal = QString());
+  Outcome saveOtherModeOrMeal(bool otherMode, const QString& meal = QString());
   SaveResult SaveDayAs(int n, const QString& kind);
 
   // ---- opening -------------------------------------------------------------
-  void open(bool append);
-  void OpenDataFile(const QString& path, const QString& name, bool addRecent);
-  // True when the file was loaded into the workspace.
-  bool LoadDataFile(const QString& path, const QString& name);
-  void OpenCommandLineFile(const QString& path);
+  Outcome open(bool append);
+  // Ok when the file was loaded; a refused file leaves the tab as it was.
+  Outcome OpenDataFile(const QString& path, const QString& name, bool addRecent);
+  // Ok when the file was loaded into the workspace.
+  Outcome LoadDataFile(const QString& path, const QString& name);
+  Outcome OpenCommandLineFile(const QString& path);
   // The recent-file submenu: "n& path" captions, and the reopen of one.
   QStringList RecentFileCaptions() const;
-  void reopen(const QString& caption);
+  Outcome reopen(const QString& caption);
 
   // ---- new -----------------------------------------------------------------
-  // False when it stopped (its save was cancelled or failed).
-  bool clearAll();
-
+  // Not ok when it stopped (its save was cancelled or failed).
+  Outcome clearAll();
 
   // The files restored last, in a staging folder that no longer exists once
   // a load ends (for tests).
@@ -101,12 +106,12 @@ class DayFiles {
   static constexpr qint64 kLongRestoreBytes = 512 * 1024;
 
  private:
-  // Reads the rows of a restored day (old layouts converted); false with the
-  // message given for a table that cannot be read.
-  bool readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
+  // Reads the rows of a restored day (old layouts converted); the failure
+  // says which table cannot be read.
+  Outcome readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
   void assignDayPaths(const QString& path);
-  void finishLoad();
-  void reopenCurrentTab();
+  Outcome finishLoad();
+  Outcome reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 
   AppContext& ctx_;

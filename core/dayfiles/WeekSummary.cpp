@@ -136,20 +136,30 @@ bool WeekSummary::EmptySummaryTables() {
   return true;
 }
 
-void WeekSummary::EndWeekSummary(int tab, const QString& label) {
-  if (!label.isEmpty())
-    ui::inform(label + QStringLiteral("不统一，不能汇总。") + QStringLiteral("\r") +
-               QStringLiteral("要在每个工作区中打开计算设置窗口，对") + label + QStringLiteral("统一设置。"));
+void WeekSummary::EndWeekSummary(int tab) {
   if (summaryHoldsDishes()) EmptySummaryTables();
   ShowSummaryTab(false);
   ctx_.currentTab = tab;
   view_.grids().selectTab(tab);
 }
 
-bool WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
+Outcome WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
   const QStringList labels = SummaryDifferences(dayIni, ref);
-  for (const QString& label : labels) EndWeekSummary(0, label);
-  return labels.isEmpty();
+  Outcome out;
+  for (qsizetype k = 0; k < labels.size(); ++k) {
+    const QString& label = labels[k];
+    const Failure refusal{FailureKind::Information,
+                          label + QStringLiteral("不统一，不能汇总。") + QStringLiteral("\r") +
+                              QStringLiteral("要在每个工作区中打开计算设置窗口，对") + label +
+                              QStringLiteral("统一设置。"),
+                          {}};
+    if (k + 1 < labels.size())
+      out.notice(refusal);
+    else
+      out.fail(refusal);
+    EndWeekSummary(0);
+  }
+  return out;
 }
 
 void WeekSummary::WriteSummaryIni(int days, int diners, const SummaryReference& ref) {
@@ -179,7 +189,8 @@ void WeekSummary::WriteSummaryIni(int days, int diners, const SummaryReference& 
   put("重量属性", "Name", ref.weightAttribute);
 }
 
-bool WeekSummary::ComputeWeekSummary(int days) {
+Outcome WeekSummary::ComputeWeekSummary(int days) {
+  Outcome out;
   SummaryProgress at;
   const auto report = [&] {
     if (progress) progress(at);
@@ -196,7 +207,8 @@ bool WeekSummary::ComputeWeekSummary(int days) {
     }
   } thaw{dm_, progress};
   if (ReadWeightUnit(WorkspaceIniPath(ctx_)).isEmpty())
-    ui::inform(QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
+    out.notice(FailureKind::Information,
+               QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
 
   DayRows sum;
   SummaryReference ref;
@@ -222,7 +234,7 @@ bool WeekSummary::ComputeWeekSummary(int days) {
       ref = ReadSummaryReference(ini);
       refRead = true;
     }
-    if (!CheckSummarySettings(ini, ref)) return false;
+    if (!out.add(CheckSummarySettings(ini, ref))) return out;
 
     for (const QVariantMap& dish : day.dishes) {
       const QString dishName = dish.value(QStringLiteral("饭菜名称")).toString();
@@ -239,7 +251,8 @@ bool WeekSummary::ComputeWeekSummary(int days) {
       ++at.rows;
       report();
       if (!food.contains(kAmount) || !food.contains(QStringLiteral("类别")))
-        ui::inform(QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));
+        out.notice(FailureKind::Information,
+                   QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));
       bool merged = false;
       for (QVariantMap& s : sum.foods)
         if (s.value(QStringLiteral("Name")) == food.value(QStringLiteral("Name")) &&
@@ -264,66 +277,62 @@ bool WeekSummary::ComputeWeekSummary(int days) {
     WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
                   sum, false);
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return false;
+    return out.fail({FailureKind::Error, e.text(), {}});
   }
   WriteSummaryIni(days, diners, ref);
   ws_.OpenSummaryTables(kWorking, kSummary);
-  return true;
+  return out;
 }
 
-bool WeekSummary::StartWeekSummary(int days) {
+Outcome WeekSummary::StartWeekSummary(int days) {
   AppContext& ctx = ctx_;
   FlagGuard busy(dm_.flags.resultsSwitch);
-  if (days < 2) {
-    ui::warn(QStringLiteral("要有两天以上的数据才能汇总"));
-    return false;
-  }
-  if (!ws_.OpenSummaryTables(kWorking, kSummary)) return false;
+  if (days < 2) return Outcome::warning(QStringLiteral("要有两天以上的数据才能汇总"));
+  if (!ws_.OpenSummaryTables(kWorking, kSummary)) return Outcome::cancelled();
   view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
-  if (!EmptySummaryTables()) return false;
-  const bool ok = ComputeWeekSummary(days);
+  if (!EmptySummaryTables()) return Outcome::cancelled();
+  Outcome out = ComputeWeekSummary(days);
   view_.grids().setFoodNameColumnsEditable(false);
-  return ok;
+  return out;
 }
 
-void WeekSummary::buildSummary() {
+void WeekSummary::backToCurrentTab() { ws_.TabControl1Change(ctx_.currentTab); }
+
+Outcome WeekSummary::buildSummary() {
   AppContext& ctx = ctx_;
   FlagGuard busy(dm_.flags.summaryBuild);
   view_.entryWindows().closeEntryWindows();
   view_.meals().setIngredientListMode();
   ctx.workMode = IngredientListMode;
   const int days = ws_.CountDaysWithData();
-  if (!StartWeekSummary(days)) {
-    ws_.TabControl1Change(ctx.currentTab);
-    return;
-  }
+  Outcome out = StartWeekSummary(days);
+  if (!out) return out;
   ShowSummaryTab(true);
   ctx.currentTab = 7;
   view_.grids().selectTab(7);
   view_.grids().bindGridsToSummary();
   view_.meals().showEntryControls(false);
-  ResortDayByMeal();
+  out.noticeOf(ResortDayByMeal());
   view_.meals().collectDayCategories();
   view_.results().refreshResults(days);
-  ui::dialogs().message(ui::MsgKind::Information, QString(),
-                        QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
+  out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
   ctx.dayFilePaths[7] =
       summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果") : ctx.baseCaption;
   ctx.shown.title = ctx.dayFilePaths[7];
   ctx.notifyShown();
   if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
   RefreshWorkspaceStatus(ctx_);
+  return out;
 }
 
 void WeekSummary::fcImageBtn1Click() {
-  EndWeekSummary(0, QString());
+  EndWeekSummary(0);
   ws_.ShowDayTab(0);
 }
 
-bool WeekSummary::ResortDayByMeal() {
+Outcome WeekSummary::ResortDayByMeal() {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
   FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.summaryBuild), g3(dm_.flags.categoryFill),
@@ -343,14 +352,13 @@ bool WeekSummary::ResortDayByMeal() {
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {
-    ui::error(e.text());
     ReloadCurrentTab(ws_);
-    return false;
+    return Outcome::error(e.text());
   }
   ReloadCurrentTab(ws_);
   if (t == 7) ctx.workMode = IngredientListMode;
   MarkChanged(ctx_);
-  return true;
+  return {};
 }
 
 }  // namespace zelk

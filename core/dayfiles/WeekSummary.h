@@ -3,7 +3,10 @@
 // workspace 7 (dishes by name and meal, foods by name and meal with their
 // amounts and values added), a settings file for it written from the first
 // day's settings, and the refusal when the days were calculated with
-// different settings. Also the re-sorting of a day by meal. Free of widgets.
+// different settings. Also the re-sorting of a day by meal. Free of widgets;
+// the refusals and notices are given back for the window to show.
+#include "core/routines/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -53,20 +56,24 @@ class WeekSummary {
   void ShowSummaryTab(bool shown);
   void ShowSummaryFile(const QString& path);
 
-  // The summary button and the end-summary button.
-  void buildSummary();
+  // The summary button: ok with the notice that it is done; a refused
+  // summary leaves the summary tab off and the window then goes back to the
+  // current tab (backToCurrentTab) once it has shown why.
+  Outcome buildSummary();
+  void backToCurrentTab();
+  // The end-summary button.
   void fcImageBtn1Click();
-  bool StartWeekSummary(int days);
-  bool ComputeWeekSummary(int days);
-  void EndWeekSummary(int tab, const QString& label);
-  // Each difference ends the summary with its message; true when none.
-  bool CheckSummarySettings(const QString& dayIni, const SummaryReference& ref);
+  Outcome StartWeekSummary(int days);
+  Outcome ComputeWeekSummary(int days);
+  void EndWeekSummary(int tab);
+  // Each difference ends the summary and has its message; ok when none.
+  Outcome CheckSummarySettings(const QString& dayIni, const SummaryReference& ref);
   void WriteSummaryIni(int days, int diners, const SummaryReference& ref);
   // False after the fatal message (the window closes keeping Working\).
   bool EmptySummaryTables();
-  // The current tab re-sorted by meal; false (nothing changed) when the
+  // The current tab re-sorted by meal; not ok (nothing changed) when the
   // day could not be copied.
-  bool ResortDayByMeal();
+  Outcome ResortDayByMeal();
 
  private:
   AppContext& ctx_;

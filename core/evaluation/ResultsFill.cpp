@@ -8,7 +8,6 @@
 #include "core/intake/IntakeTables.h"
 #include "core/intake/Person.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -17,6 +16,8 @@
 namespace evaluation {
 
 using namespace nutrients;
+using zelk::FailureKind;
+using zelk::Outcome;
 
 namespace {
 
@@ -124,14 +125,13 @@ void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
   m.percentBars = intakeChartBars(m.percents);
 }
 
-// Pages 2 and 3; false when no main meal has energy.
-bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
+// Pages 2 and 3; not ok when no main meal has energy.
+Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
   const auto& e = m.totals.mealEnergy;
   if (e[calc::Breakfast] == 0 && e[calc::Lunch] == 0 && e[calc::Supper] == 0) {
     m.mealEnergy = MealEnergyPage{};
     m.mealEnergy.refused = true;
-    ui::dialogs().message(ui::MsgKind::Information, QString(), kNoMainMealsMessage, ui::MsgButtons::Ok);
-    return false;
+    return Outcome::information(kNoMainMealsMessage);
   }
   const zelk::AppContext& ctx = cx.dm->context();
   MealEnergyInput in;
@@ -145,7 +145,7 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   MealEnergyPage page = computeMealEnergyPage(in);
   if (!page.dayEnergy) {
     m.mealEnergy = page;
-    return true;
+    return {};
   }
   filters.unfilter();
   in.threeMainMeals = hasThreeMainMeals(readDishMeals(cx.dm->dayDishes()));
@@ -159,13 +159,14 @@ bool fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx));
   m.macroEnergy = computeEnergyRatio(*page.dayEnergy, m.energyUnitText, m.intakeTexts[Protein],
                                      m.intakeTexts[Fat], m.intakeTexts[Carbohydrate], ageBand);
+  Outcome out;
   if (m.macroEnergy.unitMissing) {
     m.macroEnergy = MacroEnergyPage{};
     m.macroEnergy.unitMissing = true;
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), kEnergyUnitMissingWarning, ui::MsgButtons::Ok);
+    out.notice(FailureKind::Warning, kEnergyUnitMissingWarning);
   }
   filters.byMeal();
-  return true;
+  return out;
 }
 
 void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filters) {
@@ -180,7 +181,10 @@ void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   storeFoodSourceShares(m.foodSources.shares);
 }
 
-bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, ScopedFlag& busy) {
+// What the user is to be told goes into `out` as it comes, so that an engine
+// error later keeps the notices before it.
+void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, ScopedFlag& busy,
+              Outcome& out) {
   DataModule& dm = *cx.dm;
   const zelk::AppContext& ctx = dm.context();
   const QString ini = zelk::WorkspaceIniPath(ctx);
@@ -203,11 +207,13 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   in.options.energyUnit = m.energyUnit;
   in.options.days = m.days;
   in.countDaysWithData = cx.countDaysWithData;
-  m.totals = calc::calcDayTotals(in);
+  zelk::Result<calc::DayTotals> totals = calc::calcDayTotals(in);
+  out.add(totals.outcome());
+  m.totals = std::move(totals).value();
   filters.apply();
 
   m.hasData = m.totals.status != 0;
-  if (!m.hasData) return true;
+  if (!m.hasData) return;
 
   if (!cx.optionsPageShown) {
     m.weights.weightUnit = zelk::ReadWeightUnit(ini);
@@ -217,23 +223,17 @@ bool fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   if (page >= IntakePageIndex && page <= MacroEnergyPageIndex) fillIntakeTexts(m);
 
   switch (page) {
-    case PercentPageIndex:
-      fillPercentPage(m, cx);
-      return true;
+    case PercentPageIndex: fillPercentPage(m, cx); return;
     case MealEnergyPageIndex:
-    case MacroEnergyPageIndex:
-      return fillEnergyPages(m, cx, filters);
-    case FoodSourcePageIndex:
-      fillFoodSources(m, cx, filters);
-      return true;
-    default:
-      return true;
+    case MacroEnergyPageIndex: out.add(fillEnergyPages(m, cx, filters)); return;
+    case FoodSourcePageIndex: fillFoodSources(m, cx, filters); return;
+    default: return;
   }
 }
 
 }  // namespace
 
-bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx) {
+Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx) {
   int withoutModule = 0;
   ScopedFlag busy(cx.dm ? cx.dm->flags.refresh : withoutModule);
   m.page = page;
@@ -241,16 +241,18 @@ bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const Resu
   // The summary's stored day count may be a foreign value; its divisor is
   // the one the totals use.
   m.days = m.summaryTab ? calc::summaryDivisor(days, cx.countDaysWithData) : 1;
-  if (!cx.dm) return true;
+  if (!cx.dm) return {};
+  Outcome out;
   try {
-    return fillPage(m, page, option, cx, busy);
+    fillPage(m, page, option, cx, busy, out);
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return false;
+    out.fail({FailureKind::Error, e.text(), {}});
   }
+  return out;
 }
 
-void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
+Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
+  Outcome out;
   const bool personTable = QFileInfo::exists(winpath::resolve(kPersonTableFile));
   References targets{};
   std::optional<intake::DriRowValues> dri;
@@ -265,10 +267,11 @@ void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
       if (const auto band = intake::schoolLunchBandOfRecord(persons); band && dri)
         lunchShare = intake::schoolLunchShare(*band, *dri);
     } catch (const db::Error& e) {
-      ui::error(e.text());
+      out.notice(FailureKind::Error, e.text());
     }
   }
   m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr, lunchShare);
+  return out;
 }
 
 void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage) {
@@ -307,21 +310,18 @@ void ClearCharts(ResultsModel& m) {
   m.pagoda.guideBars.clear();
 }
 
-bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
+Outcome ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   // Without a data module the first day's settings decide, as a fresh run's.
   const zelk::AppContext fresh;
   const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
   m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx)));
-  if (!m.pagodaOffered) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), kPagodaRefusedMessage, ui::MsgButtons::Ok);
-    return false;
-  }
-  FillPagoda(m, days, cx);
-  return true;
+  if (!m.pagodaOffered) return Outcome::information(kPagodaRefusedMessage);
+  return FillPagoda(m, days, cx);
 }
 
-void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
-  if (!cx.dm) return;
+Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
+  if (!cx.dm) return {};
+  Outcome out;
   ScopedFlag busy(cx.dm->flags.refresh);
   const zelk::AppContext& ctx = cx.dm->context();
   try {
@@ -333,13 +333,13 @@ void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
     in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(ctx, ctx.currentTab);
     in.days = days < 1 ? 1 : days;
     m.pagoda = computePagoda(readAllFoodRows(cx.dm->dayFoods()), in);
-    if (!m.pagoda.message.isEmpty())
-      ui::dialogs().message(ui::MsgKind::Information, QString(), m.pagoda.message, ui::MsgButtons::Ok);
+    if (!m.pagoda.message.isEmpty()) out.notice(FailureKind::Information, m.pagoda.message);
     if (cx.optionsPageShown) filters.byMeal();
     else filters.keep();
   } catch (const db::Error& e) {
-    ui::error(e.text());
+    out.notice(FailureKind::Error, e.text());
   }
+  return out;
 }
 
 }  // namespace evaluation

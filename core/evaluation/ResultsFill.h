@@ -4,9 +4,10 @@
 // reference values and upper levels, the pagoda page, and the clearing of a
 // page. The day filters are switched off and on around the sums as the
 // results pages always did; the busy flag and the filters are put back on
-// every exit path, engine errors included, which are shown and end the
-// refresh.
+// every exit path, engine errors included, which end the refresh. What the
+// user is to be told is given back for the window to show.
 #include "core/evaluation/ResultsModel.h"
+#include "core/routines/Outcome.h"
 
 #include <QString>
 #include <array>
@@ -31,15 +32,17 @@ struct ResultsContext {
 };
 
 // ShowResultsPage: sums the view and fills the page (pages 0 to 3 also get
-// the intake figures). False when the meal energy or macronutrient page was
-// asked for and no main meal has energy (the message has been shown), or
-// when an engine error ended the refresh.
-bool ShowResultsPage(ResultsModel& m, int page, int days, int option, const ResultsContext& cx);
+// the intake figures). Not ok when the meal energy or macronutrient page was
+// asked for and no main meal has energy, or when an engine error ended the
+// refresh; ok with a notice when the energy unit is missing.
+zelk::Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option,
+                              const ResultsContext& cx);
 
 // ShowReferenceValues: the reference and upper-level panels of the intake
 // page from the current person record and reference-intake row; all "－"
-// without the person table SdbFile\RyRNI.dat.
-void ShowReferenceValues(ResultsModel& m, const ResultsContext& cx);
+// without the person table SdbFile\RyRNI.dat. An engine error is a notice:
+// the panels are filled all the same.
+zelk::Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx);
 
 // ClearResultPanels: empties the values of that page (for page 5 only on its
 // numeric sub-page). ClearCharts: empties every chart.
@@ -47,9 +50,10 @@ void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage = PagodaNumb
 void ClearCharts(ResultsModel& m);
 
 // ShowPagoda: the pagoda page for an adult of the workspace; otherwise the
-// refusal message is shown and the page is not filled (false).
-bool ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx);
-// FillPagoda: the ten food groups of the current tab.
-void FillPagoda(ResultsModel& m, int days, const ResultsContext& cx);
+// refusal and the page is not filled.
+zelk::Outcome ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx);
+// FillPagoda: the ten food groups of the current tab, with the pagoda's own
+// remark as a notice.
+zelk::Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx);
 
 }  // namespace evaluation

@@ -37,17 +37,19 @@ void DeleteFolder(const QString& subfolder) {
   QDir().rmdir(p);
 }
 
-void DeleteFolderFiles(const QString& subfolder, const QString& kind) {
+Outcome DeleteFolderFiles(const QString& subfolder, const QString& kind) {
   QDir dir(folderOf(subfolder));
-  if (!dir.exists()) return;
+  if (!dir.exists()) return {};
   const QString pattern = kind == QLatin1String("ini") ? QStringLiteral("*.ini")
                                                        : QStringLiteral("*.txt");
   dir.setNameFilters({pattern});
   const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  Outcome out;
   for (const QString& f : files) {
     if (!QFile::remove(dir.filePath(f)))
-      ui::error(QStringLiteral("文件操作失败!  Error: 01283") + f);
+      out.notice(FailureKind::Error, QStringLiteral("文件操作失败!  Error: 01283") + f);
   }
+  return out;
 }
 
 bool CopyFileByStream(const QString& source, const QString& target) {

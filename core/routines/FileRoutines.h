@@ -2,12 +2,16 @@
 // Files and folders of the application folder and the shell's open
 // operation. Subfolders are Windows-style relative paths ("Temp_\") under
 // the application folder; none of these raises an error to its caller.
+#include "core/routines/Outcome.h"
+
 #include <QString>
 
 namespace zelk {
 
 // Creates application folder + subfolder when missing; on failure shows
-// "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and gives false.
+// "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and gives false. It is
+// the first step of the start and of the workspace's table opens, which show
+// their messages where they happen.
 bool EnsureAppFolder(const QString& subfolder);
 
 // Deletes every file of the subfolder (not its subfolders) and then the
@@ -15,8 +19,9 @@ bool EnsureAppFolder(const QString& subfolder);
 void DeleteFolder(const QString& subfolder);
 
 // Deletes every "*.txt" file of the subfolder, or every "*.ini" file when
-// kind is "ini"; each file that will not go is reported and the loop goes on.
-void DeleteFolderFiles(const QString& subfolder, const QString& kind);
+// kind is "ini"; each file that will not go has its notice and the loop goes
+// on.
+Outcome DeleteFolderFiles(const QString& subfolder, const QString& kind);
 
 // Copies the whole source into the target (created or replaced through a
 // temporary file). False when the source cannot be read or the target

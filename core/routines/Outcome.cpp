@@ -17,12 +17,45 @@ ui::MsgKind MessageKind(FailureKind kind) {
 
 }  // namespace
 
+QStringList Outcome::texts() const {
+  QStringList out;
+  for (const Failure& m : messages_)
+    if (!m.text.isEmpty()) out << m.text;
+  return out;
+}
+
+Outcome& Outcome::notice(FailureKind kind, QString text) {
+  return notice(Failure{kind, std::move(text), {}});
+}
+
+Outcome& Outcome::notice(Failure message) {
+  messages_.push_back(std::move(message));
+  return *this;
+}
+
+Outcome& Outcome::noticeOf(const Outcome& step) {
+  for (const Failure& m : step.messages_) messages_.push_back(m);
+  return *this;
+}
+
+Outcome& Outcome::fail(Failure failure) {
+  failureAt_ = messages_.size();
+  messages_.push_back(std::move(failure));
+  return *this;
+}
+
+Outcome& Outcome::add(const Outcome& step) {
+  const qsizetype at = messages_.size();
+  noticeOf(step);
+  if (!step.ok()) failureAt_ = at + *step.failureAt_;
+  return *this;
+}
+
 bool ShowFailure(const Outcome& outcome) {
-  if (outcome.ok()) return true;
-  const Failure& f = outcome.failure();
-  if (!f.text.isEmpty())
-    ui::dialogs().message(MessageKind(f.kind), f.title, f.text, ui::MsgButtons::Ok);
-  return false;
+  for (const Failure& f : outcome.messages())
+    if (!f.text.isEmpty())
+      ui::dialogs().message(MessageKind(f.kind), f.title, f.text, ui::MsgButtons::Ok);
+  return outcome.ok();
 }
 
 }  // namespace zelk

@@ -4,7 +4,14 @@
 // the window command that ran it shows the message (ShowFailure) and decides
 // what happens next. Questions asked on the way still go through the dialogs
 // interface, since the operation needs their answers to go on.
+//
+// An operation that goes on after something the user is to hear of (a step
+// that failed but does not stop it, a notice) keeps those messages in the
+// outcome, in the order they came, and the window shows them all in that
+// order; a failure comes after the notices met before it.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -13,6 +20,8 @@ namespace zelk {
 
 enum class FailureKind { Information, Warning, Error };
 
+// A message for the user: the failure that ended an operation, or a notice
+// met on its way.
 struct Failure {
   FailureKind kind = FailureKind::Error;
   QString text;   // empty: nothing to show (the user cancelled)
@@ -22,7 +31,7 @@ struct Failure {
 class [[nodiscard]] Outcome {
  public:
   Outcome() = default;  // success
-  Outcome(Failure failure) : failure_(std::move(failure)) {}
+  Outcome(Failure failure) { fail(std::move(failure)); }
 
   static Outcome error(QString text) { return Failure{FailureKind::Error, std::move(text), {}}; }
   static Outcome warning(QString text) { return Failure{FailureKind::Warning, std::move(text), {}}; }
@@ -32,37 +41,58 @@ class [[nodiscard]] Outcome {
   // Stopped by the user's answer: not done, and nothing to show.
   static Outcome cancelled() { return Failure{}; }
 
-  bool ok() const { return !failure_.has_value(); }
+  bool ok() const { return !failureAt_.has_value(); }
   explicit operator bool() const { return ok(); }
   // Only when !ok().
-  const Failure& failure() const { return *failure_; }
+  const Failure& failure() const { return messages_[*failureAt_]; }
+
+  // Every message for the user in the order they are to see them; the
+  // failure, when there is one, is among them.
+  const QList<Failure>& messages() const { return messages_; }
+  // The texts of messages() that have one.
+  QStringList texts() const;
+
+  // A notice of the operation that goes on.
+  Outcome& notice(FailureKind kind, QString text);
+  Outcome& notice(Failure message);
+  // The messages of a step the operation went on after, its failure too:
+  // that step did not stop this one.
+  Outcome& noticeOf(const Outcome& step);
+  // Ends the operation with this failure, after the messages so far.
+  Outcome& fail(Failure failure);
+  // The messages of a step after the ones so far; when the step failed, its
+  // failure is this operation's.
+  Outcome& add(const Outcome& step);
 
  private:
-  std::optional<Failure> failure_;
+  QList<Failure> messages_;
+  std::optional<qsizetype> failureAt_;
 };
 
-// A value, or the failure that kept the operation from giving one.
+// A value, or the failure that kept the operation from giving one; either
+// way with the messages met on the way.
 template <typename T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}
-  Result(Outcome failed) : failure_(std::move(failed)) {}
-  Result(Failure failure) : failure_(std::move(failure)) {}
+  Result(T value, Outcome notices) : value_(std::move(value)), outcome_(std::move(notices)) {}
+  Result(Outcome failed) : outcome_(std::move(failed)) {}
+  Result(Failure failure) : outcome_(std::move(failure)) {}
 
-  bool ok() const { return value_.has_value(); }
+  bool ok() const { return value_.has_value() && outcome_.ok(); }
   explicit operator bool() const { return ok(); }
   const T& value() const& { return *value_; }
   T&& value() && { return std::move(*value_); }
-  // Success when ok(); the failure otherwise.
-  const Outcome& outcome() const { return failure_; }
+  // Success (with its notices) when ok(); the failure otherwise.
+  const Outcome& outcome() const { return outcome_; }
 
  private:
   std::optional<T> value_;
-  Outcome failure_;
+  Outcome outcome_;
 };
 
-// Shows the failure's message, if it has one, through the dialogs interface;
-// gives outcome.ok(). For the window commands.
+// Shows the messages of the outcome that have a text, in order, through the
+// dialogs interface; gives outcome.ok(). For the window commands.
 bool ShowFailure(const Outcome& outcome);
 
 }  // namespace zelk

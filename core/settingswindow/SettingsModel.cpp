@@ -888,16 +888,14 @@ QStringList SettingsModel::inputMethodNames() const {
 
 // ---- OK ----------------------------------------------------------------------------
 
-bool SettingsModel::textAccepted(const QString& text, const QString& label) {
+zelk::Outcome SettingsModel::textAccepted(const QString& text, const QString& label) {
   // A line break would end the INI line early and a character GBK lacks
   // would be stored as '?': both are refused before anything is written.
   if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && gbk::canEncode(text))
-    return true;
-  ui::dialogs().message(ui::MsgKind::Warning, QString(),
-                        QStringLiteral("“") + label +
-                            QStringLiteral("”中含有换行或无法保存的字符，请修改后再点击[确定]。"),
-                        ui::MsgButtons::Ok);
-  return false;
+    return {};
+  return zelk::Outcome::warning(
+      QStringLiteral("“") + label +
+      QStringLiteral("”中含有换行或无法保存的字符，请修改后再点击[确定]。"));
 }
 
 bool SettingsModel::mealRatioValid(const QString& text) {
@@ -914,25 +912,24 @@ bool SettingsModel::mealRatioValid(const QString& text) {
   return parts.size() == 1 || values[0] <= values[1];
 }
 
-bool SettingsModel::validate() {
+zelk::Outcome SettingsModel::validate() {
   static const char* const kMeals[3] = {"早餐", "午餐", "晚餐"};
   for (int i = 0; i < 3; ++i) {
     const QString& ratio = calc_.mealRatios[size_t(i)];
-    if (!textAccepted(ratio, QStringLiteral("设置三餐能量比"))) return false;
+    if (zelk::Outcome accepted = textAccepted(ratio, QStringLiteral("设置三餐能量比")); !accepted)
+      return accepted;
     if (mealRatioValid(ratio)) continue;
     // The meal-energy pages of every day show these texts as they are.
-    ui::dialogs().message(ui::MsgKind::Warning, QString(),
-                          QStringLiteral("“设置三餐能量比”中“") + u(kMeals[i]) +
-                              QStringLiteral("”的能量比应为0～100之间的数，或“25～30”这样的范围，请修改后再点击[确定]。"),
-                          ui::MsgButtons::Ok);
-    return false;
+    return zelk::Outcome::warning(
+        QStringLiteral("“设置三餐能量比”中“") + u(kMeals[i]) +
+        QStringLiteral(
+            "”的能量比应为0～100之间的数，或“25～30”这样的范围，请修改后再点击[确定]。"));
   }
-  if (!textAccepted(sys_.imeName, QStringLiteral("汉字输入法"))) return false;
-  if (calc_.method == 2 && dri_.band <= 1 && !(dri_.infantWeight && *dri_.infantWeight > 0)) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), kInfantWeightMessage, ui::MsgButtons::Ok);
-    return false;
-  }
-  return true;
+  if (zelk::Outcome accepted = textAccepted(sys_.imeName, QStringLiteral("汉字输入法")); !accepted)
+    return accepted;
+  if (calc_.method == 2 && dri_.band <= 1 && !(dri_.infantWeight && *dri_.infantWeight > 0))
+    return zelk::Outcome::information(kInfantWeightMessage);
+  return {};
 }
 
 SettingsModel::DaySettings SettingsModel::settingsToWrite() const {
@@ -1118,17 +1115,17 @@ void SettingsModel::applySystemEffects() {
   if (hooks_.setAutoUpdate) hooks_.setAutoUpdate(sys_.autoUpdate);
 }
 
-SettingsModel::Outcome SettingsModel::confirm() {
+SettingsModel::Confirmed SettingsModel::confirm() {
   AppContext& ctx = ctx_;
   // Values typed while editing are kept, as "结束修改" keeps them.
   if (in_.editing) endEditing();
-  if (!validate()) return Outcome::StaysOpen;
+  if (zelk::Outcome valid = validate(); !valid) return {Outcome::StaysOpen, valid};
 
   if (in_.autoCompute) {
     // Without the reference table there are no intakes to store: the
     // person record keeps the ones it has.
     auto t = computeTargets(person());
-    if (!t) return Outcome::StaysOpen;
+    if (!t) return {Outcome::StaysOpen, {}};
     applyTargets(*t);
   } else if (source_ != IntakeSource::Hand) {
     loadPersonIntakes();
@@ -1137,7 +1134,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
     plausible_ = true;
   } else if (!plausible_) {
     if (askQuestion(dm_, {kImplausibleMessage}, {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
-      return Outcome::StaysOpen;
+      return {Outcome::StaysOpen, {}};
     plausible_ = true;
   }
 
@@ -1180,10 +1177,9 @@ SettingsModel::Outcome SettingsModel::confirm() {
   };
   if (!written) {
     undoLabelMode();
-    ui::dialogs().message(ui::MsgKind::Error, QString(),
-                          QStringLiteral("设置文件写入失败，设置未能保存：\n") + QDir::toNativeSeparators(failed),
-                          ui::MsgButtons::Ok);
-    return Outcome::StaysOpen;
+    return {Outcome::StaysOpen,
+            zelk::Outcome::error(QStringLiteral("设置文件写入失败，设置未能保存：\n") +
+                                 QDir::toNativeSeparators(failed))};
   }
 
   db::Table* personTable = &persons();
@@ -1196,9 +1192,8 @@ SettingsModel::Outcome SettingsModel::confirm() {
     if (ry.isOpen()) personTable = &ry;
   }
   if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets())) {
-    ui::dialogs().message(ui::MsgKind::Error, QString(),
-                          QStringLiteral("人员资料写入失败，参考摄入量未能保存。"), ui::MsgButtons::Ok);
-    return Outcome::StaysOpen;
+    return {Outcome::StaysOpen,
+            zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"))};
   }
   // The results pages compare with the reference row of the person chosen.
   if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
@@ -1241,7 +1236,7 @@ SettingsModel::Outcome SettingsModel::confirm() {
   ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
   applySystemEffects();
   ctx.notifyShown();
-  return Outcome::Closed;
+  return {Outcome::Closed, {}};
 }
 
 }  // namespace zelk

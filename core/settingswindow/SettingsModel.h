@@ -10,6 +10,7 @@
 // the values and the derived states (enabled, captions, notes) afterwards.
 #include "core/datamodule/DayGridView.h"
 #include "core/intake/ReferenceIntakes.h"
+#include "core/routines/Outcome.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
@@ -118,10 +119,16 @@ class SettingsModel {
   bool shown() const { return shown_; }
 
   enum class Outcome { Closed, StaysOpen };
+  // What OK came to, with the refusal or failure the window shows.
+  struct Confirmed {
+    Outcome outcome;
+    zelk::Outcome said;
+    friend bool operator==(const Confirmed& c, Outcome o) { return c.outcome == o; }
+  };
   // OK: checks, fixes the intakes, asks about an implausible person, then
   // writes everything and has the day recomputed. StaysOpen when a check
-  // refused, "返回" was chosen or a write failed (reported).
-  Outcome confirm();
+  // refused, "返回" was chosen or a write failed (said says why).
+  Confirmed confirm();
   // Cancel (or Esc): nothing is written.
   void cancel();
   // Closing, after OK or cancel: hands the entry grid and the meal view
@@ -281,8 +288,8 @@ class SettingsModel {
   void showIntakePage(bool chosen);
   intake::IntakeTargets fieldTargets() const;
 
-  bool validate();
-  bool textAccepted(const QString& text, const QString& label);
+  zelk::Outcome validate();
+  static zelk::Outcome textAccepted(const QString& text, const QString& label);
   DaySettings settingsToWrite() const;
   DaySettings readDaySettings(const QString& iniPath) const;
   bool writeAll(const QList<int>& tabs, bool alsoOptions, QString* failedPath);

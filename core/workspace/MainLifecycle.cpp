@@ -102,6 +102,10 @@ void clearWeekFlags() {
   WriteSaveAlter(QStringLiteral("0"), 10);
 }
 
+// The save questions' answer: go on, or stop with nothing more to say (the
+// saves have shown their own failures as they ended).
+Outcome stopped(bool goOn) { return goOn ? Outcome() : Outcome::cancelled(); }
+
 }  // namespace
 
 MainLifecycle::MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& view)
@@ -393,7 +397,7 @@ void MainLifecycle::operationEnded() {
   view_.frame().closeWindow();
 }
 
-CloseAction MainLifecycle::FormClose() {
+CloseResult MainLifecycle::FormClose() {
   // The release steps must never run under a save or an open that is still
   // writing the workspace: the close waits for it.
   BusyGuard closing(*this);
@@ -409,7 +413,7 @@ CloseAction MainLifecycle::FormClose() {
   return closeNow();
 }
 
-CloseAction MainLifecycle::closeNow() {
+CloseResult MainLifecycle::closeNow() {
   AppContext& ctx = ctx_;
   if (fatalClose_) {
     // The week in Working\ was not saved; the next start finds it.
@@ -446,22 +450,21 @@ CloseAction MainLifecycle::closeNow() {
 
   const SaveQuestions words{QStringLiteral("退出提示"), QStringLiteral("  数据文件组有更改，要保存吗？"),
                             QStringLiteral("  数据已更改，要保存吗？"), QStringLiteral("数据已更改，要保存吗？")};
-  if (!askToSave(words)) return CloseAction::None;
+  if (Outcome asked = askToSave(words); !asked) return asked;
   WriteWindowGeometry();
   WriteWeekOption(0);
   ReleaseWorkspace();
   return CloseAction::Free;
 }
 
-bool MainLifecycle::AskToSaveBeforeNew() {
+Outcome MainLifecycle::AskToSaveBeforeNew() {
   // A row still being typed counts as entered.
   try {
     workspace_.PostPendingEdits();
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return false;
+    return Outcome::error(e.text());
   }
-  if (!workspace_.AnyDayChanged()) return true;
+  if (!workspace_.AnyDayChanged()) return {};
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.defaultButton = 0;
   const SaveQuestions words{QStringLiteral("操作提示"), QStringLiteral("  数据文件组有更改，是否保存？"),
@@ -469,7 +472,7 @@ bool MainLifecycle::AskToSaveBeforeNew() {
   return askToSave(words);
 }
 
-bool MainLifecycle::askToSave(const SaveQuestions& words) {
+Outcome MainLifecycle::askToSave(const SaveQuestions& words) {
   AppContext& ctx = ctx_;
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.title = words.title;
@@ -477,8 +480,7 @@ bool MainLifecycle::askToSave(const SaveQuestions& words) {
   try {
     workspace_.PostPendingEdits();
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return false;
+    return Outcome::error(e.text());
   }
   const int saveMode = ReadSaveMode(ctx_);
 
@@ -503,17 +505,17 @@ bool MainLifecycle::askToSave(const SaveQuestions& words) {
     WriteDialogFlag(QStringLiteral("0"), 10);
     bool anyDay = false;
     for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(i));
-    if (!anyDay) return true;
-    return askWeek(words.weekGroup, [] {
+    if (!anyDay) return {};
+    return stopped(askWeek(words.weekGroup, [] {
       for (int i = 0; i <= 6; ++i) clearFlags(i);
       clearWeekFlags();
-    });
+    }));
   }
   if (saveMode != 0) {
-    if (!FlagSet(ReadSaveAlter(10)) && ReadWeekOption() != 1) return true;
-    return askWeek(words.week, [] { clearWeekFlags(); });
+    if (!FlagSet(ReadSaveAlter(10)) && ReadWeekOption() != 1) return {};
+    return stopped(askWeek(words.week, [] { clearWeekFlags(); }));
   }
-  return askDaySaveMode(words);
+  return stopped(askDaySaveMode(words));
 }
 
 bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {

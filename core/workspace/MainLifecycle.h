@@ -4,6 +4,7 @@
 // its save questions, the release of the workspace, the restart, and the
 // window geometry kept in Options.ini. Free of widgets: the window calls
 // these from its events and supplies its effects through MainWindowView.
+#include "core/routines/Outcome.h"
 #include "core/workspace/Workspace.h"
 
 #include <QString>
@@ -16,9 +17,39 @@ namespace zelk {
 
 class MainWindowView;
 
-enum class SaveResult { Saved, Cancelled, Failed };
+// How a save ended, with the messages it has for the user (the window
+// shows them): saved, cancelled by the user, or failed.
+class SaveResult {
+ public:
+  enum Kind { Saved, Cancelled, Failed };
+  SaveResult(Kind kind = Failed)
+      : kind_(kind), outcome_(kind == Saved ? Outcome() : Outcome::cancelled()) {}
+  // Saved when it is ok, else cancelled when its failure has no text, else
+  // failed.
+  SaveResult(Outcome outcome)
+      : kind_(outcome.ok()                       ? Saved
+              : outcome.failure().text.isEmpty() ? Cancelled
+                                                 : Failed),
+        outcome_(std::move(outcome)) {}
+  Kind kind() const { return kind_; }
+  const Outcome& outcome() const { return outcome_; }
+  friend bool operator==(const SaveResult& r, Kind k) { return r.kind_ == k; }
+
+ private:
+  Kind kind_;
+  Outcome outcome_;
+};
 // None keeps the window open; Free closes it (and ends the program).
 enum class CloseAction { None, Free };
+// A close request's action, with what the user is to be told (the window
+// shows it) when the close stopped on a failure.
+struct CloseResult {
+  CloseResult(CloseAction a) : action(a) {}
+  CloseResult(Outcome stopped) : action(CloseAction::None), outcome(std::move(stopped)) {}
+  operator CloseAction() const { return action; }
+  CloseAction action;
+  Outcome outcome;
+};
 
 // The neighbours the lifecycle hands work to. An empty hook is a neighbour
 // the program does not have (yet); each says what happens then.
@@ -82,12 +113,12 @@ class MainLifecycle {
   void FormActivate() { OpenSettingsIfUnset(); }
   // A close asked for while a long operation runs is put off until it
   // ends (None now); one asked for while the close itself runs is dropped.
-  CloseAction FormClose();
+  CloseResult FormClose();
   // New's save question: every changed day is asked about as at close
   // (保存 / 全部保存 / 不保存 / 取消, the week in week save mode). True when
   // nothing unsaved is left: the days were saved or let go. False when a
   // save was cancelled or failed or 取消 was chosen: New is to stop.
-  bool AskToSaveBeforeNew();
+  Outcome AskToSaveBeforeNew();
   // A long operation is under way (BusyGuard).
   bool busy() const { return busy_; }
   // A close was asked for and waits for the running operation.
@@ -109,7 +140,7 @@ class MainLifecycle {
  private:
   friend class BusyGuard;
   void operationEnded();
-  CloseAction closeNow();
+  CloseResult closeNow();
   void closeDataModuleTables(bool withOldDayTables);
   void writeDefaultSettings();
   void openSettingsFirstPage();
@@ -121,7 +152,7 @@ class MainLifecycle {
     QString daySuffix;  // after "  周" and the weekday
   };
   // The save questions; false keeps the window open (or stops New).
-  bool askToSave(const SaveQuestions& words);
+  Outcome askToSave(const SaveQuestions& words);
   bool askDaySaveMode(const SaveQuestions& words);
 
   AppContext& ctx_;

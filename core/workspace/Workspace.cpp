@@ -307,21 +307,21 @@ bool Workspace::AnyDayChanged() const {
   return false;
 }
 
-bool Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
-  if (!EnsureAppFolder(folder)) return false;
+Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
+  if (!EnsureAppFolder(folder)) return Outcome::cancelled();
   try {
     if (!openOne(dm_.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"),
-                 layouts::Layout::ScratchDayDish, Missing::Create))
-      return false;
-    return openOne(dm_.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"),
-                   layouts::Layout::ScratchDayFood, Missing::Create);
+                 layouts::Layout::ScratchDayDish, Missing::Create) ||
+        !openOne(dm_.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"),
+                 layouts::Layout::ScratchDayFood, Missing::Create))
+      return Outcome::cancelled();
+    return {};
   } catch (const db::Error& e) {
-    ui::error(e.text());
-    return false;
+    return Outcome::error(e.text());
   }
 }
 
-bool Workspace::EmptyScratchTables() {
+Outcome Workspace::EmptyScratchTables() {
   const QString prefix = ctx_.dayPrefix();
   try {
     for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
@@ -331,12 +331,11 @@ bool Workspace::EmptyScratchTables() {
       table->emptyTable();
       table->open();
     }
-    return true;
+    return {};
   } catch (const db::Error& e) {
     dm_.DBSave_MCY.close();
     dm_.DBSave_CY.close();
-    ui::error(e.text());
-    return false;
+    return Outcome::error(e.text());
   }
 }
 
@@ -377,7 +376,7 @@ void Workspace::PostPendingEdits() {
     if (t->state() == db::State::Edit || t->state() == db::State::Insert) t->post();
 }
 
-void Workspace::deleteAll() {
+Outcome Workspace::deleteAll() {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
   const QString note = ctx.dayFilePaths[size_t(t)].isEmpty()
@@ -389,9 +388,9 @@ void Workspace::deleteAll() {
                                      QStringLiteral("工作区全部食物吗？");
   if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
                             ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return;
+    return Outcome::cancelled();
   CloseDayTables();
-  if (!EmptyDayTables(t)) return;
+  if (!EmptyDayTables(t)) return Outcome::cancelled();
   if (t == 7)
     OpenSummaryTables(kWorking, kSummaryName);
   else
@@ -399,16 +398,18 @@ void Workspace::deleteAll() {
   ctx.dayFilePaths[size_t(t)].clear();
   ShowFileCaption();
   view_.meals().collectDayCategories();
+  Outcome out;
   try {
     RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
-    ui::error(e.text());
+    out.notice(FailureKind::Error, e.text());
   }
   view_.results().clearResultPanels();
   if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
   else
     WriteSaveAlter(QStringLiteral("0"), t);
+  return out;
 }
 
 QString TabCaption(bool labelMode, int tab) {

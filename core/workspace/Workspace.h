@@ -6,11 +6,15 @@
 // and change flags, the scratch tables in Temp_\ and clearing a tab.
 //
 // Folders are relative to the application folder ("Working\"); names carry
-// the workspace prefix and the tab number ("Zelk3"). Messages go through
-// ui::dialogs(); what the window shows into the context's shown values.
-// Opening, creating and emptying report their engine errors (db::Error)
-// where they happen; the window's event handlers catch whatever else a
-// neighbour lets through.
+// the workspace prefix and the tab number ("Zelk3"). The scratch tables and
+// clearing a tab give their failures back (Outcome); the tab's tables,
+// reached from every tab switch and from the steps before the questions of
+// an open, still show theirs through ui::dialogs() where they happen, as
+// does the fatal data error before the window closes. What the window shows
+// goes into the context's shown values; the window's event handlers catch
+// whatever else a neighbour lets through.
+#include "core/routines/Outcome.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -77,9 +81,9 @@ class Workspace {
 
   // The scratch pair on folder + prefix + "_M.dat" / "_S.dat", created when
   // missing.
-  bool OpenScratchTables(const QString& folder, const QString& prefix);
+  Outcome OpenScratchTables(const QString& folder, const QString& prefix);
   // The scratch pair on Temp_\, emptied and open.
-  bool EmptyScratchTables();
+  Outcome EmptyScratchTables();
   // Empties the dish and food tables of workspace n that exist. A table that
   // will not open is a fatal data error: reported, and onFatalError runs.
   bool EmptyDayTables(int n);
@@ -88,7 +92,7 @@ class Workspace {
   void PostPendingEdits();
 
   // Clears every food of the current tab after asking (the menu command).
-  void deleteAll();
+  Outcome deleteAll();
 
   // Run after a tab change: the settings check and the entry grid's focus.
   std::function<void()> openSettingsIfUnset;

@@ -4,6 +4,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -123,7 +124,8 @@ void PickList::PickCandidate() {
       dm_.DBTable_CyBaseM.setFiltered(false);
       const double factor =
           zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
-      zelk::AddLibraryDishToMeal(dm_, name, QStringLiteral("1"), nullptr, factor);
+      zelk::ShowFailure(
+          zelk::AddLibraryDishToMeal(dm_, name, QStringLiteral("1"), nullptr, factor));
     } else {
       zelk::EnterCandidate(dm_, dm_.flags.pickListTarget);
     }

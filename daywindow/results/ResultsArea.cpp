@@ -4,6 +4,7 @@
 #include "daywindow/DayCaptions.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Outcome.h"
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
@@ -274,14 +275,15 @@ int ResultsArea::ShowWholeDay(int checkFlag) {
 // ---- the routines of the pages ---------------------------------------------------
 
 bool ResultsArea::ShowResultsPage(int page, int days, int option) {
-  const bool shown = evaluation::ShowResultsPage(model(), page, days, option, context());
+  const bool shown =
+      zelk::ShowFailure(evaluation::ShowResultsPage(model(), page, days, option, context()));
   if (dm_ && !dm_->view().optionsPageShown()) host_->showCategoryWeights(model().weights);
   showModel();
   return shown;
 }
 
 void ResultsArea::ShowReferenceValues() {
-  evaluation::ShowReferenceValues(model(), context());
+  zelk::ShowFailure(evaluation::ShowReferenceValues(model(), context()));
   showPageModel(IntakePageIndex);
 }
 
@@ -297,7 +299,7 @@ void ResultsArea::ClearCharts() {
 }
 
 bool ResultsArea::ShowPagoda(int days) {
-  const bool offered = evaluation::ShowPagoda(model(), days, context());
+  const bool offered = zelk::ShowFailure(evaluation::ShowPagoda(model(), days, context()));
   if (!offered) {
     const int back = lastResultsTab_;
     {
@@ -312,7 +314,7 @@ bool ResultsArea::ShowPagoda(int days) {
 }
 
 void ResultsArea::FillPagoda(int days) {
-  evaluation::FillPagoda(model(), days, context());
+  zelk::ShowFailure(evaluation::FillPagoda(model(), days, context()));
   showModel();
 }
 

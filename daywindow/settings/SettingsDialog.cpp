@@ -2,6 +2,7 @@
 
 #include "core/context/AppContext.h"
 #include "core/intake/Person.h"
+#include "core/routines/Outcome.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
@@ -885,8 +886,12 @@ void SettingsDialog::Page95Control1Change(int index) {
 void SettingsDialog::fcImageBtn1Click() {
   if (finished_) return;
   guarded([&] {
-    if (model_->confirm() == zelk::SettingsModel::Outcome::Closed) finish(QDialog::Accepted);
-    else showModel();
+    const zelk::SettingsModel::Confirmed confirmed = model_->confirm();
+    zelk::ShowFailure(confirmed.said);
+    if (confirmed == zelk::SettingsModel::Outcome::Closed)
+      finish(QDialog::Accepted);
+    else
+      showModel();
   });
 }
 

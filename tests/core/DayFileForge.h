@@ -235,7 +235,8 @@ class OpenFixture : public ::testing::Test, protected DayFilesRig {
     makeDay();
     goodPath = QDir(user).filePath(QStringLiteral("good.Zlk"));
     dialogs->answer(goodPath);
-    ASSERT_EQ(files.SaveDay(0, true), zelk::SaveResult::Saved) << dialogs->messages().join('|').toStdString();
+    const zelk::SaveResult saved = files.SaveDay(0, true);
+    ASSERT_EQ(saved, zelk::SaveResult::Saved) << saved.outcome().texts().join('|').toStdString();
     good = readAll(goodPath);
     ASSERT_FALSE(good.isEmpty());
     dialogs->clear();
@@ -281,11 +282,12 @@ class OpenFixture : public ::testing::Test, protected DayFilesRig {
     f.write(bytes);
     return path;
   }
-  // Opens the file as the file menu's Open does and gives the messages shown.
+  // Opens the file as the file menu's Open does and gives the messages the
+  // user gets: those shown on the way, then those the open gave back.
   QStringList open(const QString& path) {
     dialogs->clear();
-    files.OpenDataFile(path, zelk::kOpenReplace, true);
-    return dialogs->messages();
+    const zelk::Outcome opened = files.OpenDataFile(path, zelk::kOpenReplace, true);
+    return dialogs->messages() + opened.texts();
   }
   QStringList foodNames() {
     db::Table t;

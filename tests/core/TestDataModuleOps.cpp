@@ -184,11 +184,15 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
                         Case{QStringLiteral("没有的菜"), QStringLiteral("菜肴库中没有“没有的菜”")}}) {
     SCOPED_TRACE(c.name.toStdString());
     dialogs->clear();
+    QStringList messages;
     for (const QString& mode : {QStringLiteral("1"), QStringLiteral("2")}) {
-      EXPECT_FALSE(zelk::AddLibraryDishToMeal(*dm, c.name, mode, nullptr, 0));
+      const zelk::Outcome added = zelk::AddLibraryDishToMeal(*dm, c.name, mode, nullptr, 0);
+      EXPECT_FALSE(added);
+      messages << dialogs->messages() << added.texts();
+      dialogs->clear();
     }
-    ASSERT_EQ(dialogs->messages().size(), 2);
-    EXPECT_TRUE(dialogs->messages().first().contains(c.expected)) << dialogs->messages().first().toStdString();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.first().contains(c.expected)) << messages.first().toStdString();
   }
   EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName), dishesBefore);
   EXPECT_EQ(allRows(dm->DBTable_CY0, QStringLiteral("Name")), foodsBefore);

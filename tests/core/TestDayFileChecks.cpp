@@ -215,8 +215,9 @@ TEST_F(DayFileChecks, WeekListOverNoDayIsRefusedBeforeTheQuestion) {
     dialogs->clear();
     const QByteArray before = folderHash(working);
     dialogs->answer(ui::MsgResult::Yes);  // a question, were one asked, would go on
-    files.OpenDataFile(put(QString::fromLatin1(name), write(archive)), kOpenReplace, true);
-    EXPECT_EQ(dialogs->messages(), QStringList{message});
+    const zelk::Outcome opened =
+        files.OpenDataFile(put(QString::fromLatin1(name), write(archive)), kOpenReplace, true);
+    EXPECT_EQ(dialogs->messages() + opened.texts(), QStringList{message});
     for (const ui::DialogCall& call : dialogs->calls()) EXPECT_FALSE(call.text.contains(QStringLiteral("一周")));
     EXPECT_EQ(folderHash(working), before);
     EXPECT_EQ(foodNames().size(), 2);
@@ -233,8 +234,8 @@ TEST_F(DayFileChecks, SomethingThereThatCannotBeReadIsNoMissingFile) {
   // The file menu's Open passes them on instead of calling them missing.
   dialogs->clear();
   dialogs->answer(pipe);
-  files.open(false);
-  EXPECT_EQ(dialogs->messages(), QStringList{kInvalid});
+  const zelk::Outcome opened = files.open(false);
+  EXPECT_EQ(dialogs->messages() + opened.texts(), QStringList{kInvalid});
 }
 
 TEST_F(DayFileChecks, LongRestoreShowsItsProgress) {

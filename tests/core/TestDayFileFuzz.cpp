@@ -31,8 +31,7 @@ class DayFileFuzz : public OpenFixture {
 
   // After a file that loaded: the workspace of the start again.
   void restoreWorkspace() {
-    if (files.summary().active() || ctx.onSummaryTab())
-      files.summary().EndWeekSummary(0, QString());
+    if (files.summary().active() || ctx.onSummaryTab()) files.summary().EndWeekSummary(0);
     ctx.currentTab = 0;
     ws.CloseDayTables();
     for (const QFileInfo& f : QDir(working).entryInfoList(QDir::Files)) QFile::remove(f.filePath());

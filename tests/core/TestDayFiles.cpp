@@ -159,7 +159,8 @@ class DayFilesTest : public ::testing::Test, protected DayFilesRig {
   QString saveDay0(const QString& name) {
     const QString path = QDir(user).filePath(name);
     dialogs->answer(path);
-    EXPECT_EQ(files.SaveDay(0, true), SaveResult::Saved) << dialogs->messages().join('|').toStdString();
+    const SaveResult saved = files.SaveDay(0, true);
+    EXPECT_EQ(saved, SaveResult::Saved) << saved.outcome().texts().join('|').toStdString();
     return path;
   }
 };
@@ -207,7 +208,7 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   // Emptied, then opened again: the same rows and settings.
   ASSERT_TRUE(files.clearAll());
   EXPECT_TRUE(foods(0).isEmpty());
-  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
+  EXPECT_TRUE(files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true));
   EXPECT_EQ(foods(0), sortedFoods);
   EXPECT_EQ(dishes(0).size(), 3);
   // Every field of every row comes back.
@@ -218,7 +219,7 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
   EXPECT_EQ(ReadRecentFiles(ctx.labelMode).value(0), path + QStringLiteral(".Zlk"));
   // Appending keeps the rows and adds the file's.
-  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenAppend, false);
+  EXPECT_TRUE(files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenAppend, false));
   EXPECT_EQ(foods(0).size(), 6);
 }
 
@@ -231,7 +232,7 @@ TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
     if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
   ASSERT_TRUE(files.WriteDayFile(path, QStringLiteral("午餐"), false, 0));
   ASSERT_TRUE(files.clearAll());
-  files.OpenDataFile(path, kOpenReplace, false);
+  EXPECT_TRUE(files.OpenDataFile(path, kOpenReplace, false));
   EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
   EXPECT_EQ(rows(0).foods, lunch);
@@ -247,7 +248,7 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
   const DayRows d0 = rows(0), d3 = rows(3);
   const QByteArray ini3 = readAll(ini(3));
   ASSERT_TRUE(files.clearAll());
-  files.OpenDataFile(week, kOpenReplace, true);
+  EXPECT_TRUE(files.OpenDataFile(week, kOpenReplace, true));
   EXPECT_EQ(rows(0).foods, d0.foods);
   EXPECT_EQ(rows(0).dishes, d0.dishes);
   EXPECT_EQ(rows(3).foods, d3.foods);
@@ -294,13 +295,14 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
     if (percent > 0) goOn = false;
   };
   dialogs->answer(path);
-  EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed);
+  const SaveResult failed = files.SaveDay(0, true);
+  EXPECT_EQ(failed, SaveResult::Failed);
   ctx.backupFile1.OnProgress = nullptr;
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
   f.close();
   EXPECT_EQ(ReadSaveAlter(0), 1);
-  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
+  EXPECT_TRUE(failed.outcome().texts().contains(QStringLiteral("保存失败 Error: 0022")));
 
   // Targets that cannot be written: a missing parent, a parent that is a file.
   for (const QString& target : {QDir(user).filePath(QStringLiteral("none/x.Zlk")), path + QStringLiteral("/x.Zlk")}) {
@@ -359,14 +361,14 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
     b.setSaveFileID(true);
     ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   }
-  files.OpenDataFile(file, kOpenReplace, true);
+  const Outcome opened = files.OpenDataFile(file, kOpenReplace, true);
   EXPECT_EQ(foods(0), before);
   QFile f(ini(0));
   f.open(QIODevice::ReadOnly);
   EXPECT_EQ(QString::fromUtf8(f.readAll()), iniBefore);
   EXPECT_EQ(ctx.dayFilePaths[0], QStringLiteral("/remembered/good"));
-  EXPECT_TRUE(dialogs->messages().contains(QString::fromUtf8(GetParam().message)))
-      << dialogs->messages().join('|').toStdString();
+  EXPECT_TRUE(opened.texts().contains(QString::fromUtf8(GetParam().message)))
+      << opened.texts().join('|').toStdString();
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
 }
 
@@ -397,7 +399,7 @@ TEST_F(DayFilesTest, OldLayoutIsConverted) {
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("old.Zlk"));
   ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
-  files.OpenDataFile(file, kOpenReplace, false);
+  EXPECT_TRUE(files.OpenDataFile(file, kOpenReplace, false));
   EXPECT_EQ(foods(0), QStringList{QStringLiteral("苹果")});
   EXPECT_EQ(column(working, QStringLiteral("Zelk0_s.dat"), kMeal), QStringList{QStringLiteral("午加餐")});
   EXPECT_EQ(column(working, QStringLiteral("Zelk0_M.dat"), kMeal), QStringList{QStringLiteral("午加餐")});
@@ -420,8 +422,9 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));
   ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
   ctx.currentTab = 2;
-  files.OpenDataFile(file, kOpenReplace, false);
-  EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")}) << dialogs->messages().join('|').toStdString();
+  const Outcome opened = files.OpenDataFile(file, kOpenReplace, false);
+  EXPECT_EQ(foods(2), QStringList{QStringLiteral("小米")})
+      << opened.texts().join('|').toStdString();
   EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_TRUE(foods(0).isEmpty());
 }
@@ -433,8 +436,9 @@ TEST_F(DayFilesTest, WeekFileIsRefusedInLabelMode) {
   dialogs->answer(week);
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
   ctx.labelMode = true;
-  files.OpenDataFile(week, kOpenReplace, true);
-  EXPECT_EQ(dialogs->messages().value(0), QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
+  const Outcome opened = files.OpenDataFile(week, kOpenReplace, true);
+  EXPECT_EQ(opened.texts().value(0),
+            QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
   EXPECT_EQ(ctx.weekGroupLoaded, 0);
   EXPECT_EQ(foods(3).size(), 3);
   EXPECT_TRUE(QFileInfo::exists(ini(0)));
@@ -448,11 +452,12 @@ TEST_F(DayFilesTest, SaveStopsWhenTheScratchCopyFails) {
   QDir().mkpath(QDir(temp).filePath(QStringLiteral("Zelk_M.dat")));
   const QString path = QDir(user).filePath(QStringLiteral("scratch.Zlk"));
   dialogs->answer(path);
-  EXPECT_EQ(files.SaveDay(0, false), SaveResult::Failed);
+  const SaveResult failed = files.SaveDay(0, false);
+  EXPECT_EQ(failed, SaveResult::Failed);
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_EQ(foods(0), before);
   EXPECT_EQ(ReadSaveAlter(0), 1);
-  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
+  EXPECT_TRUE(failed.outcome().texts().contains(QStringLiteral("保存失败 Error: 0022")));
 }
 
 TEST_F(DayFilesTest, DayFileTypeIsRegistered) {
@@ -513,8 +518,8 @@ TEST_F(DayFilesTest, SummarySettingsDiffer) {
 TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   makeDay(0);
   makeDay(2);
-  files.summary().buildSummary();
-  EXPECT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
+  const Outcome built = files.summary().buildSummary();
+  EXPECT_TRUE(files.summary().active()) << built.texts().join('|').toStdString();
   EXPECT_EQ(ctx.currentTab, 7);
   EXPECT_EQ(ctx.dayFilePaths[7], QStringLiteral("2日汇总结果"));
   const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
@@ -529,12 +534,12 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   dialogs->answer(path);
   ASSERT_EQ(files.SaveDay(7, true), SaveResult::Saved);
   ASSERT_TRUE(QFileInfo::exists(path)) << QDir(user).entryList().join('|').toStdString();
-  files.summary().EndWeekSummary(0, QString());
+  files.summary().EndWeekSummary(0);
   EXPECT_FALSE(files.summary().active());
   EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).isEmpty());
   ctx.currentTab = 1;
-  files.OpenDataFile(path, kOpenReplace, false);
-  EXPECT_EQ(ctx.currentTab, 7) << dialogs->messages().join('|').toStdString();
+  const Outcome opened = files.OpenDataFile(path, kOpenReplace, false);
+  EXPECT_EQ(ctx.currentTab, 7) << opened.texts().join('|').toStdString();
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")), names);
 }
 
@@ -547,12 +552,12 @@ TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
             {dish(QStringLiteral("米饭"), QStringLiteral("早餐")), dish(QStringLiteral("点心"), QStringLiteral("早加餐"))});
   makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk2_s.dat"),
             {food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭")), biscuit});
-  files.summary().buildSummary();
-  ASSERT_TRUE(files.summary().active()) << dialogs->messages().join('|').toStdString();
+  const Outcome built = files.summary().buildSummary();
+  ASSERT_TRUE(files.summary().active()) << built.texts().join('|').toStdString();
   // Day 2 does not show its breakfast extra meal (no JC1 = 1).
   EXPECT_FALSE(column(working, QStringLiteral("Zelk7_M.dat"), kDish).contains(QStringLiteral("点心")));
   EXPECT_TRUE(column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name")).contains(QStringLiteral("饼干")));
-  EXPECT_EQ(dialogs->messages().filter(QStringLiteral("数据异常")).size(), 1);
+  EXPECT_EQ(built.texts().filter(QStringLiteral("数据异常")).size(), 1);
   // The same food at another meal stays a row of its own; at the same meal
   // the amounts add up.
   const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
@@ -564,9 +569,9 @@ TEST_F(DayFilesTest, SummaryLeavesOutHiddenExtraMealDishesButNotTheirFoods) {
 TEST_F(DayFilesTest, SummaryRefusesDifferentUnits) {
   makeDay(0);
   makeDay(1, QStringLiteral("kJ"));
-  files.summary().buildSummary();
+  const Outcome built = files.summary().buildSummary();
   EXPECT_FALSE(files.summary().active());
-  EXPECT_TRUE(dialogs->messages().value(0).startsWith(QStringLiteral("能量单位不统一，不能汇总。")));
+  EXPECT_TRUE(built.texts().value(0).startsWith(QStringLiteral("能量单位不统一，不能汇总。")));
 }
 
 TEST_F(DayFilesTest, FailedCopiesChangeNothing) {
@@ -599,7 +604,7 @@ TEST_F(DayFilesTest, EmptyNutrientsStayEmptyThroughSaveAndOpen) {
   }
   const QString path = saveDay0(QStringLiteral("nulls"));
   ASSERT_TRUE(files.clearAll());
-  files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true);
+  EXPECT_TRUE(files.OpenDataFile(path + QStringLiteral(".Zlk"), kOpenReplace, true));
 
   db::Table t;
   t.bind(working, QStringLiteral("Zelk0_s.dat"));

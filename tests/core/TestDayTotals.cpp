@@ -369,7 +369,8 @@ TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
 
   DayTotalsInput in = input();
   in.options.mealView = kLunch;
-  const DayTotals t = calcDayTotals(in);
+  const zelk::Result<DayTotals> totals = calcDayTotals(in);
+  const DayTotals& t = totals.value();
   EXPECT_EQ(t.status, 1);
   EXPECT_DOUBLE_EQ(t.totals[Energy], 174);
   EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 194);
@@ -382,27 +383,33 @@ TEST_F(DayTotalsTable, DayTabFillsTheIntakeTotalsAndLeavesTheCursor) {
   EXPECT_EQ(foods.recNo(), 2);
   EXPECT_EQ(foods.state(), db::State::Browse);
   EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_TRUE(totals.outcome().messages().isEmpty());
 }
 
 TEST_F(DayTotalsTable, EmptyDishTableGivesStatusZero) {
   addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
-  const DayTotals t = calcDayTotals(input());
+  const DayTotals t = calcDayTotals(input()).value();
   EXPECT_EQ(t.status, 0);
   EXPECT_DOUBLE_EQ(t.totals[Energy], 0);
 }
 
-TEST_F(DayTotalsTable, BothWarningsThroughTheDialogs) {
+TEST_F(DayTotalsTable, BothWarningsComeWithTheTotals) {
   addDish(kLunch);
   addFood(kWholeDay, QStringLiteral("苹果"), 100, 52, 0.2);
   addFood(kLunch, QStringLiteral("米饭"), 150, 174, 4);
   DayTotalsInput in = input();
   in.options.wholeDayMealCheck = 1;
   in.options.checkFlag = 1;
-  const DayTotals t = calcDayTotals(in);
-  EXPECT_DOUBLE_EQ(t.totals[Energy], 226);  // a missing food is still summed
-  ASSERT_EQ(dialogs->calls().size(), 2u);
-  EXPECT_EQ(dialogs->calls()[0].text, wholeDayMealWarning(QStringLiteral("苹果")));
-  EXPECT_EQ(dialogs->calls()[1].text, missingFoodWarning(QStringLiteral("苹果")));
+  const zelk::Result<DayTotals> totals = calcDayTotals(in);
+  ASSERT_TRUE(totals.ok());
+  EXPECT_DOUBLE_EQ(totals.value().totals[Energy], 226);  // a missing food is still summed
+  const QList<zelk::Failure>& said = totals.outcome().messages();
+  ASSERT_EQ(said.size(), 2);
+  EXPECT_EQ(said[0].text, wholeDayMealWarning(QStringLiteral("苹果")));
+  EXPECT_EQ(said[0].kind, zelk::FailureKind::Warning);
+  EXPECT_EQ(said[1].text, missingFoodWarning(QStringLiteral("苹果")));
+  EXPECT_EQ(said[1].kind, zelk::FailureKind::Information);
+  EXPECT_TRUE(dialogs->calls().empty());
 }
 
 TEST_F(DayTotalsTable, SummaryTabDividesByAUsableDayCount) {
@@ -414,7 +421,7 @@ TEST_F(DayTotalsTable, SummaryTabDividesByAUsableDayCount) {
     DayTotalsInput in = input(true);
     in.options.days = c.stored;
     in.countDaysWithData = [&c] { return c.withData; };
-    const DayTotals t = calcDayTotals(in);
+    const DayTotals t = calcDayTotals(in).value();
     EXPECT_DOUBLE_EQ(t.totals[Protein], c.protein) << c.stored;
     EXPECT_DOUBLE_EQ(t.totals[Protein], c.protein);
     EXPECT_DOUBLE_EQ(t.mealEnergy[Lunch], 522);

@@ -410,6 +410,8 @@ TEST_F(FoodRowTable, LocateFoodMatchesTheExactName) {
   EXPECT_FALSE(locateFood(food, QStringLiteral("苹果' OR '1'='1")));
   EXPECT_TRUE(checkFoodInLibrary(food, QStringLiteral("苹果")));
   EXPECT_TRUE(dialogs->calls().empty());
-  EXPECT_FALSE(checkFoodInLibrary(food, QStringLiteral("香蕉")));
-  EXPECT_EQ(dialogs->messages(), QStringList{missingFoodWarning(QStringLiteral("香蕉"))});
+  const zelk::Outcome missing = checkFoodInLibrary(food, QStringLiteral("香蕉"));
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.texts(), QStringList{missingFoodWarning(QStringLiteral("香蕉"))});
+  EXPECT_TRUE(dialogs->calls().empty());
 }

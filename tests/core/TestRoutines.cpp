@@ -155,10 +155,10 @@ TEST(Routines, FoldersAndFiles) {
   app.write(QStringLiteral("CYLib/a.txt"), "1");
   app.write(QStringLiteral("CYLib/B.TXT"), "2");
   app.write(QStringLiteral("CYLib/c.ini"), "3");
-  DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("ini"));
+  EXPECT_TRUE(DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("ini")));
   EXPECT_EQ(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
             QStringList({QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
-  DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("txt"));
+  EXPECT_TRUE(DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("txt")));
   EXPECT_TRUE(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files).isEmpty());
   EXPECT_EQ(dialogs->messages().size(), 1);
 

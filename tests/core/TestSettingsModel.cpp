@@ -235,9 +235,11 @@ TEST_F(SettingsModelTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
   const QString protein = record(QStringLiteral("Names"), QStringLiteral("#2"));
   open();
   model->setDriDiners(5);
-  EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
-  ASSERT_EQ(dialogs->messages().size(), 1);
-  EXPECT_TRUE(dialogs->messages().first().startsWith(QStringLiteral("设置文件写入失败")));
+  const SettingsModel::Confirmed confirmed = model->confirm();
+  EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen);
+  const QStringList messages = dialogs->messages() + confirmed.said.texts();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().startsWith(QStringLiteral("设置文件写入失败")));
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("1"));
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#2")), protein);
   EXPECT_TRUE(log.calls.isEmpty());
@@ -386,8 +388,10 @@ TEST_F(SettingsModelTest, InfantWeightMustBeAboveZero) {
   for (std::optional<double> w : {std::optional<double>(0), std::optional<double>(-2), std::optional<double>()}) {
     dialogs->clear();
     model->setInfantWeight(w);
-    EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
-    EXPECT_EQ(dialogs->messages(), QStringList{SettingsModel::kInfantWeightMessage});
+    const SettingsModel::Confirmed confirmed = model->confirm();
+    EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen);
+    EXPECT_EQ(dialogs->messages() + confirmed.said.texts(),
+              QStringList{SettingsModel::kInfantWeightMessage});
     EXPECT_EQ(snapshot(), before);
   }
   dialogs->clear();
@@ -410,9 +414,11 @@ TEST_F(SettingsModelTest, FreeTextThatAnIniFileCannotHoldIsRefused) {
     model->setImeName(QString());
     if (c.ratio >= 0) model->setMealRatio(c.ratio, c.text);
     else model->setImeName(c.text);
-    EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen) << c.text.toStdString();
-    ASSERT_EQ(dialogs->messages().size(), 1);
-    EXPECT_TRUE(dialogs->messages().first().contains(QStringLiteral("无法保存的字符")));
+    const SettingsModel::Confirmed confirmed = model->confirm();
+    EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen) << c.text.toStdString();
+    const QStringList messages = dialogs->messages() + confirmed.said.texts();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("无法保存的字符")));
     EXPECT_EQ(snapshot(), before);
   }
 }
@@ -432,9 +438,12 @@ TEST_F(SettingsModelTest, MealRatiosMustBeAShareOrARangeOfShares) {
   open();
   const QByteArray before = snapshot();
   model->setMealRatio(2, QStringLiteral("30～35xl"));
-  EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
-  ASSERT_EQ(dialogs->messages().size(), 1);
-  EXPECT_TRUE(dialogs->messages().first().contains(QStringLiteral("“晚餐”"))) << dialogs->messages().first().toStdString();
+  const SettingsModel::Confirmed confirmed = model->confirm();
+  EXPECT_EQ(confirmed, SettingsModel::Outcome::StaysOpen);
+  const QStringList messages = dialogs->messages() + confirmed.said.texts();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages.first().contains(QStringLiteral("“晚餐”")))
+      << messages.first().toStdString();
   EXPECT_EQ(snapshot(), before);
   dialogs->clear();
   model->setMealRatio(2, QStringLiteral("30～35"));

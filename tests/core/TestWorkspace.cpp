@@ -211,14 +211,14 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     zelk::WriteSaveAlter(QStringLiteral("1"), c.tab);
 
     dialogs().answer(ui::MsgResult::No);
-    ws().deleteAll();
+    EXPECT_FALSE(ws().deleteAll());
     ASSERT_EQ(dialogs().messages(), QStringList{QString::fromUtf8(c.question)});
     if (!c.labelMode) {
       EXPECT_EQ(rowsOf(name + QStringLiteral("_M.dat")), 1);
     }
 
     dialogs().answer(ui::MsgResult::Yes);
-    ws().deleteAll();
+    EXPECT_TRUE(ws().deleteAll());
     EXPECT_EQ(rowsOf(name + QStringLiteral("_M.dat")), 0);
     EXPECT_EQ(rowsOf(name + QStringLiteral("_s.dat")), 0);
     EXPECT_TRUE(st.dayFilePaths[size_t(c.tab)].isEmpty());
@@ -241,7 +241,7 @@ TEST_F(WorkspaceTest, ATableThatWillNotEmptyKeepsTheUnsavedWeek) {
   ASSERT_TRUE(QFile::remove(app().file(QStringLiteral("Working/Zelk2_M.dat"))));
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk2_M.dat"), "damaged"));
   dialogs().answer(ui::MsgResult::Yes);
-  ws().deleteAll();
+  EXPECT_FALSE(ws().deleteAll());
   EXPECT_EQ(dialogs().messages().last(), QStringLiteral("数据错误 Error: 00203，程序结束运行"));
   EXPECT_EQ(view().closeRequests, 1);
 
@@ -277,9 +277,10 @@ TEST_F(WorkspaceTest, ScratchAndSummaryEngineErrorsAreReportedWhereTheyHappen) {
   dialogs().clear();
   ws().CloseDayTables();
   ASSERT_TRUE(QDir(app().file(QStringLiteral("Temp_"))).removeRecursively());
-  EXPECT_FALSE(ws().EmptyScratchTables());
+  const zelk::Outcome emptied = ws().EmptyScratchTables();
+  EXPECT_FALSE(emptied);
   EXPECT_FALSE(dm().DBSave_MCY.isOpen());
-  EXPECT_EQ(dialogs().messages().size(), 1);
+  EXPECT_EQ(dialogs().messages().size() + emptied.texts().size(), 1);
 }
 
 }  // namespace

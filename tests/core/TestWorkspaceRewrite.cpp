@@ -95,7 +95,7 @@ TEST_F(WorkspaceRewriteTest, AKillDuringTheSaveLeavesTheOldOrTheNewDayWhole) {
         {
           qputenv("ZELK_ABORT_AT", c.point);
           dialogs->answer(target);
-          files.SaveDay(0, true);
+          (void)files.SaveDay(0, true);
           std::_Exit(0);
         },
         ::testing::KilledBySignal(SIGABRT), "");

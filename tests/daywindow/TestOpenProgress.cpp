@@ -45,7 +45,8 @@ TEST_F(OpenProgressTest, RowsBarFollowsALongRestore) {
       {dayforge::OpenFixture::food(QStringLiteral("小麦"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"))});
   const QString saved = app.file(QStringLiteral("UserFile/one.Zlk"));
   dialogs->answer(saved);
-  ASSERT_EQ(window->dayFiles().SaveDay(0, true), zelk::SaveResult::Saved) << dialogs->messages().join('|').toStdString();
+  const zelk::SaveResult written = window->dayFiles().SaveDay(0, true);
+  ASSERT_EQ(written, zelk::SaveResult::Saved) << written.outcome().texts().join('|').toStdString();
   std::optional<dayforge::ForgedArchive> a = dayforge::parse(readAll(saved));
   ASSERT_TRUE(a);
   dayforge::Member* foods = dayforge::find(*a, "zelk_s.dat");
@@ -73,8 +74,8 @@ TEST_F(OpenProgressTest, RowsBarFollowsALongRestore) {
     }
   };
   dialogs->clear();
-  window->dayFiles().OpenDataFile(longFile, zelk::kOpenReplace, true);
-  EXPECT_EQ(dialogs->messages(), QStringList{});
+  const zelk::Outcome opened = window->dayFiles().OpenDataFile(longFile, zelk::kOpenReplace, true);
+  EXPECT_EQ(dialogs->messages() + opened.texts(), QStringList{});
   EXPECT_TRUE(visible);
   EXPECT_GE(value, 50);
   EXPECT_FALSE(bar->isVisible());
