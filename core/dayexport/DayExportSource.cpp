@@ -116,14 +116,16 @@ DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days,
   using namespace evaluation;
   DayEvaluation e;
   e.extraMealShown = cx.extraMealShown;
-  ShowReferenceValues(m, cx);
-  ShowResultsPage(m, PercentPageIndex, days, 0, cx);
-  e.mealEnergyShown = ShowResultsPage(m, MealEnergyPageIndex, days, 0, cx) && m.hasData;
-  ShowResultsPage(m, MacroEnergyPageIndex, days, 0, cx);
-  ShowResultsPage(m, FoodSourcePageIndex, days, 0, cx);
+  // The workbook takes the pages' figures only: a page's notices (no main
+  // meals, no energy unit...) are the results area's to show, not the export's.
+  static_cast<void>(ShowReferenceValues(m, cx));
+  static_cast<void>(ShowResultsPage(m, PercentPageIndex, days, 0, cx));
+  e.mealEnergyShown = ShowResultsPage(m, MealEnergyPageIndex, days, 0, cx).ok() && m.hasData;
+  static_cast<void>(ShowResultsPage(m, MacroEnergyPageIndex, days, 0, cx));
+  static_cast<void>(ShowResultsPage(m, FoodSourcePageIndex, days, 0, cx));
   if (cx.dm) {
     e.foodGroupsShown = zelk::ReadAgeBand(zelk::WorkspaceIniPath(cx.dm->context())) > 17;
-    if (e.foodGroupsShown) FillPagoda(m, m.days, cx);
+    if (e.foodGroupsShown) static_cast<void>(FillPagoda(m, m.days, cx));
   }
   for (int k = 0; k < 9; ++k) {
     const auto share = [](const QString& key) {

@@ -278,7 +278,7 @@ TEST_F(DayReportsTest, AThreeDaySummaryPrintsItsAverages) {
     else enter(kSunday, std::size(kSunday));
   }
   dialogs->clear();
-  window->dayFiles().summary().buildSummary();
+  ASSERT_TRUE(window->dayFiles().summary().buildSummary().ok());
   QCoreApplication::processEvents();
   ASSERT_TRUE(window->dayFiles().summary().active()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(ctx.currentTab, 7);
