@@ -19,6 +19,7 @@
 #include "daywindow/ResultsController.h"
 #include "daywindow/SettingsHost.h"
 #include "daywindow/UpdateCommands.h"
+#include "daywindow/query/QueryMenu.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -76,6 +77,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   SettingsHost& settingsHost() { return *settings_; }
   ResultsController& resultsController() { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
+  QueryMenu& queryMenu() { return *query_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -166,4 +168,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<UpdateCommands> updateCommands_;
   std::unique_ptr<SettingsHost> settings_;
   std::unique_ptr<FoodEntryController> entry_;
+  std::unique_ptr<QueryMenu> query_;
 };
