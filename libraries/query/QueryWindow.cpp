@@ -490,15 +490,15 @@ QWidget* QueryWindow::buildIntakePage() {
   right->addWidget(driTabs_, 1);
   row->addLayout(right, 1);
 
+  // Clicks, not toggles: showing the choice sets the buttons again.
   auto show = [this] { zelk::Reported([&] { ShowDriRow(); }); };
-  connect(male_, &QRadioButton::toggled, this, [this, show](bool on) {
-    if (showingDri_) return;
-    dri_.setMale(on);
-    show();
-  });
+  for (QRadioButton* b : {male_, female_})
+    connect(b, &QRadioButton::clicked, this, [this, b, show] {
+      dri_.setMale(b == male_);
+      show();
+    });
   for (QRadioButton* b : {light_, moderate_, heavy_})
-    connect(b, &QRadioButton::toggled, this, [this, b, show](bool on) {
-      if (showingDri_ || !on) return;
+    connect(b, &QRadioButton::clicked, this, [this, b, show] {
       dri_.setActivity(b->text());
       show();
     });
@@ -507,13 +507,12 @@ QWidget* QueryWindow::buildIntakePage() {
     dri_.setGroup(on);
     show();
   });
-  connect(pregnant_, &QRadioButton::toggled, this, [this, show](bool on) {
-    if (showingDri_) return;
-    dri_.setPregnant(on);
-    show();
-  });
-  connect(stageGroup, &QButtonGroup::idToggled, this, [this, show](int id, bool on) {
-    if (showingDri_ || !on) return;
+  for (QRadioButton* b : {pregnant_, lactating_})
+    connect(b, &QRadioButton::clicked, this, [this, b, show] {
+      dri_.setPregnant(b == pregnant_);
+      show();
+    });
+  connect(stageGroup, &QButtonGroup::idClicked, this, [this, show](int id) {
     dri_.setStage(id);
     show();
   });

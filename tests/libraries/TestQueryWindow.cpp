@@ -206,7 +206,7 @@ TEST_F(QueryWindowTest, IntakeViewerLeavesThePersonsRowAlone) {
   EXPECT_FALSE(find<QRadioButton>("Radio_Male")->isEnabled());
   EXPECT_FALSE(find<QPushButton>("Button_Age65")->isEnabled());
   EXPECT_TRUE(find<QPushButton>("Button_Age14")->isEnabled());
-  QTest::mouseClick(find<QRadioButton>("Radio_Lactating"), Qt::LeftButton);
+  find<QRadioButton>("Radio_Lactating")->click();
   QTest::mouseClick(find<QPushButton>("Button_Age14"), Qt::LeftButton);
   EXPECT_EQ(window->driState().row(), 27);
   const auto row = query::readDriRowAside(dm->DBTable_RNI, 27);
@@ -222,7 +222,7 @@ TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {
   // Without a base food: the hint.
   window->QueryButtonClick();
   auto* edit = find<QLineEdit>("Edit_BaseName");
-  QTest::keyClicks(edit, QStringLiteral("稻米"));
+  edit->insert(QStringLiteral("稻米"));  // as an input method commits it
   QTest::keyClick(edit, Qt::Key_Return);
   auto* bases = find<QListWidget>("List_Base");
   ASSERT_GE(bases->count(), 1);
