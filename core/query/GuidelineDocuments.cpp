@@ -18,7 +18,7 @@ zelk::Result<RtfDocument> loadDocument(const QString& relative) {
   const QString path = winpath::resolve(relative);
   QFile file(path);
   if (!QFileInfo(path).isFile())
-    return zelk::Outcome::error(QStringLiteral("文件“%1”不存在，无法显示。").arg(relative));
+    return zelk::Outcome::warning(QStringLiteral("文件“%1”不存在，无法显示。").arg(relative));
   if (!file.open(QIODevice::ReadOnly))
     return zelk::Outcome::error(QStringLiteral("文件“%1”无法打开：%2").arg(relative, file.errorString()));
   return readRtf(file.readAll());

@@ -1,11 +1,28 @@
 #include "libraries/query/PagodaPicture.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <algorithm>
 
 namespace query {
+namespace {
+
+// The font, made smaller until every text fits the width.
+QFont fitted(QFont f, const QStringList& texts, double width) {
+  while (f.pointSizeF() > 7) {
+    const QFontMetricsF m(f);
+    bool fits = true;
+    for (const QString& t : texts) fits = fits && m.horizontalAdvance(t) <= width;
+    if (fits) break;
+    f.setPointSizeF(f.pointSizeF() - 0.5);
+  }
+  return f;
+}
+
+}  // namespace
 
 const std::vector<std::vector<PagodaGroup>>& pagodaLevels() {
   static const std::vector<std::vector<PagodaGroup>> levels{
@@ -54,8 +71,8 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
     // Level 0 is the base: the widest, at the bottom.
     const double bottom = area.bottom() - i * levelHeight;
     const double top = bottom - levelHeight + 6;
-    const double wBottom = area.width() * (1.0 - 0.16 * i);
-    const double wTop = area.width() * (1.0 - 0.16 * (i + 1));
+    const double wBottom = area.width() * (1.0 - 0.15 * i);
+    const double wTop = area.width() * (1.0 - 0.15 * (i + 1));
     QPainterPath shape;
     shape.moveTo(cx - wBottom / 2, bottom);
     shape.lineTo(cx + wBottom / 2, bottom);
@@ -66,14 +83,18 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
     p.setBrush(fills[i % 5]);
     p.drawPath(shape);
     const auto& groups = levels[size_t(i)];
-    const double w = (wTop + wBottom) / 2 - 20;
+    const double w = wTop - 16;
     const double cell = w / groups.size();
+    QStringList texts;
+    for (const PagodaGroup& g : groups) texts << g.name << g.amount;
+    const QFont names = fitted(nameFont, texts, cell - 6);
+    const QFont amounts = fitted(amountFont, texts, cell - 6);
     for (size_t g = 0; g < groups.size(); ++g) {
       const QRectF r(cx - w / 2 + g * cell, top, cell, bottom - top);
       p.setPen(QColor(0x30, 0x20, 0x10));
-      p.setFont(nameFont);
+      p.setFont(names);
       p.drawText(r.adjusted(0, 0, 0, -r.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, groups[g].name);
-      p.setFont(amountFont);
+      p.setFont(amounts);
       p.drawText(r.adjusted(0, r.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, groups[g].amount);
     }
   }
@@ -88,10 +109,11 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
   p.setBrush(QColor(0xC8, 0xE4, 0xF8));
   p.drawPath(water);
   p.setPen(QColor(0x10, 0x30, 0x60));
-  p.setFont(nameFont);
+  const QStringList waterTexts{pagodaWater().name, pagodaWater().amount};
+  p.setFont(fitted(nameFont, waterTexts, drop.width() - 8));
   const QRectF label = drop.adjusted(0, drop.height() * 0.35, 0, 0);
   p.drawText(label.adjusted(0, 0, 0, -label.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, pagodaWater().name);
-  p.setFont(amountFont);
+  p.setFont(fitted(amountFont, waterTexts, drop.width() - 8));
   p.drawText(label.adjusted(-20, label.height() / 2, 20, 0), Qt::AlignHCenter | Qt::AlignTop, pagodaWater().amount);
 }
 

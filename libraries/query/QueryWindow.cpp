@@ -113,6 +113,15 @@ void setWidths(QTableWidget* g, std::initializer_list<int> widths) {
 
 QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text); }
 
+// A topic button: its text left-aligned, bold while its document is chosen.
+void setTopicBold(QPushButton* b, bool bold) {
+  b->setStyleSheet(bold ? QStringLiteral("text-align: left; padding: 4px; font-weight: bold;")
+                        : QStringLiteral("text-align: left; padding: 4px;"));
+  QFont f = b->font();
+  f.setBold(bold);
+  b->setFont(f);
+}
+
 // A value of a comparison grid: below 1E-9 it is 0.
 QString comparedText(double v) { return plainText(nutrients::nutrientValue(v)); }
 
@@ -161,7 +170,7 @@ QueryWindow::QueryWindow(zelk::AppContext& ctx, DataModule& dm, int page, QWidge
   setObjectName(QStringLiteral("Form_YYCX"));
   setWindowTitle(QStringLiteral("食物营养查询"));
   setModal(true);
-  resize(900, 640);
+  resize(1040, 680);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 4, 4, 4);
   column->addWidget(buildToolbar());
@@ -340,6 +349,8 @@ QWidget* QueryWindow::buildRankingPage() {
     b->setEditable(true);
     b->setInsertPolicy(QComboBox::NoInsert);
     for (const char* n : {"20", "40", "60", "100", "200", "500"}) b->addItem(u(n));
+    // A typed count stays as typed: "5" is five, not the 500 of the list.
+    b->setCompleter(nullptr);
     b->setMinimumWidth(70);
     return b;
   };
@@ -610,7 +621,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   query->setObjectName(QStringLiteral("Button_Query"));
   connect(query, &QPushButton::clicked, this, [this] { zelk::Reported([&] { QueryButtonClick(); }); });
   middle->addWidget(query);
-  row->addLayout(middle, 3);
+  row->addLayout(middle, 4);
 
   auto* right = new QVBoxLayout;
   similarTitle_ = new QLabel(page);
@@ -634,7 +645,7 @@ QWidget* QueryWindow::buildGuidelinePage() {
     if (t == 1) topics->addWidget(new QLabel(QStringLiteral("专家解读："), page));
     auto* b = new QPushButton(u(kTopics[t]), page);
     b->setObjectName(QStringLiteral("Button_Topic%1").arg(t));
-    b->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
+    setTopicBold(b, t == 0);
     connect(b, &QPushButton::clicked, this, [this, t] { zelk::Reported([&] { TopicButtonClick(t); }); });
     topics_.push_back(b);
     topics->addWidget(b);
@@ -1009,19 +1020,11 @@ void QueryWindow::LoadGuidelineDocuments() {
     // The document of the page being shown tells when it is missing.
     if (!loaded && d.page == page_) zelk::ShowFailure(loaded.outcome());
   }
-  for (size_t t = 0; t < topics_.size(); ++t) {
-    QFont f = topics_[t]->font();
-    f.setBold(t == 0);
-    topics_[t]->setFont(f);
-  }
+  for (size_t t = 0; t < topics_.size(); ++t) setTopicBold(topics_[t], t == 0);
 }
 
 void QueryWindow::TopicButtonClick(int topic) {
-  for (size_t t = 0; t < topics_.size(); ++t) {
-    QFont f = topics_[t]->font();
-    f.setBold(int(t) == topic);
-    topics_[t]->setFont(f);
-  }
+  for (size_t t = 0; t < topics_.size(); ++t) setTopicBold(topics_[t], int(t) == topic);
   const QString file = guidelineDocument(topic);
   // A topic without its document leaves the view as it was.
   if (topic > 0 && !documentExists(file)) return;
