@@ -110,10 +110,10 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
   p.drawPath(water);
   p.setPen(QColor(0x10, 0x30, 0x60));
   const QStringList waterTexts{pagodaWater().name, pagodaWater().amount};
-  p.setFont(fitted(nameFont, waterTexts, drop.width() - 8));
+  p.setFont(fitted(nameFont, waterTexts, drop.width() * 0.8));
   const QRectF label = drop.adjusted(0, drop.height() * 0.35, 0, 0);
   p.drawText(label.adjusted(0, 0, 0, -label.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, pagodaWater().name);
-  p.setFont(fitted(amountFont, waterTexts, drop.width() - 8));
+  p.setFont(fitted(amountFont, waterTexts, drop.width() * 0.8));
   p.drawText(label.adjusted(-20, label.height() / 2, 20, 0), Qt::AlignHCenter | Qt::AlignTop, pagodaWater().amount);
 }
 
