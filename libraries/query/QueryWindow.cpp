@@ -545,9 +545,11 @@ QWidget* QueryWindow::buildSimilarPage() {
   auto* clear = new QPushButton(QStringLiteral("清除"), page);
   clear->setObjectName(QStringLiteral("Button_BaseClear"));
   connect(clear, &QPushButton::clicked, baseName_, &QLineEdit::clear);
-  editRow->addWidget(baseName_, 1);
+  // The whole width for the name, which may be long; the buttons below.
+  left->addWidget(baseName_);
   editRow->addWidget(search);
   editRow->addWidget(clear);
+  editRow->addStretch(1);
   left->addLayout(editRow);
   basePrompt_ = new QLabel(QStringLiteral("选择食物名称:"), page);
   basePrompt_->setObjectName(QStringLiteral("Label_Prompt"));
