@@ -20,7 +20,8 @@ QString shownText(const QString& text) {
 }  // namespace
 
 const std::vector<double>& driAges() {
-  static const std::vector<double> ages{0, 0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 18, 50, 65, 80};
+  static const std::vector<double> ages{0, 0.5, 1,  2,  3,  4,  5,  6,  7,
+                                        8, 9,   10, 11, 14, 18, 50, 65, 80};
   return ages;
 }
 
@@ -86,16 +87,20 @@ DriLines driLines(const DriChoice& c, const intake::DriRowValues& row) {
   const double a = c.age;
   auto col = [&](const QString& name) { return shown(row.get(name)); };
   auto bySex = [&](const char* base) {
-    return col(QString::fromUtf8(base) + (c.male ? QStringLiteral("(男)") : QStringLiteral("(女)")));
+    return col(QString::fromUtf8(base) +
+               (c.male ? QStringLiteral("(男)") : QStringLiteral("(女)")));
   };
   auto fromAge = [&](double minAge, const QString& value) { return a < minAge ? kDash : value; };
 
   // Energy by sex and activity; young children have one value per sex, kept
   // in the moderate column, infants one per kilogram.
   QString energyColumn = c.male ? QStringLiteral("能量(男") : QStringLiteral("能量(女");
-  if (a < 6 || c.activity == kModerateActivity) energyColumn += QStringLiteral("中)");
-  else if (c.activity == kHeavyActivity) energyColumn += QStringLiteral("重)");
-  else energyColumn += QStringLiteral("轻)");
+  if (a < 6 || c.activity == kModerateActivity)
+    energyColumn += QStringLiteral("中)");
+  else if (c.activity == kHeavyActivity)
+    energyColumn += QStringLiteral("重)");
+  else
+    energyColumn += QStringLiteral("轻)");
   std::optional<double> energy = row.get(energyColumn);
   if (a >= 65 && c.activity == kHeavyActivity) energy.reset();
   const bool infant = a < 1 && !c.group;
@@ -105,7 +110,8 @@ DriLines driLines(const DriChoice& c, const intake::DriRowValues& row) {
     carbohydrate = QStringLiteral(" ") + plainText(zelk::RoundDecimals(10, *energy * 0.58 / 4));
 
   DriLines l;
-  auto common = [&](const char* caption, const char* type, const QString& value, const QString& note = {}) {
+  auto common = [&](const char* caption, const char* type, const QString& value,
+                    const QString& note = {}) {
     l.common.push_back({QString::fromUtf8(caption), QString::fromUtf8(type), value, note});
   };
   auto other = [&](const char* caption, const char* type, const QString& value) {
@@ -113,7 +119,8 @@ DriLines driLines(const DriChoice& c, const intake::DriRowValues& row) {
   };
   common("能 量 (kcal)", "EER", shown(energy), infant ? QStringLiteral("kcal/(kg·d)") : QString());
   common("蛋白质 (g)", "RNI", bySex("蛋白质"));
-  common("脂  肪 (g)", "AMDR", shownText(row.text(QStringLiteral("总脂肪"))), QStringLiteral("20～30(%E)"));
+  common("脂  肪 (g)", "AMDR", shownText(row.text(QStringLiteral("总脂肪"))),
+         QStringLiteral("20～30(%E)"));
   common("碳水化合物(g)", "AMDR", carbohydrate, QStringLiteral("50～65(%E)"));
   common("膳食纤维 (g)", "AI", fromAge(1, col(QStringLiteral("膳食纤维"))));
   common("胆固醇 (mg)", "AI", QStringLiteral(" <300"));
@@ -149,9 +156,10 @@ DriLines driLines(const DriChoice& c, const intake::DriRowValues& row) {
   other("胆碱 (mg)", "AI", bySex("胆碱"));
   other("生物素 (μg)", "AI", col(QStringLiteral("生物素")));
   const std::pair<const char*, const char*> specific[] = {
-      {"植物甾醇(g)", "植物甾醇"},   {"植物甾醇脂(g)", "植物甾醇脂"}, {"番茄红素(mg)", "番茄红素"},
-      {"叶黄素 (mg)", "叶黄素"},     {"原花青素(mg)", "原花青素"},   {"大豆异黄酮(mg)", "大豆异黄酮"},
-      {"花色苷 (mg)", "花色苷"},     {"硫酸氨基葡萄糖(mg)", "硫酸或盐酸氨基葡萄糖"},
+      {"植物甾醇(g)", "植物甾醇"},  {"植物甾醇脂(g)", "植物甾醇脂"},
+      {"番茄红素(mg)", "番茄红素"}, {"叶黄素 (mg)", "叶黄素"},
+      {"原花青素(mg)", "原花青素"}, {"大豆异黄酮(mg)", "大豆异黄酮"},
+      {"花色苷 (mg)", "花色苷"},    {"硫酸氨基葡萄糖(mg)", "硫酸或盐酸氨基葡萄糖"},
   };
   for (const auto& [caption, column] : specific)
     other(caption, "SPL", fromAge(1, col(QString::fromUtf8(column))));
@@ -161,8 +169,10 @@ DriLines driLines(const DriChoice& c, const intake::DriRowValues& row) {
   other("亚油酸(%E)", "AI", col(QStringLiteral("亚油酸")));
   other("α-亚麻酸(%E)", "SPL", col(QStringLiteral("α-亚麻酸")));
   other("EPA+DHA (g)", "AI", fromAge(18, shownText(row.text(QStringLiteral("EPA+DHA")))));
-  other("n-6多不饱和脂肪酸(%E)", "SPL", fromAge(18, shownText(row.text(QStringLiteral("n-6多不饱和脂肪酸")))));
-  other("n-3多不饱和脂肪酸(%E)", "AI", fromAge(18, shownText(row.text(QStringLiteral("n-3多不饱和脂肪酸")))));
+  other("n-6多不饱和脂肪酸(%E)", "SPL",
+        fromAge(18, shownText(row.text(QStringLiteral("n-6多不饱和脂肪酸")))));
+  other("n-3多不饱和脂肪酸(%E)", "AI",
+        fromAge(18, shownText(row.text(QStringLiteral("n-3多不饱和脂肪酸")))));
   return l;
 }
 
@@ -171,7 +181,8 @@ QString driTypeHint(const QString& type, bool otherTab) {
   if (type == QLatin1String("RNI")) return QStringLiteral("RNI为推荐摄入量");
   if (type == QLatin1String("AMDR")) return QStringLiteral("AMDR为宏量营养素可接受范围");
   if (type == QLatin1String("AI"))
-    return otherTab ? QStringLiteral("AI为适宜摄入量，点击详解。") : QStringLiteral("AI为适宜摄入量");
+    return otherTab ? QStringLiteral("AI为适宜摄入量，点击详解。")
+                    : QStringLiteral("AI为适宜摄入量");
   if (type == QLatin1String("UL")) return QStringLiteral("UL为可耐受最高摄入量，点击详解。");
   if (type == QLatin1String("SPL")) return QStringLiteral("SPL为特定建议值，点击详解。");
   return {};

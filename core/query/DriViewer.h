@@ -30,9 +30,9 @@ struct DriChoice {
   bool male = true;
   QString activity = kLightActivity;
   double age = 18;
-  bool group = false;     // "孕妇、乳母"
-  bool pregnant = true;   // 孕妇 while the group is on; else 乳母
-  int stage = 0;          // 早期, 中期, 晚期
+  bool group = false;    // "孕妇、乳母"
+  bool pregnant = true;  // 孕妇 while the group is on; else 乳母
+  int stage = 0;         // 早期, 中期, 晚期
   bool operator==(const DriChoice&) const = default;
 };
 

@@ -12,7 +12,9 @@ QString guidelineDocument(int topic) {
   return QStringLiteral("XsznText\\Sszn01_%1.rtf").arg(topic);
 }
 
-bool documentExists(const QString& relative) { return QFileInfo(winpath::resolve(relative)).isFile(); }
+bool documentExists(const QString& relative) {
+  return QFileInfo(winpath::resolve(relative)).isFile();
+}
 
 zelk::Result<RtfDocument> loadDocument(const QString& relative) {
   const QString path = winpath::resolve(relative);
@@ -20,7 +22,8 @@ zelk::Result<RtfDocument> loadDocument(const QString& relative) {
   if (!QFileInfo(path).isFile())
     return zelk::Outcome::warning(QStringLiteral("文件“%1”不存在，无法显示。").arg(relative));
   if (!file.open(QIODevice::ReadOnly))
-    return zelk::Outcome::error(QStringLiteral("文件“%1”无法打开：%2").arg(relative, file.errorString()));
+    return zelk::Outcome::error(
+        QStringLiteral("文件“%1”无法打开：%2").arg(relative, file.errorString()));
   return readRtf(file.readAll());
 }
 

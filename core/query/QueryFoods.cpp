@@ -62,13 +62,27 @@ QString compositionText(double v) {
 
 const QStringList& mainCategories() {
   static const QStringList c{
-      QStringLiteral("谷类及制品"),   QStringLiteral("薯类、淀粉及制品"), QStringLiteral("干豆类及制品"),
-      QStringLiteral("蔬菜类及其制品"), QStringLiteral("菌藻类"),         QStringLiteral("水果类及制品"),
-      QStringLiteral("坚果、种子类"), QStringLiteral("畜肉类及制品"),     QStringLiteral("禽肉类及制品"),
-      QStringLiteral("乳类及制品"),   QStringLiteral("蛋类及制品"),       QStringLiteral("鱼虾蟹贝类"),
-      QStringLiteral("婴幼儿食品"),   QStringLiteral("小吃、甜饼"),       QStringLiteral("速食食品"),
-      QStringLiteral("糖、蜜饯类"),   QStringLiteral("饮料类"),           QStringLiteral("含酒精饮料"),
-      QStringLiteral("油脂类"),       QStringLiteral("调味品类"),         QStringLiteral("药食两用食物及其它"),
+      QStringLiteral("谷类及制品"),
+      QStringLiteral("薯类、淀粉及制品"),
+      QStringLiteral("干豆类及制品"),
+      QStringLiteral("蔬菜类及其制品"),
+      QStringLiteral("菌藻类"),
+      QStringLiteral("水果类及制品"),
+      QStringLiteral("坚果、种子类"),
+      QStringLiteral("畜肉类及制品"),
+      QStringLiteral("禽肉类及制品"),
+      QStringLiteral("乳类及制品"),
+      QStringLiteral("蛋类及制品"),
+      QStringLiteral("鱼虾蟹贝类"),
+      QStringLiteral("婴幼儿食品"),
+      QStringLiteral("小吃、甜饼"),
+      QStringLiteral("速食食品"),
+      QStringLiteral("糖、蜜饯类"),
+      QStringLiteral("饮料类"),
+      QStringLiteral("含酒精饮料"),
+      QStringLiteral("油脂类"),
+      QStringLiteral("调味品类"),
+      QStringLiteral("药食两用食物及其它"),
   };
   return c;
 }
@@ -85,18 +99,21 @@ QStringList listFoodNames(const Foods& foods, const QString& text) {
 }
 
 std::optional<Composition> compositionOf(const Foods& foods, const QString& name) {
-  const auto it = std::find_if(foods.begin(), foods.end(), [&](const Food& f) { return f.name == name; });
+  const auto it =
+      std::find_if(foods.begin(), foods.end(), [&](const Food& f) { return f.name == name; });
   if (it == foods.end() || name.isEmpty()) return std::nullopt;
   Composition c;
   bool ok = false;
   const double sbs = it->sbs.trimmed().toDouble(&ok);
-  if (ok && std::isfinite(sbs)) c.edible = QString::number(std::trunc(sbs), 'f', 0) + QStringLiteral(" ％");
+  if (ok && std::isfinite(sbs))
+    c.edible = QString::number(std::trunc(sbs), 'f', 0) + QStringLiteral(" ％");
   for (int k = 0; k < calc::kNutrientCount; ++k)
     if (!it->values.isNull(k)) c.values[size_t(k)] = compositionText(it->values[k]);
   return c;
 }
 
-std::vector<RankedFood> rankingCandidates(const Foods& foods, int position, const QString& category) {
+std::vector<RankedFood> rankingCandidates(const Foods& foods, int position,
+                                          const QString& category) {
   std::vector<RankedFood> out;
   if (!isNutrientPosition(position)) return out;
   const int k = nutrientOfPosition(position);
@@ -113,7 +130,8 @@ zelk::Result<RankingCounts> parseRankingCounts(const QString& mostText, const QS
   const auto most = wholeCount(mostText);
   if (!most) return zelk::Outcome::information(QStringLiteral("请输入“含量较多食物” 的选取记录数"));
   const auto least = wholeCount(leastText);
-  if (!least) return zelk::Outcome::information(QStringLiteral("请输入“含量较少食物” 的选取记录数"));
+  if (!least)
+    return zelk::Outcome::information(QStringLiteral("请输入“含量较少食物” 的选取记录数"));
   return RankingCounts{*most, *least};
 }
 
@@ -176,8 +194,8 @@ std::vector<std::vector<double>> valuesOfName(const Foods& foods, const QString&
   return rows;
 }
 
-QStringList findSimilarFoods(const Foods& foods, const BaseFood& base, const std::vector<int>& positions,
-                             int similarityPercent) {
+QStringList findSimilarFoods(const Foods& foods, const BaseFood& base,
+                             const std::vector<int>& positions, int similarityPercent) {
   QStringList out;
   const auto baseRows = valuesOfName(foods, base.name, positions);
   if (!positions.empty() && (baseRows.empty() || baseRows.front().empty())) return out;

@@ -25,9 +25,9 @@ namespace query {
 
 // One food of the working table, in table order.
 struct Food {
-  QString name;       // 食物名称
-  QString category1;  // 类别1
-  QString sbs;        // SBS, edible portion in percent as text
+  QString name;                 // 食物名称
+  QString category1;            // 类别1
+  QString sbs;                  // SBS, edible portion in percent as text
   calc::NutrientValues values;  // Y29..Y66
 };
 using Foods = std::vector<Food>;
@@ -77,7 +77,8 @@ struct RankedFood {
 // The foods that take part in a ranking by the nutrient at a field position:
 // those with a value and a name, of the category ("全部" or empty: every
 // food), in table order.
-std::vector<RankedFood> rankingCandidates(const Foods& foods, int position, const QString& category);
+std::vector<RankedFood> rankingCandidates(const Foods& foods, int position,
+                                          const QString& category);
 
 // The two count boxes as whole numbers above 0; the message of the Part of
 // the first box that is not.
@@ -120,7 +121,7 @@ std::vector<std::vector<double>> valuesOfName(const Foods& foods, const QString&
 // The foods of the base food's category, other than those of the base name,
 // whose every selected nutrient has a value strictly between g × base and
 // (2 − g) × base, g = similarity / 100. Table order.
-QStringList findSimilarFoods(const Foods& foods, const BaseFood& base, const std::vector<int>& positions,
-                             int similarityPercent);
+QStringList findSimilarFoods(const Foods& foods, const BaseFood& base,
+                             const std::vector<int>& positions, int similarityPercent);
 
 }  // namespace query

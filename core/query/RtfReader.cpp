@@ -28,10 +28,13 @@ int hexValue(char c) {
 
 const QSet<QByteArray>& skippedDestinations() {
   static const QSet<QByteArray> s{
-      "fonttbl", "stylesheet", "info",      "pict",        "object",     "header",   "headerl",
-      "headerr", "headerf",    "footer",    "footerl",     "footerr",    "footerf",  "fldinst",
-      "themedata", "colorschememapping", "latentstyles", "datastore", "listtable", "listoverridetable",
-      "rsidtbl", "generator",  "xmlnstbl",  "mmathPr",     "filetbl",    "revtbl",   "pgdsctbl",
+      "fonttbl",      "stylesheet", "info",      "pict",
+      "object",       "header",     "headerl",   "headerr",
+      "headerf",      "footer",     "footerl",   "footerr",
+      "footerf",      "fldinst",    "themedata", "colorschememapping",
+      "latentstyles", "datastore",  "listtable", "listoverridetable",
+      "rsidtbl",      "generator",  "xmlnstbl",  "mmathPr",
+      "filetbl",      "revtbl",     "pgdsctbl",
   };
   return s;
 }
@@ -53,12 +56,12 @@ class Reader {
       }
     }
     flush();
-    while (doc_.paragraphs.size() > 1 && doc_.paragraphs.back().runs.empty()) doc_.paragraphs.pop_back();
+    while (doc_.paragraphs.size() > 1 && doc_.paragraphs.back().runs.empty())
+      doc_.paragraphs.pop_back();
     return std::move(doc_);
   }
 
  private:
-
   void openGroup() {
     flush();
     stack_.push_back(state_);
@@ -140,9 +143,12 @@ class Reader {
       return;
     }
     if (state_.colorTable) {
-      if (w == "red") colorOpen_.red = param;
-      else if (w == "green") colorOpen_.green = param;
-      else if (w == "blue") colorOpen_.blue = param;
+      if (w == "red")
+        colorOpen_.red = param;
+      else if (w == "green")
+        colorOpen_.green = param;
+      else if (w == "blue")
+        colorOpen_.blue = param;
       colorHasValue_ = true;
       return;
     }
@@ -152,25 +158,40 @@ class Reader {
       return;
     }
     if (pendingSkip_ > 0) pendingSkip_ = 0;  // a control word ends the fallback
-    if (w == "uc") state_.fallback = std::max(0, param);
-    else if (w == "par") paragraph();
-    else if (w == "line") character(QChar(0x2028));
-    else if (w == "tab") character(QLatin1Char('\t'));
-    else if (w == "b") setStyle([&] { state_.bold = !hasParam || param != 0; });
-    else if (w == "fs") setStyle([&] { state_.halfPoints = hasParam && param > 0 ? param : 24; });
-    else if (w == "cf") setStyle([&] { state_.color = std::max(0, param); });
-    else if (w == "plain") setStyle([&] {
-      state_.bold = false;
-      state_.halfPoints = 24;
-      state_.color = 0;
-    });
-    else if (w == "emdash") character(QChar(0x2014));
-    else if (w == "endash") character(QChar(0x2013));
-    else if (w == "bullet") character(QChar(0x2022));
-    else if (w == "lquote") character(QChar(0x2018));
-    else if (w == "rquote") character(QChar(0x2019));
-    else if (w == "ldblquote") character(QChar(0x201C));
-    else if (w == "rdblquote") character(QChar(0x201D));
+    if (w == "uc")
+      state_.fallback = std::max(0, param);
+    else if (w == "par")
+      paragraph();
+    else if (w == "line")
+      character(QChar(0x2028));
+    else if (w == "tab")
+      character(QLatin1Char('\t'));
+    else if (w == "b")
+      setStyle([&] { state_.bold = !hasParam || param != 0; });
+    else if (w == "fs")
+      setStyle([&] { state_.halfPoints = hasParam && param > 0 ? param : 24; });
+    else if (w == "cf")
+      setStyle([&] { state_.color = std::max(0, param); });
+    else if (w == "plain")
+      setStyle([&] {
+        state_.bold = false;
+        state_.halfPoints = 24;
+        state_.color = 0;
+      });
+    else if (w == "emdash")
+      character(QChar(0x2014));
+    else if (w == "endash")
+      character(QChar(0x2013));
+    else if (w == "bullet")
+      character(QChar(0x2022));
+    else if (w == "lquote")
+      character(QChar(0x2018));
+    else if (w == "rquote")
+      character(QChar(0x2019));
+    else if (w == "ldblquote")
+      character(QChar(0x201C));
+    else if (w == "rdblquote")
+      character(QChar(0x201D));
   }
 
   template <typename F>
@@ -223,7 +244,8 @@ class Reader {
     RtfRun run;
     run.bold = state_.bold;
     run.halfPoints = state_.halfPoints;
-    if (state_.color > 0 && state_.color < int(colors_.size())) run.color = colors_[size_t(state_.color)];
+    if (state_.color > 0 && state_.color < int(colors_.size()))
+      run.color = colors_[size_t(state_.color)];
     std::vector<RtfRun>& runs = doc_.paragraphs.back().runs;
     if (!runs.empty() && runs.back().bold == run.bold && runs.back().halfPoints == run.halfPoints &&
         runs.back().color == run.color) {

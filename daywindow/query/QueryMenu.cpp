@@ -45,14 +45,17 @@ QueryMenu::QueryMenu(zelk::AppContext& ctx, DataModule& dm, QWidget* window, Mai
 }
 
 void QueryMenu::PopupMenu_cxPopup() {
-  if (QAction* similar = menu_->findChild<QAction*>(QStringLiteral("CX4"))) similar->setVisible(true);
+  if (QAction* similar = menu_->findChild<QAction*>(QStringLiteral("CX4")))
+    similar->setVisible(true);
 }
 
 void QueryMenu::CX1Click(int tag) {
   zelk::Reported([&] {
     tag_ = tag;
     query::QueryWindow form(ctx_, dm_, tag_, window_);
-    if (run) run(form);
-    else form.exec();
+    if (run)
+      run(form);
+    else
+      form.exec();
   });
 }

@@ -29,13 +29,15 @@ const std::vector<std::vector<PagodaGroup>>& pagodaLevels() {
       {{QStringLiteral("谷薯类"), QStringLiteral("250～400克")},
        {QStringLiteral("全谷物和杂豆"), QStringLiteral("50～150克")},
        {QStringLiteral("薯类"), QStringLiteral("50～100克")}},
-      {{QStringLiteral("蔬菜类"), QStringLiteral("300～500克")}, {QStringLiteral("水果类"), QStringLiteral("200～350克")}},
+      {{QStringLiteral("蔬菜类"), QStringLiteral("300～500克")},
+       {QStringLiteral("水果类"), QStringLiteral("200～350克")}},
       {{QStringLiteral("畜禽肉"), QStringLiteral("40～75克")},
        {QStringLiteral("水产品"), QStringLiteral("40～75克")},
        {QStringLiteral("蛋类"), QStringLiteral("40～50克")}},
       {{QStringLiteral("奶及奶制品"), QStringLiteral("300克")},
        {QStringLiteral("大豆及坚果类"), QStringLiteral("25～35克")}},
-      {{QStringLiteral("盐"), QStringLiteral("＜6克")}, {QStringLiteral("油"), QStringLiteral("25～30克")}},
+      {{QStringLiteral("盐"), QStringLiteral("＜6克")},
+       {QStringLiteral("油"), QStringLiteral("25～30克")}},
   };
   return levels;
 }
@@ -59,8 +61,9 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
   // The pagoda takes the left three quarters; the water stands beside it.
   const QRectF area(20, 20, width() * 0.72, height() - 40);
   const double levelHeight = area.height() / n;
-  const QColor fills[] = {QColor(0xF3, 0xD9, 0x8B), QColor(0xA9, 0xD8, 0x8E), QColor(0xF2, 0xA6, 0x8C),
-                          QColor(0x9F, 0xC9, 0xE8), QColor(0xE6, 0xC8, 0xE8)};
+  const QColor fills[] = {QColor(0xF3, 0xD9, 0x8B), QColor(0xA9, 0xD8, 0x8E),
+                          QColor(0xF2, 0xA6, 0x8C), QColor(0x9F, 0xC9, 0xE8),
+                          QColor(0xE6, 0xC8, 0xE8)};
   const double cx = area.center().x();
   QFont nameFont = font();
   nameFont.setPointSizeF(std::max(9.0, levelHeight / 7));
@@ -93,18 +96,22 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
       const QRectF r(cx - w / 2 + g * cell, top, cell, bottom - top);
       p.setPen(QColor(0x30, 0x20, 0x10));
       p.setFont(names);
-      p.drawText(r.adjusted(0, 0, 0, -r.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, groups[g].name);
+      p.drawText(r.adjusted(0, 0, 0, -r.height() / 2), Qt::AlignHCenter | Qt::AlignBottom,
+                 groups[g].name);
       p.setFont(amounts);
-      p.drawText(r.adjusted(0, r.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, groups[g].amount);
+      p.drawText(r.adjusted(0, r.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                 groups[g].amount);
     }
   }
   // The water beside the base, as a drop.
-  const QRectF drop(area.right() + 20, area.bottom() - levelHeight * 1.6, width() - area.right() - 40,
-                    levelHeight * 1.6);
+  const QRectF drop(area.right() + 20, area.bottom() - levelHeight * 1.6,
+                    width() - area.right() - 40, levelHeight * 1.6);
   QPainterPath water;
   water.moveTo(drop.center().x(), drop.top());
-  water.cubicTo(drop.right(), drop.center().y(), drop.right(), drop.bottom(), drop.center().x(), drop.bottom());
-  water.cubicTo(drop.left(), drop.bottom(), drop.left(), drop.center().y(), drop.center().x(), drop.top());
+  water.cubicTo(drop.right(), drop.center().y(), drop.right(), drop.bottom(), drop.center().x(),
+                drop.bottom());
+  water.cubicTo(drop.left(), drop.bottom(), drop.left(), drop.center().y(), drop.center().x(),
+                drop.top());
   p.setPen(QPen(QColor(0x30, 0x70, 0xB0), 1.5));
   p.setBrush(QColor(0xC8, 0xE4, 0xF8));
   p.drawPath(water);
@@ -112,9 +119,11 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
   const QStringList waterTexts{pagodaWater().name, pagodaWater().amount};
   p.setFont(fitted(nameFont, waterTexts, drop.width() * 0.8));
   const QRectF label = drop.adjusted(0, drop.height() * 0.35, 0, 0);
-  p.drawText(label.adjusted(0, 0, 0, -label.height() / 2), Qt::AlignHCenter | Qt::AlignBottom, pagodaWater().name);
+  p.drawText(label.adjusted(0, 0, 0, -label.height() / 2), Qt::AlignHCenter | Qt::AlignBottom,
+             pagodaWater().name);
   p.setFont(fitted(amountFont, waterTexts, drop.width() * 0.8));
-  p.drawText(label.adjusted(-20, label.height() / 2, 20, 0), Qt::AlignHCenter | Qt::AlignTop, pagodaWater().amount);
+  p.drawText(label.adjusted(-20, label.height() / 2, 20, 0), Qt::AlignHCenter | Qt::AlignTop,
+             pagodaWater().amount);
 }
 
 }  // namespace query

@@ -47,13 +47,14 @@ namespace {
 
 // Captions of the 38 values of page 0, in vector order.
 const char* const kValueCaptions[] = {
-    "水 分(g)",     "能 量 (Kcal)", "蛋白质 (g)",   "脂  肪 (g)",   "碳水化合物(g)", "膳食纤维(g)",
-    "胆固醇 (mg)",  "维生素A(μgRE)", "维生素D(μg)",  "维生素E(mg)",  "维生素K(μg)",   "维生素B1(mg)",
-    "维生素B2(mg)", "维生素B6(mg)", "维生素B12(μg)", "维生素C(mg)", "泛 酸(mg)",     "叶 酸 (μg)",
-    "烟 酸(mg)",    "钙 (mg)",      "磷 (mg)",      "钾 (mg)",      "钠 (mg)",       "镁 (mg)",
-    "氯 (mg)",      "铁 (mg)",      "碘 (μg)",      "锌 (mg)",      "硒 (μg)",       "铜 (mg)",
-    "氟 (mg)",      "铬 (μg)",      "锰 (mg)",      "钼 (μg)",      "烟酰胺(mg)",    "胆碱(mg)",
-    "生物素(μg)",   "大豆异黄酮(mg)",
+    "水 分(g)",    "能 量 (Kcal)", "蛋白质 (g)",     "脂  肪 (g)",   "碳水化合物(g)",
+    "膳食纤维(g)", "胆固醇 (mg)",  "维生素A(μgRE)",  "维生素D(μg)",  "维生素E(mg)",
+    "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",   "维生素B6(mg)", "维生素B12(μg)",
+    "维生素C(mg)", "泛 酸(mg)",    "叶 酸 (μg)",     "烟 酸(mg)",    "钙 (mg)",
+    "磷 (mg)",     "钾 (mg)",      "钠 (mg)",        "镁 (mg)",      "氯 (mg)",
+    "铁 (mg)",     "碘 (μg)",      "锌 (mg)",        "硒 (μg)",      "铜 (mg)",
+    "氟 (mg)",     "铬 (μg)",      "锰 (mg)",        "钼 (μg)",      "烟酰胺(mg)",
+    "胆碱(mg)",    "生物素(μg)",   "大豆异黄酮(mg)",
 };
 
 struct Nutrient {
@@ -62,25 +63,27 @@ struct Nutrient {
 };
 // The ranking buttons of page 1.
 const Nutrient kRankingNutrients[] = {
-    {"水分", 3},     {"能量", 4},      {"蛋白质", 5},    {"脂肪", 6},      {"碳水化合物", 7}, {"膳食纤维", 8},
-    {"胆固醇", 9},   {"维生素A", 10},  {"维生素D", 11},  {"维生素E", 12},  {"维生素K", 13},   {"维生素B1", 14},
-    {"维生素B2", 15}, {"维生素B6", 16}, {"维生素B12", 17}, {"维生素C", 18}, {"泛酸", 19},      {"叶酸", 20},
-    {"烟酸", 21},    {"钙", 22},       {"磷", 23},       {"钾", 24},       {"钠", 25},        {"镁", 26},
-    {"铁", 28},      {"碘", 29},       {"锌", 30},       {"硒", 31},       {"铜", 32},        {"锰", 35},
+    {"水分", 3},     {"能量", 4},      {"蛋白质", 5},    {"脂肪", 6},      {"碳水化合物", 7},
+    {"膳食纤维", 8}, {"胆固醇", 9},    {"维生素A", 10},  {"维生素D", 11},  {"维生素E", 12},
+    {"维生素K", 13}, {"维生素B1", 14}, {"维生素B2", 15}, {"维生素B6", 16}, {"维生素B12", 17},
+    {"维生素C", 18}, {"泛酸", 19},     {"叶酸", 20},     {"烟酸", 21},     {"钙", 22},
+    {"磷", 23},      {"钾", 24},       {"钠", 25},       {"镁", 26},       {"铁", 28},
+    {"碘", 29},      {"锌", 30},       {"硒", 31},       {"铜", 32},       {"锰", 35},
 };
 // The nutrients of page 3; the last two exist hidden.
 const Nutrient kSimilarNutrients[] = {
-    {"能量", 4},     {"蛋白质", 5},    {"脂肪", 6},      {"碳水化合物", 7}, {"膳食纤维", 8},  {"维生素A", 10},
-    {"维生素D", 11}, {"维生素E", 12},  {"维生素B1", 14}, {"维生素B2", 15},  {"维生素B6", 16}, {"维生素B12", 17},
-    {"维生素C", 18}, {"胆固醇", 9},    {"钙", 22},       {"磷", 23},        {"钾", 24},       {"钠", 25},
-    {"镁", 26},      {"铁", 28},       {"锌", 30},       {"碘", 29},        {"硒", 31},
+    {"能量", 4},      {"蛋白质", 5},     {"脂肪", 6},     {"碳水化合物", 7}, {"膳食纤维", 8},
+    {"维生素A", 10},  {"维生素D", 11},   {"维生素E", 12}, {"维生素B1", 14},  {"维生素B2", 15},
+    {"维生素B6", 16}, {"维生素B12", 17}, {"维生素C", 18}, {"胆固醇", 9},     {"钙", 22},
+    {"磷", 23},       {"钾", 24},        {"钠", 25},      {"镁", 26},        {"铁", 28},
+    {"锌", 30},       {"碘", 29},        {"硒", 31},
 };
 constexpr int kHiddenSimilarNutrients = 2;
 
 const char* const kTopics[] = {
-    "返回《中国居民膳食指南》", "  一.食物多样，谷类为主", "  二.吃动平衡，健康体重",
+    "返回《中国居民膳食指南》",  "  一.食物多样，谷类为主",     "  二.吃动平衡，健康体重",
     "  三.多吃蔬果、奶类、大豆", "  四.适量吃鱼、禽、蛋、瘦肉", "  五.少盐少油，控糖限酒",
-    "  六.杜绝浪费，兴新食尚",  "  七.膳食宝塔中为何没有糖？",
+    "  六.杜绝浪费，兴新食尚",   "  七.膳食宝塔中为何没有糖？",
 };
 
 QString u(const char* s) { return QString::fromUtf8(s); }
@@ -88,8 +91,18 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 QString unitCaption(int position) {
   switch (position) {
     case 4: return QStringLiteral("含量(Kcal)");
-    case 3: case 5: case 6: case 7: case 8: return QStringLiteral("含量(g)");
-    case 10: case 11: case 13: case 17: case 20: case 31: case 29: return QStringLiteral("含量(μg)");
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8: return QStringLiteral("含量(g)");
+    case 10:
+    case 11:
+    case 13:
+    case 17:
+    case 20:
+    case 31:
+    case 29: return QStringLiteral("含量(μg)");
     default: return QStringLiteral("含量(mg)");
   }
 }
@@ -216,7 +229,8 @@ QWidget* QueryWindow::buildToolbar() {
     b->setCheckable(true);
     b->setAutoRaise(true);
     const int page = item.page;
-    connect(b, &QToolButton::clicked, this, [this, page] { zelk::Reported([&] { showPage(page); }); });
+    connect(b, &QToolButton::clicked, this,
+            [this, page] { zelk::Reported([&] { showPage(page); }); });
     pageButtons_.insert(page, b);
     row->addWidget(b);
   }
@@ -237,7 +251,8 @@ QWidget* QueryWindow::buildToolbar() {
     a->setObjectName(u(item.name));
     a->setVisible(item.page != PagodaNotesPage);
     const int page = item.page;
-    connect(a, &QAction::triggered, this, [this, page] { zelk::Reported([&] { showPage(page); }); });
+    connect(a, &QAction::triggered, this,
+            [this, page] { zelk::Reported([&] { showPage(page); }); });
   }
   guide->setMenu(menu);
   for (int p = GuidelinePage; p <= SpecificGroupsPage; ++p) pageButtons_.insert(p, guide);
@@ -263,11 +278,14 @@ QWidget* QueryWindow::buildFoodPage() {
   nameBox_->setInsertPolicy(QComboBox::NoInsert);
   nameBox_->addItem(kAllFoods);
   nameBox_->addItems(mainCategories());
-  connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { zelk::Reported([&] { SearchFoodNames(); }); });
-  connect(nameBox_, &QComboBox::activated, this, [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+  connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+  connect(nameBox_, &QComboBox::activated, this,
+          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_Search"));
-  connect(search, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+  connect(search, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
   auto* boxRow = new QHBoxLayout;
   boxRow->addWidget(nameBox_, 1);
   boxRow->addWidget(search);
@@ -282,7 +300,8 @@ QWidget* QueryWindow::buildFoodPage() {
   left->addWidget(names_, 1);
   listAll_ = new QPushButton(QStringLiteral("列出全部食物"), page);
   listAll_->setObjectName(QStringLiteral("Button_ListAll"));
-  connect(listAll_, &QPushButton::clicked, this, [this] { zelk::Reported([&] { ShowAllFoodNames(); }); });
+  connect(listAll_, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { ShowAllFoodNames(); }); });
   left->addWidget(listAll_);
   row->addLayout(left, 2);
 
@@ -318,9 +337,10 @@ QWidget* QueryWindow::buildFoodPage() {
   grid->addWidget(edibleCaption, kRows - 1, 4);
   grid->addWidget(edible_, kRows - 1, 5);
   right->addLayout(grid);
-  auto* legend = new QLabel(QStringLiteral("符号说明:  “Tr” 微量   “...” 未检出   “—” 未检测   “(0)” 估计零值   "
-                                           "“()” 估计数值   “un” 不能计算"),
-                            page);
+  auto* legend = new QLabel(
+      QStringLiteral("符号说明:  “Tr” 微量   “...” 未检出   “—” 未检测   “(0)” 估计零值   "
+                     "“()” 估计数值   “un” 不能计算"),
+      page);
   legend->setObjectName(QStringLiteral("Label_Legend"));
   legend->setWordWrap(true);
   right->addWidget(legend);
@@ -447,7 +467,8 @@ QWidget* QueryWindow::buildIntakePage() {
     b->setObjectName(QStringLiteral("Button_Age%1").arg(plainText(age).replace('.', '_')));
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    connect(b, &QPushButton::clicked, this, [this, age] { zelk::Reported([&] { SelectDriAge(age); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, age] { zelk::Reported([&] { SelectDriAge(age); }); });
     ageButtons_.insert(int(age * 2), b);
     ages->addWidget(b, i / 3, i % 3);
     ++i;
@@ -491,8 +512,8 @@ QWidget* QueryWindow::buildIntakePage() {
   right->addWidget(per);
   driTabs_ = new QTabWidget(page);
   driTabs_->setObjectName(QStringLiteral("PageControl_RNI"));
-  const QStringList titles{QStringLiteral("营养素名称"), QStringLiteral("参考摄入量"), QStringLiteral("范围及说明"),
-                           QStringLiteral("DRIs")};
+  const QStringList titles{QStringLiteral("营养素名称"), QStringLiteral("参考摄入量"),
+                           QStringLiteral("范围及说明"), QStringLiteral("DRIs")};
   driCommon_ = makeGrid(QStringLiteral("Grid_Dri1"), titles, driTabs_);
   driOther_ = makeGrid(QStringLiteral("Grid_Dri2"), titles, driTabs_);
   for (QTableWidget* g : {driCommon_, driOther_}) setWidths(g, {150, 100, 110, 60});
@@ -538,10 +559,12 @@ QWidget* QueryWindow::buildSimilarPage() {
   auto* editRow = new QHBoxLayout;
   baseName_ = new QLineEdit(page);
   baseName_->setObjectName(QStringLiteral("Edit_BaseName"));
-  connect(baseName_, &QLineEdit::returnPressed, this, [this] { zelk::Reported([&] { SearchBaseFood(); }); });
+  connect(baseName_, &QLineEdit::returnPressed, this,
+          [this] { zelk::Reported([&] { SearchBaseFood(); }); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_BaseSearch"));
-  connect(search, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchBaseFood(); }); });
+  connect(search, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { SearchBaseFood(); }); });
   auto* clear = new QPushButton(QStringLiteral("清除"), page);
   clear->setObjectName(QStringLiteral("Button_BaseClear"));
   connect(clear, &QPushButton::clicked, baseName_, &QLineEdit::clear);
@@ -580,8 +603,10 @@ QWidget* QueryWindow::buildSimilarPage() {
     auto* c = new QCheckBox(u(n.name), links);
     c->setObjectName(QStringLiteral("Check_N%1").arg(n.position));
     c->setChecked(n.position == 4);
-    if (i >= shown) c->setVisible(false);
-    else linkGrid->addWidget(c, i / 3, i % 3);
+    if (i >= shown)
+      c->setVisible(false);
+    else
+      linkGrid->addWidget(c, i / 3, i % 3);
     nutrientChecks_.emplace_back(n.position, c);
     ++i;
   }
@@ -621,7 +646,8 @@ QWidget* QueryWindow::buildSimilarPage() {
   middle->addWidget(similarTabs_, 1);
   auto* query = new QPushButton(QStringLiteral("查询"), page);
   query->setObjectName(QStringLiteral("Button_Query"));
-  connect(query, &QPushButton::clicked, this, [this] { zelk::Reported([&] { QueryButtonClick(); }); });
+  connect(query, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { QueryButtonClick(); }); });
   middle->addWidget(query);
   row->addLayout(middle, 4);
 
@@ -648,7 +674,8 @@ QWidget* QueryWindow::buildGuidelinePage() {
     auto* b = new QPushButton(u(kTopics[t]), page);
     b->setObjectName(QStringLiteral("Button_Topic%1").arg(t));
     setTopicBold(b, t == 0);
-    connect(b, &QPushButton::clicked, this, [this, t] { zelk::Reported([&] { TopicButtonClick(t); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, t] { zelk::Reported([&] { TopicButtonClick(t); }); });
     topics_.push_back(b);
     topics->addWidget(b);
   }
@@ -739,9 +766,7 @@ void QueryWindow::preparePage(int page) {
       setWidths(compareGrid_, {120, 96});
       baseName_->setFocus();
       break;
-    default:
-      LoadGuidelineDocuments();
-      break;
+    default: LoadGuidelineDocuments(); break;
   }
 }
 
@@ -780,7 +805,8 @@ void QueryWindow::SelectFoodName(const QString& name) {
   if (!c) return;
   edible_->setText(c->edible);
   // A value the food lacks shows blank, never the last food's value.
-  for (int k = 0; k < calc::kNutrientCount; ++k) values_[size_t(k)]->setText(c->values[size_t(k)].value_or(QString()));
+  for (int k = 0; k < calc::kNutrientCount; ++k)
+    values_[size_t(k)]->setText(c->values[size_t(k)].value_or(QString()));
 }
 
 // ---- page 1 ----------------------------------------------------------------------
@@ -852,9 +878,12 @@ void QueryWindow::showDriControls() {
   light_->setEnabled(e.lightEnabled);
   moderate_->setEnabled(e.moderateEnabled);
   heavy_->setEnabled(e.heavyEnabled);
-  if (c.activity == kHeavyActivity) heavy_->setChecked(true);
-  else if (c.activity == kModerateActivity) moderate_->setChecked(true);
-  else light_->setChecked(true);
+  if (c.activity == kHeavyActivity)
+    heavy_->setChecked(true);
+  else if (c.activity == kModerateActivity)
+    moderate_->setChecked(true);
+  else
+    light_->setChecked(true);
   for (auto it = ageButtons_.begin(); it != ageButtons_.end(); ++it) {
     const bool kept = it.key() == 28 || it.key() == 36;  // 14～ and 18～
     it.value()->setEnabled(kept || e.otherAgesEnabled);
@@ -972,7 +1001,8 @@ void QueryWindow::showBaseFoodValues() {
   for (size_t food = 0; food <= extra; ++food) {
     for (size_t i = 0; i < positions.size(); ++i) {
       const auto& values = rows[i];
-      baseGrid_->setItem(line, 0, cell(food == 0 ? nutrients::name(nutrientOfPosition(positions[i])) : QString()));
+      baseGrid_->setItem(
+          line, 0, cell(food == 0 ? nutrients::name(nutrientOfPosition(positions[i])) : QString()));
       baseGrid_->setItem(line, 1, cell(food < values.size() ? plainText(values[food]) : QString()));
       ++line;
     }
@@ -980,13 +1010,15 @@ void QueryWindow::showBaseFoodValues() {
 }
 
 void QueryWindow::findSimilarFoods() {
-  const QStringList similar = query::findSimilarFoods(foods_, *base_, selectedNutrients(), similarity_->value());
+  const QStringList similar =
+      query::findSimilarFoods(foods_, *base_, selectedNutrients(), similarity_->value());
   {
     QSignalBlocker quiet(similarList_);
     similarList_->clear();
     similarList_->addItems(similar);
   }
-  similarTitle_->setText(similar.isEmpty() ? QStringLiteral("未查到相似食物") : QStringLiteral("相似食物查询结果:"));
+  similarTitle_->setText(similar.isEmpty() ? QStringLiteral("未查到相似食物")
+                                           : QStringLiteral("相似食物查询结果:"));
   baseGridTitle_->setText(base_->name + QStringLiteral("营养成分"));
 }
 
@@ -999,7 +1031,8 @@ void QueryWindow::SelectSimilarFood(const QString& name) {
   compareGrid_->setRowCount(int(positions.size()));
   for (size_t i = 0; i < positions.size(); ++i) {
     compareGrid_->setItem(int(i), 0, cell(nutrients::name(nutrientOfPosition(positions[i]))));
-    compareGrid_->setItem(int(i), 1, cell(rows[i].empty() ? QString() : comparedText(rows[i].front())));
+    compareGrid_->setItem(int(i), 1,
+                          cell(rows[i].empty() ? QString() : comparedText(rows[i].front())));
   }
   compareGridTitle_->setText(name + QStringLiteral("营养成分"));
 }

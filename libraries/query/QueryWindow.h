@@ -78,12 +78,12 @@ class QueryWindow : public QDialog {
   void showPage(int page);
 
   // ---- food composition (page 0) -------------------------------------------
-  void SearchFoodNames();                       // Enter in the name box, or its search button
-  void ShowAllFoodNames();                      // 列出全部食物
-  void SelectFoodName(const QString& name);     // a click in the name list
+  void SearchFoodNames();                    // Enter in the name box, or its search button
+  void ShowAllFoodNames();                   // 列出全部食物
+  void SelectFoodName(const QString& name);  // a click in the name list
 
   // ---- ranking (page 1) ------------------------------------------------------
-  void SelectRankingNutrient(int position);     // a nutrient button
+  void SelectRankingNutrient(int position);  // a nutrient button
   void RankFoodsByNutrient();
 
   // ---- reference intakes (page 2) ---------------------------------------------
@@ -94,12 +94,12 @@ class QueryWindow : public QDialog {
   // ---- similar foods (page 3) -------------------------------------------------
   void SearchBaseFood();
   void SelectBaseFood(int index);
-  void QueryButtonClick();                      // ShowBaseFoodValues, then FindSimilarFoods
+  void QueryButtonClick();  // ShowBaseFoodValues, then FindSimilarFoods
   void SelectSimilarFood(const QString& name);
 
   // ---- guidelines (pages 4 to 7) -----------------------------------------------
   void LoadGuidelineDocuments();
-  void TopicButtonClick(int topic);             // 0: back to the guidelines
+  void TopicButtonClick(int topic);  // 0: back to the guidelines
 
  protected:
   void showEvent(QShowEvent* event) override;

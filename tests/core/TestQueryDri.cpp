@@ -14,7 +14,9 @@
 
 namespace {
 
-QString dataDir() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data")); }
+QString dataDir() {
+  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data"));
+}
 
 TEST(QueryDriViewer, AgeButtonsSetTheActivitiesAndTheRow) {
   query::DriViewerState s;
@@ -26,10 +28,11 @@ TEST(QueryDriViewer, AgeButtonsSetTheActivitiesAndTheRow) {
     int row;
     bool light, moderate, heavy;
   };
-  const Case cases[] = {{0, 1, false, true, false},  {0.5, 2, false, true, false}, {1, 3, false, true, false},
-                        {5, 7, false, true, false},  {6, 8, true, true, true},     {11, 13, true, true, true},
-                        {14, 16, true, true, true},  {18, 20, true, true, true},   {50, 21, true, true, true},
-                        {65, 22, true, true, false}, {80, 23, true, true, false}};
+  const Case cases[] = {
+      {0, 1, false, true, false},  {0.5, 2, false, true, false}, {1, 3, false, true, false},
+      {5, 7, false, true, false},  {6, 8, true, true, true},     {11, 13, true, true, true},
+      {14, 16, true, true, true},  {18, 20, true, true, true},   {50, 21, true, true, true},
+      {65, 22, true, true, false}, {80, 23, true, true, false}};
   for (const Case& c : cases) {
     s.reset();
     s.selectAge(c.age);
@@ -95,7 +98,8 @@ class BuiltInDri : public ::testing::Test {
   // " " + the published number in plain form, " －" when it is empty.
   QString shown(const QString& group, const QString& column) const {
     const QString v = published(group, column);
-    return v.isEmpty() ? QStringLiteral(" －") : QStringLiteral(" ") + query::plainText(v.toDouble());
+    return v.isEmpty() ? QStringLiteral(" －")
+                       : QStringLiteral(" ") + query::plainText(v.toDouble());
   }
   query::DriLines lines(const query::DriViewerState& s) {
     const auto row = query::readDriRowAside(table_, s.row());
@@ -120,7 +124,8 @@ TEST_F(BuiltInDri, AnInfant) {
   const auto l = lines(s);
   ASSERT_EQ(l.common.size(), 33u);
   ASSERT_EQ(l.other.size(), 19u);
-  EXPECT_EQ(l.common[0], (query::DriLine{"能 量 (kcal)", "EER", shown("0", "energy_per_kg_male"), "kcal/(kg·d)"}));
+  EXPECT_EQ(l.common[0], (query::DriLine{"能 量 (kcal)", "EER", shown("0", "energy_per_kg_male"),
+                                         "kcal/(kg·d)"}));
   EXPECT_EQ(value(l.common, "蛋白质 (g)"), shown("0", "protein_male"));
   EXPECT_EQ(value(l.common, "钙 (mg)"), shown("0", "calcium"));
   // Per-kilogram energy gives no day's carbohydrate; fibre and the other
@@ -143,7 +148,8 @@ TEST_F(BuiltInDri, AChildOfSevenByActivityAndSex) {
   EXPECT_EQ(value(l.common, "能 量 (kcal)"), shown("7", "energy_male_moderate"));
   EXPECT_EQ(l.common[0].note, QString());
   const double energy = published("7", "energy_male_moderate").toDouble();
-  EXPECT_EQ(value(l.common, "碳水化合物(g)"), QStringLiteral(" ") + query::plainText(std::nearbyint(energy * 0.58 / 4 * 10) / 10));
+  EXPECT_EQ(value(l.common, "碳水化合物(g)"),
+            QStringLiteral(" ") + query::plainText(std::nearbyint(energy * 0.58 / 4 * 10) / 10));
   EXPECT_EQ(value(l.common, "膳食纤维 (g)"), shown("7", "dietary_fiber_AI_low"));
   EXPECT_EQ(value(l.common, "铁 (mg)"), shown("7", "iron_male"));
   s.setMale(false);

@@ -18,17 +18,49 @@
 
 namespace {
 
-QString dataDir() { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data")); }
+QString dataDir() {
+  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data"));
+}
 
 const QStringList& csvColumns() {
-  static const QStringList c = {
-      "water_g", "energy_kcal", "protein_g", "fat_g", "carbohydrate_g", "dietary_fiber_g",
-      "cholesterol_mg", "vitamin_A_ugRAE", "vitamin_D_ug", "vitamin_E_mg", "vitamin_K_ug",
-      "vitamin_B1_mg", "vitamin_B2_mg", "vitamin_B6_mg", "vitamin_B12_ug", "vitamin_C_mg",
-      "pantothenic_acid_mg", "folate_ug", "niacin_mg", "calcium_mg", "phosphorus_mg",
-      "potassium_mg", "sodium_mg", "magnesium_mg", "chlorine_mg", "iron_mg", "iodine_ug",
-      "zinc_mg", "selenium_ug", "copper_mg", "fluorine_mg", "chromium_ug", "manganese_mg",
-      "molybdenum_ug", "nicotinamide_mg", "choline_mg", "biotin_ug", "soy_isoflavones_mg"};
+  static const QStringList c = {"water_g",
+                                "energy_kcal",
+                                "protein_g",
+                                "fat_g",
+                                "carbohydrate_g",
+                                "dietary_fiber_g",
+                                "cholesterol_mg",
+                                "vitamin_A_ugRAE",
+                                "vitamin_D_ug",
+                                "vitamin_E_mg",
+                                "vitamin_K_ug",
+                                "vitamin_B1_mg",
+                                "vitamin_B2_mg",
+                                "vitamin_B6_mg",
+                                "vitamin_B12_ug",
+                                "vitamin_C_mg",
+                                "pantothenic_acid_mg",
+                                "folate_ug",
+                                "niacin_mg",
+                                "calcium_mg",
+                                "phosphorus_mg",
+                                "potassium_mg",
+                                "sodium_mg",
+                                "magnesium_mg",
+                                "chlorine_mg",
+                                "iron_mg",
+                                "iodine_ug",
+                                "zinc_mg",
+                                "selenium_ug",
+                                "copper_mg",
+                                "fluorine_mg",
+                                "chromium_ug",
+                                "manganese_mg",
+                                "molybdenum_ug",
+                                "nicotinamide_mg",
+                                "choline_mg",
+                                "biotin_ug",
+                                "soy_isoflavones_mg"};
   return c;
 }
 
@@ -46,7 +78,8 @@ class BuiltInFoods : public ::testing::Test {
     names_ = new QHash<QString, QString>;
     t.open();
     for (t.first(); !t.eof(); t.next())
-      names_->insert(t.value(QStringLiteral("编号")).toString(), t.value(QStringLiteral("食物名称")).toString());
+      names_->insert(t.value(QStringLiteral("编号")).toString(),
+                     t.value(QStringLiteral("食物名称")).toString());
     // The program's main category of each published category.
     categories_ = new QHash<QString, QString>;
     const auto map = builtin::readCsv(dataDir() + QStringLiteral("/category_map.csv"));
@@ -61,7 +94,9 @@ class BuiltInFoods : public ::testing::Test {
     delete categories_;
   }
 
-  static QString cell(const QStringList& row, const QString& column) { return row[csv_->column(column)]; }
+  static QString cell(const QStringList& row, const QString& column) {
+    return row[csv_->column(column)];
+  }
   static QString storedName(const QStringList& row) { return names_->value(cell(row, "code")); }
   static QString category(const QStringList& row) {
     return categories_->value(cell(row, "main_category") + '|' + cell(row, "sub_category"));
@@ -112,14 +147,16 @@ TEST_F(BuiltInFoods, CompositionShowsThePublishedValuesWithTheirMarkers) {
 
 TEST_F(BuiltInFoods, ANonNumericEdiblePortionShowsBlank) {
   // The one published food whose portion is "—".
-  const auto row = std::find_if(csv_->rows.begin(), csv_->rows.end(),
-                                [](const QStringList& r) { return cell(r, "edible_pct") == QStringLiteral("—"); });
+  const auto row = std::find_if(csv_->rows.begin(), csv_->rows.end(), [](const QStringList& r) {
+    return cell(r, "edible_pct") == QStringLiteral("—");
+  });
   ASSERT_NE(row, csv_->rows.end());
   const auto c = query::compositionOf(*foods_, storedName(*row));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->edible, QString());
-  query::Foods odd{{QStringLiteral("甲"), QStringLiteral("谷类及制品"), QStringLiteral("abc"), {}},
-                   {QStringLiteral("乙"), QStringLiteral("谷类及制品"), QStringLiteral("87.6"), {}}};
+  query::Foods odd{
+      {QStringLiteral("甲"), QStringLiteral("谷类及制品"), QStringLiteral("abc"), {}},
+      {QStringLiteral("乙"), QStringLiteral("谷类及制品"), QStringLiteral("87.6"), {}}};
   EXPECT_EQ(query::compositionOf(odd, QStringLiteral("甲"))->edible, QString());
   EXPECT_EQ(query::compositionOf(odd, QStringLiteral("乙"))->edible, QStringLiteral("87 ％"));
   EXPECT_FALSE(query::compositionOf(odd, QStringLiteral("丙")));
@@ -161,11 +198,13 @@ TEST_F(BuiltInFoods, RankingFollowsThePublishedValuesSkippingMarkersAndKeepingTi
   most.resize(40);
   least.resize(20);
   const auto tie = [](const std::vector<query::RankedFood>& l) {
-    return std::adjacent_find(l.begin(), l.end(), [](auto& a, auto& b) { return a.value == b.value; }) != l.end();
+    return std::adjacent_find(l.begin(), l.end(),
+                              [](auto& a, auto& b) { return a.value == b.value; }) != l.end();
   };
   ASSERT_TRUE(tie(most) && tie(least));
 
-  const auto r = query::rankFoods(query::rankingCandidates(*foods_, query::positionOfNutrient(k), fruits), {40, 20});
+  const auto r = query::rankFoods(
+      query::rankingCandidates(*foods_, query::positionOfNutrient(k), fruits), {40, 20});
   EXPECT_EQ(r.most, most);
   EXPECT_EQ(r.least, least);
 }
@@ -177,7 +216,8 @@ TEST(QueryRanking, EdgeCases) {
     return f;
   };
   query::Foods foods;
-  for (int i = 1; i <= 15; ++i) foods.push_back(food(QStringLiteral("谷%1").arg(i), QStringLiteral("谷类及制品"), i * 10.0));
+  for (int i = 1; i <= 15; ++i)
+    foods.push_back(food(QStringLiteral("谷%1").arg(i), QStringLiteral("谷类及制品"), i * 10.0));
   foods.push_back(food(QStringLiteral("零"), QStringLiteral("谷类及制品"), 0.0));
   foods.push_back(food(QStringLiteral("微量"), QStringLiteral("谷类及制品"), 1e-10));
   foods.push_back(food(QStringLiteral("不能计算"), QStringLiteral("谷类及制品"), 6e-10));
@@ -214,11 +254,13 @@ TEST(QueryRanking, CountBoxesMustHoldPositiveWholeNumbers) {
     QString message;  // empty: accepted
   };
   const Case cases[] = {
-      {"20", "40", {}}, {" 7 ", "1", {}}, {"", "20", most}, {"", "", most}, {"abc", "20", most},
-      {"0", "20", most}, {"-5", "20", most}, {"2.5", "20", most}, {"20", "", least}, {"20", "x", least},
+      {"20", "40", {}},    {" 7 ", "1", {}},   {"", "20", most},   {"", "", most},
+      {"abc", "20", most}, {"0", "20", most},  {"-5", "20", most}, {"2.5", "20", most},
+      {"20", "", least},   {"20", "x", least},
   };
   for (const Case& c : cases) {
-    const auto r = query::parseRankingCounts(QString::fromUtf8(c.first), QString::fromUtf8(c.second));
+    const auto r =
+        query::parseRankingCounts(QString::fromUtf8(c.first), QString::fromUtf8(c.second));
     if (c.message.isEmpty()) {
       EXPECT_TRUE(r.ok()) << c.first << "|" << c.second;
     } else {
@@ -232,7 +274,8 @@ TEST(QueryRanking, CountBoxesMustHoldPositiveWholeNumbers) {
 
 TEST(QueryRanking, TheListTableHoldsWholeNamesOrCutsThemOnACharacterBoundary) {
   TempAppDir app;
-  ASSERT_TRUE(layouts::createTable(layouts::Layout::QueryList, app.path(), QStringLiteral("ListCx.dat")));
+  ASSERT_TRUE(
+      layouts::createTable(layouts::Layout::QueryList, app.path(), QStringLiteral("ListCx.dat")));
   db::Table list;
   list.bind(app.path(), QStringLiteral("ListCx.dat"));
   list.open();
@@ -250,12 +293,13 @@ TEST(QueryRanking, TheListTableHoldsWholeNamesOrCutsThemOnACharacterBoundary) {
     names << n;
   }
   // Ordered by the value index.
-  EXPECT_EQ(names, (QStringList{QStringLiteral("A") + QString(13, QChar(0x7C73)), QString(14, QChar(0x7C73)),
-                                QStringLiteral("米饭")}));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("A") + QString(13, QChar(0x7C73)),
+                                QString(14, QChar(0x7C73)), QStringLiteral("米饭")}));
 }
 
 TEST(QuerySimilar, BoundariesOfTheSimilarityWindow) {
-  auto food = [](const QString& name, const QString& cat, std::optional<double> energy, std::optional<double> protein) {
+  auto food = [](const QString& name, const QString& cat, std::optional<double> energy,
+                 std::optional<double> protein) {
     query::Food f{name, cat, QStringLiteral("100"), {}};
     if (energy) f.values.set(nutrients::Energy, *energy);
     if (protein) f.values.set(nutrients::Protein, *protein);
@@ -263,15 +307,17 @@ TEST(QuerySimilar, BoundariesOfTheSimilarityWindow) {
   };
   const QString grain = QStringLiteral("谷类及制品");
   query::Foods foods{
-      food("基础", grain, 100, 10),     food("下界", grain, 80, 10),   food("下界内", grain, 80.001, 10),
-      food("上界", grain, 120, 10),     food("上界内", grain, 119.999, 10), food("无值", grain, std::nullopt, 10),
-      food("远", grain, 300, 10),       food("它类", QStringLiteral("水果类及制品"), 100, 10),
-      food("蛋白少", grain, 100, 1),    food("零", grain, 0, 0),
+      food("基础", grain, 100, 10),       food("下界", grain, 80, 10),
+      food("下界内", grain, 80.001, 10),  food("上界", grain, 120, 10),
+      food("上界内", grain, 119.999, 10), food("无值", grain, std::nullopt, 10),
+      food("远", grain, 300, 10),         food("它类", QStringLiteral("水果类及制品"), 100, 10),
+      food("蛋白少", grain, 100, 1),      food("零", grain, 0, 0),
   };
   const query::BaseFood base{"基础", grain};
   const int e = query::positionOfNutrient(nutrients::Energy);
   const int p = query::positionOfNutrient(nutrients::Protein);
-  EXPECT_EQ(query::findSimilarFoods(foods, base, {e}, 80), (QStringList{"下界内", "上界内", "蛋白少"}));
+  EXPECT_EQ(query::findSimilarFoods(foods, base, {e}, 80),
+            (QStringList{"下界内", "上界内", "蛋白少"}));
   EXPECT_EQ(query::findSimilarFoods(foods, base, {e, p}, 80), (QStringList{"下界内", "上界内"}));
   // 100 %: the window between base and base is empty; 1 %: nearly everything.
   EXPECT_TRUE(query::findSimilarFoods(foods, base, {e}, 100).isEmpty());
@@ -284,7 +330,8 @@ TEST(QuerySimilar, BoundariesOfTheSimilarityWindow) {
   EXPECT_TRUE(query::findSimilarFoods(foods, {"零", grain}, {e}, 80).isEmpty());
   // Base values, one per food of the name; markers and tiny values count as 0.
   foods.push_back(food("基础", grain, 1e-10, 12));
-  EXPECT_EQ(query::valuesOfName(foods, "基础", {e, p}), (std::vector<std::vector<double>>{{100, 0}, {10, 12}}));
+  EXPECT_EQ(query::valuesOfName(foods, "基础", {e, p}),
+            (std::vector<std::vector<double>>{{100, 0}, {10, 12}}));
   EXPECT_EQ(query::searchBaseFoods(foods, "界内"),
             (std::vector<query::BaseFood>{{"下界内", grain}, {"上界内", grain}}));
   EXPECT_TRUE(query::searchBaseFoods(foods, "没有").empty());
@@ -293,8 +340,9 @@ TEST(QuerySimilar, BoundariesOfTheSimilarityWindow) {
 TEST_F(BuiltInFoods, SimilarFoodsOfAPublishedFoodByEnergy) {
   // The first published 稻米 food as base: the foods of its category whose
   // energy lies strictly within 80 % to 120 % of its own.
-  const auto base = std::find_if(csv_->rows.begin(), csv_->rows.end(),
-                                 [](const QStringList& r) { return cell(r, "sub_category") == QStringLiteral("稻米"); });
+  const auto base = std::find_if(csv_->rows.begin(), csv_->rows.end(), [](const QStringList& r) {
+    return cell(r, "sub_category") == QStringLiteral("稻米");
+  });
   ASSERT_NE(base, csv_->rows.end());
   const double b = cell(*base, "energy_kcal").toDouble();
   QStringList expected;

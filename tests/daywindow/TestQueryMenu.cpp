@@ -35,9 +35,10 @@ TEST_F(QueryMenuTest, EachItemOpensItsPageAndTheWeekFilePathStays) {
     const char* item;
     const char* caption;
     int tag;
-  } items[] = {{"CX1", "食物查询", 0},        {"CX2", "营养素查询", 1},   {"CX3", "营养素参考摄入量", 2},
-               {"CX4", "相似食物查询", 3},    {"N31", "中国居民膳食指南", 4}, {"N32", "膳食平衡宝塔", 5},
-               {"N40", "宝塔说明", 6},        {"N33", "特定人群膳食指南", 7}};
+  } items[] = {{"CX1", "食物查询", 0},         {"CX2", "营养素查询", 1},
+               {"CX3", "营养素参考摄入量", 2}, {"CX4", "相似食物查询", 3},
+               {"N31", "中国居民膳食指南", 4}, {"N32", "膳食平衡宝塔", 5},
+               {"N40", "宝塔说明", 6},         {"N33", "特定人群膳食指南", 7}};
   for (const auto& i : items) {
     auto* a = window->findChild<QAction*>(QString::fromLatin1(i.item));
     ASSERT_TRUE(a) << i.item;

@@ -36,7 +36,8 @@ namespace {
 
 QByteArray rtfOf(const QString& text) {
   QByteArray body;
-  for (unsigned char b : gbk::encode(text)) body += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
+  for (unsigned char b : gbk::encode(text))
+    body += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
   return "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 x;}}\\b " + body + "\\b0\\par}";
 }
 
@@ -53,7 +54,8 @@ class QueryWindowTest : public ::testing::Test {
     // The working tables as the program's start leaves them in Temp_\.
     const QString temp = app.mkdir(QStringLiteral("Temp_"));
     for (const char* f : {"SWCF.dat", "RNI.dat"})
-      ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f, temp + QStringLiteral("/") + f));
+      ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f,
+                              temp + QStringLiteral("/") + f));
     dm = makeDataModule(ctx);
     dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
@@ -100,8 +102,9 @@ TEST_F(QueryWindowTest, EachPageOpensWithItsButtonPressed) {
     int page;
     const char* button;
   };
-  const Case cases[] = {{0, "ToolButton_SW"}, {1, "ToolButton_YYS"}, {2, "ToolButton_RNI"}, {3, "ToolButton_XS"},
-                        {4, "ToolButton_ZN"}, {5, "ToolButton_ZN"},  {6, "ToolButton_ZN"},  {7, "ToolButton_ZN"}};
+  const Case cases[] = {{0, "ToolButton_SW"}, {1, "ToolButton_YYS"}, {2, "ToolButton_RNI"},
+                        {3, "ToolButton_XS"}, {4, "ToolButton_ZN"},  {5, "ToolButton_ZN"},
+                        {6, "ToolButton_ZN"}, {7, "ToolButton_ZN"}};
   for (const Case& c : cases) {
     open(c.page);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("食物营养查询"));
@@ -143,7 +146,8 @@ TEST_F(QueryWindowTest, FoodCompositionWithMarkers) {
   window->SearchFoodNames();
   box->setEditText(QString());
   window->SearchFoodNames();
-  EXPECT_EQ(dialogs->messages(), (QStringList{QStringLiteral("没有“没有这种东西”这个食物。"), QStringLiteral("须输入食物名称")}));
+  EXPECT_EQ(dialogs->messages(), (QStringList{QStringLiteral("没有“没有这种东西”这个食物。"),
+                                              QStringLiteral("须输入食物名称")}));
 }
 
 TEST_F(QueryWindowTest, RankingByANutrientAndItsCountBoxes) {
@@ -170,7 +174,8 @@ TEST_F(QueryWindowTest, RankingByANutrientAndItsCountBoxes) {
   }
   EXPECT_EQ(least->item(0, 0)->text(), expected.least[0].name);
   // The list table holds the walk, ordered by value.
-  EXPECT_EQ(dm->DBTable_CX.recordCount(), int(query::rankingCandidates(foods(), 18, QStringLiteral("水果类及制品")).size()));
+  EXPECT_EQ(dm->DBTable_CX.recordCount(),
+            int(query::rankingCandidates(foods(), 18, QStringLiteral("水果类及制品")).size()));
   EXPECT_EQ(dm->DBTable_CX.indexName(), QStringLiteral("Max"));
   EXPECT_TRUE(dialogs->calls().empty());
 
@@ -211,7 +216,8 @@ TEST_F(QueryWindowTest, IntakeViewerLeavesThePersonsRowAlone) {
   EXPECT_EQ(window->driState().row(), 27);
   const auto row = query::readDriRowAside(dm->DBTable_RNI, 27);
   ASSERT_TRUE(row);
-  EXPECT_EQ(common->item(0, 1)->text(), query::driLines(window->driState().choice(), *row).common[0].value);
+  EXPECT_EQ(common->item(0, 1)->text(),
+            query::driLines(window->driState().choice(), *row).common[0].value);
   EXPECT_EQ(dm->DBTable_RNI.recNo(), 20);
   window->close();
   EXPECT_EQ(dm->DBTable_RNI.recNo(), 20);
@@ -228,8 +234,9 @@ TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {
   ASSERT_GE(bases->count(), 1);
   const QString base = bases->item(0)->text();
   EXPECT_EQ(edit->text(), base);
-  EXPECT_EQ(find<QLabel>("Label_Prompt")->text(),
-            bases->count() == 1 ? QStringLiteral("选择食物名称:") : QStringLiteral("选择包含“稻米”的食物："));
+  EXPECT_EQ(find<QLabel>("Label_Prompt")->text(), bases->count() == 1
+                                                      ? QStringLiteral("选择食物名称:")
+                                                      : QStringLiteral("选择包含“稻米”的食物："));
   find<QCheckBox>("Check_N5")->setChecked(true);
   QTest::mouseClick(find<QPushButton>("Button_Query"), Qt::LeftButton);
   auto* similar = find<QListWidget>("List_Similar");
@@ -238,8 +245,9 @@ TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {
   QStringList shown;
   for (int i = 0; i < similar->count(); ++i) shown << similar->item(i)->text();
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(find<QLabel>("Label_SimilarTitle")->text(),
-            expected.isEmpty() ? QStringLiteral("未查到相似食物") : QStringLiteral("相似食物查询结果:"));
+  EXPECT_EQ(find<QLabel>("Label_SimilarTitle")->text(), expected.isEmpty()
+                                                            ? QStringLiteral("未查到相似食物")
+                                                            : QStringLiteral("相似食物查询结果:"));
   EXPECT_EQ(find<QLabel>("Grid_Base_Title")->text(), base + QStringLiteral("营养成分"));
   auto* baseGrid = find<QTableWidget>("Grid_Base");
   ASSERT_EQ(baseGrid->rowCount(), 2);
@@ -250,7 +258,8 @@ TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {
   ASSERT_EQ(compare->rowCount(), 2);
   EXPECT_EQ(compare->item(1, 0)->text(), QStringLiteral("蛋白质"));
   EXPECT_EQ(find<QLabel>("Label_Category")->text(), cat);
-  EXPECT_EQ(find<QLabel>("Grid_Compare_Title")->text(), expected.front() + QStringLiteral("营养成分"));
+  EXPECT_EQ(find<QLabel>("Grid_Compare_Title")->text(),
+            expected.front() + QStringLiteral("营养成分"));
   // 100 %: nothing can be similar.
   find<QSpinBox>("Spin_Similar")->setValue(100);
   window->QueryButtonClick();
@@ -261,7 +270,8 @@ TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {
 
 TEST_F(QueryWindowTest, MissingGuidelineDocumentsGiveAPlainMessageAndAnEmptyView) {
   open(query::GuidelinePage);
-  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("文件“XsznText\\Sszn01.rtf”不存在，无法显示。")});
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{QStringLiteral("文件“XsznText\\Sszn01.rtf”不存在，无法显示。")});
   EXPECT_TRUE(find<query::DocumentView>("Viewer_Guideline")->toPlainText().isEmpty());
   // The pagoda needs no document.
   dialogs->clear();
