@@ -56,6 +56,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   settings_ = std::make_unique<SettingsHost>(ctx_, dm_, lifecycle_, views_, *mealsControl_,
                                              *resultsControl_, *files_, updateCommands_->updates(),
                                              this, toolbar_, grids_, meals_, results_);
+  query_ = std::make_unique<QueryMenu>(ctx_, dm_, this, toolbar_);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
@@ -112,6 +113,7 @@ DayWindow::~DayWindow() {
   // focus, and nothing of them may hear it.
   printCommands_.reset();
   views_.setParts({});
+  query_.reset();
   entry_.reset();
   settings_.reset();
   updateCommands_.reset();

@@ -20,6 +20,7 @@
 #include "daywindow/ResultsController.h"
 #include "daywindow/SettingsHost.h"
 #include "daywindow/UpdateCommands.h"
+#include "daywindow/query/QueryMenu.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -80,6 +81,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   UpdateCommands& updateCommands() { return *updateCommands_; }
   PrintCommands& printCommands() { return *printCommands_; }
   ExcelMenu& excelMenu() { return *excel_; }
+  QueryMenu& queryMenu() { return *query_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -171,4 +173,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<FoodEntryController> entry_;
   std::unique_ptr<PrintCommands> printCommands_;
   ExcelMenu* excel_ = nullptr;  // a child of the window
+  std::unique_ptr<QueryMenu> query_;
 };
