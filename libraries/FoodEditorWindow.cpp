@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -188,6 +189,13 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
     v->setContextMenuPolicy(Qt::CustomContextMenu);
   }
   frozen_->setSelectionModel(grid_->selectionModel());
+  for (QTableView* v : {frozen_, grid_}) {
+    // The current row in its own colour, whatever kind of food it is.
+    QPalette p = v->palette();
+    p.setColor(QPalette::Highlight, kCurrentRow);
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    v->setPalette(p);
+  }
   frozen_->verticalHeader()->hide();
   frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -263,6 +271,11 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   model_->DBTable_SWCF.afterScroll = [this](db::Table&) {
     if (!model_->busy() && !loading_) rowChanged();
   };
+  // Enter belongs to the fields (and to the search box), never to a button.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   setEditBoxOpen(false);
   for (QWidget* w : userOnly_) w->setEnabled(false);
   for (QAction* a : userOnlyActions_) a->setEnabled(false);
@@ -524,8 +537,8 @@ void FoodEditorWindow::applyReadOnly() {
   nameEdit_->setReadOnly(!user);
   for (QComboBox* b : {mainBox_, subBox_, pagodaBox_}) b->setEnabled(user);
   for (int k = 1; k < kFoodGridColumns; ++k) fields_[size_t(k)]->setReadOnly(!user);
-  for (QWidget* w : userOnly_)
-    if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w)) w->setEnabled(user);
+  // Fields stay enabled and readable; read-only keeps them from changing.
+  for (QWidget* w : userOnly_) w->setEnabled(qobject_cast<QLineEdit*>(w) ? true : user);
   for (QAction* a : userOnlyActions_) a->setEnabled(user);
 }
 
@@ -754,28 +767,21 @@ void FoodEditorWindow::StatusBar1Click() {
 
 // ---- closing -----------------------------------------------------------------------
 
-void FoodEditorWindow::reject() { close(); }
-
-void FoodEditorWindow::closeEvent(QCloseEvent* e) {
-  if (closing_) {
-    e->accept();
-    return;
+void FoodEditorWindow::done(int result) {
+  if (!closing_) {
+    bool mayClose = true;
+    Reported([&] {
+      const Outcome o = model_->confirmClose(pendingRecord());
+      showOutcome(o);
+      mayClose = o.ok();
+    });
+    // A cancelled save-as or a failed save keeps the window and its foods.
+    if (!mayClose) return;
+    closing_ = true;
+    model_->DBTable_SWCF.afterScroll = nullptr;
+    model_->release();
   }
-  bool mayClose = true;
-  Reported([&] {
-    const Outcome o = model_->confirmClose(pendingRecord());
-    showOutcome(o);
-    mayClose = o.ok();
-  });
-  if (!mayClose) {
-    e->ignore();
-    return;
-  }
-  closing_ = true;
-  model_->DBTable_SWCF.afterScroll = nullptr;
-  model_->release();
-  e->accept();
-  QDialog::done(QDialog::Accepted);
+  QDialog::done(result);
 }
 
 void OpenFoodEditor(DataModule& dm, QWidget* parent) {

@@ -75,8 +75,9 @@ class FoodEditorWindow : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
+  // Every way of closing (the close button, Escape, 关闭) comes here: the
+  // save question first, then the working table goes back to the day side.
+  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
