@@ -595,6 +595,11 @@ std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
   return std::nullopt;
 }
 
+void FoodEditorWindow::showFirstCategory() {
+  model_->showFirstCategory();
+  if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+}
+
 void FoodEditorWindow::showFilePath() { filePanel_->setText(kFilePrefix + model_->currentLibraryFile()); }
 
 void FoodEditorWindow::showOutcome(const Outcome& o) {
@@ -622,7 +627,7 @@ bool FoodEditorWindow::saveLibrary() {
 
 void FoodEditorWindow::N1_SaveClick() {
   if (pendingRecord()) showOutcome(model_->postFood(editedRecord()));
-  if (saveLibrary()) model_->showFirstCategory();
+  if (saveLibrary()) showFirstCategory();
   rowChanged();
 }
 
@@ -631,13 +636,13 @@ void FoodEditorWindow::N1_LSaveClick() {
   const Outcome o = model_->saveAs();
   showFilePath();
   showOutcome(o);
-  if (o) model_->showFirstCategory();
+  if (o) showFirstCategory();
   rowChanged();
 }
 
 void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode mode) {
   showFilePath();
-  model_->showFirstCategory();
+  showFirstCategory();
   rowChanged();
   showOutcome(r.outcome());
   if (r && mode == LibraryMode::Append && r.value().newNames > 0 && !r.value().stoppedByUser)
@@ -681,7 +686,7 @@ void FoodEditorWindow::Button_EditClick() {
   setEditBoxOpen(false);
   const Outcome posted = model_->postFood(editedRecord());
   showOutcome(posted);
-  if (posted && saveLibrary()) model_->showFirstCategory();
+  if (posted && saveLibrary()) showFirstCategory();
   rowChanged();
 }
 

@@ -92,6 +92,7 @@ class FoodEditorWindow : public QDialog {
   void setFrozen(bool frozen);
   void syncGridToTable();
   void showFilePath();
+  void showFirstCategory();
   void showOutcome(const zelk::Outcome& o);
   void afterImport(const zelk::Result<zelk::LibraryImport>& r, zelk::LibraryMode mode);
   void mainCategoryEdited(const QString& main);
