@@ -34,12 +34,14 @@ struct Folder {
     if (!QFileInfo::exists(builtInTable())) return;
     winpath::setAppDir(dir.path());
     ctx.appDir = dir.path() + QLatin1Char('/');
-    for (const char* d : {"Temp_", "SdbFile", "UserFile"}) QDir(dir.path()).mkpath(QString::fromUtf8(d));
+    for (const char* d : {"Temp_", "SdbFile", "UserFile"})
+      QDir(dir.path()).mkpath(QString::fromUtf8(d));
     dm = std::make_unique<DataModule>(ctx);
     if (userFoods > 0) {
       const QString folder = dir.path() + QStringLiteral("/src");
       QDir().mkpath(folder);
-      if (!layouts::createTable(layouts::Layout::FoodComposition, folder, QStringLiteral("w.dat"))) return;
+      if (!layouts::createTable(layouts::Layout::FoodComposition, folder, QStringLiteral("w.dat")))
+        return;
       db::Table source;
       source.bind(QFileInfo(builtInTable()).path(), QFileInfo(builtInTable()).fileName());
       source.open();
@@ -53,7 +55,8 @@ struct Folder {
         w.append();
         for (const db::FieldDef& d : defs) {
           const int c = source.fieldIndex(d.name);
-          if (c >= 0 && !source.valueAt(from, c).isNull()) w.setValue(d.name, source.valueAt(from, c));
+          if (c >= 0 && !source.valueAt(from, c).isNull())
+            w.setValue(d.name, source.valueAt(from, c));
         }
         w.setValue(QStringLiteral("编号"), QStringLiteral("20111"));
         w.setValue(QStringLiteral("食物名称"), QStringLiteral("用户食物%1").arg(n));

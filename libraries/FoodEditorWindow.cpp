@@ -47,22 +47,25 @@ const QColor kCurrentRow(222, 238, 159);
 
 // Captions of the column check boxes, in grid order from position 1.
 const char* const kBoxCaptions[] = {
-    "食部",       "水分(g)",     "能量(kcal)",  "蛋白质(g)",    "脂肪(g)",     "碳水化合物",
-    "膳食纤维(g)", "胆固醇(mg)",  "VA(μgRE)",    "VD(μg)",       "VE(mg)",      "维生素K(μg)",
-    "维生素B1(mg)", "维生素B2(mg)", "维生素B6(mg)", "维生素B12(μg)", "维生素C(mg)", "泛酸(mg)",
-    "叶酸(μg)",   "烟酸(mg)",    "钙(mg)",      "磷(mg)",       "钾(mg)",      "钠(mg)",
-    "镁(mg)",     "氯(mg)",      "铁(mg)",      "碘(μg)",       "锌(mg)",      "硒(μg)",
-    "铜(mg)",     "氟(mg)",      "铬(μg)",      "锰(mg)",       "钼(μg)",      "烟酰胺(mg)",
-    "胆碱(mg)",   "生物素(μg)",  "大豆异黄酮(mg)"};
+    "食部",         "水分(g)",      "能量(kcal)",    "蛋白质(g)",     "脂肪(g)",     "碳水化合物",
+    "膳食纤维(g)",  "胆固醇(mg)",   "VA(μgRE)",      "VD(μg)",        "VE(mg)",      "维生素K(μg)",
+    "维生素B1(mg)", "维生素B2(mg)", "维生素B6(mg)",  "维生素B12(μg)", "维生素C(mg)", "泛酸(mg)",
+    "叶酸(μg)",     "烟酸(mg)",     "钙(mg)",        "磷(mg)",        "钾(mg)",      "钠(mg)",
+    "镁(mg)",       "氯(mg)",       "铁(mg)",        "碘(μg)",        "锌(mg)",      "硒(μg)",
+    "铜(mg)",       "氟(mg)",       "铬(μg)",        "锰(mg)",        "钼(μg)",      "烟酰胺(mg)",
+    "胆碱(mg)",     "生物素(μg)",   "大豆异黄酮(mg)"};
 
 struct MarkerItem {
   nutrients::Marker marker;
   const char* caption;
 };
 const MarkerItem kMarkerItems[] = {
-    {nutrients::Marker::Trace, "Tr  微量"},         {nutrients::Marker::NotDetected, "... 未检出"},
-    {nutrients::Marker::NotMeasured, "－ 未检测"},  {nutrients::Marker::EstimatedZero, "(0) 估计零值"},
-    {nutrients::Marker::Estimated, "() 估计数值"},  {nutrients::Marker::NotComputable, "un 不能计算"},
+    {nutrients::Marker::Trace, "Tr  微量"},
+    {nutrients::Marker::NotDetected, "... 未检出"},
+    {nutrients::Marker::NotMeasured, "－ 未检测"},
+    {nutrients::Marker::EstimatedZero, "(0) 估计零值"},
+    {nutrients::Marker::Estimated, "() 估计数值"},
+    {nutrients::Marker::NotComputable, "un 不能计算"},
 };
 
 // The last field of the first value page (硒, Y57) is grid position 30.
@@ -77,7 +80,9 @@ class FoodGridModel : public db::TableModel {
   explicit FoodGridModel(db::Table& t) : db::TableModel(t) {
     QList<Column> columns;
     for (int k = 0; k < kFoodGridColumns; ++k) {
-      QString title = k == 0 ? QStringLiteral("食物名称") : k == 1 ? QStringLiteral("食部") : nutrients::name(k - 2);
+      QString title = k == 0   ? QStringLiteral("食物名称")
+                      : k == 1 ? QStringLiteral("食部")
+                               : nutrients::name(k - 2);
       columns.append({FoodGridField(k), title});
     }
     setColumns(columns);
@@ -212,8 +217,10 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   grids->addWidget(grid_, 1);
   rightColumn->addLayout(grids, 1);
 
-  auto* legend = new QLabel(QStringLiteral("符号说明：  Tr 微量   ··· 未检出   － 未检测   (0) 估计零值   () 估计数值   un 不能计算"),
-                            right);
+  auto* legend = new QLabel(
+      QStringLiteral(
+          "符号说明：  Tr 微量   ··· 未检出   － 未检测   (0) 估计零值   () 估计数值   un 不能计算"),
+      right);
   legend->setObjectName(QStringLiteral("Panel1"));
   legend->setToolTip(QStringLiteral("微量：低于目前应用的检测方法的检出限或未检出。"));
   legend->installEventFilter(this);
@@ -249,7 +256,8 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   connect(close, &QPushButton::clicked, this, &QDialog::close);
   connect(find, &QPushButton::clicked, this, [this] { Button_FindClick(); });
   connect(findEdit_, &QLineEdit::returnPressed, this, [this] { Button_FindClick(); });
-  connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { TreeView1Click(item); });
+  connect(tree_, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* item) { TreeView1Click(item); });
   connect(expandAll, &QRadioButton::clicked, tree_, &QTreeWidget::expandAll);
   connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -261,11 +269,13 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
               t.setRecNo(current.row() + 1);
             });
           });
-  connect(gridModel_.get(), &db::TableModel::currentRowChanged, this, [this](int) { syncGridToTable(); });
+  connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
+          [this](int) { syncGridToTable(); });
   for (QTableView* v : {frozen_, grid_}) {
     connect(v, &QTableView::doubleClicked, this, [this] { N_EditBoxClick(); });
     connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& p) {
-      if (QMenu* m = findChild<QMenu*>(QStringLiteral("PopupMenu1"))) m->popup(v->viewport()->mapToGlobal(p));
+      if (QMenu* m = findChild<QMenu*>(QStringLiteral("PopupMenu1")))
+        m->popup(v->viewport()->mapToGlobal(p));
     });
   }
   model_->DBTable_SWCF.afterScroll = [this](db::Table&) {
@@ -306,9 +316,11 @@ void FoodEditorWindow::buildMenus() {
   connect(quit, &QAction::triggered, this, &QDialog::close);
 
   QMenu* ops = bar->addMenu(QStringLiteral("操作"));
-  editBoxAction_ = action(ops, "N_EditBox", QStringLiteral("展开编辑框"), &FoodEditorWindow::N_EditBoxClick);
+  editBoxAction_ =
+      action(ops, "N_EditBox", QStringLiteral("展开编辑框"), &FoodEditorWindow::N_EditBoxClick);
   action(ops, "N_ClearUser", QStringLiteral("清除用户食物"), &FoodEditorWindow::N_ClearUserClick);
-  fixAction_ = action(ops, "N_GridFix", QStringLiteral("固定食物名称列"), &FoodEditorWindow::N_GridFixClick);
+  fixAction_ =
+      action(ops, "N_GridFix", QStringLiteral("固定食物名称列"), &FoodEditorWindow::N_GridFixClick);
   fixAction_->setCheckable(true);
 
   QMenu* addMenu = bar->addMenu(QStringLiteral("添加"));
@@ -320,13 +332,18 @@ void FoodEditorWindow::buildMenus() {
   popup->setObjectName(QStringLiteral("PopupMenu1"));
   action(popup, "N_PopAdd", QStringLiteral("添加"), &FoodEditorWindow::N_AddNewClick);
   action(popup, "N_PopCopyAdd", QStringLiteral("拷贝添加"), &FoodEditorWindow::N_CopyAddClick);
-  userOnlyActions_ << action(popup, "N_PopEdit", QStringLiteral("修改"), &FoodEditorWindow::Button_EditClick);
-  userOnlyActions_ << action(popup, "N_PopSave", QStringLiteral("保存"), &FoodEditorWindow::N1_SaveClick);
-  userOnlyActions_ << action(popup, "N_PopDelete", QStringLiteral("删除"), &FoodEditorWindow::N_PopDeleteClick);
+  userOnlyActions_ << action(popup, "N_PopEdit", QStringLiteral("修改"),
+                             &FoodEditorWindow::Button_EditClick);
+  userOnlyActions_ << action(popup, "N_PopSave", QStringLiteral("保存"),
+                             &FoodEditorWindow::N1_SaveClick);
+  userOnlyActions_ << action(popup, "N_PopDelete", QStringLiteral("删除"),
+                             &FoodEditorWindow::N_PopDeleteClick);
   popup->addSeparator();
   action(popup, "N_PopLSave", QStringLiteral("另存为"), &FoodEditorWindow::N1_LSaveClick);
-  popupEditBoxAction_ = action(popup, "N_PopEditBox", QStringLiteral("展开编辑框"), &FoodEditorWindow::N_EditBoxClick);
-  popupFixAction_ = action(popup, "N_PopGridFix", QStringLiteral("固定食物名称列"), &FoodEditorWindow::N_GridFixClick);
+  popupEditBoxAction_ = action(popup, "N_PopEditBox", QStringLiteral("展开编辑框"),
+                               &FoodEditorWindow::N_EditBoxClick);
+  popupFixAction_ = action(popup, "N_PopGridFix", QStringLiteral("固定食物名称列"),
+                           &FoodEditorWindow::N_GridFixClick);
   popupFixAction_->setCheckable(true);
 }
 
@@ -423,7 +440,8 @@ QWidget* FoodEditorWindow::buildEditBox() {
   }
   column->addWidget(pages_);
   connect(nameEdit_, &QLineEdit::returnPressed, mainBox_, [this] { mainBox_->setFocus(); });
-  connect(mainBox_, &QComboBox::textActivated, this, [this](const QString& t) { mainCategoryEdited(t); });
+  connect(mainBox_, &QComboBox::textActivated, this,
+          [this](const QString& t) { mainCategoryEdited(t); });
   connect(pages_, &QTabWidget::currentChanged, this, [this] { applyReadOnly(); });
 
   auto* small = new QHBoxLayout;
@@ -433,10 +451,11 @@ QWidget* FoodEditorWindow::buildEditBox() {
     void (FoodEditorWindow::*slot)();
     bool userOnly;
   };
-  const Small smalls[] = {{"SpeedButton_Add", "添加食物", &FoodEditorWindow::SpeedButton_AddClick, false},
-                          {"SpeedButton_Post", "保存数据", &FoodEditorWindow::SpeedButton_PostClick, true},
-                          {"SpeedButton_Cancel", "撤销当前操作", &FoodEditorWindow::SpeedButton_CancelClick, true},
-                          {"SpeedButton_Delete", "删除当前食物", &FoodEditorWindow::Button_DeleteClick, true}};
+  const Small smalls[] = {
+      {"SpeedButton_Add", "添加食物", &FoodEditorWindow::SpeedButton_AddClick, false},
+      {"SpeedButton_Post", "保存数据", &FoodEditorWindow::SpeedButton_PostClick, true},
+      {"SpeedButton_Cancel", "撤销当前操作", &FoodEditorWindow::SpeedButton_CancelClick, true},
+      {"SpeedButton_Delete", "删除当前食物", &FoodEditorWindow::Button_DeleteClick, true}};
   small->addStretch(1);
   for (const Small& s : smalls) {
     auto* b = new QPushButton(QString::fromUtf8(s.caption), box);
@@ -479,7 +498,8 @@ void FoodEditorWindow::FormActivate() {
 }
 
 void FoodEditorWindow::applyColumns() {
-  for (int k = 1; k < kFoodGridColumns; ++k) grid_->setColumnHidden(k, !boxes_[size_t(k)]->isChecked());
+  for (int k = 1; k < kFoodGridColumns; ++k)
+    grid_->setColumnHidden(k, !boxes_[size_t(k)]->isChecked());
 }
 
 void FoodEditorWindow::setFrozen(bool frozen) {
@@ -497,8 +517,9 @@ void FoodEditorWindow::syncGridToTable() {
   if (current.row() != row) {
     QSignalBlocker quiet(grid_->selectionModel());
     const int column = current.isValid() ? current.column() : (frozen_->isVisible() ? 1 : 0);
-    grid_->selectionModel()->setCurrentIndex(gridModel_->index(row, column),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid_->selectionModel()->setCurrentIndex(
+        gridModel_->index(row, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   grid_->scrollTo(gridModel_->index(row, 1));
   grid_->viewport()->update();
@@ -510,7 +531,9 @@ void FoodEditorWindow::rowChanged() {
   if (t.state() == db::State::Browse) setEditButtonSaves(false);
   loadRecord();
   applyReadOnly();
-  rowLabel_->setText(QStringLiteral("%1/%2").arg(t.isOpen() ? t.recNo() : 0).arg(t.isOpen() ? t.recordCount() : 0));
+  rowLabel_->setText(QStringLiteral("%1/%2")
+                         .arg(t.isOpen() ? t.recNo() : 0)
+                         .arg(t.isOpen() ? t.recordCount() : 0));
   syncGridToTable();
 }
 
@@ -528,7 +551,8 @@ void FoodEditorWindow::loadRecord() {
   subBox_->setCurrentText(r.subCategory);
   pagodaBox_->setCurrentText(r.pagodaCategory);
   fields_[1]->setText(r.edible);
-  for (int k = 0; k < nutrients::kCount; ++k) fields_[size_t(k + 2)]->setText(FoodValueText(r.values[size_t(k)]));
+  for (int k = 0; k < nutrients::kCount; ++k)
+    fields_[size_t(k + 2)]->setText(FoodValueText(r.values[size_t(k)]));
   loading_ = false;
 }
 
@@ -542,14 +566,17 @@ void FoodEditorWindow::applyReadOnly() {
   for (QAction* a : userOnlyActions_) a->setEnabled(user);
 }
 
-bool FoodEditorWindow::editBoxOpen() const { return editBox_->isVisible() || !editBox_->isHidden(); }
+bool FoodEditorWindow::editBoxOpen() const {
+  return editBox_->isVisible() || !editBox_->isHidden();
+}
 
 void FoodEditorWindow::setEditBoxOpen(bool open) {
   editBox_->setHidden(!open);
   const QString caption = open ? QStringLiteral("收回编辑框") : QStringLiteral("展开编辑框");
   editBoxAction_->setText(caption);
   popupEditBoxAction_->setText(caption);
-  const QString hint = open ? QStringLiteral("双击鼠标，取消编辑") : QStringLiteral("双击鼠标，进入编辑");
+  const QString hint =
+      open ? QStringLiteral("双击鼠标，取消编辑") : QStringLiteral("双击鼠标，进入编辑");
   grid_->setToolTip(hint);
   frozen_->setToolTip(hint);
   applyReadOnly();
@@ -559,7 +586,8 @@ QString FoodEditorWindow::editButtonCaption() const { return editButton_->text()
 
 void FoodEditorWindow::setEditButtonSaves(bool saves) {
   editButton_->setText(saves ? QStringLiteral("保存") : QStringLiteral("修改"));
-  if (QAction* a = findChild<QAction*>(QStringLiteral("N_PopEdit"))) a->setText(editButton_->text());
+  if (QAction* a = findChild<QAction*>(QStringLiteral("N_PopEdit")))
+    a->setText(editButton_->text());
 }
 
 FoodRecord FoodEditorWindow::editedRecord() const {
@@ -590,7 +618,8 @@ QCheckBox* FoodEditorWindow::columnBox(int position) const {
 
 std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
   const db::State s = model_->DBTable_SWCF.state();
-  if (s == db::State::Edit || s == db::State::Insert || editButton_->text() == QStringLiteral("保存"))
+  if (s == db::State::Edit || s == db::State::Insert ||
+      editButton_->text() == QStringLiteral("保存"))
     return editedRecord();
   return std::nullopt;
 }
@@ -600,7 +629,9 @@ void FoodEditorWindow::showFirstCategory() {
   if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
 }
 
-void FoodEditorWindow::showFilePath() { filePanel_->setText(kFilePrefix + model_->currentLibraryFile()); }
+void FoodEditorWindow::showFilePath() {
+  filePanel_->setText(kFilePrefix + model_->currentLibraryFile());
+}
 
 void FoodEditorWindow::showOutcome(const Outcome& o) {
   if (!o && !o.failure().text.isEmpty()) ShowFailure(o);
@@ -649,9 +680,13 @@ void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode m
     ui::inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
 }
 
-void FoodEditorWindow::N2Click() { afterImport(model_->openFile(LibraryMode::Open), LibraryMode::Open); }
+void FoodEditorWindow::N2Click() {
+  afterImport(model_->openFile(LibraryMode::Open), LibraryMode::Open);
+}
 
-void FoodEditorWindow::N11Click() { afterImport(model_->openFile(LibraryMode::Append), LibraryMode::Append); }
+void FoodEditorWindow::N11Click() {
+  afterImport(model_->openFile(LibraryMode::Append), LibraryMode::Append);
+}
 
 void FoodEditorWindow::N_AddNewClick() {
   model_->addFood();

@@ -40,22 +40,22 @@ class FoodEditorWindow : public QDialog {
   void FormActivate();
 
   // ---- commands, under their component names --------------------------------
-  void N2Click();        // 打开
-  void N11Click();       // 追加打开
-  void N1_SaveClick();   // 保存
-  void N1_LSaveClick();  // 另存为
-  void N_AddNewClick();  // 添加新食物
-  void N_CopyAddClick(); // 拷贝添加
-  void Button_EditClick();      // 修改 / 保存
-  void Button_DeleteClick();    // 删除, with the question
-  void N_PopDeleteClick();      // grid popup 删除, without
-  void SpeedButton_AddClick();  // 添加食物
-  void SpeedButton_PostClick(); // 保存数据
-  void SpeedButton_CancelClick();  // 撤销当前操作
-  void N_ClearUserClick();      // 清除用户食物
-  void N_GridFixClick();        // 固定食物名称列
-  void N_EditBoxClick();        // 收回 / 展开编辑框
-  void Button_FindClick();      // 查找食物
+  void N2Click();                             // 打开
+  void N11Click();                            // 追加打开
+  void N1_SaveClick();                        // 保存
+  void N1_LSaveClick();                       // 另存为
+  void N_AddNewClick();                       // 添加新食物
+  void N_CopyAddClick();                      // 拷贝添加
+  void Button_EditClick();                    // 修改 / 保存
+  void Button_DeleteClick();                  // 删除, with the question
+  void N_PopDeleteClick();                    // grid popup 删除, without
+  void SpeedButton_AddClick();                // 添加食物
+  void SpeedButton_PostClick();               // 保存数据
+  void SpeedButton_CancelClick();             // 撤销当前操作
+  void N_ClearUserClick();                    // 清除用户食物
+  void N_GridFixClick();                      // 固定食物名称列
+  void N_EditBoxClick();                      // 收回 / 展开编辑框
+  void Button_FindClick();                    // 查找食物
   void N_FH1Click(int nutrient, int marker);  // a marker in a value field
   void TreeView1Click(QTreeWidgetItem* item);
   void StatusBar1Click();
@@ -122,7 +122,7 @@ class FoodEditorWindow : public QDialog {
   std::array<QCheckBox*, zelk::kFoodGridColumns> boxes_{};
   QPushButton* editButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
-  QList<QWidget*> userOnly_;      // enabled for user foods only
+  QList<QWidget*> userOnly_;  // enabled for user foods only
   QList<QAction*> userOnlyActions_;
   QAction* editBoxAction_ = nullptr;
   QAction* popupEditBoxAction_ = nullptr;

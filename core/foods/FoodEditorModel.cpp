@@ -39,7 +39,9 @@ class Busy {
   bool old_;
 };
 
-bool pending(const db::Table& t) { return t.state() == db::State::Edit || t.state() == db::State::Insert; }
+bool pending(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
 
 }  // namespace
 
@@ -56,17 +58,20 @@ FoodGridColumns ReadFoodGridColumns() {
     const QString v = ReadOptionString(kColumnSection, columnKey(k));
     c.shown[size_t(k)] = v.isEmpty() || v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
   }
-  c.frozen = ReadOptionString(kColumnSection, kFrozenKey).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  c.frozen = ReadOptionString(kColumnSection, kFrozenKey)
+                 .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   return c;
 }
 
 void WriteFoodGridColumn(int position, bool shown) {
   if (position < 1 || position >= kFoodGridColumns) return;
-  WriteOptionString(kColumnSection, columnKey(position), shown ? QStringLiteral("True") : QStringLiteral("False"));
+  WriteOptionString(kColumnSection, columnKey(position),
+                    shown ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void WriteFoodGridFrozen(bool frozen) {
-  WriteOptionString(kColumnSection, kFrozenKey, frozen ? QStringLiteral("True") : QStringLiteral("False"));
+  WriteOptionString(kColumnSection, kFrozenKey,
+                    frozen ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 QString FoodValueText(const std::optional<double>& value) {
@@ -199,7 +204,9 @@ Outcome FoodEditorModel::search(const QString& text) {
 
 // ---- the current food ------------------------------------------------------------
 
-bool FoodEditorModel::isUserFoodCode(const QString& code) { return code.isEmpty() || code == kUserFoodCode; }
+bool FoodEditorModel::isUserFoodCode(const QString& code) {
+  return code.isEmpty() || code == kUserFoodCode;
+}
 
 bool FoodEditorModel::currentIsUserFood() {
   if (!DBTable_SWCF.isOpen()) return false;
@@ -313,7 +320,8 @@ bool FoodEditorModel::nameTaken(const QString& name) {
   if (DBTable_SWCF.state() == db::State::Edit) {
     // The stored name of the row being edited.
     const int row = DBTable_SWCF.recNo() - 1;
-    if (row >= 0 && FoldedFoodName(DBTable_SWCF.valueAt(row, DBTable_SWCF.fieldIndex(kName)).toString()) == key)
+    if (row >= 0 &&
+        FoldedFoodName(DBTable_SWCF.valueAt(row, DBTable_SWCF.fieldIndex(kName)).toString()) == key)
       --count;
   }
   return count > 0;
@@ -331,7 +339,8 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
     if (!record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
       dlg.title = QStringLiteral("操作提示");
-      dlg.lines = {QString(), QStringLiteral("  “") + record.name + QStringLiteral("”已存在，不能重复录入")};
+      dlg.lines = {QString(),
+                   QStringLiteral("  “") + record.name + QStringLiteral("”已存在，不能重复录入")};
       dlg.buttons = {QStringLiteral("确定")};
       dlg.defaultButton = 0;
       dlg.show();
@@ -385,7 +394,8 @@ Outcome FoodEditorModel::deleteCurrent(bool ask) {
     t.cancel();
     return {};
   }
-  if (ask && !ui::confirm(QStringLiteral("要删除“") + t.field(kName).asString() + QStringLiteral("”吗？")))
+  if (ask &&
+      !ui::confirm(QStringLiteral("要删除“") + t.field(kName).asString() + QStringLiteral("”吗？")))
     return Outcome::cancelled();
   try {
     t.checkBrowseMode();
@@ -430,8 +440,9 @@ Outcome FoodEditorModel::save() {
 }
 
 Outcome FoodEditorModel::saveAs() {
-  QString file = ui::dialogs().saveFile(QStringLiteral("保存食物成分数据"), winpath::resolve(folders::kUserFile),
-                                        kLibraryFilter, QString());
+  QString file =
+      ui::dialogs().saveFile(QStringLiteral("保存食物成分数据"),
+                             winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
   if (file.isEmpty()) return Outcome::cancelled();
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".") + kExtension;
   if (QFileInfo::exists(file) && !ui::confirm(QStringLiteral("文件已存在，要替换它吗？")))
@@ -463,8 +474,8 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
 }
 
 Result<LibraryImport> FoodEditorModel::openFile(LibraryMode mode) {
-  const QString file = ui::dialogs().openFile(QStringLiteral("打开数据文件"), winpath::resolve(folders::kUserFile),
-                                              kLibraryFilter);
+  const QString file = ui::dialogs().openFile(QStringLiteral("打开数据文件"),
+                                              winpath::resolve(folders::kUserFile), kLibraryFilter);
   if (file.isEmpty()) return Outcome::cancelled();
   return openLibrary(file, mode);
 }

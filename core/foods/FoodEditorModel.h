@@ -26,7 +26,7 @@ QString FoodGridField(int position);
 
 struct FoodGridColumns {
   std::array<bool, kFoodGridColumns> shown{};  // position 0 is always shown
-  bool frozen = false;                          // the name column stays put
+  bool frozen = false;                         // the name column stays put
 };
 // [SwCf] yys1..yys39 (default shown) and GridFix (default off).
 FoodGridColumns ReadFoodGridColumns();

@@ -82,9 +82,10 @@ class ArchiveSettings {
 };
 
 bool expectedMember(const QString& base) {
-  static const QSet<QString> names{
-      kMemberTable.toLower() + QStringLiteral(".dat"), kMemberTable.toLower() + QStringLiteral(".idx"),
-      kOldMemberTable + QStringLiteral(".dat"), kOldMemberTable + QStringLiteral(".idx")};
+  static const QSet<QString> names{kMemberTable.toLower() + QStringLiteral(".dat"),
+                                   kMemberTable.toLower() + QStringLiteral(".idx"),
+                                   kOldMemberTable + QStringLiteral(".dat"),
+                                   kOldMemberTable + QStringLiteral(".idx")};
   return names.contains(base);
 }
 
@@ -99,7 +100,8 @@ QHash<QString, qint64> listedMembers(const QStringList& lines, int headerCount) 
     const QString stored = line.section(QLatin1Char('\t'), 0, 0);
     const QString base = winpath::fileName(stored).toLower();
     bool ok = false;
-    const qint64 size = line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
+    const qint64 size =
+        line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
     if (!ok || size < 0 || size > kMaxMemberBytes || !expectedMember(base) || out.contains(base) ||
         stored.contains(QLatin1String("..")))
       return {};
@@ -178,7 +180,7 @@ constexpr Remap kOldFieldRemap[] = {
 };
 // The layout with 性味 keeps these values under their own names.
 constexpr Remap kTasteLayoutNamed[] = {
-    {"Y56", "Y37"},   {"维生素K", "Y39"},   {"泛酸", "Y45"},
+    {"Y56", "Y37"},    {"维生素K", "Y39"},  {"泛酸", "Y45"},
     {"生物素", "Y65"}, {"食物胆碱", "Y64"}, {"大豆异黄酮", "Y66"},
 };
 
@@ -191,7 +193,8 @@ std::optional<ValueLayout> checkLayout(const db::Table& t) {
       if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
     return nullptr;
   };
-  for (const QString& name : {kCode, kName, kEdible, kMainCategory, kSubCategory, kPagodaCategory}) {
+  for (const QString& name :
+       {kCode, kName, kEdible, kMainCategory, kSubCategory, kPagodaCategory}) {
     const db::FieldDef* d = def(name);
     if (!d || !isText(*d)) return std::nullopt;
   }
@@ -254,7 +257,8 @@ class DuplicateQuestions {
       if (quiet_) return Duplicate::Skip;
       const QString modeText = QStringLiteral("追加");
       dialog_.title = QStringLiteral("操作提示");
-      dialog_.lines = {QString(), QStringLiteral("  食物“") + name + QStringLiteral("”已存在，点击下面按钮选择操作：")};
+      dialog_.lines = {QString(), QStringLiteral("  食物“") + name +
+                                      QStringLiteral("”已存在，点击下面按钮选择操作：")};
       dialog_.buttons = {QStringLiteral("不") + modeText, QStringLiteral("全不") + modeText,
                          QStringLiteral("取消提示")};
       dialog_.defaultButton = 0;
@@ -357,7 +361,8 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
   if (!QFileInfo(libraryFile).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
   if (!EnsureAppFolder(scratch)) return Outcome::error(QStringLiteral("未能创建Temps文件夹"));
   auto staged = std::make_shared<StagedLibrary>();
-  staged->folder = std::make_unique<QTemporaryDir>(winpath::resolve(scratch) + QStringLiteral("CfkXXXXXX"));
+  staged->folder =
+      std::make_unique<QTemporaryDir>(winpath::resolve(scratch) + QStringLiteral("CfkXXXXXX"));
   if (!staged->folder->isValid()) return Outcome::error(kDataError);
   const Result<QString> member = restoreLibrary(archive, libraryFile, staged->folder->path());
   if (!member) return member.outcome();
@@ -379,8 +384,8 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
   return staged;
 }
 
-Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable, LibraryMode mode,
-                                   QuestionDialog& dialog) {
+Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
+                                   LibraryMode mode, QuestionDialog& dialog) {
   try {
     return importRows(*staged.source, staged.layout, workingTable, mode, dialog);
   } catch (const db::Error&) {
@@ -389,7 +394,8 @@ Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& working
 }
 
 QString workingTablePath(const AppContext& ctx) {
-  return winpath::resolve(ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
+  return winpath::resolve(ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile()
+                                                      : ctx.foodTableFile);
 }
 
 // Opens DBTable_SWCF on the working table again after an import.
@@ -432,7 +438,8 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
 
 }  // namespace
 
-Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& libraryFile, LibraryMode mode) {
+Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& libraryFile,
+                                          LibraryMode mode) {
   AppContext& ctx = dm.context();
   const bool append = mode == LibraryMode::Append;
   // The file is checked before the working table is touched: a refused
@@ -450,7 +457,8 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
 }
 
 Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& libraryFile) {
-  if (libraryFile.isEmpty() || !QFileInfo(libraryFile).isFile()) return buildWithLibrary(dm, nullptr);
+  if (libraryFile.isEmpty() || !QFileInfo(libraryFile).isFile())
+    return buildWithLibrary(dm, nullptr);
   auto staged = stageLibrary(dm.context().backupFile1, libraryFile, folders::kTemp);
   if (!staged) {
     // The built-in foods alone; the refusal still goes to the caller.
@@ -516,6 +524,8 @@ QString DefaultUserFoodLibrary() { return winpath::resolve(kDefaultLibraryFile);
 
 QString ReadUserFoodLibraryPath() { return ReadOptionString(kPathSection, kPathKey); }
 
-bool WriteUserFoodLibraryPath(const QString& file) { return WriteOptionString(kPathSection, kPathKey, file); }
+bool WriteUserFoodLibraryPath(const QString& file) {
+  return WriteOptionString(kPathSection, kPathKey, file);
+}
 
 }  // namespace zelk

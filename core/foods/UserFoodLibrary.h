@@ -26,8 +26,8 @@ struct QuestionDialog;
 enum class LibraryMode { Open, Append };
 
 struct LibraryImport {
-  int appended = 0;         // rows added to the working table
-  int newNames = 0;         // of them, rows whose name was not there before
+  int appended = 0;            // rows added to the working table
+  int newNames = 0;            // of them, rows whose name was not there before
   bool stoppedByUser = false;  // "取消提示" ended an append
 };
 
@@ -54,7 +54,8 @@ Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& wor
 // checks; append mode adds to what the table holds. A refused file leaves
 // the table as it was. DBTable_SWCF is open on the table afterwards when it
 // was open before (always in open mode).
-Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& libraryFile, LibraryMode mode);
+Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& libraryFile,
+                                          LibraryMode mode);
 
 // Builds the working food table anew: the built-in foods, followed by the
 // user foods of the library file when it names one that exists. The data

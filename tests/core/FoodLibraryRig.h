@@ -112,7 +112,8 @@ class FoodLibraryRig : public ::testing::Test {
   QString writeLibrary(const QString& name, const std::vector<UserFood>& foods) {
     const QString folder = app.mkdir(QStringLiteral("src_") + name);
     QString error;
-    EXPECT_TRUE(layouts::createTable(layouts::Layout::FoodComposition, folder, QStringLiteral("w.dat"), &error));
+    EXPECT_TRUE(layouts::createTable(layouts::Layout::FoodComposition, folder,
+                                     QStringLiteral("w.dat"), &error));
     db::Table t;
     t.bind(folder, QStringLiteral("w.dat"));
     t.open();

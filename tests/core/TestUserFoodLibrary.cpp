@@ -14,7 +14,8 @@ namespace {
 const QString kName = QStringLiteral("食物名称");
 
 UserFood wheatCake() {
-  return {QStringLiteral("自制麦饼"), {{nutrients::Water, 30.5}, {nutrients::Energy, 250}, {nutrients::Protein, 8.25}}};
+  return {QStringLiteral("自制麦饼"),
+          {{nutrients::Water, 30.5}, {nutrients::Energy, 250}, {nutrients::Protein, 8.25}}};
 }
 UserFood beanDrink() {
   UserFood f{QStringLiteral("Soy豆浆"), {{nutrients::Energy, 31}, {nutrients::Calcium, 5}}};
@@ -79,7 +80,8 @@ TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNa
   // Letter case does not make a name new.
   UserFood upper = beanDrink();
   upper.name = QStringLiteral("SOY豆浆");
-  const QString second = writeLibrary(QStringLiteral("second"), {wheatCake(), third, upper, fourth});
+  const QString second =
+      writeLibrary(QStringLiteral("second"), {wheatCake(), third, upper, fourth});
 
   struct Case {
     std::vector<int> answers;
@@ -106,7 +108,8 @@ TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNa
     ASSERT_FALSE(dialogs->calls().empty());
     EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("操作提示"));
     EXPECT_EQ(dialogs->calls()[0].buttons,
-              (QStringList{QStringLiteral("不追加"), QStringLiteral("全不追加"), QStringLiteral("取消提示")}));
+              (QStringList{QStringLiteral("不追加"), QStringLiteral("全不追加"),
+                           QStringLiteral("取消提示")}));
     EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("自制麦饼")));
   }
 }
@@ -121,7 +124,8 @@ TEST_F(UserFoodLibrary, OpenModeImportsANameOfABuiltInFoodAfterTellingOfIt) {
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("数据重复"));
-  EXPECT_EQ(dialogs->calls()[0].buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消提示")}));
+  EXPECT_EQ(dialogs->calls()[0].buttons,
+            (QStringList{QStringLiteral("确定"), QStringLiteral("取消提示")}));
   EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 3);
 }
 
@@ -174,7 +178,9 @@ TEST_F(UserFoodLibrary, AStaleMemberOfAnEarlierOpenIsNeverRead) {
   app.write(QStringLiteral("Temps/TempFoodb.dat"), staged);
   // ...does not count for a file that holds no member table.
   ASSERT_TRUE(app.write(QStringLiteral("UserFile/none.Cfk"), rawArchive({{"tempfoodb.idx", "x"}})));
-  EXPECT_FALSE(zelk::OpenUserFoodLibrary(*dm, app.file(QStringLiteral("UserFile/none.Cfk")), LibraryMode::Append).ok());
+  EXPECT_FALSE(zelk::OpenUserFoodLibrary(*dm, app.file(QStringLiteral("UserFile/none.Cfk")),
+                                         LibraryMode::Append)
+                   .ok());
   EXPECT_EQ(workingRows(), builtIn);
   (void)good;
 }
@@ -189,7 +195,8 @@ db::FieldDefs oldLayout(bool taste, bool extras) {
   db::FieldDefs f{db::str(QStringLiteral("编号"), 8), db::str(QStringLiteral("食物名称"), 30),
                   db::str(QStringLiteral("SBS"), 4)};
   if (taste) f.push_back(db::str(QStringLiteral("性味"), 10));
-  for (int i = 1; i <= 22; ++i) f.push_back(db::flt(QStringLiteral("y%1").arg(i, 2, 10, QLatin1Char('0'))));
+  for (int i = 1; i <= 22; ++i)
+    f.push_back(db::flt(QStringLiteral("y%1").arg(i, 2, 10, QLatin1Char('0'))));
   for (int i = 29; i <= 36; ++i) f.push_back(db::flt(QStringLiteral("Y%1").arg(i)));
   for (int i = 37; i <= 55; ++i) f.push_back(db::flt(QStringLiteral("Y%1").arg(i)));
   if (extras) {
@@ -216,7 +223,8 @@ TEST_F(UserFoodLibrary, OlderLayoutsAreConvertedAndAnIncompatibleOneIsRefused) {
                         {"without 性味, with Y56", false, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString folder = app.mkdir(QStringLiteral("old_") + QString::number(int(c.taste) * 2 + int(c.extras)));
+    const QString folder =
+        app.mkdir(QStringLiteral("old_") + QString::number(int(c.taste) * 2 + int(c.extras)));
     db::Table t;
     t.bind(folder, QStringLiteral("userfdb.dat"));
     t.createTable(oldLayout(c.taste, c.extras));
@@ -249,13 +257,13 @@ TEST_F(UserFoodLibrary, OlderLayoutsAreConvertedAndAnIncompatibleOneIsRefused) {
     const auto rows = rowsByName();
     const auto& row = rows.at(QStringLiteral("旧食物") + kUser);
     auto at = [&](const char* field) { return row.at(QString::fromUtf8(field)); };
-    EXPECT_DOUBLE_EQ(at("Y29").toDouble(), 29);   // the first eight in place
+    EXPECT_DOUBLE_EQ(at("Y29").toDouble(), 29);  // the first eight in place
     EXPECT_DOUBLE_EQ(at("Y36").toDouble(), 36);
-    EXPECT_DOUBLE_EQ(at("Y40").toDouble(), 37);   // old Y37 is vitamin B1
-    EXPECT_DOUBLE_EQ(at("Y38").toDouble(), 44);   // old Y44 is vitamin E
-    EXPECT_DOUBLE_EQ(at("Y55").toDouble(), 55);   // iodine keeps its field
+    EXPECT_DOUBLE_EQ(at("Y40").toDouble(), 37);  // old Y37 is vitamin B1
+    EXPECT_DOUBLE_EQ(at("Y38").toDouble(), 44);  // old Y44 is vitamin E
+    EXPECT_DOUBLE_EQ(at("Y55").toDouble(), 55);  // iodine keeps its field
     EXPECT_FALSE(at("Y48").isNull());
-    EXPECT_DOUBLE_EQ(at("Y48").toDouble(), 0);    // calcium had none
+    EXPECT_DOUBLE_EQ(at("Y48").toDouble(), 0);  // calcium had none
     if (c.taste) {
       EXPECT_DOUBLE_EQ(at("Y39").toDouble(), 7.5);  // vitamin K by name
       EXPECT_TRUE(at("Y37").isNull());              // its Y56 held none

@@ -44,9 +44,12 @@ TEST_F(FoodEditorFromDay, AFoodAddedInTheEditorIsEnteredInTheDayAfterItCloses) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     FoodEditorWindow* editor = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("Form_SWBase") && w->isVisible()) editor = dynamic_cast<FoodEditorWindow*>(w);
+      if (w->objectName() == QStringLiteral("Form_SWBase") && w->isVisible())
+        editor = dynamic_cast<FoodEditorWindow*>(w);
     // Once it has built its table and runs modally.
-    if (!editor || !editor->model().DBTable_SWCF.isOpen() || QApplication::activeModalWidget() != editor) return;
+    if (!editor || !editor->model().DBTable_SWCF.isOpen() ||
+        QApplication::activeModalWidget() != editor)
+      return;
     poll.stop();
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("食物成分库管理窗口"));
     editor->N_AddNewClick();

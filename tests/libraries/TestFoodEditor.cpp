@@ -34,7 +34,8 @@ const QString kName = QStringLiteral("食物名称");
 const QString kDefaultLibrary = QStringLiteral("UserFile/用户食物成分库.Cfk");
 
 QString optionsValue(const TempAppDir& app, const QString& section, const QString& key) {
-  return ini::readString(app.file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+  return ini::readString(app.file(QStringLiteral("Options.ini")), section, key,
+                         QStringLiteral("<none>"));
 }
 
 class FoodEditorTest : public ::testing::Test {
@@ -96,14 +97,17 @@ class FoodEditorTest : public ::testing::Test {
 TEST_F(FoodEditorTest, AFirstOpeningWritesTheDefaultLibraryAndListsTheBuiltInFoodsReadOnly) {
   open();
   EXPECT_TRUE(QFileInfo::exists(app.file(kDefaultLibrary)));
-  EXPECT_EQ(optionsValue(app, QStringLiteral("SWCFPath"), QStringLiteral("path")), app.file(kDefaultLibrary));
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SWCFPath"), QStringLiteral("path")),
+            app.file(kDefaultLibrary));
   EXPECT_EQ(table().recordCount(), builtIn);
   EXPECT_FALSE(table().filtered());
   EXPECT_FALSE(window->model().currentIsUserFood());
   EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("Button_Edit"))->isEnabled());
   EXPECT_TRUE(window->valueField(3)->isReadOnly());
   EXPECT_EQ(window->tree()->topLevelItemCount(), 21);
-  EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))->text().endsWith(QStringLiteral("用户食物成分库.Cfk")));
+  EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("StatusBar1Panel0"))
+                  ->text()
+                  .endsWith(QStringLiteral("用户食物成分库.Cfk")));
   EXPECT_FALSE(window->editBoxOpen());
   // A tree click narrows the view.
   window->TreeView1Click(window->tree()->topLevelItem(2));
@@ -168,7 +172,8 @@ TEST_F(FoodEditorTest, AMarkerShowsAsItsSymbolOnUserFoodsOnlyAndCountsZero) {
   open();
   // Not on a built-in food.
   window->N_FH1Click(nutrients::VitaminC, int(nutrients::Marker::NotMeasured));
-  EXPECT_FALSE(nutrients::isMarker(table().field(nutrients::foodField(nutrients::VitaminC)).asFloat()));
+  EXPECT_FALSE(
+      nutrients::isMarker(table().field(nutrients::foodField(nutrients::VitaminC)).asFloat()));
   addFood(QStringLiteral("标记食物"), QStringLiteral("100"));
   const int r = rowOf(QStringLiteral("标记食物"));
   ASSERT_GE(r, 0);
@@ -181,7 +186,8 @@ TEST_F(FoodEditorTest, AMarkerShowsAsItsSymbolOnUserFoodsOnlyAndCountsZero) {
   // In a day the marker counts as zero.
   calc::FoodComposition food;
   food.sbs = QStringLiteral("100");
-  food.per100g.set(nutrients::VitaminC, table().field(nutrients::foodField(nutrients::VitaminC)).asFloat());
+  food.per100g.set(nutrients::VitaminC,
+                   table().field(nutrients::foodField(nutrients::VitaminC)).asFloat());
   food.per100g.set(nutrients::Energy, 100);
   calc::CalcParams p;
   p.amount = 150;
@@ -194,7 +200,8 @@ TEST_F(FoodEditorTest, ColumnVisibilityAndTheFrozenNameColumnPersist) {
   open();
   window->columnBox(5)->setChecked(false);
   EXPECT_TRUE(window->grid()->isColumnHidden(5));
-  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")).toLower(), QStringLiteral("false"));
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")).toLower(),
+            QStringLiteral("false"));
   EXPECT_FALSE(window->nameColumnFrozen());
   window->N_GridFixClick();
   EXPECT_TRUE(window->nameColumnFrozen());
@@ -282,7 +289,8 @@ TEST_F(FoodEditorTest, SearchNarrowsToMatchingNamesAndSaysWhenThereIsNone) {
   window->Button_FindClick();
   EXPECT_GT(table().recordCount(), 0);
   EXPECT_TRUE(dialogs->calls().empty());
-  window->findChild<QLineEdit*>(QStringLiteral("Edit_Find"))->setText(QStringLiteral("不存在的名字ZZ"));
+  window->findChild<QLineEdit*>(QStringLiteral("Edit_Find"))
+      ->setText(QStringLiteral("不存在的名字ZZ"));
   window->Button_FindClick();
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有此食物")});
   EXPECT_EQ(table().recordCount(), 0);
