@@ -104,7 +104,12 @@ FoodEditorModel::~FoodEditorModel() {
 // ---- opening and views -------------------------------------------------------
 
 Outcome FoodEditorModel::activate() {
-  Busy busy(busy_);
+  // Busy from the window's creation until its first build is done.
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{busy_};
+  busy_ = true;
   DBTable_SWCF.close();
   DBTable_SWLB.close();
   dm_.DBTable_TempT.close();

@@ -109,6 +109,12 @@ TEST_F(FoodEditorTest, AFirstOpeningWritesTheDefaultLibraryAndListsTheBuiltInFoo
                   ->text()
                   .endsWith(QStringLiteral("用户食物成分库.Cfk")));
   EXPECT_FALSE(window->editBoxOpen());
+  EXPECT_FALSE(window->model().busy());
+  // A click on another row of the grid shows that food in the edit box.
+  QTest::mouseClick(window->grid()->viewport(), Qt::LeftButton, {},
+                    window->grid()->visualRect(window->grid()->model()->index(3, 2)).center());
+  EXPECT_EQ(table().recNo(), 4);
+  EXPECT_EQ(window->editedRecord().name, table().field(kName).asString());
   // A tree click narrows the view.
   window->TreeView1Click(window->tree()->topLevelItem(2));
   EXPECT_TRUE(table().filtered());
