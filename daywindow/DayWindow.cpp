@@ -11,6 +11,7 @@
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MainStatusBar.h"
+#include "daywindow/FoodLibraryMenu.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
@@ -57,6 +58,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
                                              *resultsControl_, *files_, updateCommands_->updates(),
                                              this, toolbar_, grids_, meals_, results_);
   query_ = std::make_unique<QueryMenu>(ctx_, dm_, this, toolbar_);
+  AddFoodCompositionMenuItem(dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});

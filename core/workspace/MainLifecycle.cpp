@@ -15,6 +15,7 @@
 #include "core/settings/OptionsTemplate.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
+#include "core/foods/UserFoodLibrary.h"
 #include "core/workspace/WorkingFoodTable.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
@@ -178,7 +179,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
   else
-    BuildWorkingFoodTable(dm_);
+    (void)RebuildWorkingFoodTable(dm_, library);  // a library that cannot be read adds nothing
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
     db::Table& person = dm_.DBTable_Ry;
     OpenDriTableForPerson(dm_.DBTable_RNI, person.field(QStringLiteral("孕妇")).asString(),

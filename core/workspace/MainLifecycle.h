@@ -69,7 +69,7 @@ struct LifecycleHooks {
   // The day-file type and program folder in the registry. Empty: skipped.
   std::function<void()> registerDayFileType;
   // Builds the working food table with the user foods of that library
-  // file. Empty: the built-in foods only (BuildWorkingFoodTable).
+  // file. Empty: RebuildWorkingFoodTable (core/foods).
   std::function<void(const QString& libraryFile)> openUserFoodLibrary;
   // Starts the program file for a restart. Empty: a detached process.
   std::function<bool(const QString& program)> startProgram;

@@ -1,0 +1,540 @@
+#include "core/foods/FoodEditorModel.h"
+
+#include "core/basedata/Folders.h"
+#include "core/context/AppContext.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/foodentry/NameLists.h"
+#include "core/foods/FoodCategories.h"
+#include "core/foods/FoodLibraryNames.h"
+#include "core/routines/FileRoutines.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/TableFreeze.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zelk {
+
+using namespace foodlib;
+
+namespace {
+
+const QString kLibraryFilter = QStringLiteral("数据文件(*.Cfk)");
+
+// The busy flag for a scope.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~Busy() { flag_ = old_; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+bool pending(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+}  // namespace
+
+QString FoodGridField(int position) {
+  if (position == 0) return kName;
+  if (position == 1) return kEdible;
+  return nutrients::foodField(position - 2);
+}
+
+FoodGridColumns ReadFoodGridColumns() {
+  FoodGridColumns c;
+  c.shown[0] = true;
+  for (int k = 1; k < kFoodGridColumns; ++k) {
+    const QString v = ReadOptionString(kColumnSection, columnKey(k));
+    c.shown[size_t(k)] = v.isEmpty() || v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+  }
+  c.frozen = ReadOptionString(kColumnSection, kFrozenKey)
+                 .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  return c;
+}
+
+void WriteFoodGridColumn(int position, bool shown) {
+  if (position < 1 || position >= kFoodGridColumns) return;
+  WriteOptionString(kColumnSection, columnKey(position),
+                    shown ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void WriteFoodGridFrozen(bool frozen) {
+  WriteOptionString(kColumnSection, kFrozenKey,
+                    frozen ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+QString FoodValueText(const std::optional<double>& value) {
+  if (!value) return QString();
+  const QString symbol = nutrients::markerText(*value);
+  if (!symbol.isEmpty()) return symbol;
+  return QString::number(*value, 'g', 15);
+}
+
+std::optional<std::optional<double>> ParseFoodValue(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::optional<double>();
+  const nutrients::Marker m = nutrients::markerFromText(t);
+  if (m != nutrients::Marker::None) return std::optional<double>(nutrients::markerValue(m));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return std::optional<double>(v);
+}
+
+FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
+  DBTable_SWCF.onNewRecord = [this](db::Table& t) { newRecordDefaults(t); };
+}
+
+FoodEditorModel::~FoodEditorModel() {
+  DBTable_SWCF.close();
+  DBTable_SWLB.close();
+}
+
+// ---- opening and views -------------------------------------------------------
+
+Outcome FoodEditorModel::activate() {
+  // Busy from the window's creation until its first build is done.
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{busy_};
+  busy_ = true;
+  DBTable_SWCF.close();
+  DBTable_SWLB.close();
+  dm_.DBTable_TempT.close();
+  currentLibraryFile_ = ReadUserFoodLibraryPath();
+  const QString defaultFile = DefaultUserFoodLibrary();
+  // A default library left by an earlier run is used again, never written
+  // over with an empty one.
+  if (currentLibraryFile_.isEmpty() && QFileInfo(defaultFile).isFile()) {
+    currentLibraryFile_ = defaultFile;
+    WriteUserFoodLibraryPath(defaultFile);
+  }
+  Result<LibraryImport> built = RebuildWorkingFoodTable(dm_, currentLibraryFile_);
+  dm_.DBTable_SWCF.close();
+  if (currentLibraryFile_.isEmpty()) {
+    currentLibraryFile_ = defaultFile;
+    if (WriteEmptyUserFoodLibrary(dm_.context().backupFile1, defaultFile))
+      WriteUserFoodLibraryPath(defaultFile);
+    else
+      currentLibraryFile_.clear();
+  } else if (!QFileInfo(currentLibraryFile_).isFile()) {
+    currentLibraryFile_.clear();
+  }
+  const Outcome opened = openTables();
+  libraryChanged_ = false;
+  if (!opened) return opened;
+  return built.outcome();
+}
+
+Outcome FoodEditorModel::openTables() {
+  const QString working =
+      winpath::resolve(dm_.context().foodTableFile.isEmpty() ? scrambled::FoodTableFile()
+                                                             : dm_.context().foodTableFile);
+  Outcome result;
+  auto openOne = [&](db::Table& t, const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+      if (result) result = Outcome::error(QStringLiteral("丢失文件！"));
+      return false;
+    }
+    try {
+      t.close();
+      t.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
+      t.open();
+      return true;
+    } catch (const db::Error&) {
+      t.close();
+      if (result) result = Outcome::warning(QStringLiteral("食物成分库打开错误"));
+      return false;
+    }
+  };
+  if (openOne(DBTable_SWCF, working)) {
+    knownFoodNames_ = ListFoodNames(DBTable_SWCF);
+    showFirstCategory();
+  }
+  openOne(DBTable_SWLB, winpath::resolve(folders::kSdbFile + kCategoryTable));
+  return result;
+}
+
+void FoodEditorModel::showFirstCategory() {
+  selectedMain_ = foodcategories::Tree().front().name;
+  selectedSub_.clear();
+  if (!DBTable_SWCF.isOpen()) return;
+  DBTable_SWCF.checkBrowseMode();
+  DBTable_SWCF.setFilter(db::Filter::equals(kMainCategory, selectedMain_));
+  DBTable_SWCF.setFiltered(false);
+  DBTable_SWCF.first();
+}
+
+void FoodEditorModel::filterMainCategory(const QString& mainCategory) {
+  setTreeSelection(mainCategory, QString());
+  if (!DBTable_SWCF.isOpen()) return;
+  DBTable_SWCF.checkBrowseMode();
+  DBTable_SWCF.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+}
+
+void FoodEditorModel::filterSubCategory(const QString& subCategory) {
+  setTreeSelection(QString(), subCategory);
+  if (!DBTable_SWCF.isOpen()) return;
+  DBTable_SWCF.checkBrowseMode();
+  DBTable_SWCF.applyFilter(db::Filter::equals(kSubCategory, subCategory));
+}
+
+void FoodEditorModel::setTreeSelection(const QString& mainCategory, const QString& subCategory) {
+  selectedMain_ = mainCategory;
+  selectedSub_ = subCategory;
+  if (!mainCategory.isEmpty()) lastMainCategory_ = mainCategory;
+}
+
+Outcome FoodEditorModel::search(const QString& text) {
+  if (text.isEmpty()) return Outcome::warning(QStringLiteral("请输入要查找的食物名"));
+  if (!DBTable_SWCF.isOpen()) return {};
+  Busy busy(busy_);
+  DBTable_SWCF.checkBrowseMode();
+  DBTable_SWCF.applyFilter(db::Filter::contains(kName, text));
+  if (DBTable_SWCF.isEmpty()) return Outcome::information(QStringLiteral("没有此食物"));
+  return {};
+}
+
+// ---- the current food ------------------------------------------------------------
+
+bool FoodEditorModel::isUserFoodCode(const QString& code) {
+  return code.isEmpty() || code == kUserFoodCode;
+}
+
+bool FoodEditorModel::currentIsUserFood() {
+  if (!DBTable_SWCF.isOpen()) return false;
+  if (DBTable_SWCF.isEmpty() && DBTable_SWCF.state() != db::State::Insert) return false;
+  return isUserFoodCode(DBTable_SWCF.field(kCode).asString());
+}
+
+FoodRecord FoodEditorModel::currentRecord() {
+  FoodRecord r;
+  if (!DBTable_SWCF.isOpen()) return r;
+  db::Table& t = DBTable_SWCF;
+  r.name = t.field(kName).asString();
+  r.mainCategory = t.field(kMainCategory).asString();
+  r.subCategory = t.field(kSubCategory).asString();
+  r.pagodaCategory = t.field(kPagodaCategory).asString();
+  r.edible = t.field(kEdible).asString();
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const QVariant v = t.value(nutrients::foodField(k));
+    if (!v.isNull()) r.values[size_t(k)] = v.toDouble();
+  }
+  return r;
+}
+
+QStringList FoodEditorModel::subCategoriesOf(const QString& mainCategory) {
+  QStringList out;
+  if (mainCategory.isEmpty() || !DBTable_SWLB.isOpen()) return out;
+  DBTable_SWLB.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+  const int column = DBTable_SWLB.fieldIndex(kSubCategory);
+  if (column < 0) return out;
+  for (int r = 0; r < DBTable_SWLB.recordCount(); ++r) {
+    const QString s = DBTable_SWLB.valueAt(r, column).toString();
+    if (!s.isEmpty()) out << s;
+  }
+  return out;
+}
+
+// ---- editing ---------------------------------------------------------------------
+
+void FoodEditorModel::newRecordDefaults(db::Table& t) {
+  if (copying_) return;
+  t.setValue(kCode, kUserFoodCode);
+  t.setValue(kEdible, QStringLiteral("100"));
+  QString main = lastMainCategory_;
+  QString sub = selectedSub_;
+  if (!selectedMain_.isEmpty()) {
+    main = selectedMain_;
+    for (const auto& c : foodcategories::Tree())
+      if (c.name == selectedMain_ && !c.subCategories.isEmpty()) sub = c.subCategories.front();
+  }
+  QString pagoda;
+  if (const auto d = foodcategories::DefaultsOf(main)) {
+    sub = d->subCategory;
+    pagoda = d->pagodaCategory;
+  }
+  t.setValue(kMainCategory, main);
+  t.setValue(kSubCategory, sub);
+  t.setValue(kPagodaCategory, pagoda);
+  for (int k = 0; k < nutrients::kCount; ++k) t.setValue(nutrients::foodField(k), 0.0);
+}
+
+void FoodEditorModel::addFood() {
+  if (!DBTable_SWCF.isOpen()) return;
+  db::Table& t = DBTable_SWCF;
+  t.checkBrowseMode();
+  t.last();
+  if (!t.isEmpty() && t.field(kName).asString().isEmpty() && currentIsUserFood())
+    t.edit();
+  else
+    t.append();
+  markChanged();
+}
+
+Outcome FoodEditorModel::copyAddFood() {
+  if (!DBTable_SWCF.isOpen() || DBTable_SWCF.isEmpty()) return Outcome::cancelled();
+  db::Table& t = DBTable_SWCF;
+  t.checkBrowseMode();
+  const FoodRecord from = currentRecord();
+  try {
+    Busy copying(copying_);
+    t.append();
+    t.setValue(kCode, kUserFoodCode);
+    // The field cuts the name to its width on a character boundary.
+    t.setValue(kName, QStringLiteral("*") + from.name);
+    t.setValue(kEdible, from.edible);
+    for (int k = 0; k < nutrients::kCount; ++k)
+      if (from.values[size_t(k)]) t.setValue(nutrients::foodField(k), *from.values[size_t(k)]);
+    t.setValue(kMainCategory, from.mainCategory);
+    t.setValue(kSubCategory, from.subCategory);
+    t.setValue(kPagodaCategory, from.pagodaCategory);
+    t.post();
+  } catch (const db::Error& e) {
+    t.cancel();
+    return Outcome::error(e.text());
+  }
+  markChanged();
+  return {};
+}
+
+bool FoodEditorModel::nameTaken(const QString& name) {
+  const QString key = FoldedFoodName(name);
+  // The table as stored, whatever the view shows; the row being edited
+  // keeps its own name.
+  db::Table all;
+  all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
+  all.open();
+  int count = 0;
+  const int column = all.fieldIndex(kName);
+  db::FieldsToRead only(all, {kName});
+  for (int r = 0; r < all.recordCount(); ++r)
+    if (FoldedFoodName(all.valueAt(r, column).toString()) == key) ++count;
+  if (DBTable_SWCF.state() == db::State::Edit) {
+    // The stored name of the row being edited.
+    const int row = DBTable_SWCF.recNo() - 1;
+    if (row >= 0 &&
+        FoldedFoodName(DBTable_SWCF.valueAt(row, DBTable_SWCF.fieldIndex(kName)).toString()) == key)
+      --count;
+  }
+  return count > 0;
+}
+
+Outcome FoodEditorModel::postFood(const FoodRecord& record) {
+  if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
+  db::Table& t = DBTable_SWCF;
+  if (!currentIsUserFood()) {
+    t.cancel();
+    return Outcome::cancelled();
+  }
+  try {
+    if (!pending(t)) t.edit();
+    if (!record.name.isEmpty() && nameTaken(record.name)) {
+      QuestionDialog& dlg = dm_.UserDlg3;
+      dlg.title = QStringLiteral("操作提示");
+      dlg.lines = {QString(),
+                   QStringLiteral("  “") + record.name + QStringLiteral("”已存在，不能重复录入")};
+      dlg.buttons = {QStringLiteral("确定")};
+      dlg.defaultButton = 0;
+      dlg.show();
+      t.cancel();
+      return Outcome::cancelled();
+    }
+    if (t.field(kCode).asString().isEmpty()) t.setValue(kCode, kUserFoodCode);
+    t.setValue(kName, record.name);
+    t.setValue(kMainCategory, record.mainCategory);
+    t.setValue(kSubCategory, record.subCategory);
+    t.setValue(kPagodaCategory, record.pagodaCategory);
+    t.setValue(kEdible, record.edible);
+    for (int k = 0; k < nutrients::kCount; ++k) {
+      const auto& v = record.values[size_t(k)];
+      t.setValue(nutrients::foodField(k), v ? QVariant(*v) : QVariant());
+    }
+    t.post();
+  } catch (const db::Error& e) {
+    t.cancel();
+    return Outcome::error(e.text());
+  }
+  markChanged();
+  return {};
+}
+
+void FoodEditorModel::cancelEdit() {
+  if (DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) DBTable_SWCF.cancel();
+}
+
+Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
+  if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
+  db::Table& t = DBTable_SWCF;
+  try {
+    const bool wasPending = pending(t);
+    if (!wasPending) t.edit();
+    t.setValue(nutrients::foodField(k), nutrients::markerValue(marker));
+    if (!wasPending) t.post();
+  } catch (const db::Error& e) {
+    t.cancel();
+    return Outcome::error(e.text());
+  }
+  markChanged();
+  return {};
+}
+
+Outcome FoodEditorModel::deleteCurrent(bool ask) {
+  markChanged();
+  if (!currentIsUserFood()) return Outcome::cancelled();
+  db::Table& t = DBTable_SWCF;
+  if (t.state() == db::State::Insert) {
+    t.cancel();
+    return {};
+  }
+  if (ask &&
+      !ui::confirm(QStringLiteral("要删除“") + t.field(kName).asString() + QStringLiteral("”吗？")))
+    return Outcome::cancelled();
+  try {
+    t.checkBrowseMode();
+    t.deleteRecord();
+  } catch (const db::Error& e) {
+    return Outcome::error(e.text());
+  }
+  return {};
+}
+
+Outcome FoodEditorModel::clearUserFoods() {
+  if (!ui::confirm(QStringLiteral(
+          "  此操作会清除用户自己输入的全部食\r  物，但系统自带的食物不会被删除。\r\r  继续进行吗？（按 No 按钮不清除）")))
+    return Outcome::cancelled();
+  if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
+  db::Table& t = DBTable_SWCF;
+  try {
+    Busy busy(busy_);
+    t.checkBrowseMode();
+    db::TableFreeze quiet(t);
+    t.applyFilter(db::Filter::equals(kCode, kUserFoodCode) || db::Filter::isEmpty(kCode));
+    db::Batch batch(t);
+    while (!t.isEmpty()) {
+      t.first();
+      t.deleteRecord();
+    }
+    batch.commit();
+  } catch (const db::Error& e) {
+    showFirstCategory();
+    return Outcome::error(e.text());
+  }
+  showFirstCategory();
+  markChanged();
+  return {};
+}
+
+// ---- files -----------------------------------------------------------------------
+
+Outcome FoodEditorModel::save() {
+  if (currentLibraryFile_.isEmpty()) return saveAs();
+  return saveTo(currentLibraryFile_);
+}
+
+Outcome FoodEditorModel::saveAs() {
+  QString file =
+      ui::dialogs().saveFile(QStringLiteral("保存食物成分数据"),
+                             winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
+  if (file.isEmpty()) return Outcome::cancelled();
+  if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".") + kExtension;
+  if (QFileInfo::exists(file) && !ui::confirm(QStringLiteral("文件已存在，要替换它吗？")))
+    return Outcome::cancelled();
+  return saveTo(file);
+}
+
+Outcome FoodEditorModel::saveTo(const QString& file) {
+  if (!DBTable_SWCF.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
+  Busy busy(busy_);
+  try {
+    DBTable_SWCF.checkBrowseMode();
+  } catch (const db::Error& e) {
+    DBTable_SWCF.cancel();
+    return Outcome::error(e.text());
+  }
+  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, DBTable_SWCF.filePath(), file);
+  if (!saved) return saved;
+  currentLibraryFile_ = file;
+  WriteUserFoodLibraryPath(file);
+  {
+    db::Table all;
+    all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
+    all.open();
+    knownFoodNames_ = ListFoodNames(all);
+  }
+  libraryChanged_ = false;
+  return {};
+}
+
+Result<LibraryImport> FoodEditorModel::openFile(LibraryMode mode) {
+  const QString file = ui::dialogs().openFile(QStringLiteral("打开数据文件"),
+                                              winpath::resolve(folders::kUserFile), kLibraryFilter);
+  if (file.isEmpty()) return Outcome::cancelled();
+  return openLibrary(file, mode);
+}
+
+Result<LibraryImport> FoodEditorModel::openLibrary(const QString& file, LibraryMode mode) {
+  if (!QFileInfo(file).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
+  Busy busy(busy_);
+  cancelEdit();
+  DBTable_SWCF.close();
+  dm_.DBTable_SWCF.close();
+  dm_.DBTable_TempT.close();
+  Result<LibraryImport> r = OpenUserFoodLibrary(dm_, file, mode);
+  dm_.DBTable_SWCF.close();
+  // The file becomes the current one only once its foods are in.
+  if (r && mode == LibraryMode::Open) currentLibraryFile_ = file;
+  const Outcome opened = openTables();
+  if (r) markChanged();
+  if (!opened) return opened;
+  return r;
+}
+
+// ---- closing ---------------------------------------------------------------------
+
+Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRecord) {
+  if (!libraryChanged_) {
+    cancelEdit();
+    return {};
+  }
+  if (!ui::confirm(QStringLiteral("食物数据有变动，要保存吗？"))) {
+    cancelEdit();
+    return {};
+  }
+  if (pendingRecord && DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) {
+    const Outcome posted = postFood(*pendingRecord);
+    if (!posted && !posted.failure().text.isEmpty()) return posted;
+  }
+  return save();
+}
+
+void FoodEditorModel::release() {
+  if (released_) return;
+  released_ = true;
+  cancelEdit();
+  DBTable_SWCF.close();
+  DBTable_SWLB.close();
+  AppContext& ctx = dm_.context();
+  LoadFoodNames(dm_, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
+  dm_.DBTable_TempT.close();
+  // Only the scratch tables go; the working table is the day side's.
+  for (const QString& ext : {QStringLiteral(".dat"), QStringLiteral(".idx")}) {
+    const QString scratch = winpath::resolve(folders::kTemp + kMemberTable + ext);
+    if (QFileInfo(scratch).isFile() && !db::Table::fileInUse(scratch)) QFile::remove(scratch);
+  }
+  DeleteFolder(kAppendFolder);
+}
+
+}  // namespace zelk

@@ -1,0 +1,151 @@
+#pragma once
+// The food composition editor without its widgets: the working food table
+// rebuilt from the built-in foods and the current user food library each
+// time the editor opens, the category and search views over it, the user
+// foods added, copied, edited, marked, deleted and cleared, the library
+// saved and opened, the grid column settings, and what closing hands back
+// to the day side. Built-in foods are never changed.
+#include "core/foods/UserFoodLibrary.h"
+#include "core/routines/Outcome.h"
+#include "core/tables/Nutrients.h"
+#include "platform/table/Table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class DataModule;
+
+namespace zelk {
+
+// Grid positions: 0 the name, 1 the edible portion, 2..39 the nutrients.
+constexpr int kFoodGridColumns = 40;
+QString FoodGridField(int position);
+
+struct FoodGridColumns {
+  std::array<bool, kFoodGridColumns> shown{};  // position 0 is always shown
+  bool frozen = false;                         // the name column stays put
+};
+// [SwCf] yys1..yys39 (default shown) and GridFix (default off).
+FoodGridColumns ReadFoodGridColumns();
+void WriteFoodGridColumn(int position, bool shown);
+void WriteFoodGridFrozen(bool frozen);
+
+// One food as the edit box holds it.
+struct FoodRecord {
+  QString name;
+  QString mainCategory;
+  QString subCategory;
+  QString pagodaCategory;
+  QString edible;  // 食部 in percent, as text
+  std::array<std::optional<double>, nutrients::kCount> values{};
+};
+
+// The text a nutrient value shows in the editor: a composition marker as
+// its symbol, any other number in its shortest form, none as "".
+QString FoodValueText(const std::optional<double>& value);
+// The value of a typed text: a marker symbol, a number, or none for "";
+// nullopt in `ok` terms when the text is neither.
+std::optional<std::optional<double>> ParseFoodValue(const QString& text);
+
+class FoodEditorModel {
+ public:
+  explicit FoodEditorModel(DataModule& dm);
+  ~FoodEditorModel();
+  FoodEditorModel(const FoodEditorModel&) = delete;
+  FoodEditorModel& operator=(const FoodEditorModel&) = delete;
+
+  // The working food table as the editor shows it, and the installed
+  // category table.
+  db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};
+  db::Table DBTable_SWLB{QStringLiteral("DBTable_SWLB")};
+
+  bool libraryChanged() const { return libraryChanged_; }
+  const QString& currentLibraryFile() const { return currentLibraryFile_; }
+  const QStringList& knownFoodNames() const { return knownFoodNames_; }
+  const QString& lastMainCategory() const { return lastMainCategory_; }
+  bool busy() const { return busy_; }
+
+  // ---- opening and views ---------------------------------------------------
+  // Rebuilds the working table with the current library's foods and opens
+  // it; a first run writes the default library and keeps its path. A
+  // library that could not be read comes back (the table then holds the
+  // built-in foods); a working table that will not open as well.
+  Outcome activate();
+  // Every food, on the first row; the first tree node counts as selected.
+  void showFirstCategory();
+  void filterMainCategory(const QString& mainCategory);
+  void filterSubCategory(const QString& subCategory);
+  // The foods whose name contains the text. Empty text: a warning and
+  // nothing else; no match: "没有此食物" and an empty view.
+  Outcome search(const QString& text);
+
+  // ---- the current food ----------------------------------------------------
+  static bool isUserFoodCode(const QString& code);
+  // A user food (or a row without a code) is current.
+  bool currentIsUserFood();
+  FoodRecord currentRecord();
+  // The sub-categories of the category table for a main category.
+  QStringList subCategoriesOf(const QString& mainCategory);
+
+  // ---- editing ---------------------------------------------------------------
+  // Starts a new user food (the last row when its name is empty) with the
+  // defaults of the tree selection; it is posted by postFood.
+  void addFood();
+  // A copy of the current food as a new user food named "*" + its name.
+  Outcome copyAddFood();
+  // Writes the record into the current user food (or the new one) and
+  // posts it. A name another food has already cancels the edit after the
+  // message; a built-in food is never changed.
+  Outcome postFood(const FoodRecord& record);
+  void cancelEdit();
+  // A composition marker in nutrient k of the current user food.
+  Outcome setMarker(int k, nutrients::Marker marker);
+  // Deletes the current user food, after the question when `ask`. The
+  // library counts as changed whatever the answer.
+  Outcome deleteCurrent(bool ask);
+  // Every user food, after the question.
+  Outcome clearUserFoods();
+  // The tree node the user last chose (a main category, or a
+  // sub-category with an empty main), for the defaults of a new food.
+  void setTreeSelection(const QString& mainCategory, const QString& subCategory);
+
+  // ---- files -----------------------------------------------------------------
+  // To the current library file, or through the save-as dialog.
+  Outcome save();
+  Outcome saveAs();
+  Outcome saveTo(const QString& file);
+  // The open dialog, then the file's foods: open mode in place of the
+  // current user foods, append mode added to them.
+  Result<LibraryImport> openFile(LibraryMode mode);
+  Result<LibraryImport> openLibrary(const QString& file, LibraryMode mode);
+
+  // ---- closing ---------------------------------------------------------------
+  // The save question when the library changed. Not ok: the window stays
+  // open (a cancelled save-as, a failed save).
+  Outcome confirmClose(const std::optional<FoodRecord>& pending);
+  // Hands the working table back to the day side and removes the scratch
+  // tables; the working table itself stays.
+  void release();
+
+ private:
+  Outcome openTables();
+  void newRecordDefaults(db::Table& t);
+  bool nameTaken(const QString& name);
+  void markChanged() { libraryChanged_ = true; }
+
+  DataModule& dm_;
+  bool libraryChanged_ = false;
+  QString currentLibraryFile_;
+  QStringList knownFoodNames_;
+  QString lastMainCategory_;
+  QString selectedMain_;
+  QString selectedSub_;
+  bool busy_ = true;
+  bool copying_ = false;
+  bool released_ = false;
+};
+
+}  // namespace zelk

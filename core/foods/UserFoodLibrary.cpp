@@ -1,0 +1,531 @@
+#include "core/foods/UserFoodLibrary.h"
+
+#include "core/archive/Archive.h"
+#include "core/basedata/Folders.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/QuestionDialog.h"
+#include "core/foods/FoodLibraryNames.h"
+#include "core/routines/FileRoutines.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "core/workspace/WorkingFoodTable.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace zelk {
+
+using namespace foodlib;
+
+namespace {
+
+const QString kDataError = QStringLiteral("数据错误，打开文件失败. ");
+const QString kIncompatible = QStringLiteral("此版本数据不兼容，请与客服联系解决。");
+const QString kDiskError = QStringLiteral("磁盘错误！");
+
+// A user library holds some hundred foods of a few hundred bytes each; a
+// file beyond these bounds is refused before it is inflated.
+constexpr qint64 kMaxMemberBytes = 32 * 1024 * 1024;
+constexpr qint64 kMaxRestoredBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxListBytes = 64 * 1024;
+constexpr qint64 kFloppyVolumeBytes = 1430000;
+
+// Puts an archive component's settings back after one run.
+class ArchiveSettings {
+ public:
+  explicit ArchiveSettings(Archive& a)
+      : a_(a),
+        title_(a.BackupTitle()),
+        atomic_(a.AtomicSave()),
+        maxSize_(a.MaxSize()),
+        fullPath_(a.RestoreFullPath()),
+        limits_(a.ReadLimits()),
+        onError_(a.OnError),
+        onRestore_(a.OnRestoreFile) {
+    // Failures come back as outcomes; the component shows nothing.
+    a_.OnError = [](Archive&, int, const QString&) {};
+  }
+  ~ArchiveSettings() {
+    a_.setBackupTitle(title_);
+    a_.setAtomicSave(atomic_);
+    a_.setMaxSize(maxSize_);
+    a_.setRestoreFullPath(fullPath_);
+    a_.setReadLimits(limits_);
+    a_.OnError = onError_;
+    a_.OnRestoreFile = onRestore_;
+  }
+  ArchiveSettings(const ArchiveSettings&) = delete;
+  ArchiveSettings& operator=(const ArchiveSettings&) = delete;
+
+ private:
+  Archive& a_;
+  QString title_;
+  bool atomic_;
+  qint64 maxSize_;
+  bool fullPath_;
+  Archive::Limits limits_;
+  Archive::ErrorEvent onError_;
+  Archive::RestoreFileEvent onRestore_;
+};
+
+bool expectedMember(const QString& base) {
+  static const QSet<QString> names{kMemberTable.toLower() + QStringLiteral(".dat"),
+                                   kMemberTable.toLower() + QStringLiteral(".idx"),
+                                   kOldMemberTable + QStringLiteral(".dat"),
+                                   kOldMemberTable + QStringLiteral(".idx")};
+  return names.contains(base);
+}
+
+// The members the file's list names, by lower-case base name, with their
+// sizes; empty when the list holds anything else, a name twice, a size
+// beyond the bounds, or a count other than the header's.
+QHash<QString, qint64> listedMembers(const QStringList& lines, int headerCount) {
+  QHash<QString, qint64> out;
+  qint64 total = 0;
+  if (lines.isEmpty() || lines.size() != headerCount) return {};
+  for (const QString& line : lines) {
+    const QString stored = line.section(QLatin1Char('\t'), 0, 0);
+    const QString base = winpath::fileName(stored).toLower();
+    bool ok = false;
+    const qint64 size =
+        line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
+    if (!ok || size < 0 || size > kMaxMemberBytes || !expectedMember(base) || out.contains(base) ||
+        stored.contains(QLatin1String("..")))
+      return {};
+    total += size;
+    if (total > kMaxRestoredBytes) return {};
+    out.insert(base, size);
+  }
+  return out;
+}
+
+bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  if (files.size() != listed.size()) return false;
+  for (const QFileInfo& f : files) {
+    const auto it = listed.constFind(f.fileName().toLower());
+    if (it == listed.constEnd() || it.value() != f.size()) return false;
+  }
+  return true;
+}
+
+// Restores the library file into the (fresh, empty) folder. Gives the base
+// name of the member table to read ("tempfoodb.dat" or "userfdb.dat").
+Result<QString> restoreLibrary(Archive& archive, const QString& file, const QString& folder) {
+  const QFileInfo info(file);
+  if (!info.isFile() || !info.isReadable()) return Outcome::error(QStringLiteral("文件不存在。"));
+  ArchiveSettings keep(archive);
+  archive.setRestoreFullPath(false);
+  archive.setReadLimits({kMaxMemberBytes, kMaxRestoredBytes, kMaxListBytes});
+  QStringList lines;
+  QString title;
+  if (!archive.ReadArchiveInfo(file, &lines, title)) return Outcome::error(kDataError);
+  const QHash<QString, qint64> listed = listedMembers(lines, archive.FileCount());
+  if (listed.isEmpty()) return Outcome::error(kDataError);
+  QSet<QString> seen;
+  archive.OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
+    const QString base = winpath::fileName(name).toLower();
+    if (!listed.contains(base) || seen.contains(base)) {
+      a.Stop();
+      return;
+    }
+    seen.insert(base);
+    a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
+  };
+  if (!archive.unpack(file, folder) || archive.ErrorCode() != beNone ||
+      !restoredAsListed(folder, listed))
+    return Outcome::error(kDataError);
+  // The member of this version first: a file that somehow holds both is
+  // read as this version wrote it.
+  const QString current = kMemberTable.toLower() + QStringLiteral(".dat");
+  if (listed.contains(current)) return current;
+  const QString old = kOldMemberTable + QStringLiteral(".dat");
+  if (listed.contains(old)) return old;
+  return Outcome::error(kDataError);
+}
+
+// How the values of a member table are laid out.
+enum class ValueLayout { Current, OldWithTaste, OldPlain, Incompatible };
+
+bool numeric(const db::FieldDef& f) {
+  return f.type == db::FieldType::Float || f.type == db::FieldType::Integer;
+}
+
+bool isText(const db::FieldDef& f) { return f.type == db::FieldType::String; }
+
+// Source field of the older layouts for each current field they fill by
+// name: the old numbering written into the current fields.
+struct Remap {
+  const char* source;
+  const char* target;
+};
+constexpr Remap kOldFieldRemap[] = {
+    {"Y37", "Y40"}, {"Y38", "Y41"}, {"Y39", "Y42"}, {"Y40", "Y43"}, {"Y41", "Y46"},
+    {"Y42", "Y47"}, {"Y43", "Y44"}, {"Y44", "Y38"}, {"Y45", "Y48"}, {"Y46", "Y49"},
+    {"Y47", "Y50"}, {"Y48", "Y51"}, {"Y49", "Y52"}, {"Y50", "Y54"}, {"Y51", "Y56"},
+    {"Y52", "Y57"}, {"Y53", "Y58"}, {"Y54", "Y61"}, {"Y55", "Y55"},
+};
+// The layout with 性味 keeps these values under their own names.
+constexpr Remap kTasteLayoutNamed[] = {
+    {"Y56", "Y37"},    {"维生素K", "Y39"},  {"泛酸", "Y45"},
+    {"生物素", "Y65"}, {"食物胆碱", "Y64"}, {"大豆异黄酮", "Y66"},
+};
+
+// The checked shape of a member table: which layout its values follow, and
+// whether every field the import reads is there with a fitting type.
+std::optional<ValueLayout> checkLayout(const db::Table& t) {
+  const db::FieldDefs defs = t.fieldDefs();
+  auto def = [&](const QString& name) -> const db::FieldDef* {
+    for (const db::FieldDef& d : defs)
+      if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+  };
+  for (const QString& name :
+       {kCode, kName, kEdible, kMainCategory, kSubCategory, kPagodaCategory}) {
+    const db::FieldDef* d = def(name);
+    if (!d || !isText(*d)) return std::nullopt;
+  }
+  auto numericFields = [&](const auto& names) {
+    for (const auto& n : names) {
+      const db::FieldDef* d = def(QString::fromUtf8(n.source));
+      if (!d || !numeric(*d)) return false;
+    }
+    return true;
+  };
+  if (!def(QStringLiteral("y01"))) {
+    for (int k = 0; k < nutrients::kCount; ++k) {
+      const db::FieldDef* d = def(nutrients::foodField(k));
+      if (!d || !numeric(*d)) return std::nullopt;
+    }
+    return ValueLayout::Current;
+  }
+  const bool taste = def(QStringLiteral("性味")) != nullptr;
+  if (!taste && def(QStringLiteral("Y56"))) return ValueLayout::Incompatible;
+  // The first eight values by position (1-based fields 27..34 or 26..33).
+  const int first = taste ? 26 : 25;
+  if (int(defs.size()) < first + 8) return std::nullopt;
+  for (int i = first; i < first + 8; ++i)
+    if (!numeric(defs[size_t(i)])) return std::nullopt;
+  if (!numericFields(kOldFieldRemap)) return std::nullopt;
+  if (taste && !numericFields(kTasteLayoutNamed)) return std::nullopt;
+  return taste ? ValueLayout::OldWithTaste : ValueLayout::OldPlain;
+}
+
+// Copies the values of the source's current row into the target's new row.
+void copyValues(db::Table& source, db::Table& target, ValueLayout layout) {
+  auto setIfValue = [&](const QString& to, const QVariant& v) {
+    if (!v.isNull()) target.setValue(to, v.toDouble());
+  };
+  if (layout == ValueLayout::Current) {
+    for (int k = 0; k < nutrients::kCount; ++k)
+      setIfValue(nutrients::foodField(k), source.value(nutrients::foodField(k)));
+    return;
+  }
+  const int first = layout == ValueLayout::OldWithTaste ? 26 : 25;
+  for (int i = 0; i < 8; ++i) setIfValue(nutrients::foodField(i), source.field(first + i).value());
+  for (const Remap& r : kOldFieldRemap) {
+    const QVariant v = source.value(QString::fromUtf8(r.source));
+    target.setValue(QString::fromUtf8(r.target), v.isNull() ? 0.0 : v.toDouble());
+  }
+  if (layout == ValueLayout::OldWithTaste)
+    for (const Remap& r : kTasteLayoutNamed)
+      setIfValue(QString::fromUtf8(r.target), source.value(QString::fromUtf8(r.source)));
+}
+
+enum class Duplicate { Import, Skip, Stop };
+
+// What to do with a row whose name is already in the working table.
+class DuplicateQuestions {
+ public:
+  DuplicateQuestions(QuestionDialog& dialog, LibraryMode mode) : dialog_(dialog), mode_(mode) {}
+
+  Duplicate ask(const QString& name) {
+    if (mode_ == LibraryMode::Append) {
+      if (quiet_) return Duplicate::Skip;
+      const QString modeText = QStringLiteral("追加");
+      dialog_.title = QStringLiteral("操作提示");
+      dialog_.lines = {QString(), QStringLiteral("  食物“") + name +
+                                      QStringLiteral("”已存在，点击下面按钮选择操作：")};
+      dialog_.buttons = {QStringLiteral("不") + modeText, QStringLiteral("全不") + modeText,
+                         QStringLiteral("取消提示")};
+      dialog_.defaultButton = 0;
+      const int answer = dialog_.show();
+      if (answer == 1) quiet_ = true;
+      if (answer == 2) return Duplicate::Stop;
+      return Duplicate::Skip;
+    }
+    if (!quiet_) {
+      dialog_.title = QStringLiteral("数据重复");
+      dialog_.lines = {QString(), QStringLiteral("发现在食物成分库中“") + name +
+                                      QStringLiteral("”重复存在，请及时修正此食物名称。")};
+      dialog_.buttons = {QStringLiteral("确定"), QStringLiteral("取消提示")};
+      dialog_.defaultButton = 0;
+      if (dialog_.show() == 1) quiet_ = true;
+    }
+    return Duplicate::Import;
+  }
+
+ private:
+  QuestionDialog& dialog_;
+  LibraryMode mode_;
+  bool quiet_ = false;
+};
+
+Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QString& workingTable,
+                                 LibraryMode mode, QuestionDialog& dialog) {
+  db::Table target(QStringLiteral("DBTable_SWCF"));
+  target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
+  target.open();
+  QSet<QString> names;
+  for (const QString& n : ListFoodNames(target)) names.insert(FoldedFoodName(n));
+  DuplicateQuestions duplicates(dialog, mode);
+  LibraryImport done;
+  db::TableFreeze quietSource(source);
+  db::TableFreeze quietTarget(target);
+  db::Batch batch(target);
+  for (source.first(); !source.eof(); source.next()) {
+    const QString name = source.field(kName).asString();
+    if (name.isEmpty()) continue;
+    const QString key = FoldedFoodName(name);
+    bool isNew = !names.contains(key);
+    if (!isNew) {
+      const Duplicate d = duplicates.ask(name);
+      if (d == Duplicate::Stop) {
+        done.stoppedByUser = true;
+        break;
+      }
+      if (d == Duplicate::Skip) continue;
+    }
+    target.append();
+    target.setValue(kCode, source.field(kCode).asString());
+    target.setValue(kName, name);
+    target.setValue(kEdible, source.field(kEdible).asString());
+    copyValues(source, target, layout);
+    for (const QString& f : {kMainCategory, kSubCategory, kPagodaCategory})
+      target.setValue(f, source.field(f).asString());
+    target.post();
+    names.insert(key);
+    ++done.appended;
+    if (isNew) ++done.newNames;
+  }
+  batch.commit();
+  return done;
+}
+
+}  // namespace
+
+QString FoldedFoodName(const QString& name) {
+  QString out = name;
+  for (QChar& c : out)
+    if (c.unicode() < 128) c = c.toLower();
+  return out;
+}
+
+QStringList ListFoodNames(db::Table& table) {
+  QStringList out;
+  table.setFiltered(false);
+  const int column = table.fieldIndex(kName);
+  if (column < 0) return out;
+  db::FieldsToRead only(table, {kName});
+  const int n = table.recordCount();
+  out.reserve(n);
+  for (int r = 0; r < n; ++r) out << table.valueAt(r, column).toString();
+  return out;
+}
+
+namespace {
+
+// A library file restored into a staging folder of its own and checked:
+// nothing of an earlier open can be read as a member of this one.
+struct StagedLibrary {
+  std::unique_ptr<QTemporaryDir> folder;
+  std::unique_ptr<db::Table> source;
+  ValueLayout layout = ValueLayout::Current;
+};
+
+Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QString& libraryFile,
+                                                    const QString& scratch) {
+  if (!QFileInfo(libraryFile).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
+  if (!EnsureAppFolder(scratch)) return Outcome::error(QStringLiteral("未能创建Temps文件夹"));
+  auto staged = std::make_shared<StagedLibrary>();
+  staged->folder =
+      std::make_unique<QTemporaryDir>(winpath::resolve(scratch) + QStringLiteral("CfkXXXXXX"));
+  if (!staged->folder->isValid()) return Outcome::error(kDataError);
+  const Result<QString> member = restoreLibrary(archive, libraryFile, staged->folder->path());
+  if (!member) return member.outcome();
+  try {
+    staged->source = std::make_unique<db::Table>(QStringLiteral("DBTable_TempT"));
+    db::Table& source = *staged->source;
+    source.bind(staged->folder->path(), member.value());
+    if (!db::Table::verifyFile(source.filePath())) return Outcome::error(kDataError);
+    source.open();
+    if (!source.numberFieldsHoldNumbers()) return Outcome::error(kDataError);
+    const std::optional<ValueLayout> layout = checkLayout(source);
+    if (!layout) return Outcome::error(kDataError);
+    if (*layout == ValueLayout::Incompatible) return Outcome::warning(kIncompatible);
+    staged->layout = *layout;
+    source.applyFilter(db::Filter::equals(kCode, kUserFoodCode));
+  } catch (const db::Error&) {
+    return Outcome::error(kDataError);
+  }
+  return staged;
+}
+
+Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
+                                   LibraryMode mode, QuestionDialog& dialog) {
+  try {
+    return importRows(*staged.source, staged.layout, workingTable, mode, dialog);
+  } catch (const db::Error&) {
+    return Outcome::error(kDataError);
+  }
+}
+
+QString workingTablePath(const AppContext& ctx) {
+  return winpath::resolve(ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile()
+                                                      : ctx.foodTableFile);
+}
+
+// Opens DBTable_SWCF on the working table again after an import.
+void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& name) {
+  try {
+    OpenTableFile(dm.DBTable_SWCF, folder, name, false);
+  } catch (const db::Error&) {
+    dm.DBTable_SWCF.close();
+  }
+}
+
+}  // namespace
+
+Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& workingTable,
+                                            const QString& libraryFile, LibraryMode mode,
+                                            QuestionDialog& dialog) {
+  const QString scratch = mode == LibraryMode::Append ? kAppendFolder : folders::kTemp;
+  auto staged = stageLibrary(archive, libraryFile, scratch);
+  if (!staged) return staged.outcome();
+  return importStaged(*staged.value(), workingTable, mode, dialog);
+}
+
+namespace {
+
+// Builds the working table from the built-in foods and imports the staged
+// library (none: the built-in foods alone).
+Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
+  dm.DBTable_SWCF.close();
+  BuildWorkingFoodTable(dm);
+  if (!dm.DBTable_SWCF.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
+  if (!staged) return LibraryImport{};
+  const QString working = dm.DBTable_SWCF.filePath();
+  const QString folder = dm.DBTable_SWCF.databaseName();
+  const QString name = dm.DBTable_SWCF.tableName();
+  dm.DBTable_SWCF.close();
+  Result<LibraryImport> r = importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3);
+  reopenWorkingTable(dm, folder, name);
+  return r;
+}
+
+}  // namespace
+
+Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& libraryFile,
+                                          LibraryMode mode) {
+  AppContext& ctx = dm.context();
+  const bool append = mode == LibraryMode::Append;
+  // The file is checked before the working table is touched: a refused
+  // file leaves it as it was.
+  auto staged = stageLibrary(ctx.backupFile1, libraryFile, append ? kAppendFolder : folders::kTemp);
+  if (!staged) return staged.outcome();
+  if (!append) return buildWithLibrary(dm, staged.value().get());
+  const bool wasOpen = dm.DBTable_SWCF.isOpen();
+  const QString folder = dm.DBTable_SWCF.databaseName();
+  const QString name = dm.DBTable_SWCF.tableName();
+  dm.DBTable_SWCF.close();
+  Result<LibraryImport> r = importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3);
+  if (wasOpen) reopenWorkingTable(dm, folder, name);
+  return r;
+}
+
+Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& libraryFile) {
+  if (libraryFile.isEmpty() || !QFileInfo(libraryFile).isFile())
+    return buildWithLibrary(dm, nullptr);
+  auto staged = stageLibrary(dm.context().backupFile1, libraryFile, folders::kTemp);
+  if (!staged) {
+    // The built-in foods alone; the refusal still goes to the caller.
+    (void)buildWithLibrary(dm, nullptr);
+    return staged.outcome();
+  }
+  return buildWithLibrary(dm, staged.value().get());
+}
+
+Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile) {
+  if (!EnsureAppFolder(folders::kTemp)) return Outcome::error(kDiskError);
+  QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("SaveXXXXXX"));
+  if (!stage.isValid()) return Outcome::error(kDiskError);
+  const QString memberName = kMemberTable + QStringLiteral(".dat");
+  try {
+    db::Table out(QStringLiteral("DBTable_TempT"));
+    out.bind(stage.path(), memberName);
+    out.createTable(layouts::userFoodFields());
+    out.open();
+    if (!workingTable.isEmpty()) {
+      db::Table working(QStringLiteral("DBTable_SWCF"));
+      working.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
+      working.open();
+      working.applyFilter(db::Filter::equals(kCode, kUserFoodCode));
+      db::TableFreeze quiet(working);
+      db::Batch batch(out);
+      for (working.first(); !working.eof(); working.next()) {
+        out.append();
+        for (const QString& f : {kCode, kName, kEdible})
+          out.setValue(f, working.field(f).asString());
+        for (int k = 0; k < nutrients::kCount; ++k) {
+          const QVariant v = working.value(nutrients::foodField(k));
+          if (!v.isNull()) out.setValue(nutrients::foodField(k), v.toDouble());
+        }
+        for (const QString& f : {kMainCategory, kSubCategory, kPagodaCategory})
+          out.setValue(f, working.field(f).asString());
+        out.post();
+      }
+      batch.commit();
+    }
+    out.close();
+  } catch (const db::Error&) {
+    return Outcome::error(kDiskError);
+  }
+  ArchiveSettings keep(archive);
+  archive.setBackupTitle(kArchiveTitle);
+  archive.setAtomicSave(true);
+  const bool floppy = libraryFile.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
+  archive.setMaxSize(floppy ? kFloppyVolumeBytes : 0);
+  const QString target = floppy ? winpath::toNative(libraryFile) : libraryFile;
+  QDir().mkpath(QFileInfo(target).path());
+  const bool ok = archive.pack({QDir(stage.path()).filePath(memberName)}, target) &&
+                  archive.ErrorCode() == beNone;
+  if (!ok) return Outcome::error(kDiskError);
+  return {};
+}
+
+Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile) {
+  return SaveUserFoods(archive, QString(), libraryFile);
+}
+
+QString DefaultUserFoodLibrary() { return winpath::resolve(kDefaultLibraryFile); }
+
+QString ReadUserFoodLibraryPath() { return ReadOptionString(kPathSection, kPathKey); }
+
+bool WriteUserFoodLibraryPath(const QString& file) {
+  return WriteOptionString(kPathSection, kPathKey, file);
+}
+
+}  // namespace zelk

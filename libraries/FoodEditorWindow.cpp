@@ -1,0 +1,830 @@
+#include "libraries/FoodEditorWindow.h"
+
+#include "core/datamodule/DataModule.h"
+#include "core/foods/FoodCategories.h"
+#include "core/foods/FoodLibraryNames.h"
+#include "core/routines/Reported.h"
+#include "core/tables/Nutrients.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/table/TableModel.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColor>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace zelk;
+using zelk::foodlib::kUserFoodCode;
+
+namespace {
+
+const QString kFilePrefix = QStringLiteral("  文件名称：");
+const QColor kBuiltInRow(242, 248, 231);
+const QColor kCurrentRow(222, 238, 159);
+
+// Captions of the column check boxes, in grid order from position 1.
+const char* const kBoxCaptions[] = {
+    "食部",         "水分(g)",      "能量(kcal)",    "蛋白质(g)",     "脂肪(g)",     "碳水化合物",
+    "膳食纤维(g)",  "胆固醇(mg)",   "VA(μgRE)",      "VD(μg)",        "VE(mg)",      "维生素K(μg)",
+    "维生素B1(mg)", "维生素B2(mg)", "维生素B6(mg)",  "维生素B12(μg)", "维生素C(mg)", "泛酸(mg)",
+    "叶酸(μg)",     "烟酸(mg)",     "钙(mg)",        "磷(mg)",        "钾(mg)",      "钠(mg)",
+    "镁(mg)",       "氯(mg)",       "铁(mg)",        "碘(μg)",        "锌(mg)",      "硒(μg)",
+    "铜(mg)",       "氟(mg)",       "铬(μg)",        "锰(mg)",        "钼(μg)",      "烟酰胺(mg)",
+    "胆碱(mg)",     "生物素(μg)",   "大豆异黄酮(mg)"};
+
+struct MarkerItem {
+  nutrients::Marker marker;
+  const char* caption;
+};
+const MarkerItem kMarkerItems[] = {
+    {nutrients::Marker::Trace, "Tr  微量"},
+    {nutrients::Marker::NotDetected, "... 未检出"},
+    {nutrients::Marker::NotMeasured, "－ 未检测"},
+    {nutrients::Marker::EstimatedZero, "(0) 估计零值"},
+    {nutrients::Marker::Estimated, "() 估计数值"},
+    {nutrients::Marker::NotComputable, "un 不能计算"},
+};
+
+// The last field of the first value page (硒, Y57) is grid position 30.
+constexpr int kFirstPageLast = 30;
+
+}  // namespace
+
+// The grid's columns over the working table: markers as their symbols,
+// built-in foods on their own background, the current row marked.
+class FoodGridModel : public db::TableModel {
+ public:
+  explicit FoodGridModel(db::Table& t) : db::TableModel(t) {
+    QList<Column> columns;
+    for (int k = 0; k < kFoodGridColumns; ++k) {
+      QString title = k == 0   ? QStringLiteral("食物名称")
+                      : k == 1 ? QStringLiteral("食部")
+                               : nutrients::name(k - 2);
+      columns.append({FoodGridField(k), title});
+    }
+    setColumns(columns);
+    setReadOnly(true);
+    setFormatter([](const QString& field, const QVariant& v) {
+      if (v.isNull()) return QString();
+      if (field.startsWith(QLatin1Char('Y'))) {
+        const QString symbol = nutrients::markerText(v.toDouble());
+        if (!symbol.isEmpty()) return symbol;
+      }
+      return db::TableModel::defaultText(v);
+    });
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::BackgroundRole && index.isValid()) {
+      if (index.row() == currentRow()) return QBrush(kCurrentRow);
+      const int code = table().fieldIndex(foodlib::kCode);
+      if (code >= 0 && table().valueAt(index.row(), code).toString() != kUserFoodCode)
+        return QBrush(kBuiltInRow);
+      return QVariant();
+    }
+    if (role == Qt::ForegroundRole) return QBrush(Qt::black);
+    return db::TableModel::data(index, role);
+  }
+};
+
+FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
+    : QDialog(parent), dm_(dm), model_(std::make_unique<FoodEditorModel>(dm)) {
+  setObjectName(QStringLiteral("Form_SWBase"));
+  setWindowTitle(QStringLiteral("食物成分库管理窗口"));
+  setModal(true);
+  resize(1200, 760);
+  gridModel_ = std::make_unique<FoodGridModel>(model_->DBTable_SWCF);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(3);
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  column->setMenuBar(bar);
+
+  // Buttons and search.
+  auto* top = new QHBoxLayout;
+  auto* add = new QPushButton(QStringLiteral("添加"), this);
+  add->setObjectName(QStringLiteral("Button_Add"));
+  editButton_ = new QPushButton(QStringLiteral("修改"), this);
+  editButton_->setObjectName(QStringLiteral("Button_Edit"));
+  deleteButton_ = new QPushButton(QStringLiteral("删除"), this);
+  deleteButton_->setObjectName(QStringLiteral("Button_Delete"));
+  auto* close = new QPushButton(QStringLiteral("关闭"), this);
+  close->setObjectName(QStringLiteral("Button_Close"));
+  findEdit_ = new QLineEdit(this);
+  findEdit_->setObjectName(QStringLiteral("Edit_Find"));
+  findEdit_->setPlaceholderText(QStringLiteral("食物名称"));
+  auto* find = new QPushButton(QStringLiteral("查找食物"), this);
+  find->setObjectName(QStringLiteral("Button_Find"));
+  for (QWidget* w : {static_cast<QWidget*>(add), static_cast<QWidget*>(editButton_),
+                     static_cast<QWidget*>(deleteButton_), static_cast<QWidget*>(close)})
+    top->addWidget(w);
+  top->addStretch(1);
+  top->addWidget(findEdit_);
+  top->addWidget(find);
+  column->addLayout(top);
+  userOnly_ << editButton_ << deleteButton_;
+
+  // Tree | grid.
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* left = new QWidget(split);
+  auto* leftColumn = new QVBoxLayout(left);
+  leftColumn->setContentsMargins(0, 0, 0, 0);
+  rowLabel_ = new QLabel(left);
+  rowLabel_->setObjectName(QStringLiteral("Label_Rows"));
+  leftColumn->addWidget(rowLabel_);
+  tree_ = new QTreeWidget(left);
+  tree_->setObjectName(QStringLiteral("TreeView1"));
+  tree_->setHeaderHidden(true);
+  for (const auto& c : foodcategories::Tree()) {
+    auto* node = new QTreeWidgetItem(tree_, {c.name});
+    for (const QString& s : c.subCategories) new QTreeWidgetItem(node, {s});
+  }
+  leftColumn->addWidget(tree_, 1);
+  auto* expandAll = new QRadioButton(QStringLiteral("全部打开"), left);
+  expandAll->setObjectName(QStringLiteral("RadioButton_Open"));
+  auto* collapseAll = new QRadioButton(QStringLiteral("全部折叠"), left);
+  collapseAll->setObjectName(QStringLiteral("RadioButton_Close"));
+  collapseAll->setChecked(true);
+  auto* radios = new QHBoxLayout;
+  radios->addWidget(expandAll);
+  radios->addWidget(collapseAll);
+  leftColumn->addLayout(radios);
+
+  auto* right = new QWidget(split);
+  auto* rightColumn = new QVBoxLayout(right);
+  rightColumn->setContentsMargins(0, 0, 0, 0);
+  auto* grids = new QHBoxLayout;
+  grids->setSpacing(0);
+  frozen_ = new QTableView(right);
+  frozen_->setObjectName(QStringLiteral("DBGrid1Fixed"));
+  grid_ = new QTableView(right);
+  grid_->setObjectName(QStringLiteral("DBGrid1"));
+  for (QTableView* v : {frozen_, grid_}) {
+    v->setModel(gridModel_.get());
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->verticalHeader()->setDefaultSectionSize(22);
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+  }
+  frozen_->setSelectionModel(grid_->selectionModel());
+  for (QTableView* v : {frozen_, grid_}) {
+    // The current row in its own colour, whatever kind of food it is.
+    QPalette p = v->palette();
+    p.setColor(QPalette::Highlight, kCurrentRow);
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    v->setPalette(p);
+  }
+  frozen_->verticalHeader()->hide();
+  frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (int k = 1; k < kFoodGridColumns; ++k) frozen_->setColumnHidden(k, true);
+  frozen_->setColumnWidth(0, 160);
+  frozen_->setFixedWidth(162);
+  grid_->setColumnWidth(0, 160);
+  grid_->verticalHeader()->hide();
+  connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  grids->addWidget(frozen_);
+  grids->addWidget(grid_, 1);
+  rightColumn->addLayout(grids, 1);
+
+  auto* legend = new QLabel(
+      QStringLiteral(
+          "符号说明：  Tr 微量   ··· 未检出   － 未检测   (0) 估计零值   () 估计数值   un 不能计算"),
+      right);
+  legend->setObjectName(QStringLiteral("Panel1"));
+  legend->setToolTip(QStringLiteral("微量：低于目前应用的检测方法的检出限或未检出。"));
+  legend->installEventFilter(this);
+  rightColumn->addWidget(legend);
+  editBox_ = buildEditBox();
+  rightColumn->addWidget(editBox_);
+  split->addWidget(left);
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  split->setSizes({220, 980});
+  column->addWidget(split, 1);
+
+  auto* status = new QStatusBar(this);
+  status->setObjectName(QStringLiteral("StatusBar1"));
+  filePanel_ = new QLabel(kFilePrefix, status);
+  filePanel_->setObjectName(QStringLiteral("StatusBar1Panel0"));
+  filePanel_->setToolTip(QStringLiteral("点击打开文件夹"));
+  filePanel_->installEventFilter(this);
+  infoPanel_ = new QLabel(status);
+  infoPanel_->setObjectName(QStringLiteral("StatusBar1Panel1"));
+  status->addWidget(filePanel_, 3);
+  status->addWidget(infoPanel_, 1);
+  column->addWidget(status);
+
+  buildMenus();
+  auto* addMenu = new QMenu(add);
+  addMenu->addAction(findChild<QAction*>(QStringLiteral("N_AddNew")));
+  addMenu->addAction(findChild<QAction*>(QStringLiteral("N_CopyAdd")));
+  add->setMenu(addMenu);
+
+  connect(editButton_, &QPushButton::clicked, this, [this] { Button_EditClick(); });
+  connect(deleteButton_, &QPushButton::clicked, this, [this] { Button_DeleteClick(); });
+  connect(close, &QPushButton::clicked, this, &QDialog::close);
+  connect(find, &QPushButton::clicked, this, [this] { Button_FindClick(); });
+  connect(findEdit_, &QLineEdit::returnPressed, this, [this] { Button_FindClick(); });
+  connect(tree_, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* item) { TreeView1Click(item); });
+  connect(expandAll, &QRadioButton::clicked, tree_, &QTreeWidget::expandAll);
+  connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            Reported([&] {
+              db::Table& t = model_->DBTable_SWCF;
+              if (!current.isValid() || !t.isOpen() || current.row() + 1 == t.recNo()) return;
+              t.checkBrowseMode();
+              t.setRecNo(current.row() + 1);
+            });
+          });
+  connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
+          [this](int) { syncGridToTable(); });
+  for (QTableView* v : {frozen_, grid_}) {
+    connect(v, &QTableView::doubleClicked, this, [this] { N_EditBoxClick(); });
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& p) {
+      if (QMenu* m = findChild<QMenu*>(QStringLiteral("PopupMenu1")))
+        m->popup(v->viewport()->mapToGlobal(p));
+    });
+  }
+  model_->DBTable_SWCF.afterScroll = [this](db::Table&) {
+    if (!model_->busy() && !loading_) rowChanged();
+  };
+  // Enter belongs to the fields (and to the search box), never to a button.
+  for (QPushButton* b : findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  setEditBoxOpen(false);
+  for (QWidget* w : userOnly_) w->setEnabled(false);
+  for (QAction* a : userOnlyActions_) a->setEnabled(false);
+}
+
+FoodEditorWindow::~FoodEditorWindow() {
+  model_->DBTable_SWCF.afterScroll = nullptr;
+  model_->release();
+}
+
+void FoodEditorWindow::buildMenus() {
+  auto* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+  auto action = [this](QMenu* menu, const char* name, const QString& caption, auto&& slot) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, [this, slot] { Reported([&] { (this->*slot)(); }); });
+    return a;
+  };
+  QMenu* file = bar->addMenu(QStringLiteral("文件"));
+  action(file, "N2", QStringLiteral("打开"), &FoodEditorWindow::N2Click);
+  action(file, "N11", QStringLiteral("追加打开"), &FoodEditorWindow::N11Click);
+  file->addSeparator();
+  action(file, "N1_Save", QStringLiteral("保存"), &FoodEditorWindow::N1_SaveClick);
+  action(file, "N1_LSave", QStringLiteral("另存为"), &FoodEditorWindow::N1_LSaveClick);
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("关闭"));
+  quit->setObjectName(QStringLiteral("N_Close"));
+  connect(quit, &QAction::triggered, this, &QDialog::close);
+
+  QMenu* ops = bar->addMenu(QStringLiteral("操作"));
+  editBoxAction_ =
+      action(ops, "N_EditBox", QStringLiteral("展开编辑框"), &FoodEditorWindow::N_EditBoxClick);
+  action(ops, "N_ClearUser", QStringLiteral("清除用户食物"), &FoodEditorWindow::N_ClearUserClick);
+  fixAction_ =
+      action(ops, "N_GridFix", QStringLiteral("固定食物名称列"), &FoodEditorWindow::N_GridFixClick);
+  fixAction_->setCheckable(true);
+
+  QMenu* addMenu = bar->addMenu(QStringLiteral("添加"));
+  action(addMenu, "N_AddNew", QStringLiteral("添加新食物"), &FoodEditorWindow::N_AddNewClick);
+  action(addMenu, "N_CopyAdd", QStringLiteral("拷贝添加（拷贝当前食物成为用户可以自己编辑的食物）"),
+         &FoodEditorWindow::N_CopyAddClick);
+
+  auto* popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("PopupMenu1"));
+  action(popup, "N_PopAdd", QStringLiteral("添加"), &FoodEditorWindow::N_AddNewClick);
+  action(popup, "N_PopCopyAdd", QStringLiteral("拷贝添加"), &FoodEditorWindow::N_CopyAddClick);
+  userOnlyActions_ << action(popup, "N_PopEdit", QStringLiteral("修改"),
+                             &FoodEditorWindow::Button_EditClick);
+  userOnlyActions_ << action(popup, "N_PopSave", QStringLiteral("保存"),
+                             &FoodEditorWindow::N1_SaveClick);
+  userOnlyActions_ << action(popup, "N_PopDelete", QStringLiteral("删除"),
+                             &FoodEditorWindow::N_PopDeleteClick);
+  popup->addSeparator();
+  action(popup, "N_PopLSave", QStringLiteral("另存为"), &FoodEditorWindow::N1_LSaveClick);
+  popupEditBoxAction_ = action(popup, "N_PopEditBox", QStringLiteral("展开编辑框"),
+                               &FoodEditorWindow::N_EditBoxClick);
+  popupFixAction_ = action(popup, "N_PopGridFix", QStringLiteral("固定食物名称列"),
+                           &FoodEditorWindow::N_GridFixClick);
+  popupFixAction_->setCheckable(true);
+}
+
+QWidget* FoodEditorWindow::buildEditBox() {
+  auto* box = new QWidget(this);
+  box->setObjectName(QStringLiteral("Panel_Edit"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(2, 2, 2, 2);
+  editTitle_ = new QLabel(QStringLiteral("食物名称："), box);
+  editTitle_->setObjectName(QStringLiteral("Label_EditTitle"));
+  column->addWidget(editTitle_);
+
+  auto* head = new QHBoxLayout;
+  nameEdit_ = new QLineEdit(box);
+  nameEdit_->setObjectName(QStringLiteral("DBEdit_Name"));
+  nameEdit_->setMaxLength(30);
+  mainBox_ = new QComboBox(box);
+  mainBox_->setObjectName(QStringLiteral("DBComboBox_LB1"));
+  mainBox_->setEditable(true);
+  mainBox_->addItems(foodcategories::MainCategoryChoices());
+  subBox_ = new QComboBox(box);
+  subBox_->setObjectName(QStringLiteral("DBComboBox_LB2"));
+  subBox_->setEditable(true);
+  pagodaBox_ = new QComboBox(box);
+  pagodaBox_->setObjectName(QStringLiteral("DBComboBox_LB3"));
+  pagodaBox_->setEditable(true);
+  pagodaBox_->addItems(foodcategories::PagodaChoices());
+  head->addWidget(new QLabel(QStringLiteral("名称"), box));
+  head->addWidget(nameEdit_, 2);
+  head->addWidget(new QLabel(QStringLiteral("类别"), box));
+  head->addWidget(mainBox_, 2);
+  head->addWidget(new QLabel(QStringLiteral("亚类"), box));
+  head->addWidget(subBox_, 2);
+  head->addWidget(new QLabel(QStringLiteral("宝塔分类"), box));
+  head->addWidget(pagodaBox_, 1);
+  column->addLayout(head);
+  userOnly_ << nameEdit_ << mainBox_ << subBox_ << pagodaBox_;
+
+  pages_ = new QTabWidget(box);
+  pages_->setObjectName(QStringLiteral("PageControl1"));
+  QWidget* pageWidgets[2] = {new QWidget(pages_), new QWidget(pages_)};
+  pages_->addTab(pageWidgets[0], QStringLiteral("常规营养素"));
+  pages_->addTab(pageWidgets[1], QStringLiteral("其它营养素"));
+  QGridLayout* layouts[2] = {new QGridLayout(pageWidgets[0]), new QGridLayout(pageWidgets[1])};
+  for (QGridLayout* l : layouts) {
+    l->setContentsMargins(2, 2, 2, 2);
+    l->setHorizontalSpacing(4);
+    l->setVerticalSpacing(1);
+  }
+  for (int k = 1; k < kFoodGridColumns; ++k) {
+    const int page = k <= kFirstPageLast ? 0 : 1;
+    const int index = page == 0 ? k - 1 : k - kFirstPageLast - 1;
+    QWidget* parent = pageWidgets[page];
+    auto* check = new QCheckBox(QString::fromUtf8(kBoxCaptions[k - 1]), parent);
+    check->setObjectName(QStringLiteral("CheckBox%1").arg(k));
+    check->setChecked(true);
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("DBEdit_%1").arg(FoodGridField(k)));
+    field->setMaximumWidth(80);
+    const int row = index / 6;
+    const int col = (index % 6) * 2;
+    layouts[page]->addWidget(check, row, col);
+    layouts[page]->addWidget(field, row, col + 1);
+    boxes_[size_t(k)] = check;
+    fields_[size_t(k)] = field;
+    userOnly_ << field;
+    connect(check, &QCheckBox::toggled, this, [this, k](bool on) {
+      grid_->setColumnHidden(k, !on);
+      WriteFoodGridColumn(k, on);
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this, k] {
+      const bool lastOfPage = k == kFirstPageLast || k == kFoodGridColumns - 1;
+      if (lastOfPage)
+        nameEdit_->setFocus();
+      else
+        fields_[size_t(k + 1)]->setFocus();
+    });
+    if (k >= 2) {
+      field->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(field, &QWidget::customContextMenuRequested, this, [this, k, field](const QPoint& p) {
+        QMenu menu(this);
+        menu.setObjectName(QStringLiteral("PopupMenu_FH"));
+        for (const MarkerItem& item : kMarkerItems) {
+          QAction* a = menu.addAction(QString::fromUtf8(item.caption));
+          const int m = int(item.marker);
+          connect(a, &QAction::triggered, this, [this, k, m] { N_FH1Click(k - 2, m); });
+          a->setEnabled(model_->currentIsUserFood());
+        }
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("返回"));
+        menu.exec(field->mapToGlobal(p));
+      });
+    }
+  }
+  column->addWidget(pages_);
+  connect(nameEdit_, &QLineEdit::returnPressed, mainBox_, [this] { mainBox_->setFocus(); });
+  connect(mainBox_, &QComboBox::textActivated, this,
+          [this](const QString& t) { mainCategoryEdited(t); });
+  connect(pages_, &QTabWidget::currentChanged, this, [this] { applyReadOnly(); });
+
+  auto* small = new QHBoxLayout;
+  struct Small {
+    const char* name;
+    const char* caption;
+    void (FoodEditorWindow::*slot)();
+    bool userOnly;
+  };
+  const Small smalls[] = {
+      {"SpeedButton_Add", "添加食物", &FoodEditorWindow::SpeedButton_AddClick, false},
+      {"SpeedButton_Post", "保存数据", &FoodEditorWindow::SpeedButton_PostClick, true},
+      {"SpeedButton_Cancel", "撤销当前操作", &FoodEditorWindow::SpeedButton_CancelClick, true},
+      {"SpeedButton_Delete", "删除当前食物", &FoodEditorWindow::Button_DeleteClick, true}};
+  small->addStretch(1);
+  for (const Small& s : smalls) {
+    auto* b = new QPushButton(QString::fromUtf8(s.caption), box);
+    b->setObjectName(QString::fromLatin1(s.name));
+    const auto slot = s.slot;
+    connect(b, &QPushButton::clicked, this, [this, slot] { Reported([&] { (this->*slot)(); }); });
+    if (s.userOnly) userOnly_ << b;
+    small->addWidget(b);
+  }
+  column->addLayout(small);
+  return box;
+}
+
+// ---- activation and the current row ------------------------------------------------
+
+void FoodEditorWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!activated_) FormActivate();
+}
+
+void FoodEditorWindow::FormActivate() {
+  Reported([&] {
+    activated_ = true;
+    pages_->setCurrentIndex(0);
+    infoPanel_->clear();
+    const Outcome o = model_->activate();
+    showFilePath();
+    if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+    setEditBoxOpen(false);
+    const FoodGridColumns c = ReadFoodGridColumns();
+    for (int k = 1; k < kFoodGridColumns; ++k) {
+      QSignalBlocker quiet(boxes_[size_t(k)]);
+      boxes_[size_t(k)]->setChecked(c.shown[size_t(k)]);
+    }
+    applyColumns();
+    setFrozen(c.frozen);
+    rowChanged();
+    showOutcome(o);
+  });
+}
+
+void FoodEditorWindow::applyColumns() {
+  for (int k = 1; k < kFoodGridColumns; ++k)
+    grid_->setColumnHidden(k, !boxes_[size_t(k)]->isChecked());
+}
+
+void FoodEditorWindow::setFrozen(bool frozen) {
+  frozenOn_ = frozen;
+  fixAction_->setChecked(frozen);
+  popupFixAction_->setChecked(frozen);
+  frozen_->setVisible(frozen);
+  grid_->setColumnHidden(0, frozen);
+}
+
+void FoodEditorWindow::syncGridToTable() {
+  const int row = gridModel_->currentRow();
+  if (row < 0) return;
+  const QModelIndex current = grid_->currentIndex();
+  if (current.row() != row) {
+    QSignalBlocker quiet(grid_->selectionModel());
+    const int column = current.isValid() ? current.column() : (frozen_->isVisible() ? 1 : 0);
+    grid_->selectionModel()->setCurrentIndex(
+        gridModel_->index(row, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  grid_->scrollTo(gridModel_->index(row, 1));
+  grid_->viewport()->update();
+  frozen_->viewport()->update();
+}
+
+void FoodEditorWindow::rowChanged() {
+  db::Table& t = model_->DBTable_SWCF;
+  if (t.state() == db::State::Browse) setEditButtonSaves(false);
+  loadRecord();
+  applyReadOnly();
+  rowLabel_->setText(QStringLiteral("%1/%2")
+                         .arg(t.isOpen() ? t.recNo() : 0)
+                         .arg(t.isOpen() ? t.recordCount() : 0));
+  syncGridToTable();
+}
+
+void FoodEditorWindow::loadRecord() {
+  loading_ = true;
+  const FoodRecord r = model_->currentRecord();
+  editTitle_->setText(QStringLiteral("食物名称：") + r.name);
+  nameEdit_->setText(r.name);
+  {
+    QSignalBlocker quiet(mainBox_);
+    mainBox_->setCurrentText(r.mainCategory);
+  }
+  subBox_->clear();
+  subBox_->addItems(model_->subCategoriesOf(r.mainCategory));
+  subBox_->setCurrentText(r.subCategory);
+  pagodaBox_->setCurrentText(r.pagodaCategory);
+  fields_[1]->setText(r.edible);
+  for (int k = 0; k < nutrients::kCount; ++k)
+    fields_[size_t(k + 2)]->setText(FoodValueText(r.values[size_t(k)]));
+  loading_ = false;
+}
+
+void FoodEditorWindow::applyReadOnly() {
+  const bool user = model_->currentIsUserFood();
+  nameEdit_->setReadOnly(!user);
+  for (QComboBox* b : {mainBox_, subBox_, pagodaBox_}) b->setEnabled(user);
+  for (int k = 1; k < kFoodGridColumns; ++k) fields_[size_t(k)]->setReadOnly(!user);
+  // Fields stay enabled and readable; read-only keeps them from changing.
+  for (QWidget* w : userOnly_) w->setEnabled(qobject_cast<QLineEdit*>(w) ? true : user);
+  for (QAction* a : userOnlyActions_) a->setEnabled(user);
+}
+
+bool FoodEditorWindow::editBoxOpen() const {
+  return editBox_->isVisible() || !editBox_->isHidden();
+}
+
+void FoodEditorWindow::setEditBoxOpen(bool open) {
+  editBox_->setHidden(!open);
+  const QString caption = open ? QStringLiteral("收回编辑框") : QStringLiteral("展开编辑框");
+  editBoxAction_->setText(caption);
+  popupEditBoxAction_->setText(caption);
+  const QString hint =
+      open ? QStringLiteral("双击鼠标，取消编辑") : QStringLiteral("双击鼠标，进入编辑");
+  grid_->setToolTip(hint);
+  frozen_->setToolTip(hint);
+  applyReadOnly();
+}
+
+QString FoodEditorWindow::editButtonCaption() const { return editButton_->text(); }
+
+void FoodEditorWindow::setEditButtonSaves(bool saves) {
+  editButton_->setText(saves ? QStringLiteral("保存") : QStringLiteral("修改"));
+  if (QAction* a = findChild<QAction*>(QStringLiteral("N_PopEdit")))
+    a->setText(editButton_->text());
+}
+
+FoodRecord FoodEditorWindow::editedRecord() const {
+  FoodRecord r;
+  r.name = nameEdit_->text();
+  r.mainCategory = mainBox_->currentText();
+  r.subCategory = subBox_->currentText();
+  r.pagodaCategory = pagodaBox_->currentText();
+  r.edible = fields_[1]->text().trimmed();
+  const FoodRecord stored = model_->currentRecord();
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const auto v = ParseFoodValue(fields_[size_t(k + 2)]->text());
+    // A text that is no number keeps the value it had.
+    r.values[size_t(k)] = v ? *v : stored.values[size_t(k)];
+  }
+  return r;
+}
+
+void FoodEditorWindow::setEditedName(const QString& name) { nameEdit_->setText(name); }
+
+QLineEdit* FoodEditorWindow::valueField(int position) const {
+  return position >= 1 && position < kFoodGridColumns ? fields_[size_t(position)] : nullptr;
+}
+
+QCheckBox* FoodEditorWindow::columnBox(int position) const {
+  return position >= 1 && position < kFoodGridColumns ? boxes_[size_t(position)] : nullptr;
+}
+
+std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
+  const db::State s = model_->DBTable_SWCF.state();
+  if (s == db::State::Edit || s == db::State::Insert ||
+      editButton_->text() == QStringLiteral("保存"))
+    return editedRecord();
+  return std::nullopt;
+}
+
+void FoodEditorWindow::showFirstCategory() {
+  model_->showFirstCategory();
+  if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+}
+
+void FoodEditorWindow::showFilePath() {
+  filePanel_->setText(kFilePrefix + model_->currentLibraryFile());
+}
+
+void FoodEditorWindow::showOutcome(const Outcome& o) {
+  if (!o && !o.failure().text.isEmpty()) ShowFailure(o);
+}
+
+void FoodEditorWindow::mainCategoryEdited(const QString& main) {
+  if (loading_) return;
+  if (const auto d = foodcategories::DefaultsOf(main)) {
+    subBox_->clear();
+    subBox_->addItems(model_->subCategoriesOf(main));
+    subBox_->setCurrentText(d->subCategory);
+    pagodaBox_->setCurrentText(d->pagodaCategory);
+  }
+}
+
+// ---- commands ----------------------------------------------------------------------
+
+bool FoodEditorWindow::saveLibrary() {
+  const Outcome o = model_->save();
+  showFilePath();
+  showOutcome(o);
+  return o.ok();
+}
+
+void FoodEditorWindow::N1_SaveClick() {
+  if (pendingRecord()) showOutcome(model_->postFood(editedRecord()));
+  if (saveLibrary()) showFirstCategory();
+  rowChanged();
+}
+
+void FoodEditorWindow::N1_LSaveClick() {
+  if (pendingRecord()) showOutcome(model_->postFood(editedRecord()));
+  const Outcome o = model_->saveAs();
+  showFilePath();
+  showOutcome(o);
+  if (o) showFirstCategory();
+  rowChanged();
+}
+
+void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode mode) {
+  showFilePath();
+  showFirstCategory();
+  rowChanged();
+  showOutcome(r.outcome());
+  if (r && mode == LibraryMode::Append && r.value().newNames > 0 && !r.value().stoppedByUser)
+    ui::inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
+}
+
+void FoodEditorWindow::N2Click() {
+  afterImport(model_->openFile(LibraryMode::Open), LibraryMode::Open);
+}
+
+void FoodEditorWindow::N11Click() {
+  afterImport(model_->openFile(LibraryMode::Append), LibraryMode::Append);
+}
+
+void FoodEditorWindow::N_AddNewClick() {
+  model_->addFood();
+  rowChanged();
+  setEditBoxOpen(true);
+  setEditButtonSaves(true);
+  nameEdit_->setFocus();
+}
+
+void FoodEditorWindow::SpeedButton_AddClick() {
+  model_->addFood();
+  rowChanged();
+  setEditButtonSaves(true);
+  nameEdit_->setFocus();
+}
+
+void FoodEditorWindow::N_CopyAddClick() {
+  showOutcome(model_->copyAddFood());
+  rowChanged();
+  setEditButtonSaves(true);
+}
+
+void FoodEditorWindow::Button_EditClick() {
+  if (editButton_->text() == QStringLiteral("修改")) {
+    if (!model_->currentIsUserFood()) return;
+    setEditButtonSaves(true);
+    setEditBoxOpen(true);
+    nameEdit_->setFocus();
+    return;
+  }
+  setEditButtonSaves(false);
+  setEditBoxOpen(false);
+  const Outcome posted = model_->postFood(editedRecord());
+  showOutcome(posted);
+  if (posted && saveLibrary()) showFirstCategory();
+  rowChanged();
+}
+
+void FoodEditorWindow::SpeedButton_PostClick() {
+  const Outcome posted = model_->postFood(editedRecord());
+  showOutcome(posted);
+  if (posted) saveLibrary();
+  rowChanged();
+}
+
+void FoodEditorWindow::SpeedButton_CancelClick() {
+  model_->cancelEdit();
+  setEditButtonSaves(false);
+  rowChanged();
+}
+
+void FoodEditorWindow::Button_DeleteClick() {
+  showOutcome(model_->deleteCurrent(true));
+  rowChanged();
+}
+
+void FoodEditorWindow::N_PopDeleteClick() {
+  showOutcome(model_->deleteCurrent(false));
+  rowChanged();
+}
+
+void FoodEditorWindow::N_ClearUserClick() {
+  showOutcome(model_->clearUserFoods());
+  if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+  rowChanged();
+}
+
+void FoodEditorWindow::N_GridFixClick() {
+  const bool frozen = !frozenOn_;
+  setFrozen(frozen);
+  WriteFoodGridFrozen(frozen);
+}
+
+bool FoodEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (watched == filePanel_) StatusBar1Click();
+    if (watched->objectName() == QStringLiteral("Panel1")) N_EditBoxClick();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void FoodEditorWindow::N_EditBoxClick() { setEditBoxOpen(editBox_->isHidden()); }
+
+void FoodEditorWindow::Button_FindClick() {
+  Reported([&] {
+    const Outcome o = model_->search(findEdit_->text());
+    rowChanged();
+    showOutcome(o);
+  });
+}
+
+void FoodEditorWindow::N_FH1Click(int nutrient, int marker) {
+  Reported([&] {
+    const auto m = nutrients::Marker(marker);
+    const Outcome o = model_->setMarker(nutrient, m);
+    if (o) fields_[size_t(nutrient + 2)]->setText(nutrients::markerText(m));
+    showOutcome(o);
+  });
+}
+
+void FoodEditorWindow::TreeView1Click(QTreeWidgetItem* item) {
+  if (!item) return;
+  Reported([&] {
+    if (item->parent())
+      model_->filterSubCategory(item->text(0));
+    else
+      model_->filterMainCategory(item->text(0));
+    rowChanged();
+  });
+}
+
+void FoodEditorWindow::StatusBar1Click() {
+  const QString path = filePanel_->text().mid(kFilePrefix.size());
+  const QString folder = QFileInfo(path).absolutePath();
+  if (path.isEmpty() || !QFileInfo(folder).isDir() || !winpath::ShellOpen(folder))
+    ui::warn(QStringLiteral("路径错误！"));
+}
+
+// ---- closing -----------------------------------------------------------------------
+
+void FoodEditorWindow::done(int result) {
+  if (!closing_) {
+    bool mayClose = true;
+    Reported([&] {
+      const Outcome o = model_->confirmClose(pendingRecord());
+      showOutcome(o);
+      mayClose = o.ok();
+    });
+    // A cancelled save-as or a failed save keeps the window and its foods.
+    if (!mayClose) return;
+    closing_ = true;
+    model_->DBTable_SWCF.afterScroll = nullptr;
+    model_->release();
+  }
+  QDialog::done(result);
+}
+
+void OpenFoodEditor(DataModule& dm, QWidget* parent) {
+  FoodEditorWindow window(dm, parent);
+  window.exec();
+}

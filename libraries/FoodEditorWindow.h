@@ -1,0 +1,137 @@
+#pragma once
+// The food composition editor TForm_SWBase ("食物成分库管理窗口"): the
+// category tree, the read-only grid of the working food table with its
+// frozen name column, the collapsible edit box with its two value pages,
+// search and the library file commands, over FoodEditorModel. Modal; made on
+// demand and freed when it closes.
+#include "core/foods/FoodEditorModel.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class DataModule;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+class FoodGridModel;
+
+class FoodEditorWindow : public QDialog {
+ public:
+  explicit FoodEditorWindow(DataModule& dm, QWidget* parent = nullptr);
+  ~FoodEditorWindow() override;
+
+  zelk::FoodEditorModel& model() { return *model_; }
+
+  // Builds the working table and shows the first category (the window's
+  // activation on being shown; tests call it directly).
+  void FormActivate();
+
+  // ---- commands, under their component names --------------------------------
+  void N2Click();                             // 打开
+  void N11Click();                            // 追加打开
+  void N1_SaveClick();                        // 保存
+  void N1_LSaveClick();                       // 另存为
+  void N_AddNewClick();                       // 添加新食物
+  void N_CopyAddClick();                      // 拷贝添加
+  void Button_EditClick();                    // 修改 / 保存
+  void Button_DeleteClick();                  // 删除, with the question
+  void N_PopDeleteClick();                    // grid popup 删除, without
+  void SpeedButton_AddClick();                // 添加食物
+  void SpeedButton_PostClick();               // 保存数据
+  void SpeedButton_CancelClick();             // 撤销当前操作
+  void N_ClearUserClick();                    // 清除用户食物
+  void N_GridFixClick();                      // 固定食物名称列
+  void N_EditBoxClick();                      // 收回 / 展开编辑框
+  void Button_FindClick();                    // 查找食物
+  void N_FH1Click(int nutrient, int marker);  // a marker in a value field
+  void TreeView1Click(QTreeWidgetItem* item);
+  void StatusBar1Click();
+
+  // ---- what the window shows -------------------------------------------------
+  bool editBoxOpen() const;
+  QString editButtonCaption() const;
+  // The edit box's contents as a record.
+  zelk::FoodRecord editedRecord() const;
+  void setEditedName(const QString& name);
+  QLineEdit* valueField(int position) const;  // 1 SBS, 2..39 the nutrients
+  QCheckBox* columnBox(int position) const;   // 1..39
+  QTableView* grid() const { return grid_; }
+  QTableView* frozenGrid() const { return frozen_; }
+  QTreeWidget* tree() const { return tree_; }
+  bool nameColumnFrozen() const { return frozenOn_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  // Every way of closing (the close button, Escape, 关闭) comes here: the
+  // save question first, then the working table goes back to the day side.
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  QWidget* buildEditBox();
+  void setEditBoxOpen(bool open);
+  void setEditButtonSaves(bool saves);
+  void rowChanged();
+  void loadRecord();
+  void applyReadOnly();
+  void applyColumns();
+  void setFrozen(bool frozen);
+  void syncGridToTable();
+  void showFilePath();
+  void showFirstCategory();
+  void showOutcome(const zelk::Outcome& o);
+  void afterImport(const zelk::Result<zelk::LibraryImport>& r, zelk::LibraryMode mode);
+  void mainCategoryEdited(const QString& main);
+  bool saveLibrary();
+  std::optional<zelk::FoodRecord> pendingRecord() const;
+
+  DataModule& dm_;
+  std::unique_ptr<zelk::FoodEditorModel> model_;
+  std::unique_ptr<FoodGridModel> gridModel_;
+  bool activated_ = false;
+  bool closing_ = false;
+  bool loading_ = false;
+  bool frozenOn_ = false;
+
+  QTreeWidget* tree_ = nullptr;
+  QLabel* rowLabel_ = nullptr;
+  QTableView* grid_ = nullptr;
+  QTableView* frozen_ = nullptr;
+  QWidget* editBox_ = nullptr;
+  QLabel* editTitle_ = nullptr;
+  QLineEdit* nameEdit_ = nullptr;
+  QComboBox* mainBox_ = nullptr;
+  QComboBox* subBox_ = nullptr;
+  QComboBox* pagodaBox_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+  std::array<QLineEdit*, zelk::kFoodGridColumns> fields_{};
+  std::array<QCheckBox*, zelk::kFoodGridColumns> boxes_{};
+  QPushButton* editButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QList<QWidget*> userOnly_;  // enabled for user foods only
+  QList<QAction*> userOnlyActions_;
+  QAction* editBoxAction_ = nullptr;
+  QAction* popupEditBoxAction_ = nullptr;
+  QAction* fixAction_ = nullptr;
+  QAction* popupFixAction_ = nullptr;
+  QLineEdit* findEdit_ = nullptr;
+  QLabel* filePanel_ = nullptr;
+  QLabel* infoPanel_ = nullptr;
+};
+
+// Opens the editor modally over the parent and frees it when it closes.
+void OpenFoodEditor(DataModule& dm, QWidget* parent);

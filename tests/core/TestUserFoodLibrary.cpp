@@ -1,0 +1,291 @@
+#include "tests/core/FoodLibraryRig.h"
+
+#include "core/foods/FoodLibraryNames.h"
+#include "core/settings/Settings.h"
+#include "platform/os/WinPath.h"
+
+#include <QTemporaryDir>
+
+using namespace foodlibtest;
+using zelk::LibraryMode;
+
+namespace {
+
+const QString kName = QStringLiteral("食物名称");
+
+UserFood wheatCake() {
+  return {QStringLiteral("自制麦饼"),
+          {{nutrients::Water, 30.5}, {nutrients::Energy, 250}, {nutrients::Protein, 8.25}}};
+}
+UserFood beanDrink() {
+  UserFood f{QStringLiteral("Soy豆浆"), {{nutrients::Energy, 31}, {nutrients::Calcium, 5}}};
+  f.main = QStringLiteral("干豆类及制品");
+  f.sub = QStringLiteral("大豆");
+  f.pagoda = QStringLiteral("大豆类");
+  f.edible = QStringLiteral("100");
+  // A composition marker stays the value it is.
+  f.values[nutrients::VitaminC] = nutrients::markerValue(nutrients::Marker::NotMeasured);
+  return f;
+}
+
+// The name of some built-in food.
+QString builtInName(db::Table& t) {
+  t.first();
+  return t.field(QStringLiteral("食物名称")).asString();
+}
+
+}  // namespace
+
+class UserFoodLibrary : public FoodLibraryRig {};
+
+TEST_F(UserFoodLibrary, SaveAndOpenGiveBackTheFoodsWithValuesNullsAndCategories) {
+  const QString file = writeLibrary(QStringLiteral("a"), {wheatCake(), beanDrink()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2);
+  auto rows = rowsByName();
+  const auto& cake = rows.at(QStringLiteral("自制麦饼"));
+  EXPECT_EQ(cake.at(QStringLiteral("编号")).toString(), kUser);
+  EXPECT_EQ(cake.at(QStringLiteral("SBS")).toString(), QStringLiteral("90"));
+  EXPECT_DOUBLE_EQ(cake.at(nutrients::foodField(nutrients::Protein)).toDouble(), 8.25);
+  EXPECT_TRUE(cake.at(nutrients::foodField(nutrients::Fat)).isNull());
+  EXPECT_EQ(cake.at(QStringLiteral("类别2")).toString(), QStringLiteral("小麦"));
+  const auto& drink = rows.at(QStringLiteral("Soy豆浆"));
+  EXPECT_EQ(nutrients::markerOf(drink.at(nutrients::foodField(nutrients::VitaminC)).toDouble()),
+            nutrients::Marker::NotMeasured);
+  EXPECT_EQ(drink.at(QStringLiteral("类别3")).toString(), QStringLiteral("大豆类"));
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(UserFoodLibrary, OnlyUserFoodsAreSavedAndTheSaveReplacesTheFileWhole) {
+  const QString file = writeLibrary(QStringLiteral("b"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  db::Table& t = dm->DBTable_SWCF;
+  UserFood nameless = beanDrink();
+  nameless.code.clear();
+  nameless.name = QStringLiteral("无编号");
+  appendFoods(t, {nameless});
+  ASSERT_TRUE(zelk::SaveUserFoods(ctx.backupFile1, working(), file).ok());
+  const QDir folder(QFileInfo(file).path());
+  // No temporary file is left beside the library.
+  EXPECT_EQ(folder.entryList(QDir::Files).filter(QStringLiteral("b.")).size(), 1);
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 1);
+}
+
+TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNames) {
+  const QString first = writeLibrary(QStringLiteral("first"), {wheatCake(), beanDrink()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, first).ok());
+  UserFood third{QStringLiteral("第三种"), {{nutrients::Energy, 12}}};
+  UserFood fourth{QStringLiteral("第四种"), {{nutrients::Energy, 13}}};
+  // Letter case does not make a name new.
+  UserFood upper = beanDrink();
+  upper.name = QStringLiteral("SOY豆浆");
+  const QString second =
+      writeLibrary(QStringLiteral("second"), {wheatCake(), third, upper, fourth});
+
+  struct Case {
+    std::vector<int> answers;
+    int questions;
+    int appended;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {{0, 0}, 2, 2, false},  // 不追加 each time
+      {{1}, 1, 2, false},     // 全不追加: no more questions
+      {{2}, 1, 0, true},      // 取消提示 ends the import at once
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, first).ok());
+    dialogs->clear();
+    for (int a : c.answers) dialogs->answer(a);
+    const auto r = zelk::OpenUserFoodLibrary(*dm, second, LibraryMode::Append);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(int(dialogs->calls().size()), c.questions);
+    EXPECT_EQ(r.value().appended, c.appended);
+    EXPECT_EQ(r.value().newNames, c.appended);
+    EXPECT_EQ(r.value().stoppedByUser, c.stopped);
+    EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2 + c.appended);
+    ASSERT_FALSE(dialogs->calls().empty());
+    EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("操作提示"));
+    EXPECT_EQ(dialogs->calls()[0].buttons,
+              (QStringList{QStringLiteral("不追加"), QStringLiteral("全不追加"),
+                           QStringLiteral("取消提示")}));
+    EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("自制麦饼")));
+  }
+}
+
+TEST_F(UserFoodLibrary, OpenModeImportsANameOfABuiltInFoodAfterTellingOfIt) {
+  UserFood twin = wheatCake();
+  twin.name = builtInName(dm->DBTable_SWCF);
+  UserFood twin2 = beanDrink();
+  twin2.name = twin.name + QStringLiteral("x");
+  const QString file = writeLibrary(QStringLiteral("twins"), {twin, twin, twin2});
+  dialogs->answer(1);  // 取消提示: no more such messages
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  ASSERT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("数据重复"));
+  EXPECT_EQ(dialogs->calls()[0].buttons,
+            (QStringList{QStringLiteral("确定"), QStringLiteral("取消提示")}));
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 3);
+}
+
+TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
+  const QString good = writeLibrary(QStringLiteral("good"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
+  const QByteArray table = readAll(app.file(QStringLiteral("src_good/w.dat")));
+  ASSERT_FALSE(table.isEmpty());
+  // A table of ours with the wrong fields: a day food table.
+  const QString dayFolder = app.mkdir(QStringLiteral("day"));
+  ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, dayFolder, QStringLiteral("d.dat")));
+  const QByteArray dayTable = readAll(dayFolder + QStringLiteral("/d.dat"));
+  const QByteArray truncated = readAll(good).left(readAll(good).size() / 2);
+
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"traversal", rawArchive({{"..\\..\\tempfoodb.dat", table}})},
+      {"traversal below", rawArchive({{"a/../../tempfoodb.dat", table}})},
+      {"unexpected member", rawArchive({{"tempfoodb.dat", table}, {"run.sh", "echo"}})},
+      {"no table member", rawArchive({{"notes.txt", "x"}})},
+      {"not a table", rawArchive({{"tempfoodb.dat", QByteArray(4096, 'z')}})},
+      {"wrong table", rawArchive({{"tempfoodb.dat", dayTable}})},
+      {"truncated", truncated},
+      {"empty", QByteArray()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(app.write(QStringLiteral("UserFile/hostile.Cfk"), c.bytes));
+    const QString file = app.file(QStringLiteral("UserFile/hostile.Cfk"));
+    for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
+      const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
+      EXPECT_FALSE(r.ok());
+      EXPECT_EQ(workingRows(), builtIn + 1);
+      EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
+    }
+    EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("tempfoodb.dat"))));
+    EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/tempfoodb.dat"))));
+  }
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(UserFoodLibrary, AStaleMemberOfAnEarlierOpenIsNeverRead) {
+  // A member left in the scratch folder by an earlier open...
+  const QString good = writeLibrary(QStringLiteral("stale"), {wheatCake()});
+  const auto& staged = readAll(app.file(QStringLiteral("src_stale/w.dat")));
+  app.write(QStringLiteral("Temp_/TempFoodb.dat"), staged);
+  app.write(QStringLiteral("Temps/TempFoodb.dat"), staged);
+  // ...does not count for a file that holds no member table.
+  ASSERT_TRUE(app.write(QStringLiteral("UserFile/none.Cfk"), rawArchive({{"tempfoodb.idx", "x"}})));
+  EXPECT_FALSE(zelk::OpenUserFoodLibrary(*dm, app.file(QStringLiteral("UserFile/none.Cfk")),
+                                         LibraryMode::Append)
+                   .ok());
+  EXPECT_EQ(workingRows(), builtIn);
+  (void)good;
+}
+
+// Old layouts, as our engine writes them: code, name, edible portion, then
+// (with 性味 ahead of them) the older values y01.. so that the first eight
+// current values stand at fields 26..33 (27..34 with 性味), the old
+// numbering Y37..Y55, the named extras, and the categories.
+namespace {
+
+db::FieldDefs oldLayout(bool taste, bool extras) {
+  db::FieldDefs f{db::str(QStringLiteral("编号"), 8), db::str(QStringLiteral("食物名称"), 30),
+                  db::str(QStringLiteral("SBS"), 4)};
+  if (taste) f.push_back(db::str(QStringLiteral("性味"), 10));
+  for (int i = 1; i <= 22; ++i)
+    f.push_back(db::flt(QStringLiteral("y%1").arg(i, 2, 10, QLatin1Char('0'))));
+  for (int i = 29; i <= 36; ++i) f.push_back(db::flt(QStringLiteral("Y%1").arg(i)));
+  for (int i = 37; i <= 55; ++i) f.push_back(db::flt(QStringLiteral("Y%1").arg(i)));
+  if (extras) {
+    for (const char* n : {"Y56", "维生素K", "泛酸", "生物素", "食物胆碱", "大豆异黄酮"})
+      f.push_back(db::flt(QString::fromUtf8(n)));
+  }
+  f.push_back(db::str(QStringLiteral("类别1"), 18));
+  f.push_back(db::str(QStringLiteral("类别2"), 16));
+  f.push_back(db::str(QStringLiteral("类别3"), 10));
+  return f;
+}
+
+}  // namespace
+
+TEST_F(UserFoodLibrary, OlderLayoutsAreConvertedAndAnIncompatibleOneIsRefused) {
+  struct Case {
+    const char* what;
+    bool taste;
+    bool extras;
+    bool imported;
+  };
+  const Case cases[] = {{"with 性味", true, true, true},
+                        {"without 性味", false, false, true},
+                        {"without 性味, with Y56", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder =
+        app.mkdir(QStringLiteral("old_") + QString::number(int(c.taste) * 2 + int(c.extras)));
+    db::Table t;
+    t.bind(folder, QStringLiteral("userfdb.dat"));
+    t.createTable(oldLayout(c.taste, c.extras));
+    t.open();
+    for (const QString& code : {kUser, QStringLiteral("011101")}) {
+      t.append();
+      t.setValue(QStringLiteral("编号"), code);
+      t.setValue(QStringLiteral("食物名称"), QStringLiteral("旧食物") + code);
+      t.setValue(QStringLiteral("SBS"), QStringLiteral("80"));
+      for (int i = 29; i <= 55; ++i) t.setValue(QStringLiteral("Y%1").arg(i), double(i));
+      t.setValue(QStringLiteral("Y45"), QVariant());  // old calcium: none, becomes 0
+      if (c.extras) t.setValue(QStringLiteral("维生素K"), 7.5);
+      t.setValue(QStringLiteral("类别1"), QStringLiteral("谷类及制品"));
+      t.post();
+    }
+    t.close();
+    const QString file = app.file(QStringLiteral("UserFile/old.Cfk"));
+    QFile::remove(file);
+    ASSERT_TRUE(ctx.backupFile1.pack({folder + QStringLiteral("/userfdb.dat")}, file));
+    ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
+    const auto r = zelk::OpenUserFoodLibrary(*dm, file, LibraryMode::Open);
+    if (!c.imported) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.outcome().failure().text, QStringLiteral("此版本数据不兼容，请与客服联系解决。"));
+      EXPECT_EQ(workingRows(), builtIn);
+      continue;
+    }
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().appended, 1);  // only the user food
+    const auto rows = rowsByName();
+    const auto& row = rows.at(QStringLiteral("旧食物") + kUser);
+    auto at = [&](const char* field) { return row.at(QString::fromUtf8(field)); };
+    EXPECT_DOUBLE_EQ(at("Y29").toDouble(), 29);  // the first eight in place
+    EXPECT_DOUBLE_EQ(at("Y36").toDouble(), 36);
+    EXPECT_DOUBLE_EQ(at("Y40").toDouble(), 37);  // old Y37 is vitamin B1
+    EXPECT_DOUBLE_EQ(at("Y38").toDouble(), 44);  // old Y44 is vitamin E
+    EXPECT_DOUBLE_EQ(at("Y55").toDouble(), 55);  // iodine keeps its field
+    EXPECT_FALSE(at("Y48").isNull());
+    EXPECT_DOUBLE_EQ(at("Y48").toDouble(), 0);  // calcium had none
+    if (c.taste) {
+      EXPECT_DOUBLE_EQ(at("Y39").toDouble(), 7.5);  // vitamin K by name
+      EXPECT_TRUE(at("Y37").isNull());              // its Y56 held none
+    } else {
+      EXPECT_TRUE(at("Y39").isNull());
+    }
+  }
+}
+
+TEST_F(UserFoodLibrary, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
+  const QString file = writeLibrary(QStringLiteral("keep"), {wheatCake()});
+  const QByteArray before = readAll(file);
+  // A folder where the file should be cannot be replaced.
+  const QString blocked = app.mkdir(QStringLiteral("UserFile/blocked.Cfk"));
+  const zelk::Outcome o = zelk::SaveUserFoods(ctx.backupFile1, working(), blocked);
+  ASSERT_FALSE(o.ok());
+  EXPECT_EQ(o.failure().text, QStringLiteral("磁盘错误！"));
+  EXPECT_EQ(readAll(file), before);
+}
+
+TEST_F(UserFoodLibrary, NamesFoldOnlyAsciiLetters) {
+  EXPECT_EQ(zelk::FoldedFoodName(QStringLiteral("Soy豆浆ABC")), QStringLiteral("soy豆浆abc"));
+  // Full-width letters are other characters.
+  EXPECT_NE(zelk::FoldedFoodName(QStringLiteral("Ａ")), QStringLiteral("ａ"));
+}
