@@ -1103,15 +1103,10 @@ void SettingsModel::recompute(const QList<int>& tabs) {
 void SettingsModel::applySystemEffects() {
   // The item saves in the mode not in force, as at the start.
   if (hooks_.setSaveItemMode) hooks_.setSaveItemMode(sys_.saveMode);
-  static const char* const kMeals[3] = {"早", "午", "晚"};
   for (int k = 1; k <= 3; ++k) {
-    ExtraMealEffect e;
+    ExtraMealSwitch e;
     e.meal = k;
     e.shown = calc_.extraMeals[size_t(k - 1)];
-    e.panelWidth = e.shown ? 470 : k == 1 ? 260 : 256;
-    e.toggleCaption = e.shown ? QStringLiteral("－") : QStringLiteral("＋");
-    e.toggleHint = (e.shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + u(kMeals[k - 1]) +
-                   QStringLiteral("加餐按钮");
     if (hooks_.setExtraMeal) hooks_.setExtraMeal(e);
   }
   if (hooks_.layoutExtraMeals) hooks_.layoutExtraMeals();

@@ -75,9 +75,9 @@ QString panelText(const ResultsModel& m, const QString& component) {
   if (prefix == QLatin1String("Panel_2YB") && n == 1)
     return m.percentEnergyUnit ? PercentEnergyCaption(*m.percentEnergyUnit) : QString();
   if (prefix == QLatin1String("FPanel_YNB")) return mealPanel(m, n);
-  if (prefix == QLatin1String("FLabel") && n == 3) return m.mealEnergy.basisCaption;
+  if (prefix == QLatin1String("FLabel") && n == 3) return EnergyBasisCaption(m.mealEnergy.basis);
   if (prefix == QLatin1String("FLabel_QRZNL") && n == 1) return m.mealEnergy.basisText;
-  if (prefix == QLatin1String("FLabel") && n == 4) return m.mealEnergy.totalCaption;
+  if (prefix == QLatin1String("FLabel") && n == 4) return TotalEnergyCaption(m.mealEnergy.basis);
   if (prefix == QLatin1String("FPanel_QRZNL") && n == 2) return m.mealEnergy.totalText;
   if (prefix == QLatin1String("FPanel_YSB")) return macroPanel(m, n);
   if (prefix == QLatin1String("Label") && n == 15)

@@ -73,4 +73,23 @@ QString WeightUnitCaption(const QString& weightUnit) {
   return QStringLiteral("( 单位：") + weightUnit + QStringLiteral(" )");
 }
 
+QString LackingDataHint(int foods) {
+  if (foods <= 0) return {};
+  return QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(foods);
+}
+
+QString EnergyBasisCaption(evaluation::EnergyBasis basis) {
+  switch (basis) {
+    case evaluation::EnergyBasis::DayTotal: return QStringLiteral("全日总能量：");
+    case evaluation::EnergyBasis::DailyAverage: return QStringLiteral("平均每日能量：");
+    case evaluation::EnergyBasis::Reference: return QStringLiteral("全日参考能量：");
+    case evaluation::EnergyBasis::None: break;
+  }
+  return {};
+}
+
+QString TotalEnergyCaption(evaluation::EnergyBasis basis) {
+  return basis == evaluation::EnergyBasis::None ? QString() : QStringLiteral("全日总能量：");
+}
+
 }  // namespace results

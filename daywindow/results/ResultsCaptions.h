@@ -2,6 +2,8 @@
 // The fixed words of the results pages: the tab captions the titles start
 // with, the page titles, the row captions and the captions made from a
 // unit. The figures themselves come from the results model.
+#include "core/evaluation/EnergyDistribution.h"
+
 #include <QString>
 #include <array>
 
@@ -23,6 +25,19 @@ QString mealTitle(int slot);       // "早餐能量比" by calc::MealSlot
 QString PercentEnergyCaption(const QString& energyUnit);
 // Label18 of the category page: "( 单位：g )".
 QString WeightUnitCaption(const QString& weightUnit);
+
+// FLabel3 of the meal-energy page: "全日总能量：", "平均每日能量：" or
+// "全日参考能量："; empty without a basis.
+QString EnergyBasisCaption(evaluation::EnergyBasis basis);
+// FLabel4 of the macronutrient page: "全日总能量：" once the day has energy.
+QString TotalEnergyCaption(evaluation::EnergyBasis basis);
+
+// The hint of an intake or percent that sums only some foods:
+// "3 种食物没有此营养素的数据，显示的是其余食物的合计"; empty for none.
+QString LackingDataHint(int foods);
+
+// The carbohydrate share's hint on the macronutrient page, FPanel_YT3.
+inline const QString kCarbShareHint = QStringLiteral("碳水化合物占能比=100%-(蛋白质%+脂肪%)");
 
 // The carbohydrate share's remark on the macronutrient page, Label15.
 inline const QString kCarbNoteMark = QStringLiteral("*");

@@ -6,6 +6,7 @@
 #include "core/intake/IntakeTables.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "daywindow/DayCaptions.h"
+#include "daywindow/ExtraMealLook.h"
 #include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/TestContext.h"
@@ -22,7 +23,7 @@ namespace {
 struct HookLog {
   QStringList calls;
   QList<QList<int>> recomputed;
-  QList<zelk::ExtraMealEffect> meals;
+  QList<daywindow::ExtraMealLook> meals;  // in the window's words
   QList<zelk::DayTabsLayout> tabs;
   std::optional<bool> autoUpdate;
 };
@@ -35,7 +36,9 @@ zelk::SettingsWindowHooks recordingHooks(HookLog& log, bool recomputeThroughModu
     h.recomputeDays = [&log](const QList<int>& tabs) { log.recomputed << tabs; };
   h.refreshWholeDay = [&log] { log.calls << QStringLiteral("wholeDay"); };
   h.switchWorkMode = [&log] { log.calls << QStringLiteral("switchMode"); };
-  h.setExtraMeal = [&log](const zelk::ExtraMealEffect& e) { log.meals << e; };
+  h.setExtraMeal = [&log](const zelk::ExtraMealSwitch& e) {
+    log.meals << daywindow::LookOfSwitch(e);
+  };
   h.setAutoUpdate = [&log](bool on) { log.autoUpdate = on; };
   h.restoreMeal = [&log](const QString& meal) { log.calls << QStringLiteral("meal:") + meal; };
   return h;
@@ -556,10 +559,10 @@ TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
   EXPECT_FALSE(QFileInfo::exists(workspace(1)));
   ASSERT_EQ(log.meals.size(), 3);
   EXPECT_EQ(log.meals[1].panelWidth, 256);
-  EXPECT_EQ(log.meals[1].toggleCaption, QStringLiteral("＋"));
-  EXPECT_EQ(log.meals[1].toggleHint, QStringLiteral("点击增添午加餐按钮"));
+  EXPECT_EQ(log.meals[1].caption, QStringLiteral("＋"));
+  EXPECT_EQ(log.meals[1].hint, QStringLiteral("点击增添午加餐按钮"));
   EXPECT_EQ(log.meals[2].panelWidth, 470);
-  EXPECT_EQ(log.meals[2].toggleCaption, QStringLiteral("－"));
+  EXPECT_EQ(log.meals[2].caption, QStringLiteral("－"));
   EXPECT_EQ(log.meals[0].panelWidth, 260);
 }
 
