@@ -310,9 +310,13 @@ void WeekSummary::buildSummary() {
   view_.results().refreshResults(days);
   ui::dialogs().message(ui::MsgKind::Information, QString(),
                         QString::number(days) + QStringLiteral("日汇总完毕"), ui::MsgButtons::Ok);
-  ctx.dayFilePaths[7] =
-      summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果") : ctx.baseCaption;
-  ctx.shown.title = ctx.dayFilePaths[7];
+  const bool named = summaryHoldsDishes();
+  ctx.summaryDays = named ? days : 0;
+  ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;
+  if (named)
+    ctx.shown.showSummaryTitle(days);
+  else
+    ctx.shown.title = ctx.baseCaption;
   ctx.notifyShown();
   if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
   RefreshWorkspaceStatus(ctx_);

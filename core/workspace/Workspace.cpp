@@ -202,6 +202,8 @@ void Workspace::ShowFileCaption() {
   AppContext& ctx = ctx_;
   ctx.shown.title = ctx.baseCaption;
   const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
+  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab())
+    ctx.shown.showSummaryTitle(*days);
   if (!path.isEmpty()) {
     ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from
@@ -248,7 +250,10 @@ void Workspace::ShowDayTab(int refreshFlag) {
         view_.results().clearCharts();
         dm_.view().showOptionsPage();
       } else {
-        ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
+        if (const std::optional<int> days = ctx.builtSummaryDays())
+          ctx.shown.showSummaryTitle(*days);
+        else
+          ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
       }
       ctx.notifyShown();
     } else {
@@ -380,9 +385,8 @@ void Workspace::PostPendingEdits() {
 void Workspace::deleteAll() {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
-  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty()
-                           ? QString()
-                           : QStringLiteral("（不删除对应的磁盘文件）");
+  const bool named = !ctx.dayFilePaths[size_t(t)].isEmpty() || (t == 7 && ctx.builtSummaryDays());
+  const QString note = !named ? QString() : QStringLiteral("（不删除对应的磁盘文件）");
   const QString question = ctx.labelMode
                                ? QStringLiteral("要清空产品名称列表吗？")
                                : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
@@ -397,6 +401,7 @@ void Workspace::deleteAll() {
   else
     OpenDayTables(kWorking, tabName(ctx_, t));
   ctx.dayFilePaths[size_t(t)].clear();
+  if (t == 7) ctx.summaryDays = 0;
   ShowFileCaption();
   view_.meals().collectDayCategories();
   try {
