@@ -19,9 +19,7 @@ namespace zelk {
 // single product tab and two results tabs of the nutrition-label mode.
 struct DayTabsLayout {
   bool labelMode = false;
-  QStringList dayTabs;
   bool leftPagesVisible = true;  // the left page control (meal and category buttons)
-  QStringList resultsTabs;
   // Results tabs selected in this order, the last one staying selected.
   QList<int> resultsTabSelection{1, 0};
 };

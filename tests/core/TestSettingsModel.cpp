@@ -7,6 +7,8 @@
 #include "core/settingswindow/SettingsModel.h"
 #include "daywindow/DayCaptions.h"
 #include "daywindow/ExtraMealLook.h"
+#include "daywindow/results/ResultsCaptions.h"
+#include "daywindow/settings/SettingsCaptions.h"
 #include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/TestContext.h"
@@ -17,6 +19,8 @@ using swtest::SettingsWindowTest;
 using zelk::SettingsModel;
 using zelk::SettingsPage;
 using namespace nutrients;
+
+using namespace settingscaptions;
 
 namespace {
 
@@ -252,9 +256,10 @@ TEST_F(SettingsModelTest, HandEditsAreKeptByOkAndByEndingTheEdit) {
   for (bool endFirst : {false, true}) {
     SCOPED_TRACE(endFirst);
     open(3);
-    EXPECT_EQ(model->intakes().note, QStringLiteral("注："));  // opened on the page: the note keeps its caption
+    EXPECT_EQ(IntakeNote(model->intakes().noteMethod),
+              QStringLiteral("注："));  // opened on the page: the note keeps its caption
     model->toggleEditing();
-    EXPECT_EQ(model->intakes().editCaption, QStringLiteral("结束修改"));
+    EXPECT_EQ(EditButtonCaption(model->intakes().editButton), QStringLiteral("结束修改"));
     EXPECT_FALSE(model->intakes().autoCompute);
     model->setIntakeText(Protein, QStringLiteral("70"));
     if (endFirst) model->toggleEditing();
@@ -282,7 +287,7 @@ TEST_F(SettingsModelTest, RefetchAsksBeforeReplacingHandEdits) {
   model->refetch();
   EXPECT_EQ(model->intakes().fields[Protein], computed);
   EXPECT_FALSE(model->intakes().editing);
-  EXPECT_EQ(model->intakes().editCaption, QStringLiteral("修 改"));
+  EXPECT_EQ(EditButtonCaption(model->intakes().editButton), QStringLiteral("修 改"));
 }
 
 TEST_F(SettingsModelTest, AutomaticComputationAsksOnlyAfterHandEdits) {
@@ -527,8 +532,8 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   EXPECT_FALSE(model->pageVisible(SettingsPage::Correction));
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   ASSERT_EQ(log.tabs.size(), 1);
-  EXPECT_EQ(log.tabs[0].dayTabs, QStringList{QStringLiteral("产品名称")});
-  EXPECT_EQ(log.tabs[0].resultsTabs.size(), 2);
+  EXPECT_TRUE(log.tabs[0].labelMode);
+  EXPECT_EQ(results::TabCaption(log.tabs[0].labelMode, 0), QStringLiteral("产品名称"));
   EXPECT_FALSE(log.tabs[0].leftPagesVisible);
   EXPECT_TRUE(ctx.labelMode);
   EXPECT_EQ(key(zelk::WorkspaceIniPath(ctx, 0), "参考摄入量方式", "Int"), QStringLiteral("4"));
@@ -539,8 +544,9 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   model->setMethod(2);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   ASSERT_EQ(log.tabs.size(), 2);
-  EXPECT_EQ(log.tabs[1].dayTabs.size(), 7);
-  EXPECT_EQ(log.tabs[1].resultsTabs.size(), 6);
+  EXPECT_FALSE(log.tabs[1].labelMode);
+  EXPECT_TRUE(log.tabs[1].leftPagesVisible);
+  EXPECT_EQ(results::TabCaption(log.tabs[1].labelMode, 6), QStringLiteral(" 周六"));
   EXPECT_FALSE(ctx.labelMode);
 }
 
@@ -604,11 +610,12 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
   const double kcal = model->intakes().fields[Energy].toDouble();
   ASSERT_GT(kcal, 1000);
   model->setEnergyUnit(1);
-  EXPECT_EQ(model->energyFieldCaption(), QStringLiteral("能量(kJ)"));
+  EXPECT_EQ(EnergyFieldCaption(model->energyUnitText()), QStringLiteral("能量(kJ)"));
   model->changePage(SettingsPage::Calculation);
   model->changePage(SettingsPage::Intakes);
   EXPECT_NEAR(model->intakes().fields[Energy].toDouble(), kcal * 4.184, 1);
-  EXPECT_EQ(model->intakes().note, QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"));
+  EXPECT_EQ(IntakeNote(model->intakes().noteMethod),
+            QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"));
 }
 
 // The built-in reference table is the 2023 revision of the DRIs: the texts
@@ -616,10 +623,12 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
 TEST_F(SettingsModelTest, TheDriTextsNameTheRevisionShipped) {
   open();
   model->setMethod(2);
-  EXPECT_EQ(model->methodDescription(), QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs"));
+  EXPECT_EQ(MethodDescription(model->calculation().method),
+            QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs"));
   model->changePage(SettingsPage::Intakes);
-  EXPECT_TRUE(model->intakes().note.contains(QStringLiteral("2023版"))) << model->intakes().note.toStdString();
-  EXPECT_FALSE(model->intakes().note.contains(QStringLiteral("2013")));
+  const QString note = IntakeNote(model->intakes().noteMethod);
+  EXPECT_TRUE(note.contains(QStringLiteral("2023版"))) << note.toStdString();
+  EXPECT_FALSE(note.contains(QStringLiteral("2013")));
 }
 
 TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {
