@@ -202,8 +202,11 @@ void Workspace::ShowFileCaption() {
   AppContext& ctx = ctx_;
   ctx.shown.title = ctx.baseCaption;
   const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
-  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab())
+  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab()) {
+    // A built summary has no file yet.
     ctx.shown.showSummaryTitle(*days);
+    ctx.shown.filePath.showLabel();
+  }
   if (!path.isEmpty()) {
     ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from

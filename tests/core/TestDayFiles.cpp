@@ -529,6 +529,8 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
   ws.TabControl1Change(7);
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, QStringLiteral("2日汇总结果"));
+  // It has no file: the path panel shows its label alone.
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
 
   // Saved, it opens on the summary tab whatever day tab is current.
   const QString path = QDir(user).filePath(QStringLiteral("sum.Zlk"));
