@@ -440,7 +440,8 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
 TEST_F(MealsWindowTest, ExtraMealScreenshots) {
   const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
   if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
-  for (const char* key : {"JC1", "JC2", "JC3"}) setOpt(kZElk, QString::fromLatin1(key), QStringLiteral("1"));
+  for (const char* key : {"JC1", "JC2", "JC3"})
+    setOpt(kZElk, QString::fromLatin1(key), QStringLiteral("1"));
   writeDay(0, day());
   open();
   click("FlatButton_0");
