@@ -20,6 +20,10 @@ QString DayCaptions::otherModeSaveItemFor(int saveMode) {
   return saveMode != 0 ? QStringLiteral("保存当日数据") : QStringLiteral("保存一周数据");
 }
 
+QString DayCaptions::summaryTitle(int days) {
+  return QString::number(days) + QStringLiteral("日汇总结果");
+}
+
 DayCaptions DayCaptions::of(const zelk::ShownValues& v) {
   DayCaptions c;
   const auto same = [](const QString& s) { return s; };
@@ -38,6 +42,7 @@ DayCaptions DayCaptions::of(const zelk::ShownValues& v) {
   });
   c.statusPanels[4] = panel(v.filePath, QStringLiteral(" 文件路径:"), same);
   c.windowCaption = v.title;
+  if (c.windowCaption.isEmpty() && v.summaryDays) c.windowCaption = summaryTitle(*v.summaryDays);
   if (v.otherModeSaveItemFor) c.otherModeSaveItem = otherModeSaveItemFor(*v.otherModeSaveItemFor);
   c.amountColumnTitle = QStringLiteral("用量(") + v.weightUnit + QLatin1Char(')');
   const QString energy = v.energyUnit.value_or(QStringLiteral("Kj"));

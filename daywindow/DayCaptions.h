@@ -26,6 +26,8 @@ struct DayCaptions {
     QString save, saveAs, otherMode;
   };
   static SaveItems saveItemsFor(int saveMode, bool summaryTab);
+  // The title of a summary of `days` days: "3日汇总结果".
+  static QString summaryTitle(int days);
   // The other save mode's save item for save mode `saveMode`.
   static QString otherModeSaveItemFor(int saveMode);
 };

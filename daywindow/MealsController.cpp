@@ -16,6 +16,7 @@
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/ExtraMealLook.h"
 #include "platform/table/TableFreeze.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/ResultsController.h"
@@ -154,8 +155,8 @@ void MealsController::FlatButton_0Click() {
 // ---- extra meals ------------------------------------------------------------
 
 void MealsController::showExtraMealLook(int k, bool shown) {
-  const zelk::ExtraMealSwitch look = zelk::meals::SwitchLook(k, shown);
-  meals_->setExtraMeal(k, look.shown, look.caption, look.hint);
+  const daywindow::ExtraMealLook look = daywindow::SwitchLook(k, shown);
+  meals_->setExtraMeal(k, shown, look.caption, look.hint);
 }
 
 void MealsController::SetExtraMeal(int k, bool shown) {
@@ -230,7 +231,8 @@ void MealsController::restoreExtraMealButtons() {
 }
 
 void MealsController::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
-  meals_->setExtraMeal(s.meal, s.shown, s.caption, s.hint);
+  const daywindow::ExtraMealLook look = daywindow::LookOfSwitch(s);
+  meals_->setExtraMeal(s.meal, s.shown, look.caption, look.hint);
 }
 
 // ---- the category page ---------------------------------------------------------

@@ -152,7 +152,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
   };
   // The switch's look and the marks of the meal's food rows in one step,
   // as a click on the switch does.
-  h.setExtraMeal = [this](const zelk::ExtraMealEffect& e) { meals_.SetExtraMeal(e.meal, e.shown); };
+  h.setExtraMeal = [this](const zelk::ExtraMealSwitch& e) { meals_.SetExtraMeal(e.meal, e.shown); };
   h.layoutExtraMeals = [this] {
     meals_.layoutExtraMealButtons();
     meals_.LayoutMealEnergyPanels();

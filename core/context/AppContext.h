@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace zelk {
 
@@ -38,6 +39,9 @@ struct AppContext {
   int saveMode = 0;                     // [Option] SaveDefault: 0 day, 1 week
   int currentTab = 0;                   // 0..6 days, 7 summary
   std::array<QString, 8> dayFilePaths;  // per tab; may hold a caption instead of a path
+  // Days of the summary built on the summary tab; 0 for none. It names the
+  // tab while the tab has no file of its own.
+  int summaryDays = 0;
   QString weekFilePath;
   int weekGroupLoaded = 0;        // the seven days came from one week file
   AtomicFlag updateCheckRunning;  // the update check talks to its server
@@ -67,6 +71,11 @@ struct AppContext {
   std::function<void()> shownChanged;
 
   bool onSummaryTab() const { return currentTab == 7; }
+  // The days of the built summary the summary tab shows, if it shows one.
+  std::optional<int> builtSummaryDays() const {
+    if (summaryDays > 0 && dayFilePaths[7].isEmpty()) return summaryDays;
+    return std::nullopt;
+  }
   bool recipeMode() const { return workMode == RecipeMode; }
   // Workspace prefix of the day tabs: "Yybq" in label mode; the summary
   // always uses "Zelk".

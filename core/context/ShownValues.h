@@ -40,6 +40,8 @@ struct ShownValues {
   PanelValue<bool> autoUpdate;      // panel 3: automatic update on
   PanelValue<QString> filePath;     // panel 4: the current day's file
   QString title;                    // the window title; empty leaves it as it is
+  // With the title empty: the title names the summary of this many days.
+  std::optional<int> summaryDays;
   // The other save mode's save items are worded for this save mode.
   std::optional<int> otherModeSaveItemFor;
   QString weightUnit = QStringLiteral("g");  // the amount column's unit
@@ -50,6 +52,11 @@ struct ShownValues {
   // The weight basis panel shows a value once the current day has settings.
   bool weightBasisKnown() const {
     return weightBasis.hasValue() && !weightBasis.value.trimmed().isEmpty();
+  }
+  // The title of the summary of `days` days, worded by the window.
+  void showSummaryTitle(int days) {
+    title.clear();
+    summaryDays = days;
   }
   // Panel 1 with the diners of a day.
   void showDayDiners(int diners) {

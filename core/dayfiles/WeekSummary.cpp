@@ -318,9 +318,13 @@ Outcome WeekSummary::buildSummary() {
   view_.meals().collectDayCategories();
   view_.results().refreshResults(days);
   out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
-  ctx.dayFilePaths[7] =
-      summaryHoldsDishes() ? QString::number(days) + QStringLiteral("日汇总结果") : ctx.baseCaption;
-  ctx.shown.title = ctx.dayFilePaths[7];
+  const bool named = summaryHoldsDishes();
+  ctx.summaryDays = named ? days : 0;
+  ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;
+  if (named)
+    ctx.shown.showSummaryTitle(days);
+  else
+    ctx.shown.title = ctx.baseCaption;
   ctx.notifyShown();
   if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
   RefreshWorkspaceStatus(ctx_);

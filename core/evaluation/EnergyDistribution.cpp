@@ -80,13 +80,12 @@ MealEnergyPage computeMealEnergyPage(const MealEnergyInput& in) {
   page.dayEnergy = T;
 
   if (in.threeMainMeals) {
-    page.basisCaption = in.summaryTab ? QStringLiteral("平均每日能量：") : QStringLiteral("全日总能量：");
+    page.basis = in.summaryTab ? EnergyBasis::DailyAverage : EnergyBasis::DayTotal;
     page.basisText = withUnit(T, in.unitText);
   } else {
-    page.basisCaption = QStringLiteral("全日参考能量：");
+    page.basis = EnergyBasis::Reference;
     page.basisText = in.referenceEnergy ? withUnit(*in.referenceEnergy, in.unitText) : kNoFigure;
   }
-  page.totalCaption = QStringLiteral("全日总能量：");
   page.totalText = withUnit(T, in.unitText);
 
   for (int slot = 0; slot < calc::MealCount; ++slot) {

@@ -19,7 +19,6 @@ inline const QString kNoMainMealsMessage =
     QStringLiteral("食物数据没有分早、午、晚三餐录入，不能显示三餐能量比。");
 inline const QString kEnergyUnitMissingWarning =
     QStringLiteral("“能量单位”没能正确读出！\n\n 请重新进行计算设置再试一次。");
-inline const QString kCarbShareHint = QStringLiteral("碳水化合物占能比=100%-(蛋白质%+脂肪%)");
 inline const QString kCarbShareNote = QStringLiteral(
     "此部分采用如下计算方法：\n\n碳水化合物占能比=100%-(蛋白质%+脂肪%)\n"
     "此方法比采用“碳水化合物总量×4÷全日总能量”\n计算更接近于理论值。");
@@ -55,13 +54,17 @@ struct MealEnergyInput {
                                            QStringLiteral("30～35")};
 };
 
+// What the meal shares are taken of: the day's energy, the average day's
+// of a summary, or the person's reference energy (a day lacking a main
+// meal). None: the day has no energy and the page stays cleared.
+enum class EnergyBasis { None, DayTotal, DailyAverage, Reference };
+
 struct MealEnergyPage {
   bool refused = false;         // no main meal has energy: kNoMainMealsMessage
   std::optional<double> dayEnergy;  // T, whole number (megajoules two decimals)
-  QString basisCaption;         // "全日总能量：", "平均每日能量：" or "全日参考能量："
+  EnergyBasis basis = EnergyBasis::None;
   QString basisText;            // T or the reference energy with the unit
-  QString totalCaption;         // "全日总能量："
-  QString totalText;
+  QString totalText;            // T with the unit
   std::array<MealShare, calc::MealCount> meals{};  // calc::MealSlot order
   std::array<QString, 3> recommendedTexts;         // breakfast, lunch, supper: "40 ％"
 };

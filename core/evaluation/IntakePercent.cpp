@@ -68,18 +68,14 @@ QString intakeText(int k, double total, calc::EnergyUnit unit) {
   return intake::formatValue(calc::roundToDecimals(intakeDecimals(k, unit), total));
 }
 
-QString lackingDataHint(int foods) {
-  return QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(foods);
-}
-
 QString intakeText(const calc::DayTotals& totals, int k, calc::EnergyUnit unit) {
   if (totals.coverage(k) == calc::Coverage::Unknown) return kNoFigure;
   return intakeText(k, totals.totals[k], unit);
 }
 
-QString intakeHint(const calc::DayTotals& totals, int k) {
-  if (totals.coverage(k) != calc::Coverage::Partial) return {};
-  return lackingDataHint(totals.rowsLacking(k));
+int lackingFoods(const calc::DayTotals& totals, int k) {
+  if (totals.coverage(k) != calc::Coverage::Partial) return 0;
+  return totals.rowsLacking(k);
 }
 
 IntakePercentPage computeIntakePercents(const calc::NutrientArray& totals, const References& references,
@@ -104,7 +100,7 @@ IntakePercentPage computeIntakePercents(const calc::DayTotals& totals, const Ref
       r = intakePercent(totals.totals[k], references[k], percentBand(k));
       if (r.hasValue) {
         r.intakeText = intakeText(k, totals.totals[k], unit);
-        r.hint = intakeHint(totals, k);
+        r.lackingFoods = lackingFoods(totals, k);
         page.percents[k] = r.percent;
       }
     }

@@ -42,7 +42,7 @@ struct NutrientPercent {
   QString percentText;    // the percent, or "－" without a reference
   QString intakeText;     // detailed sub-page: the intake as the intake page shows it
   QString referenceText;  // detailed sub-page: the reference value
-  QString hint;           // tooltip: how many foods lack a value, or empty
+  int lackingFoods = 0;   // how many foods lack a value for a partial sum, or 0
 };
 
 // P = total / reference × 100 with one decimal (negative gives 0); P equal to
@@ -58,11 +58,10 @@ QString intakeText(int k, double total, calc::EnergyUnit unit = calc::EnergyUnit
 
 // A total the view's foods give no value for is unknown: its intake shows
 // "－", not a zero intake. A total that only some foods give a value for is
-// their sum, with a hint saying how many lack one.
+// their sum, and the window says how many lack one.
 QString intakeText(const calc::DayTotals& totals, int k, calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
-QString intakeHint(const calc::DayTotals& totals, int k);
-// "3 种食物没有此营养素的数据，显示的是其余食物的合计".
-QString lackingDataHint(int foods);
+// How many of the view's foods lack a value for a partial sum k, else 0.
+int lackingFoods(const calc::DayTotals& totals, int k);
 
 struct IntakePercentPage {
   std::array<NutrientPercent, nutrients::kCount> nutrients{};  // 1..37

@@ -109,7 +109,7 @@ std::optional<double> numberIn(const QString& text) {
 void fillIntakeTexts(ResultsModel& m) {
   for (int k = 0; k < kCount; ++k) {
     m.intakeTexts[k] = intakeText(m.totals, k, m.energyUnit);
-    m.intakeHints[k] = intakeHint(m.totals, k);
+    m.intakeLacking[k] = lackingFoods(m.totals, k);
   }
 }
 
@@ -278,7 +278,7 @@ void ClearResultPanels(ResultsModel& m, int page, int pagodaSubPage) {
   switch (page) {
     case IntakePageIndex:
       m.intakeTexts.fill(QString());
-      m.intakeHints.fill(QString());
+      m.intakeLacking.fill(0);
       break;
     case PercentPageIndex:
       m.percents = IntakePercentPage{};

@@ -59,8 +59,8 @@ struct ResultsModel {
   // Intake page: FPanel_Y<k+1> by NutrientIndex (k 0 water .. 37).
   // "－" where no food of the view had a value.
   std::array<QString, nutrients::kCount> intakeTexts;
-  // Their hints: how many of the view's foods lack a value, or empty.
-  std::array<QString, nutrients::kCount> intakeHints;
+  // How many of the view's foods lack a value for a partial sum, or 0.
+  std::array<int, nutrients::kCount> intakeLacking{};
   ReferencePanels references;          // intake page: reference and upper-level panels
 
   // The energy unit of the detailed sub-page's energy row (Panel_2YB1), as

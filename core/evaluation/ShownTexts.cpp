@@ -71,9 +71,9 @@ QString panelText(const ResultsModel& m, const QString& component) {
   if (prefix == QLatin1String("Panel_2YB") && n == 1)
     return m.percentEnergyUnit ? PercentEnergyCaption(*m.percentEnergyUnit) : QString();
   if (prefix == QLatin1String("FPanel_YNB")) return mealPanel(m, n);
-  if (prefix == QLatin1String("FLabel") && n == 3) return m.mealEnergy.basisCaption;
+  if (prefix == QLatin1String("FLabel") && n == 3) return EnergyBasisCaption(m.mealEnergy.basis);
   if (prefix == QLatin1String("FLabel_QRZNL") && n == 1) return m.mealEnergy.basisText;
-  if (prefix == QLatin1String("FLabel") && n == 4) return m.mealEnergy.totalCaption;
+  if (prefix == QLatin1String("FLabel") && n == 4) return TotalEnergyCaption(m.mealEnergy.basis);
   if (prefix == QLatin1String("FPanel_QRZNL") && n == 2) return m.mealEnergy.totalText;
   if (prefix == QLatin1String("FPanel_YSB")) return macroPanel(m, n);
   if (prefix == QLatin1String("Label") && n == 15)
@@ -96,6 +96,20 @@ QString PercentEnergyCaption(const QString& energyUnit) {
 
 QString WeightUnitCaption(const QString& weightUnit) {
   return QStringLiteral("( 单位：") + weightUnit + QStringLiteral(" )");
+}
+
+QString EnergyBasisCaption(EnergyBasis basis) {
+  switch (basis) {
+    case EnergyBasis::DayTotal: return QStringLiteral("全日总能量：");
+    case EnergyBasis::DailyAverage: return QStringLiteral("平均每日能量：");
+    case EnergyBasis::Reference: return QStringLiteral("全日参考能量：");
+    case EnergyBasis::None: break;
+  }
+  return {};
+}
+
+QString TotalEnergyCaption(EnergyBasis basis) {
+  return basis == EnergyBasis::None ? QString() : QStringLiteral("全日总能量：");
 }
 
 }  // namespace evaluation

@@ -29,4 +29,10 @@ QString WeightUnitCaption(const QString& weightUnit);
 // The carbohydrate share's remark on the macronutrient page, Label15.
 inline const QString kCarbNoteMark = QStringLiteral("*");
 
+// FLabel3 of the meal-energy page: "全日总能量：", "平均每日能量：" or
+// "全日参考能量："; empty without a basis.
+QString EnergyBasisCaption(EnergyBasis basis);
+// FLabel4 of the macronutrient page: "全日总能量：" once the day has energy.
+QString TotalEnergyCaption(EnergyBasis basis);
+
 }  // namespace evaluation

@@ -65,22 +65,6 @@ QString MainMealName(int k) {
 
 QString JcKey(int k) { return QStringLiteral("JC") + QString::number(k); }
 
-int MealPanelWidth(int k, bool extraShown) {
-  if (extraShown) return 470;
-  return k == 1 ? 260 : 256;
-}
-
-ExtraMealSwitch SwitchLook(int k, bool shown) {
-  ExtraMealSwitch s;
-  s.meal = k;
-  s.shown = shown;
-  s.panelWidth = MealPanelWidth(k, shown);
-  s.caption = shown ? QStringLiteral("－") : QStringLiteral("＋");
-  s.hint = (shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + ExtraMealName(k) +
-           QStringLiteral("按钮");
-  return s;
-}
-
 QString MarkedCategory(const QString& category, const QString& prefix) {
   QString rest = category;
   if (rest.startsWith(QLatin1Char('_'))) rest.remove(0, 1);

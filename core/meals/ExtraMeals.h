@@ -1,10 +1,8 @@
 #pragma once
 // The three optional extra meals of a day and what their switches change
-// without widgets: the names and JC keys, the look of a switch, the "_" mark
+// without widgets: the names and JC keys, the "_" mark
 // that keeps a hidden extra meal's food rows out of the day's totals, and the
 // marking of those rows across the current day or a whole loaded week.
-#include "core/workspace/ExtraMealSwitch.h"
-
 #include <QList>
 #include <QString>
 #include <array>
@@ -27,12 +25,6 @@ namespace meals {
 QString ExtraMealName(int k);  // "早加餐", "午加餐", "晚加餐"
 QString MainMealName(int k);   // "早餐", "午餐", "晚餐"
 QString JcKey(int k);          // "JC1" .. "JC3" of section ZElkOption
-
-// Width of the main meal's energy panel: 470 beside a shown extra meal,
-// else 260 for breakfast and 256 for lunch and supper.
-int MealPanelWidth(int k, bool extraShown);
-// Caption "－" / "＋", hint "点击取消早加餐按钮" / "点击增添早加餐按钮", panel width.
-ExtraMealSwitch SwitchLook(int k, bool shown);
 
 // The 类别 of a food row under the prefix ("_" marks, "" unmarks): one
 // leading "_" goes, the rest is kept up to 20 GBK bytes (whole characters

@@ -447,7 +447,7 @@ void SettingsModel::changePage(SettingsPage page) {
     case SettingsPage::Calculation:
       if (in_.editing) {
         in_.editing = false;
-        in_.editCaption = QStringLiteral("修改参考摄入量");
+        in_.editButton = EditButton::ModifyIntakes;
       }
       break;
     case SettingsPage::Intakes:
@@ -481,24 +481,7 @@ void SettingsModel::setMethod(int method) { calc_.method = inRange(method, 1, 4,
 
 void SettingsModel::setCorrection(int correction) { calc_.correction = correction == 2 ? 2 : 1; }
 
-QString SettingsModel::methodDescription() const {
-  switch (calc_.method) {
-    case 1: return QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。");
-    case 3: return QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998");
-    case 4: return QStringLiteral("  用于制作营养标签，营养素参考值符合国标 GB 28050-2011 NRV标准。");
-    default: return QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs");
-  }
-}
-
-QString SettingsModel::correctionDescription() const {
-  return calc_.correction == 1
-             ? QStringLiteral("  修正因膳食纤维含量对碳水化合物数值造成的计算误差，使三大供能营养素所提供的能量值与食物总能量值相匹配。")
-             : QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。");
-}
-
-QString SettingsModel::energyFieldCaption() const {
-  return QStringLiteral("能量(") + energyUnitName(calc_.energyUnit) + QLatin1Char(')');
-}
+QString SettingsModel::energyUnitText() const { return energyUnitName(calc_.energyUnit); }
 
 // ---- person page -------------------------------------------------------------------
 
@@ -712,7 +695,7 @@ void SettingsModel::liveRecompute() {
 
 void SettingsModel::endEditing() {
   in_.editing = false;
-  in_.editCaption = QStringLiteral("修 改");
+  in_.editButton = EditButton::Modify;
 }
 
 void SettingsModel::showIntakePage(bool chosen) {
@@ -724,12 +707,7 @@ void SettingsModel::showIntakePage(bool chosen) {
   // The page shows its fields read-only; values typed so far stay.
   if (in_.editing) endEditing();
   if (chosen) {
-    switch (calc_.method) {
-      case 1: in_.note = QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"); break;
-      case 2: in_.note = QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"); break;
-      case 3: in_.note = QStringLiteral("  中小学生营养午餐营养供给量，符合中华人民共和国卫生行业标准 WS/T 100-1998"); break;
-      default: in_.note = QStringLiteral("以上营养素参考值符合国标 GB 28050-2011 NRV标准"); break;
-    }
+    in_.noteMethod = calc_.method;
   }
 }
 
@@ -758,7 +736,7 @@ void SettingsModel::toggleEditing() {
   in_.autoCompute = false;
   if (!in_.editing) {
     in_.editing = true;
-    in_.editCaption = QStringLiteral("结束修改");
+    in_.editButton = EditButton::EndModify;
     source_ = IntakeSource::Hand;
   } else {
     endEditing();
@@ -806,35 +784,7 @@ void SettingsModel::referencePanelClicked(int tag) {
   source_ = IntakeSource::Hand;
 }
 
-QString SettingsModel::editHint() const {
-  return in_.editing ? QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。")
-                     : QStringLiteral("点击进入修改参考摄入量状态");
-}
-
 int SettingsModel::nextIntakeField(int k) { return k >= kCount - 1 || k < kFirstTarget ? kFirstTarget : k + 1; }
-
-QString SettingsModel::referenceType(int k) {
-  switch (k) {
-    case Energy: return QStringLiteral("EER");
-    case Fat: case Carbohydrate: return QStringLiteral("AMDR");
-    case DietaryFibre: case Cholesterol: case VitaminE: case VitaminK: case PantothenicAcid:
-    case Potassium: case Sodium: case Fluorine: case Chromium: case Manganese: case Choline:
-    case Biotin:
-      return QStringLiteral("AI");
-    case Nicotinamide: return QStringLiteral("UL");
-    case SoyIsoflavones: return QStringLiteral("SPL");
-    default: return QStringLiteral("RNI");
-  }
-}
-
-QString SettingsModel::referenceTypeHint(const QString& type) {
-  if (type == QLatin1String("EER")) return QStringLiteral("EER为能量需要量");
-  if (type == QLatin1String("AMDR")) return QStringLiteral("AMDR为宏量营养素可接受范围");
-  if (type == QLatin1String("AI")) return QStringLiteral("AI为适宜摄入量");
-  if (type == QLatin1String("UL")) return QStringLiteral("UL为可耐受最高摄入量");
-  if (type == QLatin1String("SPL")) return QStringLiteral("SPL为特定建议值");
-  return QStringLiteral("RNI为推荐摄入量");
-}
 
 intake::IntakeTargets SettingsModel::fieldTargets() const {
   intake::IntakeTargets t;
@@ -859,16 +809,6 @@ intake::IntakeTargets SettingsModel::fieldTargets() const {
 void SettingsModel::setImeName(const QString& name, int index) {
   sys_.imeName = name;
   sys_.imeIndex = index;
-}
-
-QString SettingsModel::saveModeNote() const {
-  return sys_.saveMode == 0 ? QStringLiteral("  在保存数据时，仅保存当前工作区内一天的数据。")
-                            : QStringLiteral("  同时保存七个工作区内的全部数据。");
-}
-
-QString SettingsModel::autoOpenHint() const {
-  return sys_.autoOpen ? QStringLiteral("选择自动打开后，在启动软件或变更\n工作区时，会自动打开本设置窗口。")
-                       : QStringLiteral("启动软件或变更工作区，不自动打开本窗口");
 }
 
 QStringList SettingsModel::inputMethodNames() const {
@@ -1100,15 +1040,10 @@ void SettingsModel::recompute(const QList<int>& tabs) {
 void SettingsModel::applySystemEffects() {
   // The item saves in the mode not in force, as at the start.
   if (hooks_.setSaveItemMode) hooks_.setSaveItemMode(sys_.saveMode);
-  static const char* const kMeals[3] = {"早", "午", "晚"};
   for (int k = 1; k <= 3; ++k) {
-    ExtraMealEffect e;
+    ExtraMealSwitch e;
     e.meal = k;
     e.shown = calc_.extraMeals[size_t(k - 1)];
-    e.panelWidth = e.shown ? 470 : k == 1 ? 260 : 256;
-    e.toggleCaption = e.shown ? QStringLiteral("－") : QStringLiteral("＋");
-    e.toggleHint = (e.shown ? QStringLiteral("点击取消") : QStringLiteral("点击增添")) + u(kMeals[k - 1]) +
-                   QStringLiteral("加餐按钮");
     if (hooks_.setExtraMeal) hooks_.setExtraMeal(e);
   }
   if (hooks_.layoutExtraMeals) hooks_.layoutExtraMeals();
@@ -1203,17 +1138,7 @@ SettingsModel::Confirmed SettingsModel::confirm() {
   if (newLabelMode || oldLabelMode) {
     DayTabsLayout layout;
     layout.labelMode = newLabelMode;
-    if (newLabelMode) {
-      layout.dayTabs = {QStringLiteral("产品名称")};
-      layout.leftPagesVisible = false;
-      layout.resultsTabs = {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%")};
-    } else {
-      layout.dayTabs = {QStringLiteral("周日"), QStringLiteral("周一"), QStringLiteral("周二"), QStringLiteral("周三"),
-                        QStringLiteral("周四"), QStringLiteral("周五"), QStringLiteral("周六")};
-      layout.resultsTabs = {QStringLiteral("营养素摄入量"), QStringLiteral("摄入量占参考值%"),
-                            QStringLiteral("三餐能量比"),   QStringLiteral("三大营养素供能比"),
-                            QStringLiteral("营养素食物来源"), QStringLiteral("宝塔/食物摄入量")};
-    }
+    layout.leftPagesVisible = !newLabelMode;
     if (hooks_.applyDayTabs) hooks_.applyDayTabs(layout);
   }
   showCaptions();

@@ -85,14 +85,20 @@ struct SystemValues {
   int server = 1;               // Option DataServer 1..3
 };
 
+// SpeButton1: to edit the intakes, to end the edit, or to edit them again
+// after the edit was left for the calculation page.
+enum class EditButton { Modify, EndModify, ModifyIntakes };
+
 // The intake page: 37 field texts by NutrientIndex (slot 0 unused).
 struct IntakeValues {
   std::array<QString, nutrients::kCount> fields;
   QString energyNote, fatNote, carbohydrateNote;  // Label_RN1, Label_RN3, Label_RN4
   bool autoCompute = true;  // CheckBox_AutoJS
   bool editing = false;     // SpeButton1's tag
-  QString editCaption = QStringLiteral("修 改");
-  QString note = QStringLiteral("注：");  // Label13
+  EditButton editButton = EditButton::Modify;
+  // Label13 names the source of this method's values; 0 before a method
+  // was chosen on the page.
+  int noteMethod = 0;
   bool noteVisible = false;
 };
 
@@ -155,9 +161,7 @@ class SettingsModel {
   void restoreDefaultRatios();
   void setMethod(int method);
   void setCorrection(int correction);
-  QString methodDescription() const;       // Label_Sm1
-  QString correctionDescription() const;   // Label_Sm2
-  QString energyFieldCaption() const;      // CKLabel1 "能量(Kcal)"
+  QString energyUnitText() const;  // "Kcal", "kJ" or "Mj"
   static QStringList defaultMealRatios();
 
   // ---- person page -----------------------------------------------------------
@@ -214,14 +218,10 @@ class SettingsModel {
   void referencePanelClicked(int tag);
   bool refetchEnabled() const { return !in_.autoCompute; }
   bool standardWeightButtonEnabled() const { return !in_.autoCompute; }
-  QString editHint() const;
   // Enter in intake field k goes to the next field in the page's order
   // (column by column, energy to soy isoflavones) and from the last back
   // to the first.
   static int nextIntakeField(int k);
-  // Reference type of intake k: "EER", "RNI", "AMDR", "AI", "UL", "SPL".
-  static QString referenceType(int k);
-  static QString referenceTypeHint(const QString& type);
   bool plausible() const { return plausible_; }
 
   // ---- system page -----------------------------------------------------------
@@ -233,8 +233,6 @@ class SettingsModel {
   void setImeName(const QString& name, int index = -1);
   void setAutoUpdate(bool on) { sys_.autoUpdate = on; }
   void setServer(int server) { sys_.server = server >= 1 && server <= 3 ? server : 1; }
-  QString saveModeNote() const;   // Label7
-  QString autoOpenHint() const;   // CheckBox_Auto
   bool weekModeEnabled() const { return !labelLimited_; }   // RadioButton_Mode2
   bool checkMealsEnabled() const { return !labelLimited_; } // CheckBox4
   bool serversEnabled() const { return sys_.autoUpdate; }

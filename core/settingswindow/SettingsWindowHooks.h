@@ -6,6 +6,8 @@
 // to. What the window shows of the settings (status panels, grid column
 // units, energy units, recommended meal shares) goes into the context's
 // shown values instead. Every hook is optional; an unset hook does nothing.
+#include "core/workspace/ExtraMealSwitch.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,20 +19,9 @@ namespace zelk {
 // single product tab and two results tabs of the nutrition-label mode.
 struct DayTabsLayout {
   bool labelMode = false;
-  QStringList dayTabs;
   bool leftPagesVisible = true;  // the left page control (meal and category buttons)
-  QStringList resultsTabs;
   // Results tabs selected in this order, the last one staying selected.
   QList<int> resultsTabSelection{1, 0};
-};
-
-// One extra meal (1 breakfast, 2 lunch, 3 supper) as the main window shows it.
-struct ExtraMealEffect {
-  int meal = 1;
-  bool shown = false;     // its meal button FlatButton_JC<meal>
-  int panelWidth = 260;   // Panel_ShowBF / Panel_ShowLC / Panel_ShowSP
-  QString toggleCaption;  // JcButton<meal>: "－" shown, "＋" hidden
-  QString toggleHint;
 };
 
 struct SettingsWindowHooks {
@@ -50,7 +41,7 @@ struct SettingsWindowHooks {
   std::function<void(int saveMode)> setSaveItemMode;
   // An extra meal switched on or off; the main window marks its food rows
   // out of the totals (or back in) as well.
-  std::function<void(const ExtraMealEffect&)> setExtraMeal;
+  std::function<void(const ExtraMealSwitch&)> setExtraMeal;
   // The meal-button column, the meal energy panels and the results page are
   // laid out again after the extra meals changed.
   std::function<void()> layoutExtraMeals;

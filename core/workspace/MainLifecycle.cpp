@@ -43,8 +43,6 @@ const QString kRestart = QStringLiteral("88");
 using folders::kWorking;
 using folders::kTemp;
 
-const char* const kExtraMeals[3] = {"早加餐", "午加餐", "晚加餐"};
-
 // Person record of the reference-intake method.
 QString personOfMethod(int method) {
   if (method == 3) return QStringLiteral("XSYY");
@@ -280,15 +278,8 @@ void MainLifecycle::ShowExtraMealSwitches() {
   for (int k = 1; k <= 3; ++k) {
     ExtraMealSwitch s;
     s.meal = k;
-    const QString meal = QString::fromUtf8(kExtraMeals[k - 1]);
     s.shown = ReadOptionInt(kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
-    if (s.shown) {
-      s.panelWidth = 480;
-      s.caption = QStringLiteral("－");
-      s.hint = QStringLiteral("点击取消") + meal + QStringLiteral("按钮");
-    } else {
-      s.hint = QStringLiteral("点击增添") + meal + QStringLiteral("按钮");
-    }
+    s.look = ExtraMealSwitch::Look::AtStart;
     view_.meals().setExtraMealSwitch(s);
   }
 }

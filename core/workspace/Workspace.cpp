@@ -202,6 +202,11 @@ void Workspace::ShowFileCaption() {
   AppContext& ctx = ctx_;
   ctx.shown.title = ctx.baseCaption;
   const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
+  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab()) {
+    // A built summary has no file yet.
+    ctx.shown.showSummaryTitle(*days);
+    ctx.shown.filePath.showLabel();
+  }
   if (!path.isEmpty()) {
     ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from
@@ -248,7 +253,10 @@ void Workspace::ShowDayTab(int refreshFlag) {
         view_.results().clearCharts();
         dm_.view().showOptionsPage();
       } else {
-        ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
+        if (const std::optional<int> days = ctx.builtSummaryDays())
+          ctx.shown.showSummaryTitle(*days);
+        else
+          ctx.shown.title = winpath::fileName(ctx.dayFilePaths[7]);
       }
       ctx.notifyShown();
     } else {
@@ -379,9 +387,8 @@ void Workspace::PostPendingEdits() {
 Outcome Workspace::deleteAll() {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
-  const QString note = ctx.dayFilePaths[size_t(t)].isEmpty()
-                           ? QString()
-                           : QStringLiteral("（不删除对应的磁盘文件）");
+  const bool named = !ctx.dayFilePaths[size_t(t)].isEmpty() || (t == 7 && ctx.builtSummaryDays());
+  const QString note = !named ? QString() : QStringLiteral("（不删除对应的磁盘文件）");
   const QString question = ctx.labelMode
                                ? QStringLiteral("要清空产品名称列表吗？")
                                : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
@@ -396,6 +403,7 @@ Outcome Workspace::deleteAll() {
   else
     OpenDayTables(kWorking, tabName(ctx_, t));
   ctx.dayFilePaths[size_t(t)].clear();
+  if (t == 7) ctx.summaryDays = 0;
   ShowFileCaption();
   view_.meals().collectDayCategories();
   Outcome out;

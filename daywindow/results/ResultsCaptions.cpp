@@ -58,4 +58,9 @@ QString mealTitle(int slot) {
   }
 }
 
+QString LackingDataHint(int foods) {
+  if (foods <= 0) return {};
+  return QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(foods);
+}
+
 }  // namespace results

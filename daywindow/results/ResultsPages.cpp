@@ -1,6 +1,7 @@
 #include "daywindow/results/ResultsPages.h"
 #include "core/evaluation/ShownTexts.h"
 
+#include "daywindow/ExtraMealLook.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -218,7 +219,7 @@ void IntakeView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[IntakePageIndex]);
   for (int k = 0; k < kCount; ++k) {
     rows_[k].intake->setText(m.intakeTexts[k]);
-    rows_[k].intake->setToolTip(m.intakeHints[k]);
+    rows_[k].intake->setToolTip(LackingDataHint(m.intakeLacking[k]));
     rows_[k].reference->setText(m.references.reference[k].isEmpty() ? kNoFigure : m.references.reference[k]);
     rows_[k].upperLevel->setText(m.references.upperLevel[k].isEmpty() ? kNoFigure : m.references.upperLevel[k]);
   }
@@ -358,7 +359,8 @@ void PercentView::showModel(const ResultsModel& m) {
     c.detailPercent->setText(p.percentText);
     showMark(c.detailMark, p.mark);
     // A sum that some foods give no value for says so.
-    for (QLabel* l : {c.percent, c.intake, c.detailPercent}) l->setToolTip(p.hint);
+    for (QLabel* l : {c.percent, c.intake, c.detailPercent})
+      l->setToolTip(LackingDataHint(p.lackingFoods));
   }
   if (m.percentBars.empty()) chart_->clear();
   else chart_->setSeries({seriesOf(m.percentBars)});
@@ -431,12 +433,11 @@ MealEnergyView::MealEnergyView(QWidget* parent)
 }
 
 void MealEnergyView::layoutMealPanels(const std::array<bool, 3>& extraMealShown) {
-  static const int kNarrow[3] = {260, 256, 256};
   extraShown_ = extraMealShown;
   int widths[3];
   int needed = 2 * 8;  // the gaps between the panels
   for (int i = 0; i < 3; ++i) {
-    widths[i] = extraMealShown[size_t(i)] ? 470 : kNarrow[i];
+    widths[i] = daywindow::MealPanelWidth(i + 1, extraMealShown[size_t(i)]);
     needed += widths[i];
   }
   // A shown box too narrow for the panels narrows all of them alike (to no
@@ -480,7 +481,7 @@ void MealEnergyView::showModel(const ResultsModel& m) {
     if (text.isEmpty()) text = shares[size_t(i)];
     values_[size_t(i * 6 + 3)]->setText(text);
   }
-  basisCaption_->setText(m.mealEnergy.basisCaption);
+  basisCaption_->setText(evaluation::EnergyBasisCaption(m.mealEnergy.basis));
   basisText_->setText(m.mealEnergy.basisText);
   content_->adjustSize();
 }
@@ -577,7 +578,7 @@ void MacroEnergyView::showModel(const ResultsModel& m) {
   values_[9]->setText(p.carbRangeText);
   note_->setVisible(p.carbNoteShown);
   note_->move(values_[8]->width() - 16, 1);
-  totalCaption_->setText(m.mealEnergy.totalCaption);
+  totalCaption_->setText(evaluation::TotalEnergyCaption(m.mealEnergy.basis));
   totalText_->setText(m.mealEnergy.totalText);
 }
 

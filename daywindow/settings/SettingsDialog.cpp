@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/intake/Person.h"
 #include "core/routines/Outcome.h"
+#include "daywindow/settings/SettingsCaptions.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
@@ -494,7 +495,7 @@ void SettingsDialog::buildIntakePage() {
     edit->setFixedWidth(72);
     edit->setReadOnly(true);
     edit->installEventFilter(this);
-    const QString type = zelk::SettingsModel::referenceType(k);
+    const QString type = settingscaptions::ReferenceType(k);
     auto* panel = button("", "FlatPanel");
     panel->setText(type);
     panel->setObjectName(QStringLiteral("FlatPanel_RN%1").arg(k));
@@ -502,7 +503,7 @@ void SettingsDialog::buildIntakePage() {
     panel->setFlat(true);
     panel->setFocusPolicy(Qt::NoFocus);
     panel->setFixedWidth(46);
-    panel->setToolTip(zelk::SettingsModel::referenceTypeHint(type));
+    panel->setToolTip(settingscaptions::ReferenceTypeHint(type));
     CKLabel[size_t(k)] = name;
     Edit_RN[size_t(k)] = edit;
     FlatPanel[size_t(k)] = panel;
@@ -727,7 +728,7 @@ void SettingsDialog::showModel() {
   setText(Edit_LC, c.mealRatios[1]);
   setText(Edit_SP, c.mealRatios[2]);
   for (int i = 0; i < 4; ++i) setChecked(RButton_CK[size_t(i)], c.method == i + 1);
-  Label_Sm1->setText(m.methodDescription());
+  Label_Sm1->setText(settingscaptions::MethodDescription(c.method));
 
   // Pages.
   {
@@ -799,7 +800,7 @@ void SettingsDialog::showModel() {
 
   // Intake page.
   const zelk::IntakeValues& in = m.intakes();
-  CKLabel[nutrients::Energy]->setText(m.energyFieldCaption());
+  CKLabel[nutrients::Energy]->setText(settingscaptions::EnergyFieldCaption(m.energyUnitText()));
   // Read-only fields take the window's colour, editable ones are white.
   const int editing = in.editing ? 1 : 0;
   const bool restyle = editing != shownEditing_;
@@ -816,19 +817,19 @@ void SettingsDialog::showModel() {
   Label_RN1->setText(in.energyNote);
   Label_RN3->setText(in.fatNote);
   Label_RN4->setText(in.carbohydrateNote);
-  SpeButton1->setText(in.editCaption);
-  SpeButton1->setToolTip(m.editHint());
+  SpeButton1->setText(settingscaptions::EditButtonCaption(in.editButton));
+  SpeButton1->setToolTip(settingscaptions::EditHint(in.editing));
   Panel_XGRNI->setStyleSheet(in.editing ? QStringLiteral("QFrame#Panel_XGRNI{background:rgb(254,190,186);}")
                                         : QString());
   SpeButton2->setEnabled(m.refetchEnabled());
   setChecked(CheckBox_AutoJS, in.autoCompute);
-  Label13->setText(in.note);
+  Label13->setText(settingscaptions::IntakeNote(in.noteMethod));
   Label13->setVisible(in.noteVisible);
 
   // Correction page.
   setChecked(RButton_XZ1, c.correction == 1);
   setChecked(RButton_XZ2, c.correction == 2);
-  Label_Sm2->setText(m.correctionDescription());
+  Label_Sm2->setText(settingscaptions::CorrectionDescription(c.correction));
 
   // System page.
   const zelk::SystemValues& s = m.system();
@@ -836,13 +837,13 @@ void SettingsDialog::showModel() {
   setChecked(RadioButton_Mode1, s.saveMode == 0);
   setChecked(RadioButton_Mode2, s.saveMode == 1);
   RadioButton_Mode2->setEnabled(m.weekModeEnabled());
-  Label7->setText(m.saveModeNote());
+  Label7->setText(settingscaptions::SaveModeNote(s.saveMode));
   setChecked(CheckBox4, s.checkMeals);
   CheckBox4->setEnabled(m.checkMealsEnabled());
   setChecked(RadioButton_SzCK1, s.autoOpen);
   setChecked(RadioButton_SzCK2, !s.autoOpen);
   setChecked(CheckBox_Auto, s.autoOpen);
-  CheckBox_Auto->setToolTip(m.autoOpenHint());
+  CheckBox_Auto->setToolTip(settingscaptions::AutoOpenHint(s.autoOpen));
   {
     const QSignalBlocker block(ComboBox_Ime);
     const QStringList names = m.inputMethodNames();

@@ -3,6 +3,7 @@
 // calls the logic makes of its widgets and keeps the window geometry; it is
 // every part of the window itself.
 #include "core/workspace/MainWindowView.h"
+#include "daywindow/ExtraMealLook.h"
 #include "daywindow/WindowLayout.h"
 #include "daywindow/results/ResultsCaptions.h"
 
@@ -25,7 +26,11 @@ struct RecordingWindowView : zelk::MainWindowView,
   bool enlarged = false;
   bool entryWindowOpen = false;
   std::array<QString, 6> titles;
-  QList<zelk::ExtraMealSwitch> switches;
+  // An extra-meal switch as the window words it.
+  struct ShownSwitch : daywindow::ExtraMealLook {
+    bool shown = false;
+  };
+  QList<ShownSwitch> switches;
   int closeRequests = 0;
 
   bool called(const QString& call) const { return calls.contains(call); }
@@ -43,7 +48,12 @@ struct RecordingWindowView : zelk::MainWindowView,
   void showEntryControls(bool visible) override {
     calls << QStringLiteral("entryControls:%1").arg(visible ? 1 : 0);
   }
-  void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override { switches << s; }
+  void setExtraMealSwitch(const zelk::ExtraMealSwitch& s) override {
+    ShownSwitch shown;
+    static_cast<daywindow::ExtraMealLook&>(shown) = daywindow::LookOfSwitch(s);
+    shown.shown = s.shown;
+    switches << shown;
+  }
   void applyLabelModeLayout() override { calls << QStringLiteral("labelLayout"); }
   void clearResultPanels() override { calls << QStringLiteral("clearResults"); }
   void clearCharts() override { calls << QStringLiteral("clearCharts"); }

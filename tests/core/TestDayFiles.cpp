@@ -10,6 +10,7 @@
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
+#include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
@@ -521,13 +522,20 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   const Outcome built = files.summary().buildSummary();
   EXPECT_TRUE(files.summary().active()) << built.texts().join('|').toStdString();
   EXPECT_EQ(ctx.currentTab, 7);
-  EXPECT_EQ(ctx.dayFilePaths[7], QStringLiteral("2日汇总结果"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, QStringLiteral("2日汇总结果"));
   const QStringList names = column(working, QStringLiteral("Zelk7_s.dat"), QStringLiteral("Name"));
   EXPECT_EQ(names, (QStringList{QStringLiteral("大米"), QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(0), QStringLiteral("160"));
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_M.dat"), kDish).size(), 2);
   EXPECT_EQ(ReadIniWorks(ini(7)), 2);
   EXPECT_EQ(ini::readInt(ini(7), QStringLiteral("总人数"), QStringLiteral("HZRS"), 0), 4);
+  // Back from a day tab, the summary tab is titled as built.
+  ws.TabControl1Change(0);
+  EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
+  ws.TabControl1Change(7);
+  EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, QStringLiteral("2日汇总结果"));
+  // It has no file: the path panel shows its label alone.
+  EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
 
   // Saved, it opens on the summary tab whatever day tab is current.
   const QString path = QDir(user).filePath(QStringLiteral("sum.Zlk"));

@@ -1,6 +1,7 @@
 // The evaluation of a day on hand-computed days: percent of reference with
 // its marks, meal and macronutrient energy shares with their ranges, pagoda
 // food groups, the plant/animal split and the reference panels.
+#include "core/evaluation/ShownTexts.h"
 #include "core/evaluation/EnergyDistribution.h"
 #include "core/evaluation/EvaluationStore.h"
 #include "core/evaluation/FoodGroups.h"
@@ -10,6 +11,7 @@
 #include "core/intake/ReferenceIntakes.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
+#include "daywindow/results/ResultsCaptions.h"
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -143,7 +145,7 @@ TEST(EnergyDistribution, MealSharesOfTheDay) {
   const MealEnergyPage page = computeMealEnergyPage(in);
   ASSERT_FALSE(page.refused);
   EXPECT_EQ(page.dayEnergy, 2000);
-  EXPECT_EQ(page.basisCaption, QStringLiteral("全日总能量："));
+  EXPECT_EQ(evaluation::EnergyBasisCaption(page.basis), QStringLiteral("全日总能量："));
   EXPECT_EQ(page.basisText, QStringLiteral("2000 (Kcal)"));
   EXPECT_EQ(page.totalText, QStringLiteral("2000 (Kcal)"));
   EXPECT_EQ(page.meals[calc::Breakfast].energyText, QStringLiteral("600 (Kcal)"));
@@ -167,7 +169,7 @@ TEST(EnergyDistribution, MealSharesOfTheSummaryAndOfTheReference) {
   summary.threeMainMeals = true;
   summary.mealEnergy = {1200, 1600, 1200, 0, 0, 0};
   MealEnergyPage page = computeMealEnergyPage(summary);
-  EXPECT_EQ(page.basisCaption, QStringLiteral("平均每日能量："));
+  EXPECT_EQ(evaluation::EnergyBasisCaption(page.basis), QStringLiteral("平均每日能量："));
   EXPECT_EQ(page.meals[calc::Breakfast].energyText, QStringLiteral("600 (Kcal)"));
   EXPECT_EQ(page.meals[calc::Breakfast].shareText, QStringLiteral("30 ％"));
 
@@ -178,7 +180,7 @@ TEST(EnergyDistribution, MealSharesOfTheSummaryAndOfTheReference) {
   noSupper.mealEnergy = {500, 960, 0, 0, 0, 0};
   noSupper.referenceEnergy = 2400;
   page = computeMealEnergyPage(noSupper);
-  EXPECT_EQ(page.basisCaption, QStringLiteral("全日参考能量："));
+  EXPECT_EQ(evaluation::EnergyBasisCaption(page.basis), QStringLiteral("全日参考能量："));
   EXPECT_EQ(page.basisText, QStringLiteral("2400 (Kcal)"));
   EXPECT_EQ(page.meals[calc::Lunch].shareText, QStringLiteral("40 ％"));
 

@@ -1,7 +1,6 @@
 // Meals without widgets: the "_" mark of a hidden extra meal's food rows on
 // one day and across a loaded week with the JC keys of each day, the day's
-// category list, the move-dish items a view enables and the looks of the
-// switches and work modes.
+// category list and the move-dish items a view enables.
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
 #include "core/meals/ExtraMeals.h"
@@ -129,22 +128,7 @@ TEST(MealsText, MarkedCategoryTakesOffOneMarkAndKeepsWholeCharacters) {
   }
 }
 
-TEST(MealsText, SwitchLooksAndMoveDishItems) {
-  struct Look {
-    int k;
-    bool shown;
-    const char* caption;
-    const char* hint;
-    int width;
-  } looks[] = {{1, true, "－", "点击取消早加餐按钮", 470}, {1, false, "＋", "点击增添早加餐按钮", 260},
-               {2, true, "－", "点击取消午加餐按钮", 470}, {2, false, "＋", "点击增添午加餐按钮", 256},
-               {3, false, "＋", "点击增添晚加餐按钮", 256}};
-  for (const Look& l : looks) {
-    const zelk::ExtraMealSwitch s = SwitchLook(l.k, l.shown);
-    EXPECT_EQ(s.caption, QString::fromUtf8(l.caption));
-    EXPECT_EQ(s.hint, QString::fromUtf8(l.hint));
-    EXPECT_EQ(s.panelWidth, l.width);
-  }
+TEST(MealsText, MoveDishItems) {
   using Items = std::array<bool, 6>;
   EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("早餐")), (Items{false, true, true, true, true, true}));
   EXPECT_EQ(MoveDishItemsEnabled(QStringLiteral("晚加餐")), (Items{true, true, true, true, true, false}));

@@ -2,10 +2,14 @@
 // it loads, the rules between the person controls, the live intakes, the
 // questions before hand edits are replaced, and what OK, cancel and a
 // refused OK write.
+#include "core/workspace/Workspace.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/intake/IntakeTables.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "daywindow/DayCaptions.h"
+#include "daywindow/ExtraMealLook.h"
+#include "daywindow/results/ResultsCaptions.h"
+#include "daywindow/settings/SettingsCaptions.h"
 #include "platform/os/WinPath.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/TestContext.h"
@@ -17,12 +21,14 @@ using zelk::SettingsModel;
 using zelk::SettingsPage;
 using namespace nutrients;
 
+using namespace settingscaptions;
+
 namespace {
 
 struct HookLog {
   QStringList calls;
   QList<QList<int>> recomputed;
-  QList<zelk::ExtraMealEffect> meals;
+  QList<daywindow::ExtraMealLook> meals;  // in the window's words
   QList<zelk::DayTabsLayout> tabs;
   std::optional<bool> autoUpdate;
 };
@@ -35,7 +41,9 @@ zelk::SettingsWindowHooks recordingHooks(HookLog& log, bool recomputeThroughModu
     h.recomputeDays = [&log](const QList<int>& tabs) { log.recomputed << tabs; };
   h.refreshWholeDay = [&log] { log.calls << QStringLiteral("wholeDay"); };
   h.switchWorkMode = [&log] { log.calls << QStringLiteral("switchMode"); };
-  h.setExtraMeal = [&log](const zelk::ExtraMealEffect& e) { log.meals << e; };
+  h.setExtraMeal = [&log](const zelk::ExtraMealSwitch& e) {
+    log.meals << daywindow::LookOfSwitch(e);
+  };
   h.setAutoUpdate = [&log](bool on) { log.autoUpdate = on; };
   h.restoreMeal = [&log](const QString& meal) { log.calls << QStringLiteral("meal:") + meal; };
   return h;
@@ -251,9 +259,10 @@ TEST_F(SettingsModelTest, HandEditsAreKeptByOkAndByEndingTheEdit) {
   for (bool endFirst : {false, true}) {
     SCOPED_TRACE(endFirst);
     open(3);
-    EXPECT_EQ(model->intakes().note, QStringLiteral("注："));  // opened on the page: the note keeps its caption
+    EXPECT_EQ(IntakeNote(model->intakes().noteMethod),
+              QStringLiteral("注："));  // opened on the page: the note keeps its caption
     model->toggleEditing();
-    EXPECT_EQ(model->intakes().editCaption, QStringLiteral("结束修改"));
+    EXPECT_EQ(EditButtonCaption(model->intakes().editButton), QStringLiteral("结束修改"));
     EXPECT_FALSE(model->intakes().autoCompute);
     model->setIntakeText(Protein, QStringLiteral("70"));
     if (endFirst) model->toggleEditing();
@@ -281,7 +290,7 @@ TEST_F(SettingsModelTest, RefetchAsksBeforeReplacingHandEdits) {
   model->refetch();
   EXPECT_EQ(model->intakes().fields[Protein], computed);
   EXPECT_FALSE(model->intakes().editing);
-  EXPECT_EQ(model->intakes().editCaption, QStringLiteral("修 改"));
+  EXPECT_EQ(EditButtonCaption(model->intakes().editButton), QStringLiteral("修 改"));
 }
 
 TEST_F(SettingsModelTest, AutomaticComputationAsksOnlyAfterHandEdits) {
@@ -533,8 +542,8 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   EXPECT_FALSE(model->pageVisible(SettingsPage::Correction));
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   ASSERT_EQ(log.tabs.size(), 1);
-  EXPECT_EQ(log.tabs[0].dayTabs, QStringList{QStringLiteral("产品名称")});
-  EXPECT_EQ(log.tabs[0].resultsTabs.size(), 2);
+  EXPECT_TRUE(log.tabs[0].labelMode);
+  EXPECT_EQ(zelk::TabCaption(log.tabs[0].labelMode, 0), QStringLiteral("产品名称"));
   EXPECT_FALSE(log.tabs[0].leftPagesVisible);
   EXPECT_TRUE(ctx.labelMode);
   EXPECT_EQ(key(zelk::WorkspaceIniPath(ctx, 0), "参考摄入量方式", "Int"), QStringLiteral("4"));
@@ -545,8 +554,9 @@ TEST_F(SettingsModelTest, LabelMethodTurnsTheDayTabsIntoOneProductTab) {
   model->setMethod(2);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   ASSERT_EQ(log.tabs.size(), 2);
-  EXPECT_EQ(log.tabs[1].dayTabs.size(), 7);
-  EXPECT_EQ(log.tabs[1].resultsTabs.size(), 6);
+  EXPECT_FALSE(log.tabs[1].labelMode);
+  EXPECT_TRUE(log.tabs[1].leftPagesVisible);
+  EXPECT_EQ(zelk::TabCaption(log.tabs[1].labelMode, 6), QStringLiteral(" 周六"));
   EXPECT_FALSE(ctx.labelMode);
 }
 
@@ -565,10 +575,10 @@ TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
   EXPECT_FALSE(QFileInfo::exists(workspace(1)));
   ASSERT_EQ(log.meals.size(), 3);
   EXPECT_EQ(log.meals[1].panelWidth, 256);
-  EXPECT_EQ(log.meals[1].toggleCaption, QStringLiteral("＋"));
-  EXPECT_EQ(log.meals[1].toggleHint, QStringLiteral("点击增添午加餐按钮"));
+  EXPECT_EQ(log.meals[1].caption, QStringLiteral("＋"));
+  EXPECT_EQ(log.meals[1].hint, QStringLiteral("点击增添午加餐按钮"));
   EXPECT_EQ(log.meals[2].panelWidth, 470);
-  EXPECT_EQ(log.meals[2].toggleCaption, QStringLiteral("－"));
+  EXPECT_EQ(log.meals[2].caption, QStringLiteral("－"));
   EXPECT_EQ(log.meals[0].panelWidth, 260);
 }
 
@@ -610,11 +620,12 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
   const double kcal = model->intakes().fields[Energy].toDouble();
   ASSERT_GT(kcal, 1000);
   model->setEnergyUnit(1);
-  EXPECT_EQ(model->energyFieldCaption(), QStringLiteral("能量(kJ)"));
+  EXPECT_EQ(EnergyFieldCaption(model->energyUnitText()), QStringLiteral("能量(kJ)"));
   model->changePage(SettingsPage::Calculation);
   model->changePage(SettingsPage::Intakes);
   EXPECT_NEAR(model->intakes().fields[Energy].toDouble(), kcal * 4.184, 1);
-  EXPECT_EQ(model->intakes().note, QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"));
+  EXPECT_EQ(IntakeNote(model->intakes().noteMethod),
+            QStringLiteral("以上数据来自中国营养学会最新发布的 2023版DRIs"));
 }
 
 // The built-in reference table is the 2023 revision of the DRIs: the texts
@@ -622,10 +633,12 @@ TEST_F(SettingsModelTest, IntakePageFollowsTheEnergyUnit) {
 TEST_F(SettingsModelTest, TheDriTextsNameTheRevisionShipped) {
   open();
   model->setMethod(2);
-  EXPECT_EQ(model->methodDescription(), QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs"));
+  EXPECT_EQ(MethodDescription(model->calculation().method),
+            QStringLiteral("  按照中国营养学会2023版《中国居民膳食营养素参考摄入量》DRIs"));
   model->changePage(SettingsPage::Intakes);
-  EXPECT_TRUE(model->intakes().note.contains(QStringLiteral("2023版"))) << model->intakes().note.toStdString();
-  EXPECT_FALSE(model->intakes().note.contains(QStringLiteral("2013")));
+  const QString note = IntakeNote(model->intakes().noteMethod);
+  EXPECT_TRUE(note.contains(QStringLiteral("2023版"))) << note.toStdString();
+  EXPECT_FALSE(note.contains(QStringLiteral("2013")));
 }
 
 TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {

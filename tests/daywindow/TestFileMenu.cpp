@@ -28,6 +28,7 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -847,4 +848,28 @@ TEST_F(FileMenuTest, ACloseDuringASaveWaitsForTheSaveAndThenCloses) {
     openFile(file);
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")}) << messages().toStdString();
   }
+}
+
+// With ZELK_SCREENSHOT_DIR set: the summary tab of two days as built, and
+// again after a day tab, with the window title beside it.
+TEST_F(FileMenuTest, SummaryScreenshots) {
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
+  enterNoodles(100);
+  pickTab(2);
+  enterNoodles(300);
+  window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
+  QStringList titles;
+  auto shoot = [&](const char* name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QString::fromLatin1(name))));
+    titles << window->windowTitle();
+  };
+  shoot("summary-built.png");
+  pickTab(0);
+  pickTab(7);
+  shoot("summary-again.png");
+  QFile f(QDir(dir).filePath(QStringLiteral("summary-titles.txt")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(titles.join(QLatin1Char('\n')).toUtf8());
 }

@@ -12,6 +12,7 @@
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
+#include "daywindow/results/ResultsArea.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/DayWindowFixture.h"
 #include "tests/support/RealDialogs.h"
@@ -23,6 +24,7 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -432,3 +434,26 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
 }
 
 }  // namespace
+
+// With ZELK_SCREENSHOT_DIR set: the day window with every extra meal shown,
+// with none, and on the meal-energy page with two of them.
+TEST_F(MealsWindowTest, ExtraMealScreenshots) {
+  const QString dir = qEnvironmentVariable("ZELK_SCREENSHOT_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "ZELK_SCREENSHOT_DIR not set";
+  for (const char* key : {"JC1", "JC2", "JC3"})
+    setOpt(kZElk, QString::fromLatin1(key), QStringLiteral("1"));
+  writeDay(0, day());
+  open();
+  click("FlatButton_0");
+  auto shoot = [&](const char* name) {
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(dir).filePath(QString::fromLatin1(name))));
+  };
+  shoot("day-extra-meals-on.png");
+  for (const char* sw : {"JcButton1", "JcButton2", "JcButton3"}) click(sw);
+  shoot("day-extra-meals-off.png");
+  click("JcButton2");
+  click("JcButton3");
+  window->results()->tabSet()->setCurrentIndex(evaluation::MealEnergyPageIndex);
+  shoot("day-extra-meals-energy.png");
+}

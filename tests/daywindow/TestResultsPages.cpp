@@ -276,8 +276,10 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y7"))->text(), QStringLiteral("胆固醇 (mg)"));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_T0P4"))->text(), QStringLiteral("最高耐受量(UL)"));
   // Water comes from the rice alone: its sum says that seven foods lack a value.
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y1"))->toolTip(), lackingDataHint(7));
-  EXPECT_EQ(evaluation::results().intakeHints[Water], lackingDataHint(7));
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y1"))->toolTip(),
+            results::LackingDataHint(7));
+  EXPECT_EQ(results::LackingDataHint(evaluation::results().intakeLacking[Water]),
+            results::LackingDataHint(7));
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->toolTip(), QString());
   EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Unknown);
   // The results model holds the same figures.
@@ -445,7 +447,8 @@ TEST_F(ResultsPagesTest, MacroEnergyPageShares) {
   EXPECT_EQ(text(QStringLiteral("FLabel4")), QStringLiteral("全日总能量："));
   EXPECT_EQ(text(QStringLiteral("FPanel_QRZNL2")), QStringLiteral("2015 (Kcal)"));
   EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(area.get()));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YT3"))->toolTip(), kCarbShareHint);
+  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YT3"))->toolTip(),
+            results::kCarbShareHint);
   // Clearing the page empties the day's figures; the recommended range stays.
   area->ClearResultPanels();
   for (int n : {1, 2, 4, 5, 7, 8}) EXPECT_EQ(text(QStringLiteral("FPanel_YSB") + QString::number(n)), QString()) << n;
@@ -1125,7 +1128,7 @@ TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
   clickTab(IntakePageIndex);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y18")), QStringLiteral("120"));
   auto* folate = window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y18"));
-  EXPECT_EQ(folate->toolTip(), lackingDataHint(lacking));
+  EXPECT_EQ(folate->toolTip(), results::LackingDataHint(lacking));
   EXPECT_EQ(folate->toolTip(), QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(lacking));
   EXPECT_EQ(text(QStringLiteral("FPanel_Y9")), QStringLiteral("－"));  // vitamin D still unknown
   EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y9"))->toolTip(), QString());
@@ -1135,7 +1138,8 @@ TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
   const double p = std::nearbyint(120 / reference(Folate) * 1000) / 10;
   EXPECT_EQ(text(QStringLiteral("Label_YB17")), shortest(p));
   EXPECT_EQ(text(QStringLiteral("FPanel_J17")), QString::fromUtf8(p > 120 ? "↑" : p < 80 ? "↓" : "√"));
-  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("Label_YB17"))->toolTip(), lackingDataHint(lacking));
+  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("Label_YB17"))->toolTip(),
+            results::LackingDataHint(lacking));
   EXPECT_EQ(text(QStringLiteral("Label_YB8")), QStringLiteral("－"));
   EXPECT_EQ(text(QStringLiteral("FPanel_J8")), QString());
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();

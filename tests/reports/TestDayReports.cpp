@@ -292,8 +292,10 @@ TEST_F(DayReportsTest, AThreeDaySummaryPrintsItsAverages) {
   // The averages of the results page, which divides by the three days.
   EXPECT_EQ(evaluation::results().days, 3);
   EXPECT_TRUE(list.contains(evaluation::panelText(QStringLiteral("FPanel_Y2"))));
-  // The summary caption names no file.
-  EXPECT_FALSE(list.contains(ctx.dayFilePaths[7]));
+  // A built summary has no file yet: its "3日汇总结果" is a caption, never
+  // printed as a file name.
+  EXPECT_TRUE(ctx.dayFilePaths[7].isEmpty());
+  EXPECT_FALSE(list.contains(QStringLiteral("日汇总结果")));
   const QString groups = squeezed(printChoice("RadioButton4"));
   EXPECT_TRUE(groups.contains(QStringLiteral("汇总平均每日各类食物摄入量与膳食指南建议量的比较")));
   for (const auto& g : zelk::printing::FoodGroupValues(evaluation::results()))
