@@ -8,6 +8,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DishLibraryMenu.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
@@ -52,6 +53,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   settings_ = std::make_unique<SettingsHost>(ctx_, dm_, lifecycle_, views_, *mealsControl_,
                                              *resultsControl_, *files_, updateCommands_->updates(),
                                              this, toolbar_, grids_, meals_, results_);
+  InstallDishLibraryMenu(ctx_, dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
