@@ -1,5 +1,8 @@
 #include "libraries/dishes/DishLibraryWindow.h"
 
+#include "libraries/dishes/CategoryEditorWindow.h"
+#include "libraries/dishes/DishMoveWindow.h"
+
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
@@ -128,7 +131,8 @@ void DishLibraryWindow::buildLayout() {
   auto* editMenu = new QMenu(this);
   editMenu->setObjectName(QStringLiteral("PopupMenu_Edit"));
   item(editMenu, "N_Delete", QStringLiteral("删除"), [this] { DeleteDishClick(true); });
-  item(editMenu, "N_EditCyLB", QStringLiteral("编辑菜肴类别"), [] {})->setEnabled(false);
+  item(editMenu, "N_EditCyLB", QStringLiteral("编辑菜肴类别"), [this] { EditCategoriesClick(); });
+  item(editMenu, "N_MoveCY", QStringLiteral("菜肴移动到..."), [this] { MoveDishClick(); });
   item(editMenu, "N_Refresh", QStringLiteral("刷新全部菜肴数据"), [this] { RefreshAllClick(); });
   editButton->setMenu(editMenu);
   auto* printButton = new QToolButton(this);
@@ -513,12 +517,22 @@ void DishLibraryWindow::afterIngredientPosted(const QString& field) {
   } else {
     zelk::ShowFailure(zelk::LookupIngredient(dm_));
   }
-  // The grid was reset by the recomputation: back to the row, on the column
-  // that comes next (the unit price after an amount).
+  // The grid was reset by the recomputation. After an amount the unit price
+  // is entered next; after a price the next ingredient's name.
   const int row = ingredientModel_->currentRow();
-  if (row >= 0)
-    ingredientGrid_->setCurrentIndex(
-        ingredientModel_->index(row, field == QStringLiteral("用量") ? 2 : 1));
+  if (row >= 0 && field == QStringLiteral("用量")) {
+    const QModelIndex price = ingredientModel_->index(row, 2);
+    ingredientGrid_->setCurrentIndex(price);
+    // Once the amount's editor has gone.
+    QTimer::singleShot(0, this, [this, row] {
+      const QModelIndex at = ingredientModel_->index(row, 2);
+      if (at.isValid() && ingredientGrid_->isVisible()) ingredientGrid_->edit(at);
+    });
+  } else if (field == QStringLiteral("单价")) {
+    QTimer::singleShot(0, this, [this] { ingredientName_->setFocus(); });
+  } else if (row >= 0) {
+    ingredientGrid_->setCurrentIndex(ingredientModel_->index(row, 1));
+  }
   queuePanelRefresh();
 }
 
@@ -576,6 +590,21 @@ void DishLibraryWindow::MarginChanged(int margin) {
   zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
   changed();
   refreshPanel();
+}
+
+void DishLibraryWindow::EditCategoriesClick() {
+  CategoryEditorWindow editor(zelk::DishLibraryFiles::categoryFolder(), this);
+  editor.exec();
+  if (editor.changed()) changed();
+  loadCategoryButtons();
+  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+}
+
+void DishLibraryWindow::MoveDishClick() {
+  DishMoveWindow move(dm_, zelk::DishLibraryFiles::categoryFolder(), this);
+  move.exec();
+  if (move.moved()) changed();
+  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
 }
 
 void DishLibraryWindow::N_SaveClick() {

@@ -44,6 +44,8 @@ class DishLibraryWindow : public QDialog {
   void IngredientNameEnter();  // Enter in Edit_SWName
   void DeleteIngredientClick(bool ask);
   void RefreshAllClick();
+  void EditCategoriesClick();  // TForm_EditCyLB
+  void MoveDishClick();        // TForm_RenCYLB
   void SetReferenceWeight(double grams);
   void MarginChanged(int margin);
   void N_SaveClick();

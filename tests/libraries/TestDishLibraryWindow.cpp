@@ -4,7 +4,9 @@
 // answer to the save question.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishLibraryWindow.h"
+#include "libraries/dishes/DishMoveWindow.h"
 #include "platform/table/TableModel.h"
 #include "tests/core/DataModuleFixture.h"
 
@@ -207,6 +209,31 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     EXPECT_EQ(stored.recordCount(), c.stored) << c.answer;
   }
   EXPECT_TRUE(ctx.weekFilePath.isEmpty());
+}
+
+TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADuplicate) {
+  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L1"), Qt::LeftButton);
+  type("Edit_CYName", QStringLiteral("红烧肉"));
+  {
+    DishMoveWindow move(*dm, QStringLiteral("Working\\"), window.get());
+    auto* ok = move.findChild<QPushButton*>(QStringLiteral("Button_OK"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    move.choose(QStringLiteral("汤煲类"));
+    EXPECT_TRUE(ok->isEnabled());
+    move.OkClick();
+    EXPECT_TRUE(move.moved());
+  }
+  EXPECT_TRUE(allRows(m(), QStringLiteral("关联")).contains(QStringLiteral("5红烧肉")));
+  CategoryEditorWindow editor(QStringLiteral("Working\\"), window.get());
+  editor.findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QStringLiteral("汤煲类"));
+  editor.OkClick();
+  EXPECT_FALSE(editor.changed());
+  EXPECT_EQ(dialogs->messages().size(), 1);
+  editor.findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QStringLiteral("西点"));
+  editor.OkClick();
+  EXPECT_TRUE(editor.changed());
+  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 10), QStringLiteral("西点"));
 }
 
 }  // namespace
