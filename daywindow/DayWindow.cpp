@@ -10,6 +10,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/DishLibraryMenu.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/FoodLibraryMenu.h"
 #include "daywindow/MainToolbar.h"
@@ -58,6 +59,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
                                              *resultsControl_, *files_, updateCommands_->updates(),
                                              this, toolbar_, grids_, meals_, results_);
   query_ = std::make_unique<QueryMenu>(ctx_, dm_, this, toolbar_);
+  InstallDishLibraryMenu(ctx_, dm_, toolbar_, this);
   AddFoodCompositionMenuItem(dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);

@@ -4,6 +4,10 @@
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace zelk {
 namespace {
 
@@ -41,6 +45,79 @@ bool WriteDefaultOldCategoryList(const QString& folder) {
   QStringList names;
   DefaultCategoryNames(names);
   return gbk::writeLines(winpath::resolve(folder + QStringLiteral("CyLBID.lbs")), names);
+}
+
+std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& filePath) {
+  if (!QFileInfo(filePath).isFile()) return std::nullopt;
+  std::array<QString, 16> out;
+  for (int n = 1; n <= 16; ++n)
+    out[size_t(n - 1)] = ini::readString(filePath, QString::number(n), QStringLiteral("Caption"));
+  return out;
+}
+
+QString CategoryFilePath(const QString& folder, const QString& prefix) {
+  return winpath::resolve(folder + prefix + QStringLiteral("CyButton.lbs"));
+}
+
+Result<int> FindCategoryNumber(const QString& folder, const QString& caption,
+                               const QString& prefix) {
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+  if (!captions) return Outcome::information(QStringLiteral("CyButton.lbs 文件丢失.[Error 001]"));
+  for (int i = 0; i < 16; ++i)
+    if ((*captions)[size_t(i)] == caption) return i;
+  return -1;
+}
+
+QString ReadCategoryCaption(const QString& folder, int n, const QString& prefix) {
+  if (n < 0 || n > 15) return {};
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+  return captions ? (*captions)[size_t(n)] : QString();
+}
+
+Result<CategoryButtons> LoadCategoryButtons(const QString& folder, const QString& prefix,
+                                            bool appended) {
+  CategoryButtons b;
+  if (appended) {
+    b.pageHeight = 127;
+    b.gridTop = 181;
+    b.gridHeight = 391;
+  }
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+  if (!captions) return Outcome::information(QStringLiteral(".lbs 文件丢失.[Error 005]"));
+  // Another row of buttons as the k-th caption arrives.
+  struct Growth {
+    int k, page, down, shrink;
+  };
+  constexpr Growth kGrowth[] = {
+      {7, 24, 22, 19}, {9, 20, 20, 19}, {11, 20, 20, 19}, {13, 22, 24, 38}};
+  int k = 0;
+  for (const QString& caption : *captions) {
+    if (caption.isEmpty()) continue;
+    b.captions[size_t(k)] = caption;
+    for (const Growth& g : kGrowth) {
+      if (g.k != k) continue;
+      b.pageHeight += g.page;
+      b.gridTop += g.down;
+      b.gridHeight -= g.shrink;
+    }
+    ++k;
+  }
+  b.visible = std::max(8, k);
+  return b;
+}
+
+std::optional<QStringList> ReadOldCategoryList(const QString& filePath) {
+  if (!QFileInfo(filePath).isFile()) return std::nullopt;
+  return gbk::readLines(filePath);
+}
+
+bool ConvertCategoryList(const QStringList& oldList, const QString& targetFolder) {
+  if (!CreateCategoryFile(targetFolder)) return false;
+  const QString path = categoryFilePath(targetFolder);
+  for (int i = 0; i < oldList.size(); ++i)
+    if (!ini::writeString(path, QString::number(i + 1), QStringLiteral("Caption"), oldList[i]))
+      return false;
+  return true;
 }
 
 }  // namespace zelk

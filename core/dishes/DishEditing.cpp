@@ -1,0 +1,368 @@
+#include "core/dishes/DishEditing.h"
+
+#include "core/calc/CalcSettings.h"
+#include "core/calc/FoodRowCalc.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModule.h"
+#include "core/dishes/DishLibraryFiles.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "platform/ini/IniFile.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
+
+#include <cmath>
+
+namespace zelk {
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kCategory = QStringLiteral("类别");
+const QString kLink = QStringLiteral("关联");
+const QString kIngredient = QStringLiteral("原料名称");
+const QString kAmount = QStringLiteral("用量");
+const QString kUnitPrice = QStringLiteral("单价");
+const QString kTotal = QStringLiteral("总量");
+const QString kMargin = QStringLiteral("毛利率");
+const QString kPrice = QStringLiteral("售价");
+const QString kReferenceKey = QStringLiteral("CYZL");
+
+bool empty(const QVariant& v) {
+  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+db::Filter linkFilter(const QString& link) {
+  return link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(kLink, link);
+}
+
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+// Deletes every row of the table carrying the link key; the filter it had
+// comes back.
+void deleteLinked(db::Table& t, const QString& link) {
+  if (!t.isOpen() || link.isEmpty()) return;
+  const db::Filter before = t.filter();
+  const bool wasFiltered = t.filtered();
+  t.checkBrowseMode();
+  t.applyFilter(linkFilter(link));
+  while (!t.isEmpty()) {
+    t.first();
+    t.deleteRecord();
+  }
+  t.setFilter(before);
+  t.setFiltered(wasFiltered);
+}
+
+calc::CalcSettings dishSettings() {
+  ini::IniDocument options;
+  options.load(OptionsIniPath());
+  return calc::readCalcSettings(
+      [](const QString&, const QString&) { return std::optional<QString>(); },
+      [&options](const QString& s, const QString& k) { return options.value(s, k); });
+}
+
+// The current ingredient row computed from its food, without the totals.
+Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings) {
+  db::Table& s = dm.DBTable_CyBaseS;
+  if (!s.isOpen() || (s.isEmpty() && !editing(s)))
+    return Outcome::information(QStringLiteral("未输入配料名称"));
+  const QString name = s.field(kIngredient).asString();
+  if (name.isEmpty()) return Outcome::information(QStringLiteral("未输入配料名称"));
+  const double amount = s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
+  db::Table& food = dm.DBTable_SWCF;
+  if (!food.isOpen() || !calc::locateFood(food, name)) {
+    const QString dish =
+        dm.DBTable_CyBaseM.isOpen() ? dm.DBTable_CyBaseM.field(kName).asString() : QString();
+    return Outcome::information(QStringLiteral("此食物名称有误，或不存在！\n\n菜肴名称：") + dish +
+                                QStringLiteral("\n食物名称：") + name +
+                                QStringLiteral("\n\n请改正食物名称，重新输入。"));
+  }
+  const calc::FoodComposition composition = calc::readComposition(food);
+  if (!editing(s)) s.edit();
+  if (s.field(QStringLiteral("BH")).isNull()) s.setValue(QStringLiteral("BH"), composition.code);
+  if (!calc::writeFoodNutrients(composition, s, 1, calc::CalcMode::DishIngredient, amount,
+                                settings)) {
+    if (editing(s)) s.cancel();
+    return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
+  }
+  return {};
+}
+
+}  // namespace
+
+// ---- the nutrient panel ------------------------------------------------------------
+
+int PanelNutrient(int column) { return column < kPanelColumns - 1 ? column + 1 : 0; }
+
+QStringList PanelTitles(const QString& energyUnit) {
+  return {QStringLiteral("能量(") + energyUnit + QLatin1Char(')'),
+          QStringLiteral("蛋白质(g)"),
+          QStringLiteral("脂肪(g)"),
+          QStringLiteral("碳水化合物(g)"),
+          QStringLiteral("膳食纤维(g)"),
+          QStringLiteral("胆固醇(mg)"),
+          QStringLiteral("维生素A(μgRE)"),
+          QStringLiteral("维生素D(μg)"),
+          QStringLiteral("维生素E(mg)"),
+          QStringLiteral("维生素K(μg)"),
+          QStringLiteral("维生素B1(mg)"),
+          QStringLiteral("维生素B2(mg)"),
+          QStringLiteral("维生素B6(mg)"),
+          QStringLiteral("维生素B12(μg)"),
+          QStringLiteral("维生素C(mg)"),
+          QStringLiteral("泛酸(mg)"),
+          QStringLiteral("叶酸(μg)"),
+          QStringLiteral("尼克酸(mg)"),
+          QStringLiteral("钙(mg)"),
+          QStringLiteral("磷(mg)"),
+          QStringLiteral("钾(mg)"),
+          QStringLiteral("钠(mg)"),
+          QStringLiteral("镁(mg)"),
+          QStringLiteral("氯(mg)"),
+          QStringLiteral("铁(mg)"),
+          QStringLiteral("碘(μg)"),
+          QStringLiteral("锌(mg)"),
+          QStringLiteral("硒(μg)"),
+          QStringLiteral("水分(g)")};
+}
+
+int ScaledDecimals(int k) {
+  switch (k) {
+    case 1:
+    case 6:
+    case 7:
+    case 19:
+    case 20:
+    case 21:
+    case 23: return 0;
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 17:
+    case 18:
+    case 22:
+    case 25:
+    case 26: return 1;
+    default: return 2;
+  }
+}
+
+QString ShortestText(double v) {
+  if (v == 0.0) return QStringLiteral("0");
+  return QString::number(v, 'g', 15);
+}
+
+DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
+                        int referenceWeight) {
+  DishPanel p;
+  const bool hasTotal = !empty(total);
+  const double t = hasTotal ? total.toDouble() : 0.0;
+  if (hasTotal) p.total = ShortestText(t);
+  for (int c = 0; c < kPanelColumns; ++c) {
+    const int k = PanelNutrient(c);
+    const QVariant& v = values[size_t(k)];
+    if (empty(v)) continue;
+    p.actual[size_t(c)] = ShortestText(v.toDouble());
+    if (!hasTotal) continue;
+    if (t <= 0) {
+      p.scaled[size_t(c)] = QStringLiteral("0");
+      continue;
+    }
+    const int d = ScaledDecimals(k);
+    const int multiplier = d == 0 ? 1 : d == 1 ? 10 : 100;
+    p.scaled[size_t(c)] =
+        ShortestText(RoundDecimals(multiplier, double(referenceWeight) / t * v.toDouble()));
+  }
+  return p;
+}
+
+DishPanel CurrentDishPanel(DataModule& dm, int referenceWeight) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen() || (m.isEmpty() && !editing(m))) return {};
+  std::array<QVariant, 38> values;
+  for (int k = 0; k < nutrients::kCount; ++k)
+    values[size_t(k)] = m.field(nutrients::dayField(k)).value();
+  return MakeDishPanel(m.field(kTotal).value(), values, referenceWeight);
+}
+
+int ReadReferenceWeight() {
+  bool ok = false;
+  const double v = ReadOptionString(dishlib::kSection, kReferenceKey).toDouble(&ok);
+  return ok && v >= 1 ? int(v) : 100;
+}
+
+bool WriteReferenceWeight(double grams) {
+  if (!(grams >= 1)) return false;
+  return WriteOptionString(dishlib::kSection, kReferenceKey, QString::number(int(grams)));
+}
+
+// ---- price ------------------------------------------------------------------------
+
+Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& pricesAndAmounts,
+                             int margin) {
+  if (margin >= 100) return Outcome::information(QStringLiteral("毛利率须小于100%，售价未改。"));
+  double cost = 0.0;
+  for (const auto& [price, amount] : pricesAndAmounts)
+    if (!empty(price) && !empty(amount)) cost += price.toDouble() * amount.toDouble();
+  return ShortestText(RoundDecimals(100, cost / 1000.0 / (1.0 - margin / 100.0)));
+}
+
+Outcome CalcSellingPrice(DataModule& dm) {
+  db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen() || !s.isOpen() || (m.isEmpty() && !editing(m))) return Outcome::cancelled();
+  s.checkBrowseMode();
+  std::vector<std::pair<QVariant, QVariant>> rows;
+  const int price = s.fieldIndex(kUnitPrice);
+  const int amount = s.fieldIndex(kAmount);
+  for (int r = 0; r < s.recordCount(); ++r)
+    rows.emplace_back(s.valueAt(r, price), s.valueAt(r, amount));
+  const int margin = m.field(kMargin).isNull() ? 0 : m.field(kMargin).asInteger();
+  const Result<QString> text = SellingPrice(rows, margin);
+  if (!text) return text.outcome();
+  if (!editing(m)) m.edit();
+  m.setValue(kPrice, text.value());
+  m.post();
+  return {};
+}
+
+// ---- ingredients --------------------------------------------------------------------
+
+Outcome LookupIngredient(DataModule& dm) {
+  Outcome row = lookupRow(dm, dishSettings());
+  if (!row) return row;
+  dm.RecalcDishTotals();
+  return {};
+}
+
+Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& progress) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& s = dm.DBTable_CyBaseS;
+  if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  const calc::CalcSettings settings = dishSettings();
+  db::TableFreeze freezeM(m), freezeS(s), freezeT(dm.DBTable_CyBaseT);
+  m.checkBrowseMode();
+  s.checkBrowseMode();
+  m.setFiltered(false);
+  const int count = m.recordCount();
+  int start = dm.libraryRecalcResumeRecNo;
+  if (start < 1 || start > count) start = 1;
+  for (int n = start; n <= count; ++n) {
+    m.setRecNo(n);
+    s.applyFilter(linkFilter(m.field(kLink).asString()));
+    for (int r = 1; r <= s.recordCount(); ++r) {
+      s.setRecNo(r);
+      Outcome row = lookupRow(dm, settings);
+      if (!row) {
+        dm.libraryRecalcResumeRecNo = n;
+        return row;
+      }
+    }
+    dm.RecalcDishTotals();
+    if (progress) progress(n, count);
+  }
+  dm.libraryRecalcResumeRecNo = 1;
+  return {};
+}
+
+// ---- dishes -------------------------------------------------------------------------
+
+bool DishNameTaken(DataModule& dm, const QString& name) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen()) return false;
+  db::Table all;
+  all.bind(m.databaseName(), m.tableName());
+  all.open();
+  all.applyFilter(db::Filter::equals(kName, name));
+  int others = all.recordCount();
+  if (m.state() != db::State::Insert && !m.isEmpty()) {
+    // The stored name of the current row, read without its pending edit.
+    const QString link = m.field(kLink).asString();
+    all.applyFilter(db::Filter::equals(kName, name) && db::Filter::equals(kLink, link));
+    if (!link.isEmpty()) others -= all.recordCount();
+  }
+  return others > 0;
+}
+
+Outcome NameDish(DataModule& dm, const QString& name, int category) {
+  if (name.isEmpty()) return Outcome::information(QStringLiteral("菜肴名称不能为空！"));
+  if (category < 0 || category > 15) return Outcome::warning(QStringLiteral("请选择菜肴类别"));
+  Outcome fits = CheckDishName(name);
+  if (!fits) return fits;
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen()) return Outcome::cancelled();
+  if (DishNameTaken(dm, name))
+    return Outcome::information(QStringLiteral("菜肴库中已有“") + name +
+                                QStringLiteral("”，不能重复录入。"));
+  FlagGuard loading(dm.flags.libraryLoading);
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  const bool isNew = m.isEmpty() || m.state() == db::State::Insert || m.field(kLink).isNull();
+  if (!editing(m)) {
+    if (m.isEmpty())
+      m.append();
+    else
+      m.edit();
+  }
+  const QString oldLink = m.field(kLink).asString();
+  const QString categoryText = QString::number(category);
+  const QString newLink = categoryText + name;
+  m.setValue(kName, name);
+  if (!oldLink.isEmpty()) dm.RelinkDishRows(m, dm.DBTable_CyBaseS, category);
+  m.setValue(kCategory, categoryText);
+  m.setValue(kLink, newLink);
+  if (isNew) m.setValue(kMargin, 45);
+  m.post();
+  if (isNew) dm.libraryRecalcResumeRecNo = 1;
+  db::Table& t = dm.DBTable_CyBaseT;
+  if (t.isOpen()) {
+    t.applyFilter(linkFilter(newLink));
+    if (t.isEmpty()) {
+      t.append();
+      t.setValue(kLink, newLink);
+      t.post();
+    }
+  }
+  if (dm.DBTable_CyBaseS.isOpen()) dm.DBTable_CyBaseS.applyFilter(linkFilter(newLink));
+  return {};
+}
+
+Outcome DeleteDish(DataModule& dm) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen()) return Outcome::cancelled();
+  if (editing(m) && m.state() == db::State::Insert) {
+    m.cancel();
+    return {};
+  }
+  if (m.isEmpty()) return Outcome::cancelled();
+  FlagGuard loading(dm.flags.libraryLoading);
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  m.checkBrowseMode();
+  const QString link = m.field(kLink).asString();
+  deleteLinked(dm.DBTable_CyBaseS, link);
+  deleteLinked(dm.DBTable_CyBaseT, link);
+  m.deleteRecord();
+  dm.libraryRecalcResumeRecNo = 1;
+  return {};
+}
+
+Outcome DeleteIngredient(DataModule& dm) {
+  db::Table& s = dm.DBTable_CyBaseS;
+  if (!s.isOpen()) return Outcome::cancelled();
+  if (s.state() == db::State::Insert)
+    s.cancel();
+  else if (!s.isEmpty()) {
+    s.checkBrowseMode();
+    s.deleteRecord();
+  }
+  dm.RecalcDishTotals();
+  return {};
+}
+
+}  // namespace zelk

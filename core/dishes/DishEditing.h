@@ -1,0 +1,92 @@
+#pragma once
+// The dish library window's logic without widgets: the nutrient panel's
+// values (actual totals and per reference weight), the selling price, the
+// ingredient lookup that computes an ingredient row from the food
+// composition table, the refresh of every dish with its resume row, and
+// naming and deleting dishes and ingredients on the data module's dish
+// tables.
+#include "core/routines/Outcome.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class DataModule;
+
+namespace zelk {
+
+// ---- the nutrient panel ------------------------------------------------------------
+
+constexpr int kPanelColumns = 29;
+// Nutrient position of each panel column: Y02..Y29, then Y01 (water).
+int PanelNutrient(int column);
+// Column titles after "菜肴总量(g)", the energy one with the unit.
+QStringList PanelTitles(const QString& energyUnit);
+// Decimals of a value per reference weight, by nutrient.
+int ScaledDecimals(int k);
+// The shortest decimal text of a value ("5.45", "0", "12.5").
+QString ShortestText(double v);
+
+struct DishPanel {
+  QString total;                              // 总量
+  std::array<QString, kPanelColumns> actual;  // as stored
+  std::array<QString, kPanelColumns> scaled;  // per reference weight
+};
+// The panel of a dish row: empty values show blank (never the figure of
+// another dish); a total of 0 or less shows "0" in every scaled column.
+DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
+                        int referenceWeight);
+// The panel of the current dish row (all blank when there is none).
+DishPanel CurrentDishPanel(DataModule& dm, int referenceWeight);
+
+// [CYBase] CYZL, whole grams, 100 when missing or below 1.
+int ReadReferenceWeight();
+// Whole grams of at least 1; false (nothing written) otherwise.
+bool WriteReferenceWeight(double grams);
+
+// ---- price ------------------------------------------------------------------------
+
+// round(sum of 单价 × 用量 ÷ 1000 ÷ (1 − margin ÷ 100), 2 decimals, ties to
+// even) as shortest text. Margins of 100 or more are refused.
+Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& pricesAndAmounts,
+                             int margin);
+// Posts the ingredient and dish tables and writes 售价 of the current dish
+// from its ingredient rows; a refused margin keeps the previous price.
+Outcome CalcSellingPrice(DataModule& dm);
+
+// ---- ingredients --------------------------------------------------------------------
+
+// Computes the current ingredient row from the food of exactly its name (38
+// values for its amount, one diner, kilocalories, net weight) and the dish
+// totals. Fails with the reason: no name, no such food, a computation that
+// could not be done.
+Outcome LookupIngredient(DataModule& dm);
+
+// Recomputes every dish from the food composition table, from the resume
+// row on (dm.libraryRecalcResumeRecNo, 1-based). The first ingredient that
+// cannot be looked up stores its dish as the resume row and ends the pass
+// with its failure; a complete pass sets the resume row back to 1.
+// `progress` hears the dish number and the count after each dish.
+Outcome RefreshAllDishes(DataModule& dm,
+                         const std::function<void(int done, int count)>& progress = {});
+
+// ---- dishes -------------------------------------------------------------------------
+
+// Whether some dish of the whole library other than the current row has
+// this name (read through a table of its own).
+bool DishNameTaken(DataModule& dm, const QString& name);
+// Names the current (new or existing) dish: checks the length and that no
+// other dish of the library has the name, then writes Name, 类别, 关联
+// (and 毛利率 45 for a new dish) and relinks its ingredient and text rows.
+Outcome NameDish(DataModule& dm, const QString& name, int category);
+// Deletes the current dish with its ingredient and text rows.
+Outcome DeleteDish(DataModule& dm);
+// Deletes the current ingredient row and recomputes the totals.
+Outcome DeleteIngredient(DataModule& dm);
+
+}  // namespace zelk

@@ -1,0 +1,847 @@
+#include "core/dishes/DishLibraryFiles.h"
+
+#include "core/archive/Archive.h"
+#include "core/basedata/Folders.h"
+#include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/dishes/CategoryFile.h"
+#include "core/dishes/DishTables.h"
+#include "core/routines/FileRoutines.h"
+#include "core/settings/Settings.h"
+#include "core/tables/TableLayouts.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
+#include "platform/text/Gbk.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <map>
+
+namespace zelk {
+namespace {
+
+using dishes::TableKind;
+using dishes::TableLayoutKind;
+using folders::kTemp;
+using folders::kUserFile;
+using folders::kWorking;
+
+const QString kC0024 = QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024");
+const QString kSaveFailed = QStringLiteral("保存失败 Erroe: 1013");
+const QString kDiskError = QStringLiteral("磁盘错误！");
+const QString kBadFile = QStringLiteral(
+    "打开的数据文件有错误，或打开的是一个旧版数据，\n这将会导致软件运行异常，解决方法请咨询客服。");
+const QString kV25 = QStringLiteral(
+    "此菜肴数据版本是v2.5系列的，已经不提供兼容了。\n建议先用v2.65版本的软件打开后再保存，方可用新版本打开此数据。");
+const QString kCategoryFile = QStringLiteral("CyButton.lbs");
+const QString kOldCategoryFile = QStringLiteral("CyLBID.lbs");
+
+// The members of a library file, in the order they are written. The engine
+// keeps a table in one file, so the index and blob companions of older
+// engines are never there; they are still named so that a file that has
+// them is written and read in the same order.
+const QStringList& memberOrder() {
+  static const QStringList names = {QStringLiteral("CYBaseM.dat"),
+                                    QStringLiteral("CYBaseM.idx"),
+                                    QStringLiteral("CYBaseS.dat"),
+                                    QStringLiteral("CYBaseS.idx"),
+                                    QStringLiteral("CYBaseT.dat"),
+                                    QStringLiteral("CYBaseT.idx"),
+                                    QStringLiteral("CYBaseT.BLB"),
+                                    kOldCategoryFile,
+                                    kCategoryFile};
+  return names;
+}
+
+// Bounds for a library file from outside.
+constexpr qint64 kMaxTableBytes = 128 * 1024 * 1024;
+constexpr qint64 kMaxCategoryBytes = 64 * 1024;
+constexpr qint64 kMaxRestoredBytes = 256 * 1024 * 1024;
+constexpr qint64 kMaxListBytes = 64 * 1024;
+
+QString native(const QString& relative) { return winpath::resolve(relative); }
+bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+// A path chosen by the user, native; a Windows drive is dropped.
+QString nativeFile(const QString& path) {
+  if (path.size() >= 2 && path[1] == QLatin1Char(':')) return winpath::toNative(path);
+  return path;
+}
+
+bool onFloppy(const QString& path) {
+  return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
+}
+
+bool ensureFolder(const QString& relative) { return QDir().mkpath(native(relative)); }
+
+// Renames over the target, which is replaced in one step.
+bool replaceFile(const QString& from, const QString& to) {
+  std::error_code ec;
+  std::filesystem::rename(from.toStdString(), to.toStdString(), ec);
+  if (!ec) return true;
+  return CopyFileByStream(from, to) && QFile::remove(from);
+}
+
+// The archive component with the library file's settings for one run; the
+// shared component gets its own back afterwards.
+class LibraryArchiveRun {
+ public:
+  LibraryArchiveRun(Archive& a, qint64 maxSize)
+      : a_(a),
+        title_(a.BackupTitle()),
+        mode_(a.BackupMode()),
+        level_(a.CompressionLevel()),
+        restoreMode_(a.RestoreMode()),
+        maxSize_(a.MaxSize()),
+        fullPath_(a.RestoreFullPath()),
+        fileId_(a.SaveFileID()),
+        atomic_(a.AtomicSave()),
+        limits_(a.ReadLimits()),
+        onError_(a.OnError),
+        onRestore_(a.OnRestoreFile) {
+    a_.setBackupTitle(dishlib::kArchiveTitle);
+    a_.setBackupMode(bmAll);
+    a_.setCompressionLevel(clFastest);
+    a_.setRestoreMode(rmAll);
+    a_.setMaxSize(maxSize);
+    a_.setRestoreFullPath(false);
+    a_.setSaveFileID(true);
+    a_.setAtomicSave(true);
+    a_.OnError = [](Archive&, int, const QString&) {};
+  }
+  ~LibraryArchiveRun() {
+    a_.setBackupTitle(title_);
+    a_.setBackupMode(mode_);
+    a_.setCompressionLevel(level_);
+    a_.setRestoreMode(restoreMode_);
+    a_.setMaxSize(maxSize_);
+    a_.setRestoreFullPath(fullPath_);
+    a_.setSaveFileID(fileId_);
+    a_.setAtomicSave(atomic_);
+    a_.setReadLimits(limits_);
+    a_.OnError = onError_;
+    a_.OnRestoreFile = onRestore_;
+  }
+  LibraryArchiveRun(const LibraryArchiveRun&) = delete;
+  LibraryArchiveRun& operator=(const LibraryArchiveRun&) = delete;
+  Archive* operator->() { return &a_; }
+
+ private:
+  Archive& a_;
+  QString title_;
+  PackMode mode_;
+  Compression level_;
+  UnpackMode restoreMode_;
+  qint64 maxSize_;
+  bool fullPath_, fileId_, atomic_;
+  Archive::Limits limits_;
+  Archive::ErrorEvent onError_;
+  Archive::RestoreFileEvent onRestore_;
+};
+
+// The members a library file's list names that are taken (by lower-case base
+// name, with their sizes) and those skipped; nothing when the list holds any
+// other member, a member twice, or sizes beyond the bounds.
+struct ListedMembers {
+  QHash<QString, qint64> taken;
+  QSet<QString> skipped;
+};
+
+std::optional<ListedMembers> listedMembers(const QStringList& lines, int headerCount) {
+  if (lines.size() != headerCount || lines.isEmpty()) return std::nullopt;
+  static const QSet<QString> tables = {QStringLiteral("cybasem.dat"), QStringLiteral("cybases.dat"),
+                                       QStringLiteral("cybaset.dat")};
+  static const QSet<QString> categories = {QStringLiteral("cylbid.lbs"),
+                                           QStringLiteral("cybutton.lbs")};
+  static const QSet<QString> companions = {
+      QStringLiteral("cybasem.idx"), QStringLiteral("cybases.idx"), QStringLiteral("cybaset.idx"),
+      QStringLiteral("cybaset.blb")};
+  ListedMembers out;
+  qint64 total = 0;
+  for (const QString& line : lines) {
+    const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
+    bool ok = false;
+    const qint64 size =
+        line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
+    if (!ok || size < 0 || out.taken.contains(base) || out.skipped.contains(base))
+      return std::nullopt;
+    if (companions.contains(base)) {
+      out.skipped.insert(base);
+      continue;
+    }
+    const qint64 bound = tables.contains(base)       ? kMaxTableBytes
+                         : categories.contains(base) ? kMaxCategoryBytes
+                                                     : -1;
+    if (bound < 0 || size > bound) return std::nullopt;
+    total += size;
+    if (total > kMaxRestoredBytes) return std::nullopt;
+    out.taken.insert(base, size);
+  }
+  return out;
+}
+
+bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
+  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System |
+                                                         QDir::Dirs | QDir::NoDotAndDotDot);
+  if (files.size() != listed.size()) return false;
+  for (const QFileInfo& f : files) {
+    const auto it = listed.constFind(f.fileName().toLower());
+    if (!f.isFile() || it == listed.constEnd() || it.value() != f.size()) return false;
+  }
+  return true;
+}
+
+db::FieldDefs freshLayout(TableKind kind) {
+  switch (kind) {
+    case TableKind::Master: return layouts::dishMasterFields();
+    case TableKind::Ingredients: return layouts::dishIngredientFields();
+    case TableKind::Texts: return layouts::dishTextFields();
+  }
+  return {};
+}
+
+// Every row of the table whose 关联 is `from` gets `to`, and `also` for its
+// other fields.
+template <typename F>
+void relinkAll(db::Table& t, const QString& from, const QString& to, F&& also) {
+  if (from == to) return;
+  t.applyFilter(db::Filter::equals(QStringLiteral("关联"), from));
+  while (!t.isEmpty()) {
+    const int before = t.recordCount();
+    t.first();
+    t.edit();
+    t.setValue(QStringLiteral("关联"), to);
+    also(t);
+    t.post();
+    if (t.recordCount() >= before) break;
+  }
+  t.setFiltered(false);
+}
+
+// Dish names that do not fit are cut at a character boundary, with their
+// ingredient and text rows relinked; each is named in the notices.
+void fitDishNames(db::Table& master, db::Table& ingredients, db::Table& texts,
+                  QStringList& notices) {
+  struct Cut {
+    QString oldLink, newLink, oldName, newName;
+  };
+  std::vector<Cut> cuts;
+  for (master.first(); !master.eof(); master.next()) {
+    const QString name = master.field(QStringLiteral("Name")).asString();
+    if (gbk::byteLength(name) <= dishlib::kMaxNameBytes) continue;
+    const QString fitted = FitDishName(name);
+    const QString category = master.field(QStringLiteral("类别")).asString();
+    cuts.push_back(
+        {master.field(QStringLiteral("关联")).asString(), category + fitted, name, fitted});
+    master.edit();
+    master.setValue(QStringLiteral("Name"), fitted);
+    master.setValue(QStringLiteral("关联"), category + fitted);
+    master.post();
+  }
+  for (const Cut& c : cuts) {
+    relinkAll(ingredients, c.oldLink, c.newLink, [](db::Table&) {});
+    relinkAll(texts, c.oldLink, c.newLink, [](db::Table&) {});
+    notices << QStringLiteral("菜肴名称“%1”超过20个字节，已截为“%2”。").arg(c.oldName, c.newName);
+  }
+}
+
+// A library of the old layout without its category list kept the captions
+// in 类别: the dishes whose caption is on the list get
+// its number (any of the sixteen), and their rows follow.
+void renumberOldCategories(const QStringList& oldList, db::Table& master, db::Table* ingredients,
+                           db::Table* texts) {
+  for (master.first(); !master.eof(); master.next()) {
+    const QString caption = master.field(QStringLiteral("类别")).asString();
+    const int n = oldList.indexOf(caption);
+    if (caption.isEmpty() || n < 0 || n > 15) continue;
+    const QString name = master.field(QStringLiteral("Name")).asString();
+    const QString number = QString::number(n);
+    const QString oldLink = master.field(QStringLiteral("关联")).asString();
+    master.edit();
+    master.setValue(QStringLiteral("类别"), number);
+    master.setValue(QStringLiteral("关联"), number + name);
+    master.post();
+    if (ingredients)
+      relinkAll(*ingredients, oldLink, number + name,
+                [&](db::Table& t) { t.setValue(QStringLiteral("类别"), number); });
+    if (texts) relinkAll(*texts, oldLink, number + name, [](db::Table&) {});
+  }
+}
+
+void cancelEdit(db::Table& t) {
+  if (t.isOpen() && (t.state() == db::State::Edit || t.state() == db::State::Insert)) t.cancel();
+}
+
+void postEdit(db::Table& t) {
+  if (t.isOpen()) t.checkBrowseMode();
+}
+
+Outcome engineFailure(const QString& what, const db::Error& e) {
+  return Outcome::error(what + QLatin1Char('\n') + e.text());
+}
+
+}  // namespace
+
+// ---- names ----------------------------------------------------------------------
+
+Outcome CheckDishName(const QString& name) {
+  if (!gbk::canEncode(name))
+    return Outcome::information(QStringLiteral("菜肴名称中有不能保存的字符。"));
+  if (gbk::byteLength(name) > dishlib::kMaxNameBytes)
+    return Outcome::information(
+        QStringLiteral("菜肴名称最多20个字节（10个汉字），“%1”太长了。").arg(name));
+  return {};
+}
+
+QString FitDishName(const QString& name) { return gbk::truncate(name, dishlib::kMaxNameBytes); }
+
+// ---- the working copy -------------------------------------------------------------
+
+DishLibraryFiles::DishLibraryFiles(AppContext& ctx, DataModule& dm) : ctx_(ctx), dm_(dm) {}
+
+QString DishLibraryFiles::RememberedLibraryFile() {
+  const QString remembered = ReadOptionString(dishlib::kSection, dishlib::kFileKey);
+  if (!remembered.isEmpty() && isFile(nativeFile(remembered))) return nativeFile(remembered);
+  return native(kUserFile) + dishlib::kDefaultFile;
+}
+
+QString DishLibraryFiles::categoryFolder() { return kWorking; }
+
+Outcome DishLibraryFiles::start() {
+  if (!isFile(native(dishlib::kCYLib + kCategoryFile))) {
+    ensureFolder(dishlib::kCYLib);
+    WriteDefaultCategoryFile(dishlib::kCYLib);
+  }
+  state = DishLibraryState::Clean;
+  saveAsPending = false;
+  libraryFile = RememberedLibraryFile();
+  return CopyDishLibraryToWorking();
+}
+
+Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
+  if (!ensureFolder(kWorking)) return Outcome::error(kC0024);
+  closeTables();
+  QStringList missing;
+  for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
+    const QString name = dishes::TableFileName(kind);
+    const QString stored = native(dishlib::kCYLib + name);
+    const QString working = native(kWorking + name);
+    if (isFile(stored)) {
+      if (!CopyFileByStream(stored, working)) return Outcome::error(kC0024);
+      continue;
+    }
+    // The window still opens on an empty table in place of a lost one.
+    missing << name;
+    db::Table t;
+    t.bind(kWorking, name);
+    try {
+      t.createTable(freshLayout(kind));
+    } catch (const db::Error& e) {
+      return engineFailure(kC0024, e);
+    }
+  }
+  for (const QString& name : {kCategoryFile, kOldCategoryFile}) {
+    const QString stored = native(dishlib::kCYLib + name);
+    if (isFile(stored))
+      CopyFileByStream(stored, native(kWorking + name));
+    else
+      QFile::remove(native(kWorking + name));
+  }
+  Outcome opened = OpenWorkingDishLibrary();
+  if (!opened) return opened;
+  if (!missing.isEmpty())
+    return Outcome::warning(QStringLiteral("菜肴库文件丢失：") +
+                            missing.join(QStringLiteral("、")) + QStringLiteral("，已换成空表。"));
+  return {};
+}
+
+void DishLibraryFiles::closeTables() {
+  for (db::Table* t : {&dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT, &dm_.DBTable_CyBaseM,
+                       &dm_.DBTable_TempM, &dm_.DBTable_TempS, &dm_.DBTable_TempT})
+    t->close();
+}
+
+Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
+  FlagGuard rewriting(dm_.flags.dishRewrite);
+  closeTables();
+  const QString base = prefix + QStringLiteral("CYBase");
+  try {
+    dm_.DBTable_CyBaseS.bind(kWorking, base + QStringLiteral("S.dat"));
+    dm_.DBTable_CyBaseT.bind(kWorking, base + QStringLiteral("T.dat"));
+    dm_.DBTable_CyBaseM.bind(kWorking, base + QStringLiteral("M.dat"));
+    if (!dm_.DBTable_CyBaseT.exists()) dm_.DBTable_CyBaseT.createTable(layouts::dishTextFields());
+    dm_.DBTable_CyBaseS.open();
+    dm_.DBTable_CyBaseT.open();
+    dm_.DBTable_CyBaseM.open();
+  } catch (const db::Error& e) {
+    closeTables();
+    return engineFailure(QStringLiteral("菜肴库打开失败"), e);
+  }
+  FilterDishCategory(dishCategory);
+  filterDetails();
+  return {};
+}
+
+void DishLibraryFiles::FilterDishCategory(int n) {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen()) return;
+  if (n >= 0 && n < 16)
+    m.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
+  else
+    m.setFiltered(false);
+}
+
+void DishLibraryFiles::filterDetails() {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen()) return;
+  const QString link = m.isEmpty() ? QString() : m.field(QStringLiteral("关联")).asString();
+  // A dish without link key shows no rows (not the rows of every other
+  // nameless dish).
+  const db::Filter f =
+      link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(QStringLiteral("关联"), link);
+  if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(f);
+  if (dm_.DBTable_CyBaseT.isOpen()) dm_.DBTable_CyBaseT.applyFilter(f);
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+Outcome DishLibraryFiles::rebuildStoredMaster() {
+  const QString storedMaster = native(dishlib::kCYLib + QStringLiteral("CYBaseM.dat"));
+  if (!isFile(storedMaster)) return {};
+  const QString indexFile = native(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
+  const QString newMaster = native(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
+  const QString newIndex = native(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
+  try {
+    db::FieldDefs indexLayout = layouts::userDishNameFields();
+    if (isFile(indexFile)) {
+      db::Table old;
+      old.bind(folders::kSdbFile, QStringLiteral("UserCYName.dat"));
+      try {
+        old.open();
+        if (old.hasField(QStringLiteral("Name")) && old.hasField(QStringLiteral("类别")) &&
+            old.hasField(QStringLiteral("总量")))
+          indexLayout = old.fieldDefs();
+      } catch (const db::Error&) {
+        // A damaged index is simply rebuilt in the program's layout.
+      }
+    }
+    {
+      db::Table source, master, index;
+      source.bind(kWorking, QStringLiteral("CYBaseM.dat"));
+      source.open();
+      master.bind(dishlib::kCYLib, QStringLiteral("CYBaseM.rebuild"));
+      master.createTable(layouts::dishMasterFields());
+      master.open();
+      ensureFolder(folders::kSdbFile);
+      index.bind(folders::kSdbFile, QStringLiteral("UserCYName.rebuild"));
+      index.createTable(indexLayout);
+      index.open();
+      db::Batch masterBatch(master);
+      db::Batch indexBatch(index);
+      const int nameCol = source.fieldIndex(QStringLiteral("Name"));
+      const int linkCol = source.fieldIndex(QStringLiteral("关联"));
+      std::vector<std::pair<int, int>> columns;
+      for (int i = 0; i < master.fieldCount(); ++i) {
+        const int from = source.fieldIndex(master.field(i).name());
+        if (from >= 0) columns.emplace_back(from, i);
+      }
+      for (source.first(); !source.eof(); source.next()) {
+        if (source.field(nameCol).isNull() || source.field(linkCol).isNull()) continue;
+        master.append();
+        for (const auto& [from, to] : columns)
+          master.field(to).setValue(source.field(from).value());
+        master.post();
+        index.append();
+        for (const char* name : {"Name", "类别", "总量"})
+          index.setValue(QString::fromUtf8(name), source.value(QString::fromUtf8(name)));
+        index.post();
+      }
+      masterBatch.commit();
+      indexBatch.commit();
+    }
+  } catch (const db::Error& e) {
+    QFile::remove(newMaster);
+    QFile::remove(newIndex);
+    return engineFailure(kSaveFailed, e);
+  }
+  // Nobody may read the old files while they are replaced.
+  const bool indexWasOpen = dm_.DBTable_CYName.isOpen();
+  dm_.DBTable_CYName.close();
+  if (db::Table::fileInUse(storedMaster) ||
+      (isFile(indexFile) && db::Table::fileInUse(indexFile))) {
+    QFile::remove(newMaster);
+    QFile::remove(newIndex);
+    return Outcome::error(kSaveFailed + QStringLiteral("\n菜肴库正在使用。"));
+  }
+  const bool replaced = replaceFile(newMaster, storedMaster) && replaceFile(newIndex, indexFile);
+  QFile::remove(newMaster);
+  QFile::remove(newIndex);
+  if (indexWasOpen) OpenDishNameIndex(dm_);
+  if (!replaced) return Outcome::error(kSaveFailed);
+  return {};
+}
+
+Outcome DishLibraryFiles::copyTablesToStored() {
+  bool ok = true;
+  for (const QString& name :
+       {dishes::TableFileName(TableKind::Ingredients), dishes::TableFileName(TableKind::Texts),
+        kOldCategoryFile, kCategoryFile}) {
+    const QString working = native(kWorking + name);
+    if (!isFile(working)) continue;
+    const QString stored = native(dishlib::kCYLib + name);
+    if (db::Table::fileInUse(stored) || !CopyFileByStream(working, stored)) ok = false;
+  }
+  return ok ? Outcome() : Outcome::error(kSaveFailed);
+}
+
+Outcome DishLibraryFiles::ArchiveDishLibrary(const QString& path) {
+  QStringList specs;
+  for (const QString& name : memberOrder()) {
+    const QString file = native(kWorking + name);
+    if (isFile(file)) specs << file;
+  }
+  const QString target = nativeFile(path);
+  if (!QFileInfo(target).absoluteDir().exists()) QDir().mkpath(QFileInfo(target).absolutePath());
+  try {
+    LibraryArchiveRun run(ctx_.backupFile1, onFloppy(path) ? dishlib::kFloppyVolumeBytes : 0);
+    if (run->pack(specs, target) && run->ErrorCode() == beNone) return {};
+  } catch (const std::exception&) {
+    return Outcome::error(kDiskError + QLatin1Char('\n') + kSaveFailed);
+  }
+  return Outcome::error(kSaveFailed);
+}
+
+Outcome DishLibraryFiles::SaveDishLibrary(const QString& path) {
+  FlagGuard loading(dm_.flags.libraryLoading);
+  db::Table& m = dm_.DBTable_CyBaseM;
+  int recNo = 0;
+  Outcome result;
+  {
+    FlagGuard rewriting(dm_.flags.dishRewrite);
+    try {
+      postEdit(dm_.DBTable_CyBaseT);
+      postEdit(dm_.DBTable_CyBaseS);
+      postEdit(m);
+    } catch (const db::Error& e) {
+      return engineFailure(kSaveFailed, e);
+    }
+    recNo = m.isOpen() ? m.recNo() : 0;
+    closeTables();
+    result = rebuildStoredMaster();
+    Outcome copied = copyTablesToStored();
+    if (result && !copied) result = copied;
+    Outcome archived = ArchiveDishLibrary(path);
+    if (result && !archived) result = archived;
+  }
+  Outcome reopened = OpenWorkingDishLibrary();
+  if (result && !reopened) result = reopened;
+  if (m.isOpen() && recNo > 0) {
+    FlagGuard rewriting(dm_.flags.dishRewrite);
+    m.setRecNo(recNo);
+    filterDetails();
+  }
+  WriteOptionString(dishlib::kSection, dishlib::kFileKey, path);
+  return result;
+}
+
+// ---- opening ------------------------------------------------------------------------
+
+Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path,
+                                                             DishOpenMode mode) {
+  const QString file = nativeFile(path);
+  const QFileInfo info(file);
+  if (!info.exists()) return Outcome::warning(QStringLiteral("此文件不存在"));
+  if (!info.isFile() || !info.isReadable()) return Outcome::error(kBadFile);
+  if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
+  // A staging folder of its own: nothing of an earlier open mixes in.
+  QTemporaryDir stage(native(kTemp) + QStringLiteral("CysXXXXXX"));
+  if (!stage.isValid()) return Outcome::error(kC0024);
+  staging_ = stage.path();
+  const QString restored = QDir(stage.path()).filePath(QStringLiteral("in"));
+  const QString fresh = QDir(stage.path()).filePath(QStringLiteral("out"));
+  QDir().mkpath(restored);
+  QDir().mkpath(fresh);
+
+  // ---- restore only what a library holds
+  {
+    LibraryArchiveRun run(ctx_.backupFile1, 0);
+    QStringList lines;
+    QString title;
+    if (!run->ReadArchiveInfo(file, &lines, title)) return Outcome::error(kBadFile);
+    const std::optional<ListedMembers> listed = listedMembers(lines, run->FileCount());
+    if (!listed || !listed->taken.contains(QStringLiteral("cybasem.dat")))
+      return Outcome::error(kBadFile);
+    QSet<QString> seen;
+    run->setReadLimits({kMaxTableBytes, kMaxRestoredBytes, kMaxListBytes});
+    run->OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool& doRestore) {
+      const QString base = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                               .fileName()
+                               .toLower();
+      if (listed->skipped.contains(base)) {
+        doRestore = false;
+        return;
+      }
+      if (name.isEmpty() || !listed->taken.contains(base) || seen.contains(base)) {
+        a.Stop();
+        return;
+      }
+      seen.insert(base);
+      a.setReadLimits({listed->taken.value(base), kMaxRestoredBytes, kMaxListBytes});
+    };
+    if (!run->unpack(file, restored) || run->ErrorCode() != beNone ||
+        !restoredAsListed(restored, listed->taken))
+      return Outcome::error(kBadFile);
+  }
+
+  // ---- check every table and copy it into a fresh one
+  DishOpenReport report;
+  bool oldLayout = false;
+  // The same folders as the category routines name them: below the
+  // application folder.
+  const QString stageRel = kTemp + QFileInfo(stage.path()).fileName() + QLatin1Char('\\');
+  const QString restoredRel = stageRel + QStringLiteral("in\\");
+  const QString freshRel = stageRel + QStringLiteral("out\\");
+  const auto oldList = ReadOldCategoryList(QDir(restored).filePath(QStringLiteral("cylbid.lbs")));
+  const auto captions =
+      ReadCategoryCaptions(QDir(restored).filePath(QStringLiteral("cybutton.lbs")));
+  try {
+    // Every restored table is checked before any row is read.
+    db::Table in[3];
+    TableLayoutKind layout[3] = {TableLayoutKind::Current, TableLayoutKind::Current,
+                                 TableLayoutKind::Current};
+    const TableKind kinds[3] = {TableKind::Master, TableKind::Ingredients, TableKind::Texts};
+    for (int i = 0; i < 3; ++i) {
+      const QString source =
+          winpath::findCaseInsensitive(QDir(restored).filePath(dishes::TableFileName(kinds[i])));
+      if (!isFile(source)) continue;
+      if (!db::Table::verifyFile(source)) return Outcome::error(kBadFile);
+      in[i].bind(restoredRel, QFileInfo(source).fileName());
+      in[i].open();
+      layout[i] = dishes::ClassifyDishTable(kinds[i], in[i].fieldDefs());
+      if (layout[i] == TableLayoutKind::V25) return Outcome::information(kV25);
+      if (layout[i] == TableLayoutKind::Unknown || !in[i].numberFieldsHoldNumbers())
+        return Outcome::error(kBadFile);
+      if (layout[i] != TableLayoutKind::Current) oldLayout = true;
+    }
+    // An old library without its list kept captions in 类别; they become
+    // numbers on the restored rows, before the copy cuts 类别 to its width.
+    if (oldLayout && !captions && !oldList) {
+      QStringList defaults;
+      DefaultCategoryNames(defaults);
+      renumberOldCategories(defaults, in[0], in[1].isOpen() ? &in[1] : nullptr,
+                            in[2].isOpen() ? &in[2] : nullptr);
+    }
+    db::Table master, ingredients, texts;
+    for (int i = 0; i < 3; ++i) {
+      db::Table& out = i == 0 ? master : i == 1 ? ingredients : texts;
+      out.bind(freshRel, dishes::TableFileName(kinds[i]));
+      out.createTable(freshLayout(kinds[i]));
+      out.open();
+      if (in[i].isOpen()) dishes::CopyDishRows(kinds[i], layout[i], in[i], out);
+      in[i].close();
+    }
+    fitDishNames(master, ingredients, texts, report.notices);
+
+    // ---- categories: the captions are written anew, never the file as it came
+    if (captions) {
+      if (!CreateCategoryFile(freshRel)) return Outcome::error(kC0024);
+      for (int n = 1; n <= 16; ++n)
+        if (!ini::writeString(CategoryFilePath(freshRel), QString::number(n),
+                              QStringLiteral("Caption"), (*captions)[size_t(n - 1)]))
+          return Outcome::error(kC0024);
+    } else if (oldList) {
+      if (!ConvertCategoryList(*oldList, freshRel)) return Outcome::error(kC0024);
+    } else if (!WriteDefaultCategoryFile(freshRel)) {
+      return Outcome::error(kC0024);
+    }
+    if (oldList && !gbk::writeLines(QDir(fresh).filePath(kOldCategoryFile), *oldList))
+      return Outcome::error(kC0024);
+  } catch (const db::Error&) {
+    return Outcome::error(kBadFile);
+  }
+  report.converted = oldLayout;
+
+  // ---- replace the working copy (or the appended library) in one go
+  const bool append = mode == DishOpenMode::Append;
+  const QString prefix = append ? QStringLiteral("Temp") : QString();
+  if (!ensureFolder(kWorking)) return Outcome::error(kC0024);
+  {
+    FlagGuard loading(dm_.flags.libraryLoading);
+    closeTables();
+    std::vector<std::pair<QString, QString>> moves;
+    for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts})
+      moves.emplace_back(QDir(fresh).filePath(dishes::TableFileName(kind)),
+                         native(kWorking + prefix + dishes::TableFileName(kind)));
+    moves.emplace_back(QDir(fresh).filePath(kCategoryFile),
+                       native(kWorking + prefix + kCategoryFile));
+    if (!append) {
+      const QString oldTarget = native(kWorking + kOldCategoryFile);
+      const QString oldFresh = QDir(fresh).filePath(kOldCategoryFile);
+      if (isFile(oldFresh))
+        moves.emplace_back(oldFresh, oldTarget);
+      else
+        QFile::remove(oldTarget);
+    }
+    for (const auto& [from, to] : moves) {
+      if (db::Table::fileInUse(to) || !replaceFile(from, to)) {
+        (void)OpenWorkingDishLibrary();  // the failure below is the one to report
+        return Outcome::error(kC0024);
+      }
+    }
+  }
+  if (!append) {
+    dishCategory = 0;
+    Outcome opened = OpenWorkingDishLibrary();
+    if (!opened) return opened;
+    libraryFile = file;
+    saveAsPending = false;
+    state = DishLibraryState::Changed;
+    // A refresh of the earlier library does not resume in this one.
+    dm_.libraryRecalcResumeRecNo = 1;
+  } else {
+    const int shown = dishCategory;
+    dishCategory = 0;
+    Outcome opened = OpenWorkingDishLibrary(prefix);
+    dishCategory = shown;
+    if (!opened) return opened;
+  }
+  return report;
+}
+
+// ---- new --------------------------------------------------------------------------------
+
+Outcome DishLibraryFiles::NewDishLibrary() {
+  FlagGuard loading(dm_.flags.libraryLoading);
+  closeTables();
+  try {
+    for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
+      db::Table t;
+      t.bind(kWorking, dishes::TableFileName(kind));
+      if (t.exists())
+        t.emptyTable();
+      else
+        t.createTable(freshLayout(kind));
+    }
+  } catch (const db::Error& e) {
+    (void)OpenWorkingDishLibrary();  // the failure below is the one to report
+    return engineFailure(QStringLiteral("菜肴库清除失败"), e);
+  }
+  QFile::remove(native(kWorking + kOldCategoryFile));
+  if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);
+  saveAsPending = true;
+  dishCategory = 0;
+  dm_.libraryRecalcResumeRecNo = 1;
+  libraryFile = native(kUserFile) + dishlib::kNewFile;
+  state = DishLibraryState::Changed;
+  return OpenWorkingDishLibrary();
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+QString DishLibraryFiles::saveDialog() {
+  ensureFolder(kUserFile);
+  QString chosen = ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), native(kUserFile),
+                                          dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+  if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
+  return chosen;
+}
+
+Outcome DishLibraryFiles::saveAsCommand() {
+  const QString chosen = saveDialog();
+  if (chosen.isEmpty()) {
+    cancelEdit(dm_.DBTable_CyBaseM);
+    cancelEdit(dm_.DBTable_CyBaseS);
+    cancelEdit(dm_.DBTable_CyBaseT);
+    return Outcome::cancelled();
+  }
+  if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
+  libraryFile = chosen;
+  return SaveDishLibrary(chosen);
+}
+
+Outcome DishLibraryFiles::saveCommand() {
+  Outcome saved = saveAsPending ? saveAsCommand() : SaveDishLibrary(libraryFile);
+  if (saved) {
+    state = DishLibraryState::Clean;
+    saveAsPending = false;
+  }
+  return saved;
+}
+
+Outcome DishLibraryFiles::askToSave(const QString& text) {
+  if (state == DishLibraryState::Clean) return {};
+  const int answer = ui::dialogs().question(
+      QString(), {QString(), text},
+      {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+  if (answer == 0) return saveCommand();
+  if (answer == 1) {
+    cancelEdit(dm_.DBTable_CyBaseM);
+    cancelEdit(dm_.DBTable_CyBaseS);
+    cancelEdit(dm_.DBTable_CyBaseT);
+    return {};
+  }
+  return Outcome::cancelled();
+}
+
+Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
+  if (mode == DishOpenMode::Open) {
+    Outcome asked = askToSave(QStringLiteral("  记录有更改，要先保存吗？"));
+    if (!asked) return asked;
+  }
+  const QString remembered = nativeFile(ReadOptionString(dishlib::kSection, dishlib::kFileKey));
+  const QString rememberedFolder =
+      remembered.isEmpty() ? QString() : QFileInfo(remembered).absolutePath();
+  const QString folder = !rememberedFolder.isEmpty() && QFileInfo(rememberedFolder).isDir()
+                             ? rememberedFolder
+                             : native(kUserFile);
+  const QString title =
+      (mode == DishOpenMode::Open ? QStringLiteral("打开") : QStringLiteral("追加打开")) +
+      QStringLiteral("菜肴库文件");
+  const QString chosen = ui::dialogs().openFile(title, folder, dishlib::kFileFilter);
+  if (chosen.isEmpty()) return Outcome::cancelled();
+  return OpenDishLibraryFile(chosen, mode);
+}
+
+Outcome DishLibraryFiles::newCommand() {
+  Outcome asked = askToSave(QStringLiteral("  记录有更改，要先保存吗？"));
+  if (!asked) return asked;
+  if (!ui::confirm(QStringLiteral("在新建菜肴库前，先要删除现有的全部食物")))
+    return Outcome::cancelled();
+  return NewDishLibrary();
+}
+
+Outcome DishLibraryFiles::closeCommand() {
+  switch (state) {
+    case DishLibraryState::Clean: return {};
+    case DishLibraryState::NameAccepted: break;
+    case DishLibraryState::Changed: {
+      const int answer = ui::dialogs().question(
+          QString(), {QString(), QStringLiteral("  记录有更改，要保存后退出吗？")},
+          {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
+      if (answer == 1) {
+        cancelEdit(dm_.DBTable_CyBaseM);
+        cancelEdit(dm_.DBTable_CyBaseS);
+        cancelEdit(dm_.DBTable_CyBaseT);
+        state = DishLibraryState::Clean;
+        return {};
+      }
+      if (answer != 0) return Outcome::cancelled();
+      break;
+    }
+  }
+  Outcome saved = SaveDishLibrary(libraryFile);
+  if (saved) state = DishLibraryState::Clean;
+  return saved;
+}
+
+}  // namespace zelk

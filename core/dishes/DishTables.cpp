@@ -1,0 +1,197 @@
+#include "core/dishes/DishTables.h"
+
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "platform/table/Table.h"
+
+#include <optional>
+
+namespace zelk::dishes {
+namespace {
+
+using db::FieldType;
+
+const db::FieldDef* find(const db::FieldDefs& fields, const QString& name) {
+  for (const db::FieldDef& f : fields)
+    if (f.name.compare(name, Qt::CaseInsensitive) == 0) return &f;
+  return nullptr;
+}
+
+bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
+bool isNumber(FieldType t) {
+  return t == FieldType::Float || t == FieldType::Integer || t == FieldType::Boolean;
+}
+bool sameKind(FieldType a, FieldType b) {
+  return a == b || (isText(a) && isText(b)) || (isNumber(a) && isNumber(b));
+}
+
+// Every field of the layout is there with a value of its kind.
+bool hasLayout(const db::FieldDefs& fields, const db::FieldDefs& layout,
+               const QStringList& optional = {}) {
+  for (const db::FieldDef& want : layout) {
+    const db::FieldDef* have = find(fields, want.name);
+    if (!have) {
+      if (optional.contains(want.name)) continue;
+      return false;
+    }
+    if (!sameKind(have->type, want.type)) return false;
+  }
+  return true;
+}
+
+// The fields a table of an old layout must carry for its rows to mean
+// anything; the others are read when present.
+bool hasKeys(const db::FieldDefs& fields, const QStringList& keys) {
+  for (const QString& k : keys) {
+    const db::FieldDef* f = find(fields, k);
+    if (!f || !isText(f->type)) return false;
+  }
+  return true;
+}
+
+// Old position i of the 28-value layout is kept in Y<i+1>, two digits, or
+// without the leading zero in some older tables.
+int oldNutrientColumn(const db::Table& t, int oldIndex) {
+  const int i = t.fieldIndex(QStringLiteral("Y%1").arg(oldIndex + 1, 2, 10, QLatin1Char('0')));
+  return i >= 0 ? i : t.fieldIndex(QStringLiteral("Y%1").arg(oldIndex + 1));
+}
+
+class RowCopy {
+ public:
+  RowCopy(db::Table& from, db::Table& to) : from_(from), to_(to) {}
+
+  // A source field's value, or nothing when the field is missing or empty.
+  std::optional<QVariant> read(int column) {
+    if (column < 0) return std::nullopt;
+    db::Field f = from_.field(column);
+    if (f.isNull()) return std::nullopt;
+    if (f.type() == FieldType::Graphic || f.type() == FieldType::Blob) return QVariant(f.asBytes());
+    return f.value();
+  }
+  std::optional<QVariant> read(const QString& name) { return read(from_.fieldIndex(name)); }
+
+  void write(const QString& target, const std::optional<QVariant>& v) {
+    const int i = to_.fieldIndex(target);
+    if (i < 0 || !v) return;
+    db::Field f = to_.field(i);
+    switch (f.type()) {
+      case FieldType::Float: f.setFloat(v->toDouble()); break;
+      case FieldType::Integer: f.setInteger(int(v->toDouble())); break;
+      case FieldType::Boolean: f.setValue(v->toBool()); break;
+      case FieldType::Graphic:
+      case FieldType::Blob: f.setValue(v->toByteArray()); break;
+      default:
+        // A number kept in a text field of an old table reads in its
+        // shortest form, as the engine shows it.
+        f.setString(v->typeId() == QMetaType::Double ? QString::number(v->toDouble(), 'g', 15)
+                                                     : v->toString());
+    }
+  }
+  void copy(const QString& source, const QString& target) { write(target, read(source)); }
+  void copy(const QString& name) { copy(name, name); }
+
+ private:
+  db::Table& from_;
+  db::Table& to_;
+};
+
+void copyOld28Nutrients(db::Table& from, RowCopy& row) {
+  for (int old = 0; old < nutrients::kOldCount; ++old) {
+    const int current = nutrients::currentFromOld(old);
+    if (current < 0) continue;
+    row.write(nutrients::dayField(current), row.read(oldNutrientColumn(from, old)));
+  }
+  // Positions the old order lacks, as older conversions left them.
+  for (int k :
+       {int(nutrients::VitaminK), int(nutrients::PantothenicAcid), int(nutrients::Chlorine)})
+    row.write(nutrients::dayField(k), QVariant(0.0));
+}
+
+void copyRow(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
+  RowCopy row(from, to);
+  if (layout == TableLayoutKind::Current) {
+    for (int i = 0; i < to.fieldCount(); ++i) {
+      const QString name = to.field(i).name();
+      if (kind == TableKind::Master &&
+          name.compare(QStringLiteral("CxBJ"), Qt::CaseInsensitive) == 0)
+        continue;
+      row.copy(name);
+    }
+    return;
+  }
+  if (kind == TableKind::Texts) {
+    const std::pair<const char*, const char*> map[] = {{"关联", "关联"},
+                                                       {"辅料", "Field_辅料"},
+                                                       {"口味", "口味"},
+                                                       {"特点", "Field_特点"},
+                                                       {"做法", "做法"},
+                                                       {"性味", "性味"},
+                                                       {"补益功效", "Field_功效"},
+                                                       {"宜", "宜"},
+                                                       {"忌", "忌"},
+                                                       {"标签", "标签"}};
+    for (const auto& [source, target] : map)
+      row.copy(QString::fromUtf8(source), QString::fromUtf8(target));
+    return;
+  }
+  if (kind == TableKind::Master) {
+    for (const char* name : {"Name", "类别", "关联"}) row.copy(QString::fromUtf8(name));
+    copyOld28Nutrients(from, row);
+    for (const char* name : {"毛利率", "售价", "PrintBJ"}) row.copy(QString::fromUtf8(name));
+    return;
+  }
+  for (const char* name : {"BH", "原料名称", "用量"}) row.copy(QString::fromUtf8(name));
+  copyOld28Nutrients(from, row);
+  for (const char* name : {"单价", "关联", "类别3", "类别"}) row.copy(QString::fromUtf8(name));
+}
+
+}  // namespace
+
+QString TableFileName(TableKind kind) {
+  switch (kind) {
+    case TableKind::Master: return QStringLiteral("CYBaseM.dat");
+    case TableKind::Ingredients: return QStringLiteral("CYBaseS.dat");
+    case TableKind::Texts: return QStringLiteral("CYBaseT.dat");
+  }
+  return {};
+}
+
+TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields) {
+  if (kind == TableKind::Texts) {
+    if (find(fields, QStringLiteral("Field_辅料")))
+      return hasLayout(fields, layouts::convertedDishTextFields(), {QStringLiteral("标签")})
+                 ? TableLayoutKind::Current
+                 : TableLayoutKind::Unknown;
+    return hasKeys(fields, {QStringLiteral("关联")}) ? TableLayoutKind::OldText
+                                                     : TableLayoutKind::Unknown;
+  }
+  const QStringList keys = kind == TableKind::Master
+                               ? QStringList{QStringLiteral("Name"), QStringLiteral("关联")}
+                               : QStringList{QStringLiteral("原料名称"), QStringLiteral("关联")};
+  if (!hasKeys(fields, keys)) return TableLayoutKind::Unknown;
+  if (find(fields, QStringLiteral("y38"))) {
+    const db::FieldDefs layout =
+        kind == TableKind::Master ? layouts::dishMasterFields() : layouts::dishIngredientFields();
+    // The search mark is never taken from a file; a table without it is
+    // still whole.
+    return hasLayout(fields, layout, {QStringLiteral("CxBJ")}) ? TableLayoutKind::Current
+                                                               : TableLayoutKind::Unknown;
+  }
+  if (find(fields, QStringLiteral("y28"))) return TableLayoutKind::Old28;
+  return TableLayoutKind::V25;
+}
+
+void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
+  if (from.isEmpty()) return;
+  const int nameColumn = kind == TableKind::Master ? from.fieldIndex(QStringLiteral("Name")) : -1;
+  db::Batch batch(to);
+  for (from.first(); !from.eof(); from.next()) {
+    if (nameColumn >= 0 && from.field(nameColumn).isNull()) continue;
+    to.append();
+    copyRow(kind, layout, from, to);
+    to.post();
+  }
+  batch.commit();
+}
+
+}  // namespace zelk::dishes

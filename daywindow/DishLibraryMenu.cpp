@@ -1,0 +1,27 @@
+#include "daywindow/DishLibraryMenu.h"
+
+#include "core/routines/Reported.h"
+#include "daywindow/MainToolbar.h"
+#include "libraries/dishes/DishLibraryWindow.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+void InstallDishLibraryMenu(zelk::AppContext& ctx, DataModule& dm, MainToolbar* toolbar,
+                            QWidget* window) {
+  QToolButton* button = toolbar->button(QStringLiteral("PopupMenu_CYK"));
+  if (!button) return;
+  if (!button->menu()) {
+    auto* menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("PopupMenu_CYKMenu"));
+    button->setMenu(menu);
+  }
+  QAction* item = button->menu()->addAction(QStringLiteral("成品菜肴库"));
+  item->setObjectName(QStringLiteral("N_CYBase"));
+  QObject::connect(item, &QAction::triggered, window, [&ctx, &dm, window] {
+    zelk::Reported([&] {
+      DishLibraryWindow library(ctx, dm, window);
+      library.exec();
+    });
+  });
+}

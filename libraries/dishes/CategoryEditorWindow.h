@@ -1,0 +1,29 @@
+#pragma once
+// TForm_EditCyLB "编辑菜肴类别": sixteen caption boxes over a CategoryEditor;
+// every box is checked before any is written.
+#include "core/dishes/DishCategories.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+
+class CategoryEditorWindow : public QDialog {
+ public:
+  explicit CategoryEditorWindow(const QString& folder, QWidget* parent = nullptr);
+  zelk::CategoryEditor& editor() { return editor_; }
+  // "确定" and "恢复默认类别"; true when the window closed with changes.
+  void OkClick();
+  void DefaultsClick();
+  bool changed() const { return changed_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void show16();
+  zelk::CategoryEditor editor_;
+  std::array<QLineEdit*, 16> boxes_{};
+  bool changed_ = false;
+};

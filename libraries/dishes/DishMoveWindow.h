@@ -1,0 +1,23 @@
+#pragma once
+// TForm_RenCYLB "菜肴移动至...": the current dish and the categories to move
+// it to; "确定" stays disabled until one is chosen.
+#include <QDialog>
+
+class DataModule;
+class QButtonGroup;
+class QPushButton;
+
+class DishMoveWindow : public QDialog {
+ public:
+  DishMoveWindow(DataModule& dm, const QString& folder, QWidget* parent = nullptr);
+  void choose(const QString& caption);
+  void OkClick();
+  bool moved() const { return moved_; }
+
+ private:
+  DataModule& dm_;
+  QString folder_;
+  QButtonGroup* group_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  bool moved_ = false;
+};
