@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/archive/Archive.h"
+#include "core/archive/MemberList.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
 #include "core/dayfiles/WeekSummary.h"
@@ -121,36 +122,19 @@ QRegularExpression expectedMembers(const AppContext& ctx, FileKind kind) {
 }
 
 // The members a file's list names, by lower-case base name, with their
-// sizes; empty when the list does not fit its kind (an unknown or repeated
+// sizes; nothing when the list does not fit its kind (an unknown or repeated
 // member, a size beyond the bounds, a count other than the header's).
-QHash<QString, qint64> listedMembers(const AppContext& ctx, FileKind kind, const QStringList& lines,
-                                     int headerCount) {
-  QHash<QString, qint64> out;
-  qint64 total = 0;
-  if (lines.size() != headerCount) return {};
+std::optional<ListedMembers> listedMembers(const AppContext& ctx, FileKind kind,
+                                           const QStringList& lines, int headerCount) {
   const QRegularExpression expected = expectedMembers(ctx, kind);
-  for (const QString& line : lines) {
-    const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
-    bool ok = false;
-    const qint64 size = line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
-    const qint64 bound = base.endsWith(QLatin1String(".ini")) ? kMaxSettingsBytes : kMaxMemberBytes;
-    if (!ok || size < 0 || size > bound || !expected.match(base).hasMatch() || out.contains(base)) return {};
-    total += size;
-    if (total > kMaxRestoredBytes) return {};
-    out.insert(base, size);
-  }
-  return out;
-}
-
-// True when the folder holds exactly the listed members at their sizes.
-bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
-  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-  if (files.size() != listed.size()) return false;
-  for (const QFileInfo& f : files) {
-    const auto it = listed.constFind(f.fileName().toLower());
-    if (it == listed.constEnd() || it.value() != f.size()) return false;
-  }
-  return true;
+  return ReadListedMembers(
+      lines, headerCount,
+      [&](const QString&, const QString& base) {
+        if (!expected.match(base).hasMatch()) return MemberRule::refuse();
+        return MemberRule::take(base.endsWith(QLatin1String(".ini")) ? kMaxSettingsBytes
+                                                                     : kMaxMemberBytes);
+      },
+      kMaxRestoredBytes);
 }
 
 const QString kOldVersion = QStringLiteral(
@@ -613,23 +597,12 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
   QString title;
   if (!run->ReadArchiveInfo(path, &lines, title)) return Outcome::error(kInvalidFile);
   const FileKind kind = classify(ctx, lines);
-  const QHash<QString, qint64> listed = kind == FileKind::None
-                                            ? QHash<QString, qint64>()
-                                            : listedMembers(ctx, kind, lines, run->FileCount());
-  if (listed.isEmpty()) return Outcome::warning(kDamagedFile);
-  QSet<QString> seen;
-  run->OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
-    const QString base = QFileInfo(name).fileName().toLower();
-    if (name.isEmpty() || !listed.contains(base) || seen.contains(base)) {
-      a.Stop();
-      return;
-    }
-    seen.insert(base);
-    // No member inflates beyond the size its list gives.
-    a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
-  };
+  const std::optional<ListedMembers> listed =
+      kind == FileKind::None ? std::nullopt : listedMembers(ctx, kind, lines, run->FileCount());
+  if (!listed || listed->taken.isEmpty()) return Outcome::warning(kDamagedFile);
+  RestoreListedOnly(*run.operator->(), *listed, kMaxRestoredBytes, kMaxListBytes);
   qint64 total = 0;
-  for (const qint64 size : listed) total += size;
+  for (const qint64 size : listed->taken) total += size;
   const bool showProgress = progress && total >= DayFiles::kLongRestoreBytes;
   if (showProgress) {
     run->OnProgress = [&](Archive& a, const QString& file, int percent, bool& goOn) {
@@ -640,7 +613,7 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
   }
   const bool restored = run->unpack(path, folder) && run->ErrorCode() == beNone;
   if (showProgress) progress(-1);
-  if (!restored || !restoredAsListed(folder, listed)) return Outcome::error(kInvalidFile);
+  if (!restored || !RestoredAsListed(folder, listed->taken)) return Outcome::error(kInvalidFile);
   return kind;
 }
 

@@ -1,6 +1,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 
 #include "core/archive/Archive.h"
+#include "core/archive/MemberList.h"
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
@@ -152,13 +153,8 @@ class LibraryArchiveRun {
 // The members a library file's list names that are taken (by lower-case base
 // name, with their sizes) and those skipped; nothing when the list holds any
 // other member, a member twice, or sizes beyond the bounds.
-struct ListedMembers {
-  QHash<QString, qint64> taken;
-  QSet<QString> skipped;
-};
-
 std::optional<ListedMembers> listedMembers(const QStringList& lines, int headerCount) {
-  if (lines.size() != headerCount || lines.isEmpty()) return std::nullopt;
+  if (lines.isEmpty()) return std::nullopt;
   static const QSet<QString> tables = {QStringLiteral("cybasem.dat"), QStringLiteral("cybases.dat"),
                                        QStringLiteral("cybaset.dat")};
   static const QSet<QString> categories = {QStringLiteral("cylbid.lbs"),
@@ -166,39 +162,15 @@ std::optional<ListedMembers> listedMembers(const QStringList& lines, int headerC
   static const QSet<QString> companions = {
       QStringLiteral("cybasem.idx"), QStringLiteral("cybases.idx"), QStringLiteral("cybaset.idx"),
       QStringLiteral("cybaset.blb")};
-  ListedMembers out;
-  qint64 total = 0;
-  for (const QString& line : lines) {
-    const QString base = winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)).toLower();
-    bool ok = false;
-    const qint64 size =
-        line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
-    if (!ok || size < 0 || out.taken.contains(base) || out.skipped.contains(base))
-      return std::nullopt;
-    if (companions.contains(base)) {
-      out.skipped.insert(base);
-      continue;
-    }
-    const qint64 bound = tables.contains(base)       ? kMaxTableBytes
-                         : categories.contains(base) ? kMaxCategoryBytes
-                                                     : -1;
-    if (bound < 0 || size > bound) return std::nullopt;
-    total += size;
-    if (total > kMaxRestoredBytes) return std::nullopt;
-    out.taken.insert(base, size);
-  }
-  return out;
-}
-
-bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
-  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System |
-                                                         QDir::Dirs | QDir::NoDotAndDotDot);
-  if (files.size() != listed.size()) return false;
-  for (const QFileInfo& f : files) {
-    const auto it = listed.constFind(f.fileName().toLower());
-    if (!f.isFile() || it == listed.constEnd() || it.value() != f.size()) return false;
-  }
-  return true;
+  return ReadListedMembers(
+      lines, headerCount,
+      [](const QString&, const QString& base) {
+        if (companions.contains(base)) return MemberRule::skip();
+        if (tables.contains(base)) return MemberRule::take(kMaxTableBytes);
+        if (categories.contains(base)) return MemberRule::take(kMaxCategoryBytes);
+        return MemberRule::refuse();
+      },
+      kMaxRestoredBytes);
 }
 
 db::FieldDefs freshLayout(TableKind kind) {
@@ -581,25 +553,10 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     const std::optional<ListedMembers> listed = listedMembers(lines, run->FileCount());
     if (!listed || !listed->taken.contains(QStringLiteral("cybasem.dat")))
       return Outcome::error(kBadFile);
-    QSet<QString> seen;
     run->setReadLimits({kMaxTableBytes, kMaxRestoredBytes, kMaxListBytes});
-    run->OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool& doRestore) {
-      const QString base = QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                               .fileName()
-                               .toLower();
-      if (listed->skipped.contains(base)) {
-        doRestore = false;
-        return;
-      }
-      if (name.isEmpty() || !listed->taken.contains(base) || seen.contains(base)) {
-        a.Stop();
-        return;
-      }
-      seen.insert(base);
-      a.setReadLimits({listed->taken.value(base), kMaxRestoredBytes, kMaxListBytes});
-    };
+    RestoreListedOnly(*run.operator->(), *listed, kMaxRestoredBytes, kMaxListBytes);
     if (!run->unpack(file, restored) || run->ErrorCode() != beNone ||
-        !restoredAsListed(restored, listed->taken))
+        !RestoredAsListed(restored, listed->taken))
       return Outcome::error(kBadFile);
   }
 

@@ -1,6 +1,7 @@
 #include "core/foods/UserFoodLibrary.h"
 
 #include "core/archive/Archive.h"
+#include "core/archive/MemberList.h"
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/context/AppContext.h"
@@ -90,36 +91,18 @@ bool expectedMember(const QString& base) {
 }
 
 // The members the file's list names, by lower-case base name, with their
-// sizes; empty when the list holds anything else, a name twice, a size
-// beyond the bounds, or a count other than the header's.
-QHash<QString, qint64> listedMembers(const QStringList& lines, int headerCount) {
-  QHash<QString, qint64> out;
-  qint64 total = 0;
-  if (lines.isEmpty() || lines.size() != headerCount) return {};
-  for (const QString& line : lines) {
-    const QString stored = line.section(QLatin1Char('\t'), 0, 0);
-    const QString base = winpath::fileName(stored).toLower();
-    bool ok = false;
-    const qint64 size =
-        line.section(QLatin1Char('\t'), 1).section(QLatin1Char('='), -1).toLongLong(&ok);
-    if (!ok || size < 0 || size > kMaxMemberBytes || !expectedMember(base) || out.contains(base) ||
-        stored.contains(QLatin1String("..")))
-      return {};
-    total += size;
-    if (total > kMaxRestoredBytes) return {};
-    out.insert(base, size);
-  }
-  return out;
-}
-
-bool restoredAsListed(const QString& folder, const QHash<QString, qint64>& listed) {
-  const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-  if (files.size() != listed.size()) return false;
-  for (const QFileInfo& f : files) {
-    const auto it = listed.constFind(f.fileName().toLower());
-    if (it == listed.constEnd() || it.value() != f.size()) return false;
-  }
-  return true;
+// sizes; nothing when the list holds anything else, a name twice, a name
+// that climbs, a size beyond the bounds, or a count other than the header's.
+std::optional<ListedMembers> listedMembers(const QStringList& lines, int headerCount) {
+  if (lines.isEmpty()) return std::nullopt;
+  return ReadListedMembers(
+      lines, headerCount,
+      [](const QString& stored, const QString& base) {
+        return expectedMember(base) && !stored.contains(QLatin1String(".."))
+                   ? MemberRule::take(kMaxMemberBytes)
+                   : MemberRule::refuse();
+      },
+      kMaxRestoredBytes);
 }
 
 // Restores the library file into the (fresh, empty) folder. Gives the base
@@ -133,27 +116,18 @@ Result<QString> restoreLibrary(Archive& archive, const QString& file, const QStr
   QStringList lines;
   QString title;
   if (!archive.ReadArchiveInfo(file, &lines, title)) return Outcome::error(kDataError);
-  const QHash<QString, qint64> listed = listedMembers(lines, archive.FileCount());
-  if (listed.isEmpty()) return Outcome::error(kDataError);
-  QSet<QString> seen;
-  archive.OnRestoreFile = [&](Archive& a, QString& name, const QDateTime&, bool&) {
-    const QString base = winpath::fileName(name).toLower();
-    if (!listed.contains(base) || seen.contains(base)) {
-      a.Stop();
-      return;
-    }
-    seen.insert(base);
-    a.setReadLimits({listed.value(base), kMaxRestoredBytes, kMaxListBytes});
-  };
+  const std::optional<ListedMembers> listed = listedMembers(lines, archive.FileCount());
+  if (!listed) return Outcome::error(kDataError);
+  RestoreListedOnly(archive, *listed, kMaxRestoredBytes, kMaxListBytes);
   if (!archive.unpack(file, folder) || archive.ErrorCode() != beNone ||
-      !restoredAsListed(folder, listed))
+      !RestoredAsListed(folder, listed->taken))
     return Outcome::error(kDataError);
   // The member of this version first: a file that somehow holds both is
   // read as this version wrote it.
   const QString current = kMemberTable.toLower() + QStringLiteral(".dat");
-  if (listed.contains(current)) return current;
+  if (listed->taken.contains(current)) return current;
   const QString old = kOldMemberTable + QStringLiteral(".dat");
-  if (listed.contains(old)) return old;
+  if (listed->taken.contains(old)) return old;
   return Outcome::error(kDataError);
 }
 

@@ -55,6 +55,22 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 QString name(int k) { return valid(k) ? QString::fromUtf8(kInfo[k].name) : QString(); }
 QString unit(int k) { return valid(k) ? QString::fromUtf8(kInfo[k].unit) : QString(); }
 
+QString spacedCaption(int k) {
+  // The name and unit of each position as the intake page and the query window
+  // line them up, with their blanks.
+  constexpr const char* kSpacedCaptions[kCount] = {
+      "水 分(g)",    "能 量 (Kcal)", "蛋白质 (g)",     "脂  肪 (g)",   "碳水化合物(g)",
+      "膳食纤维(g)", "胆固醇 (mg)",  "维生素A(μgRE)",  "维生素D(μg)",  "维生素E(mg)",
+      "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",   "维生素B6(mg)", "维生素B12(μg)",
+      "维生素C(mg)", "泛 酸(mg)",    "叶 酸 (μg)",     "烟 酸(mg)",    "钙 (mg)",
+      "磷 (mg)",     "钾 (mg)",      "钠 (mg)",        "镁 (mg)",      "氯 (mg)",
+      "铁 (mg)",     "碘 (μg)",      "锌 (mg)",        "硒 (μg)",      "铜 (mg)",
+      "氟 (mg)",     "铬 (μg)",      "锰 (mg)",        "钼 (μg)",      "烟酰胺(mg)",
+      "胆碱(mg)",    "生物素(μg)",   "大豆异黄酮(mg)",
+  };
+  return valid(k) ? QString::fromUtf8(kSpacedCaptions[k]) : QString();
+}
+
 int indexOf(const QString& n) {
   for (int k = 0; k < kCount; ++k)
     if (n == QString::fromUtf8(kInfo[k].name)) return k;

@@ -30,6 +30,9 @@ using NutrientVector = std::array<double, kCount>;
 // food tables) of position k; empty outside 0..37.
 QString name(int k);
 QString unit(int k);
+// Name and unit as the intake page and the query window show them, with the
+// blanks that line the short names up: "能 量 (Kcal)", "胆固醇 (mg)".
+QString spacedCaption(int k);
 // Position of a nutrient name, -1 when it is none.
 int indexOf(const QString& name);
 

@@ -5,22 +5,6 @@
 
 namespace results {
 
-namespace {
-
-// The intake page's captions, with the blanks that line the short names up.
-constexpr const char* kIntakeCaptions[nutrients::kCount] = {
-    "水 分(g)",    "能 量 (Kcal)", "蛋白质 (g)",     "脂  肪 (g)",   "碳水化合物(g)",
-    "膳食纤维(g)", "胆固醇 (mg)",  "维生素A(μgRE)",  "维生素D(μg)",  "维生素E(mg)",
-    "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",   "维生素B6(mg)", "维生素B12(μg)",
-    "维生素C(mg)", "泛 酸(mg)",    "叶 酸 (μg)",     "烟 酸(mg)",    "钙 (mg)",
-    "磷 (mg)",     "钾 (mg)",      "钠 (mg)",        "镁 (mg)",      "氯 (mg)",
-    "铁 (mg)",     "碘 (μg)",      "锌 (mg)",        "硒 (μg)",      "铜 (mg)",
-    "氟 (mg)",     "铬 (μg)",      "锰 (mg)",        "钼 (μg)",      "烟酰胺(mg)",
-    "胆碱(mg)",    "生物素(μg)",   "大豆异黄酮(mg)",
-};
-
-}  // namespace
-
 std::array<QString, 6> PageTitles(const QString& tabCaption, bool summaryTab) {
   if (summaryTab)
     return {QStringLiteral("平均每人每日营养素摄入量"),
@@ -41,7 +25,7 @@ std::array<QString, 6> PageTitles(const QString& tabCaption, bool summaryTab) {
 QString intakeRowCaption(int k, const QString& energyCaption) {
   if (k < 0 || k >= nutrients::kCount) return {};
   if (k == nutrients::Energy && !energyCaption.isEmpty()) return energyCaption;
-  return QString::fromUtf8(kIntakeCaptions[k]);
+  return nutrients::spacedCaption(k);
 }
 
 QString percentRowCaption(int k) { return nutrients::name(k); }

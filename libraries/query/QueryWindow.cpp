@@ -45,18 +45,6 @@
 namespace query {
 namespace {
 
-// Captions of the 38 values of page 0, in vector order.
-const char* const kValueCaptions[] = {
-    "水 分(g)",    "能 量 (Kcal)", "蛋白质 (g)",     "脂  肪 (g)",   "碳水化合物(g)",
-    "膳食纤维(g)", "胆固醇 (mg)",  "维生素A(μgRE)",  "维生素D(μg)",  "维生素E(mg)",
-    "维生素K(μg)", "维生素B1(mg)", "维生素B2(mg)",   "维生素B6(mg)", "维生素B12(μg)",
-    "维生素C(mg)", "泛 酸(mg)",    "叶 酸 (μg)",     "烟 酸(mg)",    "钙 (mg)",
-    "磷 (mg)",     "钾 (mg)",      "钠 (mg)",        "镁 (mg)",      "氯 (mg)",
-    "铁 (mg)",     "碘 (μg)",      "锌 (mg)",        "硒 (μg)",      "铜 (mg)",
-    "氟 (mg)",     "铬 (μg)",      "锰 (mg)",        "钼 (μg)",      "烟酰胺(mg)",
-    "胆碱(mg)",    "生物素(μg)",   "大豆异黄酮(mg)",
-};
-
 struct Nutrient {
   const char* name;
   int position;
@@ -317,7 +305,7 @@ QWidget* QueryWindow::buildFoodPage() {
   grid->setVerticalSpacing(2);
   constexpr int kRows = 13;
   for (int k = 0; k < calc::kNutrientCount; ++k) {
-    auto* caption = new QLabel(u(kValueCaptions[k]), page);
+    auto* caption = new QLabel(nutrients::spacedCaption(k), page);
     if (k == nutrients::Carbohydrate)
       caption->setToolTip(QStringLiteral(
           "这里的查询结果是纯粹的碳水化合物含量，而在实际使用中，\r\r    "

@@ -12,6 +12,7 @@
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
+#include "tests/support/Python.h"
 #include "tests/support/DayWindowFixture.h"
 
 #include <QAction>
@@ -31,18 +32,7 @@
 
 namespace {
 
-QByteArray python(const char* script, const QStringList& arguments) {
-  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                              ? QStringLiteral("/usr/bin/python3")
-                              : QStringLiteral("python3");
-  QProcess p;
-  p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-    return QByteArray();
-  }
-  return p.readAllStandardOutput();
-}
+using testsupport::python;
 
 // An ingredient-list sheet as an outside writer makes it; argv[2] "bad"
 // puts a text amount on row 9.

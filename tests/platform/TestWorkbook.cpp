@@ -3,6 +3,7 @@
 // is read by our reader, and our reader refuses what is no .xlsx.
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
+#include "tests/support/Python.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,19 +26,7 @@ using workbook::WorkbookReader;
 using workbook::WorkbookWriter;
 using workbook::Worksheet;
 
-// Runs a Python script with the arguments; its standard output.
-QByteArray python(const char* script, const QStringList& arguments) {
-  // The system's Python, which python3-openpyxl installs into.
-  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                            : QStringLiteral("python3");
-  QProcess p;
-  p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-    return QByteArray();
-  }
-  return p.readAllStandardOutput();
-}
+using testsupport::python;
 
 // Every sheet as openpyxl sees it: values with their types, fonts, fills,
 // borders, alignment, number formats, merges, widths and the active sheet.

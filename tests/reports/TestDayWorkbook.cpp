@@ -5,6 +5,7 @@
 // half to even; and a workbook that cannot be written.
 #include "core/dayexport/DaySheets.h"
 #include "reports/DayWorkbook.h"
+#include "tests/support/Python.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,19 +19,7 @@ namespace {
 
 using namespace dayexport;
 
-QByteArray python(const char* script, const QStringList& arguments) {
-  // The system's Python, which python3-openpyxl installs into.
-  const QString program = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                              ? QStringLiteral("/usr/bin/python3")
-                              : QStringLiteral("python3");
-  QProcess p;
-  p.start(program, QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + arguments);
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << "python3 failed: " << p.readAllStandardError().toStdString();
-    return QByteArray();
-  }
-  return p.readAllStandardOutput();
-}
+using testsupport::python;
 
 const char* kDump = R"PY(
 import json, sys, openpyxl
