@@ -255,7 +255,11 @@ bool DayWindow::event(QEvent* event) {
 }
 
 void DayWindow::FormActivate() {
-  if (created_) zelk::Reported([&] { lifecycle_.FormActivate(); });
+  // An activation that comes while the window closes, or after it closed
+  // (a click on 退出 that also activates it), opens no settings window over
+  // a workspace that is going away.
+  if (!created_ || closing_ || !isVisible()) return;
+  zelk::Reported([&] { lifecycle_.FormActivate(); });
 }
 
 void DayWindow::closeEvent(QCloseEvent* event) {
@@ -266,6 +270,7 @@ void DayWindow::closeEvent(QCloseEvent* event) {
   // A close whose questions fail keeps the window, so nothing unsaved goes.
   zelk::CloseAction action = zelk::CloseAction::None;
   {
+    const zelk::FlagGuard closing(closing_);
     const WindowInputBlock block(this);
     zelk::Reported([&] {
       const zelk::CloseResult r = lifecycle_.FormClose();

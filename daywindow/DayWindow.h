@@ -163,6 +163,9 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   QSplitter* splitter_ = nullptr;
   QTimer* timerFtp_ = nullptr;
   bool created_ = false;
+  // While the close asks its questions: an activation then (a question box
+  // closing) is no first activation of a day.
+  int closing_ = 0;
   bool shownOnce_ = false;
   // Made in this order, each from the regions and those before it.
   std::unique_ptr<ResultsController> resultsControl_;

@@ -165,6 +165,26 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
 }
 
+// A click on 退出 that also activates the window closes it first; the
+// activation that follows, and one while the close asks its questions, open
+// no settings window over the workspace that is going away.
+TEST_F(SettingsHostTest, AnActivationWhileOrAfterTheWindowClosesOpensNoSettingsWindow) {
+  ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
+  window->connectSettingsWindow([this](SettingsDialog& f) {
+    ++opened;
+    f.fcImageBtn_Del->click();
+    return f.result();
+  });
+  // Shown and closed before its first activation came.
+  window->show();
+  ASSERT_TRUE(window->close());
+  QApplication::processEvents();
+  window->FormActivate();
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
   const QByteArray person = personBytes();
   start([](SettingsDialog& f) {
