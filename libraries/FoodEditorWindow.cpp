@@ -1,6 +1,7 @@
 #include "libraries/FoodEditorWindow.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayGridView.h"
 #include "core/foods/FoodCategories.h"
 #include "core/foods/FoodLibraryNames.h"
 #include "core/routines/Reported.h"
@@ -16,6 +17,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -35,6 +38,9 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 using namespace zelk;
 using zelk::foodlib::kUserFoodCode;
@@ -68,8 +74,51 @@ const MarkerItem kMarkerItems[] = {
     {nutrients::Marker::NotComputable, "un 不能计算"},
 };
 
+// The legend's symbols, their words and their hints.
+struct LegendItem {
+  const char* symbol;
+  const char* word;
+  const char* hint;
+};
+const LegendItem kLegendItems[] = {
+    {" Tr ", "微量", "微量：低于目前应用的检测方法的检出限或未检出。"},
+    {"···", "未检出", "未检出 (此为2002版的标注方法)"},
+    {"－", "未检测", "未检测：理论上食物中应该存在一定量的该种成分，但未实际检测。"},
+    {"(0)", "估计零值", "估计零值：理论上估计不存在该营养素，未实际检测。"},
+    {"()", "估计数值", "估计数值：参照相同或相似食物的给出值，未实际检测。"},
+    {"un", "不能计算", "不能计算"},
+};
+
 // The last field of the first value page (硒, Y57) is grid position 30.
 constexpr int kFirstPageLast = 30;
+
+// The search's progress in the status bar; the grid is not redrawn while
+// it runs.
+class StatusProgress : public ProgressView {
+ public:
+  StatusProgress(QProgressBar* bar, QTableView* grid, QTableView* frozen)
+      : bar_(bar), grids_{grid, frozen} {}
+  void start(int maximum) override {
+    for (QTableView* v : grids_) v->setUpdatesEnabled(false);
+    bar_->setRange(0, std::max(maximum, 1));
+    bar_->setValue(0);
+    bar_->show();
+    bar_->repaint();
+  }
+  void step() override {
+    bar_->setValue(bar_->value() + 1);
+    if (bar_->value() % 64 == 0) bar_->repaint();
+  }
+  void finish() override {
+    bar_->hide();
+    bar_->reset();
+    for (QTableView* v : grids_) v->setUpdatesEnabled(true);
+  }
+
+ private:
+  QProgressBar* bar_;
+  QTableView* grids_[2];
+};
 
 }  // namespace
 
@@ -217,14 +266,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   grids->addWidget(grid_, 1);
   rightColumn->addLayout(grids, 1);
 
-  auto* legend = new QLabel(
-      QStringLiteral(
-          "符号说明：  Tr 微量   ··· 未检出   － 未检测   (0) 估计零值   () 估计数值   un 不能计算"),
-      right);
-  legend->setObjectName(QStringLiteral("Panel1"));
-  legend->setToolTip(QStringLiteral("微量：低于目前应用的检测方法的检出限或未检出。"));
-  legend->installEventFilter(this);
-  rightColumn->addWidget(legend);
+  rightColumn->addWidget(buildLegend(right));
   editBox_ = buildEditBox();
   rightColumn->addWidget(editBox_);
   split->addWidget(left);
@@ -241,8 +283,14 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   filePanel_->installEventFilter(this);
   infoPanel_ = new QLabel(status);
   infoPanel_->setObjectName(QStringLiteral("StatusBar1Panel1"));
+  progress_ = new QProgressBar(status);
+  progress_->setObjectName(QStringLiteral("ProgressBar1"));
+  progress_->setTextVisible(false);
+  progress_->setMaximumWidth(240);
+  progress_->hide();
   status->addWidget(filePanel_, 3);
   status->addWidget(infoPanel_, 1);
+  status->addPermanentWidget(progress_);
   column->addWidget(status);
 
   buildMenus();
@@ -278,6 +326,8 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
         m->popup(v->viewport()->mapToGlobal(p));
     });
   }
+  grid_->viewport()->installEventFilter(this);
+  frozen_->viewport()->installEventFilter(this);
   model_->DBTable_SWCF.afterScroll = [this](db::Table&) {
     if (!model_->busy() && !loading_) rowChanged();
   };
@@ -414,13 +464,7 @@ QWidget* FoodEditorWindow::buildEditBox() {
       grid_->setColumnHidden(k, !on);
       WriteFoodGridColumn(k, on);
     });
-    connect(field, &QLineEdit::returnPressed, this, [this, k] {
-      const bool lastOfPage = k == kFirstPageLast || k == kFoodGridColumns - 1;
-      if (lastOfPage)
-        nameEdit_->setFocus();
-      else
-        fields_[size_t(k + 1)]->setFocus();
-    });
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { enterPressed(field); });
     if (k >= 2) {
       field->setContextMenuPolicy(Qt::CustomContextMenu);
       connect(field, &QWidget::customContextMenuRequested, this, [this, k, field](const QPoint& p) {
@@ -439,7 +483,12 @@ QWidget* FoodEditorWindow::buildEditBox() {
     }
   }
   column->addWidget(pages_);
-  connect(nameEdit_, &QLineEdit::returnPressed, mainBox_, [this] { mainBox_->setFocus(); });
+  connect(nameEdit_, &QLineEdit::returnPressed, this, [this] { enterPressed(nameEdit_); });
+  for (QComboBox* b : {mainBox_, subBox_, pagodaBox_}) {
+    // Typed text is taken as it is and never joins the choices.
+    b->setInsertPolicy(QComboBox::NoInsert);
+    connect(b->lineEdit(), &QLineEdit::returnPressed, this, [this, b] { enterPressed(b); });
+  }
   connect(mainBox_, &QComboBox::textActivated, this,
           [this](const QString& t) { mainCategoryEdited(t); });
   connect(pages_, &QTabWidget::currentChanged, this, [this] { applyReadOnly(); });
@@ -481,6 +530,7 @@ void FoodEditorWindow::FormActivate() {
     activated_ = true;
     pages_->setCurrentIndex(0);
     infoPanel_->clear();
+    progress_->hide();
     const Outcome o = model_->activate();
     showFilePath();
     if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
@@ -763,16 +813,105 @@ void FoodEditorWindow::N_GridFixClick() {
 bool FoodEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == filePanel_) StatusBar1Click();
-    if (watched->objectName() == QStringLiteral("Panel1")) N_EditBoxClick();
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && legend_ && (w == legend_ || legend_->isAncestorOf(w))) {
+      // Taken here, so that a symbol's click does not reach the panel too.
+      N_EditBoxClick();
+      return true;
+    }
   }
+  if (event->type() == QEvent::Wheel &&
+      (watched == grid_->viewport() || watched == frozen_->viewport()) &&
+      wheelOverGrid(static_cast<QWheelEvent*>(event)))
+    return true;
   return QDialog::eventFilter(watched, event);
+}
+
+// Over the focused grid the wheel moves one row (towards the user down),
+// instead of scrolling; over a grid without the focus it scrolls as ever.
+bool FoodEditorWindow::wheelOverGrid(QWheelEvent* e) {
+  if (!grid_->hasFocus() && !frozen_->hasFocus()) return false;
+  const int turn = e->angleDelta().y();
+  if (turn == 0) return false;
+  Reported([&] {
+    db::Table& t = model_->DBTable_SWCF;
+    if (!t.isOpen() || t.isEmpty()) return;
+    const int row = t.recNo() + (turn < 0 ? 1 : -1);
+    if (row < 1 || row > t.recordCount()) return;
+    t.checkBrowseMode();
+    t.setRecNo(row);
+  });
+  e->accept();
+  return true;
+}
+
+QWidget* FoodEditorWindow::nextEntryField(QWidget* from) const {
+  if (from && from->parentWidget() && qobject_cast<QComboBox*>(from->parentWidget()) &&
+      qobject_cast<QLineEdit*>(from))
+    from = from->parentWidget();  // the edit line of a category box
+  if (from == nameEdit_) return mainBox_;
+  if (from == mainBox_) return subBox_;
+  if (from == subBox_) return pagodaBox_;
+  if (from == pagodaBox_)
+    return fields_[size_t(pages_->currentIndex() == 0 ? 1 : kFirstPageLast + 1)];
+  for (int k = 1; k < kFoodGridColumns; ++k) {
+    if (fields_[size_t(k)] != from) continue;
+    const bool lastOfPage = k == kFirstPageLast || k == kFoodGridColumns - 1;
+    return lastOfPage ? static_cast<QWidget*>(nameEdit_) : fields_[size_t(k + 1)];
+  }
+  return nullptr;
+}
+
+void FoodEditorWindow::enterPressed(QWidget* from) {
+  // A built-in food's category boxes are disabled: Enter passes them by.
+  QWidget* next = nextEntryField(from);
+  for (int guard = 0; next && !next->isEnabled() && guard < kFoodGridColumns + 4; ++guard)
+    next = nextEntryField(next);
+  if (!next) return;
+  next->setFocus(Qt::TabFocusReason);
+  if (auto* line = qobject_cast<QLineEdit*>(next)) line->selectAll();
+}
+
+QWidget* FoodEditorWindow::buildLegend(QWidget* parent) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(6, 2, 6, 2);
+  row->setSpacing(4);
+  auto* caption = new QLabel(QStringLiteral("符号说明："), panel);
+  caption->setObjectName(QStringLiteral("Label_Legend"));
+  row->addWidget(caption);
+  int n = 0;
+  for (const LegendItem& item : kLegendItems) {
+    ++n;
+    const QString hint = QString::fromUtf8(item.hint);
+    auto* symbol = new QLabel(QString::fromUtf8(item.symbol), panel);
+    symbol->setObjectName(QStringLiteral("Label_FH%1").arg(n));
+    QFont bold = symbol->font();
+    bold.setBold(true);
+    symbol->setFont(bold);
+    auto* word = new QLabel(QString::fromUtf8(item.word), panel);
+    word->setObjectName(QStringLiteral("Label_FHWord%1").arg(n));
+    for (QLabel* l : {symbol, word}) {
+      l->setToolTip(hint);
+      l->installEventFilter(this);
+      row->addWidget(l);
+    }
+    row->addSpacing(10);
+  }
+  row->addStretch(1);
+  panel->installEventFilter(this);
+  legend_ = panel;
+  return panel;
 }
 
 void FoodEditorWindow::N_EditBoxClick() { setEditBoxOpen(editBox_->isHidden()); }
 
 void FoodEditorWindow::Button_FindClick() {
   Reported([&] {
-    const Outcome o = model_->search(findEdit_->text());
+    StatusProgress bar(progress_, grid_, frozen_);
+    const Outcome o = model_->search(findEdit_->text(), &bar);
     rowChanged();
     showOutcome(o);
   });

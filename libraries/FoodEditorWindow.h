@@ -19,11 +19,13 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWheelEvent;
 class QWidget;
 
 class FoodGridModel;
@@ -72,6 +74,11 @@ class FoodEditorWindow : public QDialog {
   QTableView* frozenGrid() const { return frozen_; }
   QTreeWidget* tree() const { return tree_; }
   bool nameColumnFrozen() const { return frozenOn_; }
+  QProgressBar* progressBar() const { return progress_; }
+  // The field Enter moves to from `from` in the edit box: the name, the
+  // three category boxes, the first field of the visible value page, that
+  // page's fields in order, and from its last field the name again.
+  QWidget* nextEntryField(QWidget* from) const;
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -82,6 +89,9 @@ class FoodEditorWindow : public QDialog {
 
  private:
   void buildMenus();
+  QWidget* buildLegend(QWidget* parent);
+  void enterPressed(QWidget* from);
+  bool wheelOverGrid(QWheelEvent* e);
   QWidget* buildEditBox();
   void setEditBoxOpen(bool open);
   void setEditButtonSaves(bool saves);
@@ -131,6 +141,8 @@ class FoodEditorWindow : public QDialog {
   QLineEdit* findEdit_ = nullptr;
   QLabel* filePanel_ = nullptr;
   QLabel* infoPanel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QWidget* legend_ = nullptr;
 };
 
 // Opens the editor modally over the parent and frees it when it closes.

@@ -4,6 +4,7 @@
 #include "core/context/AppContext.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/foodentry/NameLists.h"
 #include "core/foods/FoodCategories.h"
@@ -197,13 +198,35 @@ void FoodEditorModel::setTreeSelection(const QString& mainCategory, const QStrin
   if (!mainCategory.isEmpty()) lastMainCategory_ = mainCategory;
 }
 
-Outcome FoodEditorModel::search(const QString& text) {
+Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
   if (text.isEmpty()) return Outcome::warning(QStringLiteral("请输入要查找的食物名"));
   if (!DBTable_SWCF.isOpen()) return {};
   Busy busy(busy_);
-  DBTable_SWCF.checkBrowseMode();
-  DBTable_SWCF.applyFilter(db::Filter::contains(kName, text));
-  if (DBTable_SWCF.isEmpty()) return Outcome::information(QStringLiteral("没有此食物"));
+  db::Table& t = DBTable_SWCF;
+  t.checkBrowseMode();
+  // The bar is hidden again on every way out.
+  struct Bar {
+    ProgressView* view;
+    ~Bar() {
+      if (view) view->finish();
+    }
+  } bar{progress};
+  // Every food is looked at, whatever view was shown.
+  t.setFiltered(false);
+  const int rows = t.recordCount();
+  if (progress) progress->start(rows);
+  int matches = 0;  // names with the text, empty names skipped
+  {
+    const int column = t.fieldIndex(kName);
+    db::FieldsToRead onlyNames(t, {kName});
+    for (int row = 0; row < rows; ++row) {
+      const QString name = column < 0 ? QString() : t.valueAt(row, column).toString();
+      if (!name.isEmpty() && name.contains(text)) ++matches;
+      if (progress) progress->step();
+    }
+  }
+  t.applyFilter(db::Filter::contains(kName, text));
+  if (matches == 0 || t.isEmpty()) return Outcome::information(QStringLiteral("没有此食物"));
   return {};
 }
 

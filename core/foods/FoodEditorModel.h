@@ -20,6 +20,8 @@ class DataModule;
 
 namespace zelk {
 
+class ProgressView;
+
 // Grid positions: 0 the name, 1 the edible portion, 2..39 the nutrients.
 constexpr int kFoodGridColumns = 40;
 QString FoodGridField(int position);
@@ -79,8 +81,9 @@ class FoodEditorModel {
   void filterMainCategory(const QString& mainCategory);
   void filterSubCategory(const QString& subCategory);
   // The foods whose name contains the text. Empty text: a warning and
-  // nothing else; no match: "没有此食物" and an empty view.
-  Outcome search(const QString& text);
+  // nothing else; no match: "没有此食物" and an empty view. The scan of the
+  // names steps `progress` once a food, from 0 to the number of foods.
+  Outcome search(const QString& text, ProgressView* progress = nullptr);
 
   // ---- the current food ----------------------------------------------------
   static bool isUserFoodCode(const QString& code);

@@ -4,6 +4,7 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayGridView.h"
 #include "core/foodentry/NameLists.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/tables/Nutrients.h"
@@ -14,17 +15,25 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 using zelk::FoodEditorModel;
 
@@ -301,4 +310,173 @@ TEST_F(FoodEditorTest, SearchNarrowsToMatchingNamesAndSaysWhenThereIsNone) {
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有此食物")});
   EXPECT_EQ(table().recordCount(), 0);
   EXPECT_FALSE(window->model().libraryChanged());
+}
+
+namespace {
+
+// Counts what a search hands its progress bar.
+struct CountingProgress : zelk::ProgressView {
+  int started = 0;
+  int maximum = -1;
+  int steps = 0;
+  int finished = 0;
+  void start(int m) override {
+    ++started;
+    maximum = m;
+  }
+  void step() override { ++steps; }
+  void finish() override { ++finished; }
+};
+
+}  // namespace
+
+TEST_F(FoodEditorTest, SearchShowsItsProgressInTheStatusBarOverEveryFoodAndHidesItAfter) {
+  open();
+  window->TreeView1Click(window->tree()->topLevelItem(2));  // a narrower view first
+  ASSERT_LT(table().recordCount(), builtIn);
+  const QString part = table().field(kName).asString().left(1);
+  CountingProgress counted;
+  EXPECT_TRUE(window->model().search(part, &counted).ok());
+  EXPECT_EQ(counted.started, 1);
+  EXPECT_EQ(counted.maximum, builtIn);
+  EXPECT_EQ(counted.steps, builtIn);
+  EXPECT_EQ(counted.finished, 1);
+  // No match: the bar is still put away.
+  CountingProgress none;
+  EXPECT_FALSE(window->model().search(QStringLiteral("不存在的名字ZZ"), &none).ok());
+  EXPECT_EQ(none.finished, 1);
+
+  // Through the window: the status bar's bar runs from 0 to the number of
+  // foods while the search goes on, and is hidden and reset after it.
+  QProgressBar* bar = window->progressBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isHidden());
+  bool shownWhileRunning = false;
+  int highest = 0;
+  QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int v) {
+    shownWhileRunning = shownWhileRunning || !bar->isHidden();
+    highest = std::max(highest, v);
+  });
+  window->findChild<QLineEdit*>(QStringLiteral("Edit_Find"))->setText(part);
+  window->Button_FindClick();
+  EXPECT_TRUE(shownWhileRunning);
+  EXPECT_EQ(highest, builtIn);
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_EQ(bar->value(), bar->minimum() - 1);  // reset
+  EXPECT_TRUE(window->grid()->updatesEnabled());
+  // An empty text runs nothing.
+  window->findChild<QLineEdit*>(QStringLiteral("Edit_Find"))->clear();
+  highest = 0;
+  window->Button_FindClick();
+  EXPECT_EQ(highest, 0);
+  EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("请输入要查找的食物名")));
+}
+
+TEST_F(FoodEditorTest, TheWheelOverTheFocusedGridMovesOneRow) {
+  open();
+  window->show();
+  QApplication::setActiveWindow(window.get());
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  table().setRecNo(5);
+  auto turn = [&](QTableView* view, int delta) {
+    const QPoint at = view->viewport()->rect().center();
+    QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &e);
+  };
+  window->grid()->setFocus();
+  ASSERT_TRUE(window->grid()->hasFocus());
+  const int scrolled = window->grid()->verticalScrollBar()->value();
+  turn(window->grid(), -120);  // towards the user: down
+  EXPECT_EQ(table().recNo(), 6);
+  turn(window->grid(), -120);
+  EXPECT_EQ(table().recNo(), 7);
+  turn(window->grid(), 120);
+  EXPECT_EQ(table().recNo(), 6);
+  EXPECT_EQ(window->grid()->currentIndex().row(), 5);
+  EXPECT_EQ(window->grid()->verticalScrollBar()->value(), scrolled);
+  // Never past the first row.
+  table().setRecNo(1);
+  turn(window->grid(), 120);
+  EXPECT_EQ(table().recNo(), 1);
+  // Over a grid without the focus the wheel only scrolls.
+  window->findChild<QLineEdit*>(QStringLiteral("Edit_Find"))->setFocus();
+  turn(window->grid(), -120);
+  EXPECT_EQ(table().recNo(), 1);
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(FoodEditorTest, EnterWalksTheNameTheCategoryBoxesAndTheFieldsOfTheVisiblePage) {
+  open();
+  window->show();
+  window->N_AddNewClick();  // a user food: every field editable
+  ASSERT_TRUE(window->model().currentIsUserFood());
+  auto enterFrom = [&](const QString& name) {
+    QWidget* from = window->findChild<QWidget*>(name);
+    EXPECT_NE(from, nullptr) << name.toStdString();
+    if (!from) return QString();
+    from->setFocus();
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    return window->focusWidget() ? window->focusWidget()->objectName() : QString();
+  };
+  struct Step {
+    int page;
+    const char* from;
+    const char* to;
+  };
+  const Step steps[] = {
+      {0, "DBEdit_Name", "DBComboBox_LB1"},    {0, "DBComboBox_LB1", "DBComboBox_LB2"},
+      {0, "DBComboBox_LB2", "DBComboBox_LB3"}, {0, "DBComboBox_LB3", "DBEdit_SBS"},
+      {0, "DBEdit_SBS", "DBEdit_Y29"},         {0, "DBEdit_Y29", "DBEdit_Y30"},
+      {0, "DBEdit_Y56", "DBEdit_Y57"},         {0, "DBEdit_Y57", "DBEdit_Name"},
+      {1, "DBComboBox_LB3", "DBEdit_Y58"},     {1, "DBEdit_Y58", "DBEdit_Y59"},
+      {1, "DBEdit_Y66", "DBEdit_Name"},
+  };
+  for (const Step& s : steps) {
+    window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(s.page);
+    EXPECT_EQ(enterFrom(QString::fromLatin1(s.from)), QString::fromLatin1(s.to))
+        << "page " << s.page << " from " << s.from;
+  }
+  // Typed category text stays what was typed and never joins the choices.
+  auto* main = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB1"));
+  const int choices = main->count();
+  main->setFocus();
+  main->lineEdit()->setText(QStringLiteral("自定类别"));
+  QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(main->count(), choices);
+  EXPECT_EQ(main->currentText(), QStringLiteral("自定类别"));
+  // On a built-in food the disabled category boxes are passed by.
+  window->SpeedButton_CancelClick();
+  window->model().showFirstCategory();
+  ASSERT_FALSE(window->model().currentIsUserFood());
+  window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+  EXPECT_EQ(enterFrom(QStringLiteral("DBEdit_Name")), QStringLiteral("DBEdit_SBS"));
+}
+
+TEST_F(FoodEditorTest, EachLegendSymbolHasItsOwnHint) {
+  open();
+  const std::pair<const char*, const char*> expected[] = {
+      {" Tr ", "微量：低于目前应用的检测方法的检出限或未检出。"},
+      {"···", "未检出 (此为2002版的标注方法)"},
+      {"－", "未检测：理论上食物中应该存在一定量的该种成分，但未实际检测。"},
+      {"(0)", "估计零值：理论上估计不存在该营养素，未实际检测。"},
+      {"()", "估计数值：参照相同或相似食物的给出值，未实际检测。"},
+      {"un", "不能计算"},
+  };
+  QWidget* legend = window->findChild<QWidget*>(QStringLiteral("Panel1"));
+  ASSERT_NE(legend, nullptr);
+  for (int n = 1; n <= 6; ++n) {
+    auto* symbol = legend->findChild<QLabel*>(QStringLiteral("Label_FH%1").arg(n));
+    ASSERT_NE(symbol, nullptr) << n;
+    EXPECT_EQ(symbol->text(), QString::fromUtf8(expected[n - 1].first));
+    EXPECT_EQ(symbol->toolTip(), QString::fromUtf8(expected[n - 1].second));
+  }
+  // A click on the legend still opens and closes the edit box.
+  window->show();
+  ASSERT_FALSE(window->editBoxOpen());
+  QTest::mouseClick(legend->findChild<QLabel*>(QStringLiteral("Label_FH3")), Qt::LeftButton);
+  EXPECT_TRUE(window->editBoxOpen());
+  QTest::mouseClick(legend, Qt::LeftButton);
+  EXPECT_FALSE(window->editBoxOpen());
 }
