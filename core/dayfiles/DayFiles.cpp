@@ -284,9 +284,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
       // Nothing of the day was changed: the copy failed before it.
-      out.notice(FailureKind::Error, e.text()).fail({FailureKind::Error, kSaveFailed, {}});
-      ReloadCurrentTab(ws_);
-      return out;
+      out.notice(FailureKind::Error, e.text());
+      out.noticeOf(ReloadCurrentTab(ws_));
+      return out.fail({FailureKind::Error, kSaveFailed, {}});
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
     const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
@@ -303,7 +303,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       } catch (const db::Error& e) {
         out.notice(FailureKind::Error, e.text());
       }
-      if (!atClose) ReloadCurrentTab(ws_);
+      if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
     out.add(WriteArchive(kind, file));
     if (out) {
@@ -830,16 +830,16 @@ Outcome DayFiles::reopenCurrentTab() {
 
 Outcome DayFiles::finishLoad() {
   AppContext& ctx = ctx_;
-  ws_.ShowDayTab(1);
+  Outcome out = ws_.ShowDayTab(1);
   try {
     if (!ctx.recipeMode())
       UnfilterDayTables(dm_);
     else if (!ctx.onSummaryTab())
       RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
-    return Outcome().notice(FailureKind::Error, e.text());
+    out.notice(FailureKind::Error, e.text());
   }
-  return {};
+  return out;
 }
 
 // ---- new ---------------------------------------------------------------------

@@ -62,9 +62,11 @@ void addInto(QVariantMap& target, const QVariantMap& day) {
 
 }  // namespace
 
-void ReloadCurrentTab(Workspace& ws) {
-  if (ws.context().onSummaryTab()) ShowFailure(ws.OpenSummaryTables(kWorking, kSummary));
-  ws.LoadCurrentDay(kWorking, 0);
+Outcome ReloadCurrentTab(Workspace& ws) {
+  Outcome notices;
+  if (ws.context().onSummaryTab()) notices.noticeOf(ws.OpenSummaryTables(kWorking, kSummary));
+  notices.noticeOf(ws.LoadCurrentDay(kWorking, 0).outcome());
+  return notices;
 }
 
 SummaryReference ReadSummaryReference(const QString& ini) {
@@ -336,7 +338,7 @@ Outcome WeekSummary::buildSummary() {
 
 void WeekSummary::fcImageBtn1Click() {
   EndWeekSummary(0);
-  ws_.ShowDayTab(0);
+  ShowFailure(ws_.ShowDayTab(0));
 }
 
 Outcome WeekSummary::ResortDayByMeal() {
@@ -359,13 +361,12 @@ Outcome WeekSummary::ResortDayByMeal() {
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {
-    ReloadCurrentTab(ws_);
-    return Outcome::error(e.text());
+    return Outcome(ReloadCurrentTab(ws_)).fail({FailureKind::Error, e.text(), {}});
   }
-  ReloadCurrentTab(ws_);
+  Outcome out = ReloadCurrentTab(ws_);
   if (t == 7) ctx.workMode = IngredientListMode;
   MarkChanged(ctx_);
-  return {};
+  return out;
 }
 
 }  // namespace zelk

@@ -187,10 +187,10 @@ void Workspace::CloseDayTables() {
     t->close();
 }
 
-int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
+Result<int> Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
-  if (!ShowFailure(OpenDayTables(folder, tabName(ctx_, t)))) return 1;
+  if (Outcome opened = OpenDayTables(folder, tabName(ctx_, t)); !opened) return {1, opened};
   if (t == 7)
     view_.grids().bindGridsToSummary();
   else
@@ -232,14 +232,15 @@ void Workspace::ShowFileCaption() {
 
 void Workspace::TabControl1Change(int tab) {
   ctx_.currentTab = tab;
-  ShowDayTab(0);
+  ShowFailure(ShowDayTab(0));
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.grids().focusEntryGrid();
 }
 
-void Workspace::ShowDayTab(int refreshFlag) {
+Outcome Workspace::ShowDayTab(int refreshFlag) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
+  Outcome notices;
   dm_.clearPendingDishRename();
   if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   view_.meals().applyWorkMode();
@@ -253,7 +254,9 @@ void Workspace::ShowDayTab(int refreshFlag) {
       ctx.notifyShown();
       view_.meals().setIngredientListMode();
       view_.meals().showEntryControls(false);
-      if (ShowFailure(OpenSummaryTables(kWorking, kSummaryName))) {
+      const Outcome opened = OpenSummaryTables(kWorking, kSummaryName);
+      notices.noticeOf(opened);
+      if (opened) {
         view_.grids().bindGridsToSummary();
         view_.meals().collectDayCategories();
         view_.results().refreshResults(ReadWorkspaceWorks(7));
@@ -273,7 +276,7 @@ void Workspace::ShowDayTab(int refreshFlag) {
       }
       ctx.notifyShown();
     } else {
-      LoadCurrentDay(kWorking, refreshFlag);
+      notices.noticeOf(LoadCurrentDay(kWorking, refreshFlag).outcome());
       view_.meals().restoreExtraMealButtons();
       view_.grids().setFoodNameColumnsEditable(true);
     }
@@ -283,6 +286,7 @@ void Workspace::ShowDayTab(int refreshFlag) {
       ResetStatusCaptions(ctx_);
     view_.results().setPageTitles(t, ctx_.labelMode);
   }
+  return notices;
 }
 
 Result<bool> Workspace::DayHasData(int n) {

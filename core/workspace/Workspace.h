@@ -7,10 +7,10 @@
 //
 // Folders are relative to the application folder ("Working\"); names carry
 // the workspace prefix and the tab number ("Zelk3"). The scratch tables and
-// clearing a tab, the table opens and the day checks give their failures
-// back (Outcome, Result); the tab switch, which goes on to the results and
-// the settings window, shows its opens' failures where they happen, as does
-// the fatal data error before the window closes. What the window shows
+// clearing a tab, the table opens, the day checks and showing a tab give
+// their failures back (Outcome, Result); the tab switch, which goes on to
+// the settings window, shows its tab's failures before it, as the fatal data
+// error is shown before the window closes. What the window shows
 // goes into the context's shown values; the window's event handlers catch
 // whatever else a neighbour lets through.
 #include "core/routines/Outcome.h"
@@ -63,11 +63,13 @@ class Workspace {
   void CloseDayTables();
 
   // Opens the current tab's tables and shows the day: 1 when it holds dishes
-  // (or the open failed), 0 when it is empty.
-  int LoadCurrentDay(const QString& folder, int refreshFlag);
-  // Shows the context's currentTab.
-  void ShowDayTab(int refreshFlag);
-  // The user picked a tab.
+  // (or the open failed, with its failure), 0 when it is empty.
+  Result<int> LoadCurrentDay(const QString& folder, int refreshFlag);
+  // Shows the context's currentTab; a table that did not open is shown
+  // without, and its failure comes back as a notice.
+  Outcome ShowDayTab(int refreshFlag);
+  // The user picked a tab. What the tab's tables had to say is shown
+  // before the settings check.
   void TabControl1Change(int tab);
   // Window caption and status panel 4 for the current tab.
   void ShowFileCaption();

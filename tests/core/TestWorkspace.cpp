@@ -132,6 +132,22 @@ TEST_F(WorkspaceTest, AFileThatWillNotOpenIsReportedWithItsCode) {
   EXPECT_TRUE(dialogs().calls().empty());
 }
 
+TEST_F(WorkspaceTest, ATabWhoseTableWillNotOpenIsShownBeforeTheSettingsCheck) {
+  messagesExpected = true;
+  ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk4_s.dat"), "not a table"));
+  ctx().currentTab = 4;
+  const zelk::Outcome shown = ws().ShowDayTab(0);
+  EXPECT_TRUE(shown.ok());  // the tab is shown without the table
+  EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
+  EXPECT_TRUE(dialogs().calls().empty());
+
+  qsizetype shownBeforeTheCheck = -1;
+  ws().openSettingsIfUnset = [&] { shownBeforeTheCheck = dialogs().messages().size(); };
+  ws().TabControl1Change(4);
+  EXPECT_EQ(dialogs().messages(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
+  EXPECT_EQ(shownBeforeTheCheck, 1);
+}
+
 TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
   zelk::AppContext& st = ctx();
   ws().ShowFileCaption();
