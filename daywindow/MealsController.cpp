@@ -249,10 +249,9 @@ void MealsController::PageControl1Change(int page) {
     readDayCategories();
     ShowCategoryButtons();
     zelk::FlagGuard filling(dm_.flags.categoryFill);
-    if (ctx.onSummaryTab())
-      workspace_.OpenSummaryTables(kWorking, kSummaryName);
-    else
-      workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
+    zelk::ShowFailure(ctx.onSummaryTab()
+                          ? workspace_.OpenSummaryTables(kWorking, kSummaryName)
+                          : workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
     meals_->pressAllFoods();
     results_.showWholeDay(0);
   });
@@ -309,10 +308,10 @@ void MealsController::FlatButton1Click(int index) {
     bool opened = false;
     int days = 1;
     if (ctx.onSummaryTab()) {
-      opened = workspace_.OpenSummaryTables(kWorking, kSummaryName);
+      opened = zelk::ShowFailure(workspace_.OpenSummaryTables(kWorking, kSummaryName));
       days = results_.days();
     } else {
-      opened = workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_));
+      opened = zelk::ShowFailure(workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
     }
     results_.showResultsPage(0);
     if (opened) {

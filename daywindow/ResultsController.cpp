@@ -110,4 +110,8 @@ void ResultsController::focusEntryGrid() { views_.grids().focusEntryGrid(); }
 
 void ResultsController::collectDayCategories() { views_.meals().collectDayCategories(); }
 
-int ResultsController::countDaysWithData() { return workspace_.CountDaysWithData(); }
+int ResultsController::countDaysWithData() {
+  const zelk::Result<int> counted = workspace_.CountDaysWithData();
+  zelk::ShowFailure(counted.outcome());
+  return counted.value();
+}

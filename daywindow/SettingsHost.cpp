@@ -139,7 +139,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
     zelk::AppContext& ctx = ctx_;
     if (layout.labelMode) ctx.currentTab = 0;
     grids_->selectTab(ctx.currentTab);
-    lifecycle_.workspace().ShowDayTab(0);
+    zelk::ShowFailure(lifecycle_.workspace().ShowDayTab(0));
   };
   h.showReferenceValues = [this] { area_->ShowReferenceValues(); };
   // The recomputation of the days stays with the settings window, which

@@ -146,9 +146,11 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
     outcome = zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
   }
   // The day is shown again either way; after a failure as it was.
-  ws.LoadCurrentDay(zelk::folders::kWorking, 0);
-  if (outcome.ok()) zelk::MarkChanged(ctx);
-  return outcome;
+  zelk::Outcome out;
+  out.noticeOf(ws.LoadCurrentDay(zelk::folders::kWorking, 0).outcome());
+  out.add(outcome);
+  if (out.ok()) zelk::MarkChanged(ctx);
+  return out;
 }
 
 }  // namespace dayexport

@@ -268,9 +268,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
       // Nothing of the day was changed: the copy failed before it.
-      out.notice(FailureKind::Error, e.text()).fail({FailureKind::Error, kSaveFailed, {}});
-      ReloadCurrentTab(ws_);
-      return out;
+      out.notice(FailureKind::Error, e.text());
+      out.noticeOf(ReloadCurrentTab(ws_));
+      return out.fail({FailureKind::Error, kSaveFailed, {}});
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
     const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
@@ -287,7 +287,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       } catch (const db::Error& e) {
         out.notice(FailureKind::Error, e.text());
       }
-      if (!atClose) ReloadCurrentTab(ws_);
+      if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
     out.add(WriteArchive(kind, file));
     if (out) {
@@ -314,6 +314,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
 
 Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   AppContext& ctx = ctx_;
+  // A day that does not open is left out of the file and told with the
+  // save's messages.
+  Outcome out;
   QStringList members;
   static const QStringList kParts{QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                   QStringLiteral("_M.BLB"), QStringLiteral("_s.Dat"),
@@ -324,7 +327,9 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
       if (!winpath::exists(kWorking + name + QStringLiteral(".ini")) &&
           !winpath::exists(kWorking + name + QStringLiteral("_M.Dat")))
         continue;
-      if (!ws_.DayHasData(n)) continue;
+      const Result<bool> has = ws_.DayHasData(n);
+      out.noticeOf(has.outcome());
+      if (!has.value()) continue;
       for (const QString& part : kParts) members << native(kWorking + name + part);
     }
     ws_.CloseDayTables();
@@ -353,10 +358,10 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
     ArchiveRun run(ctx_.backupFile1, floppy ? 1430000 : 0);
     ok = run->pack(present, floppy ? winpath::toNative(file) : file) && run->ErrorCode() == beNone;
   }
-  if (kind == kKindWeek) ws_.DayHasData(ctx.currentTab);
+  if (kind == kKindWeek) out.noticeOf(ws_.DayHasData(ctx.currentTab).outcome());
   view_.entryWindows().closeEntryWindows();
-  if (!ok) return Outcome::error(kSaveFailed);
-  return {};
+  if (!ok) return out.fail({FailureKind::Error, kSaveFailed, {}});
+  return out;
 }
 
 SaveResult DayFiles::SaveWeek() {
@@ -369,10 +374,11 @@ SaveResult DayFiles::SaveWeek() {
   ctx.meal = kWholeDay;
   ctx.notifyShown();
   if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
-    if (Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath); !written) return written;
+    Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath);
+    if (!written) return written;
     weekFile_ = ctx.weekFilePath;
     WriteSaveAlter(QStringLiteral("0"), 10);
-    return SaveResult::Saved;
+    return written;  // saved, with what it had to say
   }
   const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
                                   RememberedFile(ctx_.labelMode, ctx.weekFilePath));
@@ -382,11 +388,12 @@ SaveResult DayFiles::SaveWeek() {
   ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
   ctx.notifyShown();
   WriteFilePath(folderOf(name));
-  if (Outcome written = WriteArchive(kKindWeek, name); !written) return written;
+  Outcome written = WriteArchive(kKindWeek, name);
+  if (!written) return written;
   weekFile_ = name;
   WriteDialogFlag(QStringLiteral("0"), 10);
   WriteSaveAlter(QStringLiteral("0"), 10);
-  return SaveResult::Saved;
+  return written;  // saved, with what it had to say
 }
 
 Outcome DayFiles::save() {
@@ -659,7 +666,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
-  if (!EnsureAppFolder(kTemp)) return Outcome::cancelled();
+  if (Outcome made = EnsureAppFolder(kTemp); !made) return made;
   QTemporaryDir stage(native(kTemp) + QStringLiteral("RestoreXXXXXX"));
   if (!stage.isValid()) return Outcome::error(QStringLiteral("无效的数据文件！ Error: 0102"));
   staging_ = stage.path();
@@ -740,7 +747,10 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     // workspace.
     if (std::none_of(days.begin(), days.end(), [](const auto& d) { return d.has_value(); }))
       return Outcome::warning(kDamagedFile);
-    if (ws_.CountDaysWithData() > 0 &&
+    // The days that did not open are told before the question.
+    const Result<int> counted = ws_.CountDaysWithData();
+    ShowFailure(counted.outcome());
+    if (counted.value() > 0 &&
         !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
       return Outcome::cancelled();
 
@@ -777,10 +787,11 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 Outcome DayFiles::reopenCurrentTab() {
   AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    if (ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))) view_.grids().bindGridsToSummary();
+    if (ShowFailure(ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))))
+      view_.grids().bindGridsToSummary();
     return {};
   }
-  if (!ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab))) return {};
+  if (!ShowFailure(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
   view_.grids().bindGridsToDay();
   try {
     if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
@@ -792,16 +803,16 @@ Outcome DayFiles::reopenCurrentTab() {
 
 Outcome DayFiles::finishLoad() {
   AppContext& ctx = ctx_;
-  ws_.ShowDayTab(1);
+  Outcome out = ws_.ShowDayTab(1);
   try {
     if (!ctx.recipeMode())
       UnfilterDayTables(dm_);
     else if (!ctx.onSummaryTab())
       RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {
-    return Outcome().notice(FailureKind::Error, e.text());
+    out.notice(FailureKind::Error, e.text());
   }
-  return {};
+  return out;
 }
 
 // ---- new ---------------------------------------------------------------------
@@ -840,8 +851,8 @@ Outcome DayFiles::clearAll() {
   ws_.CloseDayTables();
   DeleteFolder(kWorking);
   ctx.currentTab = 0;
-  if (!ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")))
-    return out.add(Outcome::cancelled());
+  if (Outcome opened = ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")); !opened)
+    return out.add(opened);
   for (QString& p : ctx.dayFilePaths) p.clear();
   ctx.weekFilePath.clear();
   weekFile_.clear();

@@ -62,9 +62,11 @@ void addInto(QVariantMap& target, const QVariantMap& day) {
 
 }  // namespace
 
-void ReloadCurrentTab(Workspace& ws) {
-  if (ws.context().onSummaryTab()) ws.OpenSummaryTables(kWorking, kSummary);
-  ws.LoadCurrentDay(kWorking, 0);
+Outcome ReloadCurrentTab(Workspace& ws) {
+  Outcome notices;
+  if (ws.context().onSummaryTab()) notices.noticeOf(ws.OpenSummaryTables(kWorking, kSummary));
+  notices.noticeOf(ws.LoadCurrentDay(kWorking, 0).outcome());
+  return notices;
 }
 
 SummaryReference ReadSummaryReference(const QString& ini) {
@@ -132,7 +134,7 @@ bool WeekSummary::EmptySummaryTables() {
     if (ws_.onFatalError) ws_.onFatalError();
     return false;
   }
-  ws_.OpenSummaryTables(kWorking, kSummary);
+  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
   return true;
 }
 
@@ -280,7 +282,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     return out.fail({FailureKind::Error, e.text(), {}});
   }
   WriteSummaryIni(days, diners, ref);
-  ws_.OpenSummaryTables(kWorking, kSummary);
+  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
   return out;
 }
 
@@ -288,7 +290,7 @@ Outcome WeekSummary::StartWeekSummary(int days) {
   AppContext& ctx = ctx_;
   FlagGuard busy(dm_.flags.resultsSwitch);
   if (days < 2) return Outcome::warning(QStringLiteral("要有两天以上的数据才能汇总"));
-  if (!ws_.OpenSummaryTables(kWorking, kSummary)) return Outcome::cancelled();
+  if (Outcome opened = ws_.OpenSummaryTables(kWorking, kSummary); !opened) return opened;
   view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
@@ -306,7 +308,10 @@ Outcome WeekSummary::buildSummary() {
   view_.entryWindows().closeEntryWindows();
   view_.meals().setIngredientListMode();
   ctx.workMode = IngredientListMode;
-  const int days = ws_.CountDaysWithData();
+  // The days that did not open are told before the summary starts.
+  const Result<int> counted = ws_.CountDaysWithData();
+  ShowFailure(counted.outcome());
+  const int days = counted.value();
   Outcome out = StartWeekSummary(days);
   if (!out) return out;
   ShowSummaryTab(true);
@@ -333,7 +338,7 @@ Outcome WeekSummary::buildSummary() {
 
 void WeekSummary::fcImageBtn1Click() {
   EndWeekSummary(0);
-  ws_.ShowDayTab(0);
+  ShowFailure(ws_.ShowDayTab(0));
 }
 
 Outcome WeekSummary::ResortDayByMeal() {
@@ -356,13 +361,12 @@ Outcome WeekSummary::ResortDayByMeal() {
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false);
   } catch (const db::Error& e) {
-    ReloadCurrentTab(ws_);
-    return Outcome::error(e.text());
+    return Outcome(ReloadCurrentTab(ws_)).fail({FailureKind::Error, e.text(), {}});
   }
-  ReloadCurrentTab(ws_);
+  Outcome out = ReloadCurrentTab(ws_);
   if (t == 7) ctx.workMode = IngredientListMode;
   MarkChanged(ctx_);
-  return {};
+  return out;
 }
 
 }  // namespace zelk

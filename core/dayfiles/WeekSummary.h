@@ -32,8 +32,9 @@ SummaryReference ReadSummaryReference(const QString& dayIni);
 QStringList SummaryDifferences(const QString& dayIni, const SummaryReference& ref);
 
 // Loads the current tab again (LoadCurrentDay); on the summary tab its own
-// pair of tables is opened first, which the results and grids show.
-void ReloadCurrentTab(Workspace& ws);
+// pair of tables is opened first, which the results and grids show. The
+// tables that did not open come back as notices.
+Outcome ReloadCurrentTab(Workspace& ws);
 
 // Where a running summary stands: the days done out of 6 and the rows of
 // the day being merged; `shown` false when it has ended.

@@ -333,7 +333,8 @@ struct StagedLibrary {
 Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QString& libraryFile,
                                                     const QString& scratch) {
   if (!QFileInfo(libraryFile).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
-  if (!EnsureAppFolder(scratch)) return Outcome::error(QStringLiteral("未能创建Temps文件夹"));
+  if (Outcome made = EnsureAppFolder(scratch); !made)
+    return Outcome().noticeOf(made).fail({FailureKind::Error, QStringLiteral("未能创建Temps文件夹"), {}});
   auto staged = std::make_shared<StagedLibrary>();
   staged->folder =
       std::make_unique<QTemporaryDir>(winpath::resolve(scratch) + QStringLiteral("CfkXXXXXX"));
@@ -443,7 +444,8 @@ Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& lib
 }
 
 Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile) {
-  if (!EnsureAppFolder(folders::kTemp)) return Outcome::error(kDiskError);
+  if (Outcome made = EnsureAppFolder(folders::kTemp); !made)
+    return Outcome().noticeOf(made).fail({FailureKind::Error, kDiskError, {}});
   QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("SaveXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kDiskError);
   const QString memberName = kMemberTable + QStringLiteral(".dat");

@@ -156,12 +156,11 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
     ~BackToCurrent() {
       ws.context().currentTab = tab;
       try {
-        if (tab == 7)
-          ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables);
-        else
-          ws.OpenExistingDayTables(kWorking, ws.context().dayPrefix() + QString::number(tab));
+        ShowFailure(tab == 7 ? ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables)
+                             : ws.OpenExistingDayTables(
+                                   kWorking, ws.context().dayPrefix() + QString::number(tab)));
       } catch (...) {
-        // Reported by the open routines or already on its way out.
+        // Shown here, or already on its way out.
       }
     }
   } back{ws, current};
@@ -170,7 +169,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
     const QString name = ctx.dayPrefix() + QString::number(n);
     if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     ctx.currentTab = n;
-    if (!ws.OpenExistingDayTables(kWorking, name)) continue;
+    if (!ShowFailure(ws.OpenExistingDayTables(kWorking, name))) continue;
     UnfilterDayTables(dm);
     MarkMealRows(dm.DBTable_CY0, meal, prefix);
     marked << n;

@@ -19,12 +19,10 @@ QString folderOf(const QString& subfolder) {
 
 }  // namespace
 
-bool EnsureAppFolder(const QString& subfolder) {
+Outcome EnsureAppFolder(const QString& subfolder) {
   const QString p = folderOf(subfolder);
-  if (QFileInfo(p).isDir()) return true;
-  if (QDir().mkpath(p)) return true;
-  ui::error(QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
-  return false;
+  if (QFileInfo(p).isDir() || QDir().mkpath(p)) return {};
+  return Outcome::error(QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
 }
 
 void DeleteFolder(const QString& subfolder) {

@@ -8,11 +8,9 @@
 
 namespace zelk {
 
-// Creates application folder + subfolder when missing; on failure shows
-// "程序运行异常，重新运行软件或可恢复正常。Error: C0024" and gives false. It is
-// the first step of the start and of the workspace's table opens, which show
-// their messages where they happen.
-bool EnsureAppFolder(const QString& subfolder);
+// Creates application folder + subfolder when missing; the failure says
+// "程序运行异常，重新运行软件或可恢复正常。Error: C0024".
+Outcome EnsureAppFolder(const QString& subfolder);
 
 // Deletes every file of the subfolder (not its subfolders) and then the
 // folder itself, which stays when it still holds a subfolder. No message.

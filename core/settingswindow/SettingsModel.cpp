@@ -1025,16 +1025,23 @@ void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressV
   }
 }
 
-void SettingsModel::recompute(const QList<int>& tabs) {
-  if (tabs.isEmpty()) return;
+zelk::Outcome SettingsModel::recompute(const QList<int>& tabs) {
+  if (tabs.isEmpty()) return {};
+  zelk::Outcome out;
   try {
     if (hooks_.recomputeDays) hooks_.recomputeDays(tabs);
     else if (dm_) recalcDays(*dm_, tabs, bar_);
   } catch (const db::Error& e) {
-    ui::dialogs().message(ui::MsgKind::Error, QString(), e.text(), ui::MsgButtons::Ok);
+    out = zelk::Outcome::error(e.text());
+  }
+  // The window hears of a failure before the day is shown again.
+  if (!out.ok() && hooks_.recomputeFailed) {
+    hooks_.recomputeFailed(out);
+    out = {};
   }
   if (tabs.contains(ctx_.currentTab) && hooks_.refreshWholeDay) hooks_.refreshWholeDay();
   MarkChanged(ctx_);
+  return out;
 }
 
 void SettingsModel::applySystemEffects() {
@@ -1155,13 +1162,16 @@ SettingsModel::Confirmed SettingsModel::confirm() {
       if (!(was == now)) days << n;
     }
   }
-  recompute(days);
+  // The settings are written: OK closes the window even when the
+  // recomputation failed.
+  zelk::Outcome said;
+  said.noticeOf(recompute(days));
 
   if (calc_.recipeMode != rememberedRecipeMode_ && hooks_.switchWorkMode) hooks_.switchWorkMode();
   ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
   applySystemEffects();
   ctx.notifyShown();
-  return {Outcome::Closed, {}};
+  return {Outcome::Closed, said};
 }
 
 }  // namespace zelk

@@ -292,7 +292,8 @@ class SettingsModel {
   DaySettings readDaySettings(const QString& iniPath) const;
   bool writeAll(const QList<int>& tabs, bool alsoOptions, QString* failedPath);
   void showCaptions();
-  void recompute(const QList<int>& tabs);
+  // The recomputation's table error, if any.
+  zelk::Outcome recompute(const QList<int>& tabs);
   void applySystemEffects();
 
   AppContext& ctx_;

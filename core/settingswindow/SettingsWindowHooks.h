@@ -6,6 +6,7 @@
 // to. What the window shows of the settings (status panels, grid column
 // units, energy units, recommended meal shares) goes into the context's
 // shown values instead. Every hook is optional; an unset hook does nothing.
+#include "core/routines/Outcome.h"
 #include "core/workspace/ExtraMealSwitch.h"
 
 #include <QList>
@@ -31,6 +32,9 @@ struct SettingsWindowHooks {
   // Recomputes every food row of these day tabs, each with its own
   // settings. Unset: the settings window does it through the data module.
   std::function<void(const QList<int>& tabs)> recomputeDays;
+  // The recomputation stopped on a table error: the window shows why before
+  // the day is shown again. Unset: the failure comes back with OK's outcome.
+  std::function<void(const Outcome& failed)> recomputeFailed;
   // Shows the current day whole with its results after a recomputation.
   std::function<void()> refreshWholeDay;
   // Switches between the recipe and the ingredient-list mode (the main

@@ -171,7 +171,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     dm_.PersonExists(personOfMethod(method));
 
   // 7. The base data in Temp_\.
-  if (!EnsureAppFolder(kTemp)) return false;
+  if (!ShowFailure(EnsureAppFolder(kTemp))) return false;
   RestoreArchive(ctx.backupFile1, winpath::resolve(scrambled::DataArchiveFile()), kTemp);
   const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
@@ -201,7 +201,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   dm_.DBTable_TempT.close();
 
   // 9. Day 0 of the workspace.
-  if (workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0"))) {
+  if (ShowFailure(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
     ctx.dayFilePaths.fill(QString());
     if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
     view_.results().clearResultPanels();

@@ -72,6 +72,20 @@ bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::
 
 using db::PairFreeze;
 
+// The messages of a pair's open: each table's error in turn, and failed
+// (without a message of its own) when any table did not open.
+Outcome pairOpened(QList<Failure> errors, bool ok) {
+  Outcome out;
+  for (Failure& e : errors) out.notice(std::move(e));
+  if (!ok) out.fail(Failure{});
+  return out;
+}
+
+// The folder could not be made: its error, then what the open says of it.
+Outcome folderFailed(const Outcome& made, const QString& text) {
+  return Outcome().noticeOf(made).fail({FailureKind::Information, text, {}});
+}
+
 }  // namespace
 
 void ResetStatusCaptions(AppContext& ctx) {
@@ -103,47 +117,46 @@ bool FlagSet(int value) { return value == 1 || value == 111; }
 Workspace::Workspace(AppContext& ctx, DataModule& dm, MainWindowView& view)
     : ctx_(ctx), dm_(dm), view_(view) {}
 
-bool Workspace::OpenDayTables(const QString& folder, const QString& name) {
-  if (!EnsureAppFolder(folder)) {
-    ui::inform(QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
-    return false;
-  }
+Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
+  if (Outcome made = EnsureAppFolder(folder); !made)
+    return folderFailed(made, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
+  QList<Failure> errors;
   bool ok = true;
   if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
                Missing::Create)) {
-    ui::error(QStringLiteral("打开文件错误 Error: 00301"));
+    errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00301"), {}};
     ok = false;
   }
   if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
                Missing::Create)) {
-    ui::error(QStringLiteral("打开文件错误 Error: 00302"));
+    errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00302"), {}};
     ok = false;
   }
-  return ok;
+  return pairOpened(std::move(errors), ok);
 }
 
-bool Workspace::OpenExistingDayTables(const QString& folder, const QString& name) {
-  if (!EnsureAppFolder(folder)) {
-    ui::inform(QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
-    return false;
-  }
+Outcome Workspace::OpenExistingDayTables(const QString& folder, const QString& name) {
+  if (Outcome made = EnsureAppFolder(folder); !made)
+    return folderFailed(made, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
+  QList<Failure> errors;
   bool ok = true;
   if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
                Missing::Skip)) {
-    ui::error(QStringLiteral("打开文件错误 Error: 0301"));
+    errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0301"), {}};
     ok = false;
   }
   if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
                Missing::Skip)) {
-    ui::error(QStringLiteral("打开文件错误 Error: 0302"));
+    errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0302"), {}};
     ok = false;
   }
-  return ok;
+  return pairOpened(std::move(errors), ok);
 }
 
-bool Workspace::OpenSummaryTables(const QString& folder, const QString& name) {
-  // A summary that cannot be created is reported here; its callers go on
-  // without it.
+Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name) {
+  // A summary that cannot be created says why; its callers go on without
+  // it.
+  QList<Failure> errors;
   bool ok = true;
   struct One {
     db::Table& table;
@@ -161,11 +174,11 @@ bool Workspace::OpenSummaryTables(const QString& folder, const QString& name) {
       createAndOpen(one.table, one.layout, folder, one.file);
     } catch (const db::Error& e) {
       one.table.close();
-      ui::error(e.text());
+      errors << Failure{FailureKind::Error, e.text(), {}};
       ok = false;
     }
   }
-  return ok;
+  return pairOpened(std::move(errors), ok);
 }
 
 void Workspace::CloseDayTables() {
@@ -174,10 +187,10 @@ void Workspace::CloseDayTables() {
     t->close();
 }
 
-int Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
+Result<int> Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
-  if (!OpenDayTables(folder, tabName(ctx_, t))) return 1;
+  if (Outcome opened = OpenDayTables(folder, tabName(ctx_, t)); !opened) return {1, opened};
   if (t == 7)
     view_.grids().bindGridsToSummary();
   else
@@ -219,14 +232,15 @@ void Workspace::ShowFileCaption() {
 
 void Workspace::TabControl1Change(int tab) {
   ctx_.currentTab = tab;
-  ShowDayTab(0);
+  ShowFailure(ShowDayTab(0));
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.grids().focusEntryGrid();
 }
 
-void Workspace::ShowDayTab(int refreshFlag) {
+Outcome Workspace::ShowDayTab(int refreshFlag) {
   AppContext& ctx = ctx_;
   const int t = ctx.currentTab;
+  Outcome notices;
   dm_.clearPendingDishRename();
   if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   view_.meals().applyWorkMode();
@@ -240,7 +254,9 @@ void Workspace::ShowDayTab(int refreshFlag) {
       ctx.notifyShown();
       view_.meals().setIngredientListMode();
       view_.meals().showEntryControls(false);
-      if (OpenSummaryTables(kWorking, kSummaryName)) {
+      const Outcome opened = OpenSummaryTables(kWorking, kSummaryName);
+      notices.noticeOf(opened);
+      if (opened) {
         view_.grids().bindGridsToSummary();
         view_.meals().collectDayCategories();
         view_.results().refreshResults(ReadWorkspaceWorks(7));
@@ -260,7 +276,7 @@ void Workspace::ShowDayTab(int refreshFlag) {
       }
       ctx.notifyShown();
     } else {
-      LoadCurrentDay(kWorking, refreshFlag);
+      notices.noticeOf(LoadCurrentDay(kWorking, refreshFlag).outcome());
       view_.meals().restoreExtraMealButtons();
       view_.grids().setFoodNameColumnsEditable(true);
     }
@@ -270,42 +286,47 @@ void Workspace::ShowDayTab(int refreshFlag) {
       ResetStatusCaptions(ctx_);
     view_.results().setPageTitles(t, ctx_.labelMode);
   }
+  return notices;
 }
 
-bool Workspace::DayHasData(int n) {
+Result<bool> Workspace::DayHasData(int n) {
   if (!winpath::exists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
   UnfilterDayTables(dm_);
+  Outcome notices;
   if (n == 7) {
-    OpenSummaryTables(kWorking, kSummaryName);
-    return holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7);
+    notices.noticeOf(OpenSummaryTables(kWorking, kSummaryName));
+    return {holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7), notices};
   }
-  OpenExistingDayTables(kWorking, tabName(ctx_, n));
-  return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
+  notices.noticeOf(OpenExistingDayTables(kWorking, tabName(ctx_, n)));
+  return {holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0), notices};
 }
 
-bool Workspace::DayHasRows(int n) {
+Result<bool> Workspace::DayHasRows(int n) {
   // The label mode's one tab has its own prefix, so the day prefix serves
   // both modes.
-  if (!OpenExistingDayTables(kWorking, ctx_.dayPrefix() + QString::number(n))) return false;
-  return holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0);
+  const Outcome opened = OpenExistingDayTables(kWorking, ctx_.dayPrefix() + QString::number(n));
+  Outcome notices;
+  notices.noticeOf(opened);
+  if (!opened) return {false, notices};
+  return {holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0), notices};
 }
 
-int Workspace::CountDaysWithData() {
+Result<int> Workspace::CountDaysWithData() {
   const QString prefix = ctx_.dayPrefix();
   UnfilterDayTables(dm_);
+  Outcome notices;
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
     const QString name = prefix + QString::number(n);
-    if (winpath::exists(kWorking + name + QStringLiteral("_s.dat")) &&
-        OpenExistingDayTables(kWorking, name) && holdsRows(dm_.DBTable_MCY0))
-      ++count;
+    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    const Outcome opened = OpenExistingDayTables(kWorking, name);
+    notices.noticeOf(opened);
+    if (opened && holdsRows(dm_.DBTable_MCY0)) ++count;
   }
   const int t = ctx_.currentTab;
-  if (t == 7)
-    OpenSummaryTables(kWorking, kSummaryName);
-  else
-    OpenDayTables(kWorking, prefix + QString::number(t));
-  return count;
+  notices.noticeOf(t == 7 ? OpenSummaryTables(kWorking, kSummaryName)
+                          : OpenDayTables(kWorking, prefix + QString::number(t)));
+  return {count, notices};
 }
 
 bool Workspace::AnyDayChanged() const {
@@ -316,7 +337,7 @@ bool Workspace::AnyDayChanged() const {
 }
 
 Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
-  if (!EnsureAppFolder(folder)) return Outcome::cancelled();
+  if (Outcome made = EnsureAppFolder(folder); !made) return made;
   try {
     if (!openOne(dm_.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"),
                  layouts::Layout::ScratchDayDish, Missing::Create) ||
@@ -398,15 +419,14 @@ Outcome Workspace::deleteAll() {
     return Outcome::cancelled();
   CloseDayTables();
   if (!EmptyDayTables(t)) return Outcome::cancelled();
-  if (t == 7)
-    OpenSummaryTables(kWorking, kSummaryName);
-  else
-    OpenDayTables(kWorking, tabName(ctx_, t));
+  // The emptied tab goes on without a table that did not open.
+  Outcome out;
+  out.noticeOf(t == 7 ? OpenSummaryTables(kWorking, kSummaryName)
+                      : OpenDayTables(kWorking, tabName(ctx_, t)));
   ctx.dayFilePaths[size_t(t)].clear();
   if (t == 7) ctx.summaryDays = 0;
   ShowFileCaption();
   view_.meals().collectDayCategories();
-  Outcome out;
   try {
     RefilterDayTables(dm_, 0, 0);
   } catch (const db::Error& e) {

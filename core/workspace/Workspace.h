@@ -7,10 +7,10 @@
 //
 // Folders are relative to the application folder ("Working\"); names carry
 // the workspace prefix and the tab number ("Zelk3"). The scratch tables and
-// clearing a tab give their failures back (Outcome); the tab's tables,
-// reached from every tab switch and from the steps before the questions of
-// an open, still show theirs through ui::dialogs() where they happen, as
-// does the fatal data error before the window closes. What the window shows
+// clearing a tab, the table opens, the day checks and showing a tab give
+// their failures back (Outcome, Result); the tab switch, which goes on to
+// the settings window, shows its tab's failures before it, as the fatal data
+// error is shown before the window closes. What the window shows
 // goes into the context's shown values; the window's event handlers catch
 // whatever else a neighbour lets through.
 #include "core/routines/Outcome.h"
@@ -48,34 +48,39 @@ class Workspace {
   Workspace(const Workspace&) = delete;
   Workspace& operator=(const Workspace&) = delete;
 
-  // The current-day pair on folder + name + "_s.dat" / "_M.dat", created
-  // when missing. False after a folder or open failure (reported).
   AppContext& context() const { return ctx_; }
 
-  bool OpenDayTables(const QString& folder, const QString& name);
+  // The current-day pair on folder + name + "_s.dat" / "_M.dat", created
+  // when missing. Failed when the folder cannot be made or a table does not
+  // open, with each table's error.
+  Outcome OpenDayTables(const QString& folder, const QString& name);
   // The same without creating: a missing file keeps its table's binding.
-  bool OpenExistingDayTables(const QString& folder, const QString& name);
-  // The summary pair, created when missing. A file that will not open gives
-  // false without a message.
-  bool OpenSummaryTables(const QString& folder, const QString& name);
+  Outcome OpenExistingDayTables(const QString& folder, const QString& name);
+  // The summary pair, created when missing. A file that will not open fails
+  // without a message, one that cannot be created with the engine's.
+  Outcome OpenSummaryTables(const QString& folder, const QString& name);
   // Day, summary, scratch and temporary day tables.
   void CloseDayTables();
 
   // Opens the current tab's tables and shows the day: 1 when it holds dishes
-  // (or the open failed), 0 when it is empty.
-  int LoadCurrentDay(const QString& folder, int refreshFlag);
-  // Shows the context's currentTab.
-  void ShowDayTab(int refreshFlag);
-  // The user picked a tab.
+  // (or the open failed, with its failure), 0 when it is empty.
+  Result<int> LoadCurrentDay(const QString& folder, int refreshFlag);
+  // Shows the context's currentTab; a table that did not open is shown
+  // without, and its failure comes back as a notice.
+  Outcome ShowDayTab(int refreshFlag);
+  // The user picked a tab. What the tab's tables had to say is shown
+  // before the settings check.
   void TabControl1Change(int tab);
   // Window caption and status panel 4 for the current tab.
   void ShowFileCaption();
 
-  // Both tables of workspace n hold rows; the day pair stays on n.
-  bool DayHasData(int n);
-  bool DayHasRows(int n);
+  // Both tables of workspace n hold rows; the day pair stays on n. The
+  // value comes with the failures of the opens as notices.
+  Result<bool> DayHasData(int n);
+  Result<bool> DayHasRows(int n);
   // Days 0..6 whose dish table holds rows; the current tab is bound again.
-  int CountDaysWithData();
+  // A day that does not open is not counted; its failure is a notice.
+  Result<int> CountDaysWithData();
   // A changed week (week save mode) or a changed day (day save mode).
   bool AnyDayChanged() const;
 

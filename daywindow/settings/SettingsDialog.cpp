@@ -155,6 +155,8 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
   root->addLayout(bottom);
 
   progress_ = std::make_unique<BarProgress>(ProgressBar1);
+  if (!hooks.recomputeFailed)
+    hooks.recomputeFailed = [](const zelk::Outcome& failed) { zelk::ShowFailure(failed); };
   model_ = std::make_unique<zelk::SettingsModel>(ctx, dm, std::move(hooks));
   model_->setProgressView(progress_.get());
   connectControls();

@@ -133,13 +133,15 @@ TEST(Routines, WaitMsProcessesEvents) {
 TEST(Routines, FoldersAndFiles) {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("Temp_\\")));
+  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("Temp_\\")).ok());
   EXPECT_TRUE(QFileInfo(app.file(QStringLiteral("Temp_"))).isDir());
-  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("temp_\\")));
+  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("temp_\\")).ok());
   ASSERT_TRUE(app.write(QStringLiteral("Blocked"), "file in the way"));
-  EXPECT_FALSE(EnsureAppFolder(QStringLiteral("Blocked\\Sub\\")));
-  EXPECT_EQ(dialogs->messages(),
+  const Outcome blocked = EnsureAppFolder(QStringLiteral("Blocked\\Sub\\"));
+  EXPECT_FALSE(blocked.ok());
+  EXPECT_EQ(blocked.texts(),
             QStringList{QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024")});
+  EXPECT_TRUE(dialogs->messages().isEmpty());
 
   app.write(QStringLiteral("Temp_/a.dat"), "a");
   app.write(QStringLiteral("Temp_/.hidden"), "h");
@@ -160,7 +162,7 @@ TEST(Routines, FoldersAndFiles) {
             QStringList({QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
   EXPECT_TRUE(DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("txt")));
   EXPECT_TRUE(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files).isEmpty());
-  EXPECT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(dialogs->messages().isEmpty());
 
   app.write(QStringLiteral("src.bin"), QByteArray(100000, '\x5A') + "end");
   app.write(QStringLiteral("dst.bin"), "old and longer text that must go away");

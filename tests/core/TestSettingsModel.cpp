@@ -11,6 +11,7 @@
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/settings/SettingsCaptions.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
 #include "tests/core/SettingsWindowFixture.h"
 #include "tests/support/TestContext.h"
 
@@ -198,6 +199,37 @@ TEST_F(SettingsModelTest, TheMainWindowCanRecomputeTheDaysItself) {
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   ASSERT_EQ(log.recomputed.size(), 1);
   EXPECT_EQ(log.recomputed.first(), (QList<int>{1, 2}));
+}
+
+TEST_F(SettingsModelTest, ARecomputationThatFailsIsToldAndTheWindowStillCloses) {
+  makeDay(0, 1);
+  selectTab(0);
+  for (const bool windowHears : {false, true}) {
+    SCOPED_TRACE(windowHears);
+    log = {};
+    zelk::SettingsWindowHooks h = recordingHooks(log);
+    h.recomputeDays = [](const QList<int>&) { throw db::Error(QStringLiteral("磁盘已满")); };
+    if (windowHears)
+      h.recomputeFailed = [this](const zelk::Outcome& failed) {
+        log.calls << QStringLiteral("failed:") + failed.texts().join(QLatin1Char('|'));
+      };
+    model = std::make_unique<SettingsModel>(ctx, dm.get(), std::move(h));
+    model->create();
+    model->show(0);
+    model->setDriDiners(windowHears ? 3 : 2);
+    const SettingsModel::Confirmed confirmed = model->confirm();
+    EXPECT_EQ(confirmed, SettingsModel::Outcome::Closed);
+    if (windowHears) {
+      EXPECT_TRUE(confirmed.said.texts().isEmpty());
+      // Before the day is shown again.
+      ASSERT_GE(log.calls.size(), 2);
+      EXPECT_EQ(log.calls.indexOf(QStringLiteral("failed:磁盘已满")) + 1,
+                log.calls.indexOf(QStringLiteral("wholeDay")));
+    } else {
+      EXPECT_EQ(confirmed.said.texts(), QStringList{QStringLiteral("磁盘已满")});
+      EXPECT_TRUE(confirmed.said.ok());
+    }
+  }
 }
 
 TEST_F(SettingsModelTest, DayModeRecomputesTheCurrentDayOnly) {

@@ -111,15 +111,41 @@ TEST_F(WorkspaceTest, AFileThatWillNotOpenIsReportedWithItsCode) {
   messagesExpected = true;
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk4_s.dat"), "not a table"));
   ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk5_M.dat"), "not a table"));
-  EXPECT_FALSE(ws().OpenDayTables(kWorking, QStringLiteral("Zelk4")));
-  EXPECT_FALSE(ws().OpenExistingDayTables(kWorking, QStringLiteral("Zelk5")));
-  EXPECT_EQ(dialogs().messages(),
-            (QStringList{QStringLiteral("打开文件错误 Error: 00301"), QStringLiteral("打开文件错误 Error: 0302")}));
+  const zelk::Outcome day = ws().OpenDayTables(kWorking, QStringLiteral("Zelk4"));
+  EXPECT_FALSE(day.ok());
+  EXPECT_EQ(day.texts(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
+  const zelk::Outcome existing = ws().OpenExistingDayTables(kWorking, QStringLiteral("Zelk5"));
+  EXPECT_FALSE(existing.ok());
+  EXPECT_EQ(existing.texts(), QStringList{QStringLiteral("打开文件错误 Error: 0302")});
+  // The day checks count such a day out and say why.
+  const zelk::Result<bool> has = ws().DayHasData(5);
+  EXPECT_FALSE(has.value());
+  EXPECT_EQ(has.outcome().texts(), QStringList{QStringLiteral("打开文件错误 Error: 0302")});
+  const zelk::Result<int> counted = ws().CountDaysWithData();
+  EXPECT_EQ(counted.value(), 0);
+  EXPECT_EQ(counted.outcome().texts(), QStringList{QStringLiteral("打开文件错误 Error: 0301")});
+  EXPECT_TRUE(dialogs().calls().empty());
   // Missing files are skipped without being made.
   dialogs().clear();
   EXPECT_TRUE(ws().OpenExistingDayTables(kWorking, QStringLiteral("Zelk6")));
   EXPECT_FALSE(exists("Working/Zelk6_s.dat"));
   EXPECT_TRUE(dialogs().calls().empty());
+}
+
+TEST_F(WorkspaceTest, ATabWhoseTableWillNotOpenIsShownBeforeTheSettingsCheck) {
+  messagesExpected = true;
+  ASSERT_TRUE(app().write(QStringLiteral("Working/Zelk4_s.dat"), "not a table"));
+  ctx().currentTab = 4;
+  const zelk::Outcome shown = ws().ShowDayTab(0);
+  EXPECT_TRUE(shown.ok());  // the tab is shown without the table
+  EXPECT_EQ(shown.texts(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
+  EXPECT_TRUE(dialogs().calls().empty());
+
+  qsizetype shownBeforeTheCheck = -1;
+  ws().openSettingsIfUnset = [&] { shownBeforeTheCheck = dialogs().messages().size(); };
+  ws().TabControl1Change(4);
+  EXPECT_EQ(dialogs().messages(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
+  EXPECT_EQ(shownBeforeTheCheck, 1);
 }
 
 TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
@@ -158,13 +184,13 @@ TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
   fillDay(1);
   fillDay(3);
   fillDay(2, false);
-  EXPECT_TRUE(ws().DayHasData(1));
-  EXPECT_FALSE(ws().DayHasData(2));
-  EXPECT_FALSE(ws().DayHasData(6));
+  EXPECT_TRUE(ws().DayHasData(1).value());
+  EXPECT_FALSE(ws().DayHasData(2).value());
+  EXPECT_FALSE(ws().DayHasData(6).value());
   EXPECT_FALSE(exists("Working/Zelk6_M.dat"));
-  EXPECT_TRUE(ws().DayHasRows(3));
+  EXPECT_TRUE(ws().DayHasRows(3).value());
   // Counted by their dishes; the current tab is bound again afterwards.
-  EXPECT_EQ(ws().CountDaysWithData(), 3);
+  EXPECT_EQ(ws().CountDaysWithData().value(), 3);
   EXPECT_TRUE(dm().DBTable_MCY0.filePath().endsWith(QStringLiteral("Working/Zelk0_M.dat")));
 
   EXPECT_FALSE(ws().AnyDayChanged());
@@ -268,10 +294,12 @@ TEST_F(WorkspaceTest, ScratchAndSummaryEngineErrorsAreReportedWhereTheyHappen) {
   ws().CloseDayTables();
   ASSERT_TRUE(QDir(app().file(QStringLiteral("Working"))).removeRecursively());
   ASSERT_TRUE(app().write(QStringLiteral("Working"), "file"));
-  EXPECT_FALSE(ws().OpenSummaryTables(kWorking, QStringLiteral("Zelk7")));
+  const zelk::Outcome summary = ws().OpenSummaryTables(kWorking, QStringLiteral("Zelk7"));
+  EXPECT_FALSE(summary.ok());
   EXPECT_FALSE(dm().DBTable_MCY7.isOpen());
-  ASSERT_EQ(dialogs().messages().size(), 2);
-  EXPECT_FALSE(dialogs().messages().first().isEmpty());
+  ASSERT_EQ(summary.texts().size(), 2);
+  EXPECT_FALSE(summary.texts().first().isEmpty());
+  EXPECT_TRUE(dialogs().calls().empty());
 
   // The scratch files are gone: emptying them fails in the engine.
   dialogs().clear();

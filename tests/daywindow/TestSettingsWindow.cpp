@@ -4,6 +4,7 @@
 // day. With ZELK_SCREENSHOT_DIR set, one test saves a picture of every page.
 #include "daywindow/settings/SettingsDialog.h"
 #include "tests/core/SettingsWindowFixture.h"
+#include "platform/table/Table.h"
 #include "tests/support/RealDialogs.h"
 #include "tests/support/TestContext.h"
 
@@ -326,6 +327,23 @@ TEST_F(SettingsWindowGuiTest, AFailedWriteKeepsTheWindowOpen) {
   EXPECT_TRUE(f.isVisible());
   ASSERT_EQ(dialogs->messages().size(), 1);
   EXPECT_TRUE(dialogs->messages().first().startsWith(QStringLiteral("设置文件写入失败")));
+}
+
+TEST_F(SettingsWindowGuiTest, AFailedRecomputationIsShownBeforeTheDayAndTheWindowCloses) {
+  makeDay(0, 1);
+  selectTab(0);
+  zelk::SettingsWindowHooks hooks;
+  hooks.recomputeDays = [](const QList<int>&) { throw db::Error(QStringLiteral("磁盘已满")); };
+  qsizetype shownBeforeTheDay = -1;
+  hooks.refreshWholeDay = [&] { shownBeforeTheDay = dialogs->messages().size(); };
+  form = std::make_unique<SettingsDialog>(ctx, dm.get(), hooks, 0);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  dialogs->answer(ui::MsgResult::Ok);
+  ok();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("磁盘已满")});
+  EXPECT_EQ(shownBeforeTheDay, 1);
 }
 
 TEST_F(SettingsWindowGuiTest, ScreenshotsOfEveryPage) {
