@@ -4,6 +4,7 @@
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,33 @@ TEST(GuidelineDocuments, MissingDocumentGivesAPlainMessage) {
   const auto loaded = query::loadDocument(query::kSpecificGroupsDocument);
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.value().plainText(), QStringLiteral("孕妇"));
+}
+
+// The documents the build lays out in XsznText\: each reads as Chinese text
+// with its title first and its source last; a character GBK lacks comes
+// through its \u escape; the font and colour tables stay out of the text.
+TEST(GuidelineDocuments, TheShippedDocumentsReadWithTheirTitles) {
+  const struct {
+    const char* file;
+    const char* title;
+  } cases[] = {
+      {"Sszn01.rtf", "中国居民膳食指南"},       {"Sszn01_1.rtf", "一、食物多样，谷类为主"},
+      {"Sszn01_2.rtf", "二、吃动平衡，健康体重"}, {"Sszn01_3.rtf", "三、多吃蔬果、奶类、大豆"},
+      {"Sszn01_4.rtf", "四、适量吃鱼、禽、蛋、瘦肉"}, {"Sszn01_5.rtf", "五、少盐少油，控糖限酒"},
+      {"Sszn01_6.rtf", "六、杜绝浪费，兴新食尚"}, {"Sszn01_7.rtf", "膳食宝塔中为何没有糖？"},
+      {"Sszn02.rtf", "平衡膳食宝塔说明"},       {"Sszn03.rtf", "特定人群膳食指南"},
+  };
+  for (const auto& c : cases) {
+    QFile f(buildDir() + QStringLiteral("/Zelkor/XsznText/") + QString::fromLatin1(c.file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.file;
+    const QString text = query::readRtf(f.readAll()).plainText();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.title))) << c.file;
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("措辞为本软件所写。"))) << c.file;
+    EXPECT_FALSE(text.contains(QStringLiteral("宋体"))) << c.file;
+  }
+  QFile weight(buildDir() + QStringLiteral("/Zelkor/XsznText/Sszn01_2.rtf"));
+  ASSERT_TRUE(weight.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(query::readRtf(weight.readAll()).plainText().contains(QStringLiteral("kg/m²")));
 }
 
 }  // namespace
