@@ -1,6 +1,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 
 #include "core/archive/Archive.h"
+#include "core/archive/ArchiveSettingsKept.h"
 #include "core/archive/MemberList.h"
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
@@ -95,59 +96,18 @@ bool replaceFile(const QString& from, const QString& to) {
 
 // The archive component with the library file's settings for one run; the
 // shared component gets its own back afterwards.
-class LibraryArchiveRun {
+class LibraryArchiveRun : public ArchiveSettingsKept {
  public:
-  LibraryArchiveRun(Archive& a, qint64 maxSize)
-      : a_(a),
-        title_(a.BackupTitle()),
-        mode_(a.BackupMode()),
-        level_(a.CompressionLevel()),
-        restoreMode_(a.RestoreMode()),
-        maxSize_(a.MaxSize()),
-        fullPath_(a.RestoreFullPath()),
-        fileId_(a.SaveFileID()),
-        atomic_(a.AtomicSave()),
-        limits_(a.ReadLimits()),
-        onError_(a.OnError),
-        onRestore_(a.OnRestoreFile) {
-    a_.setBackupTitle(dishlib::kArchiveTitle);
-    a_.setBackupMode(bmAll);
-    a_.setCompressionLevel(clFastest);
-    a_.setRestoreMode(rmAll);
-    a_.setMaxSize(maxSize);
-    a_.setRestoreFullPath(false);
-    a_.setSaveFileID(true);
-    a_.setAtomicSave(true);
-    a_.OnError = [](Archive&, int, const QString&) {};
+  LibraryArchiveRun(Archive& a, qint64 maxSize) : ArchiveSettingsKept(a) {
+    a.setBackupTitle(dishlib::kArchiveTitle);
+    a.setBackupMode(bmAll);
+    a.setCompressionLevel(clFastest);
+    a.setRestoreMode(rmAll);
+    a.setMaxSize(maxSize);
+    a.setRestoreFullPath(false);
+    a.setSaveFileID(true);
+    a.setAtomicSave(true);
   }
-  ~LibraryArchiveRun() {
-    a_.setBackupTitle(title_);
-    a_.setBackupMode(mode_);
-    a_.setCompressionLevel(level_);
-    a_.setRestoreMode(restoreMode_);
-    a_.setMaxSize(maxSize_);
-    a_.setRestoreFullPath(fullPath_);
-    a_.setSaveFileID(fileId_);
-    a_.setAtomicSave(atomic_);
-    a_.setReadLimits(limits_);
-    a_.OnError = onError_;
-    a_.OnRestoreFile = onRestore_;
-  }
-  LibraryArchiveRun(const LibraryArchiveRun&) = delete;
-  LibraryArchiveRun& operator=(const LibraryArchiveRun&) = delete;
-  Archive* operator->() { return &a_; }
-
- private:
-  Archive& a_;
-  QString title_;
-  PackMode mode_;
-  Compression level_;
-  UnpackMode restoreMode_;
-  qint64 maxSize_;
-  bool fullPath_, fileId_, atomic_;
-  Archive::Limits limits_;
-  Archive::ErrorEvent onError_;
-  Archive::RestoreFileEvent onRestore_;
 };
 
 // The members a library file's list names that are taken (by lower-case base

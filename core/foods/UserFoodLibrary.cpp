@@ -1,6 +1,7 @@
 #include "core/foods/UserFoodLibrary.h"
 
 #include "core/archive/Archive.h"
+#include "core/archive/ArchiveSettingsKept.h"
 #include "core/archive/MemberList.h"
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
@@ -44,44 +45,6 @@ constexpr qint64 kMaxRestoredBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxListBytes = 64 * 1024;
 constexpr qint64 kFloppyVolumeBytes = 1430000;
 
-// Puts an archive component's settings back after one run.
-class ArchiveSettings {
- public:
-  explicit ArchiveSettings(Archive& a)
-      : a_(a),
-        title_(a.BackupTitle()),
-        atomic_(a.AtomicSave()),
-        maxSize_(a.MaxSize()),
-        fullPath_(a.RestoreFullPath()),
-        limits_(a.ReadLimits()),
-        onError_(a.OnError),
-        onRestore_(a.OnRestoreFile) {
-    // Failures come back as outcomes; the component shows nothing.
-    a_.OnError = [](Archive&, int, const QString&) {};
-  }
-  ~ArchiveSettings() {
-    a_.setBackupTitle(title_);
-    a_.setAtomicSave(atomic_);
-    a_.setMaxSize(maxSize_);
-    a_.setRestoreFullPath(fullPath_);
-    a_.setReadLimits(limits_);
-    a_.OnError = onError_;
-    a_.OnRestoreFile = onRestore_;
-  }
-  ArchiveSettings(const ArchiveSettings&) = delete;
-  ArchiveSettings& operator=(const ArchiveSettings&) = delete;
-
- private:
-  Archive& a_;
-  QString title_;
-  bool atomic_;
-  qint64 maxSize_;
-  bool fullPath_;
-  Archive::Limits limits_;
-  Archive::ErrorEvent onError_;
-  Archive::RestoreFileEvent onRestore_;
-};
-
 bool expectedMember(const QString& base) {
   static const QSet<QString> names{kMemberTable.toLower() + QStringLiteral(".dat"),
                                    kMemberTable.toLower() + QStringLiteral(".idx"),
@@ -110,7 +73,7 @@ std::optional<ListedMembers> listedMembers(const QStringList& lines, int headerC
 Result<QString> restoreLibrary(Archive& archive, const QString& file, const QString& folder) {
   const QFileInfo info(file);
   if (!info.isFile() || !info.isReadable()) return Outcome::error(QStringLiteral("文件不存在。"));
-  ArchiveSettings keep(archive);
+  const ArchiveSettingsKept keep(archive);
   archive.setRestoreFullPath(false);
   archive.setReadLimits({kMaxMemberBytes, kMaxRestoredBytes, kMaxListBytes});
   QStringList lines;
@@ -479,7 +442,7 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   } catch (const db::Error&) {
     return Outcome::error(kDiskError);
   }
-  ArchiveSettings keep(archive);
+  const ArchiveSettingsKept keep(archive);
   archive.setBackupTitle(kArchiveTitle);
   archive.setAtomicSave(true);
   const bool floppy = libraryFile.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
