@@ -241,7 +241,8 @@ Outcome LookupIngredient(DataModule& dm) {
   return {};
 }
 
-Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& progress) {
+Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& progress,
+                         const std::function<void(int)>& step) {
   db::Table& m = dm.DBTable_CyBaseM;
   db::Table& s = dm.DBTable_CyBaseS;
   if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
@@ -264,6 +265,7 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
         dm.libraryRecalcResumeRecNo = n;
         return row;
       }
+      if (step) step(s.recordCount());
     }
     dm.RecalcDishTotals();
     if (progress) progress(n, count);

@@ -71,9 +71,11 @@ Outcome LookupIngredient(DataModule& dm);
 // row on (dm.libraryRecalcResumeRecNo, 1-based). The first ingredient that
 // cannot be looked up stores its dish as the resume row and ends the pass
 // with its failure; a complete pass sets the resume row back to 1.
-// `progress` hears the dish number and the count after each dish.
+// `progress` hears the dish number and the count after each dish, `step`
+// the ingredient rows of the current dish between its ingredients.
 Outcome RefreshAllDishes(DataModule& dm,
-                         const std::function<void(int done, int count)>& progress = {});
+                         const std::function<void(int done, int count)>& progress = {},
+                         const std::function<void(int ingredients)>& step = {});
 
 // ---- dishes -------------------------------------------------------------------------
 

@@ -1,30 +1,39 @@
 #include "libraries/dishes/DishLibraryWindow.h"
 
+#include "libraries/dishes/BusyPanel.h"
 #include "libraries/dishes/CategoryEditorWindow.h"
+#include "libraries/dishes/DishGrids.h"
 #include "libraries/dishes/DishMoveWindow.h"
+#include "libraries/dishes/ReferenceWeightBox.h"
+#include "libraries/dishes/ReferenceWeightWindow.h"
+#include "libraries/picking/PickList.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
 #include "core/routines/Reported.h"
+#include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableFreeze.h"
 #include "platform/table/TableModel.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,23 +49,14 @@
 
 namespace {
 
+const QString kName = QStringLiteral("Name");
 const QString kLink = QStringLiteral("关联");
-
-// The ingredient grid's model: a posted name or amount recomputes the row,
-// a posted unit price the selling price, however the cell was left.
-class IngredientModel : public db::TableModel {
- public:
-  using db::TableModel::TableModel;
-  std::function<void(const QString& field)> posted;
-  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    const bool ok = db::TableModel::setData(index, value, role);
-    if (ok && posted && index.column() < columns().size()) posted(columns()[index.column()].field);
-    return ok;
-  }
-};
+const QString kCategory = QStringLiteral("类别");
+const QString kIngredient = QStringLiteral("原料名称");
+const QString kAmount = QStringLiteral("用量");
+const QString kUnitPrice = QStringLiteral("单价");
 
 // The dish row colours: the current row, the others.
-const QColor kCurrentRow(234, 237, 99);
 const QColor kOtherDish(242, 248, 231);
 
 QString styleFor(const QColor& others) {
@@ -65,6 +65,13 @@ QString styleFor(const QColor& others) {
              " selection-color: black; color: black; }")
       .arg(others.name());
 }
+
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+// Whether the table has a current row (a new one being entered counts).
+bool hasRow(const db::Table& t) { return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert); }
 
 }  // namespace
 
@@ -76,17 +83,18 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   referenceWeight_ = zelk::ReadReferenceWeight();
   files_.dishCategory = ctx_.dishCategory;
   zelk::ShowFailure(files_.start());
-  dishModel_ = std::make_unique<db::TableModel>(dm_.DBTable_CyBaseM);
-  dishModel_->setColumns({{QStringLiteral("Name"), QStringLiteral("菜肴名称")}});
+  dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.DBTable_CyBaseM);
+  dishModel_->setColumns({{kName, QStringLiteral("菜肴名称")}});
   dishModel_->setReadOnly(true);
-  auto ingredients = std::make_unique<IngredientModel>(dm_.DBTable_CyBaseS);
-  ingredients->setColumns({{QStringLiteral("原料名称"), QStringLiteral("主料名称")},
-                           {QStringLiteral("用量"), QStringLiteral("用量(克)")},
-                           {QStringLiteral("单价"), QStringLiteral("净料单价(元/千克)")}});
-  ingredients->posted = [this](const QString& field) { afterIngredientPosted(field); };
-  ingredientModel_ = std::move(ingredients);
+  dishModel_->named = [this](const QString& name) { return nameDish(name); };
+  ingredientModel_ = std::make_unique<dishgrid::IngredientModel>(dm_.DBTable_CyBaseS);
+  ingredientModel_->setColumns({{kIngredient, QStringLiteral("主料名称")},
+                                {kAmount, QStringLiteral("用量(克)")},
+                                {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
+  ingredientModel_->posted = [this](const QString& field) { afterIngredientPosted(field); };
   buildLayout();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  busyPanel_ = new BusyPanel(this);
   loadCategoryButtons();
   FlatSpeedButtonClick(files_.dishCategory >= 0 && files_.dishCategory < 16 ? -1 : 16);
   resize(1260, 760);
@@ -95,6 +103,14 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
 DishLibraryWindow::~DishLibraryWindow() {
   dishGrid_->setModel(nullptr);
   ingredientGrid_->setModel(nullptr);
+}
+
+QAction* DishLibraryWindow::addItem(QMenu* menu, const char* name, const QString& caption,
+                                    std::function<void()> run) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QString::fromLatin1(name));
+  connect(a, &QAction::triggered, this, [run] { zelk::Reported([&] { run(); }); });
+  return a;
 }
 
 void DishLibraryWindow::buildLayout() {
@@ -109,32 +125,21 @@ void DishLibraryWindow::buildLayout() {
   fileButton->setPopupMode(QToolButton::InstantPopup);
   auto* fileMenu = new QMenu(this);
   fileMenu->setObjectName(QStringLiteral("PopupMenu_File"));
-  auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                     std::function<void()> run) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [run] { zelk::Reported([&] { run(); }); });
-    return a;
-  };
-  item(fileMenu, "N_New", QStringLiteral("新建"), [this] { N_NewClick(); });
-  item(fileMenu, "N_Open", QStringLiteral("打开"), [this] { N_OpenClick(false); });
-  item(fileMenu, "N_AppendOpen", QStringLiteral("追加打开"), [this] { N_OpenClick(true); });
-  item(fileMenu, "N_Save", QStringLiteral("保存"), [this] { N_SaveClick(); });
-  item(fileMenu, "N_SaveAs", QStringLiteral("另存为..."), [this] { N_SaveAsClick(); });
+  addItem(fileMenu, "N_New", QStringLiteral("新建"), [this] { N_NewClick(); });
+  addItem(fileMenu, "N_Open", QStringLiteral("打开"), [this] { N_OpenClick(false); });
+  addItem(fileMenu, "N_AppendOpen", QStringLiteral("追加打开"), [this] { N_OpenClick(true); });
+  addItem(fileMenu, "N_Save", QStringLiteral("保存"), [this] { N_SaveClick(); });
+  addItem(fileMenu, "N_SaveAs", QStringLiteral("另存为..."), [this] { N_SaveAsClick(); });
   fileMenu->addSeparator();
-  item(fileMenu, "N_Exit", QStringLiteral("退出"), [this] { close(); });
+  addItem(fileMenu, "N_Exit", QStringLiteral("退出"), [this] { close(); });
   fileButton->setMenu(fileMenu);
   auto* editButton = new QToolButton(this);
   editButton->setObjectName(QStringLiteral("ToolButton_Edit"));
   editButton->setText(QStringLiteral("编辑"));
   editButton->setPopupMode(QToolButton::InstantPopup);
-  auto* editMenu = new QMenu(this);
-  editMenu->setObjectName(QStringLiteral("PopupMenu_Edit"));
-  item(editMenu, "N_Delete", QStringLiteral("删除"), [this] { DeleteDishClick(true); });
-  item(editMenu, "N_EditCyLB", QStringLiteral("编辑菜肴类别"), [this] { EditCategoriesClick(); });
-  item(editMenu, "N_MoveCY", QStringLiteral("菜肴移动到..."), [this] { MoveDishClick(); });
-  item(editMenu, "N_Refresh", QStringLiteral("刷新全部菜肴数据"), [this] { RefreshAllClick(); });
-  editButton->setMenu(editMenu);
+  editMenu_ = new QMenu(this);
+  editMenu_->setObjectName(QStringLiteral("PopupMenu_Edit"));
+  editButton->setMenu(editMenu_);
   auto* printButton = new QToolButton(this);
   printButton->setObjectName(QStringLiteral("ToolButton_Print"));
   printButton->setText(QStringLiteral("打印"));
@@ -173,23 +178,6 @@ void DishLibraryWindow::buildLayout() {
   column->addWidget(categories);
 
   // ---- dishes and ingredients
-  auto* middle = new QHBoxLayout;
-  auto* dishBox = new QGroupBox(QStringLiteral("菜肴"), this);
-  auto* dishColumn = new QVBoxLayout(dishBox);
-  dishGrid_ = new QTableView(this);
-  dishGrid_->setObjectName(QStringLiteral("DBGrid1"));
-  dishGrid_->setModel(dishModel_.get());
-  dishGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  dishGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  dishGrid_->horizontalHeader()->setStretchLastSection(true);
-  dishGrid_->verticalHeader()->hide();
-  dishGrid_->setStyleSheet(styleFor(kOtherDish));
-  dishColumn->addWidget(dishGrid_);
-  dishName_ = new QLineEdit(this);
-  dishName_->setObjectName(QStringLiteral("Edit_CYName"));
-  dishName_->setPlaceholderText(QStringLiteral("菜肴名称（最多10个汉字）"));
-  dishColumn->addWidget(dishName_);
-  auto* dishButtons = new QHBoxLayout;
   auto button = [this](const char* name, const QString& caption, const QString& hint,
                        std::function<void()> run) {
     auto* b = new QPushButton(caption, this);
@@ -198,6 +186,13 @@ void DishLibraryWindow::buildLayout() {
     connect(b, &QPushButton::clicked, this, [run] { zelk::Reported([&] { run(); }); });
     return b;
   };
+  auto* middle = new QHBoxLayout;
+  auto* dishBox = new QGroupBox(QStringLiteral("菜肴"), this);
+  auto* dishColumn = new QVBoxLayout(dishBox);
+  dishGrid_ = new QTableView(this);
+  dishGrid_->setObjectName(QStringLiteral("DBGrid1"));
+  dishColumn->addWidget(dishGrid_);
+  auto* dishButtons = new QHBoxLayout;
   dishButtons->addWidget(button("FlatButton_AddCY", QStringLiteral("添加菜肴"),
                                 QStringLiteral("添加新菜肴"), [this] { AddDishClick(); }));
   dishButtons->addWidget(button("FlatButton_RenCY", QStringLiteral("修 改"),
@@ -206,32 +201,23 @@ void DishLibraryWindow::buildLayout() {
                                 QStringLiteral("删除光标处菜肴"),
                                 [this] { DeleteDishClick(true); }));
   dishColumn->addLayout(dishButtons);
-  connect(dishName_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { AddDishClick(); }); });
   middle->addWidget(dishBox, 2);
 
   auto* partBox = new QGroupBox(QStringLiteral("主料"), this);
   auto* partColumn = new QVBoxLayout(partBox);
   ingredientGrid_ = new QTableView(this);
   ingredientGrid_->setObjectName(QStringLiteral("DBGrid2"));
-  ingredientGrid_->setModel(ingredientModel_.get());
-  ingredientGrid_->verticalHeader()->hide();
-  ingredientGrid_->horizontalHeader()->setStretchLastSection(true);
-  ingredientGrid_->setColumnWidth(0, 200);
-  ingredientGrid_->setColumnWidth(1, 100);
-  ingredientGrid_->setStyleSheet(styleFor(Qt::white));
+  ingredientGrid_->setToolTip(QStringLiteral("双击鼠标录入原料"));
   partColumn->addWidget(ingredientGrid_);
-  auto* partEntry = new QHBoxLayout;
-  ingredientName_ = new QLineEdit(this);
-  ingredientName_->setObjectName(QStringLiteral("Edit_SWName"));
-  ingredientName_->setPlaceholderText(QStringLiteral("录入主料名称，回车"));
-  partEntry->addWidget(ingredientName_, 1);
-  partEntry->addWidget(button("FlatButton_DelSW", QStringLiteral("删 除"),
-                              QStringLiteral("删除光标处一条食物记录"),
-                              [this] { DeleteIngredientClick(true); }));
-  partColumn->addLayout(partEntry);
-  connect(ingredientName_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { IngredientNameEnter(); }); });
+  auto* partButtons = new QHBoxLayout;
+  partButtons->addStretch(1);
+  partButtons->addWidget(button("FlatButton_RenSW", QStringLiteral("修 改"),
+                                QStringLiteral("修改光标处食物名称"),
+                                [this] { EditIngredientNameClick(); }));
+  partButtons->addWidget(button("FlatButton_DelSW", QStringLiteral("删 除"),
+                                QStringLiteral("删除光标处一条食物记录"),
+                                [this] { DeleteIngredientClick(true); }));
+  partColumn->addLayout(partButtons);
   auto* cost = new QHBoxLayout;
   cost->addWidget(new QLabel(QStringLiteral("成本核算  毛利率"), this));
   margin_ = new QSpinBox(this);
@@ -257,6 +243,22 @@ void DishLibraryWindow::buildLayout() {
   // ---- nutrient panel
   auto* panelBox = new QGroupBox(QStringLiteral("营养成分"), this);
   auto* panelColumn = new QVBoxLayout(panelBox);
+  auto* names = new QHBoxLayout;
+  dishNamePanel_ = new QLabel(this);
+  dishNamePanel_->setObjectName(QStringLiteral("Panel_CYName"));
+  categoryLabel_ = new QLabel(this);
+  categoryLabel_->setObjectName(QStringLiteral("Label_LB"));
+  names->addWidget(dishNamePanel_, 1);
+  names->addWidget(categoryLabel_);
+  panelColumn->addLayout(names);
+  auto* panelRow = new QHBoxLayout;
+  referenceBox_ = new ReferenceWeightBox(this);
+  referenceBox_->showWeight(referenceWeight_);
+  referenceBox_->setFixedWidth(90);
+  connect(referenceBox_, &ReferenceWeightBox::buttonPressed, this,
+          [this] { zelk::Reported([&] { ReferenceButtonClick(); }); });
+  connect(referenceBox_, &ReferenceWeightBox::weightEntered, this,
+          [this](double grams) { zelk::Reported([&] { SetReferenceWeight(grams); }); });
   panel_ = new QTableWidget(3, zelk::kPanelColumns + 1, this);
   panel_->setObjectName(QStringLiteral("StringGrid_YY"));
   panel_->horizontalHeader()->hide();
@@ -271,18 +273,9 @@ void DishLibraryWindow::buildLayout() {
   panel_->resizeColumnsToContents();
   panel_->setFixedHeight(panel_->verticalHeader()->length() +
                          panel_->horizontalScrollBar()->sizeHint().height() + 6);
-  panelColumn->addWidget(panel_);
-  auto* referenceRow = new QHBoxLayout;
-  referenceRow->addWidget(new QLabel(QStringLiteral("设定菜肴总量(g)"), this));
-  reference_ = new QLineEdit(QString::number(referenceWeight_), this);
-  reference_->setObjectName(QStringLiteral("Edit_CYZL"));
-  reference_->setMaximumWidth(80);
-  referenceRow->addWidget(reference_);
-  referenceRow->addWidget(button("FlatButton_CYZL", QStringLiteral("设定总量"),
-                                 QStringLiteral("点击设定菜肴总量"),
-                                 [this] { SetReferenceWeight(reference_->text().toDouble()); }));
-  referenceRow->addStretch(1);
-  panelColumn->addLayout(referenceRow);
+  panelRow->addWidget(referenceBox_, 0, Qt::AlignBottom);
+  panelRow->addWidget(panel_, 1);
+  panelColumn->addLayout(panelRow);
   column->addWidget(panelBox);
 
   // ---- status bar
@@ -295,13 +288,72 @@ void DishLibraryWindow::buildLayout() {
   status->addWidget(status1_, 1);
   column->addWidget(status);
 
+  buildGrids();
+  buildMenus(editMenu_);
+}
+
+void DishLibraryWindow::buildGrids() {
+  using dishgrid::DishGridDelegate;
+  dishGrid_->setModel(dishModel_.get());
+  dishGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  dishGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  dishGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  dishGrid_->horizontalHeader()->setStretchLastSection(true);
+  dishGrid_->verticalHeader()->hide();
+  dishGrid_->setStyleSheet(styleFor(kOtherDish));
+  auto* dishEditors = new DishGridDelegate(DishGridDelegate::Grid::Dishes, dishGrid_);
+  dishGrid_->setItemDelegate(dishEditors);
+  connect(dishEditors, &DishGridDelegate::enterPressed, this,
+          [this](int) { zelk::Reported([&] { DBGrid1Enter(); }); });
+  dishGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
+      dishGrid_, [this](int rows) { zelk::Reported([&] { moveDishRows(rows); }); },
+      [this] { zelk::Reported([&] { DBGrid1DblClick(); }); }));
+
+  ingredientGrid_->setModel(ingredientModel_.get());
+  ingredientGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ingredientGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  ingredientGrid_->setEditTriggers(QAbstractItemView::AnyKeyPressed |
+                                   QAbstractItemView::EditKeyPressed);
+  ingredientGrid_->verticalHeader()->hide();
+  ingredientGrid_->horizontalHeader()->setStretchLastSection(true);
+  ingredientGrid_->setColumnWidth(0, 200);
+  ingredientGrid_->setColumnWidth(1, 100);
+  ingredientGrid_->setStyleSheet(styleFor(Qt::white));
+  auto* partEditors = new DishGridDelegate(DishGridDelegate::Grid::Ingredients, ingredientGrid_);
+  ingredientGrid_->setItemDelegate(partEditors);
+  connect(partEditors, &DishGridDelegate::nameEntered, this,
+          [this](const QString& typed) { zelk::Reported([&] { IngredientNameEnter(typed); }); });
+  connect(partEditors, &DishGridDelegate::enterPressed, this,
+          [this](int column) { zelk::Reported([&] { DBGrid2Enter(column); }); });
+  connect(partEditors, &DishGridDelegate::editButtonClicked, this, [this](int column) {
+    zelk::Reported([&] {
+      if (column == dishgrid::kNameColumn)
+        IngredientNameButtonClick();
+      else
+        AmountButtonClick();
+    });
+  });
+  ingredientGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
+      ingredientGrid_, [this](int rows) { zelk::Reported([&] { moveIngredientRows(rows); }); },
+      [this] { zelk::Reported([&] { DBGrid2DblClick(); }); }));
+
   // The panel follows the current dish; one refresh per pass of the event
   // loop covers every change of the tables in it.
   connect(dishModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
-    if (row >= 0) dishGrid_->selectRow(row);
+    if (row >= 0 && !busy_) {
+      zelk::FlagGuard busy(busy_);
+      dishGrid_->selectRow(row);
+    }
     refreshPanel();
   });
-  for (db::TableModel* m : {dishModel_.get(), ingredientModel_.get()}) {
+  connect(ingredientModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
+    if (row < 0 || busy_) return;
+    zelk::FlagGuard busy(busy_);
+    const int column = qMax(ingredientGrid_->currentIndex().column(), 0);
+    ingredientGrid_->setCurrentIndex(ingredientModel_->index(row, column));
+  });
+  for (db::TableModel* m : {static_cast<db::TableModel*>(dishModel_.get()),
+                            static_cast<db::TableModel*>(ingredientModel_.get())}) {
     connect(m, &QAbstractItemModel::dataChanged, this, [this] { queuePanelRefresh(); });
     connect(m, &QAbstractItemModel::modelReset, this, [this] { queuePanelRefresh(); });
   }
@@ -309,12 +361,23 @@ void DishLibraryWindow::buildLayout() {
           [this](const QModelIndex& now) {
             if (busy_ || !now.isValid()) return;
             db::Table& m = dm_.DBTable_CyBaseM;
-            if (m.isOpen() && m.recNo() != now.row() + 1) {
+            // The new row being named is not a row to move to.
+            if (!m.isOpen() || (m.state() == db::State::Insert && now.row() == m.recordCount()))
+              return;
+            if (m.recNo() != now.row() + 1) {
               zelk::Reported([&] {
                 m.setRecNo(now.row() + 1);
                 files_.filterDetails();
               });
             }
+          });
+  connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& now) {
+            if (busy_ || !now.isValid()) return;
+            db::Table& s = dm_.DBTable_CyBaseS;
+            if (!s.isOpen() || (s.state() == db::State::Insert && now.row() == s.recordCount()))
+              return;
+            if (s.recNo() != now.row() + 1) zelk::Reported([&] { s.setRecNo(now.row() + 1); });
           });
 }
 
@@ -350,6 +413,7 @@ void DishLibraryWindow::FlatSpeedButtonClick(int position) {
   }
   files_.dishCategory = category;
   ctx_.dishCategory = category;
+  setDishGridEditing(false);
   {
     zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
     files_.FilterDishCategory(category);
@@ -404,50 +468,362 @@ void DishLibraryWindow::refreshPanel() {
   margin_->setEnabled(has);
   margin_->setValue(has ? m.field(QStringLiteral("毛利率")).asInteger() : 0);
   price_->setText(has ? m.field(QStringLiteral("售价")).asString() : QString());
-  if (has) dishGrid_->selectRow(m.recNo() - 1);
+  if (has && m.state() != db::State::Insert) dishGrid_->selectRow(m.recNo() - 1);
+  const QString dishName = has ? m.field(kName).asString() : QString();
+  dishNamePanel_->setText(QStringLiteral(" ") + dishName);
+  categoryLabel_->setText(
+      has ? zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(),
+                                      m.field(kCategory).asString().toInt())
+          : QString());
   showStatus();
 }
 
 void DishLibraryWindow::changed() { files_.state = zelk::DishLibraryState::Changed; }
+
+// ---- dishes ------------------------------------------------------------------------
+
+void DishLibraryWindow::setDishGridEditing(bool on) { dishModel_->setReadOnly(!on); }
+
+void DishLibraryWindow::startDishRow() {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen()) return;
+  {
+    zelk::FlagGuard busy(busy_);
+    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+    dishGrid_->setFocus();
+    if (m.state() != db::State::Insert) {
+      setDishGridEditing(true);
+      m.append();
+    }
+    // A dish without a name has no ingredients yet.
+    if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(db::Filter::nothing());
+    const QModelIndex at = dishModel_->index(m.recordCount(), dishgrid::kNameColumn);
+    dishGrid_->setCurrentIndex(at);
+    dishGrid_->edit(at);
+  }
+  changed();
+  dishAddMode_ = 1;
+}
 
 void DishLibraryWindow::AddDishClick() {
   if (files_.dishCategory == 16) {
     ui::warn(QStringLiteral("请选择菜肴类别"));
     return;
   }
-  const QString name = dishName_->text().trimmed();
-  db::Table& m = dm_.DBTable_CyBaseM;
   {
     zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    m.append();
+    if (dm_.DBTable_CyBaseM.state() != db::State::Insert)
+      files_.FilterDishCategory(files_.dishCategory);
   }
-  const zelk::Outcome named = zelk::NameDish(dm_, name, files_.dishCategory);
-  if (!named) {
-    if (m.state() == db::State::Insert) m.cancel();
-    zelk::ShowFailure(named);
+  startDishRow();
+}
+
+void DishLibraryWindow::DBGrid1DblClick() {
+  if (appendedPageShown()) return;
+  if (files_.dishCategory == 16) {
+    ui::inform(QStringLiteral("请选择菜肴类别"));
     return;
   }
-  dishName_->clear();
-  files_.state = zelk::DishLibraryState::NameAccepted;
-  files_.filterDetails();
-  refreshPanel();
-  ingredientName_->setFocus();
+  startDishRow();
 }
 
 void DishLibraryWindow::RenameDishClick() {
   db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty()) return;
-  const int category = m.field(QStringLiteral("类别")).asString().toInt();
-  const zelk::Outcome named = zelk::NameDish(dm_, dishName_->text().trimmed(), category);
-  if (!zelk::ShowFailure(named)) return;
-  dishName_->clear();
+  if (!m.isOpen() || m.isEmpty() || appendedPageShown()) return;
+  dishGrid_->setFocus();
+  setDishGridEditing(true);
+  const QModelIndex at = dishModel_->index(m.recNo() - 1, dishgrid::kNameColumn);
+  dishGrid_->setCurrentIndex(at);
+  dishGrid_->edit(at);
+  dishAddMode_ = 0;
+}
+
+bool DishLibraryWindow::nameDish(const QString& name) {
+  // A message shown below takes the focus from the editor, which writes
+  // its text again: once is enough.
+  if (naming_) return true;
+  zelk::FlagGuard naming(naming_);
+  dishNameRefused_ = false;
+  db::Table& m = dm_.DBTable_CyBaseM;
+  const bool adding = m.state() == db::State::Insert;
+  const int category = adding ? files_.dishCategory : m.field(kCategory).asString().toInt();
+  const zelk::Outcome named = zelk::NameDish(dm_, name, category);
+  if (!named) {
+    dishNameRefused_ = true;
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+      if (editing(m)) m.cancel();
+    }
+    setDishGridEditing(false);
+    files_.filterDetails();
+    zelk::ShowFailure(named);
+    queuePanelRefresh();
+    return false;
+  }
   files_.state = zelk::DishLibraryState::NameAccepted;
+  showStatus();
+  queuePanelRefresh();
+  return true;
+}
+
+void DishLibraryWindow::DBGrid1Enter() {
+  setDishGridEditing(false);
+  if (dishNameRefused_) {
+    dishNameRefused_ = false;
+    dishGrid_->setFocus();
+    return;
+  }
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen()) return;
+  if (!hasRow(m) || m.field(kName).asString().isEmpty()) {
+    ui::inform(QStringLiteral("菜肴名称不能为空！"));
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+      if (m.state() == db::State::Insert) m.cancel();
+    }
+    files_.filterDetails();
+    dishGrid_->setFocus();
+    refreshPanel();
+    return;
+  }
+  changed();
+  files_.filterDetails();
+  refreshPanel();
+  // On to the ingredients: the first one's name of a new dish.
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (dishAddMode_ == 1 || s.isEmpty()) {
+    startIngredientRow();
+  } else {
+    ingredientGrid_->setFocus();
+    ingredientGrid_->setCurrentIndex(ingredientModel_->index(s.recNo() - 1, dishgrid::kNameColumn));
+  }
+}
+
+void DishLibraryWindow::moveDishRows(int rows) {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (busy_ || !m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return;
+  const int to = qBound(1, m.recNo() + rows, m.recordCount());
+  if (to == m.recNo()) return;
+  m.setRecNo(to);
+  files_.filterDetails();
   refreshPanel();
 }
 
+// ---- ingredients ------------------------------------------------------------------
+
+void DishLibraryWindow::editIngredientCell(int row, int column) {
+  zelk::FlagGuard busy(busy_);
+  const QModelIndex at = ingredientModel_->index(row, column);
+  if (!at.isValid()) return;
+  ingredientGrid_->setFocus();
+  ingredientGrid_->setCurrentIndex(at);
+  ingredientGrid_->edit(at);
+}
+
+void DishLibraryWindow::finishEditing(QTableView* grid) {
+  QWidget* open = grid->indexWidget(grid->currentIndex());
+  if (!open) return;
+  const QPointer<QWidget> alive(open);
+  emit grid->itemDelegate()->commitData(open);
+  if (alive && grid->indexWidget(grid->currentIndex()) == alive)
+    emit grid->itemDelegate()->closeEditor(alive, QAbstractItemDelegate::NoHint);
+}
+
+void DishLibraryWindow::startIngredientRow() {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen()) return;
+  {
+    zelk::FlagGuard busy(busy_);
+    if (s.state() != db::State::Insert) {
+      s.checkBrowseMode();
+      s.append();
+    }
+  }
+  editIngredientCell(s.recordCount(), dishgrid::kNameColumn);
+}
+
+void DishLibraryWindow::DBGrid2DblClick() {
+  if (appendedPageShown()) return;
+  dishAddMode_ = 1;
+  startIngredientRow();
+}
+
+void DishLibraryWindow::EditIngredientNameClick() {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen() || appendedPageShown()) return;
+  if (s.isEmpty() && s.state() != db::State::Insert) {
+    startIngredientRow();
+    return;
+  }
+  const int row = s.state() == db::State::Insert ? s.recordCount() : s.recNo() - 1;
+  editIngredientCell(row, dishgrid::kNameColumn);
+}
+
+void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen()) return;
+  auto takeBack = [&s] {
+    if (editing(s)) s.cancel();
+  };
+  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert ||
+      m.field(kName).asString().isEmpty()) {
+    takeBack();
+    ui::inform(QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。"));
+    return;
+  }
+  if (typed.isEmpty()) {
+    takeBack();
+    return;
+  }
+  changed();
+  // The row whose name was typed: a new one, or the grid's current one.
+  const QModelIndex at = ingredientGrid_->currentIndex();
+  if (s.state() != db::State::Insert && at.isValid() && at.row() < s.recordCount() &&
+      s.recNo() != at.row() + 1)
+    s.setRecNo(at.row() + 1);
+  if (!zelk::ResetQueryList(dm_)) {
+    takeBack();
+    return;
+  }
+  // The entered food is filed under its dish's category, also in the
+  // view of all categories.
+  const int shownCategory = ctx_.dishCategory;
+  ctx_.dishCategory = m.field(kCategory).asString().toInt();
+  bool entered = false;
+  const bool done = zelk::Reported([&] {
+    const zelk::FoodLookupResult found = zelk::SearchFoodTable(dm_, typed, 1);
+    switch (found.action) {
+      case zelk::FoodLookupResult::Action::EnterFood:
+        zelk::EnterCandidate(dm_, 1);
+        entered = true;
+        break;
+      case zelk::FoodLookupResult::Action::ShowPickList: {
+        PickList list(dm_, this);
+        if (runPickList)
+          runPickList(list);
+        else
+          list.exec();
+        entered = list.picked();
+        break;
+      }
+      case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(found.message); break;
+      case zelk::FoodLookupResult::Action::Nothing: break;
+    }
+  });
+  ctx_.dishCategory = shownCategory;
+  if (!done || !entered) {
+    takeBack();
+    ingredientGrid_->setFocus();
+    return;
+  }
+  // The new food's values for the amount the row has (none yet on a new row).
+  zelk::ShowFailure(zelk::LookupIngredient(dm_));
+  queuePanelRefresh();
+  editIngredientCell(s.recNo() - 1, dishgrid::kAmountColumn);
+}
+
+void DishLibraryWindow::afterIngredientPosted(const QString& field) {
+  changed();
+  db::Table& s = dm_.DBTable_CyBaseS;
+  lastPostedField_ = field;
+  lastPostedRow_ = s.recNo();
+  if (field == kUnitPrice) {
+    zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
+  } else if (field == kAmount) {
+    db::TableFreeze frozen(s);
+    zelk::ShowFailure(zelk::LookupIngredient(dm_));
+  }
+  queuePanelRefresh();
+}
+
+void DishLibraryWindow::DBGrid2Enter(int column) {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen()) return;
+  const QString field = column == dishgrid::kAmountColumn ? kAmount : kUnitPrice;
+  const bool recomputed = lastPostedField_ == field && lastPostedRow_ == s.recNo();
+  lastPostedField_.clear();
+  const bool named = hasRow(s) && !s.field(kIngredient).asString().isEmpty();
+  if (column == dishgrid::kAmountColumn) {
+    if (named && !recomputed) {
+      changed();
+      db::TableFreeze frozen(s);
+      zelk::ShowFailure(zelk::LookupIngredient(dm_));
+    }
+    editIngredientCell(s.recNo() - 1, dishgrid::kPriceColumn);
+    queuePanelRefresh();
+    return;
+  }
+  if (column != dishgrid::kPriceColumn) return;
+  changed();
+  if (named && !recomputed && !s.field(kUnitPrice).isNull() && !s.field(kAmount).isNull())
+    zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
+  queuePanelRefresh();
+  // The next row's amount, or past the last row a new row's name.
+  const int row = s.recNo();
+  if (s.state() != db::State::Insert && row < s.recordCount()) {
+    {
+      zelk::FlagGuard busy(busy_);
+      s.setRecNo(row + 1);
+    }
+    editIngredientCell(row, dishgrid::kAmountColumn);
+  } else {
+    startIngredientRow();
+  }
+}
+
+void DishLibraryWindow::moveIngredientRows(int rows) {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (busy_ || !s.isOpen() || s.isEmpty() || s.state() == db::State::Insert) return;
+  const int to = qBound(1, s.recNo() + rows, s.recordCount());
+  if (to != s.recNo()) s.setRecNo(to);
+}
+
+void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(); }
+
+std::optional<double> DishLibraryWindow::calculator(double current) {
+  if (runCalculator) return runCalculator(current);
+  bool ok = false;
+  const double value = QInputDialog::getDouble(this, QStringLiteral("数值计算器"), QString(),
+                                               current, -1e9, 1e9, 3, &ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void DishLibraryWindow::AmountButtonClick() {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen()) return;
+  if (!hasRow(s) || s.field(kIngredient).asString().isEmpty()) {
+    ui::warn(QStringLiteral(" 请先录入食物名称！"));
+    editIngredientCell(s.state() == db::State::Insert ? s.recordCount() : qMax(s.recNo() - 1, 0),
+                       dishgrid::kNameColumn);
+    return;
+  }
+  // A typed amount is written first; the editor would otherwise write its
+  // old text over the calculator's result.
+  finishEditing(ingredientGrid_);
+  ingredientGrid_->setFocus();
+  zelk::FlagGuard target(calculatorTarget_);
+  const std::optional<double> value =
+      calculator(s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat());
+  if (!value) return;
+  changed();
+  {
+    db::TableFreeze frozen(s);
+    if (!editing(s)) s.edit();
+    s.setValue(kAmount, zelk::RoundDecimals(10, *value));
+    zelk::ShowFailure(zelk::LookupIngredient(dm_));
+  }
+  queuePanelRefresh();
+  editIngredientCell(s.recNo() - 1, dishgrid::kPriceColumn);
+}
+
+void DishLibraryWindow::CalculatorClick() { (void)calculator(0.0); }
+
 void DishLibraryWindow::DeleteDishClick(bool ask) {
   db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty()) return;
+  if (!hasRow(m) || appendedPageShown()) return;
+  setDishGridEditing(false);
   const QString name = m.field(QStringLiteral("Name")).asString();
   if (ask && !name.isEmpty() &&
       ui::dialogs().message(
@@ -461,84 +837,9 @@ void DishLibraryWindow::DeleteDishClick(bool ask) {
   refreshPanel();
 }
 
-void DishLibraryWindow::IngredientNameEnter() {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty() || m.field(QStringLiteral("Name")).isNull()) {
-    ui::inform(QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。"));
-    return;
-  }
-  const QString typed = ingredientName_->text().trimmed();
-  if (typed.isEmpty()) return;
-  // The food: exactly that name, else the only food whose name holds it.
-  db::Table foods;
-  db::Table& working = dm_.DBTable_SWCF;
-  foods.bind(working.databaseName(), working.tableName());
-  foods.open();
-  foods.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), typed));
-  if (foods.isEmpty()) foods.applyFilter(db::Filter::contains(QStringLiteral("食物名称"), typed));
-  if (foods.isEmpty()) {
-    ui::inform(QStringLiteral("没有这个食物"));
-    return;
-  }
-  if (foods.recordCount() > 1 && foods.field(QStringLiteral("食物名称")).asString() != typed) {
-    QStringList names;
-    for (int r = 0; r < foods.recordCount() && r < 12; ++r)
-      names << foods.valueAt(r, foods.fieldIndex(QStringLiteral("食物名称"))).toString();
-    ui::inform(QStringLiteral("有%1种食物含“%2”，请输入完整的名称：\n")
-                   .arg(foods.recordCount())
-                   .arg(typed) +
-               names.join(QStringLiteral("、")));
-    return;
-  }
-  db::Table& s = dm_.DBTable_CyBaseS;
-  s.append();
-  s.setValue(QStringLiteral("BH"), foods.value(QStringLiteral("编号")));
-  s.setValue(QStringLiteral("原料名称"), foods.value(QStringLiteral("食物名称")));
-  s.setValue(QStringLiteral("类别3"), foods.value(QStringLiteral("类别3")));
-  s.setValue(QStringLiteral("类别"), m.field(QStringLiteral("类别")).asString());
-  s.setValue(kLink, m.field(kLink).asString());
-  s.post();
-  zelk::ShowFailure(zelk::LookupIngredient(dm_));
-  changed();
-  ingredientName_->clear();
-  const int row = ingredientModel_->currentRow();
-  if (row >= 0) {
-    const QModelIndex amount = ingredientModel_->index(row, 1);
-    ingredientGrid_->setCurrentIndex(amount);
-    ingredientGrid_->setFocus();
-    ingredientGrid_->edit(amount);
-  }
-}
-
-void DishLibraryWindow::afterIngredientPosted(const QString& field) {
-  changed();
-  if (field == QStringLiteral("单价")) {
-    zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
-  } else {
-    zelk::ShowFailure(zelk::LookupIngredient(dm_));
-  }
-  // The grid was reset by the recomputation. After an amount the unit price
-  // is entered next; after a price the next ingredient's name.
-  const int row = ingredientModel_->currentRow();
-  if (row >= 0 && field == QStringLiteral("用量")) {
-    const QModelIndex price = ingredientModel_->index(row, 2);
-    ingredientGrid_->setCurrentIndex(price);
-    // Once the amount's editor has gone.
-    QTimer::singleShot(0, this, [this, row] {
-      const QModelIndex at = ingredientModel_->index(row, 2);
-      if (at.isValid() && ingredientGrid_->isVisible()) ingredientGrid_->edit(at);
-    });
-  } else if (field == QStringLiteral("单价")) {
-    QTimer::singleShot(0, this, [this] { ingredientName_->setFocus(); });
-  } else if (row >= 0) {
-    ingredientGrid_->setCurrentIndex(ingredientModel_->index(row, 1));
-  }
-  queuePanelRefresh();
-}
-
 void DishLibraryWindow::DeleteIngredientClick(bool ask) {
   db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || s.isEmpty()) return;
+  if (!hasRow(s) || appendedPageShown()) return;
   const QString name = s.field(QStringLiteral("原料名称")).asString();
   if (ask && !name.isEmpty() &&
       ui::dialogs().message(ui::MsgKind::Information, QString(),
@@ -555,7 +856,27 @@ void DishLibraryWindow::RefreshAllClick() {
           QStringLiteral("此操作将重新计算全部菜肴数据，以修正由于导入旧版数据而造成的数据误差。\n"
                          "这会耗费几分钟的时间，要继续吗？")))
     return;
-  const zelk::Outcome done = zelk::RefreshAllDishes(dm_);
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen()) return;
+  zelk::Outcome done;
+  {
+    zelk::FlagGuard busy(busy_);
+    int count = 0;
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+      m.checkBrowseMode();
+      m.setFiltered(false);
+      count = m.recordCount();
+    }
+    int start = dm_.libraryRecalcResumeRecNo;
+    if (start < 1 || start > count) start = 1;
+    busyPanel_->begin(QStringLiteral(" 刷新菜肴库"), QStringLiteral("正在重新计算菜肴数据，请稍后...."),
+                      count, start - 1);
+    done = zelk::RefreshAllDishes(
+        dm_, [this](int dish, int) { busyPanel_->setPosition(dish); },
+        [this](int ingredients) { busyPanel_->setSecondCount(ingredients); });
+    busyPanel_->end();
+  }
   changed();
   FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
   if (!zelk::ShowFailure(done)) return;
@@ -563,14 +884,26 @@ void DishLibraryWindow::RefreshAllClick() {
       "全部数据刷新修正完毕。\n若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
 }
 
+void DishLibraryWindow::ReferenceButtonClick() {
+  referenceBox_->flip(zelk::ReadReferenceWeight());
+}
+
 void DishLibraryWindow::SetReferenceWeight(double grams) {
-  if (!zelk::WriteReferenceWeight(grams)) {
-    ui::inform(QStringLiteral("总量不能小于1"));
-    reference_->setText(QString::number(referenceWeight_));
-    return;
-  }
+  // Below one gram nothing changes.
+  if (!zelk::WriteReferenceWeight(grams)) return;
   referenceWeight_ = zelk::ReadReferenceWeight();
-  reference_->setText(QString::number(referenceWeight_));
+  referenceBox_->showWeight(referenceWeight_);
+  refreshPanel();
+}
+
+void DishLibraryWindow::SetReferenceWeightClick() {
+  ReferenceWeightWindow dialog(this);
+  if (runReferenceWindow)
+    runReferenceWindow(dialog);
+  else
+    dialog.exec();
+  referenceWeight_ = zelk::ReadReferenceWeight();
+  referenceBox_->showWeight(referenceWeight_);
   refreshPanel();
 }
 

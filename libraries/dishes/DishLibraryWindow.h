@@ -2,28 +2,39 @@
 // The dish library window TForm_CYBase "成品菜肴库管理窗口": category
 // buttons, the dish grid, the ingredient grid with amounts and unit prices,
 // the nutrient panel per reference weight, the cost block and the file
-// commands. It works on the working copy through DishLibraryFiles and the
-// dish logic of core/dishes; it shows the outcomes and asks nothing itself.
+// commands. Dish and ingredient names are typed into the grids themselves;
+// Enter leads from the name to the amount, the price and the next row. It
+// works on the working copy through DishLibraryFiles and the dish logic of
+// core/dishes, and shows the outcomes.
 #include "core/dishes/DishLibraryFiles.h"
 
 #include <QDialog>
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class BusyPanel;
 class DataModule;
+class PickList;
+class QAction;
 class QLabel;
-class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QPushButton;
 class QSpinBox;
 class QTableView;
 class QTableWidget;
 class QToolButton;
+class ReferenceWeightBox;
+class ReferenceWeightWindow;
 
-namespace db {
-class TableModel;
-}
+namespace dishgrid {
+class DishModel;
+class IngredientModel;
+}  // namespace dishgrid
 
 namespace zelk {
 struct AppContext;
@@ -38,26 +49,59 @@ class DishLibraryWindow : public QDialog {
 
   // Entry points under the component names.
   void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
-  void AddDishClick();                      // "添加菜肴": Edit_CYName names a new dish
-  void RenameDishClick();                   // "修 改": Edit_CYName renames the current dish
+  void AddDishClick();                      // "添加菜肴": a new dish row, its name typed in the grid
+  void RenameDishClick();                   // "修 改": the current dish's name edited in the grid
   void DeleteDishClick(bool ask);
-  void IngredientNameEnter();  // Enter in Edit_SWName
+  void DBGrid1DblClick();                   // a new dish row, on the category page
+  void DBGrid1Enter();                      // Enter after the dish name
+  // Enter after an ingredient name: the food searched by the typed text,
+  // one found entered, several offered in the pick list, then the amount.
+  void IngredientNameEnter(const QString& typed);
+  void DBGrid2Enter(int column);            // Enter after an amount or a unit price
+  void DBGrid2DblClick();                   // a new ingredient row
+  void EditIngredientNameClick();           // "修 改" / "修改主料名称"
   void DeleteIngredientClick(bool ask);
+  void IngredientNameButtonClick();         // the ellipsis of 原料名称
+  void AmountButtonClick();                 // the ellipsis of 用量: the calculator
+  void CalculatorClick();                   // "数值计算器": the calculator, nothing written
   void RefreshAllClick();
   void EditCategoriesClick();  // TForm_EditCyLB
   void MoveDishClick();        // TForm_RenCYLB
+  void ReferenceButtonClick();              // the flip box's button "设定总量" / "确定更改"
   void SetReferenceWeight(double grams);
+  void SetReferenceWeightClick();           // "设定菜肴总量": TForm_OptionCYZL
   void MarginChanged(int margin);
   void N_SaveClick();
   void N_SaveAsClick();
   void N_OpenClick(bool append);
   void N_NewClick();
+  // The enabled states and captions of the pop-up and edit menus.
+  void UpdateMenuStates();
 
   // The panel as shown now (for tests): row 1 actual, row 2 scaled.
   QString panelText(int row, int column) const;
   QString statusText(int panel) const;
+  BusyPanel* busyPanel() const { return busyPanel_; }
+  ReferenceWeightBox* referenceBox() const { return referenceBox_; }
+
+  // How the pick list, the calculator and the reference weight dialog are
+  // run; by default modally (tests answer them).
+  std::function<void(PickList&)> runPickList;
+  std::function<std::optional<double>(double current)> runCalculator;
+  std::function<void(ReferenceWeightWindow&)> runReferenceWindow;
 
  protected:
+  // The food pickers' hook of the name ellipsis: nothing here yet.
+  virtual void ingredientPickerRequested() {}
+  // Whether the appended library's page is shown (none here yet).
+  virtual bool appendedPageShown() const { return false; }
+  // Whether an ingredient picker is open (none here yet).
+  virtual bool ingredientPickerOpen() const { return false; }
+  virtual void closeIngredientPickers() {}
+  // "查询菜肴" and "清空菜肴库": nothing here yet.
+  virtual void dishSearchRequested() {}
+  virtual void clearLibraryRequested() {}
+
   void closeEvent(QCloseEvent* e) override;
   // Enter belongs to the box or grid it was typed in, never to a default
   // button; Esc closes through the save question like every other close.
@@ -67,30 +111,56 @@ class DishLibraryWindow : public QDialog {
 
  private:
   void buildLayout();
+  void buildGrids();
+  void buildMenus(QMenu* editMenu);
+  QAction* addItem(QMenu* menu, const char* name, const QString& caption,
+                   std::function<void()> run);
   void loadCategoryButtons();
   void showStatus();
   void refreshPanel();
   void queuePanelRefresh();
+  bool nameDish(const QString& name);
   void afterIngredientPosted(const QString& field);
+  void startDishRow();
+  void setDishGridEditing(bool on);
+  void startIngredientRow();
+  // Writes and closes the grid's open cell editor.
+  void finishEditing(QTableView* grid);
+  void editIngredientCell(int row, int column);
+  void moveDishRows(int rows);
+  void moveIngredientRows(int rows);
+  std::optional<double> calculator(double current);
   void changed();
 
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
-  std::unique_ptr<db::TableModel> dishModel_;
-  std::unique_ptr<db::TableModel> ingredientModel_;
+  std::unique_ptr<dishgrid::DishModel> dishModel_;
+  std::unique_ptr<dishgrid::IngredientModel> ingredientModel_;
   std::array<QPushButton*, 17> categoryButtons_{};
   QTableView* dishGrid_ = nullptr;
   QTableView* ingredientGrid_ = nullptr;
   QTableWidget* panel_ = nullptr;
-  QLineEdit* dishName_ = nullptr;
-  QLineEdit* ingredientName_ = nullptr;
+  QLabel* dishNamePanel_ = nullptr;
+  QLabel* categoryLabel_ = nullptr;
   QSpinBox* margin_ = nullptr;
   QLabel* price_ = nullptr;
   QLabel* status0_ = nullptr;
   QLabel* status1_ = nullptr;
-  QLineEdit* reference_ = nullptr;
+  ReferenceWeightBox* referenceBox_ = nullptr;
+  BusyPanel* busyPanel_ = nullptr;
+  QMenu* dishMenu_ = nullptr;
+  QMenu* ingredientMenu_ = nullptr;
+  QMenu* editMenu_ = nullptr;
   int referenceWeight_ = 100;
   bool panelQueued_ = false;
   int busy_ = 0;
+  int dishAddMode_ = 0;         // 1 from adding a dish to the next rename or save
+  int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
+  bool dishNameRefused_ = false;
+  int naming_ = 0;
+  // The field and row of the last ingredient write that was recomputed, so
+  // that the Enter after it does not recompute (and report) again.
+  QString lastPostedField_;
+  int lastPostedRow_ = 0;
 };

@@ -1,20 +1,28 @@
 // The dish library window used as a person would: a category, a dish named
-// in its box, ingredients typed and looked up, amounts and prices entered in
-// the grid, the panel per reference weight, delete, and the close with each
-// answer to the save question.
+// in the dish grid, ingredients typed into the ingredient grid and looked
+// up (one through the pick list), the Enter chain from name to amount,
+// price and the next row, the calculator, the panel per reference weight,
+// the pop-up menus, the mouse wheel, the refresh with its busy panel and
+// resume row, delete, and the close with each answer to the save question.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "libraries/dishes/BusyPanel.h"
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishLibraryWindow.h"
 #include "libraries/dishes/DishMoveWindow.h"
+#include "libraries/dishes/ReferenceWeightBox.h"
+#include "libraries/dishes/ReferenceWeightWindow.h"
+#include "libraries/picking/PickList.h"
 #include "platform/table/TableModel.h"
 #include "tests/core/DataModuleFixture.h"
 
-#include <QInputMethodEvent>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,17 +58,23 @@ class DishLibraryWindowTest : public ::testing::Test {
                  {});
     createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
                QStringLiteral("UserCYName.dat"), {});
+    createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
+               {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
-    window = std::make_unique<DishLibraryWindow>(ctx, *dm);
-    window->show();
+    openWindow();
   }
   void TearDown() override {
     window.reset();
     dm.reset();
+  }
+  void openWindow() {
+    window.reset();
+    window = std::make_unique<DishLibraryWindow>(ctx, *dm);
+    window->show();
   }
 
   template <typename T>
@@ -69,16 +83,41 @@ class DishLibraryWindowTest : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  void type(const char* box, const QString& text) {
-    auto* edit = child<QLineEdit>(box);
-    edit->setFocus();
-    // Text as an input method commits it (key events carry ASCII only).
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &commit);
-    QTest::keyClick(edit, Qt::Key_Return);
+  QAction* action(const char* name) { return child<QAction>(name); }
+  void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+  // The grid's open cell editor: kind "NameEditor", "AmountEditor" or
+  // "PriceEditor"; null when none is open.
+  QLineEdit* editor(const char* grid, const char* kind) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString name = QString::fromLatin1(grid) + QString::fromLatin1(kind);
+    for (QLineEdit* e : window->findChildren<QLineEdit*>(name))
+      if (e->isVisible()) return e;
+    return nullptr;
   }
-  // A grid cell edited and left, as the delegate commits it.
+  // Text typed into the open editor of a grid, then Enter.
+  void typeIn(const char* grid, const char* kind, const QString& text) {
+    QLineEdit* e = editor(grid, kind);
+    ASSERT_NE(e, nullptr) << grid << kind;
+    e->setText(text);
+    QTest::keyClick(e, Qt::Key_Return);
+  }
+  // A new dish of the chosen category named in the dish grid.
+  void addDish(const QString& name) {
+    click("FlatButton_AddCY");
+    typeIn("DBGrid1", "NameEditor", name);
+  }
+  // The pick list answers with the candidate of that name.
+  void pickFromList(const QString& name) {
+    window->runPickList = [this, name](PickList& list) {
+      db::Table& cx = dm->DBTable_CX;
+      for (int r = 1; r <= cx.recordCount(); ++r) {
+        cx.setRecNo(r);
+        if (cx.field(QStringLiteral("Name")).asString() == name) break;
+      }
+      list.PickCandidate();
+    };
+  }
+  // A grid cell edited and left with the mouse, as the delegate commits it.
   void enterCell(int column, const QVariant& value) {
     auto* grid = child<QTableView>("DBGrid2");
     const QModelIndex at = grid->model()->index(grid->currentIndex().row(), column);
@@ -86,33 +125,41 @@ class DishLibraryWindowTest : public ::testing::Test {
   }
   db::Table& s() { return dm->DBTable_CyBaseS; }
   db::Table& m() { return dm->DBTable_CyBaseM; }
+  std::string shown() { return dialogs->messages().join('|').toStdString(); }
 };
 
-TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsByTypedNames) {
+TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsTypedIntoTheGrids) {
   EXPECT_EQ(window->objectName(), QStringLiteral("Form_CYBase"));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("成品菜肴库管理窗口"));
-  // All categories: no dish can be added.
-  type("Edit_CYName", QStringLiteral("番茄炒蛋"));
-  ASSERT_EQ(dialogs->messages(), QStringList{QStringLiteral("请选择菜肴类别")});
+  // All categories: no dish can be added, by the button or a double click.
+  click("FlatButton_AddCY");
+  QTest::mouseDClick(child<QTableView>("DBGrid1")->viewport(), Qt::LeftButton);
+  EXPECT_EQ(dialogs->messages(),
+            (QStringList{QStringLiteral("请选择菜肴类别"), QStringLiteral("请选择菜肴类别")}));
+  EXPECT_EQ(editor("DBGrid1", "NameEditor"), nullptr);
+  EXPECT_TRUE(allRows(m(), QStringLiteral("Name")).isEmpty());
   dialogs->clear();
-  child<QLineEdit>("Edit_CYName")->clear();
 
-  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L3"), Qt::LeftButton);  // 荤素菜类
+  click("FlatSpeedButton_L3");  // 荤素菜类
   EXPECT_EQ(window->files().dishCategory, 3);
-  type("Edit_CYName", QStringLiteral("番茄炒蛋"));
-  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
+  addDish(QStringLiteral("番茄炒蛋"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
   EXPECT_EQ(m().field(QStringLiteral("关联")).asString(), QStringLiteral("3番茄炒蛋"));
-  EXPECT_EQ(window->files().state, zelk::DishLibraryState::NameAccepted);
-
-  type("Edit_SWName", QStringLiteral("番茄"));
-  enterCell(1, 250.0);
-  type("Edit_SWName", QStringLiteral("鸡蛋"));  // exact name among several holding it
-  enterCell(1, 150.0);
-  enterCell(2, 12.0);
-  type("Edit_SWName", QStringLiteral("花生"));  // the only food holding the text
-  enterCell(1, 10.0);
-  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
   EXPECT_EQ(window->files().state, zelk::DishLibraryState::Changed);
+
+  // Enter leads from the dish name to the first ingredient's name, then
+  // amount, price and the next row's name.
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));  // the only food holding it
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("250"));
+  typeIn("DBGrid2", "PriceEditor", QString());
+  pickFromList(QStringLiteral("鸡蛋"));  // 鸡蛋 and 鸡蛋白 hold the text
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("150"));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("12"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("花生"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("10"));
+  ASSERT_NE(editor("DBGrid2", "PriceEditor"), nullptr);
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
 
   ASSERT_EQ(s().recordCount(), 3);
   // 38 values of each row, worked out from the food table: per 100 g × amount.
@@ -160,27 +207,240 @@ TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsByTypedNames) {
   s().setRecNo(1);
   EXPECT_DOUBLE_EQ(s().field(Y(1)).asFloat(), 20.0);
   EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), 260.0);
+
+  // The price's Enter on a row before the last goes to the next row's amount.
+  child<QTableView>("DBGrid2")->edit(child<QTableView>("DBGrid2")->model()->index(0, 2));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("4"));
+  EXPECT_EQ(s().recNo(), 2);
+  ASSERT_NE(editor("DBGrid2", "AmountEditor"), nullptr);
+  // 4 × 100 g + 12 × 150 g = 2.2 yuan at 45 %: 4.
+  EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4"));
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, TheCalculatorWritesTheAmountOfANamedIngredientOnly) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄汤"));
+  double offered = -1;
+  window->runCalculator = [&](double current) {
+    offered = current;
+    return std::optional<double>(123.46);
+  };
+  // A new row without a name: nothing to compute.
+  window->AmountButtonClick();
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral(" 请先录入食物名称！")});
+  EXPECT_EQ(offered, -1);
+  ASSERT_NE(editor("DBGrid2", "NameEditor"), nullptr);
+  dialogs->clear();
+
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  window->AmountButtonClick();
+  EXPECT_EQ(offered, 0.0);
+  s().setRecNo(1);
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 123.5);  // one decimal
+  EXPECT_NEAR(s().field(Y(0)).asFloat(), 94.4 * 1.235, 0.051);
+  EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), 123.5);
+  EXPECT_NE(editor("DBGrid2", "PriceEditor"), nullptr);
+
+  // The free calculator writes nothing.
+  window->runCalculator = [](double) { return std::optional<double>(7); };
+  window->CalculatorClick();
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 123.5);
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, AFoodNotFoundOrAListClosedWithoutAChoiceEntersNothing) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("牛肉"));
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有这个食物")});
+  window->runPickList = [](PickList& list) { list.reject(); };
+  window->DBGrid2DblClick();
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋"));
+  EXPECT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(allRows(s(), QStringLiteral("原料名称")).isEmpty());
 }
 
 TEST_F(DishLibraryWindowTest, NamesAreUniqueAcrossCategoriesAndDeleteAsks) {
-  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L1"), Qt::LeftButton);
-  type("Edit_CYName", QStringLiteral("红烧肉"));
-  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L2"), Qt::LeftButton);
-  type("Edit_CYName", QStringLiteral("红烧肉"));
+  click("FlatSpeedButton_L1");
+  addDish(QStringLiteral("红烧肉"));
+  click("FlatSpeedButton_L2");
+  addDish(QStringLiteral("红烧肉"));
   ASSERT_EQ(dialogs->messages().size(), 1);
   EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("已有")));
   EXPECT_EQ(allRows(m(), QStringLiteral("Name")).size(), 1);
-  type("Edit_CYName", QStringLiteral("一二三四五六七八九十甲"));
+  addDish(QStringLiteral("一二三四五六七八九十甲"));
   EXPECT_EQ(dialogs->messages().size(), 2);
   EXPECT_EQ(allRows(m(), QStringLiteral("Name")).size(), 1);
+  // An empty name is refused and its row dropped.
+  addDish(QString());
+  EXPECT_EQ(dialogs->messages().last(), QStringLiteral("菜肴名称不能为空！"));
+  EXPECT_EQ(allRows(m(), QStringLiteral("Name")).size(), 1);
 
-  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L1"), Qt::LeftButton);
+  // A rename in the grid is checked the same way.
+  click("FlatSpeedButton_L1");
+  click("FlatButton_RenCY");
+  typeIn("DBGrid1", "NameEditor", QStringLiteral("东坡肉"));
+  EXPECT_EQ(allRows(m(), QStringLiteral("关联")), QStringList{QStringLiteral("1东坡肉")});
+
   dialogs->answer(ui::MsgResult::No);
-  QTest::mouseClick(child<QPushButton>("FlatButton_DelCY"), Qt::LeftButton);
+  click("FlatButton_DelCY");
   EXPECT_EQ(allRows(m(), QStringLiteral("Name")).size(), 1);
   dialogs->answer(ui::MsgResult::Yes);
-  QTest::mouseClick(child<QPushButton>("FlatButton_DelCY"), Qt::LeftButton);
+  click("FlatButton_DelCY");
   EXPECT_TRUE(allRows(m(), QStringLiteral("Name")).isEmpty());
+}
+
+TEST_F(DishLibraryWindowTest, PopupMenusFollowTheCurrentDishAndDeleteWithoutAsking) {
+  click("FlatSpeedButton_L1");
+  window->UpdateMenuStates();
+  for (const char* name : {"N_MoveCY", "N_MoveCY1", "N_Delete", "N_DelCY"})
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  for (const char* name : {"N_AddCY", "N_RenCY", "N_SaveCY", "N_RenSW", "N_DelSW", "N_EditCyLB",
+                           "N_SetCYZL", "N_Refresh", "N_Calculator"})
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
+  EXPECT_EQ(action("N_MoveCY")->text(), QStringLiteral("菜肴移动到..."));
+  EXPECT_FALSE(action("N_ClosePicker")->isVisible());
+
+  addDish(QStringLiteral("红烧肉"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  child<QTableView>("DBGrid1")->setFocus();
+  window->UpdateMenuStates();
+  EXPECT_TRUE(action("N_DelCY")->isEnabled());
+  EXPECT_EQ(action("N_DelCY")->text(), QStringLiteral("删除 “红烧肉”"));
+  EXPECT_EQ(action("N_Delete")->text(), QStringLiteral("删除“红烧肉”"));
+  EXPECT_EQ(action("N_MoveCY")->text(), QStringLiteral("“红烧肉”移动到..."));
+  EXPECT_EQ(action("N_MoveCY1")->text(), QStringLiteral("“红烧肉”移动到..."));
+  child<QTableView>("DBGrid2")->setFocus();
+  window->UpdateMenuStates();
+  EXPECT_EQ(action("N_DelSW")->text(), QStringLiteral("删除 “番茄”"));
+
+  // The pop-up items delete without a question.
+  action("N_DelSW")->trigger();
+  EXPECT_TRUE(allRows(s(), QStringLiteral("原料名称")).isEmpty());
+  action("N_DelCY")->trigger();
+  EXPECT_TRUE(allRows(m(), QStringLiteral("Name")).isEmpty());
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, TheMouseWheelMovesOneRow) {
+  click("FlatSpeedButton_L1");
+  for (const char* name : {"甲菜", "乙菜", "丙菜"}) addDish(QString::fromUtf8(name));
+  m().setRecNo(1);
+  QWidget* viewport = child<QTableView>("DBGrid1")->viewport();
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &e);
+  };
+  wheel(-120);  // towards the user: down
+  EXPECT_EQ(m().recNo(), 2);
+  wheel(-360);
+  EXPECT_EQ(m().recNo(), 3);
+  wheel(120);
+  EXPECT_EQ(m().recNo(), 2);
+  EXPECT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("乙菜"));
+}
+
+TEST_F(DishLibraryWindowTest, ARefreshStopsAtABrokenIngredientAndResumesThere) {
+  click("FlatSpeedButton_L1");
+  for (const char* name : {"甲菜", "乙菜", "丙菜"}) {
+    addDish(QString::fromUtf8(name));
+    typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+    typeIn("DBGrid2", "AmountEditor", QStringLiteral("100"));
+  }
+  // The second dish's ingredient no longer names a food; old values stay.
+  {
+    db::Table all;
+    all.bind(s().databaseName(), s().tableName());
+    all.open();
+    all.applyFilter(db::Filter::equals(QStringLiteral("关联"), QStringLiteral("1乙菜")));
+    all.edit();
+    all.setValue(QStringLiteral("原料名称"), QStringLiteral("番茄酱"));
+    all.setValue(Y(1), 999.0);
+    all.post();
+  }
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  std::vector<int> positions;
+  bool shownWhileBusy = true;
+  QObject::connect(window->busyPanel(), &BusyPanel::advanced, [&](int position) {
+    positions.push_back(position);
+    shownWhileBusy = shownWhileBusy && window->busyPanel()->isVisible() &&
+                     window->busyPanel()->maximum() == 3;
+  });
+  dialogs->answer(ui::MsgResult::Yes);
+  window->RefreshAllClick();
+  ASSERT_EQ(dialogs->messages().size(), 2);
+  EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("此食物名称有误，或不存在！")));
+  EXPECT_TRUE(dialogs->messages()[1].contains(QStringLiteral("菜肴名称：乙菜")));
+  EXPECT_EQ(positions, std::vector<int>{1});
+  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 2);
+  EXPECT_FALSE(window->busyPanel()->isVisible());
+  EXPECT_EQ(window->busyPanel()->position(), 0);
+
+  // Mended, the next pass starts at the stored dish and completes.
+  {
+    db::Table all;
+    all.bind(s().databaseName(), s().tableName());
+    all.open();
+    all.applyFilter(db::Filter::equals(QStringLiteral("关联"), QStringLiteral("1乙菜")));
+    all.edit();
+    all.setValue(QStringLiteral("原料名称"), QStringLiteral("番茄"));
+    all.post();
+  }
+  dialogs->clear();
+  positions.clear();
+  dialogs->answer(ui::MsgResult::Yes);
+  window->RefreshAllClick();
+  EXPECT_EQ(positions, (std::vector<int>{2, 3}));
+  EXPECT_TRUE(shownWhileBusy);
+  ASSERT_EQ(dialogs->messages().size(), 2);
+  EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("全部数据刷新修正完毕。")));
+  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 1);
+  s().setFiltered(false);
+  for (int r = 1; r <= s().recordCount(); ++r) {
+    s().setRecNo(r);
+    EXPECT_DOUBLE_EQ(s().field(Y(1)).asFloat(), 20.0) << r;
+  }
+}
+
+TEST_F(DishLibraryWindowTest, TheReferenceWeightFlipsAndItsDialogRefusesLessThanOneGram) {
+  ReferenceWeightBox* box = window->referenceBox();
+  EXPECT_EQ(box->shownWeight(), QStringLiteral("100"));
+  EXPECT_EQ(box->button()->text(), QStringLiteral("设定总量"));
+  window->ReferenceButtonClick();
+  EXPECT_FALSE(box->onFrontPage());
+  EXPECT_EQ(box->button()->text(), QStringLiteral("确定更改"));
+  EXPECT_EQ(box->editBox()->text(), QStringLiteral("100"));
+  box->editBox()->setText(QStringLiteral("150.7"));
+  QTest::keyClick(box->editBox(), Qt::Key_Return);
+  EXPECT_TRUE(box->onFrontPage());
+  EXPECT_EQ(box->button()->text(), QStringLiteral("设定总量"));
+  EXPECT_EQ(box->shownWeight(), QStringLiteral("150"));
+  EXPECT_EQ(zelk::ReadReferenceWeight(), 150);
+  EXPECT_EQ(window->panelText(2, 0), QStringLiteral("150"));
+  // Nothing but a positive weight changes it.
+  window->ReferenceButtonClick();
+  box->editBox()->setText(QStringLiteral("0"));
+  window->ReferenceButtonClick();
+  EXPECT_EQ(zelk::ReadReferenceWeight(), 150);
+
+  bool accepted = true;
+  window->runReferenceWindow = [&](ReferenceWeightWindow& w) {
+    EXPECT_EQ(w.objectName(), QStringLiteral("Form_OptionCYZL"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("设置菜肴总量"));
+    EXPECT_EQ(w.editBox()->text(), QStringLiteral("150"));
+    w.editBox()->setText(QStringLiteral("0.5"));
+    w.OkClick();
+    accepted = w.result() == QDialog::Accepted;
+    w.editBox()->setText(QStringLiteral("80.9"));
+    w.OkClick();
+  };
+  action("N_SetCYZL")->trigger();
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("总量不能小于1")});
+  EXPECT_EQ(zelk::ReadReferenceWeight(), 80);
+  EXPECT_EQ(box->shownWeight(), QStringLiteral("80"));
 }
 
 TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItShould) {
@@ -196,9 +456,9 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     window = std::make_unique<DishLibraryWindow>(ctx, *dm);
     window->files().libraryFile = app.file(QStringLiteral("UserFile/close.Cys"));
     window->show();
-    QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L0"), Qt::LeftButton);
-    type("Edit_CYName", QStringLiteral("米饭%1").arg(c.answer));
-    window->files().state = zelk::DishLibraryState::Changed;
+    click("FlatSpeedButton_L0");
+    addDish(QStringLiteral("米饭%1").arg(c.answer));
+    ASSERT_EQ(window->files().state, zelk::DishLibraryState::Changed);
     dialogs->answer(c.answer);
     window->close();
     EXPECT_EQ(window->isVisible(), !c.closes) << c.answer;
@@ -212,8 +472,8 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
 }
 
 TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADuplicate) {
-  QTest::mouseClick(child<QPushButton>("FlatSpeedButton_L1"), Qt::LeftButton);
-  type("Edit_CYName", QStringLiteral("红烧肉"));
+  click("FlatSpeedButton_L1");
+  addDish(QStringLiteral("红烧肉"));
   {
     DishMoveWindow move(*dm, QStringLiteral("Working\\"), window.get());
     auto* ok = move.findChild<QPushButton*>(QStringLiteral("Button_OK"));

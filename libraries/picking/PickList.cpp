@@ -1,4 +1,4 @@
-#include "daywindow/entry/PickList.h"
+#include "libraries/picking/PickList.h"
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
@@ -129,7 +129,8 @@ void PickList::PickCandidate() {
     } else {
       zelk::EnterCandidate(dm_, dm_.flags.pickListTarget);
     }
-    entry::RestoreDayPositions(dm_, dishRow, foodRow);
+    // An ingredient of the dish library leaves the day tables alone.
+    if (dm_.flags.pickListTarget != 1) entry::RestoreDayPositions(dm_, dishRow, foodRow);
   });
   if (empty) return;
   if (!done) dm_.flags.resultsSwitch = 0;

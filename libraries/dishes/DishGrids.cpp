@@ -1,0 +1,151 @@
+#include "libraries/dishes/DishGrids.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace dishgrid {
+namespace {
+
+const char* const kColumnProperty = "dishGridColumn";
+const char* const kReleasedProperty = "dishGridReleased";
+
+QIcon ellipsisIcon() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  for (int x : {3, 7, 11}) painter.fillRect(x, 11, 2, 2, Qt::black);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+bool DishModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || index.column() != kNameColumn)
+    return db::TableModel::setData(index, value, role);
+  db::Table& t = table();
+  if (!t.isOpen()) return false;
+  const QString name = value.toString().trimmed();
+  const bool onNewRow = t.state() == db::State::Insert && index.row() == t.recordCount();
+  // An untouched name is no change: nothing is checked or written.
+  if (!onNewRow && index.row() < t.recordCount() &&
+      t.valueAt(index.row(), t.fieldIndex(columns()[kNameColumn].field)).toString() == name)
+    return true;
+  if (onNewRow && name.isEmpty()) return true;
+  if (!onNewRow && t.recNo() != index.row() + 1) t.setRecNo(index.row() + 1);
+  return named ? named(name) : false;
+}
+
+bool IngredientModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (index.isValid() && index.column() == kNameColumn) return false;
+  const bool ok = db::TableModel::setData(index, value, role);
+  if (ok && posted && index.column() < columns().size()) posted(columns()[index.column()].field);
+  return ok;
+}
+
+DishGridDelegate::DishGridDelegate(Grid grid, QObject* parent)
+    : QStyledItemDelegate(parent), grid_(grid) {}
+
+int DishGridDelegate::editorColumn(const QObject* editor) {
+  const QVariant column = editor ? editor->property(kColumnProperty) : QVariant();
+  return column.isValid() ? column.toInt() : -1;
+}
+
+QWidget* DishGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+  const int column = index.column();
+  auto* editor = new QLineEdit(parent);
+  editor->setFrame(false);
+  editor->setProperty(kColumnProperty, column);
+  const bool name = column == kNameColumn;
+  const QString grid = grid_ == Grid::Dishes ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid2");
+  editor->setObjectName(grid + (name                      ? QStringLiteral("NameEditor")
+                                : column == kAmountColumn ? QStringLiteral("AmountEditor")
+                                                          : QStringLiteral("PriceEditor")));
+  // Names are typed in Chinese; amounts and prices are numbers.
+  editor->setAttribute(Qt::WA_InputMethodEnabled, name);
+  editor->setInputMethodHints(name ? Qt::ImhNone : Qt::ImhFormattedNumbersOnly);
+  if (grid_ == Grid::Ingredients && column <= kAmountColumn) {
+    QAction* button = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+    button->setObjectName(QStringLiteral("EditButton"));
+    auto* self = const_cast<DishGridDelegate*>(this);
+    connect(button, &QAction::triggered, self,
+            [self, column] { emit self->editButtonClicked(column); });
+  }
+  return editor;
+}
+
+void DishGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  if (!line) {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    return;
+  }
+  const QString text = line->text().trimmed();
+  if (index.column() == kNameColumn) {
+    // An ingredient name is written by its lookup only.
+    if (grid_ == Grid::Dishes) model->setData(index, text, Qt::EditRole);
+    return;
+  }
+  if (text == index.data(Qt::EditRole).toString()) return;
+  if (text.isEmpty()) {
+    model->setData(index, QVariant(), Qt::EditRole);
+    return;
+  }
+  bool ok = false;
+  const double number = text.toDouble(&ok);
+  // A text that is no number, or a negative one, changes nothing.
+  if (ok && number >= 0 && std::isfinite(number)) model->setData(index, number, Qt::EditRole);
+}
+
+void DishGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  // The grid lets go of an editor whose rows a write reset.
+  if (editor) editor->setProperty(kReleasedProperty, true);
+  QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* editor = qobject_cast<QLineEdit*>(object);
+  const int column = editorColumn(object);
+  if (editor && column >= 0 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      const QPointer<QLineEdit> alive(editor);
+      if (grid_ == Grid::Ingredients && column == kNameColumn) {
+        const QString typed = editor->text().trimmed();
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        emit nameEntered(typed);
+        return true;
+      }
+      emit commitData(editor);
+      if (alive && !alive->property(kReleasedProperty).toBool())
+        emit closeEditor(alive, QAbstractItemDelegate::NoHint);
+      emit enterPressed(column);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool GridMouse::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (delta != 0 && move_) move_(delta < 0 ? 1 : -1);
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonDblClick && doubleClick_) {
+    doubleClick_();
+    return true;
+  }
+  return QObject::eventFilter(object, event);
+}
+
+}  // namespace dishgrid

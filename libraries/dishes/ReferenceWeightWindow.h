@@ -1,0 +1,20 @@
+#pragma once
+// TForm_OptionCYZL "设置菜肴总量": the reference weight the dishes are scaled
+// to, in whole grams, kept as CYZL of [CYBase] in Options.ini.
+#include <QDialog>
+
+class QLineEdit;
+
+class ReferenceWeightWindow : public QDialog {
+ public:
+  explicit ReferenceWeightWindow(QWidget* parent = nullptr);
+
+  QLineEdit* editBox() const { return edit_; }
+
+  // "确定": a weight of at least 1 g is written and the dialog closes;
+  // a smaller one is refused and the dialog stays.
+  void OkClick();
+
+ private:
+  QLineEdit* edit_;
+};
