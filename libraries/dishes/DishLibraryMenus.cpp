@@ -16,6 +16,12 @@ bool hasRow(const db::Table& t) {
   return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert);
 }
 
+// Whether the keys of the window go to the grid or its open cell editor.
+bool focusedIn(QWidget* window, QWidget* grid) {
+  QWidget* f = window->focusWidget();
+  return f && (f == grid || grid->isAncestorOf(f));
+}
+
 QString fieldText(db::Table& t, const QString& field) {
   return hasRow(t) ? t.field(field).asString() : QString();
 }
@@ -96,10 +102,10 @@ void DishLibraryWindow::UpdateMenuStates() {
   action("N_MoveCY1")->setText(moveCaption);
   action("N_Delete")->setText(named ? QStringLiteral("删除“") + dish + QStringLiteral("”")
                                     : QStringLiteral("删除"));
-  if (dishGrid_->hasFocus())
+  if (focusedIn(this, dishGrid_))
     action("N_DelCY")->setText(named ? QStringLiteral("删除 “") + dish + QStringLiteral("”")
                                      : QStringLiteral("删除当前菜肴"));
-  if (ingredientGrid_->hasFocus())
+  if (focusedIn(this, ingredientGrid_))
     action("N_DelSW")->setText(!ingredient.isEmpty()
                                    ? QStringLiteral("删除 “") + ingredient + QStringLiteral("”")
                                    : QStringLiteral("删除当前配料"));

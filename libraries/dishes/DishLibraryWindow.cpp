@@ -617,7 +617,10 @@ void DishLibraryWindow::editIngredientCell(int row, int column) {
   if (!at.isValid()) return;
   ingredientGrid_->setFocus();
   ingredientGrid_->setCurrentIndex(at);
-  ingredientGrid_->edit(at);
+  if (QWidget* open = ingredientGrid_->indexWidget(at))
+    open->setFocus();
+  else
+    ingredientGrid_->edit(at);
 }
 
 void DishLibraryWindow::finishEditing(QTableView* grid) {

@@ -158,11 +158,15 @@ TEST_F(DishLibraryBuiltInTest, ThreeIngredientsTypedAreComputedFromTheFoodTable)
       sums[size_t(k)] += f.isNull() ? 0.0 : f.asFloat();
     }
   }
-  // The dish totals are the sums of its rows.
+  // The dish totals are the sums of its rows, to the nutrient's decimals in
+  // a dish (as the panel shows them).
+  const int decimals[38] = {1, 0, 1, 1, 1, 1, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1,
+                            0, 0, 0, 1, 0, 2, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
   const double total = 150 + oilAmount;
   EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), total);
   for (int k = 0; k < 38; ++k)
-    EXPECT_NEAR(m().field(Y(k)).asFloat(), sums[size_t(k)], wholeUnits(k) ? 0.5 : 0.051) << k;
+    EXPECT_NEAR(m().field(Y(k)).asFloat(), sums[size_t(k)], std::pow(10.0, -decimals[k]) / 2 + 1e-9)
+        << "Y" << k + 1;
   // 12 yuan/kg × 100 g + 30 yuan/kg × 50 g = 2.7 yuan at 45 %: 4.909... → 4.91.
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4.91"));
 
@@ -175,8 +179,6 @@ TEST_F(DishLibraryBuiltInTest, ThreeIngredientsTypedAreComputedFromTheFoodTable)
   const double even = std::fmod(std::floor(half), 2.0) == 0 ? std::floor(half) : std::ceil(half);
   EXPECT_EQ(window->panelText(2, 1), QString::number(even));
   EXPECT_EQ(window->panelText(1, 1), QString::number(energy));
-  const int decimals[38] = {1, 0, 1, 1, 1, 1, 0, 0, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1,
-                            0, 0, 0, 1, 0, 2, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
   for (int c = 0; c < zelk::kPanelColumns; ++c) {
     const int k = c < zelk::kPanelColumns - 1 ? c + 1 : 0;  // Y02..Y29, then Y01
     if (m().field(Y(k)).isNull()) continue;
