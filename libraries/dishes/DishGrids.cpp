@@ -1,5 +1,6 @@
 #include "libraries/dishes/DishGrids.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
@@ -15,7 +16,16 @@ namespace dishgrid {
 namespace {
 
 const char* const kColumnProperty = "dishGridColumn";
-const char* const kReleasedProperty = "dishGridReleased";
+const char* const kIndexProperty = "dishGridIndex";
+
+// Whether the grid still holds the editor open on its cell (a reset of the
+// rows lets go of it).
+bool heldByGrid(const QWidget* editor) {
+  const QWidget* viewport = editor->parentWidget();
+  auto* grid = viewport ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+  const QPersistentModelIndex at = editor->property(kIndexProperty).value<QPersistentModelIndex>();
+  return grid && at.isValid() && grid->indexWidget(at) == editor;
+}
 
 QIcon ellipsisIcon() {
   QPixmap pixmap(16, 16);
@@ -64,6 +74,7 @@ QWidget* DishGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   auto* editor = new QLineEdit(parent);
   editor->setFrame(false);
   editor->setProperty(kColumnProperty, column);
+  editor->setProperty(kIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
   const bool name = column == kNameColumn;
   const QString grid = grid_ == Grid::Dishes ? QStringLiteral("DBGrid1") : QStringLiteral("DBGrid2");
   editor->setObjectName(grid + (name                      ? QStringLiteral("NameEditor")
@@ -106,15 +117,13 @@ void DishGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   if (ok && number >= 0 && std::isfinite(number)) model->setData(index, number, Qt::EditRole);
 }
 
-void DishGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
-  // The grid lets go of an editor whose rows a write reset.
-  if (editor) editor->setProperty(kReleasedProperty, true);
-  QStyledItemDelegate::destroyEditor(editor, index);
-}
-
 bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QLineEdit*>(object);
   const int column = editorColumn(object);
+  // An editor the grid let go of writes nothing more, also when it loses
+  // the focus on its way out.
+  if (editor && column >= 0 && event->type() == QEvent::FocusOut && !heldByGrid(editor))
+    return true;
   if (editor && column >= 0 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -126,8 +135,7 @@ bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
         return true;
       }
       emit commitData(editor);
-      if (alive && !alive->property(kReleasedProperty).toBool())
-        emit closeEditor(alive, QAbstractItemDelegate::NoHint);
+      if (alive && heldByGrid(alive)) emit closeEditor(alive, QAbstractItemDelegate::NoHint);
       emit enterPressed(column);
       return true;
     }

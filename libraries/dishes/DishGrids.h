@@ -49,7 +49,6 @@ class DishGridDelegate : public QStyledItemDelegate {
                         const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override;
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
   // The grid column an editor was made for (-1 for another widget).
   static int editorColumn(const QObject* editor);

@@ -339,27 +339,38 @@ void DishLibraryWindow::buildGrids() {
 
   // The panel follows the current dish; one refresh per pass of the event
   // loop covers every change of the tables in it.
+  // The grids' current rows follow the tables' cursors, also right after a
+  // reset of their rows: a grid without a current row would take its first
+  // row as current when it gets the focus back, and move the table there.
   connect(dishModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && !busy_) {
-      zelk::FlagGuard busy(busy_);
+    if (row >= 0 && dm_.DBTable_CyBaseM.state() != db::State::Insert) {
+      zelk::FlagGuard syncing(syncing_);
+      dishGrid_->setCurrentIndex(dishModel_->index(row, dishgrid::kNameColumn));
       dishGrid_->selectRow(row);
     }
     refreshPanel();
   });
   connect(ingredientModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
-    if (row < 0 || busy_) return;
-    zelk::FlagGuard busy(busy_);
+    if (row < 0 || dm_.DBTable_CyBaseS.state() == db::State::Insert) return;
+    zelk::FlagGuard syncing(syncing_);
     const int column = qMax(ingredientGrid_->currentIndex().column(), 0);
     ingredientGrid_->setCurrentIndex(ingredientModel_->index(row, column));
   });
   for (db::TableModel* m : {static_cast<db::TableModel*>(dishModel_.get()),
                             static_cast<db::TableModel*>(ingredientModel_.get())}) {
     connect(m, &QAbstractItemModel::dataChanged, this, [this] { queuePanelRefresh(); });
-    connect(m, &QAbstractItemModel::modelReset, this, [this] { queuePanelRefresh(); });
+    // While a grid resets, the focus may come back to it from a cell editor
+    // it let go; it then takes its first row as current, which is no move of
+    // the user's. The current row is set from the cursor after the reset.
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { ++syncing_; });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] {
+      --syncing_;
+      queuePanelRefresh();
+    });
   }
   connect(dishGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
-            if (busy_ || !now.isValid()) return;
+            if (busy_ || syncing_ || !now.isValid()) return;
             db::Table& m = dm_.DBTable_CyBaseM;
             // The new row being named is not a row to move to.
             if (!m.isOpen() || (m.state() == db::State::Insert && now.row() == m.recordCount()))
@@ -373,7 +384,7 @@ void DishLibraryWindow::buildGrids() {
           });
   connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
-            if (busy_ || !now.isValid()) return;
+            if (busy_ || syncing_ || !now.isValid()) return;
             db::Table& s = dm_.DBTable_CyBaseS;
             if (!s.isOpen() || (s.state() == db::State::Insert && now.row() == s.recordCount()))
               return;
@@ -471,10 +482,11 @@ void DishLibraryWindow::refreshPanel() {
   if (has && m.state() != db::State::Insert) dishGrid_->selectRow(m.recNo() - 1);
   const QString dishName = has ? m.field(kName).asString() : QString();
   dishNamePanel_->setText(QStringLiteral(" ") + dishName);
-  categoryLabel_->setText(
-      has ? zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(),
-                                      m.field(kCategory).asString().toInt())
-          : QString());
+  const QString category = has ? m.field(kCategory).asString() : QString();
+  categoryLabel_->setText(category.isEmpty() ? QString()
+                                             : zelk::ReadCategoryCaption(
+                                                   zelk::DishLibraryFiles::categoryFolder(),
+                                                   category.toInt()));
   showStatus();
 }
 

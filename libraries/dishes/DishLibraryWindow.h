@@ -155,6 +155,7 @@ class DishLibraryWindow : public QDialog {
   int referenceWeight_ = 100;
   bool panelQueued_ = false;
   int busy_ = 0;
+  int syncing_ = 0;             // a grid's current row is set from its table's cursor
   int dishAddMode_ = 0;         // 1 from adding a dish to the next rename or save
   int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
   bool dishNameRefused_ = false;

@@ -17,6 +17,7 @@
 #include "tests/core/DataModuleFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -324,8 +325,17 @@ TEST_F(DishLibraryWindowTest, PopupMenusFollowTheCurrentDishAndDeleteWithoutAski
 }
 
 TEST_F(DishLibraryWindowTest, TheMouseWheelMovesOneRow) {
+  // Active, as on a desktop: the grids get their focus events.
+  QApplication::setActiveWindow(window.get());
   click("FlatSpeedButton_L1");
-  for (const char* name : {"甲菜", "乙菜", "丙菜"}) addDish(QString::fromUtf8(name));
+  for (const char* name : {"甲菜", "乙菜", "丙菜"}) {
+    // Each new dish is the current one, its ingredients its own.
+    addDish(QString::fromUtf8(name));
+    EXPECT_EQ(m().field(QStringLiteral("Name")).asString(), QString::fromUtf8(name));
+    EXPECT_EQ(child<QTableView>("DBGrid1")->currentIndex().row(), m().recNo() - 1);
+    EXPECT_EQ(s().recordCount(), 0);
+    EXPECT_EQ(s().state(), db::State::Insert);
+  }
   m().setRecNo(1);
   QWidget* viewport = child<QTableView>("DBGrid1")->viewport();
   auto wheel = [&](int delta) {
