@@ -13,7 +13,8 @@ void InstallCateringTransferMenu(DataModule& dm, QMenu* fileMenu, QWidget* windo
   item->setVisible(false);
   // Below the workbook items, above 退出.
   fileMenu->insertAction(fileMenu->findChild<QAction*>(QStringLiteral("N28")), item);
-  QObject::connect(item, &QAction::triggered, window, [&dm, window] { OpenCateringTransferWindow(dm, window); });
+  QObject::connect(item, &QAction::triggered, window,
+                   [&dm, window] { OpenCateringTransferWindow(dm, window); });
 }
 
 void OpenCateringTransferWindow(DataModule& dm, QWidget* window) {

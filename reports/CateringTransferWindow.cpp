@@ -81,7 +81,8 @@ CateringTransferWindow::CateringTransferWindow(DataModule& dm, QWidget* parent)
   target_->setObjectName(QStringLiteral("DirectoryEdit2"));
   sourceBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit1Button"));
   targetBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit2Button"));
-  const QString folder = QDir::toNativeSeparators(zelk::transfer::CateringTransfer::DefaultFolder());
+  const QString folder =
+      QDir::toNativeSeparators(zelk::transfer::CateringTransfer::DefaultFolder());
   source_->setText(folder);
   target_->setText(folder);
 
@@ -197,14 +198,15 @@ CateringTransferWindow::CateringTransferWindow(DataModule& dm, QWidget* parent)
   });
   connect(&browseModel_, &db::TableModel::editFailed, this,
           [](const QString& message) { ui::error(message); });
-  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& index) {
-            zelk::Reported([&] {
-              if (index.isValid() && browseTable_.isOpen() && browseTable_.recNo() != index.row() + 1)
-                browseTable_.setRecNo(index.row() + 1);
-            });
-            showRecordNumber();
-          });
+  connect(
+      grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+      [this](const QModelIndex& index) {
+        zelk::Reported([&] {
+          if (index.isValid() && browseTable_.isOpen() && browseTable_.recNo() != index.row() + 1)
+            browseTable_.setRecNo(index.row() + 1);
+        });
+        showRecordNumber();
+      });
   applyMode();
 }
 
@@ -243,22 +245,24 @@ void CateringTransferWindow::fcShapeBtn1Click() {
     files_->setVisible(batch);
     dishes_->setVisible(batch);
     {
-    struct Finish {
-      CateringTransferWindow* w;
-      ~Finish() {
-        w->files_->hide();
-        w->dishes_->hide();
-        w->files_->setValue(0);
-        w->dishes_->setValue(0);
-        for (QWidget* b : std::initializer_list<QWidget*>{w->run_, w->browse_, w->cancel_, w->batch_, w->current_})
-          b->setEnabled(true);
-        w->running_ = false;
-      }
-    } finish{this};
-    const zelk::Outcome out = transfer_.run(batch, QDir::fromNativeSeparators(source_->text().trimmed()),
-                                            QDir::fromNativeSeparators(target_->text().trimmed()));
-    if (browseTable_.isOpen()) browseTable_.refresh();
-    zelk::ShowFailure(out);
+      struct Finish {
+        CateringTransferWindow* w;
+        ~Finish() {
+          w->files_->hide();
+          w->dishes_->hide();
+          w->files_->setValue(0);
+          w->dishes_->setValue(0);
+          for (QWidget* b : std::initializer_list<QWidget*>{w->run_, w->browse_, w->cancel_,
+                                                            w->batch_, w->current_})
+            b->setEnabled(true);
+          w->running_ = false;
+        }
+      } finish{this};
+      const zelk::Outcome out =
+          transfer_.run(batch, QDir::fromNativeSeparators(source_->text().trimmed()),
+                        QDir::fromNativeSeparators(target_->text().trimmed()));
+      if (browseTable_.isOpen()) browseTable_.refresh();
+      zelk::ShowFailure(out);
     }
     if (transfer_.started()) accept();
   });

@@ -107,20 +107,20 @@ db::FieldDefs MenuIndexFields() {
 }
 
 db::FieldDefs FoodNameFields() {
-  return {str(QStringLiteral("编号"), 8),     str(fields::kFoodName, 30),
-          str(fields::kShortName, 20),        str(QStringLiteral("NameBIG5"), 20),
-          str(QStringLiteral("性味"), 30),    str(QStringLiteral("禁忌"), 30),
-          str(fields::kGroup, 10),            str(fields::kMark, 3)};
+  return {str(QStringLiteral("编号"), 8),  str(fields::kFoodName, 30),
+          str(fields::kShortName, 20),     str(QStringLiteral("NameBIG5"), 20),
+          str(QStringLiteral("性味"), 30), str(QStringLiteral("禁忌"), 30),
+          str(fields::kGroup, 10),         str(fields::kMark, 3)};
 }
 
 QString MatchStapleName(const QString& dishName) {
   static const QSet<QString> kUsual = {
-      QStringLiteral("米饭"),   QStringLiteral("大米饭"),   QStringLiteral("二米饭"),
-      QStringLiteral("豆饭"),   QStringLiteral("红豆饭"),   QStringLiteral("红小豆饭"),
-      QStringLiteral("馒头"),   QStringLiteral("花卷"),     QStringLiteral("窝头"),
-      QStringLiteral("金银卷"), QStringLiteral("发糕"),     QStringLiteral("丝糕"),
+      QStringLiteral("米饭"),       QStringLiteral("大米饭"), QStringLiteral("二米饭"),
+      QStringLiteral("豆饭"),       QStringLiteral("红豆饭"), QStringLiteral("红小豆饭"),
+      QStringLiteral("馒头"),       QStringLiteral("花卷"),   QStringLiteral("窝头"),
+      QStringLiteral("金银卷"),     QStringLiteral("发糕"),   QStringLiteral("丝糕"),
       QStringLiteral("黄玉面发糕"), QStringLiteral("发面饼"), QStringLiteral("麻酱花卷"),
-      QStringLiteral("烙饼"),   QStringLiteral("烧饼"),     QStringLiteral("面包"),
+      QStringLiteral("烙饼"),       QStringLiteral("烧饼"),   QStringLiteral("面包"),
       QStringLiteral("果酱面包")};
   static const QSet<QString> kDumplings = {QStringLiteral("水饺"), QStringLiteral("饺子")};
   static const QSet<QString> kNoodles = {QStringLiteral("面条"), QStringLiteral("打卤面"),
@@ -134,10 +134,10 @@ QString MatchStapleName(const QString& dishName) {
 }
 
 bool IsSideDishGroup(const QString& group) {
-  static const QSet<QString> kGroups = {
-      QStringLiteral("薯类"),     QStringLiteral("大豆类"), QStringLiteral("豆类"),
-      QStringLiteral("蔬菜类"),   QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"),
-      QStringLiteral("奶类"),     QStringLiteral("蛋类")};
+  static const QSet<QString> kGroups = {QStringLiteral("薯类"),     QStringLiteral("大豆类"),
+                                        QStringLiteral("豆类"),     QStringLiteral("蔬菜类"),
+                                        QStringLiteral("畜禽肉类"), QStringLiteral("鱼虾类"),
+                                        QStringLiteral("奶类"),     QStringLiteral("蛋类")};
   return kGroups.contains(group);
 }
 

@@ -73,8 +73,8 @@ enum class RecipeSum {
 
 // One of the 22 nutrient columns of the recipe and menu index tables.
 struct NutrientColumn {
-  QString field;   // "能量", "蛋白质", ...
-  int nutrient;    // NutrientIndex of the day rows (day field Y<nutrient+1>)
+  QString field;  // "能量", "蛋白质", ...
+  int nutrient;   // NutrientIndex of the day rows (day field Y<nutrient+1>)
   RecipeSum sum;
 };
 const std::array<NutrientColumn, 22>& NutrientColumns();

@@ -32,8 +32,8 @@
 
 namespace zelk::transfer {
 
-const QString kDayNameMessage = QStringLiteral(
-    "文件名超出最大字符数。\r\r导入的文件名最多为10个中文汉字，或20个英文字母。");
+const QString kDayNameMessage =
+    QStringLiteral("文件名超出最大字符数。\r\r导入的文件名最多为10个中文汉字，或20个英文字母。");
 const QString kDayNameCaption = QStringLiteral("提示");
 const QString kClearQuestion = QStringLiteral(" 要将上次的导入数据全部清除吗？");
 const QString kIncompleteTarget = QStringLiteral("目标库不完整");
@@ -45,10 +45,12 @@ const QString kErrorListRule = QStringLiteral("------------------");
 QString RestoreCodeText(RestoreCode code) {
   switch (code) {
     case RestoreCode::Loaded: return {};
-    case RestoreCode::Failed: return QStringLiteral(" --解压缩失败，可能不是本软件的压缩包文件、或已损坏");
+    case RestoreCode::Failed:
+      return QStringLiteral(" --解压缩失败，可能不是本软件的压缩包文件、或已损坏");
     case RestoreCode::Empty: return QStringLiteral(" --是一个空压缩包文件，或此文件已损坏");
     case RestoreCode::Week: return QStringLiteral(" --是多日压缩包文件，不能载入");
-    case RestoreCode::IngredientList: return QStringLiteral(" --是没有菜肴名称的食材列表文件，不能录入");
+    case RestoreCode::IngredientList:
+      return QStringLiteral(" --是没有菜肴名称的食材列表文件，不能录入");
     case RestoreCode::NoSettings: return QStringLiteral(" --解压缩后文件打开异常，不能录入");
   }
   return {};
@@ -137,7 +139,8 @@ bool dayNameFits(const QString& name) {
 
 QString stripDayExtension(const QString& fileName) {
   for (const QString& ext : {kDayExtension, QStringLiteral(".Ybq")})
-    if (fileName.endsWith(ext, Qt::CaseInsensitive)) return fileName.left(fileName.size() - ext.size());
+    if (fileName.endsWith(ext, Qt::CaseInsensitive))
+      return fileName.left(fileName.size() - ext.size());
   return fileName;
 }
 
@@ -225,7 +228,8 @@ const QStringList& foodNameFieldsNeeded() {
 
 // Opens a target table; false when it is missing, not one of our tables or
 // lacks a field the transfer writes or reads.
-bool openTarget(db::Table& t, const QString& folder, const QString& file, const QStringList& needed) {
+bool openTarget(db::Table& t, const QString& folder, const QString& file,
+                const QStringList& needed) {
   t.bind(folder, file);
   if (!t.exists()) return false;
   try {
@@ -263,14 +267,16 @@ struct CateringTransfer::DayPlan {
 CateringTransfer::CateringTransfer(DataModule& dm) : dm_(dm) {}
 CateringTransfer::~CateringTransfer() = default;
 
-QString CateringTransfer::DefaultFolder() { return QDir::cleanPath(winpath::resolve(kFineDownFolder)); }
+QString CateringTransfer::DefaultFolder() {
+  return QDir::cleanPath(winpath::resolve(kFineDownFolder));
+}
 
 QString CateringTransfer::ErrorListPath() { return winpath::resolve(kErrorListFile); }
 
 QStringList CateringTransfer::ListDayPackages(const QString& folder) {
   QStringList out;
-  const QStringList names =
-      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QStringList names = QDir(folder).entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names) {
     const QFileInfo info(QDir(folder).filePath(name));
     if (info.isFile() && name.endsWith(kDayExtension, Qt::CaseSensitive)) out << name;
@@ -311,7 +317,8 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   if (restored.value()) return RestoreCode::Week;
 
   const QString folder = stage.path();
-  const QString ini = winpath::findCaseInsensitive(QDir(folder).filePath(QStringLiteral("Zelk.ini")));
+  const QString ini =
+      winpath::findCaseInsensitive(QDir(folder).filePath(QStringLiteral("Zelk.ini")));
   if (!QFileInfo(ini).isFile()) return RestoreCode::NoSettings;
   DayRows rows;
   if (!ReadRestoredDay(folder, QStringLiteral("Zelk"), rows, false)) return RestoreCode::NoSettings;
@@ -388,11 +395,15 @@ Outcome CateringTransfer::startErrorList() {
   listWriteFailed_ = false;
   if (Outcome made = EnsureAppFolder(kFineDownFolder); !made) return made;
   if (!gbk::writeLines(ErrorListPath(), {kErrorListHeader, kErrorListRule}))
-    return Outcome::error(QStringLiteral("错误列表无法写入：") + QDir::toNativeSeparators(ErrorListPath()));
+    return Outcome::error(QStringLiteral("错误列表无法写入：") +
+                          QDir::toNativeSeparators(ErrorListPath()));
   return {};
 }
 
-void CateringTransfer::addEntry(const QString& entry, Outcome& out) {
+void CateringTransfer::addEntry(const QString& entryIn, Outcome& out) {
+  // One entry a line, whatever a name holds.
+  QString entry = entryIn;
+  entry.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   entries_ << entry;
   // Written whole after every entry, so the file always holds the run's
   // entries however the run ends.
@@ -404,18 +415,21 @@ void CateringTransfer::addEntry(const QString& entry, Outcome& out) {
   }
 }
 
-Outcome CateringTransfer::run(bool batch, const QString& sourceFolder, const QString& targetFolder) {
+Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
+                              const QString& targetFolder) {
   started_ = false;
   SourceDay current;
   QStringList files;
   // Whatever keeps the run from its work is found before the question, so
   // that nothing is emptied for a run that cannot go on.
   if (batch) {
-    if (sourceFolder.isEmpty() || !QFileInfo(sourceFolder).isDir()) return Outcome::warning(kNoSourceFolder);
+    if (sourceFolder.isEmpty() || !QFileInfo(sourceFolder).isDir())
+      return Outcome::warning(kNoSourceFolder);
     files = ListDayPackages(sourceFolder);
   } else {
     current = CurrentDay();
-    if (!dayNameFits(current.name)) return Failure{FailureKind::Information, kDayNameMessage, kDayNameCaption};
+    if (!dayNameFits(current.name))
+      return Failure{FailureKind::Information, kDayNameMessage, kDayNameCaption};
   }
   if (Outcome checked = checkTargets(targetFolder); !checked) return checked;
   if (Outcome list = startErrorList(); !list) {
@@ -472,7 +486,8 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder, const QSt
 
 // ---- one day --------------------------------------------------------------
 
-Result<CateringTransfer::DayResult> CateringTransfer::transferDay(const SourceDay& day, Outcome& out) {
+Result<CateringTransfer::DayResult> CateringTransfer::transferDay(const SourceDay& day,
+                                                                  Outcome& out) {
   if (!dayNameFits(day.name)) {
     out.notice({FailureKind::Information, kDayNameMessage, kDayNameCaption});
     return DayResult::Refused;
@@ -511,7 +526,8 @@ bool CateringTransfer::refusedAsDuplicate(const SourceDay& day, const DayPlan& p
       addEntry(day.name + QStringLiteral(" --文件名称重复，不能录入"), out);
       return true;
     }
-    if (index.valueAt(r, energy).toInt() == e && index.valueAt(r, protein).toDouble() == *plan.protein &&
+    if (index.valueAt(r, energy).toInt() == e &&
+        index.valueAt(r, protein).toDouble() == *plan.protein &&
         index.valueAt(r, fat).toDouble() == *plan.fat) {
       addEntry(day.name + QStringLiteral(" --营养素含量重复，不能录入"), out);
       return true;
@@ -530,7 +546,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
   // Text the target cannot hold whole is refused: cut, it could become
   // another dish's key.
   auto fits = [&](db::Table& table, const QString& field, const QString& text) {
-    if (gbk::canEncode(text) && gbk::byteLength(text) <= Targets::widthOf(table, field)) return true;
+    if (gbk::canEncode(text) && gbk::byteLength(text) <= Targets::widthOf(table, field))
+      return true;
     refuse(name + QStringLiteral(" --“") + text + QStringLiteral("”超出目标库字段“") + field +
            QStringLiteral("”的宽度，不能录入"));
     return false;
@@ -580,12 +597,14 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
     const QString dishName = textOf(dish, kDishName);
     const QString link = textOf(dish, kLink);
     if (meal.isEmpty() || meal == kWholeDay) {
-      refuse(name + QStringLiteral("-- 源主库“") + dishName + QStringLiteral("” 餐别为全日，不能拷贝"));
+      refuse(name + QStringLiteral("-- 源主库“") + dishName +
+             QStringLiteral("” 餐别为全日，不能拷贝"));
       continue;
     }
     const MealTargets* targets = TargetsOfMeal(meal);
     if (!targets) {
-      refuse(QStringLiteral("在拷贝 ") + name + QStringLiteral(" 文件时，") + meal + QStringLiteral("目标库打开失败"));
+      refuse(QStringLiteral("在拷贝 ") + name + QStringLiteral(" 文件时，") + meal +
+             QStringLiteral("目标库打开失败"));
       continue;
     }
     if (links.contains(meal + QLatin1Char('\n') + link)) continue;
@@ -595,7 +614,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
       for (const QVariantMap& f : day.rows.foods)
         if (textOf(f, kLink) == link) foods.push_back(&f);
     if (foods.empty()) {
-      refuse(QStringLiteral("源文件 ") + name + QStringLiteral("  --") + meal + QStringLiteral("辅库为空"));
+      refuse(QStringLiteral("源文件 ") + name + QStringLiteral("  --") + meal +
+             QStringLiteral("辅库为空"));
       continue;
     }
 
@@ -612,9 +632,11 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
     recipe.meal = m;
     for (const QVariantMap* f : foods) {
       const QString food = textOf(*f, kName);
-      QVariantMap item{{fields::kLink, key}, {fields::kIngredient, food}, {fields::kUnit, kGramUnit}};
+      QVariantMap item{
+          {fields::kLink, key}, {fields::kIngredient, food}, {fields::kUnit, kGramUnit}};
       ok = fits(items, fields::kIngredient, food) && ok;
-      if (const std::optional<double> amount = numberOf(*f, kAmount)) item.insert(fields::kAmount, *amount);
+      if (const std::optional<double> amount = numberOf(*f, kAmount))
+        item.insert(fields::kAmount, *amount);
       const QString shortName = t.byName.value(food).shortName;
       if (!shortName.isEmpty()) {
         ok = fits(items, fields::kIngredientShort, shortName) && ok;
@@ -622,7 +644,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
       }
       recipe.items.push_back(std::move(item));
     }
-    recipe.row = {{fields::kRecipeCode, name}, {fields::kRecipeName, dishName}, {fields::kLink, key}};
+    recipe.row = {
+        {fields::kRecipeCode, name}, {fields::kRecipeName, dishName}, {fields::kLink, key}};
     for (const NutrientColumn& c : NutrientColumns()) {
       double sum = 0;
       bool any = false;
@@ -659,13 +682,16 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
   for (const QVariantMap& f : day.rows.foods) {
     if (textOf(f, kMeal) == dayfields::kBreakfast) continue;
     const auto found = t.byName.constFind(textOf(f, kName));
-    if (found == t.byName.constEnd() || !IsSideDishGroup(found->group) || found->shortName.isEmpty()) continue;
+    if (found == t.byName.constEnd() || !IsSideDishGroup(found->group) ||
+        found->shortName.isEmpty())
+      continue;
     const QString& group = found->shortName;
     if (plan.markedShortNames.contains(group)) continue;
     plan.markedShortNames << group;
     if (side < kSideDishCount) {
       ++side;
-      if (fits(t.menuIndex, fields::sideDish(side), group)) plan.indexRow.insert(fields::sideDish(side), group);
+      if (fits(t.menuIndex, fields::sideDish(side), group))
+        plan.indexRow.insert(fields::sideDish(side), group);
     }
   }
   return plan;

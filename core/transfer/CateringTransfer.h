@@ -52,12 +52,12 @@ inline constexpr int kMaxDayNameBytes = 20;
 // The message for a day name the targets cannot take (caption "提示").
 extern const QString kDayNameMessage;
 extern const QString kDayNameCaption;
-extern const QString kClearQuestion;      // " 要将上次的导入数据全部清除吗？"
-extern const QString kIncompleteTarget;   // "目标库不完整"
-extern const QString kNoSourceFolder;     // "目录不存在"
-extern const QString kExportDone;         // "导出完毕"
-extern const QString kErrorListHeader;    // "以下文件发现异常："
-extern const QString kErrorListRule;      // "------------------"
+extern const QString kClearQuestion;     // " 要将上次的导入数据全部清除吗？"
+extern const QString kIncompleteTarget;  // "目标库不完整"
+extern const QString kNoSourceFolder;    // "目录不存在"
+extern const QString kExportDone;        // "导出完毕"
+extern const QString kErrorListHeader;   // "以下文件发现异常："
+extern const QString kErrorListRule;     // "------------------"
 
 class CateringTransfer {
  public:

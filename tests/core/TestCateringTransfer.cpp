@@ -41,13 +41,19 @@ struct Food {
 };
 
 Row dishRow(const QString& name, const QString& meal) {
-  return {{QStringLiteral("饭菜名称"), name}, {kMeal, meal}, {QStringLiteral("用量"), 100.0}, {kLink, meal + name}};
+  return {{QStringLiteral("饭菜名称"), name},
+          {kMeal, meal},
+          {QStringLiteral("用量"), 100.0},
+          {kLink, meal + name}};
 }
 
 Row foodRow(const Food& f) {
-  Row r{{QStringLiteral("BH"), QStringLiteral("01")}, {QStringLiteral("Name"), f.name},
-        {QStringLiteral("用量"), f.amount}, {QStringLiteral("类别"), QStringLiteral("谷类")},
-        {kMeal, f.meal}, {kLink, f.meal + f.dish}};
+  Row r{{QStringLiteral("BH"), QStringLiteral("01")},
+        {QStringLiteral("Name"), f.name},
+        {QStringLiteral("用量"), f.amount},
+        {QStringLiteral("类别"), QStringLiteral("谷类")},
+        {kMeal, f.meal},
+        {kLink, f.meal + f.dish}};
   for (const auto& [k, v] : f.values) r[nutrients::dayField(k)] = v;
   return r;
 }
@@ -81,13 +87,25 @@ std::vector<std::pair<QString, QString>> usualDishes() {
 std::vector<Food> usualFoods() {
   using namespace nutrients;
   return {
-      {QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"),
+      {QStringLiteral("大米"),
+       80,
+       QStringLiteral("早餐"),
+       QStringLiteral("米饭"),
        {{Energy, 120.5}, {Protein, 0.25}, {Fat, 1.0}, {Magnesium, 10.5}, {VitaminB1, 0.125}}},
-      {QStringLiteral("白菜"), 100, QStringLiteral("午餐"), QStringLiteral("白菜汤"),
+      {QStringLiteral("白菜"),
+       100,
+       QStringLiteral("午餐"),
+       QStringLiteral("白菜汤"),
        {{Energy, 20.5}, {Protein, 1.25}, {Fat, 0.5}, {Magnesium, 9.5}}},
-      {QStringLiteral("小白菜"), 50, QStringLiteral("午餐"), QStringLiteral("白菜汤"),
+      {QStringLiteral("小白菜"),
+       50,
+       QStringLiteral("午餐"),
+       QStringLiteral("白菜汤"),
        {{Energy, 10.5}, {Protein, 0.5}, {Fat, 0.5}, {Magnesium, 2.5}}},
-      {QStringLiteral("猪肉"), 60, QStringLiteral("晚餐"), QStringLiteral("红烧肉"),
+      {QStringLiteral("猪肉"),
+       60,
+       QStringLiteral("晚餐"),
+       QStringLiteral("红烧肉"),
        {{Energy, 300}, {Protein, 10}, {Fat, 20}}},
   };
 }
@@ -116,22 +134,23 @@ class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
     testsupport::MakeTable(MenuIndexFields(), target, kMenuIndexFile, std::vector<Row>{});
     auto name = [](const char* code, const char* food, const char* shortName, const char* group,
                    const char* mark = "") {
-      return Row{{QStringLiteral("编号"), QString::fromUtf8(code)}, {QStringLiteral("食物名称"), QString::fromUtf8(food)},
-                 {QStringLiteral("SwName"), QString::fromUtf8(shortName)}, {QStringLiteral("类别3"), QString::fromUtf8(group)},
+      return Row{{QStringLiteral("编号"), QString::fromUtf8(code)},
+                 {QStringLiteral("食物名称"), QString::fromUtf8(food)},
+                 {QStringLiteral("SwName"), QString::fromUtf8(shortName)},
+                 {QStringLiteral("类别3"), QString::fromUtf8(group)},
                  {QStringLiteral("Bji"), QString::fromUtf8(mark)}};
     };
-    testsupport::MakeTable(FoodNameFields(), target, kFoodNameFile,
-                           std::vector<Row>{name("001", "大米", "大米", "谷类", "*"),
-                                            name("002", "白菜", "白菜", "蔬菜类"),
-                                            name("003", "小白菜", "白菜", "蔬菜类"),
-                                            name("004", "猪肉", "猪肉", "畜禽肉类"),
-                                            name("005", "白菜干", "白菜", "蔬菜类"),
-                                            name("006", "鸡蛋", "鸡蛋", "蛋类")});
+    testsupport::MakeTable(
+        FoodNameFields(), target, kFoodNameFile,
+        std::vector<Row>{
+            name("001", "大米", "大米", "谷类", "*"), name("002", "白菜", "白菜", "蔬菜类"),
+            name("003", "小白菜", "白菜", "蔬菜类"), name("004", "猪肉", "猪肉", "畜禽肉类"),
+            name("005", "白菜干", "白菜", "蔬菜类"), name("006", "鸡蛋", "鸡蛋", "蛋类")});
   }
 
   // Day 0 of the workspace, with its settings file.
-  void makeDay(const std::vector<std::pair<QString, QString>>& dishes, const std::vector<Food>& foods,
-               const QString& energyUnit = QStringLiteral("Kcal")) {
+  void makeDay(const std::vector<std::pair<QString, QString>>& dishes,
+               const std::vector<Food>& foods, const QString& energyUnit = QStringLiteral("Kcal")) {
     std::vector<Row> d, f;
     for (const auto& [name, meal] : dishes) d.push_back(dishRow(name, meal));
     for (const Food& food : foods) f.push_back(foodRow(food));
@@ -154,7 +173,8 @@ class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
   }
   // Each file of the day dishes in its own day file of the source folder.
   void saveDayFile(const QString& name, const std::vector<std::pair<QString, QString>>& dishes,
-                   const std::vector<Food>& foods, const QString& energyUnit = QStringLiteral("Kcal")) {
+                   const std::vector<Food>& foods,
+                   const QString& energyUnit = QStringLiteral("Kcal")) {
     makeDay(dishes, foods, energyUnit);
     saveDay(days, name);
   }
@@ -201,24 +221,52 @@ TEST_F(CateringTransferTest, CurrentDayBecomesRecipesItemsAndOneIndexRow) {
   const auto breakfast = rows(QStringLiteral("Food_Mbf.DAT"));
   ASSERT_EQ(breakfast.size(), 1u);
   // Whole numbers per food for energy and magnesium, half to even.
-  EXPECT_EQ(breakfast[0], (R{{"编号", "周一"}, {"名称", "米饭"}, {"关联", "周一米饭"}, {"能量", "120"},
-                             {"蛋白质", "0.2"}, {"脂肪", "1"}, {"镁", "10"}, {"硫胺素", "0.12"}}));
+  EXPECT_EQ(breakfast[0], (R{{"编号", "周一"},
+                             {"名称", "米饭"},
+                             {"关联", "周一米饭"},
+                             {"能量", "120"},
+                             {"蛋白质", "0.2"},
+                             {"脂肪", "1"},
+                             {"镁", "10"},
+                             {"硫胺素", "0.12"}}));
   const auto lunch = rows(QStringLiteral("Food_Mlc.DAT"));
   ASSERT_EQ(lunch.size(), 1u);
-  EXPECT_EQ(lunch[0], (R{{"编号", "周一"}, {"名称", "白菜汤"}, {"关联", "周一白菜汤"}, {"能量", "30"},
-                         {"蛋白质", "1.8"}, {"脂肪", "1"}, {"镁", "12"}}));
+  EXPECT_EQ(lunch[0], (R{{"编号", "周一"},
+                         {"名称", "白菜汤"},
+                         {"关联", "周一白菜汤"},
+                         {"能量", "30"},
+                         {"蛋白质", "1.8"},
+                         {"脂肪", "1"},
+                         {"镁", "12"}}));
   EXPECT_EQ(rows(QStringLiteral("Food_Msp.DAT")).size(), 1u);
-  EXPECT_EQ(rows(QStringLiteral("Food_Slc.DAT")),
-            (std::vector<R>{{{"关联", "周一白菜汤"}, {"原料名称", "白菜"}, {"用量", "100"}, {"单位", "克"}, {"原料简称", "白菜"}},
-                            {{"关联", "周一白菜汤"}, {"原料名称", "小白菜"}, {"用量", "50"}, {"单位", "克"}, {"原料简称", "白菜"}}}));
-  EXPECT_EQ(rows(QStringLiteral("Food_Sbf.DAT")),
-            (std::vector<R>{{{"关联", "周一米饭"}, {"原料名称", "大米"}, {"用量", "80"}, {"单位", "克"}, {"原料简称", "大米"}}}));
+  EXPECT_EQ(rows(QStringLiteral("Food_Slc.DAT")), (std::vector<R>{{{"关联", "周一白菜汤"},
+                                                                   {"原料名称", "白菜"},
+                                                                   {"用量", "100"},
+                                                                   {"单位", "克"},
+                                                                   {"原料简称", "白菜"}},
+                                                                  {{"关联", "周一白菜汤"},
+                                                                   {"原料名称", "小白菜"},
+                                                                   {"用量", "50"},
+                                                                   {"单位", "克"},
+                                                                   {"原料简称", "白菜"}}}));
+  EXPECT_EQ(rows(QStringLiteral("Food_Sbf.DAT")), (std::vector<R>{{{"关联", "周一米饭"},
+                                                                   {"原料名称", "大米"},
+                                                                   {"用量", "80"},
+                                                                   {"单位", "克"},
+                                                                   {"原料简称", "大米"}}}));
 
   const auto index = rows(QStringLiteral("FoodID.DAT"));
   ASSERT_EQ(index.size(), 1u);
   // The day totals as the results page shows them: energy 451.5 is 452.
-  EXPECT_EQ(index[0], (R{{"BH", "周一"}, {"主食1", "通常"}, {"副食1", "白菜"}, {"副食2", "猪肉"}, {"能量", "452"},
-                         {"蛋白质", "12"}, {"脂肪", "22"}, {"硫胺素", "0.12"}, {"镁", "22"}}));
+  EXPECT_EQ(index[0], (R{{"BH", "周一"},
+                         {"主食1", "通常"},
+                         {"副食1", "白菜"},
+                         {"副食2", "猪肉"},
+                         {"能量", "452"},
+                         {"蛋白质", "12"},
+                         {"脂肪", "22"},
+                         {"硫胺素", "0.12"},
+                         {"镁", "22"}}));
   // The marks of the run: the last row of each short name used, the old
   // ones cleared.
   QStringList marks;
@@ -248,15 +296,21 @@ TEST_F(CateringTransferTest, RepeatIsRefusedUnlessTheTargetIsCleared) {
 
 TEST_F(CateringTransferTest, EnergyGoesInAsKilocaloriesWhateverTheDaysUnit) {
   using namespace nutrients;
-  for (const auto& [unit, energy] : std::vector<std::pair<QString, double>>{
-           {QStringLiteral("kJ"), 418.4}, {QStringLiteral("Mj"), 0.4184}, {QStringLiteral("Kcal"), 100}}) {
+  for (const auto& [unit, energy] :
+       std::vector<std::pair<QString, double>>{{QStringLiteral("kJ"), 418.4},
+                                               {QStringLiteral("Mj"), 0.4184},
+                                               {QStringLiteral("Kcal"), 100}}) {
     makeDay({{QStringLiteral("米饭"), QStringLiteral("早餐")}},
-            {{QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"),
+            {{QStringLiteral("大米"),
+              80,
+              QStringLiteral("早餐"),
+              QStringLiteral("米饭"),
               {{Energy, energy}, {Protein, 2}, {Fat, 1}}}},
             unit);
     saveDay(user, QStringLiteral("能量.Zlk"));
     ASSERT_TRUE(runCurrent(ui::MsgResult::Yes)) << unit.toStdString();
-    EXPECT_EQ(rows(QStringLiteral("Food_Mbf.DAT")).at(0).at("能量"), QStringLiteral("100")) << unit.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Food_Mbf.DAT")).at(0).at("能量"), QStringLiteral("100"))
+        << unit.toStdString();
     EXPECT_EQ(rows(kMenuIndexFile).at(0).at("能量"), QStringLiteral("100")) << unit.toStdString();
   }
 }
@@ -285,7 +339,8 @@ TEST_F(CateringTransferTest, DayNameMustBeSavedAndAtMostTwentyBytes) {
       EXPECT_FALSE(out);
       ASSERT_EQ(out.messages().size(), 1);
       EXPECT_EQ(out.failure().text,
-                QStringLiteral("文件名超出最大字符数。\r\r导入的文件名最多为10个中文汉字，或20个英文字母。"));
+                QStringLiteral(
+                    "文件名超出最大字符数。\r\r导入的文件名最多为10个中文汉字，或20个英文字母。"));
       EXPECT_EQ(out.failure().title, QStringLiteral("提示"));
       // Refused before the question: nothing was emptied or written.
       EXPECT_TRUE(dialogs->calls().empty());
@@ -310,11 +365,15 @@ TEST_F(CateringTransferTest, BatchListsTheWeekFileAndGoesOnWithTheOthers) {
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
   dialogs->clear();
   saveDayFile(QStringLiteral("c.Zlk"), {{QStringLiteral("水饺"), QStringLiteral("午餐")}},
-              {{QStringLiteral("猪肉"), 60, QStringLiteral("午餐"), QStringLiteral("水饺"),
+              {{QStringLiteral("猪肉"),
+                60,
+                QStringLiteral("午餐"),
+                QStringLiteral("水饺"),
                 {{Energy, 200}, {Protein, 8}, {Fat, 9}}}});
   // Not day files: another extension, another case of it, a folder.
   app.write(QStringLiteral("Days\\notes.txt"), "x");
-  QFile::copy(QDir(days).filePath(QStringLiteral("a.Zlk")), QDir(days).filePath(QStringLiteral("d.zlk")));
+  QFile::copy(QDir(days).filePath(QStringLiteral("a.Zlk")),
+              QDir(days).filePath(QStringLiteral("d.zlk")));
   QDir(days).mkdir(QStringLiteral("e.Zlk"));
   EXPECT_EQ(CateringTransfer::ListDayPackages(days), (QStringList{"a.Zlk", "b.Zlk", "c.Zlk"}));
 
@@ -339,25 +398,35 @@ TEST_F(CateringTransferTest, BatchListsTheWeekFileAndGoesOnWithTheOthers) {
 TEST_F(CateringTransferTest, BatchOfThreeLeavesTheCurrentTabAsItWas) {
   using namespace nutrients;
   for (int i = 1; i <= 3; ++i)
-    saveDayFile(QStringLiteral("day%1.Zlk").arg(i), {{QStringLiteral("菜%1").arg(i), QStringLiteral("午餐")}},
-                {{QStringLiteral("白菜"), 100.0 * i, QStringLiteral("午餐"), QStringLiteral("菜%1").arg(i),
+    saveDayFile(QStringLiteral("day%1.Zlk").arg(i),
+                {{QStringLiteral("菜%1").arg(i), QStringLiteral("午餐")}},
+                {{QStringLiteral("白菜"),
+                  100.0 * i,
+                  QStringLiteral("午餐"),
+                  QStringLiteral("菜%1").arg(i),
                   {{Energy, 10.0 * i}, {Protein, 1.0 * i}, {Fat, 0.5 * i}}}});
   // The current tab: a day of its own, never saved, open in the grids.
   makeDay(usualDishes(), usualFoods(), QStringLiteral("kJ"));
   ctx.dayFilePaths[0].clear();
   ASSERT_TRUE(ws.OpenDayTables(QStringLiteral("Working\\"), QStringLiteral("Zelk0")));
   const QByteArray before = dayforge::folderHash(working);
-  const QStringList temp = QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-  const DayRows rowsBefore = ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat"));
+  const QStringList temp =
+      QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  const DayRows rowsBefore =
+      ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat"));
 
   const Outcome out = runBatch(ui::MsgResult::Yes);
   ASSERT_TRUE(out) << out.texts().join('|').toStdString();
   EXPECT_EQ(dayforge::folderHash(working), before);
-  EXPECT_EQ(ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat")).foods, rowsBefore.foods);
+  EXPECT_EQ(
+      ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat")).foods,
+      rowsBefore.foods);
   EXPECT_TRUE(ctx.dayFilePaths[0].isEmpty());
   EXPECT_TRUE(dm.DBTable_CY0.isOpen());
   EXPECT_EQ(dm.DBTable_CY0.recordCount(), int(rowsBefore.foods.size()));
-  EXPECT_EQ(QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), temp);
+  EXPECT_EQ(
+      QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+      temp);
 
   // Each day alone: its one dish and its one food, nothing of the others.
   const auto recipes = rows(QStringLiteral("Food_Mlc.DAT"));
@@ -384,7 +453,8 @@ TEST_F(CateringTransferTest, RefusedDayWritesNoRowAnywhere) {
           {{QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"), v},
            {QStringLiteral("饼干"), 20, QStringLiteral("早加餐"), QStringLiteral("点心"), v},
            {QStringLiteral("苹果"), 20, QStringLiteral("全日"), QStringLiteral("水果"), v},
-           {QStringLiteral("白菜"), 20, QStringLiteral("午餐"), QStringLiteral("一二三四五六七八九十"), v}});
+           {QStringLiteral("白菜"), 20, QStringLiteral("午餐"),
+            QStringLiteral("一二三四五六七八九十"), v}});
   // 14 bytes: with a 20-byte dish the key is 34.
   ctx.dayFilePaths[0] = QDir(user).filePath(QStringLiteral("周日食谱一二三"));
   const QByteArray before = writtenTables();
@@ -392,13 +462,13 @@ TEST_F(CateringTransferTest, RefusedDayWritesNoRowAnywhere) {
   EXPECT_FALSE(out);
   const QStringList expected{
       "在拷贝 周日食谱一二三 文件时，早加餐目标库打开失败",
-      "周日食谱一二三-- 源主库“水果” 餐别为全日，不能拷贝",
-      "源文件 周日食谱一二三  --晚餐辅库为空",
+      "周日食谱一二三-- 源主库“水果” 餐别为全日，不能拷贝", "源文件 周日食谱一二三  --晚餐辅库为空",
       "周日食谱一二三 --“周日食谱一二三一二三四五六七八九十”超出目标库字段“关联”的宽度，不能录入"};
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(out.texts(), QStringList{expected.join('\r')});
   // Only the marks of the run's start were cleared.
-  for (const QString& file : EmptiedTargetFiles()) EXPECT_TRUE(rows(file).empty()) << file.toStdString();
+  for (const QString& file : EmptiedTargetFiles())
+    EXPECT_TRUE(rows(file).empty()) << file.toStdString();
   QStringList marks;
   for (const auto& r : rows(kFoodNameFile)) marks << (r.count("Bji") ? r.at("Bji") : QString());
   EXPECT_EQ(marks, (QStringList{"", "", "", "", "", ""}));
@@ -447,7 +517,8 @@ TEST_F(CateringTransferTest, ErrorListFolderIsCreatedAndRewrittenWholeEachRun) {
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("UserFile\\FineDown"))));
   app.write(QStringLiteral("Days\\broken.Zlk"), "no archive at all");
   ASSERT_TRUE(runBatch());
-  EXPECT_EQ(entries(), QStringList{"broken.Zlk --解压缩失败，可能不是本软件的压缩包文件、或已损坏"});
+  EXPECT_EQ(entries(),
+            QStringList{"broken.Zlk --解压缩失败，可能不是本软件的压缩包文件、或已损坏"});
   QFile::remove(QDir(days).filePath(QStringLiteral("broken.Zlk")));
   ASSERT_TRUE(runBatch());
   EXPECT_TRUE(entries().isEmpty());
@@ -465,10 +536,18 @@ TEST_F(CateringTransferTest, EqualNutrientsOfAnotherDayAreRefused) {
 TEST_F(CateringTransferTest, IngredientListFilesAndBreakfastOnlyDays) {
   using namespace nutrients;
   saveDayFile(QStringLiteral("list.Zlk"), {{QStringLiteral("食谱**"), QStringLiteral("早餐")}},
-              {{QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("食谱**"), {{Energy, 1}, {Protein, 1}, {Fat, 1}}}});
+              {{QStringLiteral("大米"),
+                80,
+                QStringLiteral("早餐"),
+                QStringLiteral("食谱**"),
+                {{Energy, 1}, {Protein, 1}, {Fat, 1}}}});
   // Breakfast foods give no side-dish group.
   saveDayFile(QStringLiteral("早.Zlk"), {{QStringLiteral("白菜包"), QStringLiteral("早餐")}},
-              {{QStringLiteral("白菜"), 80, QStringLiteral("早餐"), QStringLiteral("白菜包"), {{Energy, 2}, {Protein, 1}, {Fat, 1}}}});
+              {{QStringLiteral("白菜"),
+                80,
+                QStringLiteral("早餐"),
+                QStringLiteral("白菜包"),
+                {{Energy, 2}, {Protein, 1}, {Fat, 1}}}});
   ASSERT_TRUE(runBatch());
   EXPECT_EQ(entries(), QStringList{"list.Zlk --是没有菜肴名称的食材列表文件，不能录入"});
   const auto index = rows(kMenuIndexFile);
@@ -478,9 +557,15 @@ TEST_F(CateringTransferTest, IngredientListFilesAndBreakfastOnlyDays) {
 }
 
 TEST(CateringTables, StapleClassesAndLayouts) {
-  for (const auto& [dish, staple] : std::vector<std::pair<QString, QString>>{
-           {"米饭", "通常"}, {"果酱面包", "通常"}, {"水饺", "饺子"}, {"饺子", "饺子"}, {"炸酱面", "面条"},
-           {"馅饼", "馅饼"}, {"包子", "包子"}, {"白菜汤", ""}, {"米饭 ", ""}})
+  for (const auto& [dish, staple] : std::vector<std::pair<QString, QString>>{{"米饭", "通常"},
+                                                                             {"果酱面包", "通常"},
+                                                                             {"水饺", "饺子"},
+                                                                             {"饺子", "饺子"},
+                                                                             {"炸酱面", "面条"},
+                                                                             {"馅饼", "馅饼"},
+                                                                             {"包子", "包子"},
+                                                                             {"白菜汤", ""},
+                                                                             {"米饭 ", ""}})
     EXPECT_EQ(MatchStapleName(dish), staple) << dish.toStdString();
   EXPECT_EQ(RecipeFields().size(), 27u);
   EXPECT_EQ(MenuIndexFields().size(), 3u + 5 + 30 + 22 + 5);

@@ -83,7 +83,8 @@ TEST_F(CateringTransferWindowTest, ShowsBothModesAndTheirFolders) {
   EXPECT_EQ(target->text(), source->text());
   EXPECT_EQ(child<QLabel>(w, "Label1")->text(), QStringLiteral("源数据库路径"));
   EXPECT_EQ(child<QLabel>(w, "Label2")->text(), QStringLiteral("目标数据库路径"));
-  EXPECT_EQ(child<QToolButton>(w, "DirectoryEdit1Button")->toolTip(), QStringLiteral("点击选择文件夹"));
+  EXPECT_EQ(child<QToolButton>(w, "DirectoryEdit1Button")->toolTip(),
+            QStringLiteral("点击选择文件夹"));
   EXPECT_EQ(child<QPushButton>(w, "fcShapeBtn1")->text(), QStringLiteral("导入"));
   EXPECT_EQ(child<QPushButton>(w, "fcShapeBtn4")->text(), QStringLiteral("浏览目标库"));
   EXPECT_EQ(child<QPushButton>(w, "fcShapeBtn2")->text(), QStringLiteral("放弃"));
