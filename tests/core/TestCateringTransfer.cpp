@@ -151,6 +151,8 @@ class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
   // Day 0 of the workspace, with its settings file.
   void makeDay(const std::vector<std::pair<QString, QString>>& dishes,
                const std::vector<Food>& foods, const QString& energyUnit = QStringLiteral("Kcal")) {
+    // A save leaves the day's tables open in the workspace.
+    ws.CloseDayTables();
     std::vector<Row> d, f;
     for (const auto& [name, meal] : dishes) d.push_back(dishRow(name, meal));
     for (const Food& food : foods) f.push_back(foodRow(food));
@@ -169,6 +171,8 @@ class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
     const SaveResult saved = files.SaveDay(0, true);
     EXPECT_EQ(saved, SaveResult::Saved) << saved.outcome().texts().join('|').toStdString();
     dialogs->clear();
+    // As the tab remembers a file it saved and opened again.
+    ctx.dayFilePaths[0] = QFileInfo(path).absolutePath() + QLatin1Char('/') + QFileInfo(path).completeBaseName();
     return path;
   }
   // Each file of the day dishes in its own day file of the source folder.
@@ -321,7 +325,7 @@ TEST_F(CateringTransferTest, DayNameMustBeSavedAndAtMostTwentyBytes) {
     QString path;  // the tab's remembered day-file path
     bool taken;
   };
-  const QString u = QDir(user).filePath(QString());
+  const QString u = QDir(user).absolutePath() + QLatin1Char('/');
   for (const Case& c : std::vector<Case>{{QString(), false},
                                          {ctx.baseCaption, false},
                                          {u + QStringLiteral("abcdefghij0123456789"), true},
@@ -412,6 +416,7 @@ TEST_F(CateringTransferTest, BatchOfThreeLeavesTheCurrentTabAsItWas) {
   const QByteArray before = dayforge::folderHash(working);
   const QStringList temp =
       QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  const int shownFoods = dm.DBTable_CY0.recordCount();
   const DayRows rowsBefore =
       ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat"));
 
@@ -423,7 +428,7 @@ TEST_F(CateringTransferTest, BatchOfThreeLeavesTheCurrentTabAsItWas) {
       rowsBefore.foods);
   EXPECT_TRUE(ctx.dayFilePaths[0].isEmpty());
   EXPECT_TRUE(dm.DBTable_CY0.isOpen());
-  EXPECT_EQ(dm.DBTable_CY0.recordCount(), int(rowsBefore.foods.size()));
+  EXPECT_EQ(dm.DBTable_CY0.recordCount(), shownFoods);
   EXPECT_EQ(
       QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
       temp);
