@@ -529,6 +529,23 @@ TEST_F(CateringTransferTest, ErrorListFolderIsCreatedAndRewrittenWholeEachRun) {
   EXPECT_TRUE(entries().isEmpty());
 }
 
+TEST_F(CateringTransferTest, LongFileNameOfABatchIsToldAndTheOthersGoOn) {
+  saveDayFile(QStringLiteral("abcdefghij0123456789x.Zlk"), usualDishes(), usualFoods());
+  saveDayFile(QStringLiteral("abcdefghij0123456789.Zlk"), usualDishes(), usualFoods());
+  const Outcome out = runBatch();
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out.messages().size(), 2);
+  EXPECT_EQ(out.messages()[0].title, QStringLiteral("提示"));
+  EXPECT_EQ(
+      out.messages()[0].text,
+      QStringLiteral("文件名超出最大字符数。\r\r导入的文件名最多为10个中文汉字，或20个英文字母。"));
+  EXPECT_EQ(out.messages()[1].text, QStringLiteral("导出完毕"));
+  EXPECT_TRUE(entries().isEmpty());
+  const auto index = rows(kMenuIndexFile);
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].at("BH"), QStringLiteral("abcdefghij0123456789"));
+}
+
 TEST_F(CateringTransferTest, EqualNutrientsOfAnotherDayAreRefused) {
   saveDayFile(QStringLiteral("a.Zlk"), usualDishes(), usualFoods());
   saveDayFile(QStringLiteral("b.Zlk"), usualDishes(), usualFoods());
