@@ -10,6 +10,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
+#include "daywindow/CateringTransferMenu.h"
 #include "daywindow/DishLibraryMenu.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/FoodLibraryMenu.h"
@@ -60,6 +61,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
                                              this, toolbar_, grids_, meals_, results_);
   query_ = std::make_unique<QueryMenu>(ctx_, dm_, this, toolbar_);
   InstallDishLibraryMenu(ctx_, dm_, toolbar_, this);
+  InstallCateringTransferMenu(dm_, files_->fileMenu(), this);
   AddFoodCompositionMenuItem(dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);

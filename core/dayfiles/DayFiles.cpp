@@ -628,6 +628,16 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
 
 Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows,
                                   bool week) {
+  return ReadRestoredDay(folder, name, rows, week);
+}
+
+Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const QString& folder) {
+  const Result<FileKind> restored = restoreChecked(ctx, path, folder, {});
+  if (!restored) return restored.outcome();
+  return restored.value() == FileKind::Week;
+}
+
+Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
   // Tables of another engine (the files of the original program), a damaged
   // member or values no food row holds: nothing is taken from the file.
   const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")

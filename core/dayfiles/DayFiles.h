@@ -52,6 +52,16 @@ bool RegisterDayFileType(const AppContext& ctx);
 void SetRegisterDayFileTypeAtStart(bool on);
 bool RegisterDayFileTypeAtStart();
 
+// Restores a day or week file into an empty folder of the caller's after the
+// checks that opening a file applies (its member list, the bounds, the
+// restored sizes); true when it held a week. The file's message when it is
+// refused.
+Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const QString& folder);
+// Reads the day tables <name>_M.Dat and <name>_S.Dat of a restored file
+// (old layouts converted, values checked); the failure says which table
+// cannot be read.
+Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
+
 class DayFiles {
  public:
   DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowView& view);

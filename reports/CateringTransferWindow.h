@@ -1,0 +1,70 @@
+#pragma once
+// The window that transfers saved days into the sibling catering program's
+// tables ("选择数据导出窗口"): the current tab's day or every day file of a
+// source folder, with the progress of a batch, and a browser over the
+// target's menu index.
+#include "core/transfer/CateringTransfer.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QDialog>
+
+class DataModule;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+class CateringTransferWindow : public QDialog {
+ public:
+  explicit CateringTransferWindow(DataModule& dm, QWidget* parent = nullptr);
+  ~CateringTransferWindow() override;
+
+  // The client heights of the window without and with the browser.
+  static constexpr int kSmallHeight = 236;
+  static constexpr int kLargeHeight = 511;
+
+  zelk::transfer::CateringTransfer& transfer() { return transfer_; }
+  bool browsing() const { return browsing_; }
+
+  // "导入", "浏览目标库" / "还原", "放弃".
+  void fcShapeBtn1Click();
+  void fcShapeBtn4Click();
+  void fcShapeBtn2Click();
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void applyMode();
+  void showRecordNumber();
+  void browseFolder(QLineEdit* edit);
+
+  DataModule& dm_;
+  zelk::transfer::CateringTransfer transfer_;
+  db::Table browseTable_{QStringLiteral("DBIs_ID")};
+  db::TableModel browseModel_{browseTable_};
+  bool browsing_ = false;
+  bool running_ = false;
+
+  QRadioButton* batch_ = nullptr;
+  QRadioButton* current_ = nullptr;
+  QLabel* sourceLabel_ = nullptr;
+  QLabel* targetLabel_ = nullptr;
+  QLineEdit* source_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QToolButton* sourceBrowse_ = nullptr;
+  QToolButton* targetBrowse_ = nullptr;
+  QPushButton* run_ = nullptr;
+  QPushButton* browse_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QProgressBar* files_ = nullptr;
+  QProgressBar* dishes_ = nullptr;
+  QWidget* browser_ = nullptr;
+  QTableView* grid_ = nullptr;
+  QLabel* records_ = nullptr;
+};
