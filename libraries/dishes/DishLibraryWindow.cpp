@@ -2,6 +2,8 @@
 
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishMoveWindow.h"
+#include "libraries/dishes/DishSetCommands.h"
+#include "libraries/dishes/DishTextPages.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
@@ -85,6 +87,13 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
                            {QStringLiteral("单价"), QStringLiteral("净料单价(元/千克)")}});
   ingredients->posted = [this](const QString& field) { afterIngredientPosted(field); };
   ingredientModel_ = std::move(ingredients);
+  sets_ = new DishSetCommands(dm_, files_, this);
+  sets_->categoriesShown = [this] {
+    loadCategoryButtons();
+    FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  };
+  sets_->refresh = [this] { refreshPanel(); };
+  sets_->save = [this] { N_SaveClick(); };
   buildLayout();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   loadCategoryButtons();
@@ -147,6 +156,7 @@ void DishLibraryWindow::buildLayout() {
     b->setAutoRaise(true);
     tools->addWidget(b);
   }
+  tools->insertWidget(2, sets_->searchButton());
   tools->addStretch(1);
   column->addLayout(tools);
 
@@ -170,7 +180,7 @@ void DishLibraryWindow::buildLayout() {
     else
       grid->addWidget(b, i / 8, 1 + i % 8);
   }
-  column->addWidget(categories);
+  column->addWidget(sets_->categoryPages(categories));
 
   // ---- dishes and ingredients
   auto* middle = new QHBoxLayout;
@@ -230,6 +240,7 @@ void DishLibraryWindow::buildLayout() {
                               QStringLiteral("删除光标处一条食物记录"),
                               [this] { DeleteIngredientClick(true); }));
   partColumn->addLayout(partEntry);
+  partColumn->addWidget(sets_->extrasPanel());
   connect(ingredientName_, &QLineEdit::returnPressed, this,
           [this] { zelk::Reported([&] { IngredientNameEnter(); }); });
   auto* cost = new QHBoxLayout;
@@ -252,6 +263,7 @@ void DishLibraryWindow::buildLayout() {
   connect(margin_, &QSpinBox::editingFinished, this,
           [this] { zelk::Reported([&] { MarginChanged(margin_->value()); }); });
   middle->addWidget(partBox, 3);
+  middle->addWidget(sets_->textPages(), 2);
   column->addLayout(middle, 1);
 
   // ---- nutrient panel
@@ -284,6 +296,8 @@ void DishLibraryWindow::buildLayout() {
   referenceRow->addStretch(1);
   panelColumn->addLayout(referenceRow);
   column->addWidget(panelBox);
+
+  sets_->install(fileMenu, editMenu);
 
   // ---- status bar
   auto* status = new QStatusBar(this);
@@ -365,7 +379,9 @@ void DishLibraryWindow::showStatus() {
   const int count = m.isOpen() ? m.recordCount() : 0;
   const int c = files_.dishCategory;
   QString text;
-  if (c == 16) {
+  if (sets_->appendedShown()) {
+    text = sets_->appendedStatus(count);
+  } else if (c == 16) {
     text = QStringLiteral(" 全部 %1 种菜肴").arg(count);
   } else if (count > 0) {
     const QString caption = zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(), c);
@@ -608,6 +624,7 @@ void DishLibraryWindow::MoveDishClick() {
 }
 
 void DishLibraryWindow::N_SaveClick() {
+  sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   zelk::ShowFailure(saved);
   loadCategoryButtons();
@@ -620,6 +637,7 @@ void DishLibraryWindow::N_SaveAsClick() {
 }
 
 void DishLibraryWindow::N_OpenClick(bool append) {
+  sets_->beforeFileCommand();
   const auto opened =
       files_.openCommand(append ? zelk::DishOpenMode::Append : zelk::DishOpenMode::Open);
   if (!zelk::ShowFailure(opened.outcome())) {
@@ -628,14 +646,15 @@ void DishLibraryWindow::N_OpenClick(bool append) {
   }
   for (const QString& notice : opened.value().notices) ui::inform(notice);
   if (append) {
-    // The appended library has no page of its own here yet: back to ours.
-    zelk::ShowFailure(files_.OpenWorkingDishLibrary());
+    sets_->showAppendedPage();
+    return;
   }
   loadCategoryButtons();
   FlatSpeedButtonClick(append ? (files_.dishCategory == 16 ? 16 : -1) : 0);
 }
 
 void DishLibraryWindow::N_NewClick() {
+  sets_->beforeFileCommand();
   zelk::ShowFailure(files_.newCommand());
   loadCategoryButtons();
   FlatSpeedButtonClick(0);
@@ -668,6 +687,7 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
   bool closing = false;
   zelk::Reported([&] {
+    sets_->beforeClose();
     const zelk::DishLibraryState before = files_.state;
     const zelk::Outcome asked = files_.closeCommand();
     if (!asked) {

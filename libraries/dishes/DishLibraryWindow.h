@@ -13,6 +13,7 @@
 #include <memory>
 
 class DataModule;
+class DishSetCommands;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,8 @@ class DishLibraryWindow : public QDialog {
   ~DishLibraryWindow() override;
 
   zelk::DishLibraryFiles& files() { return files_; }
+  // The text pages, the search, the appended page, export and clearing.
+  DishSetCommands& sets() { return *sets_; }
 
   // Entry points under the component names.
   void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
@@ -77,6 +80,7 @@ class DishLibraryWindow : public QDialog {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
+  DishSetCommands* sets_ = nullptr;
   std::unique_ptr<db::TableModel> dishModel_;
   std::unique_ptr<db::TableModel> ingredientModel_;
   std::array<QPushButton*, 17> categoryButtons_{};
