@@ -54,7 +54,9 @@ TEST(DishTexts, EditsStayInsideTheWidthAndLongInsertionsAreCutAtACharacterWithAW
     EXPECT_EQ(f.text, c.text) << c.after.toStdString();
     EXPECT_EQ(f.cut, c.cut) << c.after.toStdString();
     EXPECT_EQ(f.warn, c.warn) << c.after.toStdString();
-    if (c.width > 0) EXPECT_LE(texts::storedBytes(f.text), c.width);
+    if (c.width > 0) {
+      EXPECT_LE(texts::storedBytes(f.text), c.width);
+    }
   }
   EXPECT_EQ(texts::storedText(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
   EXPECT_EQ(texts::shownText(QStringLiteral("a\r\nb\rc")), QStringLiteral("a\nb\nc"));
@@ -71,9 +73,11 @@ TEST(DishTexts, EditsStayInsideTheWidthAndLongInsertionsAreCutAtACharacterWithAW
   for (const auto& f : fields) {
     EXPECT_EQ(texts::fieldOf(f.box), QString::fromUtf8(f.field));
     EXPECT_EQ(texts::widthOf(f.box), f.width);
-    for (const db::FieldDef& d : defs)
-      if (d.name == QString::fromUtf8(f.field) && f.width > 0)
+    for (const db::FieldDef& d : defs) {
+      if (d.name == QString::fromUtf8(f.field) && f.width > 0) {
         EXPECT_EQ(d.size, f.width) << f.field;
+      }
+    }
   }
 }
 
