@@ -9,6 +9,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/CategoryFile.h"
+#include "core/dishes/DishSets.h"
 #include "core/dishes/DishTables.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
@@ -732,8 +733,10 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
 Outcome DishLibraryFiles::newCommand() {
   Outcome asked = askToSave(QStringLiteral("  记录有更改，要先保存吗？"));
   if (!asked) return asked;
-  if (!ui::confirm(QStringLiteral("在新建菜肴库前，先要删除现有的全部食物")))
-    return Outcome::cancelled();
+  const Result<bool> cleared =
+      ConfirmClearLibrary(*this, dm_, QStringLiteral("在新建菜肴库前，先要删除现有的全部食物"));
+  if (!cleared) return cleared.outcome();
+  if (!cleared.value()) return Outcome::cancelled();
   return NewDishLibrary();
 }
 

@@ -7,6 +7,8 @@
 #include "libraries/dishes/ReferenceWeightBox.h"
 #include "libraries/dishes/ReferenceWeightWindow.h"
 #include "libraries/picking/PickList.h"
+#include "libraries/dishes/DishSetCommands.h"
+#include "libraries/dishes/DishTextPages.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
@@ -92,6 +94,13 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
                                 {kAmount, QStringLiteral("用量(克)")},
                                 {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
   ingredientModel_->posted = [this](const QString& field) { afterIngredientPosted(field); };
+  sets_ = new DishSetCommands(dm_, files_, this);
+  sets_->categoriesShown = [this] {
+    loadCategoryButtons();
+    FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  };
+  sets_->refresh = [this] { refreshPanel(); };
+  sets_->save = [this] { N_SaveClick(); };
   buildLayout();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   busyPanel_ = new BusyPanel(this);
@@ -152,6 +161,7 @@ void DishLibraryWindow::buildLayout() {
     b->setAutoRaise(true);
     tools->addWidget(b);
   }
+  tools->insertWidget(2, sets_->searchButton());
   tools->addStretch(1);
   column->addLayout(tools);
 
@@ -175,7 +185,7 @@ void DishLibraryWindow::buildLayout() {
     else
       grid->addWidget(b, i / 8, 1 + i % 8);
   }
-  column->addWidget(categories);
+  column->addWidget(sets_->categoryPages(categories));
 
   // ---- dishes and ingredients
   auto button = [this](const char* name, const QString& caption, const QString& hint,
@@ -218,6 +228,7 @@ void DishLibraryWindow::buildLayout() {
                                 QStringLiteral("删除光标处一条食物记录"),
                                 [this] { DeleteIngredientClick(true); }));
   partColumn->addLayout(partButtons);
+  partColumn->addWidget(sets_->extrasPanel());
   auto* cost = new QHBoxLayout;
   cost->addWidget(new QLabel(QStringLiteral("成本核算  毛利率"), this));
   margin_ = new QSpinBox(this);
@@ -238,6 +249,7 @@ void DishLibraryWindow::buildLayout() {
   connect(margin_, &QSpinBox::editingFinished, this,
           [this] { zelk::Reported([&] { MarginChanged(margin_->value()); }); });
   middle->addWidget(partBox, 3);
+  middle->addWidget(sets_->textPages(), 2);
   column->addLayout(middle, 1);
 
   // ---- nutrient panel
@@ -277,6 +289,8 @@ void DishLibraryWindow::buildLayout() {
   panelRow->addWidget(panel_, 1);
   panelColumn->addLayout(panelRow);
   column->addWidget(panelBox);
+
+  sets_->install(fileMenu, nullptr);
 
   // ---- status bar
   auto* status = new QStatusBar(this);
@@ -440,7 +454,9 @@ void DishLibraryWindow::showStatus() {
   const int count = m.isOpen() ? m.recordCount() : 0;
   const int c = files_.dishCategory;
   QString text;
-  if (c == 16) {
+  if (sets_->appendedShown()) {
+    text = sets_->appendedStatus(count);
+  } else if (c == 16) {
     text = QStringLiteral(" 全部 %1 种菜肴").arg(count);
   } else if (count > 0) {
     const QString caption = zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(), c);
@@ -956,6 +972,7 @@ void DishLibraryWindow::MoveDishClick() {
 }
 
 void DishLibraryWindow::N_SaveClick() {
+  sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   zelk::ShowFailure(saved);
   loadCategoryButtons();
@@ -968,6 +985,7 @@ void DishLibraryWindow::N_SaveAsClick() {
 }
 
 void DishLibraryWindow::N_OpenClick(bool append) {
+  sets_->beforeFileCommand();
   const auto opened =
       files_.openCommand(append ? zelk::DishOpenMode::Append : zelk::DishOpenMode::Open);
   if (!zelk::ShowFailure(opened.outcome())) {
@@ -976,14 +994,15 @@ void DishLibraryWindow::N_OpenClick(bool append) {
   }
   for (const QString& notice : opened.value().notices) ui::inform(notice);
   if (append) {
-    // The appended library has no page of its own here yet: back to ours.
-    zelk::ShowFailure(files_.OpenWorkingDishLibrary());
+    sets_->showAppendedPage();
+    return;
   }
   loadCategoryButtons();
   FlatSpeedButtonClick(append ? (files_.dishCategory == 16 ? 16 : -1) : 0);
 }
 
 void DishLibraryWindow::N_NewClick() {
+  sets_->beforeFileCommand();
   zelk::ShowFailure(files_.newCommand());
   loadCategoryButtons();
   FlatSpeedButtonClick(0);
@@ -1016,6 +1035,7 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
   bool closing = false;
   zelk::Reported([&] {
+    sets_->beforeClose();
     const zelk::DishLibraryState before = files_.state;
     const zelk::Outcome asked = files_.closeCommand();
     if (!asked) {
@@ -1038,3 +1058,9 @@ void DishLibraryWindow::closeEvent(QCloseEvent* e) {
   // comes back here).
   QDialog::done(QDialog::Rejected);
 }
+
+bool DishLibraryWindow::appendedPageShown() const { return sets_ && sets_->appendedShown(); }
+
+void DishLibraryWindow::dishSearchRequested() { sets_->SearchClick(); }
+
+void DishLibraryWindow::clearLibraryRequested() { sets_->ClearClick(); }

@@ -18,6 +18,7 @@
 
 class BusyPanel;
 class DataModule;
+class DishSetCommands;
 class PickList;
 class QAction;
 class QLabel;
@@ -46,6 +47,8 @@ class DishLibraryWindow : public QDialog {
   ~DishLibraryWindow() override;
 
   zelk::DishLibraryFiles& files() { return files_; }
+  // The text pages, the search, the appended page, export and clearing.
+  DishSetCommands& sets() { return *sets_; }
 
   // Entry points under the component names.
   void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
@@ -93,14 +96,14 @@ class DishLibraryWindow : public QDialog {
  protected:
   // The food pickers' hook of the name ellipsis: nothing here yet.
   virtual void ingredientPickerRequested() {}
-  // Whether the appended library's page is shown (none here yet).
-  virtual bool appendedPageShown() const { return false; }
+  // Whether the appended library's page is shown.
+  bool appendedPageShown() const;
   // Whether an ingredient picker is open (none here yet).
   virtual bool ingredientPickerOpen() const { return false; }
   virtual void closeIngredientPickers() {}
-  // "查询菜肴" and "清空菜肴库": nothing here yet.
-  virtual void dishSearchRequested() {}
-  virtual void clearLibraryRequested() {}
+  // "查询菜肴" and "清空菜肴库".
+  void dishSearchRequested();
+  void clearLibraryRequested();
 
   void closeEvent(QCloseEvent* e) override;
   // Enter belongs to the box or grid it was typed in, never to a default
@@ -135,6 +138,7 @@ class DishLibraryWindow : public QDialog {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
+  DishSetCommands* sets_ = nullptr;
   std::unique_ptr<dishgrid::DishModel> dishModel_;
   std::unique_ptr<dishgrid::IngredientModel> ingredientModel_;
   std::array<QPushButton*, 17> categoryButtons_{};

@@ -1,0 +1,261 @@
+#include "core/dishes/DishSets.h"
+
+#include "core/basedata/Folders.h"
+#include "core/context/FlagGuard.h"
+#include "core/datamodule/DataModule.h"
+#include "core/dishes/DishLibraryFiles.h"
+#include "core/settings/Settings.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/table/Table.h"
+
+#include <QSet>
+
+namespace zelk {
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kLink = QStringLiteral("关联");
+const QString kCategory = QStringLiteral("类别");
+const QString kMark = QStringLiteral("CxBJ");
+const QString kIngredientName = QStringLiteral("原料名称");
+
+Outcome engineFailure(const QString& what, const db::Error& e) {
+  return Outcome::error(what + QLatin1Char('\n') + e.text());
+}
+
+// The fields of `from` that `to` has too (by name, regardless of case), as
+// column pairs, without the ones left out.
+std::vector<std::pair<int, int>> sharedColumns(const db::Table& from, const db::Table& to,
+                                               const QStringList& leftOut = {}) {
+  std::vector<std::pair<int, int>> out;
+  const db::FieldDefs defs = from.fieldDefs();
+  for (int i = 0; i < int(defs.size()); ++i) {
+    if (leftOut.contains(defs[size_t(i)].name, Qt::CaseInsensitive)) continue;
+    const int j = to.fieldIndex(defs[size_t(i)].name);
+    if (j >= 0) out.emplace_back(i, j);
+  }
+  return out;
+}
+
+bool emptyValue(const QVariant& v) {
+  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Appends to `to` the non-empty values of view row `row` of `from`.
+void copyRow(const db::Table& from, int row, db::Table& to,
+             const std::vector<std::pair<int, int>>& columns) {
+  to.append();
+  for (const auto& [i, j] : columns) {
+    const QVariant v = from.valueAt(row, i);
+    if (!emptyValue(v)) to.field(j).setValue(v);
+  }
+}
+
+}  // namespace
+
+// ---- search -----------------------------------------------------------------------
+
+Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
+                              const std::function<void(int, int)>& progress) {
+  if (text.isEmpty()) return Outcome::information(QStringLiteral("请输入食物名称！"));
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen()) return false;
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  bool matched = false;
+  try {
+    if (m.state() == db::State::Edit || m.state() == db::State::Insert) m.checkBrowseMode();
+    // Every row of the file is rewritten, through a table of its own so that
+    // no view moves row by row.
+    db::Table all;
+    all.bind(m.databaseName(), m.tableName());
+    all.open();
+    const int nameCol = all.fieldIndex(kName);
+    const int count = all.recordCount();
+    db::Batch batch(all);
+    int done = 0;
+    for (all.first(); !all.eof(); all.next()) {
+      // QString holds whole characters: a match never runs across two.
+      const bool hit = all.valueAt(all.recNo() - 1, nameCol).toString().contains(text);
+      matched = matched || hit;
+      const QString mark = hit ? QStringLiteral("*") : QString();
+      if (all.field(kMark).asString() != mark) {
+        all.edit();
+        all.setValue(kMark, mark);
+        all.post();
+      }
+      if (progress) progress(++done, count);
+    }
+    batch.commit();
+    m.refresh();
+    if (matched) {
+      m.applyFilter(db::Filter::marked(kMark));
+    } else if (category >= 0 && category < 16) {
+      m.applyFilter(db::Filter::equals(kCategory, QString::number(category)));
+    } else {
+      m.setFiltered(false);
+    }
+  } catch (const db::Error& e) {
+    return engineFailure(QStringLiteral("菜肴查询失败"), e);
+  }
+  return matched;
+}
+
+// ---- the appended library ---------------------------------------------------------
+
+DuplicateAnswer AskAboutDuplicate(const QString& name) {
+  const int answer = ui::dialogs().question(
+      QString(),
+      {QString(),
+       QStringLiteral("  菜肴“") + name + QStringLiteral("”已存在，点击下面按钮选择操作")},
+      {QStringLiteral("不追加"), QStringLiteral("自动追加"), QStringLiteral("取消")}, 0);
+  if (answer == 0) return DuplicateAnswer::Skip;
+  if (answer == 1) return DuplicateAnswer::SkipAll;
+  return DuplicateAnswer::Cancel;  // 取消, or the dialog closed
+}
+
+Result<int> AppendDishesToCategory(DataModule& dm, int target,
+                                   const std::function<DuplicateAnswer(const QString&)>& ask,
+                                   const std::function<void(int, int)>& progress) {
+  if (target < 0 || target > 15) return Outcome::warning(QStringLiteral("没有这个菜肴类别。"));
+  db::Table& shown = dm.DBTable_CyBaseM;
+  if (!shown.isOpen()) return 0;
+  const QString number = QString::number(target);
+  int appended = 0;
+  FlagGuard rewriting(dm.flags.dishRewrite);
+  FlagGuard loading(dm.flags.libraryLoading);
+  try {
+    // The appended library's rows are read through tables of their own.
+    db::Table fromParts, fromTexts;
+    fromParts.bind(dm.DBTable_CyBaseS.databaseName(), dm.DBTable_CyBaseS.tableName());
+    const bool hasParts = fromParts.exists();
+    if (hasParts) fromParts.open();
+    fromTexts.bind(dm.DBTable_CyBaseT.databaseName(), dm.DBTable_CyBaseT.tableName());
+    const bool hasTexts = !dm.DBTable_CyBaseT.tableName().isEmpty() && fromTexts.exists();
+    if (hasTexts) fromTexts.open();
+
+    db::Table& toParts = dm.DBTable_TempS;
+    db::Table& toTexts = dm.DBTable_TempT;
+    db::Table& toDishes = dm.DBTable_TempM;
+    toParts.bind(folders::kWorking, QStringLiteral("CYBaseS.dat"));
+    toTexts.bind(folders::kWorking, QStringLiteral("CYBaseT.dat"));
+    toDishes.bind(folders::kWorking, QStringLiteral("CYBaseM.dat"));
+    struct Closing {
+      db::Table* tables[3];
+      ~Closing() {
+        for (db::Table* t : tables) t->close();
+      }
+    } closing{{&toParts, &toTexts, &toDishes}};
+    toParts.open();
+    toTexts.open();
+    toDishes.open();
+
+    // The names the target category has.
+    QSet<QString> names;
+    toDishes.applyFilter(db::Filter::equals(kCategory, number));
+    const int toName = toDishes.fieldIndex(kName);
+    for (int r = 0; r < toDishes.recordCount(); ++r)
+      names.insert(toDishes.valueAt(r, toName).toString());
+    toDishes.setFiltered(false);
+
+    const auto dishColumns = sharedColumns(shown, toDishes, {kMark});
+    const auto partColumns =
+        hasParts ? sharedColumns(fromParts, toParts) : std::vector<std::pair<int, int>>{};
+    const auto textColumns =
+        hasTexts ? sharedColumns(fromTexts, toTexts) : std::vector<std::pair<int, int>>{};
+    const int nameCol = shown.fieldIndex(kName);
+    const int linkCol = shown.fieldIndex(kLink);
+    const int partNameCol = hasParts ? fromParts.fieldIndex(kIngredientName) : -1;
+
+    db::Batch partBatch(toParts), textBatch(toTexts), dishBatch(toDishes);
+    bool skipAll = false;
+    const int count = shown.recordCount();
+    for (int row = 0; row < count; ++row) {
+      if (progress) progress(row + 1, count);
+      const QString name = shown.valueAt(row, nameCol).toString();
+      // A dish without a name has nothing to be found by: none of its rows
+      // are taken.
+      if (name.isEmpty()) continue;
+      if (names.contains(name)) {
+        if (skipAll) continue;
+        const DuplicateAnswer a = ask ? ask(name) : DuplicateAnswer::Cancel;
+        if (a == DuplicateAnswer::Cancel) break;
+        if (a == DuplicateAnswer::SkipAll) skipAll = true;
+        continue;
+      }
+      const QString fromLink = shown.valueAt(row, linkCol).toString();
+      const QString link = number + name;
+      if (hasParts && !fromLink.isEmpty()) {
+        fromParts.applyFilter(db::Filter::equals(kLink, fromLink));
+        for (int r = 0; r < fromParts.recordCount(); ++r) {
+          if (fromParts.valueAt(r, partNameCol).toString().isEmpty()) continue;
+          copyRow(fromParts, r, toParts, partColumns);
+          toParts.setValue(kLink, link);
+          toParts.setValue(kCategory, number);
+          toParts.post();
+        }
+      }
+      if (hasTexts && !fromLink.isEmpty()) {
+        fromTexts.applyFilter(db::Filter::equals(kLink, fromLink));
+        if (!fromTexts.isEmpty()) {
+          copyRow(fromTexts, 0, toTexts, textColumns);
+          toTexts.setValue(kLink, link);
+          toTexts.post();
+        }
+      }
+      copyRow(shown, row, toDishes, dishColumns);
+      toDishes.setValue(kLink, link);
+      toDishes.setValue(kCategory, number);
+      toDishes.post();
+      names.insert(name);
+      ++appended;
+    }
+    partBatch.commit();
+    textBatch.commit();
+    dishBatch.commit();
+  } catch (const db::Error& e) {
+    return engineFailure(QStringLiteral("菜肴追加失败，本次追加的菜肴未保留。"), e);
+  }
+  return appended;
+}
+
+// ---- clearing ---------------------------------------------------------------------
+
+Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DataModule& dm, const QString& question) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  {
+    FlagGuard rewriting(dm.flags.dishRewrite);
+    if (dm.DBTable_CyBaseS.isOpen()) dm.DBTable_CyBaseS.setFiltered(false);
+    if (m.isOpen()) m.setFiltered(false);
+  }
+  if (m.isOpen() && !m.isEmpty() &&
+      ui::dialogs().message(ui::MsgKind::Information, QString(),
+                            QStringLiteral("  ") + question + QStringLiteral("，继续吗？\n"),
+                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes) {
+    FlagGuard rewriting(dm.flags.dishRewrite);
+    files.FilterDishCategory(files.dishCategory);
+    files.filterDetails();
+    return false;
+  }
+  {
+    FlagGuard loading(dm.flags.libraryLoading);
+    files.closeTables();
+    try {
+      // The text rows go with the dishes: a new dish of a cleared name must
+      // not find the old texts under its link key.
+      for (const char* name : {"CYBaseS.dat", "CYBaseM.dat", "CYBaseT.dat"}) {
+        db::Table t;
+        t.bind(folders::kWorking, QString::fromLatin1(name));
+        if (t.exists()) t.emptyTable();
+      }
+    } catch (const db::Error& e) {
+      (void)files.OpenWorkingDishLibrary();  // the failure below is the one to report
+      return engineFailure(QStringLiteral("菜肴库清除失败"), e);
+    }
+  }
+  Outcome opened = files.OpenWorkingDishLibrary();
+  if (!opened) return opened;
+  WriteOptionString(dishlib::kSection, dishlib::kFileKey, QString());
+  return true;
+}
+
+}  // namespace zelk
