@@ -34,8 +34,18 @@ const QColor kHeaderText(0x1d, 0x3f, 0x75);
 const QColor kCaptionBack(0xf1, 0xf5, 0xfb);
 const QColor kValueBack(Qt::white);
 
-// Room a cell's padding and right border take from its text.
-int padding(PanelKind kind) { return kind == PanelKind::Header ? 2 * 2 + 1 : 2 * 3 + 1; }
+// A caption's text stands in from its padding by half an "x", as a framed
+// label's does.
+constexpr int kCaptionIndent = 4;
+
+// Room a cell's padding, indent and right border take from its text.
+int padding(PanelKind kind) {
+  switch (kind) {
+    case PanelKind::Header: return 2 * 2 + 1;
+    case PanelKind::Caption: return 2 * 3 + 2 * kCaptionIndent + 1;
+    default: return 2 * 3 + 1;
+  }
+}
 
 QString num(int n) { return QString::number(n); }
 
@@ -278,7 +288,8 @@ void IntakeTable::paintEvent(QPaintEvent*) {
     const QStaticText& t = prepared(c.text, c.kind == PanelKind::Header ? inner.width() : 0);
     const QSizeF size = t.size();
     const double y = inner.top() + (inner.height() - size.height()) / 2;
-    const double x = c.kind == PanelKind::Caption ? inner.left() : inner.left() + (inner.width() - size.width()) / 2;
+    const double x = c.kind == PanelKind::Caption ? inner.left() + kCaptionIndent
+                                                  : inner.left() + (inner.width() - size.width()) / 2;
     p.drawStaticText(QPointF(x, y), t);
   }
 }
