@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zelk {
 namespace {
@@ -56,6 +58,37 @@ bool sameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return false;
   return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
              .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive) == 0;
+}
+
+// The scratch files of Temp_ are packed into a day file and thrown away: a
+// file is written whole under another name and renamed over the old one,
+// but not synced to the disk (the packed file is, when it is saved).
+bool writeScratch(const QString& path, const QByteArray& bytes) {
+  const QString part = path + QStringLiteral(".part");
+  QFile f(part);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  bool ok = f.write(bytes) == bytes.size();
+  f.close();
+  ok = ok && f.error() == QFileDevice::NoError &&
+       std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) == 0;
+  if (!ok) QFile::remove(part);
+  return ok;
+}
+
+bool copyToScratch(const QString& source, const QString& target) {
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = in.readAll();
+  return in.error() == QFileDevice::NoError && writeScratch(target, bytes);
+}
+
+// A key of a scratch settings file; a key that holds the value already
+// leaves the file as it is.
+bool writeScratchKey(const QString& path, const QString& section, const QString& key, const QString& value) {
+  ini::IniDocument doc;
+  if (!doc.load(path)) return false;
+  if (doc.value(section, key) == value) return true;
+  return doc.setValue(section, key, value) && writeScratch(path, doc.toBytes());
 }
 
 // The archive component with the day-file settings for one run; the shared
@@ -274,7 +307,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
     const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
-    if (fileExists(ini)) CopyFileByStream(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
+    if (fileExists(ini)) copyToScratch(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
 
     QString file = fileIn;
     if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
@@ -337,7 +370,7 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
     const QString P = ctx.dayPrefix();
     const QString ini = native(kTemp + P + QStringLiteral(".ini"));
     if (fileExists(ini))
-      ini::writeString(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
+      writeScratchKey(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
     for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                 QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
                                 QStringLiteral("_S.Idx"), QStringLiteral(".ini")})

@@ -2,6 +2,7 @@
 #include "core/evaluation/ShownTexts.h"
 
 #include "daywindow/ExtraMealLook.h"
+#include "daywindow/results/IntakeTable.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -149,86 +150,27 @@ void ResultsPage::centre() {
 // ---- page 0 ------------------------------------------------------------------
 
 IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai5"), QStringLiteral("Panel_T0"), parent) {
-  QWidget* panel = gridPanel(QStringLiteral("Panel_YY"), this);
-  grid_ = tightGrid(panel);
-  const QStringList headers{QStringLiteral("营养素名称"), QStringLiteral("实际摄入量"), QStringLiteral("参考摄入量"),
-                            QStringLiteral("最高耐受量(UL)")};
-  int header = 1;
-  for (int g = 0; g < 8; ++g)
-    for (int h = 0; h < 4; ++h) {
-      QLabel* l = makePanel(panel, QStringLiteral("FPanel_T0P") + num(header++), PanelKind::Header, headers[h]);
-      l->setWordWrap(true);
-      if (h > 0) l->setFixedWidth(h == 3 ? 62 : 50);
-      grid_->addWidget(l, 0, g * 4 + h);
-    }
-  // Rows 1 to 37 are energy .. soy isoflavones, row 38 water; two rows stay
-  // empty in the last column.
-  for (int p = 1; p <= 40; ++p) {
-    const int g = (p - 1) / 5;
-    const int r = (p - 1) % 5 + 1;
-    if (p > 38) {
-      for (int c = 0; c < 4; ++c)
-        grid_->addWidget(makePanel(panel, QString(), c == 0 ? PanelKind::Caption : PanelKind::Value), r, g * 4 + c);
-      continue;
-    }
-    const int k = p == 38 ? Water : p;
-    Row& row = rows_[k];
-    row.name = makePanel(panel, QStringLiteral("Label_Y") + num(k + 1), PanelKind::Caption, intakeRowCaption(k, QString()));
-    row.intake = makePanel(panel, QStringLiteral("FPanel_Y") + num(k + 1), PanelKind::Value);
-    row.reference = makePanel(panel, QStringLiteral("FPanel_YC") + num(k + 1), PanelKind::Value, kNoFigure);
-    row.upperLevel = makePanel(panel, QStringLiteral("FPanel_YU") + num(k + 1), PanelKind::Value, kNoFigure);
-
-    grid_->addWidget(row.name, r, g * 4);
-    grid_->addWidget(row.intake, r, g * 4 + 1);
-    grid_->addWidget(row.reference, r, g * 4 + 2);
-    grid_->addWidget(row.upperLevel, r, g * 4 + 3);
-  }
-
-  // The notes of the rows whose values are mostly missing, and the units.
-  for (int k : {Cholesterol, VitaminK, VitaminB6, VitaminB12, Folate, Iodine, VitaminD}) {
-    rows_[k].name->setToolTip(kGapHint);
-    rows_[k].name->installEventFilter(this);
-    rows_[k].name->setCursor(Qt::WhatsThisCursor);
-  }
-  rows_[VitaminE].name->setToolTip(kVitaminEHint);
-  rows_[VitaminE].name->installEventFilter(this);
-  rows_[VitaminE].name->setCursor(Qt::WhatsThisCursor);
-  rows_[VitaminA].name->setToolTip(kVitaminAHint);
+  table_ = new IntakeTable(this);
   applyZoom(false);
-  setContent(panel);
+  setContent(table_);
 }
 
 void IntakeView::setEnergyCaption(const QString& caption) {
-  rows_[Energy].name->setText(intakeRowCaption(Energy, caption));
-}
-
-bool IntakeView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  QString note;
-  if (watched == rows_[VitaminD].name) note = vitaminDNote();
-  else if (watched == rows_[VitaminE].name) note = vitaminENote();
-  else
-    for (int k : {Cholesterol, VitaminK, VitaminB6, VitaminB12, Folate, Iodine})
-      if (watched == rows_[k].name) note = gapNote();
-  if (note.isEmpty()) return false;
-  ui::dialogs().message(ui::MsgKind::Information, QString(), note, ui::MsgButtons::Ok);
-  return true;
+  table_->setCaption(Energy, intakeRowCaption(Energy, caption));
 }
 
 void IntakeView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[IntakePageIndex]);
-  for (int k = 0; k < kCount; ++k) {
-    rows_[k].intake->setText(m.intakeTexts[k]);
-    rows_[k].intake->setToolTip(LackingDataHint(m.intakeLacking[k]));
-    rows_[k].reference->setText(m.references.reference[k].isEmpty() ? kNoFigure : m.references.reference[k]);
-    rows_[k].upperLevel->setText(m.references.upperLevel[k].isEmpty() ? kNoFigure : m.references.upperLevel[k]);
-  }
-  scrollBox()->widget()->adjustSize();
+  for (int k = 0; k < kCount; ++k)
+    table_->setFigures(k, m.intakeTexts[k], LackingDataHint(m.intakeLacking[k]),
+                       m.references.reference[k].isEmpty() ? kNoFigure : m.references.reference[k],
+                       m.references.upperLevel[k].isEmpty() ? kNoFigure : m.references.upperLevel[k]);
+  table_->adjustSize();
 }
 
 void IntakeView::applyZoom(bool enlarged) {
-  results::applyZoom(grid_, zoomOf(enlarged, {43, 33, 11}, {36, 25, 10}), 1, 7);
-  if (scrollBox()->widget()) scrollBox()->widget()->adjustSize();
+  table_->applyZoom(zoomOf(enlarged, {43, 33, 11}, {36, 25, 10}));
+  table_->adjustSize();
 }
 
 // ---- page 1 ------------------------------------------------------------------

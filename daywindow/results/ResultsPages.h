@@ -15,6 +15,10 @@ class QStackedWidget;
 class QToolButton;
 
 namespace results {
+class IntakeTable;
+}
+
+namespace results {
 
 // A page: its title panel over a scroll box with the page's content panel.
 class ResultsPage : public QWidget {
@@ -48,7 +52,8 @@ class ResultsPage : public QWidget {
   QScrollArea* scroll_;
 };
 
-// Page 0: intake, reference intake and upper level of every nutrient.
+// Page 0: intake, reference intake and upper level of every nutrient, in
+// one painted table.
 class IntakeView : public ResultsPage {
   Q_OBJECT
 
@@ -57,19 +62,10 @@ class IntakeView : public ResultsPage {
   void showModel(const evaluation::ResultsModel& m) override;
   void applyZoom(bool enlarged) override;
   void setEnergyCaption(const QString& caption);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  IntakeTable* table() const { return table_; }
 
  private:
-  struct Row {
-    QLabel* name = nullptr;
-    QLabel* intake = nullptr;
-    QLabel* reference = nullptr;
-    QLabel* upperLevel = nullptr;
-  };
-  std::array<Row, nutrients::kCount> rows_{};
-  QGridLayout* grid_ = nullptr;
+  IntakeTable* table_ = nullptr;
 };
 
 // Page 1: percent of reference in three sub-pages.

@@ -817,14 +817,19 @@ QVariant Table::valueAt(int viewRow, int fieldIndex) const {
 
 bool Table::numberFieldsHoldNumbers() const {
   requireOpen();
-  QStringList checks;
+  // One pass over the number columns, looking at each value's storage
+  // class as it lies in the file (a test in SQL per value costs far more).
+  QStringList columns;
   for (const FieldDef& f : d_->file->fields())
-    if (isNumericType(f.type))
-      checks << QStringLiteral("typeof(%1) NOT IN ('integer','real','null')").arg(detail::quoteName(f.name));
-  if (checks.isEmpty()) return true;
-  Query q = d_->file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                .arg(QLatin1String(detail::dataTable), checks.join(QStringLiteral(" OR "))));
-  return !q.step();
+    if (isNumericType(f.type)) columns << detail::quoteName(f.name);
+  if (columns.isEmpty()) return true;
+  Query q = d_->file->query(QStringLiteral("SELECT %1 FROM %2")
+                                .arg(columns.join(QLatin1Char(',')), QLatin1String(detail::dataTable)));
+  const int count = int(columns.size());
+  while (q.step())
+    for (int c = 0; c < count; ++c)
+      if (!q.numberOrNull(c)) return false;
+  return true;
 }
 
 const QVariant& Table::currentValue(int index) const {

@@ -10,7 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSet>
 #include <atomic>
@@ -115,11 +115,35 @@ void execOn(sqlite3* db, const QString& sql, const QString& context) {
   }
 }
 
+// PBKDF2 with HMAC-SHA256 (RFC 8018): the key of a table password.
+QByteArray deriveKey(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+  QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, password);
+  QByteArray key;
+  for (quint32 block = 1; key.size() < length; ++block) {
+    const char counter[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+    hmac.reset();
+    hmac.addData(salt);
+    hmac.addData(counter, 4);
+    QByteArray u = hmac.result();
+    QByteArray t = u;
+    for (int i = 1; i < iterations; ++i) {
+      hmac.reset();
+      hmac.addData(u);
+      u = hmac.result();
+      for (qsizetype j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
+    }
+    key += t;
+  }
+  key.truncate(length);
+  return key;
+}
+
+constexpr int passwordKeyLength = 32;
+
 QString makePasswordRecord(const QString& password) {
   QByteArray salt(16, '\0');
   QRandomGenerator::system()->generate(salt.begin(), salt.end());
-  const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(
-      QCryptographicHash::Sha256, password.toUtf8(), salt, passwordIterations, 32);
+  const QByteArray hash = deriveKey(password.toUtf8(), salt, passwordIterations, passwordKeyLength);
   return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
       .arg(passwordIterations)
       .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
@@ -272,6 +296,11 @@ void Query::run() {
 long long Query::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
 
 int Query::columnCount() const { return sqlite3_column_count(stmt_); }
+
+bool Query::numberOrNull(int col) const {
+  const int type = sqlite3_column_type(stmt_, col);
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
+}
 
 QString Query::text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
@@ -530,8 +559,9 @@ bool TableFile::derivedKeyMatches(const QString& password) const {
   if (iterations <= 0 || iterations > maxPasswordIterations) return false;
   const QByteArray salt = QByteArray::fromHex(parts[2].toLatin1());
   const QByteArray expected = QByteArray::fromHex(parts[3].toLatin1());
-  const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(
-      QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, quint64(expected.size()));
+  // Our keys are all of one length; a longer one would ask for more work.
+  if (expected.size() != passwordKeyLength) return false;
+  const QByteArray hash = deriveKey(password.toUtf8(), salt, iterations, passwordKeyLength);
   if (hash.size() != expected.size() || expected.isEmpty()) return false;
   unsigned char diff = 0;
   for (qsizetype i = 0; i < hash.size(); ++i) diff |= static_cast<unsigned char>(hash[i] ^ expected[i]);

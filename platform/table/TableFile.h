@@ -39,6 +39,8 @@ class Query {
   // The same, made at the end of the vector (no temporary value).
   void appendValue(int col, FieldType type, std::vector<QVariant>& out) const;
   QString text(int col) const;
+  // The column holds a number or null (not text, not a blob).
+  bool numberOrNull(int col) const;
   int columnCount() const;
 
  private:

@@ -10,6 +10,7 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
 #include "daywindow/DayWindow.h"
+#include "daywindow/results/IntakeTable.h"
 #include "tests/support/DayWindowFixture.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -178,9 +179,9 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   EXPECT_GT(energy, 100);
   const QString shown = evaluation::panelText(QStringLiteral("FPanel_Y2"));
   EXPECT_NEAR(shown.toDouble(), energy, 0.5) << shown.toStdString();
-  auto* label = window->results()->intakePage()->findChild<QLabel*>(QStringLiteral("FPanel_Y2"));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), shown);
+  results::IntakeTable* table = window->results()->intakePage()->table();
+  ASSERT_TRUE(table->hasCell(QStringLiteral("FPanel_Y2")));
+  EXPECT_EQ(table->text(QStringLiteral("FPanel_Y2")), shown);
 }
 
 TEST_F(MainWindowTest, ClearingADayAsksWithTheNoteOnlyForADayFromAFile) {

@@ -17,6 +17,7 @@
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "core/evaluation/ShownTexts.h"
+#include "daywindow/results/IntakeTable.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
@@ -48,12 +49,47 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 
 using namespace evaluation;
 using evaluation::panelText;
 using namespace nutrients;
 
 namespace {
+
+// The intake page paints its table; its cells keep the names of the panels
+// they stand for.
+results::IntakeTable* intakeTable(const QWidget* root) { return root->findChild<results::IntakeTable*>(); }
+
+// The text a panel shows: a label's, or a cell's of the intake table.
+std::optional<QString> shownText(const QWidget* root, const QString& name) {
+  if (auto* l = root->findChild<QLabel*>(name)) return l->text();
+  if (auto* t = intakeTable(root); t && t->hasCell(name)) return t->text(name);
+  return std::nullopt;
+}
+
+// A cell of the intake table: its text, its tooltip, where it is drawn.
+QString cellText(const QWidget* root, const QString& name) {
+  auto* t = intakeTable(root);
+  EXPECT_TRUE(t && t->hasCell(name)) << "no cell " << name.toStdString();
+  return t ? t->text(name) : QString();
+}
+QString cellTip(const QWidget* root, const QString& name) {
+  auto* t = intakeTable(root);
+  EXPECT_TRUE(t && t->hasCell(name)) << "no cell " << name.toStdString();
+  return t ? t->toolTipOf(name) : QString();
+}
+QRect cellRect(const QWidget* root, const QString& name) {
+  auto* t = intakeTable(root);
+  EXPECT_TRUE(t && t->hasCell(name)) << "no cell " << name.toStdString();
+  return t ? t->cellRect(name) : QRect();
+}
+// Clicks a cell of the intake table as a person would.
+void clickCell(const QWidget* root, const QString& name) {
+  auto* t = intakeTable(root);
+  ASSERT_TRUE(t && t->hasCell(name)) << "no cell " << name.toStdString();
+  QTest::mouseClick(t, Qt::LeftButton, {}, t->cellRect(name).center());
+}
 
 const QString kBreakfast = QStringLiteral("早餐");
 const QString kLunch = QStringLiteral("午餐");
@@ -226,14 +262,14 @@ class ResultsPagesTest : public ::testing::Test {
   }
 
   QString text(const QString& name) const {
-    auto* l = area->findChild<QLabel*>(name);
-    if (!l) {
+    const std::optional<QString> shown = shownText(area.get(), name);
+    if (!shown) {
       ADD_FAILURE() << "no panel " << name.toStdString();
       return QStringLiteral("<none>");
     }
     // The readers of the panels read the model: both say the same.
-    EXPECT_EQ(l->text(), panelText(name)) << name.toStdString();
-    return l->text();
+    EXPECT_EQ(*shown, panelText(name)) << name.toStdString();
+    return *shown;
   }
 
   void showPage(int page) {
@@ -272,15 +308,15 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
     EXPECT_EQ(text(QStringLiteral("FPanel_YC") + n), QString::fromUtf8(c.reference));
     EXPECT_EQ(text(QStringLiteral("FPanel_YU") + n), QString::fromUtf8(c.upper));
   }
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y2"))->text(), QStringLiteral("能 量 (Kcal)"));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y7"))->text(), QStringLiteral("胆固醇 (mg)"));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_T0P4"))->text(), QStringLiteral("最高耐受量(UL)"));
+  EXPECT_EQ(cellText(area.get(), QStringLiteral("Label_Y2")), QStringLiteral("能 量 (Kcal)"));
+  EXPECT_EQ(cellText(area.get(), QStringLiteral("Label_Y7")), QStringLiteral("胆固醇 (mg)"));
+  EXPECT_EQ(cellText(area.get(), QStringLiteral("FPanel_T0P4")), QStringLiteral("最高耐受量(UL)"));
   // Water comes from the rice alone: its sum says that seven foods lack a value.
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y1"))->toolTip(),
+  EXPECT_EQ(cellTip(area.get(), QStringLiteral("FPanel_Y1")),
             results::LackingDataHint(7));
   EXPECT_EQ(results::LackingDataHint(evaluation::results().intakeLacking[Water]),
             results::LackingDataHint(7));
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->toolTip(), QString());
+  EXPECT_EQ(cellTip(area.get(), QStringLiteral("FPanel_Y2")), QString());
   EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Unknown);
   // The results model holds the same figures.
   EXPECT_DOUBLE_EQ(evaluation::results().totals.totals[Energy], 2015);
@@ -625,14 +661,13 @@ TEST_F(ResultsPagesTest, HooksRefreshTheVisiblePage) {
 }
 
 TEST_F(ResultsPagesTest, NotesAndHints) {
-  auto* cholesterol = area->findChild<QLabel*>(QStringLiteral("Label_Y7"));
-  EXPECT_EQ(cholesterol->toolTip(), results::kGapHint);
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y8"))->toolTip(), results::kVitaminAHint);
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_Y10"))->toolTip(), results::kVitaminEHint);
+  EXPECT_EQ(cellTip(area.get(), QStringLiteral("Label_Y7")), results::kGapHint);
+  EXPECT_EQ(cellTip(area.get(), QStringLiteral("Label_Y8")), results::kVitaminAHint);
+  EXPECT_EQ(cellTip(area.get(), QStringLiteral("Label_Y10")), results::kVitaminEHint);
   area->show();
-  QTest::mouseClick(cholesterol, Qt::LeftButton);
-  QTest::mouseClick(area->findChild<QLabel*>(QStringLiteral("Label_Y9")), Qt::LeftButton);
-  QTest::mouseClick(area->findChild<QLabel*>(QStringLiteral("Label_Y8")), Qt::LeftButton);
+  clickCell(area.get(), QStringLiteral("Label_Y7"));
+  clickCell(area.get(), QStringLiteral("Label_Y9"));
+  clickCell(area.get(), QStringLiteral("Label_Y8"));
   ASSERT_EQ(dialogs->messages().size(), 2);
   EXPECT_EQ(dialogs->messages()[0], results::gapNote());
   EXPECT_EQ(dialogs->messages()[1], results::vitaminDNote());
@@ -676,12 +711,12 @@ TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(area->enlarged());
   EXPECT_EQ(asked, results::ResultsArea::kEnlargedHeight);
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 33);
+  EXPECT_EQ(cellRect(area.get(), QStringLiteral("FPanel_Y2")).height(), 33);
   area->ToolbarButtonClick();
   area->tTabSet_ShowClick(IntakePageIndex);
   QCoreApplication::processEvents();
   EXPECT_FALSE(area->enlarged());
-  EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_Y2"))->height(), 25);
+  EXPECT_EQ(cellRect(area.get(), QStringLiteral("FPanel_Y2")).height(), 25);
 }
 
 }  // namespace
@@ -918,13 +953,13 @@ class ResultsWindowTest : public ::testing::Test {
   }
 
   QString text(const QString& component) const {
-    auto* l = window->results()->findChild<QLabel*>(component);
-    if (!l) {
+    const std::optional<QString> shown = shownText(window->results(), component);
+    if (!shown) {
       ADD_FAILURE() << "no panel " << component.toStdString();
       return QStringLiteral("<none>");
     }
-    EXPECT_EQ(l->text(), panelText(component)) << component.toStdString();
-    return l->text();
+    EXPECT_EQ(*shown, panelText(component)) << component.toStdString();
+    return *shown;
   }
 
   void clickTab(int page) {
@@ -1042,8 +1077,7 @@ TEST_F(ResultsWindowTest, IntakePageOfTheSampleDay) {
   EXPECT_EQ(text(QStringLiteral("FPanel_YU25")), QStringLiteral("－"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("1700"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YC4")), QStringLiteral("47.2"));  // 1700 × 0.25 / 9
-  auto* label = window->results()->findChild<QLabel*>(QStringLiteral("Label_Y7"));
-  EXPECT_EQ(label->text(), QStringLiteral("胆固醇 (mg)"));
+  EXPECT_EQ(cellText(window->results(), QStringLiteral("Label_Y7")), QStringLiteral("胆固醇 (mg)"));
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
 }
 
@@ -1127,11 +1161,11 @@ TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
   const int lacking = int(rows.size());  // every food of the sample day
   clickTab(IntakePageIndex);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y18")), QStringLiteral("120"));
-  auto* folate = window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y18"));
-  EXPECT_EQ(folate->toolTip(), results::LackingDataHint(lacking));
-  EXPECT_EQ(folate->toolTip(), QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(lacking));
+  const QString folateTip = cellTip(window->results(), QStringLiteral("FPanel_Y18"));
+  EXPECT_EQ(folateTip, results::LackingDataHint(lacking));
+  EXPECT_EQ(folateTip, QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(lacking));
   EXPECT_EQ(text(QStringLiteral("FPanel_Y9")), QStringLiteral("－"));  // vitamin D still unknown
-  EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("FPanel_Y9"))->toolTip(), QString());
+  EXPECT_EQ(cellTip(window->results(), QStringLiteral("FPanel_Y9")), QString());
   EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Partial);
 
   clickTab(PercentPageIndex);

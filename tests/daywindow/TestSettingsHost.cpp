@@ -13,6 +13,7 @@
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/DayWindow.h"
+#include "daywindow/results/IntakeTable.h"
 #include "tests/support/DayWindowFixture.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "tests/support/RealDialogs.h"
@@ -154,9 +155,7 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(kg)"));
   EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(kJ)"));
   EXPECT_EQ(ctx.recommendedShares[0], QStringLiteral("30 ％"));
-  QStringList captions;
-  for (const QLabel* l : window->results()->intakePage()->findChildren<QLabel*>()) captions << l->text();
-  EXPECT_TRUE(captions.contains(QStringLiteral("能 量 (kJ)"))) << captions.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(window->results()->intakePage()->table()->text(QStringLiteral("Label_Y2")), QStringLiteral("能 量 (kJ)"));
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("1"));
   // The meal view of the start is back, and the day now has settings.
   EXPECT_EQ(window->meals()->pressedMeal(), QStringLiteral("早餐"));

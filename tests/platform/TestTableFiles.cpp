@@ -168,18 +168,21 @@ TEST_F(TableFilesTest, PasswordRecordAskingForMoreWorkThanOursMatchesNothing) {
   const QString secret = QStringLiteral("known");
   Session::instance().addPassword(secret);
   const QByteArray salt(16, 's');
-  // A record of the right password, at our work factor and one beyond it.
-  for (const int iterations : {10000, 10001}) {
-    SCOPED_TRACE(iterations);
-    const QString name = QStringLiteral("Work%1").arg(iterations);
+  // A record of the right password: at our work factor and key length, one
+  // beyond the work factor, and a longer key (more blocks of work).
+  struct Case { int iterations; int length; bool opens; };
+  for (const Case c : {Case{10000, 32, true}, Case{10001, 32, false}, Case{10000, 64, false}}) {
+    SCOPED_TRACE(c.iterations);
+    SCOPED_TRACE(c.length);
+    const QString name = QStringLiteral("Work%1_%2").arg(c.iterations).arg(c.length);
     const QString path = makeTable(name, secret);
-    const QByteArray hash =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt, iterations, 32);
-    const QByteArray record = "pbkdf2-sha256$" + QByteArray::number(iterations) + "$" + salt.toHex() + "$" + hash.toHex();
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUtf8(), salt,
+                                                               c.iterations, quint64(c.length));
+    const QByteArray record = "pbkdf2-sha256$" + QByteArray::number(c.iterations) + "$" + salt.toHex() + "$" + hash.toHex();
     runSql(path, ("UPDATE zelk_meta SET value='" + record + "' WHERE key='password';").constData());
     Table t;
     t.bind(dir.path(), name);
-    if (iterations == 10000) {
+    if (c.opens) {
       t.open();
       EXPECT_EQ(t.recordCount(), 1);
     } else {
