@@ -244,6 +244,11 @@ void PrintOptionsWindow::hideEvent(QHideEvent* event) {
   if (!event->spontaneous() || !isMinimized()) finishClose();
 }
 
+void PrintOptionsWindow::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (!visible) finishClose();
+}
+
 void PrintOptionsWindow::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
   event->accept();

@@ -70,6 +70,7 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
     : ctx_(ctx), dm_(dm), views_(views), window_(window) {
   buildOperationsMenu();
   buildFoodGridMenu();
+  buildDishGridMenu();
   buildSettingsItems();
   buildHelpItems();
   // After the menus' own opening steps: the rules have the last word.
@@ -80,6 +81,7 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
   connect(window_->settingsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_szPopup);
   connect(window_->helpMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_HehpPopup);
   connect(window_->gridMenu(false), &QMenu::aboutToShow, this, &DayMenus::grid_SPopup);
+  connect(window_->gridMenu(true), &QMenu::aboutToShow, this, &DayMenus::grid_MPopup);
 
   QTabBar* tabs = window_->grids()->tabs();
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -195,6 +197,69 @@ void DayMenus::buildFoodGridMenu() {
   item(menu, "N4", QStringLiteral("返回"), nullptr, [] {});
 }
 
+void DayMenus::buildDishGridMenu() {
+  QMenu* menu = window_->gridMenu(true);
+  QAction* first = menu->actions().value(0);
+  Commands& c = commands_;
+  auto need = [this](QAction* a, std::function<bool()> has) { needs_.insert(a, std::move(has)); };
+  need(item(menu, "N2_AddCY", QStringLiteral("添加整套菜肴（从菜肴库添加菜肴）"), first, [&c] { c.openDishEntry(); }),
+       [&c] { return bool(c.openDishEntry); });
+  item(menu, "N43", QStringLiteral("添加菜肴名称"), first, [this] { window_->foodEntry().DBGrid_MDblClick(); });
+  item(menu, "N1_CloseLRBox", QStringLiteral("关闭录入框"), first,
+       [this] { views_.entryWindows().closeEntryWindows(); });
+  menu->insertSeparator(first);
+  QMenu* method = submenu(menu, "N1_CyLRMode", QStringLiteral("菜肴录入方式"), first);
+  auto* group = new QActionGroup(method);
+  struct Method {
+    const char* name;
+    const char* caption;
+    int tag;
+  };
+  static const Method methods[] = {{"N_Mov2_1", "通常录入", 1},
+                                   {"N_Mov2_2", "搜索录入（在菜肴库中若有同名菜名则优先录入）", 2}};
+  for (const Method& m : methods) {
+    const int tag = m.tag;
+    QAction* a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
+    a->setCheckable(true);
+    group->addAction(a);
+  }
+  // After the save items.
+  menu->addSeparator();
+  QMenu* store = submenu(menu, "N1_ToCY", QStringLiteral("当前菜肴存入菜肴库"), nullptr);
+  for (int k = 1; k <= zelk::menus::kCategoryItems; ++k) {
+    const QByteArray name = "N1_CY" + QByteArray::number(k);
+    QAction* a = item(store, name.constData(), QString(), nullptr, {});
+    connect(a, &QAction::triggered, this, [&c, a] {
+      zelk::Reported([&] {
+        if (c.storeDish) c.storeDish(a->text());
+      });
+    });
+    a->setVisible(false);
+    need(a, [&c] { return bool(c.storeDish); });
+  }
+  // The meal controller's move submenu, whose items it enables by the view.
+  QMenu* move = window_->moveDishMenu();
+  if (!findItem(menu, move->objectName())) menu->addMenu(move);
+  for (int i = 0; i < zelk::meals::kMealCount; ++i)
+    if (QAction* a = findItem(move, zelk::meals::MoveDishItemName(i))) {
+      const QString meal = zelk::meals::MealName(i);
+      connect(a, &QAction::triggered, this, [&c, meal] {
+        zelk::Reported([&] {
+          if (c.moveDish) c.moveDish(meal);
+        });
+      });
+      need(a, [&c] { return bool(c.moveDish); });
+    }
+  need(item(menu, "N63", QStringLiteral("修改菜名"), nullptr, [&c] { c.editDishName(); }),
+       [&c] { return bool(c.editDishName); });
+  menu->addSeparator();
+  need(item(menu, "N1_Del", QStringLiteral("删除当前菜肴"), nullptr, [&c] { c.deleteDish(); }),
+       [&c] { return bool(c.deleteDish); });
+  item(menu, "N1_DelAll", QStringLiteral("清除“周日”工作区全部食物"), nullptr, [this] { window_->N1_AllDeleteClick(); });
+  menu->addSeparator();
+  item(menu, "MenuItem17", QStringLiteral("返回"), nullptr, [] {});
+}
+
 void DayMenus::buildSettingsItems() {
   QMenu* menu = window_->settingsMenu();
   QMenu* method = submenu(menu, "N_CYMove", QStringLiteral("菜肴录入方式"), nullptr);
@@ -230,13 +295,22 @@ void DayMenus::buildHelpItems() {
 // ---- applying the rules ----------------------------------------------------------------
 
 void DayMenus::commandsChanged() {
+  // The menus' rules run again as each one opens.
   for (QMenu* menu : {window_->operationsMenu(), window_->gridMenu(false), window_->gridMenu(true)})
-    enableByCommands(menu);
+    enableByCommands(menu, {});
 }
 
-void DayMenus::enableByCommands(QMenu* menu) {
-  for (QAction* a : itemsOf(menu))
-    if (const auto need = needs_.constFind(a); need != needs_.cend() && !need.value()()) a->setEnabled(false);
+void DayMenus::enableByCommands(QMenu* menu, const MenuRules& rules) {
+  const QHash<QString, QAction*> items = itemsOf(menu);
+  for (auto i = items.cbegin(); i != items.cend(); ++i) {
+    const auto need = needs_.constFind(i.value());
+    if (need == needs_.cend()) continue;
+    // A ruled item keeps its rule's state while its command is there.
+    if (!need.value()())
+      i.value()->setEnabled(false);
+    else if (!rules.contains(i.key()))
+      i.value()->setEnabled(true);
+  }
 }
 
 void DayMenus::applyRules(QMenu* menu, const MenuRules& rules) {
@@ -251,7 +325,7 @@ void DayMenus::applyRules(QMenu* menu, const MenuRules& rules) {
       a->setChecked(*r->checked);
     }
   }
-  enableByCommands(menu);
+  enableByCommands(menu, rules);
 }
 
 void DayMenus::applyCaptions(QMenu* menu, const QHash<QString, QString>& captions) {
@@ -327,6 +401,16 @@ void DayMenus::grid_SPopup() {
     QMenu* menu = window_->gridMenu(false);
     applyRules(menu, zelk::menus::FoodGridMenuRules(s));
     applyCaptions(menu, daywindow::FoodGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
+  });
+}
+
+void DayMenus::grid_MPopup() {
+  zelk::Reported([&] {
+    const MenuState s = state();
+    QMenu* menu = window_->gridMenu(true);
+    applyRules(menu, zelk::menus::DishGridMenuRules(s));
+    applyCaptions(menu, daywindow::DishGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
+    if (!s.summaryTab && s.dayHasDishes && s.currentDishNamed) FillCategoryMenu(QStringLiteral("N1_CY"));
   });
 }
 

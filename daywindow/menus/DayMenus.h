@@ -47,6 +47,8 @@ class DayMenus : public QObject {
     std::function<void()> moveFood;                          // N2_ToSc: the move-food window
     std::function<void()> editFood;                          // N52 "修改"
     std::function<void()> deleteFood;                        // N2_Del
+    std::function<void()> editDishName;                      // N63 "修改菜名"
+    std::function<void()> deleteDish;                        // N1_Del
   };
 
   DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, DayWindow* window);
@@ -67,6 +69,7 @@ class DayMenus : public QObject {
   void PopupMenu_szPopup();
   void PopupMenu_HehpPopup();
   void grid_SPopup();
+  void grid_MPopup();
   // The day tabs' menu: the food grid's in the ingredient-list mode, the
   // dish grid's otherwise.
   QMenu* dayTabsMenu() const;
@@ -98,11 +101,12 @@ class DayMenus : public QObject {
   QMenu* submenu(QMenu* menu, const char* name, const QString& caption, QAction* before);
   void buildOperationsMenu();
   void buildFoodGridMenu();
+  void buildDishGridMenu();
   void buildSettingsItems();
   void buildHelpItems();
   void applyRules(QMenu* menu, const zelk::menus::MenuRules& rules);
   void applyCaptions(QMenu* menu, const QHash<QString, QString>& captions);
-  void enableByCommands(QMenu* menu);
+  void enableByCommands(QMenu* menu, const zelk::menus::MenuRules& rules);
   QString currentDish() const;
   QString currentFood() const;
   void openLink(const QString& address);

@@ -104,6 +104,8 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
     c.moveFood = [this] { ran << QStringLiteral("move food"); };
     c.editFood = [this] { ran << QStringLiteral("edit food"); };
     c.deleteFood = [this] { ran << QStringLiteral("delete food"); };
+    c.editDishName = [this] { ran << QStringLiteral("edit dish"); };
+    c.deleteDish = [this] { ran << QStringLiteral("delete dish"); };
     menus().commandsChanged();
   }
 
@@ -129,6 +131,23 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
     ASSERT_TRUE(grid.setData(grid.index(row, 1), amount, Qt::EditRole));
   }
 
+  // The food grid's cursor on the first food, off the new row the entry
+  // moved on to.
+  void atFirstFood() {
+    window->grids()->closeEditors();
+    db::Table& foods = dm->DBTable_CY0;
+    if (foods.state() != db::State::Browse) foods.cancel();
+    foods.first();
+  }
+  // Two days with a dish each, so the week can be summed up.
+  void twoDays() {
+    pickTab(1);
+    QApplication::processEvents();
+    enter(QStringLiteral("午餐"), QStringLiteral("米饭"), QStringLiteral("稻米"), 150);
+    pickTab(0);
+    QApplication::processEvents();
+  }
+
   // The menu opened as a click on its button opens it.
   static QHash<QString, QAction*> open(QMenu* menu) {
     emit menu->aboutToShow();
@@ -147,7 +166,7 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
     const QAction* a = items.value(QString::fromLatin1(name));
     return a ? a->text() : QStringLiteral("<missing>");
   }
-  QString messages() const { return dialogs->messages().join(QLatin1Char('|')); }
+  QString messages() { return dialogs->messages().join(QLatin1Char('|')); }
   void installHelp() {
     const QDir built(buildDir() + QStringLiteral("/Zelkor/Help"));
     const QString target = app.mkdir(QStringLiteral("Help"));
@@ -164,6 +183,8 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
                                              "N_ToSc",    "N2_HZ",    "N2_AllDelete", "N47"};
   const std::vector<const char*> foodItems = {"N2_AddSW", "N2_AddQSW", "N2_CloseLRBox", "N2_ToSc",
                                               "N52",      "N2_Del",    "N2_DelAll",     "N4"};
+  const std::vector<const char*> dishItems = {"N2_AddCY", "N43", "N1_CloseLRBox", "N1_CyLRMode", "N1_ToCY",
+                                              "N1_ToSc",  "N63", "N1_Del",        "N1_DelAll",   "MenuItem17"};
   const std::vector<const char*> fileItems = {"N_New", "N_Open2", "N_Open3", "Excel1", "Excel2", "N28"};
   const std::vector<const char*> settingsItems = {"N_JSSZ", "N_RYZK", "N_RNISZ", "N_YYCF", "N_XTSZ",
                                                   "N_QM",   "N_FormMove", "N_CYMove"};
@@ -176,6 +197,7 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     std::function<void()> reach;
     const char* ops;
     const char* food;
+    const char* dish;  // empty: not looked at
     const char* file;
     const char* settings;
     bool foodGridOnTabs;
@@ -188,26 +210,33 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
   };
   const Case cases[] = {
       {"a day with data",
-       [&] { enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100); },
-       "vvvvvvvvv", "vvdvvvvv", "vvvvdv", "vvvvvvvv", false, "删除 “周日” 全部食物",
+       [&] {
+         enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
+         atFirstFood();
+       },
+       "vvvvvvvvv", "vvdvvvvv", "vvdvvvvvvv", "vvvvdv", "vvvvvvvv", false, "删除 “周日” 全部食物",
        "录入配料（从食物成分库录入）", "“小麦” 移到其它菜肴中", "删除 \"小麦\""},
-      {"an empty day", [&] { pickTab(2); }, "vvvvddddv", "vvddvddv", "vvvvdv", "vvvvvvvv", false,
+      {"an empty day", [&] { pickTab(2); }, "vvvvddddv", "vvddvddv", "vvdvddvddv", "vvvvdv", "vvvvvvvv", false,
        "删除 “周二” 全部食物", "录入配料（从食物成分库录入）", "移到其它菜肴中", "删除当前一条记录"},
       {"the summary tab",
        [&] {
-         pickTab(0);
+         twoDays();
          window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
+         ASSERT_EQ(ctx.currentTab, 7) << messages().toStdString();
        },
-       "vvvvvvvvv", "vvddvddv", "vvvvdv", "vvvvvvvv", false, "删除 “汇总” 全部食物",
+       "vvvvvvvvv", "vvddvddv", "vvdvddvddv", "vvvvdv", "vvvvvvvv", false, "删除 “汇总” 全部食物",
        "录入配料（从食物成分库录入）", "", ""},
       {"the ingredient list with data",
        [&] {
          pickTab(0);
+         QApplication::processEvents();
          window->mealsController().N_Mode2Click();
+         ASSERT_EQ(zelk::ReadWorkMode(), 0);
+         atFirstFood();
        },
-       "hhvvhhvvv", "vvdvvvvv", "vvvvvv", "vvvvvvvv", true, "删除 “周日” 全部食物",
+       "hhvvhhvvv", "vvdvvvvv", "", "vvvvvv", "vvvvvvvv", true, "删除 “周日” 全部食物",
        "录入食物（从食物成分库录入）", "“小麦” 移到其它餐别中", "删除 \"小麦\""},
-      {"the ingredient list, empty day", [&] { pickTab(4); }, "hhvvhhddv", "vvddvddv", "vvvvvv", "vvvvvvvv",
+      {"the ingredient list, empty day", [&] { pickTab(4); }, "hhvvhhddv", "vvddvddv", "", "vvvvvv", "vvvvvvvv",
        true, "删除 “周四” 全部食物", "录入食物（从食物成分库录入）", "移到其它餐别中", "删除当前一条记录"},
       {"the label mode",
        [&] {
@@ -217,7 +246,7 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
          window->N_RYSZClick(1);
          ASSERT_TRUE(ctx.labelMode);
        },
-       "vvvvdhhdh", "vvddvddv", "vvvhhv", "vhvvvvvv", false, "删除 “周日” 全部食物",
+       "vvvvdhhdh", "vvddvddv", "vvdvddvddv", "vvvhhv", "vhvvvvvv", false, "删除 “周日” 全部食物",
        "录入配料（从食物成分库录入）", "移到其它菜肴中", "删除当前一条记录"},
   };
   for (const Case& c : cases) {
@@ -227,13 +256,17 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     QApplication::processEvents();
     const auto ops = open(window->operationsMenu());
     EXPECT_EQ(looks(ops, opsItems), c.ops);
-    EXPECT_EQ(caption(ops, "N2_AllDelete"), QString::fromUtf8(c.clearAll));
-    EXPECT_EQ(caption(ops, "N2_SwLoad"), QString::fromUtf8(c.entry));
+    EXPECT_EQ(caption(ops, "N2_AllDelete").toStdString(), c.clearAll);
+    EXPECT_EQ(caption(ops, "N2_SwLoad").toStdString(), c.entry);
     const auto food = open(window->gridMenu(false));
     EXPECT_EQ(looks(food, foodItems), c.food);
-    EXPECT_EQ(caption(food, "N2_AddSW"), QString::fromUtf8(c.entry));
-    if (*c.moveFood) EXPECT_EQ(caption(food, "N2_ToSc"), QString::fromUtf8(c.moveFood));
-    if (*c.deleteFood) EXPECT_EQ(caption(food, "N2_Del"), QString::fromUtf8(c.deleteFood));
+    EXPECT_EQ(caption(food, "N2_AddSW").toStdString(), c.entry);
+    if (*c.moveFood) EXPECT_EQ(caption(food, "N2_ToSc").toStdString(), c.moveFood);
+    if (*c.deleteFood) EXPECT_EQ(caption(food, "N2_Del").toStdString(), c.deleteFood);
+    if (*c.dish) {
+      const auto dish = open(window->gridMenu(true));
+      EXPECT_EQ(looks(dish, dishItems), c.dish);
+    }
     EXPECT_EQ(looks(open(window->fileMenu()), fileItems), c.file);
     const auto settings = open(window->settingsMenu());
     EXPECT_EQ(looks(settings, settingsItems), c.settings);
@@ -245,6 +278,32 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     EXPECT_EQ(menus().dayTabsMenu(), window->gridMenu(c.foodGridOnTabs ? false : true));
     EXPECT_EQ(dialogs->unexpectedCalls(), 0) << messages().toStdString();
   }
+}
+
+// The dish grid's menu names the current dish, offers no move into the
+// meal shown, and starts the dish commands.
+TEST_F(DayMenusTest, DishGridMenuNamesTheCurrentDish) {
+  plugCommands();
+  enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
+  auto dish = open(window->gridMenu(true));
+  EXPECT_EQ(caption(dish, "N1_Del"), QStringLiteral("删除“面条”"));
+  EXPECT_EQ(caption(dish, "N1_DelAll"), QStringLiteral("清除“周日”工作区全部食物"));
+  EXPECT_EQ(caption(dish, "N1_ToSc"), QStringLiteral("“面条” 移到..."));
+  EXPECT_EQ(caption(dish, "N1_ToCY"), QStringLiteral("“面条” 存入菜肴库"));
+  EXPECT_EQ(looks(dish, {"MenuCb_BF", "MenuCb_LC", "MenuCb_SP", "MenuCb_JC1", "MenuCb_JC2", "MenuCb_JC3"}), "dvvvvv");
+  EXPECT_EQ(looks(dish, {"N1_CY1", "N1_CY10", "N1_CY11"}), "vvh");
+  EXPECT_EQ(dish.value(QStringLiteral("N_Mov2_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
+  atFirstFood();
+  for (const char* name : {"N2_AddCY", "MenuCb_LC", "N1_CY3", "N63", "N1_Del"}) dish.value(QString::fromLatin1(name))->trigger();
+  dish.value(QStringLiteral("N_Mov2_2"))->trigger();
+  EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("dish entry"), QStringLiteral("move 午餐"), QStringLiteral("store 素菜类"),
+                              QStringLiteral("edit dish"), QStringLiteral("delete dish")}));
+  // In the whole day, the dish's own meal is left out.
+  window->FlatButton_0Click();
+  dish = open(window->gridMenu(true));
+  EXPECT_EQ(looks(dish, {"MenuCb_BF", "MenuCb_LC"}), "dv");
+  EXPECT_TRUE(dish.value(QStringLiteral("N_Mov2_2"))->isChecked());
 }
 
 TEST_F(DayMenusTest, ItemsWaitForTheirCommandsAndThenStartThem) {
@@ -337,8 +396,8 @@ TEST_F(DayMenusTest, WebPagesAreOurPlaceholders) {
 // under the grid's cursor stays, even when a result arrives afterwards.
 TEST_F(DayMenusTest, FreeCalculatorNeverWritesIntoTheGrid) {
   enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
-  db::Table& foods = dm->DBTable_CY0;
-  const QString before = foods.field(QStringLiteral("用量")).asString();
+  const QString before = dm->DataSource_CY0.index(0, 1).data().toString();
+  ASSERT_FALSE(before.isEmpty());
   QString shown;
   menus().runCalculator = [&](QDialog& d) {
     auto& calc = static_cast<daywindow::CalculatorDialog&>(d);
@@ -351,7 +410,6 @@ TEST_F(DayMenusTest, FreeCalculatorNeverWritesIntoTheGrid) {
   open(window->helpMenu()).value(QStringLiteral("N30"))->trigger();
   EXPECT_EQ(shown, QStringLiteral("30"));
   window->RxCalculator1Change(35);
-  EXPECT_EQ(foods.field(QStringLiteral("用量")).asString(), before);
   EXPECT_EQ(dm->DataSource_CY0.index(0, 1).data().toString(), before);
   EXPECT_TRUE(dialogs->calls().empty()) << messages().toStdString();
 }
@@ -382,7 +440,7 @@ TEST_F(DayMenusTest, FilePathPanelOpensTheStoredFolder) {
 
 TEST_F(DayMenusTest, DishEntryMethodIsStoredAndChecked) {
   auto settings = open(window->settingsMenu());
-  EXPECT_TRUE(settings.value(QStringLiteral("N_Mov1_1"))->isChecked());
+  EXPECT_EQ(settings.value(QStringLiteral("N_Mov1_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
   settings.value(QStringLiteral("N_Mov1_2"))->trigger();
   EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
   EXPECT_EQ(ini::readString(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
@@ -392,12 +450,15 @@ TEST_F(DayMenusTest, DishEntryMethodIsStoredAndChecked) {
   EXPECT_FALSE(settings.value(QStringLiteral("N_Mov1_1"))->isChecked());
   settings.value(QStringLiteral("N_Mov1_1"))->trigger();
   EXPECT_TRUE(ctx.dishEntryFirstButtonDown);
+  EXPECT_EQ(ini::readString(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
+            QStringLiteral("1"));
 }
 
 // The week summary and the clearing of the day start from the operations
 // and food grid menus.
 TEST_F(DayMenusTest, SummaryAndClearingStartFromTheMenus) {
   enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
+  twoDays();
   open(window->operationsMenu()).value(QStringLiteral("N2_HZ"))->trigger();
   EXPECT_EQ(ctx.currentTab, 7) << messages().toStdString();
   pickTab(0);
