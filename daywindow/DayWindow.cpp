@@ -19,6 +19,7 @@
 #include "daywindow/SideButtons.h"
 #include "daywindow/WindowInputBlock.h"
 #include "daywindow/WindowLayout.h"
+#include "daywindow/menus/DayMenus.h"
 #include "daywindow/results/ResultsArea.h"
 #include "platform/table/TableModel.h"
 
@@ -68,6 +69,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
+  menus_ = std::make_unique<DayMenus>(ctx_, dm_, views_, this);
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own; what they have to say is shown as
   // each one ends, before the next question.
@@ -117,6 +119,7 @@ DayWindow::~DayWindow() {
   if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
   // The controllers go before the regions; deleting the children moves the
   // focus, and nothing of them may hear it.
+  menus_.reset();
   printCommands_.reset();
   views_.setParts({});
   query_.reset();
@@ -297,6 +300,13 @@ void DayWindow::TabControl1Change(int tab) {
   // A day tab comes back in the mode the summary left.
   ctx_.workMode = mealsControl_->WorkMode();
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
+}
+
+void DayWindow::StatusBarPro1PanelClick(int panel) {
+  if (panel == 4)
+    menus_->StatusBarPro1Panels4Click();
+  else
+    updateCommands_->StatusBarPro1PanelClick(panel);
 }
 
 void DayWindow::N1_AllDeleteClick() {

@@ -29,6 +29,7 @@
 #include <memory>
 
 class DataModule;
+class DayMenus;
 class ExcelMenu;
 class DayGrids;
 class MainStatusBar;
@@ -82,6 +83,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   PrintCommands& printCommands() { return *printCommands_; }
   ExcelMenu& excelMenu() { return *excel_; }
   QueryMenu& queryMenu() { return *query_; }
+  // The menus' opening rules, help, calculator and file-path panel.
+  DayMenus& dayMenus() { return *menus_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -112,7 +115,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   void DBGrid1KeyPress(int key) { entry_->DBGrid1KeyPress(key); }
   void DBGrid1EditButtonClick() { entry_->DBGrid1EditButtonClick(); }
   void RxCalculator1Change(double result) { entry_->RxCalculator1Change(result); }
-  void StatusBarPro1PanelClick(int panel) { updateCommands_->StatusBarPro1PanelClick(panel); }
+  void StatusBarPro1PanelClick(int panel);
   void N_RYSZClick(int tag) { settings_->N_RYSZClick(tag); }
   // Runs a file or summary command as a long operation (LongCommands).
   void runLongCommand(const std::function<void()>& command) { longCommands_.run(command); }
@@ -177,4 +180,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<PrintCommands> printCommands_;
   ExcelMenu* excel_ = nullptr;  // a child of the window
   std::unique_ptr<QueryMenu> query_;
+  std::unique_ptr<DayMenus> menus_;
 };

@@ -238,8 +238,15 @@ void PrintOptionsWindow::showEvent(QShowEvent* event) { QDialog::showEvent(event
 
 void PrintOptionsWindow::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  // Minimising hides too; only a real close gives the day window back.
-  if (!isMinimized()) finishClose();
+  // Minimising hides too (the platform's own hide); every other hide is a
+  // close and gives the day window back, also of a window closed while it
+  // was minimised.
+  if (!event->spontaneous() || !isMinimized()) finishClose();
+}
+
+void PrintOptionsWindow::setVisible(bool visible) {
+  QDialog::setVisible(visible);
+  if (!visible) finishClose();
 }
 
 void PrintOptionsWindow::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,12 @@ class PrintOptionsWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+ public:
+  // Every way the window goes away (closed, hidden, also while minimised)
+  // ends with the day window given back; minimising is no way of going.
+  void setVisible(bool visible) override;
+
+ protected:
 
  private:
   void FormActivate();

@@ -15,5 +15,7 @@ inline const QString kTemp = QStringLiteral("Temp_\\");
 inline const QString kSdbFile = QStringLiteral("SdbFile\\");
 // The user's saved day files and the default backup folder.
 inline const QString kUserFile = QStringLiteral("UserFile\\");
+// The program's help pages (HTML).
+inline const QString kHelp = QStringLiteral("Help\\");
 
 }  // namespace zelk::folders

@@ -228,8 +228,9 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   for (QAction* a : window->settingsMenu()->actions()) captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("计算设置"), QStringLiteral("人员状况"), QStringLiteral("参考摄入量"),
                                    QStringLiteral("数值修正"), QStringLiteral("系统设置"), QStringLiteral("软件签名"),
-                                   QString(), QStringLiteral("工作模式")}));
-  EXPECT_EQ(window->settingsMenu()->actions().last()->menu(), window->workModeMenu());
+                                   QString(), QStringLiteral("工作模式"), QStringLiteral("菜肴录入方式")}));
+  const QList<QAction*> all = window->settingsMenu()->actions();
+  EXPECT_EQ(all[all.size() - 2]->menu(), window->workModeMenu());
   const struct {
     const char* item;
     int page;

@@ -391,9 +391,10 @@ class Walk:
         return False
 
     def ingredient_list_mode(self):
-        """设置 > 工作模式 > 食材列表, by keyboard once the menu is open."""
+        """设置 > 工作模式 > 食材列表, by keyboard once the menu is open
+        (工作模式 is the last item but 菜肴录入方式)."""
         self.open_menu(245)
-        self.keys("Up", "Right", "Down", "Return")
+        self.keys("Up", "Up", "Right", "Down", "Return")
         time.sleep(0.5 * SLOW)
         self.ingredient_list = True
 
