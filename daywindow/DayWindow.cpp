@@ -18,6 +18,7 @@
 #include "daywindow/SideButtons.h"
 #include "daywindow/WindowInputBlock.h"
 #include "daywindow/WindowLayout.h"
+#include "daywindow/entry/EntryPanelHost.h"
 #include "daywindow/results/ResultsArea.h"
 #include "platform/table/TableModel.h"
 
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
                      zelk::LifecycleHooks hooks, QWidget* parent)
@@ -63,7 +65,8 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   AddFoodCompositionMenuItem(dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
-  views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
+  entryHost_ = new EntryPanelHost(ctx_, dm_, views_, this);
+  views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), entryHost_, this});
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   // Day and week files are saved and opened by the window's own DayFiles
@@ -113,6 +116,7 @@ DayWindow::~DayWindow() {
   ctx_.shownChanged = nullptr;
   dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
+  delete std::exchange(entryHost_, nullptr);
   // The controllers go before the regions; deleting the children moves the
   // focus, and nothing of them may hear it.
   printCommands_.reset();

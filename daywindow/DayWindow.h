@@ -31,6 +31,7 @@
 class DataModule;
 class ExcelMenu;
 class DayGrids;
+class EntryPanelHost;
 class MainStatusBar;
 class MainToolbar;
 class MealArea;
@@ -82,6 +83,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   PrintCommands& printCommands() { return *printCommands_; }
   ExcelMenu& excelMenu() { return *excel_; }
   QueryMenu& queryMenu() { return *query_; }
+  // The entry panel Panel_SWLR and its entry windows.
+  EntryPanelHost& entryPanel() { return *entryHost_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -177,4 +180,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<PrintCommands> printCommands_;
   ExcelMenu* excel_ = nullptr;  // a child of the window
   std::unique_ptr<QueryMenu> query_;
+  EntryPanelHost* entryHost_ = nullptr;  // a child of the window, gone first
 };

@@ -832,11 +832,11 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
   EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
   EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), 50);
 
-  // The entry windows' buttons say why they do nothing yet.
+  // The entry windows' buttons open their windows and say where from.
   for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) {
     QToolButton* b = window->sideButtons()->button(QString::fromLatin1(name));
-    EXPECT_FALSE(b->isEnabled()) << name;
-    EXPECT_TRUE(b->toolTip().contains(u("尚未提供"))) << name;
+    EXPECT_TRUE(b->isEnabled()) << name;
+    EXPECT_FALSE(b->toolTip().isEmpty()) << name;
   }
 }
 
