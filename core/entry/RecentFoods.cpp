@@ -27,24 +27,24 @@ QString key(const QString& name) {
 
 }  // namespace
 
-void RecentFoods::open(db::Table& table) {
+void RecentFoods::open() {
   names_.clear();
-  table_ = nullptr;
+  usable_ = false;
   try {
-    if (!OpenTableFile(table, folders::kSdbFile, kRecentFile, false)) return;
-    const int field = table.fieldIndex(kNameField);
+    if (!OpenTableFile(table_, folders::kSdbFile, kRecentFile, false)) return;
+    const int field = table_.fieldIndex(kNameField);
     if (field < 0) return;
-    table.setFiltered(false);
-    for (int row = 0; row < table.recordCount(); ++row) names_ << table.valueAt(row, field).toString();
-    table_ = &table;
+    table_.setFiltered(false);
+    for (int row = 0; row < table_.recordCount(); ++row) names_ << table_.valueAt(row, field).toString();
+    usable_ = true;
   } catch (const db::Error&) {
-    table_ = nullptr;
+    usable_ = false;
   }
 }
 
 void RecentFoods::close() {
-  if (table_) table_->close();
-  table_ = nullptr;
+  if (table_.isOpen()) table_.close();
+  usable_ = false;
 }
 
 void RecentFoods::moveToFront(const QString& name) {
@@ -54,23 +54,17 @@ void RecentFoods::moveToFront(const QString& name) {
 }
 
 void RecentFoods::store() {
-  if (!table_ || !table_->isOpen()) return;
-  db::Table& t = *table_;
+  if (!usable_ || !table_.isOpen()) return;
+  db::Table& t = table_;
+  db::Batch batch(t);
   t.emptyTable();
-  if (!t.isOpen()) t.open();
-  t.disableControls();
-  try {
-    const int count = std::min<int>(kStored, int(names_.size()));
-    for (int i = 0; i < count; ++i) {
-      t.append();
-      t.setValue(kNameField, names_[i]);
-      t.post();
-    }
-  } catch (...) {
-    t.enableControls();
-    throw;
+  const int count = std::min<int>(kStored, int(names_.size()));
+  for (int i = 0; i < count; ++i) {
+    t.append();
+    t.setValue(kNameField, names_[i]);
+    t.post();
   }
-  t.enableControls();
+  batch.commit();
 }
 
 QStringList OrderByRecentUse(const QStringList& foods, const QStringList& recent) {

@@ -3,12 +3,10 @@
 // SdbFile\Foodrank.dat (one SWName a row, the most recent first, at most
 // 101 rows, rewritten whole after every pick) and the list a picker keeps
 // while it is open, which may grow past what is stored.
+#include "platform/table/Table.h"
+
 #include <QString>
 #include <QStringList>
-
-namespace db {
-class Table;
-}
 
 namespace zelk {
 
@@ -16,10 +14,11 @@ class RecentFoods {
  public:
   static constexpr int kStored = 101;
 
-  // Opens the table on SdbFile\Foodrank.dat and reads it whole; a table
-  // that is missing or does not open leaves the list empty and makes
-  // store() write nothing. Nothing is reported.
-  void open(db::Table& table);
+  // Opens its own table on SdbFile\Foodrank.dat and reads it whole, so
+  // that several pickers open at once keep their tables; a table that is
+  // missing or does not open leaves the list empty and makes store() write
+  // nothing. Nothing is reported.
+  void open();
   // Closes the table (the list stays).
   void close();
 
@@ -30,7 +29,8 @@ class RecentFoods {
   void store();
 
  private:
-  db::Table* table_ = nullptr;
+  db::Table table_{QStringLiteral("DBTable_SWRank")};
+  bool usable_ = false;
   QStringList names_;
 };
 

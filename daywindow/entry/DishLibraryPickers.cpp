@@ -56,16 +56,16 @@ DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule
 
 DishLibraryWithPickers::~DishLibraryWithPickers() { delete picker_.data(); }
 
-void DishLibraryWithPickers::FoodPickerClick() { show(false); }
+void DishLibraryWithPickers::FoodPickerClick() { showPicker(false); }
 
-void DishLibraryWithPickers::QuickPickerClick() { show(true); }
+void DishLibraryWithPickers::QuickPickerClick() { showPicker(true); }
 
 void DishLibraryWithPickers::ReplaceIngredientClick() {
   replacing_ = true;
-  if (!picker_) show(true);
+  if (!picker_) showPicker(true);
 }
 
-void DishLibraryWithPickers::show(bool quick) {
+void DishLibraryWithPickers::showPicker(bool quick) {
   zelk::Reported([&] {
     const bool open = picker_ && (quick ? qobject_cast<QuickEntryGrid*>(picker_) != nullptr
                                         : qobject_cast<FoodPicker*>(picker_) != nullptr);
@@ -75,7 +75,14 @@ void DishLibraryWithPickers::show(bool quick) {
         dm_, [this] { return std::exchange(replacing_, false); }, [this] { afterPick(); });
     QWidget* w = nullptr;
     if (quick) {
-      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DishLibrary, runModal, panel_);
+      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DishLibrary,
+                                      [this](QDialog& d) {
+                                        if (runModal)
+                                          runModal(d);
+                                        else
+                                          d.exec();
+                                      },
+                                      panel_);
       connect(grid, &QuickEntryGrid::closeRequested, this, [this] { ClosePickers(); });
       w = grid;
     } else {

@@ -33,7 +33,7 @@ class DishLibraryWithPickers : public DishLibraryWindow {
   void ClosePickers();
 
  private:
-  void show(bool quick);
+  void showPicker(bool quick);
   void afterPick();
 
   DataModule& dm_;

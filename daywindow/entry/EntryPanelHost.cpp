@@ -22,6 +22,7 @@
 #include "platform/table/Table.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -30,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <vector>
 
 namespace {
 
@@ -200,10 +203,16 @@ void EntryPanelHost::prepareEntryPanel() {
   restorePending_ = false;
   if (!prepared_) {
     savedResultsHeight_ = views_.results().resultsAreaHeight();
-    window_->toolbar()->hide();
+    // What makes room goes, and only that comes back.
+    hidden_.clear();
+    std::vector<QWidget*> room{window_->toolbar(), window_->statusBarPro()};
     for (const char* name : {"tTabSet_Show", "ToolbarButton"})
-      if (QWidget* w = window_->results()->findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
-    window_->statusBarPro()->hide();
+      if (QWidget* w = window_->results()->findChild<QWidget*>(QString::fromLatin1(name))) room.push_back(w);
+    for (QWidget* w : room)
+      if (!w->isHidden()) {
+        hidden_.push_back(w);
+        w->hide();
+      }
     views_.results().setResultsAreaHeight(kResultsHeightWhileOpen);
     prepared_ = true;
   }
@@ -231,7 +240,7 @@ void EntryPanelHost::showWindow(Kind kind) {
     }
     case Quick: {
       target = std::make_shared<DayTarget>(ctx_, dm_, views, window_->foodEntry(), zelk::QuickListUpdate::None, true);
-      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DayPanel, runModal, panel_);
+      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DayPanel, modalRunner(), panel_);
       connect(grid, &QuickEntryGrid::closeRequested, this, [this] { closeEntryWindows(); });
       w = grid;
       break;
@@ -284,10 +293,9 @@ void EntryPanelHost::restoreLayout() {
   if (!restorePending_) return;
   restorePending_ = false;
   setTags(None);
-  window_->toolbar()->show();
-  for (const char* name : {"tTabSet_Show", "ToolbarButton"})
-    if (QWidget* w = window_->results()->findChild<QWidget*>(QString::fromLatin1(name))) w->show();
-  window_->statusBarPro()->show();
+  for (const QPointer<QWidget>& w : hidden_)
+    if (w) w->show();
+  hidden_.clear();
   panel_->hide();
   panel_->setFixedHeight(kClosedHeight);
   if (addFood_) addFood_->setEnabled(true);
@@ -309,7 +317,7 @@ void EntryPanelHost::appendFoodRow() {
 void EntryPanelHost::ShowModalQuickEntry() {
   zelk::Reported([&] {
     DayTarget target(ctx_, dm_, views_, window_->foodEntry(), zelk::QuickListUpdate::None, false);
-    EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, runModal), window_);
+    EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()), window_);
     dialog.setMinimumSize(802, 497);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (runModal)
@@ -317,6 +325,15 @@ void EntryPanelHost::ShowModalQuickEntry() {
     else
       dialog.exec();
   });
+}
+
+std::function<void(QDialog&)> EntryPanelHost::modalRunner() {
+  return [this](QDialog& d) {
+    if (runModal)
+      runModal(d);
+    else
+      d.exec();
+  };
 }
 
 // ---- the window's keys and wheel ------------------------------------------------

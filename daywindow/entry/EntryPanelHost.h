@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DataModule;
 class DayWindow;
@@ -81,6 +82,8 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   void setTags(Kind open);
   void installMenus();
   void appendFoodRow();
+  // runModal as it is when a window runs one.
+  std::function<void(QDialog&)> modalRunner();
 
   zelk::AppContext& ctx_;
   DataModule& dm_;
@@ -96,6 +99,7 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   bool prepared_ = false;
   bool restorePending_ = false;
   int savedResultsHeight_ = -1;
+  std::vector<QPointer<QWidget>> hidden_;
   QAction* addFood_ = nullptr;
   QAction* addQuick_ = nullptr;
 };

@@ -39,7 +39,7 @@ FoodPicker::FoodPicker(DataModule& dm, EntryTarget& target, Place place, QWidget
   setWindowTitle(kCaption);
   build();
   zelk::Reported([&] {
-    recent_.open(dm_.DBTable_SWRank);
+    recent_.open();
     // The day's panel opens on the selected main category; the others wait
     // for a tree click or a search.
     if (place_ == Place::DayPanel && tree_->currentItem()) fcTreeView1Click();

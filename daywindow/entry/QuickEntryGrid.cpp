@@ -235,7 +235,7 @@ void QuickEntryGrid::SwDel(bool ask) {
     zelk::ShowFailure(deleted);
     // The column as the file holds it now.
     const zelk::quicklists::Lists lists = zelk::quicklists::Read();
-    for (int r = 0; r < grid_->rowCount(); ++r) grid_->setItem(r, column, nullptr);
+    for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);
     const QStringList& lines = lists.columns[size_t(column)];
     if (lines.size() > grid_->rowCount()) grid_->setRowCount(int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) grid_->setItem(r, column, new QTableWidgetItem(lines[r]));

@@ -167,7 +167,7 @@ class PickerTest : public DataModuleTest {
 
 TEST_F(PickerTest, TheRecentTableKeepsTheNewest101NamesOnceEach) {
   zelk::RecentFoods recent;
-  recent.open(dm->DBTable_SWRank);
+  recent.open();
   for (int i = 1; i <= 102; ++i) {
     recent.moveToFront(QStringLiteral("食物%1").arg(i));
     recent.store();
@@ -188,14 +188,14 @@ TEST_F(PickerTest, TheRecentTableKeepsTheNewest101NamesOnceEach) {
   recent.close();
   // A new window reads them back in order.
   zelk::RecentFoods again;
-  again.open(dm->DBTable_SWRank);
+  again.open();
   EXPECT_EQ(again.names(), stored);
 }
 
 TEST_F(PickerTest, WithoutTheRecentTableThePickerWorksAndWritesNothing) {
   QFile::remove(app.file(QStringLiteral("SdbFile/Foodrank.dat")));
   zelk::RecentFoods recent;
-  recent.open(dm->DBTable_SWRank);
+  recent.open();
   EXPECT_TRUE(recent.names().isEmpty());
   recent.moveToFront(u("大米"));
   recent.store();

@@ -69,7 +69,10 @@ class DishLibraryPickersTest : public ::testing::Test {
     dm.reset();
   }
   static void settle() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
   void type(const char* box, const QString& text) {
     auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(box));

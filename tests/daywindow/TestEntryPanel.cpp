@@ -11,6 +11,7 @@
 #include "daywindow/DayWindow.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
+#include "daywindow/MealArea.h"
 #include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/entry/EntryDialog.h"
@@ -78,7 +79,10 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   QTableView* grid() { return window->grids()->foodGrid(); }
   db::Table& foods() { return dm->DBTable_CY0; }
   static void settle() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
   }
   QToolButton* button(const char* name) { return window->findChild<QToolButton*>(QString::fromLatin1(name)); }
   QWidget* child(const char* name) { return window->findChild<QWidget*>(QString::fromLatin1(name)); }
@@ -121,14 +125,12 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
   // The food typed into the grid's new row with 100 g: the row to compare with.
   QStringList typedRow(const QString& name) {
-    window->foodEntry().FocusFoodGrid();
+    foods().last();
+    if (foods().state() != db::State::Insert) foods().append();
+    grid()->setFocus();
+    window->foodEntry().selectNameColumn();
+    window->foodEntry().openNameInputMethod();
     settle();
-    if (!editor()) {
-      foods().last();
-      foods().append();
-      window->foodEntry().selectNameColumn();
-      window->foodEntry().openNameInputMethod();
-    }
     typeName(name);
     typeAmount(QStringLiteral("100"));
     const auto rows = rowsNamed(name);
@@ -373,21 +375,25 @@ TEST_F(EntryPanelTest, ThePickerKeepsTheNewest101RecentFoods) {
       return true;
     }
   } target;
-  QStringList all;
-  for (int k = 0; k < 21; ++k) {
-    // Foods of every main category that the table has.
-  }
   auto* picker = new FoodPicker(*dm, target, FoodPicker::Place::DishLibrary);
   std::unique_ptr<FoodPicker> owner(picker);
   picker->searchBox()->setText(u("（"));
   picker->SpeedButton_CZClick();
-  const QStringList names = picker->listedNames();
+  QStringList names = picker->listedNames();
+  names.removeDuplicates();
   ASSERT_GE(names.size(), 102);
   for (int i = 0; i < 102; ++i) {
     selectCell(picker->list(), names[i]);
     picker->EnterChosenFood();
   }
   EXPECT_EQ(target.entered, names.mid(0, 102));
+  // A name the table no longer holds: nothing entered, no recent food.
+  picker->list()->setRowCount(1);
+  picker->list()->setItem(0, 0, new QTableWidgetItem(u("已删除的食物")));
+  picker->list()->setCurrentCell(0, 0);
+  picker->EnterChosenFood();
+  EXPECT_EQ(target.entered.size(), 102);
+  EXPECT_EQ(picker->recent().names().value(0), names[101]);
   owner.reset();
   db::Table rank;
   rank.bind(app.file(QStringLiteral("SdbFile")), QStringLiteral("Foodrank.dat"));
@@ -411,7 +417,7 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
   ASSERT_GE(before.size(), 5);
   quick->grid()->setCurrentCell(3, 1);
   dialogs->answer(ui::MsgResult::Yes);
-  window->findChild<QAction*>(QStringLiteral("N6"))->trigger();  // "删除食物", asks first
+  quick->findChild<QAction*>(QStringLiteral("N6"))->trigger();  // "删除食物", asks first
   EXPECT_EQ(dialogs->messages().value(0), u("要删除“") + before[3] + u("”吗？"));
   before.removeAt(3);
   EXPECT_EQ(readAll(file), gbk::encodeLines(before));
@@ -431,7 +437,7 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
     auto* p = d.findChild<FoodPicker*>();
     ASSERT_NE(p, nullptr);
     p->continuous()->setChecked(true);
-    for (const char* name : {"河虾", "冬瓜"}) {
+    for (const char* name : {"海虾", "冬瓜"}) {
       p->searchBox()->setText(u(name));
       p->SpeedButton_CZClick();
       selectCell(p->list(), u(name));
@@ -443,9 +449,9 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
   // The add dialog runs through the grid's own runner.
   quick->findChild<QAction*>(QStringLiteral("N_AddSW"))->trigger();
   EXPECT_EQ(dialogs->messages(), QStringList{u("“冬瓜”在[茄果瓜菜类]中已经存在！")});
-  EXPECT_TRUE(gbk::readLines(app.file(QStringLiteral("SdbFile/QLr7.txt"))).value_or(QStringList()).contains(u("河虾")));
+  EXPECT_TRUE(gbk::readLines(app.file(QStringLiteral("SdbFile/QLr7.txt"))).value_or(QStringList()).contains(u("海虾")));
   waitLoaded(quick);
-  EXPECT_FALSE(quick->grid()->findItems(u("河虾"), Qt::MatchExactly).isEmpty());
+  EXPECT_FALSE(quick->grid()->findItems(u("海虾"), Qt::MatchExactly).isEmpty());
 }
 
 // With ZELK_SCREENSHOT_DIR set: the day window with each embedded window open.
