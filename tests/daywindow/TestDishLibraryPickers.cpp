@@ -176,7 +176,7 @@ TEST_F(DishLibraryPickersTest, PickedFoodsFillTheIngredientsAndReplaceTheCurrent
   EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), u("花生油"));
   const std::vector<double> oil = lookedUp();
   EXPECT_NEAR(oil[1], 1348.5, 0.5);
-  EXPECT_NEAR(oil[3], 149.85, 0.05);
+  EXPECT_NEAR(oil[3], 149.85, 0.06);  // one decimal
   EXPECT_NEAR(m().field(Y(1)).asFloat(), 50 + oil[1], 0.5);
   EXPECT_EQ(window->files().state, zelk::DishLibraryState::Changed);
 

@@ -313,6 +313,10 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
 
 TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   messagesExpected = true;
+  // The name column's button opens the modal quick-entry window: counted
+  // below, never shown here.
+  int quick = 0;
+  window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
   ASSERT_TRUE(onRow(u("小麦")));
   grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
   struct Case {
@@ -350,8 +354,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   EXPECT_EQ(grid()->currentIndex().column(), 0);
 
   // The name column's button opens the quick-entry window.
-  int quick = 0;
-  window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
+  quick = 0;
   window->DBGrid1EditButtonClick();
   EXPECT_EQ(quick, 1);
 
