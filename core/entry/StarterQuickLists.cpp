@@ -62,7 +62,7 @@ std::array<QStringList, 8> StarterListsFromTable(const QString& tablePath) {
   try {
     db::Table table;
     const QFileInfo file(tablePath);
-    table.bind(file.path(), file.fileName());
+    table.bind(file.absolutePath(), file.fileName());
     table.open();
     const int name = table.fieldIndex(QStringLiteral("食物名称"));
     const int c1 = table.fieldIndex(QStringLiteral("类别1"));
