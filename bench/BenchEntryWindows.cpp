@@ -55,8 +55,9 @@ struct Picking {
     // The 101 most recent: every 16th food of the table.
     for (int row = 0; row < foods && rank.recordCount() < 101; row += 16) {
       rank.append();
-      rank.setValue(QStringLiteral("SWName"),
-                    dm->DBTable_SWCF.valueAt(row, dm->DBTable_SWCF.fieldIndex(QStringLiteral("食物名称"))));
+      rank.setValue(
+          QStringLiteral("SWName"),
+          dm->DBTable_SWCF.valueAt(row, dm->DBTable_SWCF.fieldIndex(QStringLiteral("食物名称"))));
       rank.post();
     }
   }
@@ -92,7 +93,11 @@ void BM_OpenFoodPickerReadingTheIndex(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_OpenFoodPicker)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenFoodPicker)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenFoodPickerReadingTheIndex)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

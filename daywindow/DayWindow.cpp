@@ -66,7 +66,8 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   entryHost_ = new EntryPanelHost(ctx_, dm_, views_, this);
-  views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), entryHost_, this});
+  views_.setParts(
+      {entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), entryHost_, this});
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   // Day and week files are saved and opened by the window's own DayFiles

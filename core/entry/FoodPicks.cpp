@@ -28,7 +28,9 @@ FoodTableIndex* indexOf(DataModule& dm) {
   return &dm.foodIndex;
 }
 
-bool editing(const db::Table& t) { return t.state() == db::State::Edit || t.state() == db::State::Insert; }
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
 
 // dm.addCandidateToQuickLists for one entry.
 class QuickListsDuring {
@@ -108,7 +110,8 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
     case QuickListUpdate::EveryGroup: lists = dm.addCandidateToQuickLists; break;
     case QuickListUpdate::GroupRule:
       lists = [&notices, f = *food] {
-        notices.noticeOf(quicklists::UpdateQuickEntryList(f.name, f.category1, f.category2, false).outcome());
+        notices.noticeOf(
+            quicklists::UpdateQuickEntryList(f.name, f.category1, f.category2, false).outcome());
       };
       break;
     case QuickListUpdate::None: break;
@@ -155,7 +158,8 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
 Outcome AddFoodToQuickLists(DataModule& dm, const QString& name) {
   const std::optional<PickedFood> food = FindFood(dm, name);
   if (!food) return {};
-  return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true).outcome();
+  return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true)
+      .outcome();
 }
 
 }  // namespace zelk

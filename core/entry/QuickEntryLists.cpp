@@ -13,14 +13,17 @@
 namespace zelk::quicklists {
 namespace {
 
-const char* const kGroupNames[kCount] = {"[谷薯豆类]",   "[嫩茎叶花菜类]", "[茄果瓜菜类]", "[根茎菌藻类]",
-                                         "[干鲜果品类]", "[畜禽肉类]",     "[水产蛋奶类]", "[油糖调味品及其他类]"};
+const char* const kGroupNames[kCount] = {"[谷薯豆类]",   "[嫩茎叶花菜类]",      "[茄果瓜菜类]",
+                                         "[根茎菌藻类]", "[干鲜果品类]",        "[畜禽肉类]",
+                                         "[水产蛋奶类]", "[油糖调味品及其他类]"};
 // Lists 1, 5 and 8 say the file was lost, the others that it was not found.
 const bool kSaysLost[kCount] = {true, false, false, false, true, false, false, true};
 
 QString pathOf(int list) { return winpath::resolve(RelativePath(list)); }
 
-QChar folded(QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c; }
+QChar folded(QChar c) {
+  return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
+}
 
 // The lines of a list; a missing file is created empty first.
 std::optional<QStringList> readList(int list, bool* missing) {
@@ -88,17 +91,22 @@ Outcome DeleteLine(int list, int row) {
   const std::optional<QStringList> read = readList(list, &missing);
   Outcome out;
   if (missing) out.notice(FailureKind::Information, MissingFileMessage(list));
-  if (!read) return out.fail({FailureKind::Error, QStringLiteral("读取文件") + FileName(list) + QStringLiteral("错误"), {}});
+  if (!read)
+    return out.fail({FailureKind::Error,
+                     QStringLiteral("读取文件") + FileName(list) + QStringLiteral("错误"),
+                     {}});
   QStringList lines = *read;
   if (row < 0 || row >= lines.size()) return out;
   lines.removeAt(row);
   if (!gbk::writeLines(pathOf(list), lines))
-    return out.fail({FailureKind::Error, QStringLiteral("写入文件") + FileName(list) + QStringLiteral("错误"), {}});
+    return out.fail({FailureKind::Error,
+                     QStringLiteral("写入文件") + FileName(list) + QStringLiteral("错误"),
+                     {}});
   return out;
 }
 
-Result<int> UpdateQuickEntryList(const QString& name, const QString& category1, const QString& category2,
-                                 bool addingToLists) {
+Result<int> UpdateQuickEntryList(const QString& name, const QString& category1,
+                                 const QString& category2, bool addingToLists) {
   Outcome out;
   if (name.isEmpty()) return Result<int>(0, out);
   for (int k = 1; k <= kCount; ++k) {
@@ -107,20 +115,25 @@ Result<int> UpdateQuickEntryList(const QString& name, const QString& category1, 
     const std::optional<QStringList> read = readList(k, &missing);
     if (missing) out.notice(FailureKind::Information, MissingFileMessage(k));
     if (!read) {
-      out.fail({FailureKind::Error, QStringLiteral("读取文件") + FileName(k) + QStringLiteral("错误"), {}});
+      out.fail({FailureKind::Error,
+                QStringLiteral("读取文件") + FileName(k) + QStringLiteral("错误"),
+                {}});
       return out;
     }
-    const bool present = std::any_of(read->begin(), read->end(), [&](const QString& line) { return SameName(line, name); });
+    const bool present = std::any_of(read->begin(), read->end(),
+                                     [&](const QString& line) { return SameName(line, name); });
     if (!present) {
       if (!gbk::writeLines(pathOf(k), *read + QStringList{name})) {
-        out.fail({FailureKind::Error, QStringLiteral("写入文件") + FileName(k) + QStringLiteral("错误"), {}});
+        out.fail({FailureKind::Error,
+                  QStringLiteral("写入文件") + FileName(k) + QStringLiteral("错误"),
+                  {}});
         return out;
       }
       return Result<int>(k, out);
     }
     if (addingToLists) {
-      out.notice(FailureKind::Warning,
-                 QStringLiteral("“") + name + QStringLiteral("”在") + GroupName(k) + QStringLiteral("中已经存在！"));
+      out.notice(FailureKind::Warning, QStringLiteral("“") + name + QStringLiteral("”在") +
+                                           GroupName(k) + QStringLiteral("中已经存在！"));
       return Result<int>(0, out);
     }
   }

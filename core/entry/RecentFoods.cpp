@@ -35,7 +35,8 @@ void RecentFoods::open() {
     const int field = table_.fieldIndex(kNameField);
     if (field < 0) return;
     table_.setFiltered(false);
-    for (int row = 0; row < table_.recordCount(); ++row) names_ << table_.valueAt(row, field).toString();
+    for (int row = 0; row < table_.recordCount(); ++row)
+      names_ << table_.valueAt(row, field).toString();
     usable_ = true;
   } catch (const db::Error&) {
     usable_ = false;
@@ -70,7 +71,8 @@ void RecentFoods::store() {
 QStringList OrderByRecentUse(const QStringList& foods, const QStringList& recent) {
   // Each recent name's rank; the first of two equal ones counts.
   QHash<QString, int> rank;
-  for (int i = 0; i < recent.size(); ++i) rank.insert(key(recent[i]), std::min(rank.value(key(recent[i]), i), i));
+  for (int i = 0; i < recent.size(); ++i)
+    rank.insert(key(recent[i]), std::min(rank.value(key(recent[i]), i), i));
   std::vector<std::pair<int, int>> ranked;  // (rank, position) of the foods in the recent list
   QStringList rest;
   for (int i = 0; i < foods.size(); ++i) {

@@ -50,7 +50,8 @@ QStringList StarterList(int list, const CategoriesOf& categoriesOf) {
   QStringList lines;
   for (const QString& name : QString::fromUtf8(kStarter[list - 1]).split(QLatin1Char('|'))) {
     const auto categories = categoriesOf(name);
-    if (categories && QuickListHolds(list, categories->first, categories->second) && !lines.contains(name))
+    if (categories && QuickListHolds(list, categories->first, categories->second) &&
+        !lines.contains(name))
       lines << name;
   }
   return lines;
@@ -76,7 +77,8 @@ std::array<QStringList, 8> StarterListsFromTable(const QString& tablePath) {
   } catch (const db::Error&) {
     return lists;
   }
-  const CategoriesOf lookup = [&foods](const QString& n) -> std::optional<std::pair<QString, QString>> {
+  const CategoriesOf lookup =
+      [&foods](const QString& n) -> std::optional<std::pair<QString, QString>> {
     const auto it = foods.constFind(n);
     if (it == foods.constEnd()) return std::nullopt;
     return *it;

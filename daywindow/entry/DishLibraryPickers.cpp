@@ -22,11 +22,13 @@ namespace {
 constexpr int kPanelHeight = 240;
 }
 
-DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule& dm, QWidget* parent)
+DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule& dm,
+                                               QWidget* parent)
     : DishLibraryWindow(ctx, dm, parent), dm_(dm) {
   auto* column = qobject_cast<QVBoxLayout*>(layout());
   auto* buttons = new QHBoxLayout;
-  const auto button = [&](const char* name, const QString& caption, const QString& hint, void (DishLibraryWithPickers::*run)()) {
+  const auto button = [&](const char* name, const QString& caption, const QString& hint,
+                          void (DishLibraryWithPickers::*run)()) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
@@ -37,7 +39,8 @@ DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule
          &DishLibraryWithPickers::FoodPickerClick);
   button("FlatButton_QSWIn", QStringLiteral("速录主料"), QStringLiteral("从快速窗口录入主料"),
          &DishLibraryWithPickers::QuickPickerClick);
-  button("FlatButton_RepSW", QStringLiteral("替换主料"), QStringLiteral("用选定的食物替换光标处主料"),
+  button("FlatButton_RepSW", QStringLiteral("替换主料"),
+         QStringLiteral("用选定的食物替换光标处主料"),
          &DishLibraryWithPickers::ReplaceIngredientClick);
   buttons->addStretch(1);
   panel_ = new QWidget(this);
@@ -75,14 +78,15 @@ void DishLibraryWithPickers::showPicker(bool quick) {
         dm_, [this] { return std::exchange(replacing_, false); }, [this] { afterPick(); });
     QWidget* w = nullptr;
     if (quick) {
-      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DishLibrary,
-                                      [this](QDialog& d) {
-                                        if (runModal)
-                                          runModal(d);
-                                        else
-                                          d.exec();
-                                      },
-                                      panel_);
+      auto* grid = new QuickEntryGrid(
+          dm_, *target, QuickEntryGrid::Place::DishLibrary,
+          [this](QDialog& d) {
+            if (runModal)
+              runModal(d);
+            else
+              d.exec();
+          },
+          panel_);
       connect(grid, &QuickEntryGrid::closeRequested, this, [this] { ClosePickers(); });
       w = grid;
     } else {

@@ -53,12 +53,14 @@ void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
 }
 
-bool inside(const QWidget* w, const QWidget* area) { return w && (w == area || area->isAncestorOf(w)); }
+bool inside(const QWidget* w, const QWidget* area) {
+  return w && (w == area || area->isAncestorOf(w));
+}
 
 }  // namespace
 
-EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
-                               DayWindow* window)
+EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm,
+                               const zelk::MainWindowView& views, DayWindow* window)
     : QObject(window), ctx_(ctx), dm_(dm), views_(views), window_(window) {
   panel_ = new QWidget(window->centralWidget());
   panel_->setObjectName(QStringLiteral("Panel_SWLR"));
@@ -66,7 +68,8 @@ EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm, const zelk
   column->setContentsMargins(0, 0, 0, 0);
   panel_->setFixedHeight(kClosedHeight);
   panel_->hide();
-  if (auto* central = qobject_cast<QVBoxLayout*>(window->centralWidget()->layout())) central->addWidget(panel_);
+  if (auto* central = qobject_cast<QVBoxLayout*>(window->centralWidget()->layout()))
+    central->addWidget(panel_);
 
   SideButtons* side = window->sideButtons();
   for (const auto& [name, kind] : {std::pair{"Btn_LRsw", Food}, std::pair{"Btn_SLsw", Quick}}) {
@@ -111,17 +114,22 @@ QToolButton* EntryPanelHost::button(Kind kind) const {
   return nullptr;
 }
 
-int EntryPanelHost::buttonTag(Kind kind) const { return kind >= Food && kind <= Dish ? tags_[kind] : 0; }
+int EntryPanelHost::buttonTag(Kind kind) const {
+  return kind >= Food && kind <= Dish ? tags_[kind] : 0;
+}
 
 void EntryPanelHost::setDishEntryWidgetFactory(WidgetFactory factory) {
   dishFactory_ = std::move(factory);
   dishButton_->setEnabled(bool(dishFactory_));
-  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_AddCY"))) item->setEnabled(bool(dishFactory_));
-  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_CYLoad"))) item->setEnabled(bool(dishFactory_));
+  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_AddCY")))
+    item->setEnabled(bool(dishFactory_));
+  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_CYLoad")))
+    item->setEnabled(bool(dishFactory_));
 }
 
 void EntryPanelHost::installMenus() {
-  const auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
+  const auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                           std::function<void()> run) {
     if (!menu) return static_cast<QAction*>(nullptr);
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
@@ -136,11 +144,13 @@ void EntryPanelHost::installMenus() {
   addQuick_ = item(foodMenu, "N2_AddQSW", QStringLiteral("速录食物"), [this] { Btn_SLswClick(); });
   item(foodMenu, "N2_CloseLRBox", QStringLiteral("关闭录入框"), [this] { closeEntryWindows(); });
   if (dishMenu) dishMenu->addSeparator();
-  if (QAction* a = item(dishMenu, "N2_AddCY", QStringLiteral("添加整套菜肴（从菜肴库添加菜肴）"), [this] { Btn_LRcyClick(); }))
+  if (QAction* a = item(dishMenu, "N2_AddCY", QStringLiteral("添加整套菜肴（从菜肴库添加菜肴）"),
+                        [this] { Btn_LRcyClick(); }))
     a->setEnabled(false);
   item(dishMenu, "N1_CloseLRBox", QStringLiteral("关闭录入框"), [this] { closeEntryWindows(); });
   if (operations) operations->addSeparator();
-  if (QAction* a = item(operations, "N2_CYLoad", QStringLiteral("录入菜肴"), [this] { Btn_LRcyClick(); }))
+  if (QAction* a =
+          item(operations, "N2_CYLoad", QStringLiteral("录入菜肴"), [this] { Btn_LRcyClick(); }))
     a->setEnabled(false);
   item(operations, "N2_SwLoad", QStringLiteral("录入食物"), [this] { Btn_LRswClick(); });
   item(operations, "N2_QSwLoad", QStringLiteral("速录食物"), [this] { Btn_SLswClick(); });
@@ -207,7 +217,8 @@ void EntryPanelHost::prepareEntryPanel() {
     hidden_.clear();
     std::vector<QWidget*> room{window_->toolbar(), window_->statusBarPro()};
     for (const char* name : {"tTabSet_Show", "ToolbarButton"})
-      if (QWidget* w = window_->results()->findChild<QWidget*>(QString::fromLatin1(name))) room.push_back(w);
+      if (QWidget* w = window_->results()->findChild<QWidget*>(QString::fromLatin1(name)))
+        room.push_back(w);
     for (QWidget* w : room)
       if (!w->isHidden()) {
         hidden_.push_back(w);
@@ -228,19 +239,23 @@ void EntryPanelHost::showWindow(Kind kind) {
   const zelk::MainWindowView& views = views_;
   switch (kind) {
     case Food: {
-      target = std::make_shared<DayTarget>(ctx_, dm_, views, window_->foodEntry(), zelk::QuickListUpdate::GroupRule, true);
+      target = std::make_shared<DayTarget>(ctx_, dm_, views, window_->foodEntry(),
+                                           zelk::QuickListUpdate::GroupRule, true);
       auto* picker = new FoodPicker(dm_, *target, FoodPicker::Place::DayPanel, panel_);
       connect(picker, &FoodPicker::closeRequested, this, [this] { closeEntryWindows(); });
       connect(picker, &FoodPicker::editRequested, this, [this] {
         closeEntryWindows();
-        QTimer::singleShot(0, window_, [this] { zelk::Reported([&] { OpenFoodEditor(dm_, window_); }); });
+        QTimer::singleShot(0, window_,
+                           [this] { zelk::Reported([&] { OpenFoodEditor(dm_, window_); }); });
       });
       w = picker;
       break;
     }
     case Quick: {
-      target = std::make_shared<DayTarget>(ctx_, dm_, views, window_->foodEntry(), zelk::QuickListUpdate::None, true);
-      auto* grid = new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DayPanel, modalRunner(), panel_);
+      target = std::make_shared<DayTarget>(ctx_, dm_, views, window_->foodEntry(),
+                                           zelk::QuickListUpdate::None, true);
+      auto* grid =
+          new QuickEntryGrid(dm_, *target, QuickEntryGrid::Place::DayPanel, modalRunner(), panel_);
       connect(grid, &QuickEntryGrid::closeRequested, this, [this] { closeEntryWindows(); });
       w = grid;
       break;
@@ -286,7 +301,8 @@ void EntryPanelHost::scheduleRestore() {
   if (restorePending_) return;
   restorePending_ = true;
   // After the closing window has gone: from the event loop, always.
-  QMetaObject::invokeMethod(this, [this] { restoreLayout(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { restoreLayout(); }, Qt::QueuedConnection);
 }
 
 void EntryPanelHost::restoreLayout() {
@@ -300,7 +316,8 @@ void EntryPanelHost::restoreLayout() {
   panel_->setFixedHeight(kClosedHeight);
   if (addFood_) addFood_->setEnabled(true);
   if (addQuick_) addQuick_->setEnabled(true);
-  if (prepared_ && savedResultsHeight_ > 0) views_.results().setResultsAreaHeight(savedResultsHeight_);
+  if (prepared_ && savedResultsHeight_ > 0)
+    views_.results().setResultsAreaHeight(savedResultsHeight_);
   prepared_ = false;
 }
 
@@ -317,7 +334,8 @@ void EntryPanelHost::appendFoodRow() {
 void EntryPanelHost::ShowModalQuickEntry() {
   zelk::Reported([&] {
     DayTarget target(ctx_, dm_, views_, window_->foodEntry(), zelk::QuickListUpdate::None, false);
-    EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()), window_);
+    EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()),
+                       window_);
     dialog.setMinimumSize(802, 497);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (runModal)

@@ -27,7 +27,7 @@ class QWidget;
 namespace zelk {
 struct AppContext;
 class MainWindowView;
-}
+}  // namespace zelk
 
 class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   Q_OBJECT
@@ -37,7 +37,8 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   // Makes the widget of the finished-dish entry window, a child of the panel.
   using WidgetFactory = std::function<QWidget*(QWidget* panel)>;
 
-  EntryPanelHost(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, DayWindow* window);
+  EntryPanelHost(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+                 DayWindow* window);
   ~EntryPanelHost() override;
 
   QWidget* panel() const { return panel_; }

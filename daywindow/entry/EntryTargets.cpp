@@ -47,7 +47,8 @@ bool DayTarget::enter(const QString& name) {
   return true;
 }
 
-IngredientTarget::IngredientTarget(DataModule& dm, std::function<bool()> replacing, std::function<void()> entered)
+IngredientTarget::IngredientTarget(DataModule& dm, std::function<bool()> replacing,
+                                   std::function<void()> entered)
     : dm_(dm), replacing_(std::move(replacing)), entered_(std::move(entered)) {}
 
 bool IngredientTarget::enter(const QString& name) {

@@ -14,7 +14,7 @@ class FoodEntryController;
 namespace zelk {
 struct AppContext;
 class MainWindowView;
-}
+}  // namespace zelk
 
 class EntryTarget {
  public:

@@ -33,9 +33,9 @@ QString emptySearchWarning(FoodPicker::Place place) {
 
 FoodPicker::FoodPicker(DataModule& dm, EntryTarget& target, Place place, QWidget* parent)
     : QWidget(parent), dm_(dm), target_(target), place_(place) {
-  setObjectName(place == Place::DayPanel  ? QStringLiteral("Form_YYswIn")
-                : place == Place::Modal   ? QStringLiteral("Form_SWIn")
-                                          : QStringLiteral("Form_CYswIn"));
+  setObjectName(place == Place::DayPanel ? QStringLiteral("Form_YYswIn")
+                : place == Place::Modal  ? QStringLiteral("Form_SWIn")
+                                         : QStringLiteral("Form_CYswIn"));
   setWindowTitle(kCaption);
   build();
   zelk::Reported([&] {
@@ -58,7 +58,8 @@ void FoodPicker::build() {
   auto* radios = new QHBoxLayout;
   const bool modal = place_ == Place::Modal;
   expand_ = new QRadioButton(modal ? QStringLiteral("全部打开") : QStringLiteral("类别展开"), this);
-  collapse_ = new QRadioButton(modal ? QStringLiteral("全部折叠") : QStringLiteral("类别折叠"), this);
+  collapse_ =
+      new QRadioButton(modal ? QStringLiteral("全部折叠") : QStringLiteral("类别折叠"), this);
   expand_->setObjectName(QStringLiteral("RadioButton1"));
   collapse_->setObjectName(QStringLiteral("RadioButton2"));
   collapse_->setChecked(true);
@@ -75,7 +76,8 @@ void FoodPicker::build() {
   if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
   treeColumn->addWidget(tree_);
   row->addLayout(treeColumn, 2);
-  connect(expand_, &QRadioButton::toggled, this, [this](bool on) { on ? tree_->expandAll() : tree_->collapseAll(); });
+  connect(expand_, &QRadioButton::toggled, this,
+          [this](bool on) { on ? tree_->expandAll() : tree_->collapseAll(); });
   connect(tree_, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
 
   auto* listColumn = new QVBoxLayout;
@@ -177,13 +179,15 @@ void FoodPicker::SpeedButton_CZClick() {
   zelk::Reported([&] {
     const QString text = search_->text();
     if (text.isEmpty()) {
-      ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_), ui::MsgButtons::Ok);
+      ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_),
+                            ui::MsgButtons::Ok);
       return;
     }
     const QStringList found = zelk::FoodsContaining(dm_, text);
     if (found.isEmpty()) {
       showNames({});
-      ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"), ui::MsgButtons::Ok);
+      ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
+                            ui::MsgButtons::Ok);
       return;
     }
     showNames(found);
@@ -221,9 +225,10 @@ void FoodPicker::EnterChosenFood() {
 void FoodPicker::EditClick() {
   zelk::Reported([&] {
     if (place_ != Place::DishLibrary) {
-      const QString question = place_ == Place::Modal
-                                   ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
-                                   : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
+      const QString question =
+          place_ == Place::Modal
+              ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
+              : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
       if (ui::dialogs().message(ui::MsgKind::Question, kCaption, question, ui::MsgButtons::YesNo) !=
           ui::MsgResult::Yes)
         return;

@@ -40,11 +40,11 @@ class FoodPicker : public QWidget {
   QLabel* hint() const { return hint_; }
 
   // Entry points under the component names.
-  void fcTreeView1Click();           // the current tree node
-  void SpeedButton_CZClick();        // "查找"
-  void EnterChosenFood();            // "录入" / "选定", double click, Enter
-  void EditClick();                  // "编辑"
-  void CloseClick();                 // "关闭"
+  void fcTreeView1Click();     // the current tree node
+  void SpeedButton_CZClick();  // "查找"
+  void EnterChosenFood();      // "录入" / "选定", double click, Enter
+  void EditClick();            // "编辑"
+  void CloseClick();           // "关闭"
   // Lists a category (level 0 main, 1 sub-category) as a tree click does.
   void showCategory(int level, const QString& category);
 

@@ -26,9 +26,14 @@ namespace {
 
 const QString kCaption = QStringLiteral("快速录入窗口");
 
-const char* const kHeaders[zelk::quicklists::kCount] = {
-    "谷薯豆类", "蔬菜类1\n（嫩茎叶花菜）", "蔬菜类2\n（茄果瓜菜）", "蔬菜类3\n（根茎菌藻）",
-    "干鲜果品类", "畜禽肉类", "蛋奶水产类", "油糖调味品及其他"};
+const char* const kHeaders[zelk::quicklists::kCount] = {"谷薯豆类",
+                                                        "蔬菜类1\n（嫩茎叶花菜）",
+                                                        "蔬菜类2\n（茄果瓜菜）",
+                                                        "蔬菜类3\n（根茎菌藻）",
+                                                        "干鲜果品类",
+                                                        "畜禽肉类",
+                                                        "蛋奶水产类",
+                                                        "油糖调味品及其他"};
 
 void warnOk(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
@@ -39,9 +44,9 @@ void warnOk(const QString& text) {
 QuickEntryGrid::QuickEntryGrid(DataModule& dm, EntryTarget& target, Place place,
                                std::function<void(QDialog&)> runModal, QWidget* parent)
     : QWidget(parent), dm_(dm), target_(target), place_(place), runModal_(std::move(runModal)) {
-  setObjectName(place == Place::DayPanel  ? QStringLiteral("Form_YYQSwlr")
-                : place == Place::Modal   ? QStringLiteral("Form_QSwlr")
-                                          : QStringLiteral("Form_CYQSwlr"));
+  setObjectName(place == Place::DayPanel ? QStringLiteral("Form_YYQSwlr")
+                : place == Place::Modal  ? QStringLiteral("Form_QSwlr")
+                                         : QStringLiteral("Form_CYQSwlr"));
   setWindowTitle(kCaption);
   build();
   Load_QSwList();
@@ -75,9 +80,8 @@ void QuickEntryGrid::build() {
     selection_ = new QLabel(QStringLiteral("当前选择："), this);
     selection_->setObjectName(QStringLiteral("Panel_XZ"));
     left->addWidget(selection_);
-    connect(grid_, &QTableWidget::cellClicked, this, [this] {
-      selection_->setText(QStringLiteral("当前选择：") + selectedName());
-    });
+    connect(grid_, &QTableWidget::cellClicked, this,
+            [this] { selection_->setText(QStringLiteral("当前选择：") + selectedName()); });
   }
   row->addLayout(left, 1);
   connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { Add_Sw1(); });
@@ -137,11 +141,14 @@ bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_->viewport() && event->type() == QEvent::ContextMenu) {
     // The grid's own menu: the choice, an add and a delete without a question.
     QMenu menu(this);
-    const QString pick = place_ == Place::DishLibrary ? QStringLiteral("录入当前所选食物") : QStringLiteral("选定食物");
+    const QString pick = place_ == Place::DishLibrary ? QStringLiteral("录入当前所选食物")
+                                                      : QStringLiteral("选定食物");
     connect(menu.addAction(pick), &QAction::triggered, this, [this] { Add_Sw1(); });
-    connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("从食物库添加食物") : QStringLiteral("添加")),
+    connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("从食物库添加食物")
+                                                        : QStringLiteral("添加")),
             &QAction::triggered, this, [this] { N_AddSWClick(); });
-    connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("删除食物") : QStringLiteral("删除")),
+    connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("删除食物")
+                                                        : QStringLiteral("删除")),
             &QAction::triggered, this, [this] { SwDel(false); });
     menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;
@@ -238,7 +245,8 @@ void QuickEntryGrid::SwDel(bool ask) {
     for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);
     const QStringList& lines = lists.columns[size_t(column)];
     if (lines.size() > grid_->rowCount()) grid_->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) grid_->setItem(r, column, new QTableWidgetItem(lines[r]));
+    for (int r = 0; r < lines.size(); ++r)
+      grid_->setItem(r, column, new QTableWidgetItem(lines[r]));
   });
 }
 

@@ -22,7 +22,8 @@ namespace ql = zelk::quicklists;
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 QStringList lines(const TempAppDir& app, int list) {
-  return gbk::readLines(app.file(QStringLiteral("SdbFile/QLr%1.txt").arg(list))).value_or(QStringList{u("<none>")});
+  return gbk::readLines(app.file(QStringLiteral("SdbFile/QLr%1.txt").arg(list)))
+      .value_or(QStringList{u("<none>")});
 }
 
 class QuickListsTest : public ::testing::Test {
@@ -53,7 +54,8 @@ TEST_F(QuickListsTest, TheGroupRuleAddsToTheFirstListThatLacksTheFood) {
       {"山药粉", starch, root, false, 4, nullptr},  // held by 1: on to 4
       {"山药粉", starch, root, false, 0, nullptr},  // held by both: nowhere, silently
       {"芋头粉", starch, root, false, 1, nullptr},
-      {"芋头粉", starch, root, true, 0, "“芋头粉”在[谷薯豆类]中已经存在！"},  // the user's add stops
+      {"芋头粉", starch, root, true, 0,
+       "“芋头粉”在[谷薯豆类]中已经存在！"},  // the user's add stops
       {"Ham", u("畜肉类及制品"), QString(), false, 6, nullptr},
       {"HAM", u("畜肉类及制品"), QString(), true, 0, "“HAM”在[畜禽肉类]中已经存在！"},
       {"番茄", u("蔬菜类及制品"), u("茄果、瓜菜类"), false, 3, nullptr},
@@ -73,7 +75,8 @@ TEST_F(QuickListsTest, TheGroupRuleAddsToTheFirstListThatLacksTheFood) {
 }
 
 TEST_F(QuickListsTest, AMissingListIsReportedCreatedAndTheAddGoesOn) {
-  const zelk::Result<int> r = ql::UpdateQuickEntryList(u("大米"), u("谷类及制品"), QString(), false);
+  const zelk::Result<int> r =
+      ql::UpdateQuickEntryList(u("大米"), u("谷类及制品"), QString(), false);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), 1);
   EXPECT_EQ(r.outcome().texts(), QStringList{u("文件QLr1.txt丢失!")});
@@ -143,7 +146,8 @@ TEST_F(QuickListsTest, TheInstalledListsStartWithFoodsOfTheBuiltInTableInTheirGr
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     for (const QString& name : names) {
       ASSERT_TRUE(categories.contains(name)) << name.toStdString();
-      EXPECT_TRUE(zelk::QuickListHolds(k, categories[name].first, categories[name].second)) << name.toStdString();
+      EXPECT_TRUE(zelk::QuickListHolds(k, categories[name].first, categories[name].second))
+          << name.toStdString();
     }
   }
 }
@@ -154,8 +158,10 @@ class PickerTest : public DataModuleTest {
  protected:
   void SetUp() override {
     DataModuleTest::SetUp();
-    createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"), QStringLiteral("Foodrank.dat"), {});
-    createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"), {});
+    createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"),
+               QStringLiteral("Foodrank.dat"), {});
+    createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
+               {});
   }
   QStringList storedRecent() {
     db::Table t;
@@ -203,14 +209,17 @@ TEST_F(PickerTest, WithoutTheRecentTableThePickerWorksAndWritesNothing) {
 }
 
 TEST(RecentOrder, RecentFoodsComeFirstTheMostRecentFirst) {
-  EXPECT_EQ(zelk::OrderByRecentUse({u("小麦粉"), u("大米"), u("面条"), u("鸡蛋")}, {u("鸡蛋"), u("大米")}),
+  EXPECT_EQ(zelk::OrderByRecentUse({u("小麦粉"), u("大米"), u("面条"), u("鸡蛋")},
+                                   {u("鸡蛋"), u("大米")}),
             (QStringList{u("鸡蛋"), u("大米"), u("小麦粉"), u("面条")}));
-  EXPECT_EQ(zelk::OrderByRecentUse({u("a"), u("B")}, {u("b"), u("x")}), (QStringList{u("B"), u("a")}));
+  EXPECT_EQ(zelk::OrderByRecentUse({u("a"), u("B")}, {u("b"), u("x")}),
+            (QStringList{u("B"), u("a")}));
   EXPECT_EQ(zelk::OrderByRecentUse({}, {u("a")}), QStringList{});
 }
 
 TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
-  addRow(dm->DBTable_SWCF, food(QStringLiteral("01002"), u("米饭"), {{1, 116}}, u("谷类及制品"), u("稻米")));
+  addRow(dm->DBTable_SWCF,
+         food(QStringLiteral("01002"), u("米饭"), {{1, 116}}, u("谷类及制品"), u("稻米")));
   EXPECT_EQ(zelk::FoodsOfCategory(*dm, 0, u("谷类及制品")), (QStringList{u("大米"), u("米饭")}));
   EXPECT_EQ(zelk::FoodsOfCategory(*dm, 1, u("稻米")), QStringList{u("米饭")});
   EXPECT_EQ(zelk::FoodsOfCategory(*dm, 1, u("谷类及制品")), QStringList{});
@@ -227,7 +236,8 @@ TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
 
 TEST_F(PickerTest, APickThatLocatesNoFoodEntersNothing) {
   const int before = dm->DBTable_CY0.recordCount();
-  const zelk::Result<bool> r = zelk::EnterFoodIntoDay(*dm, u("没有的食物"), zelk::QuickListUpdate::GroupRule);
+  const zelk::Result<bool> r =
+      zelk::EnterFoodIntoDay(*dm, u("没有的食物"), zelk::QuickListUpdate::GroupRule);
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(r.value());
   EXPECT_EQ(dm->DBTable_CY0.recordCount(), before);
@@ -277,7 +287,8 @@ TEST_F(IngredientPickTest, AFoodNotInTheTableIsRefusedAndAPickWithoutReplaceAppe
   EXPECT_EQ(refused.texts(), QStringList{zelk::kFoodNotLocated});
   EXPECT_EQ(dm->DBTable_CyBaseS.field(QStringLiteral("原料名称")).asString(), u("番茄"));
   ASSERT_TRUE(zelk::PutFoodIntoIngredient(*dm, u("花生油"), false).ok());
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")), (QStringList{u("番茄"), u("鸡蛋"), u("花生油")}));
+  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")),
+            (QStringList{u("番茄"), u("鸡蛋"), u("花生油")}));
   EXPECT_EQ(dm->DBTable_CyBaseS.field(kLink).asString(), u("3番茄炒蛋"));
   EXPECT_EQ(dm->DBTable_CyBaseS.field(QStringLiteral("类别")).asString(), QStringLiteral("3"));
 }

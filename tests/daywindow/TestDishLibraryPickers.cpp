@@ -32,25 +32,32 @@ class DishLibraryPickersTest : public ::testing::Test {
   std::unique_ptr<DishLibraryWithPickers> window;
 
   void SetUp() override {
-    for (const char* d : {"Working", "Temp_", "SdbFile", "CYLib", "UserFile"}) app.mkdir(QString::fromUtf8(d));
-    createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
-               {food(QStringLiteral("04002"), u("番茄"), {{0, 94.4}, {1, 20}, {2, 0.9}, {11, 0.03}}, u("蔬菜类及制品"),
-                     u("茄果、瓜菜类")),
-                food(QStringLiteral("11001"), u("鸡蛋"), {{0, 74}, {1, 144}, {2, 13.3}, {11, 0.11}}, u("蛋类及制品")),
-                food(QStringLiteral("11002"), u("鸡蛋白"), {{0, 84}, {1, 60}, {2, 11.6}}, u("蛋类及制品")),
-                food(QStringLiteral("19001"), u("花生油"), {{1, 899}, {3, 99.9}}, u("油脂类"))});
-    for (layouts::Layout l :
-         {layouts::Layout::DishMaster, layouts::Layout::InstalledDishIngredient, layouts::Layout::DishText})
+    for (const char* d : {"Working", "Temp_", "SdbFile", "CYLib", "UserFile"})
+      app.mkdir(QString::fromUtf8(d));
+    createWith(
+        layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
+        {food(QStringLiteral("04002"), u("番茄"), {{0, 94.4}, {1, 20}, {2, 0.9}, {11, 0.03}},
+              u("蔬菜类及制品"), u("茄果、瓜菜类")),
+         food(QStringLiteral("11001"), u("鸡蛋"), {{0, 74}, {1, 144}, {2, 13.3}, {11, 0.11}},
+              u("蛋类及制品")),
+         food(QStringLiteral("11002"), u("鸡蛋白"), {{0, 84}, {1, 60}, {2, 11.6}}, u("蛋类及制品")),
+         food(QStringLiteral("19001"), u("花生油"), {{1, 899}, {3, 99.9}}, u("油脂类"))});
+    for (layouts::Layout l : {layouts::Layout::DishMaster, layouts::Layout::InstalledDishIngredient,
+                              layouts::Layout::DishText})
       createWith(l, QStringLiteral("CYLib"),
                  l == layouts::Layout::DishMaster ? QStringLiteral("CYBaseM.dat")
                  : l == layouts::Layout::DishText ? QStringLiteral("CYBaseT.dat")
                                                   : QStringLiteral("CYBaseS.dat"),
                  {});
-    createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"), QStringLiteral("UserCYName.dat"), {});
-    createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"), QStringLiteral("Foodrank.dat"), {});
+    createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
+               QStringLiteral("UserCYName.dat"), {});
+    createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"),
+               QStringLiteral("Foodrank.dat"), {});
     for (int k = 1; k <= 8; ++k)
       app.write(QStringLiteral("SdbFile\\QLr%1.txt").arg(k),
-                gbk::encodeLines(k == 7 ? QStringList{u("鸡蛋"), u("鸡蛋白")} : k == 8 ? QStringList{u("花生油")} : QStringList{}));
+                gbk::encodeLines(k == 7   ? QStringList{u("鸡蛋"), u("鸡蛋白")}
+                                 : k == 8 ? QStringList{u("花生油")}
+                                          : QStringList{}));
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
@@ -59,7 +66,8 @@ class DishLibraryPickersTest : public ::testing::Test {
     window = std::make_unique<DishLibraryWithPickers>(ctx, *dm);
     window->show();
     // 番茄炒蛋 in category 3.
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("FlatSpeedButton_L3")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("FlatSpeedButton_L3")),
+                      Qt::LeftButton);
     type("Edit_CYName", u("番茄炒蛋"));
     ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
   }

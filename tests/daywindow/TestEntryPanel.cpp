@@ -51,7 +51,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // What a typed or picked row is compared by.
 QStringList rowOf(db::Table& t) {
   QStringList r;
-  for (const char* f : {"BH", "Name", "用量", "类别", "餐别", "关联"}) r << t.field(QString::fromUtf8(f)).asString();
+  for (const char* f : {"BH", "Name", "用量", "类别", "餐别", "关联"})
+    r << t.field(QString::fromUtf8(f)).asString();
   for (int k = 0; k < nutrients::kCount; ++k) r << t.field(nutrients::dayField(k)).asString();
   return r;
 }
@@ -70,7 +71,8 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
   void TearDown() override {
     if (!messagesExpected) {
-      EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+      EXPECT_TRUE(dialogs->calls().empty())
+          << dialogs->messages().join(QLatin1Char('|')).toStdString();
     }
     DayWindowFixture::TearDown();
   }
@@ -84,8 +86,12 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
-  QToolButton* button(const char* name) { return window->findChild<QToolButton*>(QString::fromLatin1(name)); }
-  QWidget* child(const char* name) { return window->findChild<QWidget*>(QString::fromLatin1(name)); }
+  QToolButton* button(const char* name) {
+    return window->findChild<QToolButton*>(QString::fromLatin1(name));
+  }
+  QWidget* child(const char* name) {
+    return window->findChild<QWidget*>(QString::fromLatin1(name));
+  }
 
   QLineEdit* editor() {
     settle();
@@ -158,7 +164,8 @@ TEST_F(EntryPanelTest, TheButtonsOpenSwitchAndCloseTheWindowsAndTheLayoutComesBa
     EXPECT_FALSE(window->statusBarPro()->isHidden());
     EXPECT_FALSE(child("tTabSet_Show")->isHidden());
     EXPECT_EQ(window->resultsController().resultsAreaHeight(), height);
-    for (auto k : {EntryPanelHost::Food, EntryPanelHost::Quick, EntryPanelHost::Dish}) EXPECT_EQ(host().buttonTag(k), 0);
+    for (auto k : {EntryPanelHost::Food, EntryPanelHost::Quick, EntryPanelHost::Dish})
+      EXPECT_EQ(host().buttonTag(k), 0);
   };
   normal();
   // The finished-dish button waits for its window.
@@ -220,7 +227,8 @@ TEST_F(EntryPanelTest, TheButtonsOpenSwitchAndCloseTheWindowsAndTheLayoutComesBa
   settle();
   EXPECT_EQ(host().entryWindow(), nullptr);
   normal();
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                  Qt::Key_Escape);
   settle();
   normal();
 
@@ -248,7 +256,9 @@ TEST_F(EntryPanelTest, TheSummaryAndTheCategoryPageRefuseTheWindows) {
   dialogs->answer(ui::MsgResult::Ok);
   button("Btn_LRsw")->click();
   settle();
-  EXPECT_EQ(dialogs->messages(), QStringList{u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。")});
+  EXPECT_EQ(
+      dialogs->messages(),
+      QStringList{u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。")});
   EXPECT_EQ(host().entryWindow(), nullptr);
   EXPECT_EQ(host().buttonTag(EntryPanelHost::Food), 1);
   EXPECT_EQ(ctx.meal, u("早餐"));
@@ -274,8 +284,8 @@ TEST_F(EntryPanelTest, TheWheelOverTheFocusedFoodGridMovesOneRow) {
   ASSERT_TRUE(grid()->hasFocus() || grid()->isAncestorOf(QApplication::focusWidget()));
   const QPoint at = grid()->viewport()->rect().center();
   auto wheel = [&](int delta) {
-    QWheelEvent e(at, grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(at, grid()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(grid()->viewport(), &e);
     settle();
   };
@@ -313,7 +323,8 @@ TEST_F(EntryPanelTest, EveryWindowEntersTheRowTheGridGivesATypedFood) {
   EXPECT_EQ(picker->recent().names().value(0), u("冬瓜"));
 
   // By its tree: the vegetables' sub-category, recent foods first.
-  const auto subs = picker->tree()->findItems(u("茄果、瓜菜类"), Qt::MatchExactly | Qt::MatchRecursive);
+  const auto subs =
+      picker->tree()->findItems(u("茄果、瓜菜类"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(subs.size(), 1);
   picker->tree()->setCurrentItem(subs.front());
   picker->fcTreeView1Click();
@@ -449,7 +460,9 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
   // The add dialog runs through the grid's own runner.
   quick->findChild<QAction*>(QStringLiteral("N_AddSW"))->trigger();
   EXPECT_EQ(dialogs->messages(), QStringList{u("“冬瓜”在[茄果瓜菜类]中已经存在！")});
-  EXPECT_TRUE(gbk::readLines(app.file(QStringLiteral("SdbFile/QLr7.txt"))).value_or(QStringList()).contains(u("海虾")));
+  EXPECT_TRUE(gbk::readLines(app.file(QStringLiteral("SdbFile/QLr7.txt")))
+                  .value_or(QStringList())
+                  .contains(u("海虾")));
   waitLoaded(quick);
   EXPECT_FALSE(quick->grid()->findItems(u("海虾"), Qt::MatchExactly).isEmpty());
 }
@@ -464,7 +477,8 @@ TEST_F(EntryPanelTest, ScreenshotsOfTheEmbeddedWindows) {
     w->setObjectName(QStringLiteral("Form_YYCyName"));
     return w;
   });
-  const std::pair<const char*, const char*> shots[] = {{"Btn_LRsw", "entry-food.png"}, {"Btn_SLsw", "entry-quick.png"}};
+  const std::pair<const char*, const char*> shots[] = {{"Btn_LRsw", "entry-food.png"},
+                                                       {"Btn_SLsw", "entry-quick.png"}};
   for (const auto& [name, file] : shots) {
     button(name)->click();
     settle();
