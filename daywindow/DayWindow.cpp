@@ -20,6 +20,7 @@
 #include "daywindow/WindowInputBlock.h"
 #include "daywindow/WindowLayout.h"
 #include "daywindow/menus/DayMenus.h"
+#include "daywindow/entry/EntryPanelHost.h"
 #include "daywindow/results/ResultsArea.h"
 #include "platform/table/TableModel.h"
 
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
                      zelk::LifecycleHooks hooks, QWidget* parent)
@@ -66,10 +68,28 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   AddFoodCompositionMenuItem(dm_, toolbar_, this);
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
-  views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
+  entryHost_ = new EntryPanelHost(ctx_, dm_, views_, this);
+  views_.setParts(
+      {entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), entryHost_, this});
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   menus_ = std::make_unique<DayMenus>(ctx_, dm_, views_, this);
+  {
+    DayMenus::Commands& c = menus_->commands();
+    c.openFoodEntry = [this] { entryHost_->Btn_LRswClick(); };
+    c.openQuickEntry = [this] { entryHost_->Btn_SLswClick(); };
+    c.openEntry = [this] {
+      using Entry = zelk::menus::MenuState::Entry;
+      switch (entryHost_->shownKind()) {
+        case EntryPanelHost::Food: return Entry::Foods;
+        case EntryPanelHost::Quick: return Entry::QuickList;
+        case EntryPanelHost::Dish: return Entry::Dishes;
+        case EntryPanelHost::None: break;
+      }
+      return Entry::None;
+    };
+    menus_->commandsChanged();
+  }
   // Day and week files are saved and opened by the window's own DayFiles
   // unless the caller supplied its own; what they have to say is shown as
   // each one ends, before the next question.
@@ -117,6 +137,7 @@ DayWindow::~DayWindow() {
   ctx_.shownChanged = nullptr;
   dm_.refreshResults = nullptr;
   if (&dm_.view() == static_cast<zelk::DayGridView*>(entry_.get())) dm_.setView(nullptr);
+  delete std::exchange(entryHost_, nullptr);
   // The controllers go before the regions; deleting the children moves the
   // focus, and nothing of them may hear it.
   menus_.reset();

@@ -32,6 +32,7 @@ class DataModule;
 class DayMenus;
 class ExcelMenu;
 class DayGrids;
+class EntryPanelHost;
 class MainStatusBar;
 class MainToolbar;
 class MealArea;
@@ -85,6 +86,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   QueryMenu& queryMenu() { return *query_; }
   // The menus' opening rules, help, calculator and file-path panel.
   DayMenus& dayMenus() { return *menus_; }
+  // The entry panel Panel_SWLR and its entry windows.
+  EntryPanelHost& entryPanel() { return *entryHost_; }
 
   // ---- menus -------------------------------------------------------------------
   // The drop-down of the toolbar's "文件" button; its items are named as the
@@ -181,4 +184,5 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   ExcelMenu* excel_ = nullptr;  // a child of the window
   std::unique_ptr<QueryMenu> query_;
   std::unique_ptr<DayMenus> menus_;
+  EntryPanelHost* entryHost_ = nullptr;  // a child of the window, gone first
 };

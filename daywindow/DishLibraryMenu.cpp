@@ -2,7 +2,7 @@
 
 #include "core/routines/Reported.h"
 #include "daywindow/MainToolbar.h"
-#include "libraries/dishes/DishLibraryWindow.h"
+#include "daywindow/entry/DishLibraryPickers.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -20,7 +20,7 @@ void InstallDishLibraryMenu(zelk::AppContext& ctx, DataModule& dm, MainToolbar* 
   item->setObjectName(QStringLiteral("N_CYBase"));
   QObject::connect(item, &QAction::triggered, window, [&ctx, &dm, window] {
     zelk::Reported([&] {
-      DishLibraryWindow library(ctx, dm, window);
+      DishLibraryWithPickers library(ctx, dm, window);
       library.exec();
     });
   });

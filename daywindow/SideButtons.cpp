@@ -45,10 +45,7 @@ SideButtons::SideButtons(QWidget* parent) : QWidget(parent) {
   connect(button(QStringLiteral("SpeedButton_Move")), &QToolButton::clicked, this,
           &SideButtons::modeButtonClicked);
   setEntryCaptions(QStringLiteral("录入配料"), QStringLiteral("速录配料"));
-  // Their entry windows are not part of this version yet: the buttons say
-  // so instead of doing nothing.
-  for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) button(QString::fromLatin1(name))->setEnabled(false);
-  setEntryHint(QString());
+  setEntryHint(QStringLiteral("从食物成分库录入配料"));
   setSideBarCaption(QStringLiteral("<\n<\n<"));
 }
 
@@ -62,9 +59,8 @@ void SideButtons::setEntryCaptions(const QString& entry, const QString& quick) {
 }
 
 void SideButtons::setEntryHint(const QString& hint) {
-  const QString later = QStringLiteral("（此录入窗口尚未提供，请在表格中直接录入名称后按回车键。）");
-  button(QStringLiteral("Btn_LRsw"))->setToolTip(hint.isEmpty() ? later : hint + QLatin1Char('\n') + later);
-  button(QStringLiteral("Btn_SLsw"))->setToolTip(later);
+  button(QStringLiteral("Btn_LRsw"))->setToolTip(hint);
+  button(QStringLiteral("Btn_SLsw"))->setToolTip(QStringLiteral("从快速窗口录入配料"));
 }
 
 void SideButtons::setSideBarCaption(const QString& caption) { modeBar_->setText(caption); }

@@ -4,11 +4,13 @@
 #include "core/builtin/BuiltInData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/dishes/CategoryFile.h"
+#include "core/entry/StarterQuickLists.h"
 #include "core/settings/OptionsTemplate.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
+#include "platform/text/Gbk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -180,10 +182,11 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
     if (missing(rel) && !writeAppTable(t, app + rel, fromBuiltin, error)) return false;
   }
 
+  // The quick lists start with everyday foods of the built-in table.
+  const auto starter = quicklists::StarterListsFromTable(in + builtin::kFoodTableFile);
   for (int n = 1; n <= 8; ++n) {
     const QString rel = QStringLiteral("SdbFile/QLr%1.txt").arg(n);
-    QFile list(app + rel);
-    if (missing(rel) && !list.open(QIODevice::WriteOnly))
+    if (missing(rel) && !gbk::writeLines(app + rel, starter[size_t(n - 1)]))
       return fail(error, QStringLiteral("cannot write ") + rel);
   }
 

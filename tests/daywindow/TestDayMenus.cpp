@@ -96,8 +96,6 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
 
   void plugCommands() {
     DayMenus::Commands& c = menus().commands();
-    c.openFoodEntry = [this] { ran << QStringLiteral("food entry"); };
-    c.openQuickEntry = [this] { ran << QStringLiteral("quick entry"); };
     c.openDishEntry = [this] { ran << QStringLiteral("dish entry"); };
     c.storeDish = [this](const QString& category) { ran << QStringLiteral("store ") + category; };
     c.moveDish = [this](const QString& meal) { ran << QStringLiteral("move ") + meal; };
@@ -294,10 +292,10 @@ TEST_F(DayMenusTest, DishGridMenuNamesTheCurrentDish) {
   EXPECT_EQ(looks(dish, {"N1_CY1", "N1_CY10", "N1_CY11"}), "vvh");
   EXPECT_EQ(dish.value(QStringLiteral("N_Mov2_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
   atFirstFood();
-  for (const char* name : {"N2_AddCY", "MenuCb_LC", "N1_CY3", "N63", "N1_Del"}) dish.value(QString::fromLatin1(name))->trigger();
+  for (const char* name : {"MenuCb_LC", "N1_CY3", "N63", "N1_Del"}) dish.value(QString::fromLatin1(name))->trigger();
   dish.value(QStringLiteral("N_Mov2_2"))->trigger();
   EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("dish entry"), QStringLiteral("move 午餐"), QStringLiteral("store 素菜类"),
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 午餐"), QStringLiteral("store 素菜类"),
                               QStringLiteral("edit dish"), QStringLiteral("delete dish")}));
   // In the whole day, the dish's own meal is left out.
   window->FlatButton_0Click();
@@ -309,18 +307,16 @@ TEST_F(DayMenusTest, DishGridMenuNamesTheCurrentDish) {
 TEST_F(DayMenusTest, ItemsWaitForTheirCommandsAndThenStartThem) {
   enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
   auto ops = open(window->operationsMenu());
-  EXPECT_EQ(looks(ops, {"N2_CYLoad", "N2_SwLoad", "N2_QSwLoad", "N_CY1", "N67"}), "ddddd");
+  EXPECT_EQ(looks(ops, {"N_CY1", "N67"}), "dd");
   auto food = open(window->gridMenu(false));
-  EXPECT_EQ(looks(food, {"N2_AddSW", "N2_AddQSW", "N2_ToSc", "N52", "N2_Del", "N2_DelAll"}), "dddddv");
+  EXPECT_EQ(looks(food, {"N2_ToSc", "N52", "N2_Del", "N2_DelAll"}), "dddv");
   plugCommands();
   ops = open(window->operationsMenu());
   food = open(window->gridMenu(false));
-  for (const char* name : {"N2_CYLoad", "N2_SwLoad", "N2_QSwLoad", "N67", "N38"}) ops.value(QString::fromLatin1(name))->trigger();
-  for (const char* name : {"N2_AddSW", "N2_AddQSW", "N2_ToSc", "N52", "N2_Del"}) food.value(QString::fromLatin1(name))->trigger();
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("dish entry"), QStringLiteral("food entry"), QStringLiteral("quick entry"),
-                              QStringLiteral("move 早餐"), QStringLiteral("move 晚加餐"), QStringLiteral("food entry"),
-                              QStringLiteral("quick entry"), QStringLiteral("move food"), QStringLiteral("edit food"),
-                              QStringLiteral("delete food")}));
+  for (const char* name : {"N67", "N38"}) ops.value(QString::fromLatin1(name))->trigger();
+  for (const char* name : {"N2_ToSc", "N52", "N2_Del"}) food.value(QString::fromLatin1(name))->trigger();
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 早餐"), QStringLiteral("move 晚加餐"), QStringLiteral("move food"),
+                              QStringLiteral("edit food"), QStringLiteral("delete food")}));
 }
 
 // The store submenu lists the library's categories; without a category

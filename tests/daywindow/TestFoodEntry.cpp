@@ -313,6 +313,10 @@ TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
 
 TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   messagesExpected = true;
+  // The name column's button opens the modal quick-entry window: counted
+  // below, never shown here.
+  int quick = 0;
+  window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
   ASSERT_TRUE(onRow(u("小麦")));
   grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
   struct Case {
@@ -350,8 +354,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   EXPECT_EQ(grid()->currentIndex().column(), 0);
 
   // The name column's button opens the quick-entry window.
-  int quick = 0;
-  window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
+  quick = 0;
   window->DBGrid1EditButtonClick();
   EXPECT_EQ(quick, 1);
 
@@ -832,11 +835,11 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
   EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
   EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), 50);
 
-  // The entry windows' buttons say why they do nothing yet.
+  // The entry windows' buttons open their windows and say where from.
   for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) {
     QToolButton* b = window->sideButtons()->button(QString::fromLatin1(name));
-    EXPECT_FALSE(b->isEnabled()) << name;
-    EXPECT_TRUE(b->toolTip().contains(u("尚未提供"))) << name;
+    EXPECT_TRUE(b->isEnabled()) << name;
+    EXPECT_FALSE(b->toolTip().isEmpty()) << name;
   }
 }
 

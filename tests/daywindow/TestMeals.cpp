@@ -204,10 +204,10 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   EXPECT_TRUE(dishPanel->isHidden());
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->text(), QStringLiteral("录入食物"));
   EXPECT_EQ(side->button(QStringLiteral("Btn_SLsw"))->text(), QStringLiteral("速录食物"));
-  // The hint, then why the button is disabled.
+  // The hint of the mode; the button opens its entry window.
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->toolTip().section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("从食物成分库录入食物"));
-  EXPECT_FALSE(side->button(QStringLiteral("Btn_LRsw"))->isEnabled());
+  EXPECT_TRUE(side->button(QStringLiteral("Btn_LRsw"))->isEnabled());
   EXPECT_EQ(moveButton->toolTip(), QStringLiteral("食材列表模式"));
   EXPECT_FALSE(moveButton->icon().isNull());
   EXPECT_EQ(side->button(QStringLiteral("ToolbarButton_Mode"))->text(), QStringLiteral(">\n>\n>"));
@@ -237,10 +237,10 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   EXPECT_EQ(opt(QStringLiteral("MDbBox"), QStringLiteral("MDBase")), QStringLiteral("1"));
   EXPECT_FALSE(dishPanel->isHidden());
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->text(), QStringLiteral("录入配料"));
-  // The hint, then why the button is disabled.
+  // The hint of the mode; the button opens its entry window.
   EXPECT_EQ(side->button(QStringLiteral("Btn_LRsw"))->toolTip().section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("从食物成分库录入菜肴配料"));
-  EXPECT_FALSE(side->button(QStringLiteral("Btn_LRsw"))->isEnabled());
+  EXPECT_TRUE(side->button(QStringLiteral("Btn_LRsw"))->isEnabled());
   EXPECT_EQ(moveButton->toolTip(), QStringLiteral("带量食谱模式"));
   EXPECT_EQ(side->button(QStringLiteral("ToolbarButton_Mode"))->text(), QStringLiteral("<\n<\n<"));
   EXPECT_FALSE(excel->isEnabled());

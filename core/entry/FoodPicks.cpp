@@ -1,0 +1,165 @@
+#include "core/entry/FoodPicks.h"
+
+#include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTableOps.h"
+#include "core/dishes/DishEditing.h"
+#include "core/entry/QuickEntryLists.h"
+#include "core/foodentry/FoodLookup.h"
+#include "core/tables/DayFields.h"
+#include "platform/table/Table.h"
+
+#include <utility>
+
+namespace zelk {
+namespace {
+
+using namespace dayfields;
+
+// Listed fields of the index: 编号, 食物名称, 类别1, 类别2, 类别3.
+constexpr int kListedCode = 0;
+constexpr int kListedCategory1 = 2;
+constexpr int kListedCategory2 = 3;
+constexpr int kListedCategory3 = 4;
+
+FoodTableIndex* indexOf(DataModule& dm) {
+  if (!dm.DBTable_SWCF.isOpen()) return nullptr;
+  dm.foodIndex.update(dm.DBTable_SWCF);
+  return &dm.foodIndex;
+}
+
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+// dm.addCandidateToQuickLists for one entry.
+class QuickListsDuring {
+ public:
+  QuickListsDuring(DataModule& dm, std::function<void()> instead)
+      : dm_(dm), saved_(std::exchange(dm.addCandidateToQuickLists, std::move(instead))) {}
+  ~QuickListsDuring() { dm_.addCandidateToQuickLists = std::move(saved_); }
+  QuickListsDuring(const QuickListsDuring&) = delete;
+  QuickListsDuring& operator=(const QuickListsDuring&) = delete;
+
+ private:
+  DataModule& dm_;
+  std::function<void()> saved_;
+};
+
+}  // namespace
+
+QStringList FoodsOfCategory(DataModule& dm, int level, const QString& category) {
+  FoodTableIndex* index = indexOf(dm);
+  if (!index || (level != 0 && level != 1)) return {};
+  const int field = level == 0 ? kListedCategory1 : kListedCategory2;
+  if (!index->hasListed(field)) return {};
+  QStringList names;
+  for (int row = 0; row < index->count(); ++row)
+    if (index->listed(row)[size_t(field)].toString() == category) names << index->name(row);
+  return names;
+}
+
+QStringList FoodsContaining(DataModule& dm, const QString& text) {
+  FoodTableIndex* index = indexOf(dm);
+  if (!index || text.isEmpty()) return {};
+  QStringList names;
+  for (int row : index->rowsContaining(text)) names << index->name(row);
+  return names;
+}
+
+std::optional<PickedFood> FindFood(DataModule& dm, const QString& name) {
+  FoodTableIndex* index = indexOf(dm);
+  if (!index || name.isEmpty()) return std::nullopt;
+  const int row = index->firstNamed(name);
+  if (row < 0) return std::nullopt;
+  const auto& listed = index->listed(row);
+  return PickedFood{listed[kListedCode], index->name(row), listed[kListedCategory1].toString(),
+                    listed[kListedCategory2].toString(), listed[kListedCategory3].toString()};
+}
+
+Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpdate update) {
+  AppContext& ctx = dm.context();
+  db::Table& foods = dm.DBTable_CY0;
+  if (ctx.onSummaryTab() || !foods.isOpen()) return false;
+  const std::optional<PickedFood> food = FindFood(dm, name);
+  if (!food) return false;
+  if (!ResetQueryList(dm)) return false;
+  db::Table& cx = dm.DBTable_CX;
+  cx.append();
+  cx.setValue(kCode, food->code);
+  cx.setValue(kName, food->name);
+  cx.setValue(kCategory1, food->category1);
+  cx.setValue(kCategory2, food->category2);
+  cx.setValue(kCategory3, food->category3);
+  cx.post();
+
+  // The row to fill: a row being entered keeps its place; otherwise the
+  // view's last row when it has no food yet, else a new one.
+  if (editing(foods) && !foods.field(kName).asString().isEmpty()) foods.post();
+  if (!editing(foods)) {
+    if (!foods.isEmpty()) foods.last();
+    if (foods.isEmpty() || !foods.field(kName).asString().isEmpty())
+      foods.append();
+    else
+      foods.edit();
+  }
+
+  Outcome notices;
+  std::function<void()> lists;
+  switch (update) {
+    case QuickListUpdate::EveryGroup: lists = dm.addCandidateToQuickLists; break;
+    case QuickListUpdate::GroupRule:
+      lists = [&notices, f = *food] {
+        notices.noticeOf(
+            quicklists::UpdateQuickEntryList(f.name, f.category1, f.category2, false).outcome());
+      };
+      break;
+    case QuickListUpdate::None: break;
+  }
+  {
+    QuickListsDuring during(dm, std::move(lists));
+    EnterCandidate(dm, 0);
+  }
+  return Result<bool>(true, notices);
+}
+
+Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace) {
+  db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (name.isEmpty()) return {};
+  const std::optional<PickedFood> food = FindFood(dm, name);
+  if (!food) return Outcome::warning(kFoodNotLocated);
+  if (!s.isOpen() || !m.isOpen() || (m.isEmpty() && !editing(m))) return Outcome::cancelled();
+  const auto unnamed = [&s] { return s.field(kIngredientName).asString().isEmpty(); };
+  if (replace && (editing(s) || !s.isEmpty())) {
+    if (!editing(s)) s.edit();
+  } else if (editing(s) && unnamed()) {
+    // the empty row the library gave for the pick
+  } else {
+    if (editing(s)) s.post();
+    if (s.recordCount() == 1) s.first();
+    if (s.recordCount() == 1 && unnamed())
+      s.edit();
+    else
+      s.append();
+  }
+  s.setValue(kCode, food->code);
+  s.setValue(kIngredientName, food->name);
+  s.setValue(kCategory3, food->category3);
+  s.setValue(kLink, m.value(kLink));
+  s.setValue(kCategory, m.value(kCategory));
+  // A row with an amount holds the values of its food: a new food means new
+  // values, whatever else the row holds.
+  if (!s.field(kAmount).isNull()) return LookupIngredient(dm);
+  s.post();
+  return {};
+}
+
+Outcome AddFoodToQuickLists(DataModule& dm, const QString& name) {
+  const std::optional<PickedFood> food = FindFood(dm, name);
+  if (!food) return {};
+  return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true)
+      .outcome();
+}
+
+}  // namespace zelk

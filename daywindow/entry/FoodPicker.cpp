@@ -1,0 +1,240 @@
+#include "daywindow/entry/FoodPicker.h"
+
+#include "core/datamodule/DataModule.h"
+#include "core/entry/FoodPicks.h"
+#include "core/foods/FoodCategories.h"
+#include "core/routines/Reported.h"
+#include "daywindow/entry/EntryTargets.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("食物选定录入");
+
+QString emptySearchWarning(FoodPicker::Place place) {
+  return place == FoodPicker::Place::Modal ? QStringLiteral("请输入要查找的食物名")
+                                           : QStringLiteral("请输入食物名称或其关键字");
+}
+
+}  // namespace
+
+FoodPicker::FoodPicker(DataModule& dm, EntryTarget& target, Place place, QWidget* parent)
+    : QWidget(parent), dm_(dm), target_(target), place_(place) {
+  setObjectName(place == Place::DayPanel ? QStringLiteral("Form_YYswIn")
+                : place == Place::Modal  ? QStringLiteral("Form_SWIn")
+                                         : QStringLiteral("Form_CYswIn"));
+  setWindowTitle(kCaption);
+  build();
+  zelk::Reported([&] {
+    recent_.open();
+    // The day's panel opens on the selected main category; the others wait
+    // for a tree click or a search.
+    if (place_ == Place::DayPanel && tree_->currentItem()) fcTreeView1Click();
+  });
+}
+
+FoodPicker::~FoodPicker() {
+  zelk::Reported([&] { recent_.close(); });
+}
+
+void FoodPicker::build() {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 4, 4, 4);
+
+  auto* treeColumn = new QVBoxLayout;
+  auto* radios = new QHBoxLayout;
+  const bool modal = place_ == Place::Modal;
+  expand_ = new QRadioButton(modal ? QStringLiteral("全部打开") : QStringLiteral("类别展开"), this);
+  collapse_ =
+      new QRadioButton(modal ? QStringLiteral("全部折叠") : QStringLiteral("类别折叠"), this);
+  expand_->setObjectName(QStringLiteral("RadioButton1"));
+  collapse_->setObjectName(QStringLiteral("RadioButton2"));
+  collapse_->setChecked(true);
+  radios->addWidget(expand_);
+  radios->addWidget(collapse_);
+  treeColumn->addLayout(radios);
+  tree_ = new QTreeWidget(this);
+  tree_->setObjectName(QStringLiteral("fcTreeView1"));
+  tree_->setHeaderHidden(true);
+  for (const auto& main : zelk::foodcategories::Tree()) {
+    auto* item = new QTreeWidgetItem(tree_, QStringList{main.name});
+    for (const QString& sub : main.subCategories) new QTreeWidgetItem(item, QStringList{sub});
+  }
+  if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
+  treeColumn->addWidget(tree_);
+  row->addLayout(treeColumn, 2);
+  connect(expand_, &QRadioButton::toggled, this,
+          [this](bool on) { on ? tree_->expandAll() : tree_->collapseAll(); });
+  connect(tree_, &QTreeWidget::itemClicked, this, [this] { fcTreeView1Click(); });
+
+  auto* listColumn = new QVBoxLayout;
+  auto* searchRow = new QHBoxLayout;
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("Edit_CZ"));
+  search_->setPlaceholderText(QStringLiteral("食物名称或其关键字"));
+  auto* find = new QPushButton(QStringLiteral("查找"), this);
+  find->setObjectName(QStringLiteral("SpeedButton_CZ"));
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(find);
+  listColumn->addLayout(searchRow);
+  list_ = new QTableWidget(0, 1, this);
+  list_->setObjectName(QStringLiteral("StringGrid1"));
+  list_->horizontalHeader()->hide();
+  list_->verticalHeader()->hide();
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->installEventFilter(this);
+  listColumn->addWidget(list_, 1);
+  row->addLayout(listColumn, 3);
+  connect(find, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { SpeedButton_CZClick(); });
+  connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { EnterChosenFood(); });
+
+  auto* buttons = new QVBoxLayout;
+  auto button = [&](const char* name, const QString& caption, void (FoodPicker::*run)()) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(name));
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+  };
+  if (modal) {
+    button("SpeedButton1", QStringLiteral("选定"), &FoodPicker::EnterChosenFood);
+    button("SpeedButton2", QStringLiteral("编辑"), &FoodPicker::EditClick);
+    button("SpeedButton3", QStringLiteral("关闭"), &FoodPicker::CloseClick);
+    continuous_ = new QCheckBox(QStringLiteral("连续录入"), this);
+    continuous_->setObjectName(QStringLiteral("CheckBox1"));
+    buttons->addWidget(continuous_);
+  } else {
+    button("fcImageBtn1", QStringLiteral("录入"), &FoodPicker::EnterChosenFood);
+    button("fcImageBtn_Del", QStringLiteral("编辑"), &FoodPicker::EditClick);
+    button("fcImageBtn2", QStringLiteral("关闭"), &FoodPicker::CloseClick);
+  }
+  hint_ = new QLabel(this);
+  hint_->setObjectName(QStringLiteral("Panel_Hint"));
+  hint_->setWordWrap(true);
+  hint_->hide();
+  buttons->addWidget(hint_);
+  buttons->addStretch(1);
+  row->addLayout(buttons);
+  hintTimer_ = new QTimer(this);
+  hintTimer_->setSingleShot(true);
+  hintTimer_->setInterval(1000);
+  connect(hintTimer_, &QTimer::timeout, hint_, &QLabel::hide);
+}
+
+bool FoodPicker::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      EnterChosenFood();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QStringList FoodPicker::listedNames() const {
+  QStringList names;
+  for (int r = 0; r < list_->rowCount(); ++r)
+    if (const QTableWidgetItem* item = list_->item(r, 0)) names << item->text();
+  return names;
+}
+
+void FoodPicker::showNames(const QStringList& names) {
+  const QStringList ordered = zelk::OrderByRecentUse(names, recent_.names());
+  list_->setUpdatesEnabled(false);
+  list_->clearContents();
+  list_->setRowCount(int(ordered.size()));
+  for (int r = 0; r < ordered.size(); ++r) list_->setItem(r, 0, new QTableWidgetItem(ordered[r]));
+  if (!ordered.isEmpty()) list_->setCurrentCell(0, 0);
+  list_->setUpdatesEnabled(true);
+}
+
+void FoodPicker::showCategory(int level, const QString& category) {
+  zelk::Reported([&] { showNames(zelk::FoodsOfCategory(dm_, level, category)); });
+}
+
+void FoodPicker::fcTreeView1Click() {
+  const QTreeWidgetItem* item = tree_->currentItem();
+  if (!item) return;
+  showCategory(item->parent() ? 1 : 0, item->text(0));
+}
+
+void FoodPicker::SpeedButton_CZClick() {
+  zelk::Reported([&] {
+    const QString text = search_->text();
+    if (text.isEmpty()) {
+      ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_),
+                            ui::MsgButtons::Ok);
+      return;
+    }
+    const QStringList found = zelk::FoodsContaining(dm_, text);
+    if (found.isEmpty()) {
+      showNames({});
+      ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
+                            ui::MsgButtons::Ok);
+      return;
+    }
+    showNames(found);
+  });
+}
+
+QString FoodPicker::chosenName() const {
+  const QTableWidgetItem* item = list_->currentItem();
+  return item ? item->text() : QString();
+}
+
+void FoodPicker::EnterChosenFood() {
+  zelk::Reported([&] {
+    if (!target_.mayEnter()) return;
+    const QString cell = chosenName();
+    // A name the table no longer holds enters nothing and is no recent food.
+    const std::optional<zelk::PickedFood> food = zelk::FindFood(dm_, cell);
+    if (!food) return;
+    recent_.moveToFront(food->name);
+    const bool entered = target_.enter(food->name);
+    recent_.store();
+    if (place_ != Place::Modal) return;
+    if (!continuous_->isChecked()) {
+      emit closeRequested();
+      return;
+    }
+    if (entered) {
+      hint_->setText(QStringLiteral("“") + cell + QStringLiteral("”录入完成"));
+      hint_->show();
+      hintTimer_->start();
+    }
+  });
+}
+
+void FoodPicker::EditClick() {
+  zelk::Reported([&] {
+    if (place_ != Place::DishLibrary) {
+      const QString question =
+          place_ == Place::Modal
+              ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
+              : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
+      if (ui::dialogs().message(ui::MsgKind::Question, kCaption, question, ui::MsgButtons::YesNo) !=
+          ui::MsgResult::Yes)
+        return;
+    }
+    emit editRequested();
+  });
+}
+
+void FoodPicker::CloseClick() { emit closeRequested(); }

@@ -1,0 +1,200 @@
+// The ingredient pickers of the dish library as the day window opens it:
+// "录入主料" and "速录主料" in the picker panel, a food picked into the empty
+// or a new ingredient row, and the current ingredient replaced through
+// either picker, its 38 values recomputed for its amount at once.
+#include "core/dishes/CategoryFile.h"
+#include "core/dishes/DishEditing.h"
+#include "daywindow/entry/DishLibraryPickers.h"
+#include "daywindow/entry/FoodPicker.h"
+#include "daywindow/entry/QuickEntryGrid.h"
+#include "platform/text/Gbk.h"
+#include "tests/core/DataModuleFixture.h"
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using namespace dmtest;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class DishLibraryPickersTest : public ::testing::Test {
+ protected:
+  TempAppDir app;
+  ui::ScriptedDialogsScope dialogs;
+  zelk::AppContext ctx;
+  std::unique_ptr<DataModule> dm;
+  std::unique_ptr<DishLibraryWithPickers> window;
+
+  void SetUp() override {
+    for (const char* d : {"Working", "Temp_", "SdbFile", "CYLib", "UserFile"})
+      app.mkdir(QString::fromUtf8(d));
+    createWith(
+        layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
+        {food(QStringLiteral("04002"), u("番茄"), {{0, 94.4}, {1, 20}, {2, 0.9}, {11, 0.03}},
+              u("蔬菜类及制品"), u("茄果、瓜菜类")),
+         food(QStringLiteral("11001"), u("鸡蛋"), {{0, 74}, {1, 144}, {2, 13.3}, {11, 0.11}},
+              u("蛋类及制品")),
+         food(QStringLiteral("11002"), u("鸡蛋白"), {{0, 84}, {1, 60}, {2, 11.6}}, u("蛋类及制品")),
+         food(QStringLiteral("19001"), u("花生油"), {{1, 899}, {3, 99.9}}, u("油脂类"))});
+    for (layouts::Layout l : {layouts::Layout::DishMaster, layouts::Layout::InstalledDishIngredient,
+                              layouts::Layout::DishText})
+      createWith(l, QStringLiteral("CYLib"),
+                 l == layouts::Layout::DishMaster ? QStringLiteral("CYBaseM.dat")
+                 : l == layouts::Layout::DishText ? QStringLiteral("CYBaseT.dat")
+                                                  : QStringLiteral("CYBaseS.dat"),
+                 {});
+    createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
+               QStringLiteral("UserCYName.dat"), {});
+    createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"),
+               QStringLiteral("Foodrank.dat"), {});
+    for (int k = 1; k <= 8; ++k)
+      app.write(QStringLiteral("SdbFile\\QLr%1.txt").arg(k),
+                gbk::encodeLines(k == 7   ? QStringList{u("鸡蛋"), u("鸡蛋白")}
+                                 : k == 8 ? QStringList{u("花生油")}
+                                          : QStringList{}));
+    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+    dm = makeDataModule(ctx);
+    dm->flags.dishRewrite = 0;
+    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->DBTable_SWCF.open();
+    window = std::make_unique<DishLibraryWithPickers>(ctx, *dm);
+    window->show();
+    // 番茄炒蛋 in category 3.
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("FlatSpeedButton_L3")),
+                      Qt::LeftButton);
+    window->findChild<QPushButton*>(QStringLiteral("FlatButton_AddCY"))->click();
+    nameInGrid(u("番茄炒蛋"));
+    ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
+    window.reset();
+    dm.reset();
+  }
+  static void settle() {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  // The dish name typed into the dish grid's open editor, then Enter.
+  void nameInGrid(const QString& name) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>(QStringLiteral("DBGrid1NameEditor")))
+      if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Return);
+  }
+  void amount(double grams) {
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid2"));
+    const QModelIndex at = grid->model()->index(s().recNo() - 1, 1);
+    ASSERT_TRUE(grid->model()->setData(at, grams, Qt::EditRole));
+  }
+  db::Table& s() { return dm->DBTable_CyBaseS; }
+  db::Table& m() { return dm->DBTable_CyBaseM; }
+  std::vector<double> values() {
+    std::vector<double> v;
+    for (int k = 0; k < 38; ++k) v.push_back(s().field(Y(k)).asFloat());
+    return v;
+  }
+  // The current row's 38 values as the ingredient lookup computes them.
+  std::vector<double> lookedUp() {
+    const std::vector<double> before = values();
+    EXPECT_TRUE(zelk::LookupIngredient(*dm).ok());
+    const std::vector<double> after = values();
+    EXPECT_EQ(after, before);
+    return after;
+  }
+  bool onIngredient(const QString& name) {
+    for (int r = 1; r <= s().recordCount(); ++r) {
+      s().setRecNo(r);
+      if (s().field(QStringLiteral("原料名称")).asString() == name) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(DishLibraryPickersTest, PickedFoodsFillTheIngredientsAndReplaceTheCurrentOne) {
+  // "录入主料": the first food fills the dish's first row, the next appends.
+  window->findChild<QPushButton*>(QStringLiteral("FlatButton_SWIn"))->click();
+  settle();
+  auto* picker = qobject_cast<FoodPicker*>(window->picker());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->objectName(), QStringLiteral("Form_CYswIn"));
+  EXPECT_FALSE(window->pickerPanel()->isHidden());
+  EXPECT_TRUE(picker->listedNames().isEmpty());  // nothing until a click or a search
+  picker->searchBox()->setText(u("番茄"));
+  picker->SpeedButton_CZClick();
+  picker->list()->setCurrentCell(0, 0);
+  picker->EnterChosenFood();
+  ASSERT_EQ(s().recordCount(), 1);
+  EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), u("番茄"));
+  EXPECT_EQ(s().field(QStringLiteral("关联")).asString(), u("3番茄炒蛋"));
+  amount(250);
+  picker->searchBox()->setText(u("鸡蛋"));
+  picker->SpeedButton_CZClick();
+  EXPECT_EQ(picker->listedNames(), (QStringList{u("鸡蛋"), u("鸡蛋白")}));
+  picker->list()->setCurrentCell(0, 0);
+  picker->EnterChosenFood();
+  ASSERT_EQ(s().recordCount(), 2);
+  amount(150);
+  ASSERT_TRUE(onIngredient(u("鸡蛋")));
+  EXPECT_NEAR(s().field(Y(1)).asFloat(), 216, 0.5);
+  EXPECT_EQ(picker->recent().names().mid(0, 2), (QStringList{u("鸡蛋"), u("番茄")}));
+
+  // The egg replaced through the quick lists: 150 g of egg white at once.
+  window->QuickPickerClick();
+  settle();
+  auto* quick = qobject_cast<QuickEntryGrid*>(window->picker());
+  ASSERT_NE(quick, nullptr);
+  EXPECT_EQ(quick->objectName(), QStringLiteral("Form_CYQSwlr"));
+  for (int i = 0; i < 500 && quick->loading(); ++i) QTest::qWait(5);
+  settle();
+  ASSERT_TRUE(onIngredient(u("鸡蛋")));
+  window->ReplaceIngredientClick();
+  quick->grid()->setCurrentCell(1, 6);  // 鸡蛋白
+  quick->Add_Sw1();
+  ASSERT_EQ(s().recordCount(), 2);
+  EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), u("鸡蛋白"));
+  EXPECT_EQ(s().field(QStringLiteral("BH")).asString(), QStringLiteral("11002"));
+  EXPECT_DOUBLE_EQ(s().field(kAmount).asFloat(), 150);
+  std::vector<double> white = lookedUp();
+  EXPECT_NEAR(white[1], 90, 0.5);
+  EXPECT_NEAR(white[2], 17.4, 0.05);
+  EXPECT_NEAR(m().field(Y(1)).asFloat(), 50 + white[1], 0.5);
+
+  // ... and through the food picker: 150 g of oil.
+  window->FoodPickerClick();
+  settle();
+  picker = qobject_cast<FoodPicker*>(window->picker());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(onIngredient(u("鸡蛋白")));
+  window->ReplaceIngredientClick();
+  picker->searchBox()->setText(u("花生油"));
+  picker->SpeedButton_CZClick();
+  picker->list()->setCurrentCell(0, 0);
+  picker->EnterChosenFood();
+  ASSERT_EQ(s().recordCount(), 2);
+  EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), u("花生油"));
+  const std::vector<double> oil = lookedUp();
+  EXPECT_NEAR(oil[1], 1348.5, 0.5);
+  EXPECT_NEAR(oil[3], 149.85, 0.06);  // one decimal
+  EXPECT_NEAR(m().field(Y(1)).asFloat(), 50 + oil[1], 0.5);
+  EXPECT_EQ(window->files().state, zelk::DishLibraryState::Changed);
+
+  // "关闭" empties the panel.
+  picker->CloseClick();
+  settle();
+  EXPECT_EQ(window->picker(), nullptr);
+  EXPECT_TRUE(window->pickerPanel()->isHidden());
+}
+
+}  // namespace
