@@ -2,6 +2,7 @@
 
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishMoveWindow.h"
+#include "libraries/dishes/DishPrintCommands.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
@@ -86,6 +87,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   ingredients->posted = [this](const QString& field) { afterIngredientPosted(field); };
   ingredientModel_ = std::move(ingredients);
   buildLayout();
+  print_ = new DishPrintCommands(dm_, files_, this);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   loadCategoryButtons();
   FlatSpeedButtonClick(files_.dishCategory >= 0 && files_.dishCategory < 16 ? -1 : 16);

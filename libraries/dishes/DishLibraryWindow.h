@@ -13,6 +13,7 @@
 #include <memory>
 
 class DataModule;
+class DishPrintCommands;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,7 @@ class DishLibraryWindow : public QDialog {
   ~DishLibraryWindow() override;
 
   zelk::DishLibraryFiles& files() { return files_; }
+  DishPrintCommands& printCommands() { return *print_; }
 
   // Entry points under the component names.
   void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
@@ -77,6 +79,7 @@ class DishLibraryWindow : public QDialog {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
+  DishPrintCommands* print_ = nullptr;  // the toolbar's print menu and labels
   std::unique_ptr<db::TableModel> dishModel_;
   std::unique_ptr<db::TableModel> ingredientModel_;
   std::array<QPushButton*, 17> categoryButtons_{};
