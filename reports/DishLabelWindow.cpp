@@ -218,7 +218,7 @@ bool DishLabelWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DishLabelWindow::LoadCategoryButtons() {
-  const auto captions = zelk::ReadCategoryCaptions(winpath::resolve(zelk::CategoryFilePath(folder())));
+  const auto captions = zelk::ReadCategoryCaptions(zelk::CategoryFilePath(folder()));
   std::array<QString, 16> shown{};
   if (!captions) {
     ui::warn(kCategoryFileMissing);

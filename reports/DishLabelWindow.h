@@ -5,6 +5,7 @@
 // and fonts; prints and previews the labels of all marked dishes. It works
 // on the library the dish library window has open and tells that window
 // when a mark changed, so that closing the library asks to save.
+#include "core/printing/DishMarks.h"
 #include "reports/DishReports.h"
 
 #include <QDialog>

@@ -3,6 +3,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <cmath>

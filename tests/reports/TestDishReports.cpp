@@ -10,6 +10,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/DishReportFacts.h"
+#include "core/settings/Settings.h"
 #include "libraries/dishes/DishLibraryWindow.h"
 #include "libraries/dishes/DishPrintCommands.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -24,6 +25,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -32,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -91,13 +95,17 @@ class DishReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogs
 
   void SetUp() override {
     DayWindowFixture::SetUp();
+    // ZELK_KEEP_REPORTS=1 keeps the PDF files to look at.
+    out.setAutoRemove(qEnvironmentVariableIsEmpty("ZELK_KEEP_REPORTS"));
     ASSERT_TRUE(zelk::scrambled::WriteSignature(kSignature));
     makeWindow(testsupport::QuietSaveHooks());
     library = std::make_unique<DishLibraryWindow>(ctx, *dm);
-    const QString sample = testsupport::buildDir() + QStringLiteral("/Zelkor/UserFile/用户菜肴库范例.Cys");
+    const QString sample = buildDir() + QStringLiteral("/Zelkor/UserFile/用户菜肴库范例.Cys");
     const auto opened = library->files().OpenDishLibraryFile(sample, zelk::DishOpenMode::Open);
     ASSERT_TRUE(opened.ok()) << opened.outcome().texts().join('|').toStdString();
     library->FlatSpeedButtonClick(16);
+    // As after a save: a change made from here on is the test's.
+    library->files().state = zelk::DishLibraryState::Clean;
     dialogs->clear();
   }
   void TearDown() override {
@@ -155,7 +163,7 @@ TEST_F(DishReportsTest, OneDishReportOfAStarterDishFromThePrintMenu) {
   library->findChild<QAction*>(QStringLiteral("N_PrintCY"))->trigger();
   ASSERT_EQ(printed, 1);
   EXPECT_EQ(pdfPages(pdf(QStringLiteral("dish.pdf"))), 1);
-  EXPECT_EQ(pdfPageSize(pdf(QStringLiteral("dish.pdf"))), QStringLiteral("595.276 x 841.89"));
+  EXPECT_EQ(pdfPageSize(pdf(QStringLiteral("dish.pdf"))), QStringLiteral("595 x 842"));
   const QString text = pdfText(pdf(QStringLiteral("dish.pdf")));
   EXPECT_TRUE(text.contains(QStringLiteral("菜名：番茄鸡蛋面"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("配料名称 用量 单价")));
@@ -242,6 +250,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
                 {{QStringLiteral("Y02"), 123.5}, {QStringLiteral("Y03"), 12.25}, {QStringLiteral("Y04"), 30.0},
                  {QStringLiteral("Y05"), QVariant()}});
   reports::DishLabelWindow labels(*dm, [this] { library->files().state = zelk::DishLibraryState::Changed; });
+  EXPECT_EQ(library->files().state, zelk::DishLibraryState::Clean);
   toPdf(labels.output, QStringLiteral("labels.pdf"));
   labels.show();
   auto* checks = labels.findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
@@ -268,7 +277,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   ASSERT_EQ(printed, 1);
   const QString file = pdf(QStringLiteral("labels.pdf"));
   ASSERT_EQ(pdfPages(file), 2);
-  EXPECT_EQ(pdfPageSize(file), QStringLiteral("841.89 x 595.276"));
+  EXPECT_EQ(pdfPageSize(file), QStringLiteral("842 x 595"));
   const QString first = pdfText(file, 1);
   const QString second = pdfText(file, 2);
   int onFirst = 0;
@@ -303,9 +312,33 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }
 
+TEST_F(DishReportsTest, AMarkFromTheLibrarysLabelWindowMakesClosingAskToSave) {
+  QString seen;
+  library->printCommands().runWindow = [&](QDialog& d) {
+    seen = d.objectName() + QLatin1Char('|') + d.windowTitle();
+    auto* checks = d.findChild<QListWidget*>(QStringLiteral("CheckListBox1"));
+    if (checks && checks->count() > 0) checks->item(0)->setCheckState(Qt::Checked);
+    return 0;
+  };
+  auto* button = library->findChild<QToolButton*>(QStringLiteral("ToolButton_BQ"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("制作营养标牌"));
+  button->click();
+  EXPECT_EQ(seen, QStringLiteral("Form_CYBQ| 食品营养标签制作窗口"));
+  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm), QStringList{QStringLiteral("葱油饼")});
+  EXPECT_EQ(library->files().state, zelk::DishLibraryState::Changed);
+  // The close asks; "取消" keeps the window.
+  dialogs->answer(2);
+  library->show();
+  library->close();
+  EXPECT_EQ(dialogs->calls().size(), 1u);
+  EXPECT_TRUE(library->isVisible());
+  library->hide();
+}
+
 TEST_F(DishReportsTest, LabelButtonsShowTheWorkingCopysCaptions) {
   // The working copy's categories, edited and not saved: category 0 emptied.
-  const QString file = winpath::resolve(zelk::CategoryFilePath(zelk::DishLibraryFiles::categoryFolder()));
+  const QString file = zelk::CategoryFilePath(zelk::DishLibraryFiles::categoryFolder());
   ini::IniDocument doc;
   ASSERT_TRUE(doc.load(file));
   doc.setValue(QStringLiteral("1"), QStringLiteral("Caption"), QString());
@@ -376,7 +409,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
 
   const QString file = pdf(QStringLiteral("menu.pdf"));
   EXPECT_EQ(pdfPages(file), 1);
-  EXPECT_EQ(pdfPageSize(file), QStringLiteral("515.906 x 728.504"));
+  EXPECT_EQ(pdfPageSize(file), QStringLiteral("516 x 729"));
   const QString text = pdfText(file);
   EXPECT_TRUE(text.contains(QStringLiteral("今日套餐及其主要营养素含量"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("日期：2026年12月16日")));
