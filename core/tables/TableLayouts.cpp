@@ -146,11 +146,15 @@ db::FieldDefs oldestDayFoodFields() {
 }
 
 db::FieldDefs dishPrintEditFields() {
-  db::FieldDefs f{str("Name", 30), flt("用量"), str("类别", 30), str("关联", 60)};
-  for (int i = 1; i <= nutrients::kOldCount; ++i)
-    f.push_back(flt(QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0'))));
+  // The 38 values follow the amount, where the food row calculation writes
+  // them; older installations kept 28 values in the old order after 关联.
+  db::FieldDefs f{str("Name", 30), flt("用量")};
+  appendDayVector(f);
+  f.push_back(str("类别", 30));
+  f.push_back(str("关联", 60));
   return f;
 }
+
 
 db::FieldDefs foodCompositionFields() {
   db::FieldDefs f{str("编号", 8), str("食物名称", 30), str("SBS", 4)};

@@ -9,6 +9,7 @@
 #include "libraries/picking/PickList.h"
 #include "libraries/dishes/DishSetCommands.h"
 #include "libraries/dishes/DishTextPages.h"
+#include "libraries/dishes/DishPrintCommands.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
@@ -102,6 +103,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   sets_->refresh = [this] { refreshPanel(); };
   sets_->save = [this] { N_SaveClick(); };
   buildLayout();
+  print_ = new DishPrintCommands(dm_, files_, this);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   busyPanel_ = new BusyPanel(this);
   loadCategoryButtons();

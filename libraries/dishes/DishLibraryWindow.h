@@ -21,6 +21,7 @@ class DataModule;
 class DishSetCommands;
 class PickList;
 class QAction;
+class DishPrintCommands;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -49,6 +50,7 @@ class DishLibraryWindow : public QDialog {
   zelk::DishLibraryFiles& files() { return files_; }
   // The text pages, the search, the appended page, export and clearing.
   DishSetCommands& sets() { return *sets_; }
+  DishPrintCommands& printCommands() { return *print_; }
 
   // Entry points under the component names.
   void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
@@ -139,6 +141,7 @@ class DishLibraryWindow : public QDialog {
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
   DishSetCommands* sets_ = nullptr;
+  DishPrintCommands* print_ = nullptr;  // the toolbar's print menu and labels
   std::unique_ptr<dishgrid::DishModel> dishModel_;
   std::unique_ptr<dishgrid::IngredientModel> ingredientModel_;
   std::array<QPushButton*, 17> categoryButtons_{};

@@ -1,0 +1,151 @@
+#include "core/printing/DishMarks.h"
+
+#include "core/datamodule/DataModule.h"
+#include "platform/table/Table.h"
+
+namespace zelk::printing {
+
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kCategory = QStringLiteral("类别");
+const QString kMark = QStringLiteral("PrintBJ");
+
+// The whole dish table read through a table of its own: the library
+// window's table keeps its filter and cursor.
+template <typename Visit>
+void eachDish(DataModule& dm, Visit visit) {
+  db::Table& like = dm.DBTable_CyBaseM;
+  if (!like.isOpen()) return;
+  db::Table t;
+  t.bind(like.databaseName(), like.tableName());
+  t.open();
+  const int name = t.fieldIndex(kName);
+  const int category = t.fieldIndex(kCategory);
+  const int mark = t.fieldIndex(kMark);
+  for (int r = 0; r < t.recordCount(); ++r) {
+    const QString n = name < 0 ? QString() : t.valueAt(r, name).toString();
+    const QString c = category < 0 ? QString() : t.valueAt(r, category).toString();
+    const bool marked = mark >= 0 && t.valueAt(r, mark).toString() == kPrintMark;
+    visit(n, c, marked);
+  }
+}
+
+// A walk over every row of the data module's dish table: its observers
+// hear nothing until the end, the row change does not refilter the
+// ingredient and text rows, and filter, cursor and flag are put back on
+// every way out.
+class MasterWalk {
+ public:
+  explicit MasterWalk(DataModule& dm)
+      : dm_(dm),
+        t_(dm.DBTable_CyBaseM),
+        rewrite_(dm.flags.dishRewrite),
+        filter_(t_.filter()),
+        filtered_(t_.filtered()),
+        recNo_(t_.recNo()) {
+    t_.disableControls();
+    dm_.flags.dishRewrite = 1;
+  }
+  ~MasterWalk() {
+    try {
+      if (t_.state() == db::State::Edit || t_.state() == db::State::Insert) t_.cancel();
+      t_.setFilter(filter_);
+      t_.setFiltered(filtered_);
+      if (recNo_ > 0 && recNo_ <= t_.recordCount()) t_.setRecNo(recNo_);
+    } catch (const db::Error&) {
+      // The walk is ending on an engine error, which its caller reports.
+    }
+    dm_.flags.dishRewrite = rewrite_;
+    t_.enableControls();
+  }
+  MasterWalk(const MasterWalk&) = delete;
+  MasterWalk& operator=(const MasterWalk&) = delete;
+
+ private:
+  DataModule& dm_;
+  db::Table& t_;
+  int rewrite_;
+  db::Filter filter_;
+  bool filtered_;
+  int recNo_;
+};
+
+// Writes the mark of every row `which` picks.
+template <typename Pick>
+Result<int> writeMarks(DataModule& dm, bool marked, Pick which) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  if (!m.isOpen()) return 0;
+  int changed = 0;
+  try {
+    m.checkBrowseMode();
+    MasterWalk walk(dm);
+    m.setFiltered(false);
+    const int name = m.fieldIndex(kName);
+    const int mark = m.fieldIndex(kMark);
+    if (mark < 0) return 0;
+    const int count = m.recordCount();
+    for (int r = 0; r < count; ++r) {
+      if (!which(m.valueAt(r, name).toString())) continue;
+      if ((m.valueAt(r, mark).toString() == kPrintMark) == marked) continue;
+      m.setRecNo(r + 1);
+      m.edit();
+      m.setValue(kMark, marked ? kPrintMark : QString());
+      m.post();
+      ++changed;
+    }
+  } catch (const db::Error& e) {
+    return Outcome::error(e.text());
+  }
+  return changed;
+}
+
+}  // namespace
+
+std::vector<ListedDish> CategoryDishes(DataModule& dm, int category) {
+  std::vector<ListedDish> out;
+  const QString wanted = QString::number(category);
+  eachDish(dm, [&](const QString& name, const QString& c, bool marked) {
+    if (!name.isEmpty() && c == wanted) out.push_back({name, marked});
+  });
+  return out;
+}
+
+std::vector<ListedDish> SearchDishes(DataModule& dm, const QString& part) {
+  std::vector<ListedDish> out;
+  eachDish(dm, [&](const QString& name, const QString&, bool marked) {
+    if (!name.isEmpty() && name.contains(part)) out.push_back({name, marked});
+  });
+  return out;
+}
+
+QStringList MarkedDishNames(DataModule& dm) {
+  QStringList out;
+  eachDish(dm, [&](const QString& name, const QString&, bool marked) {
+    if (marked && !name.isEmpty()) out << name;
+  });
+  return out;
+}
+
+int FirstDishCategory(DataModule& dm, const QString& name) {
+  int found = -1;
+  bool seen = false;
+  eachDish(dm, [&](const QString& n, const QString& c, bool) {
+    if (seen || n != name) return;
+    seen = true;
+    bool ok = false;
+    const int v = c.toInt(&ok);
+    found = ok ? v : -1;
+  });
+  return found;
+}
+
+Result<int> SetDishMarks(DataModule& dm, const QStringList& names, bool marked) {
+  return writeMarks(dm, marked, [&](const QString& name) { return !name.isEmpty() && names.contains(name); });
+}
+
+Result<int> ClearDishMarks(DataModule& dm) {
+  return writeMarks(dm, false, [](const QString&) { return true; });
+}
+
+}  // namespace zelk::printing

@@ -1,0 +1,42 @@
+#pragma once
+// The print marks of the dish library (PrintBJ "*") that choose the dishes
+// of the labels and of the nutrition menu, and the dish lists the label and
+// menu windows show beside them. Marks are written on the data module's
+// dish table, every dish of a name together; the table's filter, cursor,
+// controls and the dish-rewrite flag are as they were afterwards, on an
+// engine error too. A caller that marked something tells the library window
+// that its library changed, so that closing it asks to save.
+#include "core/routines/Outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class DataModule;
+
+namespace zelk::printing {
+
+inline const QString kPrintMark = QStringLiteral("*");
+
+struct ListedDish {
+  QString name;
+  bool marked = false;
+};
+
+// The named dishes of category n (类别 = n) in table order.
+std::vector<ListedDish> CategoryDishes(DataModule& dm, int category);
+// The named dishes of the whole library whose name holds the text.
+std::vector<ListedDish> SearchDishes(DataModule& dm, const QString& part);
+// The names of the marked dishes of the whole library, in table order.
+QStringList MarkedDishNames(DataModule& dm);
+// The category number (类别) of the first dish of that name, -1 when none.
+int FirstDishCategory(DataModule& dm, const QString& name);
+
+// Marks (or unmarks) every dish whose name is one of the names. Gives how
+// many rows changed.
+Result<int> SetDishMarks(DataModule& dm, const QStringList& names, bool marked);
+// Clears every mark of the library.
+Result<int> ClearDishMarks(DataModule& dm);
+
+}  // namespace zelk::printing

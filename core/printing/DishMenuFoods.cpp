@@ -1,0 +1,171 @@
+#include "core/printing/DishMenuFoods.h"
+
+#include "core/calc/CalcSettings.h"
+#include "core/calc/FoodRowCalc.h"
+#include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DataModule.h"
+#include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
+#include "core/tables/TableLayouts.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace zelk::printing {
+
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kAmount = QStringLiteral("用量");
+
+bool editing(const db::Table& t) {
+  return t.state() == db::State::Edit || t.state() == db::State::Insert;
+}
+
+// A recipe's amounts: one diner, the food as entered, the settings of
+// Options.ini.
+calc::CalcSettings menuSettings() {
+  ini::IniDocument options;
+  options.load(OptionsIniPath());
+  return calc::readCalcSettings(
+      [](const QString&, const QString&) { return std::optional<QString>(); },
+      [&options](const QString& s, const QString& k) { return options.value(s, k); });
+}
+
+bool isOldLayout(const db::Table& t) {
+  return t.hasField(QStringLiteral("Y01")) && !t.hasField(QStringLiteral("Y29"));
+}
+
+}  // namespace
+
+db::FieldDefs OldMenuFoodFields() {
+  db::FieldDefs f{db::str(QStringLiteral("Name"), 30), db::flt(kAmount),
+                  db::str(QStringLiteral("类别"), 30), db::str(QStringLiteral("关联"), 60)};
+  for (int i = 1; i <= nutrients::kOldCount; ++i)
+    f.push_back(db::flt(QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0'))));
+  return f;
+}
+
+Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
+  const QString target = winpath::resolve(folder + fileName);
+  if (!QFileInfo(target).isFile()) return {};
+  const QString tempName = QFileInfo(fileName).completeBaseName() + QStringLiteral(".convert");
+  const QString temp = winpath::resolve(folder + tempName);
+  try {
+    struct Row {
+      QVariant name, amount, category, link;
+      std::array<QVariant, nutrients::kOldCount> values;
+    };
+    std::vector<Row> rows;
+    {
+      db::Table old;
+      old.bind(folder, fileName);
+      old.open();
+      if (!isOldLayout(old)) return {};
+      for (old.first(); !old.eof(); old.next()) {
+        Row r;
+        r.name = old.value(kName);
+        r.amount = old.value(kAmount);
+        if (old.hasField(QStringLiteral("类别"))) r.category = old.value(QStringLiteral("类别"));
+        if (old.hasField(QStringLiteral("关联"))) r.link = old.value(QStringLiteral("关联"));
+        for (int i = 0; i < nutrients::kOldCount; ++i) {
+          const QString f = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+          if (old.hasField(f)) r.values[size_t(i)] = old.value(f);
+        }
+        rows.push_back(std::move(r));
+      }
+      old.close();
+    }
+    QFile::remove(temp);
+    QString error;
+    if (!layouts::createTable(layouts::Layout::DishPrintEdit, folder, tempName, &error))
+      return Outcome::error(error);
+    {
+      db::Table fresh;
+      fresh.bind(folder, tempName);
+      fresh.open();
+      for (const Row& r : rows) {
+        fresh.append();
+        fresh.setValue(kName, r.name);
+        fresh.setValue(kAmount, r.amount);
+        fresh.setValue(QStringLiteral("类别"), r.category);
+        fresh.setValue(QStringLiteral("关联"), r.link);
+        for (int i = 0; i < nutrients::kOldCount; ++i) {
+          const int k = nutrients::currentFromOld(i);
+          if (k >= 0 && r.values[size_t(i)].isValid() && !r.values[size_t(i)].isNull())
+            fresh.setValue(nutrients::dayField(k), r.values[size_t(i)]);
+        }
+        fresh.post();
+      }
+      fresh.close();
+    }
+  } catch (const db::Error& e) {
+    QFile::remove(temp);
+    return Outcome::error(e.text());
+  }
+  std::error_code code;
+  std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                          QFile::encodeName(target).toStdString(), code);
+  if (code) {
+    QFile::remove(temp);
+    return Outcome::error(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(target)));
+  }
+  return {};
+}
+
+Outcome OpenMenuFoods(DataModule& dm) {
+  db::Table& t = dm.DBTable_CYPE;
+  try {
+    t.close();
+    if (!QFileInfo(winpath::resolve(kMenuFoodFolder + kMenuFoodFile)).isFile()) {
+      QString error;
+      if (!layouts::createTable(layouts::Layout::DishPrintEdit, kMenuFoodFolder, kMenuFoodFile,
+                                &error))
+        return Outcome::error(error);
+    }
+    Outcome converted = ConvertMenuFoodTable(kMenuFoodFolder, kMenuFoodFile);
+    if (!converted) return converted;
+    t.bind(kMenuFoodFolder, kMenuFoodFile);
+    t.open();
+  } catch (const db::Error& e) {
+    return Outcome::error(e.text());
+  }
+  return {};
+}
+
+Outcome ComputeMenuFoodRow(DataModule& dm) {
+  db::Table& t = dm.DBTable_CYPE;
+  if (!t.isOpen() || (t.isEmpty() && !editing(t))) return Outcome::cancelled();
+  try {
+    const QString name = t.field(kName).asString().trimmed();
+    if (name.isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
+    db::Table food;
+    if (dm.DBTable_SWCF.isOpen() || !dm.DBTable_SWCF.tableName().isEmpty()) {
+      food.bind(dm.DBTable_SWCF.databaseName(), dm.DBTable_SWCF.tableName());
+    } else {
+      const QString file = scrambled::FoodTableFile();
+      food.bind(file.left(file.lastIndexOf(QLatin1Char('\\')) + 1), winpath::fileName(file));
+    }
+    food.open();
+    if (!calc::locateFood(food, name)) return Outcome::information(calc::foodNotInLibraryMessage(name));
+    const double amount = t.field(kAmount).isNull() ? 0.0 : t.field(kAmount).asFloat();
+    const calc::FoodComposition composition = calc::readComposition(food);
+    if (!calc::writeFoodNutrients(composition, t, 1, calc::CalcMode::DishMenu, amount,
+                                  menuSettings())) {
+      if (editing(t)) t.cancel();
+      return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
+    }
+  } catch (const db::Error& e) {
+    if (editing(t)) t.cancel();
+    return Outcome::error(e.text());
+  }
+  return {};
+}
+
+}  // namespace zelk::printing

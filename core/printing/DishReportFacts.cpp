@@ -1,0 +1,255 @@
+#include "core/printing/DishReportFacts.h"
+
+#include "core/datamodule/DataModule.h"
+#include "core/dishes/DishEditing.h"
+#include "core/printing/DishMarks.h"
+#include "core/routines/UnitsAndText.h"
+#include "core/settings/Settings.h"
+#include "platform/table/Table.h"
+#include "platform/table/TableModel.h"
+
+#include <QHash>
+
+namespace zelk::printing {
+
+namespace {
+
+const QString kName = QStringLiteral("Name");
+const QString kLink = QStringLiteral("关联");
+const QString kMark = QStringLiteral("PrintBJ");
+const QString kTotal = QStringLiteral("总量");
+const QString kLabelSection = QStringLiteral("PrintCYBQ");
+const QString kMenuSection = QStringLiteral("CYBasePrintEdit");
+
+bool empty(const QVariant& v) {
+  return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// A table of its own on the file another table is bound to.
+struct OwnRead {
+  db::Table t;
+  explicit OwnRead(const db::Table& like) {
+    t.bind(like.databaseName(), like.tableName());
+    t.open();
+  }
+  QVariant at(int row, const QString& field) const {
+    const int i = t.fieldIndex(field);
+    return i < 0 ? QVariant() : t.valueAt(row, i);
+  }
+  QString text(int row, const QString& field) const { return at(row, field).toString(); }
+};
+
+QString numberText(const QVariant& v) { return empty(v) ? QString() : ShortestText(v.toDouble()); }
+
+MenuRow menuRow(const OwnRead& r, int row, const QString& fifthField, bool withAmount) {
+  MenuRow out;
+  out.name = r.text(row, kName);
+  if (withAmount) out.amount = numberText(r.at(row, QStringLiteral("用量")));
+  const QString fields[5] = {QStringLiteral("Y02"), QStringLiteral("Y03"), QStringLiteral("Y04"),
+                             QStringLiteral("Y05"), fifthField};
+  for (int i = 0; i < 5; ++i) out.values[size_t(i)] = numberText(r.at(row, fields[i]));
+  return out;
+}
+
+}  // namespace
+
+// ---- the one-dish report -----------------------------------------------------------
+
+const std::array<QString, kOneDishNutrients>& OneDishNutrientFields() {
+  static const std::array<QString, kOneDishNutrients> kFields{
+      QStringLiteral("Y02"), QStringLiteral("Y03"), QStringLiteral("Y04"), QStringLiteral("Y05"),
+      QStringLiteral("Y06"), QStringLiteral("Y08"), QStringLiteral("Y12"), QStringLiteral("Y13"),
+      QStringLiteral("Y16"), QStringLiteral("Y10"), QStringLiteral("Y18"), QStringLiteral("Y20"),
+      QStringLiteral("Y26"), QStringLiteral("Y28")};
+  return kFields;
+}
+
+std::optional<OneDishFacts> ReadCurrentDish(DataModule& dm) {
+  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& s = dm.DBTable_CyBaseS;
+  if (!m.isOpen() || !s.isOpen() || m.isEmpty()) return std::nullopt;
+  OneDishFacts f;
+  f.name = m.field(kName).asString();
+  f.margin = QString::number(m.field(QStringLiteral("毛利率")).asInteger());
+  f.price = m.field(QStringLiteral("售价")).asString();
+  f.total = ShortestText(m.field(kTotal).asFloat());
+  for (int i = 0; i < kOneDishNutrients; ++i)
+    f.nutrients[size_t(i)] = ShortestText(m.field(OneDishNutrientFields()[size_t(i)]).asFloat());
+  const int name = s.fieldIndex(QStringLiteral("原料名称"));
+  const int amount = s.fieldIndex(QStringLiteral("用量"));
+  const int price = s.fieldIndex(QStringLiteral("单价"));
+  for (int r = 0; r < s.recordCount(); ++r) {
+    auto cell = [&](int column) {
+      return column < 0 ? QString() : db::TableModel::defaultText(s.valueAt(r, column));
+    };
+    f.ingredients.push_back({cell(name), cell(amount), cell(price)});
+  }
+  return f;
+}
+
+// ---- labels --------------------------------------------------------------------------
+
+LabelSettings ReadLabelSettings() {
+  LabelSettings s;
+  s.bottomMode = ReadOptionInt(QStringLiteral("WordDot"), QStringLiteral("bottomMode"), 1) == 1 ? 1 : 2;
+  s.weightBasis = ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1 : 2;
+  s.referenceWeight = ReadReferenceWeight();
+  const QString font1 = ReadOptionString(kLabelSection, QStringLiteral("FontName1"));
+  const QString size1 = ReadOptionString(kLabelSection, QStringLiteral("Size1"));
+  if (!font1.isEmpty() && !size1.isEmpty()) {
+    s.nameFont = font1;
+    bool ok = false;
+    const int size = size1.trimmed().toInt(&ok);
+    s.nameSize = ok && size > 0 ? size : 36;
+  } else {
+    WriteNameFont(s.nameFont, s.nameSize);
+  }
+  const QString font2 = ReadOptionString(kLabelSection, QStringLiteral("FontName2"));
+  if (!font2.isEmpty())
+    s.otherFont = font2;
+  else
+    WriteOtherFont(s.otherFont);
+  return s;
+}
+
+bool WriteBottomMode(int mode) {
+  return WriteOptionInt(QStringLiteral("WordDot"), QStringLiteral("bottomMode"), mode == 1 ? 1 : 2);
+}
+
+bool WriteWeightBasis(int basis) {
+  return WriteOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), basis == 1 ? 1 : 2);
+}
+
+bool WriteNameFont(const QString& name, int size) {
+  return WriteOptionString(kLabelSection, QStringLiteral("FontName1"), name) &&
+         WriteOptionInt(kLabelSection, QStringLiteral("Size1"), size);
+}
+
+bool WriteOtherFont(const QString& name) {
+  return WriteOptionString(kLabelSection, QStringLiteral("FontName2"), name);
+}
+
+std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<QVariant, 4>& values,
+                                       int weightBasis, int referenceWeight) {
+  std::array<QString, 4> out;
+  const double t = empty(total) ? 0.0 : total.toDouble();
+  for (int k = 0; k < 4; ++k) {
+    const QVariant& v = values[size_t(k)];
+    if (t <= 0 || empty(v)) {
+      out[size_t(k)] = QStringLiteral("0");
+      continue;
+    }
+    double x = v.toDouble();
+    if (weightBasis == 2) x = double(referenceWeight) / t * x;
+    out[size_t(k)] = ShortestText(k == 0 ? RoundDecimals(1, x) : RoundDecimals(10, x));
+  }
+  return out;
+}
+
+Result<std::vector<DishLabel>> ReadDishLabels(DataModule& dm, const LabelSettings& settings) {
+  db::Table& master = dm.DBTable_CyBaseM;
+  if (!master.isOpen()) return Outcome::cancelled();
+  std::vector<DishLabel> labels;
+  try {
+    OwnRead m(master);
+    QHash<QString, QString> firstIngredient;
+    if (dm.DBTable_CyBaseS.isOpen()) {
+      OwnRead s(dm.DBTable_CyBaseS);
+      for (int r = 0; r < s.t.recordCount(); ++r) {
+        const QString link = s.text(r, kLink);
+        if (!firstIngredient.contains(link))
+          firstIngredient.insert(link, s.text(r, QStringLiteral("原料名称")));
+      }
+    }
+    struct Texts {
+      QString taste, auxiliary, feature;
+    };
+    QHash<QString, Texts> texts;
+    if (dm.DBTable_CyBaseT.isOpen()) {
+      OwnRead t(dm.DBTable_CyBaseT);
+      for (int r = 0; r < t.t.recordCount(); ++r) {
+        const QString link = t.text(r, kLink);
+        if (!texts.contains(link))
+          texts.insert(link, {t.text(r, QStringLiteral("口味")), t.text(r, QStringLiteral("Field_辅料")),
+                              t.text(r, QStringLiteral("Field_特点"))});
+      }
+    }
+    for (int r = 0; r < m.t.recordCount(); ++r) {
+      if (m.text(r, kMark) != kPrintMark) continue;
+      DishLabel l;
+      l.name = m.text(r, kName);
+      const QString link = m.text(r, kLink);
+      l.mainIngredient = firstIngredient.value(link);
+      const Texts x = texts.value(link);
+      l.taste = x.taste;
+      l.auxiliary = x.auxiliary;
+      l.feature = x.feature;
+      l.values = FillLabelValues(m.at(r, kTotal),
+                                 {m.at(r, QStringLiteral("Y02")), m.at(r, QStringLiteral("Y03")),
+                                  m.at(r, QStringLiteral("Y04")), m.at(r, QStringLiteral("Y05"))},
+                                 settings.weightBasis, settings.referenceWeight);
+      labels.push_back(std::move(l));
+    }
+  } catch (const db::Error& e) {
+    return Outcome::error(e.text());
+  }
+  return labels;
+}
+
+// ---- the dish nutrition menu ---------------------------------------------------------
+
+MenuSettings ReadMenuSettings() {
+  MenuSettings s;
+  auto text = [](const char* key) { return ReadOptionString(kMenuSection, QString::fromLatin1(key)); };
+  s.fifthNutrient = text("YYName");
+  if (!FifthNutrientNames().contains(s.fifthNutrient)) s.fifthNutrient = FifthNutrientNames().first();
+  s.extraFoods = text("FJSWBox1") == QStringLiteral("True");
+  s.textBlock = text("FJSWBox2") == QStringLiteral("True");
+  s.title = text("Title");
+  s.extraTitle = text("FJSMTitle1");
+  s.textTitle = text("FJSMTitle2");
+  auto margin = [](const char* key) {
+    const int v = ReadOptionInt(kMenuSection, QString::fromLatin1(key), 10);
+    return v >= 1 && v <= 200 ? v : 10;
+  };
+  s.top = margin("TopPrint");
+  s.bottom = margin("BottomPrint");
+  s.left = margin("LeftPrint");
+  s.right = margin("RightPrint");
+  return s;
+}
+
+const QStringList& FifthNutrientNames() {
+  static const QStringList kNames{QStringLiteral("维生素C"), QStringLiteral("钙"),
+                                  QStringLiteral("磷"), QStringLiteral("铁")};
+  return kNames;
+}
+
+QString FifthNutrientField(const QString& name) {
+  static const QStringList kFields{QStringLiteral("Y16"), QStringLiteral("Y20"),
+                                   QStringLiteral("Y21"), QStringLiteral("Y26")};
+  const qsizetype i = FifthNutrientNames().indexOf(name);
+  return kFields[i < 0 ? 0 : i];
+}
+
+std::vector<MenuRow> ReadMenuDishes(DataModule& dm, const QString& fifthField) {
+  std::vector<MenuRow> rows;
+  if (!dm.DBTable_CyBaseM.isOpen()) return rows;
+  OwnRead m(dm.DBTable_CyBaseM);
+  for (int r = 0; r < m.t.recordCount(); ++r)
+    if (m.text(r, kMark) == kPrintMark && !m.text(r, kName).isEmpty())
+      rows.push_back(menuRow(m, r, fifthField, false));
+  return rows;
+}
+
+std::vector<MenuRow> ReadMenuExtraFoods(DataModule& dm, const QString& fifthField) {
+  std::vector<MenuRow> rows;
+  db::Table& foods = dm.DBTable_CYPE;
+  if (!foods.isOpen()) return rows;
+  OwnRead e(foods);
+  for (int r = 0; r < e.t.recordCount() && rows.size() < 5; ++r)
+    if (!e.text(r, kName).isEmpty()) rows.push_back(menuRow(e, r, fifthField, true));
+  return rows;
+}
+
+}  // namespace zelk::printing

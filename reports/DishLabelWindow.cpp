@@ -1,0 +1,370 @@
+#include "reports/DishLabelWindow.h"
+
+#include "core/dishes/CategoryFile.h"
+#include "core/dishes/DishLibraryFiles.h"
+#include "core/printing/DishMarks.h"
+#include "core/printing/ReportFacts.h"
+#include "core/routines/Reported.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/WinPath.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace reports {
+
+namespace {
+
+using zelk::printing::ListedDish;
+
+const QString kCategoryFileMissing = QStringLiteral("文件 CyButton.lbs 丢失 (Error: 0202)");
+const QString kNameFontCaption = QStringLiteral("菜名");
+
+std::optional<QFont> fontDialog(const QFont& initial, QWidget* parent) {
+  bool ok = false;
+  const QFont f = QFontDialog::getFont(&ok, initial, parent, QStringLiteral("字体"));
+  if (!ok) return std::nullopt;
+  return f;
+}
+
+QString folder() { return zelk::DishLibraryFiles::categoryFolder(); }
+
+}  // namespace
+
+DishLabelWindow::DishLabelWindow(DataModule& dm, std::function<void()> libraryChanged,
+                                 QWidget* parent)
+    : QDialog(parent), dm_(dm), libraryChanged_(std::move(libraryChanged)) {
+  setObjectName(QStringLiteral("Form_CYBQ"));
+  setWindowTitle(QStringLiteral(" 食品营养标签制作窗口"));
+  setModal(true);
+  chooseFont = fontDialog;
+  buildLayout();
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+  tabs_->setCurrentIndex(0);
+  LoadCategoryButtons();
+  pressFirstButton();
+
+  const zelk::printing::LabelSettings s = zelk::printing::ReadLabelSettings();
+  signature_->setText(zelk::printing::ReportSignature());
+  (s.bottomMode == 1 ? featureMode_ : signatureMode_)->setChecked(true);
+  signature_->setEnabled(s.bottomMode != 1);
+  actual_->setChecked(s.weightBasis == 1);
+  scaled_->setChecked(s.weightBasis != 1);
+  font1_->setText(QStringLiteral("%1,%2").arg(s.nameSize).arg(s.nameFont));
+  font2_->setText(s.otherFont);
+  resize(820, 600);
+}
+
+DishLabelWindow::~DishLabelWindow() = default;
+
+void DishLabelWindow::buildLayout() {
+  auto* column = new QVBoxLayout(this);
+
+  auto* categories = new QGroupBox(QStringLiteral("菜肴类别"), this);
+  auto* grid = new QGridLayout(categories);
+  grid->setSpacing(3);
+  for (int i = 0; i < 16; ++i) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QStringLiteral("SButton_%1").arg(i));
+    b->setCheckable(true);
+    connect(b, &QPushButton::clicked, this, [this, i] { zelk::Reported([&] { SButtonClick(i); }); });
+    buttons_[size_t(i)] = b;
+    grid->addWidget(b, i / 8, i % 8);
+  }
+  column->addWidget(categories);
+
+  auto* middle = new QHBoxLayout;
+  auto* listBox = new QGroupBox(QStringLiteral("菜肴列表"), this);
+  auto* listColumn = new QVBoxLayout(listBox);
+  checks_ = new QListWidget(this);
+  checks_->setObjectName(QStringLiteral("CheckListBox1"));
+  listColumn->addWidget(checks_);
+  auto* searchRow = new QHBoxLayout;
+  search_ = new QLineEdit(this);
+  search_->setObjectName(QStringLiteral("Edit_Find"));
+  search_->setPlaceholderText(QStringLiteral("输入菜名查找"));
+  auto* find = new QPushButton(QStringLiteral("查找"), this);
+  find->setObjectName(QStringLiteral("SpeedButton_Find"));
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(find);
+  listColumn->addLayout(searchRow);
+  auto* listButtons = new QHBoxLayout;
+  auto* all = new QPushButton(QStringLiteral("全部选择"), this);
+  all->setObjectName(QStringLiteral("FlatButton_All"));
+  auto* reset = new QPushButton(QStringLiteral("重新选择"), this);
+  reset->setObjectName(QStringLiteral("FlatButton_Reset"));
+  listButtons->addWidget(all);
+  listButtons->addWidget(reset);
+  listColumn->addLayout(listButtons);
+  middle->addWidget(listBox, 1);
+
+  auto* chosenBox = new QGroupBox(QStringLiteral("已选择"), this);
+  auto* chosenColumn = new QVBoxLayout(chosenBox);
+  selected_ = new QListWidget(this);
+  selected_->setObjectName(QStringLiteral("ListBox1"));
+  chosenColumn->addWidget(selected_);
+  dishName_ = new QLabel(QStringLiteral("菜名："), this);
+  dishName_->setObjectName(QStringLiteral("Label_CM"));
+  dishCategory_ = new QLabel(QStringLiteral("类别："), this);
+  dishCategory_->setObjectName(QStringLiteral("Label_LB"));
+  chosenColumn->addWidget(dishName_);
+  chosenColumn->addWidget(dishCategory_);
+  middle->addWidget(chosenBox, 1);
+
+  auto* settings = new QVBoxLayout;
+  auto* bottom = new QGroupBox(QStringLiteral("标签底行显示内容"), this);
+  auto* bottomColumn = new QVBoxLayout(bottom);
+  featureMode_ = new QRadioButton(QStringLiteral("显示菜肴特色"), this);
+  featureMode_->setObjectName(QStringLiteral("RadioButton1"));
+  signatureMode_ = new QRadioButton(QStringLiteral("显示软件签名"), this);
+  signatureMode_->setObjectName(QStringLiteral("RadioButton2"));
+  signature_ = new QLineEdit(this);
+  signature_->setObjectName(QStringLiteral("Edit_QM"));
+  signature_->setReadOnly(true);
+  signature_->setToolTip(QStringLiteral("修改软件签名，可在主窗口点击顶行[设置]->“软件签名”"));
+  bottomColumn->addWidget(featureMode_);
+  bottomColumn->addWidget(signatureMode_);
+  bottomColumn->addWidget(signature_);
+  settings->addWidget(bottom);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("PageControl1"));
+  auto* weightPage = new QWidget(this);
+  auto* weightColumn = new QVBoxLayout(weightPage);
+  actual_ = new QCheckBox(QStringLiteral("实际总量"), this);
+  actual_->setObjectName(QStringLiteral("CheckBox1"));
+  scaled_ = new QCheckBox(QStringLiteral("设定总量"), this);
+  scaled_->setObjectName(QStringLiteral("CheckBox2"));
+  weightColumn->addWidget(actual_);
+  weightColumn->addWidget(scaled_);
+  weightColumn->addStretch(1);
+  tabs_->addTab(weightPage, QStringLiteral("选择菜肴总量"));
+  auto* fontPage = new QWidget(this);
+  auto* fontGrid = new QGridLayout(fontPage);
+  auto* nameFont = new QPushButton(kNameFontCaption, this);
+  nameFont->setObjectName(QStringLiteral("SpeedButton_Font1"));
+  auto* otherFont = new QPushButton(QStringLiteral("其它"), this);
+  otherFont->setObjectName(QStringLiteral("SpeedButton_Font2"));
+  font1_ = new QLineEdit(this);
+  font1_->setObjectName(QStringLiteral("Edit_Font1"));
+  font1_->setReadOnly(true);
+  font2_ = new QLineEdit(this);
+  font2_->setObjectName(QStringLiteral("Edit_Font2"));
+  font2_->setReadOnly(true);
+  for (QLineEdit* e : {font1_, font2_}) e->installEventFilter(this);
+  fontGrid->addWidget(nameFont, 0, 0);
+  fontGrid->addWidget(font1_, 0, 1);
+  fontGrid->addWidget(otherFont, 1, 0);
+  fontGrid->addWidget(font2_, 1, 1);
+  fontGrid->setRowStretch(2, 1);
+  tabs_->addTab(fontPage, QStringLiteral("打印标签字体"));
+  settings->addWidget(tabs_);
+  settings->addStretch(1);
+  middle->addLayout(settings, 1);
+  column->addLayout(middle, 1);
+
+  auto* commands = new QHBoxLayout;
+  commands->addStretch(1);
+  auto* print = new QPushButton(QStringLiteral("打印"), this);
+  print->setObjectName(QStringLiteral("FlatButton_Print"));
+  auto* preview = new QPushButton(QStringLiteral("预览"), this);
+  preview->setObjectName(QStringLiteral("FlatButton_Preview"));
+  auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
+  closeButton->setObjectName(QStringLiteral("FlatButton_Close"));
+  for (QPushButton* b : {print, preview, closeButton}) commands->addWidget(b);
+  column->addLayout(commands);
+
+  connect(checks_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
+  });
+  connect(selected_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    zelk::Reported([&] { SelectedDishClick(selected_->row(item)); });
+  });
+  connect(find, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
+  connect(search_, &QLineEdit::returnPressed, this,
+          [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
+  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SelectAllClick(); }); });
+  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { ResetClick(); }); });
+  connect(featureMode_, &QRadioButton::clicked, this,
+          [this] { zelk::Reported([&] { BottomModeClick(1); }); });
+  connect(signatureMode_, &QRadioButton::clicked, this,
+          [this] { zelk::Reported([&] { BottomModeClick(2); }); });
+  connect(actual_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(1); }); });
+  connect(scaled_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(2); }); });
+  connect(nameFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { NameFontClick(); }); });
+  connect(otherFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { OtherFontClick(); }); });
+  connect(print, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintDishLabels(false); }); });
+  connect(preview, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { PrintDishLabels(true); }); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+bool DishLabelWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter)
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->setFocus();
+  return QDialog::eventFilter(watched, event);
+}
+
+void DishLabelWindow::LoadCategoryButtons() {
+  const auto captions = zelk::ReadCategoryCaptions(zelk::CategoryFilePath(folder()));
+  std::array<QString, 16> shown{};
+  if (!captions) {
+    ui::warn(kCategoryFileMissing);
+  } else {
+    int k = 0;
+    for (const QString& c : *captions)
+      if (!c.isEmpty()) shown[size_t(k++)] = c;
+  }
+  for (int i = 0; i < 16; ++i) {
+    buttons_[size_t(i)]->setText(shown[size_t(i)]);
+    buttons_[size_t(i)]->setVisible(i < 8 || !shown[size_t(i)].isEmpty());
+  }
+}
+
+void DishLabelWindow::pressFirstButton() { SButtonClick(0); }
+
+void DishLabelWindow::SButtonClick(int position) {
+  if (position < 0 || position >= 16) return;
+  for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == position);
+  const QString caption = buttons_[size_t(position)]->text();
+  int category = -1;
+  if (!caption.isEmpty()) {
+    const zelk::Result<int> found = zelk::FindCategoryNumber(folder(), caption);
+    if (found.ok()) category = found.value();
+  }
+  ListCategoryDishes(category);
+}
+
+void DishLabelWindow::ListCategoryDishes(int category) {
+  listedCategory_ = category;
+  dishName_->setText(QStringLiteral("菜名："));
+  dishCategory_->setText(QStringLiteral("类别："));
+  fillChecks(category < 0 ? std::vector<ListedDish>{}
+                          : zelk::printing::CategoryDishes(dm_, category));
+  refreshSelected();
+}
+
+void DishLabelWindow::fillChecks(const std::vector<ListedDish>& dishes) {
+  const QSignalBlocker quiet(checks_);
+  checks_->clear();
+  for (const ListedDish& d : dishes) {
+    auto* item = new QListWidgetItem(d.name, checks_);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(d.marked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void DishLabelWindow::refreshSelected() {
+  selected_->clear();
+  selected_->addItems(zelk::printing::MarkedDishNames(dm_));
+}
+
+void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
+  if (!zelk::ShowFailure(written.outcome())) return;
+  if (written.value() > 0 && libraryChanged_) libraryChanged_();
+}
+
+void DishLabelWindow::ToggleDishMark(int row) {
+  QListWidgetItem* item = checks_->item(row);
+  if (!item) return;
+  marksChanged(zelk::printing::SetDishMarks(dm_, {item->text()}, item->checkState() == Qt::Checked));
+  refreshSelected();
+}
+
+void DishLabelWindow::SelectAllClick() {
+  QStringList names;
+  {
+    const QSignalBlocker quiet(checks_);
+    for (int i = 0; i < checks_->count(); ++i) {
+      names << checks_->item(i)->text();
+      checks_->item(i)->setCheckState(Qt::Checked);
+    }
+  }
+  if (!names.isEmpty()) marksChanged(zelk::printing::SetDishMarks(dm_, names, true));
+  refreshSelected();
+}
+
+void DishLabelWindow::ResetClick() {
+  marksChanged(zelk::printing::ClearDishMarks(dm_));
+  selected_->clear();
+  pressFirstButton();
+}
+
+void DishLabelWindow::SearchLabelDishes() {
+  const QString text = search_->text().trimmed();
+  if (text.isEmpty()) {
+    ui::warn(QStringLiteral("请输入要查找的食物名"));
+    return;
+  }
+  const std::vector<ListedDish> found = zelk::printing::SearchDishes(dm_, text);
+  for (QPushButton* b : buttons_) b->setChecked(false);
+  listedCategory_ = -1;
+  fillChecks(found);
+  if (found.empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
+}
+
+void DishLabelWindow::SelectedDishClick(int row) {
+  QListWidgetItem* item = selected_->item(row);
+  if (!item) return;
+  const int category = zelk::printing::FirstDishCategory(dm_, item->text());
+  dishName_->setText(QStringLiteral("菜名：") + item->text());
+  dishCategory_->setText(QStringLiteral("类别：") +
+                         (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
+}
+
+void DishLabelWindow::BottomModeClick(int mode) {
+  zelk::printing::WriteBottomMode(mode);
+  featureMode_->setChecked(mode == 1);
+  signatureMode_->setChecked(mode != 1);
+  signature_->setEnabled(mode != 1);
+}
+
+void DishLabelWindow::WeightBasisClick(int basis) {
+  zelk::printing::WriteWeightBasis(basis);
+  actual_->setChecked(basis == 1);
+  scaled_->setChecked(basis != 1);
+}
+
+void DishLabelWindow::NameFontClick() {
+  QFont initial = report::resolveFont({QStringLiteral("楷体"), 36, true});
+  const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
+  if (!f) return;
+  const int size = f->pointSize() > 0 ? f->pointSize() : 36;
+  zelk::printing::WriteNameFont(f->family(), size);
+  font1_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
+}
+
+void DishLabelWindow::OtherFontClick() {
+  QFont initial = report::resolveFont({QStringLiteral("宋体"), 14, true});
+  const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
+  if (!f) return;
+  zelk::printing::WriteOtherFont(f->family());
+  font2_->setText(QStringLiteral("14,") + f->family());
+}
+
+void DishLabelWindow::PrintDishLabels(bool preview) {
+  const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings();
+  auto labels = zelk::printing::ReadDishLabels(dm_, settings);
+  if (!zelk::ShowFailure(labels.outcome())) return;
+  if (labels.value().empty()) {
+    ui::inform(QStringLiteral("首先在“菜肴列表”中选择要打印的菜名"));
+    return;
+  }
+  std::unique_ptr<DishReportDocument> doc =
+      MakeDishLabels(std::move(labels).value(), settings, zelk::printing::ReportSignature());
+  zelk::ShowFailure(output.send(doc->report, preview, this));
+}
+
+}  // namespace reports
