@@ -11,6 +11,7 @@
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DishLibraryMenu.h"
+#include "daywindow/dishentry/DishEntryCommands.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/FoodLibraryMenu.h"
 #include "daywindow/MainToolbar.h"
@@ -64,6 +65,9 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   setGridColumns();
   entry_ = std::make_unique<FoodEntryController>(ctx_, dm_, views_, *mealsControl_, this, grids_);
   views_.setParts({entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), nullptr, this});
+  dishEntry_ = std::make_unique<DishEntryCommands>(
+      ctx_, dm_, views_, *mealsControl_, *entry_, this, grids_, files_->gridMenu(true), files_->gridMenu(false),
+      settings_->settingsMenu(), [this] { return dayFiles_.summary().ResortDayByMeal(); });
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
   // Day and week files are saved and opened by the window's own DayFiles
@@ -118,6 +122,7 @@ DayWindow::~DayWindow() {
   printCommands_.reset();
   views_.setParts({});
   query_.reset();
+  dishEntry_.reset();
   entry_.reset();
   settings_.reset();
   updateCommands_.reset();
