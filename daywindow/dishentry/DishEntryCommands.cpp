@@ -21,12 +21,15 @@
 #include <QActionGroup>
 #include <QBrush>
 #include <QEvent>
+#include <QIcon>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -153,6 +156,24 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
   connect(mov1_, &QPushButton::clicked, this, [this] { FlatSpeedButton_Mov1Click(true); });
   connect(mov2_, &QPushButton::clicked, this, [this] { FlatSpeedButton_Mov1Click(false); });
   showMethod();
+
+  // The two delete buttons of the entry box.
+  if (auto* box = window_->findChild<QWidget*>(QStringLiteral("Panel_Box")); box && box->layout()) {
+    auto button = [box](const char* name, const QString& hint) {
+      auto* b = new QToolButton(box);
+      b->setObjectName(QString::fromLatin1(name));
+      b->setText(QStringLiteral("删除"));
+      b->setToolTip(hint);
+      b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+      box->layout()->addWidget(b);
+      return b;
+    };
+    connect(button("fcImageBtn_Del", QStringLiteral("删除当前光标处的菜肴")), &QToolButton::clicked, this, [this] {
+      if (dm_.dayDishes().isOpen() && !dm_.dayDishes().isEmpty()) N1_DelClick();
+    });
+    connect(button("fcImageBtn7", QStringLiteral("删除当前光标处的食物")), &QToolButton::clicked, this,
+            [this] { fcImageBtn7Click(); });
+  }
 
   installRowColours();
   installEditButton();

@@ -3,7 +3,8 @@
 // entering it again, the finished-dish entry, and moving a food into a dish
 // of another meal.
 #include "DataModuleFixture.h"
-#include "RecordingWindowView.h"
+#include "core/workspace/Workspace.h"
+#include "tests/core/RecordingWindowView.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/dishentry/DishEntry.h"
@@ -90,8 +91,11 @@ class DishEntryTest : public DataModuleTest {
     const calc::NutrientValues expected = typed(name, amount);
     for (int k = 0; k < nutrients::kCount; ++k) {
       db::Field v = all.field(Y(k));
-      if (expected.isNull(k)) EXPECT_TRUE(v.isNull()) << k;
-      else EXPECT_DOUBLE_EQ(v.asFloat(), expected[k]) << k;
+      if (expected.isNull(k)) {
+        EXPECT_TRUE(v.isNull()) << k;
+      } else {
+        EXPECT_DOUBLE_EQ(v.asFloat(), expected[k]) << k;
+      }
     }
   }
 
@@ -300,7 +304,9 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
     EXPECT_DOUBLE_EQ(amount, name == QStringLiteral("鸡蛋") ? 100 : 5);
     const calc::NutrientValues expected = typed(name, amount);
     for (int k = 0; k < nutrients::kCount; ++k)
-      if (!expected.isNull(k)) EXPECT_DOUBLE_EQ(dm->DBTable_CY0.field(Y(k)).asFloat(), expected[k]) << k;
+      if (!expected.isNull(k)) {
+        EXPECT_DOUBLE_EQ(dm->DBTable_CY0.field(Y(k)).asFloat(), expected[k]) << k;
+      }
   }
 }
 

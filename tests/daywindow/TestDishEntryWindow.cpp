@@ -144,8 +144,11 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
       const calc::NutrientValues expected = typed(name, all.field(kAmount).asFloat());
       for (int k = 0; k < nutrients::kCount; ++k) {
         db::Field f = all.field(nutrients::dayField(k));
-        if (expected.isNull(k)) EXPECT_TRUE(f.isNull()) << k;
-        else EXPECT_DOUBLE_EQ(f.asFloat(), expected[k]) << k;
+        if (expected.isNull(k)) {
+          EXPECT_TRUE(f.isNull()) << k;
+        } else {
+          EXPECT_DOUBLE_EQ(f.asFloat(), expected[k]) << k;
+        }
       }
     }
   }
@@ -157,7 +160,8 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
       if (ran) *ran = true;
       FinishedDishPanel* p = d.panel();
       p->FormShow();
-      (actual ? p->actualBox() : p->setBox())->click();
+      QCheckBox* basis = actual ? p->actualBox() : p->setBox();
+      if (!basis->isChecked()) basis->click();
       p->nameBox()->setText(dish);
       QTest::keyClick(p->nameBox(), Qt::Key_Return);
       ASSERT_GE(p->list()->rowCount(), 1);
@@ -242,7 +246,7 @@ TEST_F(DishWindowTest, ContinuousEntryKeepsTheModalWindowOpenAndShowsTheHint) {
     FinishedDishPanel* p = d.panel();
     p->FormShow();
     p->continuousBox()->setChecked(true);
-    p->actualBox()->click();
+    if (!p->actualBox()->isChecked()) p->actualBox()->click();
     for (const QString& dish : {u("二米饭"), u("葱油饼")}) {
       p->nameBox()->setText(dish);
       p->SpeedButton_CZClick();
@@ -276,7 +280,7 @@ TEST_F(DishWindowTest, TheEmbeddedWindowStandsAloneAndStaysOpenAfterAnEntry) {
   w->categoryButton(0)->click();
   const QString first = w->list()->item(0, 0)->text();
   EXPECT_TRUE(w->countLabel()->text().startsWith(w->categoryButton(0)->text() + QStringLiteral(": ")));
-  w->actualBox()->click();
+  if (!w->actualBox()->isChecked()) w->actualBox()->click();
   w->list()->setCurrentCell(0, 0);
   int entered = 0;
   QObject::connect(w, &FinishedDishPanel::dishEntered, [&] { ++entered; });
@@ -443,7 +447,7 @@ TEST_F(DishWindowTest, Pictures) {
   commands().windows().runFinishedDishes = [&](FinishedDishDialog& d) {
     d.show();
     settle();
-    d.panel()->setBox()->click();
+    if (!d.panel()->setBox()->isChecked()) d.panel()->setBox()->click();
     d.panel()->list()->setCurrentCell(1, 0);
     settle();
     d.grab().save(folder + QStringLiteral("/modal_window.png"));
