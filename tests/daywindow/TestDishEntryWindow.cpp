@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,8 +58,15 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
  protected:
   void SetUp() override {
     DayWindowFixture::SetUp();
-    if (!winpath::exists(QStringLiteral("CYLib\\CYBaseM.Dat")))
-      GTEST_SKIP() << "no starter dish library in this build";
+    // The starter dish library of this build as the stored library.
+    const QString built = buildDir() + QStringLiteral("/Zelkor/");
+    for (const char* file : {"CYLib/CYBaseM.dat", "CYLib/CYBaseS.dat", "CYLib/CYBaseT.dat", "CYLib/CyButton.lbs",
+                             "SdbFile/UserCYName.dat"}) {
+      const QString target = app.file(QString::fromLatin1(file));
+      QFile::remove(target);
+      ASSERT_TRUE(QFile::copy(built + QString::fromLatin1(file), target)) << file;
+      QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+    }
     ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     showWindow();
     QApplication::setActiveWindow(window.get());
@@ -95,7 +104,14 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
       if (e->isVisible()) editor = e;
     ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, text);
+    // Chinese comes from the input method; letters are typed.
+    if (text.toLatin1() == text.toUtf8()) {
+      QTest::keyClicks(editor, text);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(text);
+      QCoreApplication::sendEvent(editor, &commit);
+    }
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
   }
