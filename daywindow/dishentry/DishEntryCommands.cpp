@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -65,6 +67,23 @@ class EditButtonInstaller : public QObject {
 
  private:
   std::function<void()> clicked_;
+};
+
+// A row colour is painted on the selected row as well, where the style
+// would paint its highlight instead.
+class RowColourStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_PanelItemViewItem) {
+      const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+      if (item && (item->state & State_Selected) && item->backgroundBrush.style() != Qt::NoBrush) {
+        painter->fillRect(item->rect, item->backgroundBrush);
+        return;
+      }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
 };
 
 }  // namespace
@@ -130,12 +149,13 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
     toOtherDish_->setText(ctx_.recipeMode() ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中"));
   });
 
-  // The entry method: the settings menu, the dish grid's menu, two hidden buttons.
-  if (settingsMenu) {
-    settingsMenu->addSeparator();
-    mov1_1_ = item(settingsMenu, "N_Mov1_1", QStringLiteral("即刻录入（不从菜肴库录入菜肴）"));
-    mov1_2_ = item(settingsMenu, "N_Mov1_2", QStringLiteral("搜索录入（在菜肴库中若有同名菜肴则优先录入）"));
-  }
+  // The entry method: the settings menu's pair (placed by whoever lays that
+  // menu out: methodItems()), the dish grid's pair, two hidden buttons.
+  (void)settingsMenu;
+  mov1_1_ = new QAction(QStringLiteral("即刻录入（不从菜肴库录入菜肴）"), window_);
+  mov1_1_->setObjectName(QStringLiteral("N_Mov1_1"));
+  mov1_2_ = new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜肴则优先录入）"), window_);
+  mov1_2_->setObjectName(QStringLiteral("N_Mov1_2"));
   int tag = 1;
   for (QAction* a : {mov1_1_, mov2_1_, mov1_2_, mov2_2_}) {
     const int t = tag++ <= 2 ? 1 : 2;
@@ -180,6 +200,8 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
 }
 
 DishEntryCommands::~DishEntryCommands() {
+  // The row style goes with this object; the grids may stay a little longer.
+  for (QTableView* grid : {grids_->dishGrid(), grids_->foodGrid()}) grid->setStyle(nullptr);
   // The models belong to the data module, which outlives the window.
   for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7, &dm_.DataSource_CY0, &dm_.DataSource_CY7})
     m->setRowLook(nullptr);
@@ -291,11 +313,13 @@ void DishEntryCommands::installRowColours() {
   look(dm_.DataSource_CY0, dishentry::DayGrid::Foods);
   look(dm_.DataSource_CY7, dishentry::DayGrid::Foods);
   // The selected row shows its meal's colour, not the style's highlight.
+  auto* style = new RowColourStyle;
+  style->setParent(this);
   for (QTableView* grid : {grids_->dishGrid(), grids_->foodGrid()}) {
     QPalette p = grid->palette();
-    p.setColor(QPalette::Highlight, Qt::transparent);
     p.setColor(QPalette::HighlightedText, Qt::black);
     grid->setPalette(p);
+    grid->setStyle(style);
   }
 }
 

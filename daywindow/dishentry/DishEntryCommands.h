@@ -7,6 +7,7 @@
 // colours of both grids by meal.
 #include "core/routines/Outcome.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -55,6 +56,8 @@ class DishEntryCommands : public QObject {
   void FlatSpeedButton_Mov1Click(bool firstDown);
   // Fills the store submenu with the category captions of the dish library.
   void fillStoreMenu();
+  // The settings menu's two entry-method items N_Mov1_1 and N_Mov1_2.
+  QList<QAction*> methodItems() const { return {mov1_1_, mov1_2_}; }
 
  private:
   void deleteFood(bool confirm);
