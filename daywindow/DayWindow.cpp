@@ -12,6 +12,8 @@
 #include "daywindow/DayGrids.h"
 #include "daywindow/CateringTransferMenu.h"
 #include "daywindow/DishLibraryMenu.h"
+#include "daywindow/dishentry/DishEntryCommands.h"
+#include "daywindow/dishentry/FinishedDishPanel.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/FoodLibraryMenu.h"
 #include "daywindow/MainToolbar.h"
@@ -71,13 +73,27 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   entryHost_ = new EntryPanelHost(ctx_, dm_, views_, this);
   views_.setParts(
       {entry_.get(), mealsControl_.get(), resultsControl_.get(), files_.get(), entryHost_, this});
+  dishEntry_ = std::make_unique<DishEntryCommands>(
+      ctx_, dm_, views_, *mealsControl_, *entry_, this, grids_, files_->gridMenu(true), files_->gridMenu(false),
+      settings_->settingsMenu(), [this] { return dayFiles_.summary().ResortDayByMeal(); });
   printCommands_ =
       std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
+  // The finished-dish window in the entry panel: an entered dish makes the
+  // day savable; its edit button opens the dish library.
+  entryHost_->setDishEntryWidgetFactory([this](QWidget* panel) -> QWidget* {
+    auto* w = new FinishedDishWindow(dm_, panel);
+    connect(w, &FinishedDishPanel::dishEntered, this, [this] { files_->enableSaveMenus(true); });
+    connect(w, &FinishedDishPanel::libraryRequested, this, [this] {
+      if (auto* open = findChild<QAction*>(QStringLiteral("N_CYBase"))) open->trigger();
+    });
+    return w;
+  });
   menus_ = std::make_unique<DayMenus>(ctx_, dm_, views_, this);
   {
     DayMenus::Commands& c = menus_->commands();
     c.openFoodEntry = [this] { entryHost_->Btn_LRswClick(); };
     c.openQuickEntry = [this] { entryHost_->Btn_SLswClick(); };
+    c.openDishEntry = [this] { entryHost_->Btn_LRcyClick(); };
     c.openEntry = [this] {
       using Entry = zelk::menus::MenuState::Entry;
       switch (entryHost_->shownKind()) {
@@ -88,6 +104,13 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
       }
       return Entry::None;
     };
+    c.storeDish = [this](const QString& category) { dishEntry_->N1_CY1Click(category); };
+    c.moveDish = [this](const QString& meal) { dishEntry_->MenuCb_BFClick(meal); };
+    c.moveFood = [this] { dishEntry_->N2_ToScClick(); };
+    c.deleteFood = [this] { dishEntry_->MenuItem1Click(); };
+    c.deleteDish = [this] { dishEntry_->N1_DelClick(); };
+    c.editFood = [this] { dishEntry_->N52Click(); };
+    c.editDishName = [this] { dishEntry_->N63Click(); };
     menus_->commandsChanged();
   }
   // Day and week files are saved and opened by the window's own DayFiles
@@ -144,6 +167,7 @@ DayWindow::~DayWindow() {
   printCommands_.reset();
   views_.setParts({});
   query_.reset();
+  dishEntry_.reset();
   entry_.reset();
   settings_.reset();
   updateCommands_.reset();

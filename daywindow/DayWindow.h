@@ -30,6 +30,7 @@
 
 class DataModule;
 class DayMenus;
+class DishEntryCommands;
 class ExcelMenu;
 class DayGrids;
 class EntryPanelHost;
@@ -78,6 +79,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   MealsController& mealsController() { return *mealsControl_; }
   FileCommands& fileCommands() { return *files_; }
   FoodEntryController& foodEntry() { return *entry_; }
+  DishEntryCommands& dishEntry() { return *dishEntry_; }
   SettingsHost& settingsHost() { return *settings_; }
   ResultsController& resultsController() { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
@@ -180,6 +182,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   std::unique_ptr<UpdateCommands> updateCommands_;
   std::unique_ptr<SettingsHost> settings_;
   std::unique_ptr<FoodEntryController> entry_;
+  std::unique_ptr<DishEntryCommands> dishEntry_;
   std::unique_ptr<PrintCommands> printCommands_;
   ExcelMenu* excel_ = nullptr;  // a child of the window
   std::unique_ptr<QueryMenu> query_;

@@ -4,6 +4,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dishentry/DishEntry.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Reported.h"
@@ -175,11 +176,14 @@ void FoodEntryController::DBGrid_MKeyPress(int key) {
     if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
     if (!dishes.isOpen() || dishes.isEmpty()) return;
+    if (!zelk::CanEnterFood(dm_)) return;
     // The name was written by the grid (its change event gave the dish its
-    // meal and link); the dish's ingredients are typed next.
-    if (dishes.state() != db::State::Browse) dishes.post();
-    zelk::FilterFoodRows(dm_);
-    views_.saveMenus().enableSaveMenus(true);
+    // meal and link); with search entry the dish library is asked first.
+    const zelk::dishentry::TypedDishResult typed =
+        zelk::dishentry::LookupTypedDish(dm_, !ctx.dishEntryFirstButtonDown);
+    zelk::ShowFailure(typed.outcome);
+    if (typed.pickList) ShowCandidateList();
+    if (typed.enableSave || typed.entered) views_.saveMenus().enableSaveMenus(true);
   });
   FocusFoodGrid();
 }

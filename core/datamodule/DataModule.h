@@ -128,6 +128,9 @@ class DataModule : public QObject {
 
   // The weight unit of the current workspace, asking for settings when none.
   QString weightUnit();
+  // The calculation settings of the workspace, read from its files (once
+  // per bulk recomputation).
+  calc::CalcSettings calcSettings();
 
   // A recomputation of many rows, for its scope: the default recalcFoodRow
   // reads the calculation settings once and finds the foods through
@@ -189,9 +192,6 @@ class DataModule : public QObject {
   template <typename F>
   void guarded(db::Table& table, F&& body);
 
-  // The calculation settings of the workspace, read from its files (once
-  // per bulk recomputation).
-  calc::CalcSettings calcSettings();
 
   zelk::AppContext& context_;
   zelk::DayGridView* view_ = nullptr;

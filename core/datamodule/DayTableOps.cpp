@@ -4,6 +4,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/basedata/Folders.h"
+#include "core/calc/FoodCalc.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/UnitsAndText.h"
@@ -19,6 +20,8 @@ namespace zelk {
 using namespace dm;
 
 namespace {
+
+constexpr int kEnergyIndex = 1;
 
 int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 : 100; }
 
@@ -253,6 +256,8 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
     ingredients.applyFilter(linkFilter(link));
     {
       FlagGuard bulk(f.bulkWrite);
+      // The day's settings are read once for all the ingredients.
+      DataModule::BulkRecompute once(dm);
       const int count = ingredients.recordCount();
       for (int row = 1; row <= count; ++row) {
         ingredients.setRecNo(row);
@@ -282,6 +287,14 @@ void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   db::Table& ingredient = dm.DBTable_CyBaseS;
   db::Table& foods = dm.DBTable_CY0;
   if (!ingredient.isOpen() || ingredient.isEmpty() || text(ingredient, kLink) != link) return;
+  // The library keeps grams, kilocalories and one diner; the day row holds
+  // what typing the ingredient into this day would give: its amount in the
+  // day's weight unit, its values per diner in the day's energy unit (a food
+  // of the composition table is recomputed from it afterwards anyway).
+  const calc::CalcSettings day = dm.calcSettings();
+  const int grams = calc::gramsPerUnit(day.weightUnit).value_or(1);
+  const int diners = day.diners >= 1 ? day.diners : 1;
+  const calc::EnergyUnit energy = calc::energyUnitFromName(day.energyUnit);
   if (!editing(foods)) foods.edit();
   foods.setValue(kCode, QStringLiteral("*"));
   // A reused row keeps nothing of its former food: a value the ingredient
@@ -290,12 +303,23 @@ void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   for (int k = 0; k < nutrients::kCount; ++k) {
     const QString field = nutrients::dayField(k);
     db::Field from = ingredient.field(field);
-    if (from.isNull()) foods.field(field).clear();
-    else foods.field(field).setFloat(roundNutrient(k, factor * from.asFloat()));
+    if (from.isNull()) {
+      foods.field(field).clear();
+      continue;
+    }
+    double value = factor * from.asFloat() / diners;
+    if (k == kEnergyIndex && energy != calc::EnergyUnit::Kcal) {
+      value *= energy == calc::EnergyUnit::KJ ? 4.184 : 4.184 / 1000;
+      foods.field(field).setFloat(
+          RoundDecimals(energy == calc::EnergyUnit::MJ ? 100 : 1, value));
+      continue;
+    }
+    foods.field(field).setFloat(roundNutrient(k, value));
   }
   db::Field amount = ingredient.field(kAmount);
+  // A tenth of a gram in every unit.
   if (amount.isNull()) foods.field(kAmount).clear();
-  else foods.field(kAmount).setFloat(RoundDecimals(10, factor * amount.asFloat()));
+  else foods.field(kAmount).setFloat(RoundDecimals(10 * grams, factor * amount.asFloat() / grams));
   foods.setValue(kLink, ctx.dishLink);
   foods.setValue(kCategory, text(ingredient, kCategory3));
   foods.setValue(kMeal, ctx.meal);

@@ -219,7 +219,13 @@ void DayMenus::buildDishGridMenu() {
                                    {"N_Mov2_2", "搜索录入（在菜肴库中若有同名菜名则优先录入）", 2}};
   for (const Method& m : methods) {
     const int tag = m.tag;
-    QAction* a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
+    // The dish entry commands made the item already: placed here, it keeps
+    // their handler.
+    QAction* a = window_->findChild<QAction*>(QString::fromLatin1(m.name));
+    if (a)
+      method->addAction(a);
+    else
+      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
     a->setCheckable(true);
     group->addAction(a);
   }
@@ -273,7 +279,13 @@ void DayMenus::buildSettingsItems() {
                                    {"N_Mov1_1", "即刻录入（不从菜肴库录入菜肴）", 1}};
   for (const Method& m : methods) {
     const int tag = m.tag;
-    QAction* a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
+    // The dish entry commands made the item already: placed here, it keeps
+    // their handler.
+    QAction* a = window_->findChild<QAction*>(QString::fromLatin1(m.name));
+    if (a)
+      method->addAction(a);
+    else
+      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
     a->setCheckable(true);
     group->addAction(a);
   }

@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dishentry/DishEntry.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
@@ -121,11 +122,7 @@ void PickList::PickCandidate() {
     picked_ = true;
     if (dm_.flags.pickListTarget == 2) {
       dm_.flags.resultsSwitch = 0;
-      dm_.DBTable_CyBaseM.setFiltered(false);
-      const double factor =
-          zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
-      zelk::ShowFailure(
-          zelk::AddLibraryDishToMeal(dm_, name, QStringLiteral("1"), nullptr, factor));
+      zelk::ShowFailure(zelk::dishentry::EnterPickedLibraryDish(dm_, name));
     } else {
       zelk::EnterCandidate(dm_, dm_.flags.pickListTarget);
     }

@@ -95,6 +95,10 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   const int fi = fieldIndexOf(index.column());
   if (fi < 0) return QVariant();
   try {
+    if (rowLook_ && role != Qt::DisplayRole && role != Qt::EditRole) {
+      const QVariant look = rowLook_(index.row(), role);
+      if (look.isValid()) return look;
+    }
     switch (role) {
       case Qt::DisplayRole:
       case Qt::EditRole: {

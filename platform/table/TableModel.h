@@ -39,6 +39,11 @@ class TableModel : public QAbstractTableModel, private TableObserver {
   using Formatter = std::function<QString(const QString& field, const QVariant& value)>;
   void setFormatter(Formatter f);
 
+  // What a row shows beside its text (colours and the like): a value for
+  // any other role than display and edit, or an invalid one for none.
+  using RowLook = std::function<QVariant(int viewRow, int role)>;
+  void setRowLook(RowLook look) { rowLook_ = std::move(look); }
+
   // The view row of the table's cursor (-1 when the view is empty).
   int currentRow() const;
 
@@ -71,6 +76,7 @@ class TableModel : public QAbstractTableModel, private TableObserver {
   std::vector<bool> numeric_;      // per column: shown right-aligned
   bool readOnly_ = false;
   Formatter formatter_;
+  RowLook rowLook_;
 };
 
 }  // namespace db

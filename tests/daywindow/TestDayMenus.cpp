@@ -292,11 +292,10 @@ TEST_F(DayMenusTest, DishGridMenuNamesTheCurrentDish) {
   EXPECT_EQ(looks(dish, {"N1_CY1", "N1_CY10", "N1_CY11"}), "vvh");
   EXPECT_EQ(dish.value(QStringLiteral("N_Mov2_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
   atFirstFood();
-  for (const char* name : {"MenuCb_LC", "N1_CY3", "N63", "N1_Del"}) dish.value(QString::fromLatin1(name))->trigger();
+  for (const char* name : {"MenuCb_LC", "N1_CY3"}) dish.value(QString::fromLatin1(name))->trigger();
   dish.value(QStringLiteral("N_Mov2_2"))->trigger();
   EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 午餐"), QStringLiteral("store 素菜类"),
-                              QStringLiteral("edit dish"), QStringLiteral("delete dish")}));
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 午餐"), QStringLiteral("store 素菜类")}));
   // In the whole day, the dish's own meal is left out.
   window->FlatButton_0Click();
   dish = open(window->gridMenu(true));
@@ -306,17 +305,21 @@ TEST_F(DayMenusTest, DishGridMenuNamesTheCurrentDish) {
 
 TEST_F(DayMenusTest, ItemsWaitForTheirCommandsAndThenStartThem) {
   enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
+  // The window gives every command; taken away, their items wait.
+  menus().commands() = DayMenus::Commands{};
+  menus().commandsChanged();
   auto ops = open(window->operationsMenu());
-  EXPECT_EQ(looks(ops, {"N_CY1", "N67"}), "dd");
+  EXPECT_EQ(looks(ops, {"N2_CYLoad", "N2_SwLoad", "N2_QSwLoad", "N_CY1", "N67"}), "ddddd");
   auto food = open(window->gridMenu(false));
   EXPECT_EQ(looks(food, {"N2_ToSc", "N52", "N2_Del", "N2_DelAll"}), "dddv");
   plugCommands();
   ops = open(window->operationsMenu());
   food = open(window->gridMenu(false));
+  EXPECT_EQ(looks(ops, {"N_CY1", "N67"}), "vv");
+  EXPECT_EQ(looks(food, {"N2_ToSc", "N52", "N2_Del", "N2_DelAll"}), "vvvv");
+  // The items the menus route themselves start the commands given.
   for (const char* name : {"N67", "N38"}) ops.value(QString::fromLatin1(name))->trigger();
-  for (const char* name : {"N2_ToSc", "N52", "N2_Del"}) food.value(QString::fromLatin1(name))->trigger();
-  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 早餐"), QStringLiteral("move 晚加餐"), QStringLiteral("move food"),
-                              QStringLiteral("edit food"), QStringLiteral("delete food")}));
+  EXPECT_EQ(ran, (QStringList{QStringLiteral("move 早餐"), QStringLiteral("move 晚加餐")}));
 }
 
 // The store submenu lists the library's categories; without a category

@@ -168,7 +168,9 @@ TEST_F(EntryPanelTest, TheButtonsOpenSwitchAndCloseTheWindowsAndTheLayoutComesBa
       EXPECT_EQ(host().buttonTag(k), 0);
   };
   normal();
-  // The finished-dish button waits for its window.
+  // The window gives the finished-dish button its window; without one it waits.
+  EXPECT_TRUE(button("Btn_LRcy")->isEnabled());
+  host().setDishEntryWidgetFactory({});
   EXPECT_FALSE(button("Btn_LRcy")->isEnabled());
 
   button("Btn_LRsw")->click();

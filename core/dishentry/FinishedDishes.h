@@ -1,0 +1,128 @@
+#pragma once
+// The finished-dish entry: browsing the stored dish library by category or
+// by a part of the name and copying the chosen dish into the current meal
+// at its actual total or scaled to the set total. Two windows use it, the
+// one embedded in the day window's entry panel and the modal one of the
+// dish grid's ellipsis button; what differs between them is a policy
+// value, the logic is this one class.
+#include "core/routines/Outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class DataModule;
+
+namespace zelk {
+
+class DishLibraryFiles;
+class ProgressView;
+
+struct FinishedDishPolicy {
+  bool checkBeforeEntry = false;        // the entry check before every entry
+  bool fixedButtonCategories = true;    // else looked up by caption at each press
+  bool firstEightAlwaysShown = false;   // else a button shows only with a caption
+  bool releaseButtonsOnSearch = false;
+  bool forgetRenameOnOpen = false;
+  QString missingCategoryFile;
+  QString emptySearch;
+  QString noHit;
+  QString zeroTotal;
+
+  static const FinishedDishPolicy& embedded();
+  static const FinishedDishPolicy& modal();
+};
+
+inline const QString kDuplicateInWholeDay =
+    QStringLiteral("已有相同的菜肴名称，不能重复录入！\r可点击另一个餐别按钮再录入试试。");
+QString DuplicateInMealMessage(const QString& meal);
+// A set total the dish cannot be scaled to.
+inline const QString kSetTotalRefused = QStringLiteral("设定总量必须大于零。");
+
+class FinishedDishes {
+ public:
+  static constexpr int kAllCategories = 16;
+
+  struct Button {
+    QString caption;
+    int category = -1;  // the section's category, fixed at load
+    bool visible = false;
+  };
+
+  // Four values of the shown dish per set total, and its own totals; a
+  // value the dish lacks stays unset.
+  struct Nutrients {
+    std::array<std::optional<double>, 4> perSetTotal;
+    std::array<std::optional<double>, 4> dish;
+  };
+
+  FinishedDishes(DataModule& dm, const FinishedDishPolicy& policy);
+  ~FinishedDishes();
+  FinishedDishes(const FinishedDishes&) = delete;
+  FinishedDishes& operator=(const FinishedDishes&) = delete;
+
+  const FinishedDishPolicy& policy() const { return policy_; }
+
+  // Opening: the category, the set total, the working copy, the index, the
+  // buttons, the list of the category and its first dish, the weight basis.
+  // The messages met (a missing category file) come back.
+  Outcome open();
+  // Closes the index and the dish library tables.
+  void close();
+
+  const std::array<Button, 16>& buttons() const { return buttons_; }
+  int pressedButton() const { return pressed_; }  // -1: none
+  int category() const;
+  QString categoryCaption() const;
+  int count() const { return int(names_.size()); }
+  const QStringList& names() const { return names_; }
+
+  // A category button (kAllCategories for "全部").
+  void pressButton(int button);
+  void pressAll();
+  // The dishes whose name holds the text; the no-hit or empty-text
+  // messages come back.
+  Outcome search(const QString& text);
+
+  void showDish(const QString& name);
+  const QString& shownName() const { return shownName_; }
+  double shownTotal() const { return shownTotal_; }
+  const Nutrients& nutrients() const { return nutrients_; }
+
+  int setTotal() const { return setTotal_; }
+  void setSetTotal(int grams) { setTotal_ = grams; }
+  bool actualBasis() const { return actualBasis_; }
+  void setActualBasis(bool actual);
+
+  // Enters the dish into the current meal: true when it went in. The
+  // refusals come back in `outcome`.
+  struct Entry {
+    bool entered = false;
+    bool checked = true;  // false: the entry check refused (it spoke itself)
+    Outcome outcome;
+  };
+  Entry enterDish(const QString& name, ProgressView* bar);
+
+ private:
+  void loadButtons(Outcome& messages);
+  void fillCategory(int category);
+  void computeNutrients();
+
+  DataModule& dm_;
+  const FinishedDishPolicy& policy_;
+  std::unique_ptr<DishLibraryFiles> files_;
+  std::array<Button, 16> buttons_;
+  int pressed_ = -1;
+  QStringList names_;
+  QString shownName_;
+  double shownTotal_ = 0.0;
+  Nutrients nutrients_;
+  int setTotal_ = 100;
+  bool actualBasis_ = true;
+  bool open_ = false;
+};
+
+}  // namespace zelk
