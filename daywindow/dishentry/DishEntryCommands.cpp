@@ -111,15 +111,15 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
 
   // The dish grid's menu.
   dishMenu->addSeparator();
-  connect(item(dishMenu, "N2_CYAdd", QStringLiteral("添加菜肴名称")), &QAction::triggered, this,
-          [this] { entry_.DBGrid_MDblClick(); });
   connect(item(dishMenu, "N63", QStringLiteral("修改菜名")), &QAction::triggered, this, [this] { N63Click(); });
   connect(item(dishMenu, "N1_Del", QStringLiteral("删除当前菜肴")), &QAction::triggered, this,
           [this] { N1_DelClick(); });
   dishMenu->addMenu(meals_.moveDishMenu());
-  dishMenu->addSeparator();
-  mov2_1_ = item(dishMenu, "N_Mov2_1", QStringLiteral("通常录入"));
-  mov2_2_ = item(dishMenu, "N_Mov2_2", QStringLiteral("搜索录入（在菜肴库中若有同名菜名则优先录入）"));
+  // The dish grid's method pair, placed in its submenu by the day menus.
+  mov2_1_ = new QAction(QStringLiteral("通常录入"), window_);
+  mov2_1_->setObjectName(QStringLiteral("N_Mov2_1"));
+  mov2_2_ = new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜名则优先录入）"), window_);
+  mov2_2_->setObjectName(QStringLiteral("N_Mov2_2"));
 
   // The food grid's menu.
   foodMenu->addSeparator();
