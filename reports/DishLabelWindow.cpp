@@ -1,5 +1,6 @@
 #include "reports/DishLabelWindow.h"
 
+#include "reports/DishCheckList.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
@@ -257,13 +258,7 @@ void DishLabelWindow::ListCategoryDishes(int category) {
 }
 
 void DishLabelWindow::fillChecks(const std::vector<ListedDish>& dishes) {
-  const QSignalBlocker quiet(checks_);
-  checks_->clear();
-  for (const ListedDish& d : dishes) {
-    auto* item = new QListWidgetItem(d.name, checks_);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(d.marked ? Qt::Checked : Qt::Unchecked);
-  }
+  reports::FillDishChecks(checks_, dishes);
 }
 
 void DishLabelWindow::refreshSelected() {

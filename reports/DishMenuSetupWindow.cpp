@@ -1,5 +1,6 @@
 #include "reports/DishMenuSetupWindow.h"
 
+#include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
@@ -233,13 +234,7 @@ void DishMenuSetupWindow::CategoryButtonClick(int position) {
   const std::vector<ListedDish> dishes = listedCategory_ < 0
                                              ? std::vector<ListedDish>{}
                                              : zelk::printing::CategoryDishes(dm_, listedCategory_);
-  const QSignalBlocker quiet(checks_);
-  checks_->clear();
-  for (const ListedDish& d : dishes) {
-    auto* item = new QListWidgetItem(d.name, checks_);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    item->setCheckState(d.marked ? Qt::Checked : Qt::Unchecked);
-  }
+  reports::FillDishChecks(checks_, dishes);
 }
 
 void DishMenuSetupWindow::refreshSelected() {

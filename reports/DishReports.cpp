@@ -1,6 +1,7 @@
 #include "reports/DishReports.h"
 
 #include "platform/report/ReportPreview.h"
+#include "reports/ReportDialogs.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -104,20 +105,6 @@ void addMenuRow(Band& band, const QString& prefix, double y, const zelk::printin
   for (int i = 0; i < 5; ++i)
     addValue(band, prefix + QStringLiteral("V%1").arg(i), cols.x(i + 1), y, cols.width - 1,
              row.values[size_t(i)]);
-}
-
-bool printWithDialog(report::Report& r, QWidget* parent, QString* error) {
-  QPrinter printer(QPrinter::HighResolution);
-  r.setUpPrinter(printer);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("打印"));
-  if (dialog.exec() != QDialog::Accepted) return true;  // the user chose not to print
-  return r.print(printer, error);
-}
-
-void previewInWindow(report::Report& r, QWidget* parent) {
-  report::ReportPreview preview(r, parent);
-  preview.exec();
 }
 
 }  // namespace
@@ -354,7 +341,7 @@ std::unique_ptr<DishReportDocument> MakeDishMenu(const DishMenuInput& in) {
   return doc;
 }
 
-ReportOutput::ReportOutput() : print(printWithDialog), preview(previewInWindow) {}
+ReportOutput::ReportOutput() : print(reports::PrintWithDialog), preview(reports::PreviewInWindow) {}
 
 zelk::Outcome ReportOutput::send(report::Report& r, bool previewIt, QWidget* parent) const {
   if (previewIt) {

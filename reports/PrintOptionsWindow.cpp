@@ -8,6 +8,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "reports/ReportDialogs.h"
 #include "reports/DayReports.h"
 
 #include <QCloseEvent>
@@ -34,20 +35,6 @@ namespace {
 
 const QString kChartFile = QStringLiteral("Temp_\\Chart.bmp");
 
-bool printWithDialog(report::Report& r, QWidget* parent, QString* error) {
-  QPrinter printer(QPrinter::HighResolution);
-  r.setUpPrinter(printer);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("打印"));
-  if (dialog.exec() != QDialog::Accepted) return true;  // the user chose not to print
-  return r.print(printer, error);
-}
-
-void previewInWindow(report::Report& r, QWidget* parent) {
-  report::ReportPreview preview(r, parent);
-  preview.exec();
-}
-
 }  // namespace
 
 PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views,
@@ -57,8 +44,8 @@ PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowVie
       dm_(dm),
       options_(dm, views),
       mainWindow_(mainWindow) {
-  printReport = printWithDialog;
-  previewReport = previewInWindow;
+  printReport = reports::PrintWithDialog;
+  previewReport = reports::PreviewInWindow;
   setObjectName(QStringLiteral("Form_Print"));
   setWindowTitle(QStringLiteral("打印选项"));
   setModal(false);

@@ -209,26 +209,8 @@ void DayMenus::buildDishGridMenu() {
        [this] { views_.entryWindows().closeEntryWindows(); });
   menu->insertSeparator(first);
   QMenu* method = submenu(menu, "N1_CyLRMode", QStringLiteral("菜肴录入方式"), first);
-  auto* group = new QActionGroup(method);
-  struct Method {
-    const char* name;
-    const char* caption;
-    int tag;
-  };
-  static const Method methods[] = {{"N_Mov2_1", "通常录入", 1},
-                                   {"N_Mov2_2", "搜索录入（在菜肴库中若有同名菜名则优先录入）", 2}};
-  for (const Method& m : methods) {
-    const int tag = m.tag;
-    // The dish entry commands made the item already: placed here, it keeps
-    // their handler.
-    QAction* a = window_->findChild<QAction*>(QString::fromLatin1(m.name));
-    if (a)
-      method->addAction(a);
-    else
-      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
-    a->setCheckable(true);
-    group->addAction(a);
-  }
+  addMethodItems(method, {{"N_Mov2_1", "通常录入", 1},
+                          {"N_Mov2_2", "搜索录入（在菜肴库中若有同名菜名则优先录入）", 2}});
   // After the save items.
   menu->addSeparator();
   QMenu* store = submenu(menu, "N1_ToCY", QStringLiteral("当前菜肴存入菜肴库"), nullptr);
@@ -269,15 +251,13 @@ void DayMenus::buildDishGridMenu() {
 void DayMenus::buildSettingsItems() {
   QMenu* menu = window_->settingsMenu();
   QMenu* method = submenu(menu, "N_CYMove", QStringLiteral("菜肴录入方式"), nullptr);
+  addMethodItems(method, {{"N_Mov1_2", "搜索录入（在菜肴库中若有同名菜肴则优先录入）", 2},
+                          {"N_Mov1_1", "即刻录入（不从菜肴库录入菜肴）", 1}});
+}
+
+void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> items) {
   auto* group = new QActionGroup(method);
-  struct Method {
-    const char* name;
-    const char* caption;
-    int tag;
-  };
-  static const Method methods[] = {{"N_Mov1_2", "搜索录入（在菜肴库中若有同名菜肴则优先录入）", 2},
-                                   {"N_Mov1_1", "即刻录入（不从菜肴库录入菜肴）", 1}};
-  for (const Method& m : methods) {
+  for (const MethodItem& m : items) {
     const int tag = m.tag;
     // The dish entry commands made the item already: placed here, it keeps
     // their handler.

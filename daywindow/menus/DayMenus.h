@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class DataModule;
 class DayWindow;
@@ -103,6 +104,13 @@ class DayMenus : public QObject {
   void buildFoodGridMenu();
   void buildDishGridMenu();
   void buildSettingsItems();
+  // The two radio items of a dish entry method submenu.
+  struct MethodItem {
+    const char* name;
+    const char* caption;
+    int tag;
+  };
+  void addMethodItems(QMenu* method, std::initializer_list<MethodItem> items);
   void buildHelpItems();
   void applyRules(QMenu* menu, const zelk::menus::MenuRules& rules);
   void applyCaptions(QMenu* menu, const QHash<QString, QString>& captions);
