@@ -146,17 +146,7 @@ void DayMenus::buildOperationsMenu() {
        [&c] { return bool(c.openQuickEntry); });
   menu->insertSeparator(resort);
   QMenu* store = submenu(menu, "N2_SaveCy", QStringLiteral("当前菜肴复制到菜肴库"), resort);
-  for (int k = 1; k <= zelk::menus::kCategoryItems; ++k) {
-    const QByteArray name = "N_CY" + QByteArray::number(k);
-    QAction* a = item(store, name.constData(), QString(), nullptr, {});
-    connect(a, &QAction::triggered, this, [&c, a] {
-      zelk::Reported([&] {
-        if (c.storeDish) c.storeDish(a->text());
-      });
-    });
-    a->setVisible(false);
-    need(a, [&c] { return bool(c.storeDish); });
-  }
+  addStoreItems(store, "N_CY");
   QMenu* move = submenu(menu, "N_ToSc", QStringLiteral("当前菜肴移到其它餐别中..."), resort);
   static const char* const moveItems[zelk::meals::kMealCount] = {"N67", "N66", "N50", "N45", "N35", "N38"};
   for (int i = 0; i < zelk::meals::kMealCount; ++i) {
@@ -214,17 +204,7 @@ void DayMenus::buildDishGridMenu() {
   // After the save items.
   menu->addSeparator();
   QMenu* store = submenu(menu, "N1_ToCY", QStringLiteral("当前菜肴存入菜肴库"), nullptr);
-  for (int k = 1; k <= zelk::menus::kCategoryItems; ++k) {
-    const QByteArray name = "N1_CY" + QByteArray::number(k);
-    QAction* a = item(store, name.constData(), QString(), nullptr, {});
-    connect(a, &QAction::triggered, this, [&c, a] {
-      zelk::Reported([&] {
-        if (c.storeDish) c.storeDish(a->text());
-      });
-    });
-    a->setVisible(false);
-    need(a, [&c] { return bool(c.storeDish); });
-  }
+  addStoreItems(store, "N1_CY");
   // The meal controller's move submenu, whose items it enables by the view.
   QMenu* move = window_->moveDishMenu();
   if (!findItem(menu, move->objectName())) menu->addMenu(move);
@@ -253,6 +233,21 @@ void DayMenus::buildSettingsItems() {
   QMenu* method = submenu(menu, "N_CYMove", QStringLiteral("菜肴录入方式"), nullptr);
   addMethodItems(method, {{"N_Mov1_2", "搜索录入（在菜肴库中若有同名菜肴则优先录入）", 2},
                           {"N_Mov1_1", "即刻录入（不从菜肴库录入菜肴）", 1}});
+}
+
+void DayMenus::addStoreItems(QMenu* store, const char* prefix) {
+  Commands& c = commands_;
+  for (int k = 1; k <= zelk::menus::kCategoryItems; ++k) {
+    const QByteArray name = prefix + QByteArray::number(k);
+    QAction* a = item(store, name.constData(), QString(), nullptr, {});
+    connect(a, &QAction::triggered, this, [&c, a] {
+      zelk::Reported([&] {
+        if (c.storeDish) c.storeDish(a->text());
+      });
+    });
+    a->setVisible(false);
+    needs_.insert(a, [&c] { return bool(c.storeDish); });
+  }
 }
 
 void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> items) {

@@ -104,6 +104,9 @@ class DayMenus : public QObject {
   void buildFoodGridMenu();
   void buildDishGridMenu();
   void buildSettingsItems();
+  // The category items of a store submenu, named prefix1..prefix16; filled
+  // with the library's captions as the menu opens.
+  void addStoreItems(QMenu* store, const char* prefix);
   // The two radio items of a dish entry method submenu.
   struct MethodItem {
     const char* name;
