@@ -8,6 +8,7 @@
 #include "tests/core/DataModuleFixture.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -40,9 +41,11 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
   db::Table foods;
   foods.bind(buildDir() + QStringLiteral("/builtin"), QStringLiteral("SWCF.dat"));
   foods.open();
-  QSet<QString> known;
+  // Food name -> its pagoda category, which a day row entered from the dish shows.
+  QHash<QString, QString> known;
   for (int r = 0; r < foods.recordCount(); ++r)
-    known.insert(foods.valueAt(r, foods.fieldIndex(QStringLiteral("食物名称"))).toString());
+    known.insert(foods.valueAt(r, foods.fieldIndex(QStringLiteral("食物名称"))).toString(),
+                 foods.valueAt(r, foods.fieldIndex(QStringLiteral("类别3"))).toString());
 
   db::Table m, s, t;
   m.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
@@ -64,8 +67,10 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
     double weight = 0;
     std::array<double, 38> sums{};
     for (s.first(); !s.eof(); s.next()) {
-      EXPECT_TRUE(known.contains(s.field(QStringLiteral("原料名称")).asString()))
-          << s.field(QStringLiteral("原料名称")).asString().toStdString();
+      const QString food = s.field(QStringLiteral("原料名称")).asString();
+      ASSERT_TRUE(known.contains(food)) << food.toStdString();
+      EXPECT_EQ(s.field(QStringLiteral("类别3")).asString(), known.value(food)) << food.toStdString();
+      EXPECT_FALSE(known.value(food).isEmpty()) << food.toStdString();
       weight += s.field(QStringLiteral("用量")).asFloat();
       for (int k = 0; k < 38; ++k) sums[size_t(k)] += s.field(Y(k)).asFloat();
     }

@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
         const zelk::Outcome looked = zelk::LookupIngredient(dm);
         if (!looked)
           return fail(QStringLiteral("line %1: %2").arg(line).arg(looked.failure().text));
+        // The food's pagoda category, as picking it in the library window gives.
+        if (s.state() == db::State::Browse) s.edit();
+        s.setValue(QStringLiteral("类别3"), dm.DBTable_SWCF.field(QStringLiteral("类别3")).asString());
+        s.post();
       }
       db::Table& t = dm.DBTable_CyBaseT;
       if (t.isEmpty()) return fail(QStringLiteral("line %1: no text row").arg(line));
