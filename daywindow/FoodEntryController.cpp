@@ -16,12 +16,12 @@
 #include "daywindow/entry/GridKeys.h"
 #include "daywindow/entry/NewRowStarter.h"
 #include "daywindow/entry/PickList.h"
+#include "libraries/calculator/CalculatorDialog.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -334,11 +334,10 @@ void FoodEntryController::foodEditButton(int column) {
       if (windows_.runCalculator) {
         result = windows_.runCalculator();
       } else {
-        bool ok = false;
-        const double value = QInputDialog::getDouble(window_, QStringLiteral("计算器"), QString(),
-                                                     foods.field(QStringLiteral("用量")).asFloat(),
-                                                     0.0, zelk::kMaxAmount, 2, &ok);
-        if (ok) result = value;
+        // The calculator starts from the row's amount; "确定" gives its number.
+        zelk::CalculatorDialog calculator(window_,
+                                               foods.field(QStringLiteral("用量")).asFloat());
+        if (calculator.exec() == QDialog::Accepted) result = calculator.result();
       }
       if (result) RxCalculator1Change(*result);
       // A cancelled calculator leaves no claim on the amount: the free

@@ -36,7 +36,7 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   // The windows the food grid opens; tests script them, so none blocks.
   struct Windows {
     std::function<void(PickList&)> runPickList;            // default: exec()
-    std::function<std::optional<double>()> runCalculator;  // default: a number dialog
+    std::function<std::optional<double>()> runCalculator;  // default: the calculator window
     std::function<void()> runQuickEntry;                   // the quick-entry window
   };
 

@@ -17,7 +17,7 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/help/HelpWindow.h"
-#include "daywindow/menus/CalculatorDialog.h"
+#include "libraries/calculator/CalculatorDialog.h"
 #include "daywindow/menus/MenuCaptions.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/table/Table.h"
@@ -475,7 +475,7 @@ void DayMenus::N42Click() { openLink(zelk::menus::kWebMicroblog); }
 void DayMenus::N30Click() {
   zelk::Reported([&] {
     // The result goes nowhere: this calculator never writes into a grid.
-    daywindow::CalculatorDialog calculator(window_);
+    zelk::CalculatorDialog calculator(window_);
     if (runCalculator)
       runCalculator(calculator);
     else

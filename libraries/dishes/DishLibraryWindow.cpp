@@ -6,6 +6,7 @@
 #include "libraries/dishes/DishMoveWindow.h"
 #include "libraries/dishes/ReferenceWeightBox.h"
 #include "libraries/dishes/ReferenceWeightWindow.h"
+#include "libraries/calculator/CalculatorDialog.h"
 #include "libraries/picking/PickList.h"
 #include "libraries/dishes/DishSetCommands.h"
 #include "libraries/dishes/DishTextPages.h"
@@ -34,7 +35,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -816,11 +816,9 @@ void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(
 
 std::optional<double> DishLibraryWindow::calculator(double current) {
   if (runCalculator) return runCalculator(current);
-  bool ok = false;
-  const double value = QInputDialog::getDouble(this, QStringLiteral("数值计算器"), QString(),
-                                               current, -1e9, 1e9, 3, &ok);
-  if (!ok) return std::nullopt;
-  return value;
+  zelk::CalculatorDialog calculator(this, current);
+  if (calculator.exec() != QDialog::Accepted) return std::nullopt;
+  return calculator.result();
 }
 
 void DishLibraryWindow::AmountButtonClick() {

@@ -15,7 +15,7 @@
 #include "daywindow/PrintCommands.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/help/HelpWindow.h"
-#include "daywindow/menus/CalculatorDialog.h"
+#include "libraries/calculator/CalculatorDialog.h"
 #include "daywindow/menus/DayMenus.h"
 #include "daywindow/query/QueryMenu.h"
 #include "daywindow/settings/SettingsDialog.h"
@@ -399,7 +399,7 @@ TEST_F(DayMenusTest, FreeCalculatorNeverWritesIntoTheGrid) {
   ASSERT_FALSE(before.isEmpty());
   QString shown;
   menus().runCalculator = [&](QDialog& d) {
-    auto& calc = static_cast<daywindow::CalculatorDialog&>(d);
+    auto& calc = static_cast<zelk::CalculatorDialog&>(d);
     for (const char* key : {"1", "2", "+", "3", "×", "2", "="}) calc.click(QString::fromUtf8(key));
     shown = calc.display();
     QTest::keyClicks(&calc, QStringLiteral("+5="));

@@ -23,6 +23,7 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
 #include "tests/support/RealDialogs.h"
+#include "libraries/calculator/CalculatorDialog.h"
 #include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -366,6 +368,48 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   EXPECT_EQ(dialogs->messages(), QStringList{u("在“汇总”工作区中不能录入数据")});
   EXPECT_EQ(quick, 1);
   ctx.currentTab = 0;
+}
+
+// The amount button without a stand-in: the calculator window itself, run
+// modal and worked from the keyboard, then closed with 确定 or Escape.
+TEST_F(FoodEntryTest, TheCalculatorWindowStartsFromTheAmountAndGivesItsResult) {
+  ASSERT_TRUE(onRow(u("小麦")));
+  const double before = foods().field(QStringLiteral("用量")).asFloat();
+  struct Case {
+    const char* keys;  // typed, then Enter
+    bool ok;           // 确定 (else Escape)
+    double amount;
+  };
+  for (const Case& c : {Case{"*3", true, before * 3}, Case{"+1", false, before * 3},
+                        Case{"/4", true, before * 3 / 4}}) {
+    QString shown;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* calc = qobject_cast<zelk::CalculatorDialog*>(QApplication::activeModalWidget());
+      if (!calc || !calc->isVisible() || !shown.isEmpty()) return;
+      shown = calc->display();
+      QTest::keyClicks(calc, QString::fromLatin1(c.keys));
+      QTest::keyClick(calc, Qt::Key_Return);
+      if (c.ok)
+        QTest::mouseClick(calc->findChild<QPushButton*>(QStringLiteral("CalcOk")), Qt::LeftButton);
+      else
+        QTest::keyClick(calc, Qt::Key_Escape);
+    });
+    timer.start();
+    ASSERT_TRUE(onRow(u("小麦")));
+    const double start = foods().field(QStringLiteral("用量")).asFloat();
+    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    window->DBGrid1EditButtonClick();
+    timer.stop();
+    settle();
+    EXPECT_EQ(shown, QString::number(start)) << c.keys;
+    ASSERT_TRUE(onRow(u("小麦")));
+    EXPECT_DOUBLE_EQ(foods().field(QStringLiteral("用量")).asFloat(),
+                     std::nearbyint(c.amount * 10) / 10)
+        << c.keys;
+    EXPECT_EQ(window->foodEntry().calculatorToAmount(), 0);
+  }
 }
 
 TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {

@@ -9,7 +9,7 @@
 
 class QLineEdit;
 
-namespace daywindow {
+namespace zelk {
 
 class CalculatorDialog : public QDialog {
   Q_OBJECT
@@ -32,4 +32,4 @@ class CalculatorDialog : public QDialog {
   QLineEdit* display_;
 };
 
-}  // namespace daywindow
+}  // namespace zelk

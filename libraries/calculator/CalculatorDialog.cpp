@@ -1,4 +1,4 @@
-#include "daywindow/menus/CalculatorDialog.h"
+#include "libraries/calculator/CalculatorDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace daywindow {
+namespace zelk {
 
 using Key = zelk::menus::PocketCalculator::Key;
 
@@ -113,4 +113,4 @@ void CalculatorDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-}  // namespace daywindow
+}  // namespace zelk
