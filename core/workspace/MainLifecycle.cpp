@@ -185,8 +185,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
-    LoadFoodNames(dm_, ctx.foodTableFile);
-    LoadDishNames(dm_);
+    // Read when the first lookup asks for them, not before the window shows.
+    LoadFoodNamesWhenNeeded(dm_, ctx.foodTableFile);
+    LoadDishNamesWhenNeeded(dm_);
   } else {
     if (ctx.restartFlag != kRestart) {
       ctx.restartFlag = kRestart;
