@@ -66,7 +66,9 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
 // The window's texts are Chinese. A UI font that has the Chinese characters
 // itself draws them at once; the default Latin font sends each of them to
 // the fallback fonts first. The first of these that is installed, at the
-// default size; none, the default font stays.
+// default size, hinted by the font's own instructions as Windows hints its
+// UI texts (the light hinting of the default runs the automatic hinter over
+// every Chinese glyph it measures); none installed, the default font stays.
 void useChineseUiFont() {
   const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
   for (const char* family : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
@@ -75,6 +77,7 @@ void useChineseUiFont() {
     if (!installed.contains(name, Qt::CaseInsensitive)) continue;
     QFont font = QApplication::font();
     font.setFamily(name);
+    font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
     return;
   }
