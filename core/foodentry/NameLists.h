@@ -3,8 +3,8 @@
 // food name of the composition table in use, the only source of the pinyin
 // match, so a keystroke needs no table access) and the data module's dishNames (every
 // dish of the stored dish library). Rebuilt when the food or dish library
-// window closes, never while the user types; at start they are read when a
-// lookup first asks for them.
+// window closes; the start puts their reading off until the first lookup
+// asks for them, and after that they are never read while the user types.
 #include <QString>
 #include <QStringList>
 

@@ -20,16 +20,20 @@ namespace zelk {
 bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable) {
   const QString archivePath = winpath::resolve(scrambled::DataArchiveFile());
   if (withFoodTable) return RestoreArchive(archive, archivePath, folders::kTemp);
-  Archive::RestoreFileEvent outer = std::move(archive.OnRestoreFile);
-  const QString foodTable = winpath::fileName(scrambled::FoodTableFile());
-  archive.OnRestoreFile = [&outer, &foodTable](Archive& a, QString& fileName, const QDateTime& stored,
-                                               bool& doRestore) {
-    if (QFileInfo(fileName).fileName().compare(foodTable, Qt::CaseInsensitive) == 0) doRestore = false;
-    if (outer) outer(a, fileName, stored, doRestore);
+  // The handler set before hears every member still, and is back afterwards.
+  struct PassOver {
+    Archive& archive;
+    Archive::RestoreFileEvent outer;
+    QString foodTable;
+    ~PassOver() { archive.OnRestoreFile = std::move(outer); }
+  } passOver{archive, std::move(archive.OnRestoreFile), winpath::fileName(scrambled::FoodTableFile())};
+  archive.OnRestoreFile = [&passOver](Archive& a, QString& fileName, const QDateTime& stored,
+                                      bool& doRestore) {
+    if (QFileInfo(fileName).fileName().compare(passOver.foodTable, Qt::CaseInsensitive) == 0)
+      doRestore = false;
+    if (passOver.outer) passOver.outer(a, fileName, stored, doRestore);
   };
-  const bool restored = RestoreArchive(archive, archivePath, folders::kTemp);
-  archive.OnRestoreFile = std::move(outer);
-  return restored;
+  return RestoreArchive(archive, archivePath, folders::kTemp);
 }
 
 void BuildWorkingFoodTable(DataModule& dm) {

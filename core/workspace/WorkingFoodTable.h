@@ -14,9 +14,10 @@ bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable);
 
 // Builds the working food composition table in Temp_\ from the food data
 // carried in the program, sets the context's foodTableFile and opens the table as
-// DBTable_SWCF; when the carried data cannot be extracted, the food table
-// of the base-data archive serves instead. The user foods of a food library file are merged by the food
-// library code, which replaces this step when it is present.
+// DBTable_SWCF; when the carried data cannot be extracted, the food table of
+// the base-data archive serves instead. The user foods of a food library
+// file are merged by the food library code, which replaces this step when it
+// is present.
 void BuildWorkingFoodTable(DataModule& dm);
 
 }  // namespace zelk
