@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontDatabase>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -61,6 +63,26 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
   forms.formPrintAA->hide();
 }
 
+// The window's texts are Chinese. A UI font that has the Chinese characters
+// itself draws them at once; the default Latin font sends each of them to
+// the fallback fonts first. The first of these that is installed, at the
+// default size, hinted by the font's own instructions as Windows hints its
+// UI texts (the light hinting of the default runs the automatic hinter over
+// every Chinese glyph it measures); none installed, the default font stays.
+void useChineseUiFont() {
+  const QStringList installed = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  for (const char* family : {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
+                             "WenQuanYi Zen Hei", "Droid Sans Fallback"}) {
+    const QString name = QString::fromLatin1(family);
+    if (!installed.contains(name, Qt::CaseInsensitive)) continue;
+    QFont font = QApplication::font();
+    font.setFamily(name);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+    return;
+  }
+}
+
 void probeAfterShow(DayWindow* window, const QElapsedTimer& sinceStart) {
   if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
     QTimer::singleShot(0, window, [window, sinceStart] {
@@ -90,6 +112,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ZELK_VERSION));
     // File dialogs and standard buttons in Chinese.
     zelk::InstallQtChineseTranslations(app);
+    useChineseUiFont();
     ui::installDialogs(ui::makeWidgetDialogs());
     if (!runonce::AlreadyRunning()) {
       ZelkForms forms;

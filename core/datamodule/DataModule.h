@@ -16,6 +16,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
+#include "core/foodentry/NameLists.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -90,9 +91,9 @@ class DataModule : public QObject {
   zelk::DataModuleFlags flags;
   // The typed lookups' name lists: every food of the working composition
   // table and every dish of the library, loaded by LoadFoodNames and
-  // LoadDishNames.
-  QStringList foodNames;
-  QStringList dishNames;
+  // LoadDishNames (core/foodentry/NameLists.h).
+  zelk::NameList foodNames;
+  zelk::NameList dishNames;
   // DBTable_SWCF as the lookups by food name read it, kept until the table
   // changes.
   zelk::FoodTableIndex foodIndex;

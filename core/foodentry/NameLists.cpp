@@ -7,6 +7,7 @@
 #include "platform/table/TableFreeze.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelk {
 namespace {
@@ -40,47 +41,82 @@ void appendNames(db::Table& t, const QString& field, QStringList& names) {
   }
 }
 
+// Folder and file of a Windows path relative to the application folder (or
+// an absolute one).
+std::pair<QString, QString> splitTablePath(const QString& tableFile) {
+  const qsizetype cut =
+      std::max(tableFile.lastIndexOf(QLatin1Char('\\')), tableFile.lastIndexOf(QLatin1Char('/')));
+  return {cut < 0 ? QString() : tableFile.left(cut + 1), tableFile.mid(cut + 1)};
+}
+
+// The names of one field of a table read on its own, the shared tables
+// left alone; empty when the file is missing or does not open.
+QStringList readNames(const QString& folder, const QString& file, const QString& field) {
+  QStringList names;
+  if (file.isEmpty() || !fileExists(folder, file)) return names;
+  db::Table table;
+  if (!openOn(table, folder, file, true)) return names;
+  db::FieldsToRead onlyNames(table, {field});
+  appendNames(table, field, names);
+  return names;
+}
+
+const QString kFoodNameField = QStringLiteral("食物名称");
+const QString kDishFolder = QStringLiteral("CYLib\\");
+const QString kDishFile = QStringLiteral("CYBaseM.Dat");
+
 using ControlsOff = db::TableFreeze;
 
 }  // namespace
 
 bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
-  const qsizetype cut =
-      std::max(tableFile.lastIndexOf(QLatin1Char('\\')), tableFile.lastIndexOf(QLatin1Char('/')));
-  const QString folder = cut < 0 ? QString() : tableFile.left(cut + 1);
-  const QString file = tableFile.mid(cut + 1);
+  const auto [folder, file] = splitTablePath(tableFile);
   if (file.isEmpty() || !fileExists(folder, file)) return false;
 
-  QStringList& names = dm.foodNames;
-  names.clear();
+  QStringList names;
   db::Table& foods = dm.DBTable_SWCF;
-  if (!openOn(foods, folder, file, true)) return false;
-  const QString nameField = QStringLiteral("食物名称");
-  // One read of the name column, not of every field of the wide table.
-  db::FieldsToRead onlyNames(foods, {nameField});
-  appendNames(foods, nameField, names);
+  if (!openOn(foods, folder, file, true)) {
+    dm.foodNames.clear();
+    return false;
+  }
+  {
+    // One read of the name column, not of every field of the wide table.
+    db::FieldsToRead onlyNames(foods, {kFoodNameField});
+    appendNames(foods, kFoodNameField, names);
+  }
+  dm.foodNames = std::move(names);
   return true;
+}
+
+void LoadFoodNamesWhenNeeded(DataModule& dm, const QString& tableFile) {
+  dm.foodNames.readWhenNeeded([tableFile] {
+    const auto [folder, file] = splitTablePath(tableFile);
+    return readNames(folder, file, kFoodNameField);
+  });
+}
+
+void LoadDishNamesWhenNeeded(DataModule& dm) {
+  dm.dishNames.readWhenNeeded([] { return readNames(kDishFolder, kDishFile, QStringLiteral("Name")); });
 }
 
 bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
   FlagGuard rewriting(dm.flags.dishRewrite);
   FlagGuard loading(dm.flags.libraryLoading);
-  const QString folder = QStringLiteral("CYLib\\");
-  const QString file = QStringLiteral("CYBaseM.Dat");
-  if (!fileExists(folder, file)) return false;
+  if (!fileExists(kDishFolder, kDishFile)) return false;
 
-  dm.dishNames.clear();
+  QStringList names;
   db::Table& master = dm.DBTable_CyBaseM;
   bool loaded = false;
   {
     ControlsOff masterOff(master);
     ControlsOff ingredientsOff(dm.DBTable_CyBaseS);
-    loaded = openOn(master, folder, file, false);
+    loaded = openOn(master, kDishFolder, kDishFile, false);
     if (loaded) {
-      appendNames(master, QStringLiteral("Name"), dm.dishNames);
+      appendNames(master, QStringLiteral("Name"), names);
       if (dm.libraryDishRecNo >= 1 && !master.isEmpty()) master.setRecNo(dm.libraryDishRecNo);
     }
   }
+  dm.dishNames = std::move(names);
   if (!keepMasterOpen) master.close();
   return loaded;
 }

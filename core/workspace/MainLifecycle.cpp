@@ -172,7 +172,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 7. The base data in Temp_\.
   if (!ShowFailure(EnsureAppFolder(kTemp))) return false;
-  RestoreArchive(ctx.backupFile1, winpath::resolve(scrambled::DataArchiveFile()), kTemp);
+  // The working food table is the carried one, put there right after: the
+  // archive's copy is restored here only for a caller that builds its own.
+  RestoreBaseDataArchive(ctx.backupFile1, bool(hooks.openUserFoodLibrary));
   const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
@@ -185,8 +187,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
-    LoadFoodNames(dm_, ctx.foodTableFile);
-    LoadDishNames(dm_);
+    // Read when the first lookup asks for them, not before the window shows.
+    LoadFoodNamesWhenNeeded(dm_, ctx.foodTableFile);
+    LoadDishNamesWhenNeeded(dm_);
   } else {
     if (ctx.restartFlag != kRestart) {
       ctx.restartFlag = kRestart;

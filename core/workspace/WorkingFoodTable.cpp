@@ -6,18 +6,44 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/archive/Archive.h"
+#include "core/basedata/Folders.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
+#include <QFileInfo>
+
+#include <utility>
+
 namespace zelk {
+
+bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable) {
+  const QString archivePath = winpath::resolve(scrambled::DataArchiveFile());
+  if (withFoodTable) return RestoreArchive(archive, archivePath, folders::kTemp);
+  // The handler set before hears every member still, and is back afterwards.
+  struct PassOver {
+    Archive& archive;
+    Archive::RestoreFileEvent outer;
+    QString foodTable;
+    ~PassOver() { archive.OnRestoreFile = std::move(outer); }
+  } passOver{archive, std::move(archive.OnRestoreFile), winpath::fileName(scrambled::FoodTableFile())};
+  archive.OnRestoreFile = [&passOver](Archive& a, QString& fileName, const QDateTime& stored,
+                                      bool& doRestore) {
+    if (QFileInfo(fileName).fileName().compare(passOver.foodTable, Qt::CaseInsensitive) == 0)
+      doRestore = false;
+    if (passOver.outer) passOver.outer(a, fileName, stored, doRestore);
+  };
+  return RestoreArchive(archive, archivePath, folders::kTemp);
+}
 
 void BuildWorkingFoodTable(DataModule& dm) {
   AppContext& ctx = dm.context();
   ctx.foodTableFile = scrambled::FoodTableFile();
-  // The base-data archive restored just before holds the same foods, so a
-  // failed extraction still leaves a table to work with.
-  ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
-                     kCarriedArchiveFile + QStringLiteral(".tmp"), false);
+  // The base-data archive holds the same foods, so a failed extraction
+  // still leaves a table to work with.
+  if (!ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
+                          kCarriedArchiveFile + QStringLiteral(".tmp"), false))
+    RestoreBaseDataArchive(ctx.backupFile1, true);
   try {
     OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(ctx.foodTableFile),
                   false);

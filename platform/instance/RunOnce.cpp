@@ -6,14 +6,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 namespace runonce {
 namespace {
@@ -23,6 +30,9 @@ namespace {
 constexpr int kHolderWaitMs = 2500;
 constexpr int kRetryMs = 50;
 constexpr int kConnectMs = 250;
+// A request is one short line; a peer that sends more without ending it is
+// cut off.
+constexpr qsizetype kMaxRequest = 256;
 
 const QByteArray kRestoreRequest = "restore\n";
 const QByteArray kRestoredReply = "ok\n";
@@ -32,12 +42,88 @@ const QByteArray kWhoRequest = "who\n";
 const QByteArray kCloseRequest = "close\n";
 const QByteArray kClosingReply = "closing\n";
 
+// A file descriptor closed when its owner goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool fillAddress(const QString& path, sockaddr_un& address) {
+  const QByteArray name = QFile::encodeName(path);
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+  return true;
+}
+
+// Writes all of `bytes`; false when the peer went away.
+bool sendAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, kConnectMs) <= 0) return false;
+      continue;
+    }
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// One connection of a later start to the holder: its request line is read
+// as it comes, answered, and the connection closed.
+struct Connection {
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // The notifier may be the one calling: it goes when control is back in
+  // the event loop.
+  ~Connection() {
+    if (!notifier) return;
+    notifier->setEnabled(false);
+    notifier.release()->deleteLater();
+  }
+
+  Fd fd;
+  std::unique_ptr<QSocketNotifier> notifier;
+  QByteArray received;
+};
+
 struct Guard {
   bool opened = false;
   int lockFd = -1;
   bool held = false;
   QString serverPath;
-  QLocalServer* server = nullptr;
+  Fd server;
+  std::unique_ptr<QSocketNotifier> serverNotifier;
+  std::vector<std::shared_ptr<Connection>> connections;
   InstanceRequests requests;
 };
 
@@ -58,28 +144,40 @@ QString baseName() {
   return QString::fromLatin1(kInstanceName) + QLatin1Char('-') + QString::number(::getuid());
 }
 
-void answerRequest(QLocalSocket* socket) {
-  if (!socket->canReadLine()) {
-    if (socket->bytesAvailable() > 256) socket->abort();
-    return;
-  }
-  const QByteArray line = socket->readLine(256);
+// Closes the connection and forgets it; whoever is answering it holds it
+// until done.
+void dropConnection(Connection* connection) {
+  connection->notifier->setEnabled(false);
+  connection->fd.reset();
+  auto& all = guard().connections;
+  for (auto it = all.begin(); it != all.end(); ++it)
+    if (it->get() == connection) {
+      all.erase(it);
+      return;
+    }
+}
+
+void reply(Connection* connection, const QByteArray& answer) {
+  sendAll(connection->fd.get(), answer);
+  dropConnection(connection);
+}
+
+void answerRequest(Connection* connection, const QByteArray& line) {
+  // One request per connection: nothing more is read while it is answered
+  // (a close request may run the save questions' own event loop).
+  connection->notifier->setEnabled(false);
   if (line == kWhoRequest) {
-    socket->write(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + ' ' +
-                  QByteArray::number(qint64(::getpid())) + '\n');
-    socket->flush();
-    socket->disconnectFromServer();
+    reply(connection, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + ' ' +
+                          QByteArray::number(qint64(::getpid())) + '\n');
     return;
   }
   if (line == kCloseRequest) {
     if (guard().requests.close) guard().requests.close();
-    socket->write(kClosingReply);
-    socket->flush();
-    socket->disconnectFromServer();
+    reply(connection, kClosingReply);
     return;
   }
   if (line != kRestoreRequest) {
-    socket->abort();
+    dropConnection(connection);
     return;
   }
   Guard& g = guard();
@@ -90,68 +188,154 @@ void answerRequest(QLocalSocket* socket) {
       // A request of another process must not take the holder down.
     }
   }
-  socket->write(kRestoredReply);
-  socket->flush();
-  socket->disconnectFromServer();
+  reply(connection, kRestoredReply);
+}
+
+void readRequest(const std::shared_ptr<Connection>& held) {
+  Connection* connection = held.get();
+  if (!connection->fd.valid()) return;
+  char buffer[kMaxRequest + 1];
+  for (;;) {
+    const ssize_t n = ::recv(connection->fd.get(), buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {  // the peer went away before its request was complete
+      dropConnection(connection);
+      return;
+    }
+    connection->received.append(buffer, n);
+    const qsizetype end = connection->received.indexOf('\n');
+    if (end >= 0) {
+      if (end >= kMaxRequest) {
+        dropConnection(connection);
+        return;
+      }
+      answerRequest(connection, connection->received.left(end + 1));
+      return;
+    }
+    if (connection->received.size() > kMaxRequest) {
+      dropConnection(connection);
+      return;
+    }
+  }
 }
 
 void acceptRequests() {
   Guard& g = guard();
-  if (!g.server) return;
-  while (QLocalSocket* socket = g.server->nextPendingConnection()) {
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { answerRequest(socket); });
-    answerRequest(socket);
+  if (!g.server.valid()) return;
+  for (;;) {
+    const int fd = ::accept4(g.server.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->fd.reset(fd);
+    connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    std::weak_ptr<Connection> weak = connection;
+    QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, [weak] {
+      if (const auto c = weak.lock()) readRequest(c);
+    });
+    g.connections.push_back(connection);
+    readRequest(connection);
   }
 }
 
 void unlock() {
   Guard& g = guard();
-  delete g.server;  // closing removes the socket file
-  g.server = nullptr;
+  if (g.server.valid()) {
+    g.serverNotifier.reset();
+    g.server.reset();
+    ::unlink(QFile::encodeName(g.serverPath).constData());
+  }
+  g.connections.clear();
   if (g.held && g.lockFd >= 0) ::flock(g.lockFd, LOCK_UN);
   g.held = false;
 }
 
 // Only the lock holder listens; any socket file found now is a leftover of a
-// holder that ended without closing it.
+// holder that ended without closing it. The socket is the user's alone.
 bool startServer() {
   Guard& g = guard();
-  QLocalServer::removeServer(g.serverPath);
-  auto* server = new QLocalServer;
-  server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server->listen(g.serverPath)) {
-    delete server;
+  sockaddr_un address;
+  if (!fillAddress(g.serverPath, address)) return false;
+  const QByteArray path = QFile::encodeName(g.serverPath);
+  ::unlink(path.constData());
+  Fd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!server.valid()) return false;
+  if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return false;
+  if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(server.get(), 16) != 0) {
+    ::unlink(path.constData());
     return false;
   }
-  QObject::connect(server, &QLocalServer::newConnection, server, &acceptRequests);
-  g.server = server;
+  g.server = std::move(server);
+  g.serverNotifier = std::make_unique<QSocketNotifier>(g.server.get(), QSocketNotifier::Read);
+  QObject::connect(g.serverNotifier.get(), &QSocketNotifier::activated, &acceptRequests);
   return true;
 }
 
-enum class Answer { Restored, Busy, Unreachable };
+// A connection to the holder, made within kConnectMs; invalid when there is
+// none to be had.
+Fd connectToHolder(const QString& path) {
+  sockaddr_un address;
+  if (!fillAddress(path, address)) return Fd();
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid()) return Fd();
+  int rc;
+  do {
+    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return fd;
+  if (errno != EINPROGRESS) return Fd();
+  pollfd p{fd.get(), POLLOUT, 0};
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::poll(&p, 1, kConnectMs) <= 0 ||
+      ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+    return Fd();
+  return fd;
+}
 
 // Sends one request line on a connected socket and waits for the one-line
-// answer; empty when the holder did not answer in time.
-QByteArray requestLine(QLocalSocket& socket, const QByteArray& request, int waitMs) {
-  socket.write(request);
-  socket.waitForBytesWritten(kConnectMs);
+// answer; empty when the holder did not answer in time. `dropped` tells
+// whether the holder closed the connection without answering.
+QByteArray requestLine(int fd, const QByteArray& request, int waitMs, bool* dropped = nullptr) {
+  if (dropped) *dropped = false;
+  if (!sendAll(fd, request)) {
+    if (dropped) *dropped = true;
+    return QByteArray();
+  }
+  QByteArray received;
   QElapsedTimer timer;
   timer.start();
-  while (!socket.canReadLine()) {
+  for (;;) {
+    const qsizetype end = received.indexOf('\n');
+    if (end >= 0) return received.left(end + 1);
+    if (received.size() > kMaxRequest) return QByteArray();
     const qint64 left = waitMs - timer.elapsed();
-    if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left))) break;
+    if (left <= 0) return QByteArray();
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return QByteArray();
+    char buffer[kMaxRequest];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) {
+      if (dropped) *dropped = true;
+      return QByteArray();
+    }
+    received.append(buffer, n);
   }
-  return socket.canReadLine() ? socket.readLine(256) : QByteArray();
 }
 
 // One request line and its one-line answer; empty when the holder did not
 // answer in time.
 QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(kConnectMs)) return QByteArray();
-  return requestLine(socket, request, waitMs);
+  const Fd fd = connectToHolder(path);
+  if (!fd.valid()) return QByteArray();
+  return requestLine(fd.get(), request, waitMs);
 }
 
 // True when another process holds the lock.
@@ -165,14 +349,16 @@ bool heldElsewhere() {
   return errno == EWOULDBLOCK;
 }
 
+enum class Answer { Restored, Busy, Unreachable };
+
 Answer askHolder(const QString& path, int waitMs) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(kConnectMs)) return Answer::Unreachable;
-  if (requestLine(socket, kRestoreRequest, waitMs) == kRestoredReply) return Answer::Restored;
+  const Fd fd = connectToHolder(path);
+  if (!fd.valid()) return Answer::Unreachable;
+  bool dropped = false;
+  if (requestLine(fd.get(), kRestoreRequest, waitMs, &dropped) == kRestoredReply) return Answer::Restored;
   // Still connected: the holder lives but is busy and will come to the front
   // when it gets to the request. Dropped: it is ending.
-  return socket.state() == QLocalSocket::ConnectedState ? Answer::Busy : Answer::Unreachable;
+  return dropped ? Answer::Unreachable : Answer::Busy;
 }
 
 }  // namespace

@@ -360,3 +360,37 @@ TEST_F(FoodLookupTest, DishNamesOfTheStoredLibrary) {
   EXPECT_EQ(dm->DBTable_CyBaseM.recNo(), 2);
   EXPECT_EQ(dm->dishNames.size(), 3);
 }
+
+TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
+  createWith(layouts::Layout::FoodComposition, u("Temp_"), u("Other.dat"),
+             {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), u("鸡蛋"), {}, u("蛋类及制品"))});
+  createLibrary();
+  dm->DBTable_SWCF.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
+  const int swcfRows = dm->DBTable_SWCF.recordCount();
+  const bool masterOpen = dm->DBTable_CyBaseM.isOpen();
+  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
+  zelk::LoadDishNamesWhenNeeded(*dm);
+  EXPECT_TRUE(dm->foodNames.readingPutOff());
+  EXPECT_TRUE(dm->dishNames.readingPutOff());
+
+  // The table as it is when the list is first asked for.
+  ASSERT_TRUE(QFile::remove(app.file(u("Temp_\\Other.dat"))));
+  createWith(layouts::Layout::FoodComposition, u("Temp_"), u("Other.dat"),
+             {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), QString(), {}, u("谷类及制品")),
+              food(u("3"), u("鸡蛋"), {}, u("蛋类及制品")), food(u("4"), u("雪梨"), {}, u("水果类及制品"))});
+  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foodNames, u("xl")), names({"雪梨"}));
+  EXPECT_EQ(dm->foodNames, names({"大米", "鸡蛋", "雪梨"}));
+  EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
+  EXPECT_FALSE(dm->foodNames.readingPutOff());
+  EXPECT_TRUE(dm->DBTable_SWCF.filtered());
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), swcfRows);
+  EXPECT_EQ(dm->DBTable_CyBaseM.isOpen(), masterOpen);
+
+  // A list set or loaded before the first lookup drops the reading still to come;
+  // a file gone by then gives an empty list.
+  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
+  dm->foodNames = names({"苹果"});
+  EXPECT_EQ(dm->foodNames, names({"苹果"}));
+  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Missing.dat"));
+  EXPECT_TRUE(dm->foodNames.isEmpty());
+}
