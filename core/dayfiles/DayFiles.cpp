@@ -323,6 +323,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
     out.add(WriteArchive(kind, file));
+    // A meal file is written from the scratch copy: the day itself stays
+    // as it was, shown again.
+    if (!dayFile && !atClose) out.noticeOf(ReloadCurrentTab(ws_));
     if (out) {
       for (const QString& f : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"),
                                QStringLiteral("_M.BLB"), QStringLiteral("_S.dat"),
