@@ -73,7 +73,9 @@ class WalkDialogs : public ui::ScriptedDialogs {
 
 // How many handlers an action's triggered() reaches.
 struct SignalPeek : QObject {
-  static int receiversOf(const QObject* o, const char* signal) { return (o->*(&SignalPeek::receivers))(signal); }
+  static int receiversOf(const QObject* o, const char* signal) {
+    return (o->*(&SignalPeek::receivers))(signal);
+  }
 };
 
 int handlersOf(const QAction* a) {
@@ -84,7 +86,8 @@ int handlersOf(const QAction* a) {
 QString describe(const QWidget* w) {
   QString s = QString::fromLatin1(w->metaObject()->className());
   if (!w->objectName().isEmpty()) s += QLatin1Char('/') + w->objectName();
-  if (!w->windowTitle().isEmpty()) s += QStringLiteral(" \"") + w->windowTitle().trimmed() + QLatin1Char('"');
+  if (!w->windowTitle().isEmpty())
+    s += QStringLiteral(" \"") + w->windowTitle().trimmed() + QLatin1Char('"');
   return s;
 }
 
@@ -132,7 +135,8 @@ class ModalCloser : public QObject {
       case 0:
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
           QAbstractButton* b = box->escapeButton();
-          for (auto which : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close, QMessageBox::Ok})
+          for (auto which :
+               {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close, QMessageBox::Ok})
             if (!b) b = box->button(which);
           if (!b && !box->buttons().isEmpty()) b = box->buttons().last();
           if (b) {
@@ -145,12 +149,8 @@ class ModalCloser : public QObject {
           return;
         }
         [[fallthrough]];
-      case 1:
-        QTest::keyClick(w, Qt::Key_Escape);
-        return;
-      default:
-        w->close();
-        return;
+      case 1: QTest::keyClick(w, Qt::Key_Escape); return;
+      default: w->close(); return;
     }
   }
   QTimer timer_;
@@ -162,8 +162,8 @@ class ModalCloser : public QObject {
 // An item as reached from its menu: the names (or captions) of the
 // submenus down to it.
 struct Leaf {
-  QString menu;       // the root menu's name
-  QStringList path;   // down to the item
+  QString menu;      // the root menu's name
+  QStringList path;  // down to the item
   QString key() const { return menu + QLatin1Char('/') + path.join(QLatin1Char('/')); }
   QString name() const { return path.last(); }
 };
@@ -210,7 +210,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       handed << path;
       return true;
     };
-    for (const char* folder : {"Help", "XsznText"}) ASSERT_NO_FATAL_FAILURE(install(QString::fromLatin1(folder)));
+    for (const char* folder : {"Help", "XsznText"})
+      ASSERT_NO_FATAL_FAILURE(install(QString::fromLatin1(folder)));
     saveFolder = app.mkdir(QStringLiteral("UserFile\\walk"));
     window->resize(1000, 730);
     showWindow();
@@ -226,7 +227,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     const QDir built(buildDir() + QStringLiteral("/Zelkor/") + folder);
     const QString target = app.mkdir(folder);
     for (const QString& page : built.entryList(QDir::Files))
-      ASSERT_TRUE(QFile::copy(built.filePath(page), QDir(target).filePath(page))) << page.toStdString();
+      ASSERT_TRUE(QFile::copy(built.filePath(page), QDir(target).filePath(page)))
+          << page.toStdString();
   }
 
   // A dish and one food of it, typed into the current tab.
@@ -240,7 +242,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     if (dishes.state() != db::State::Browse) dishes.post();
     // As a pick from the food entry window: the food's code and categories
     // come from the library.
-    const zelk::Result<bool> entered = zelk::EnterFoodIntoDay(*dm, food, zelk::QuickListUpdate::None);
+    const zelk::Result<bool> entered =
+        zelk::EnterFoodIntoDay(*dm, food, zelk::QuickListUpdate::None);
     ASSERT_TRUE(entered.ok() && entered.value()) << food.toStdString();
     db::TableModel& grid = dm->DataSource_CY0;
     int row = grid.rowCount() - 1;
@@ -259,14 +262,17 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     if (!zelk::SettingsModel::dayHasFoodRows(ctx, 1)) {
       pickTab(1);
       settle();
-      ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("米饭"), QStringLiteral("粳米（标一）"), 150));
+      ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("米饭"),
+                                    QStringLiteral("粳米（标一）"), 150));
       window->grids()->closeEditors();
       pickTab(0);
       settle();
     }
     if (dm->DBTable_MCY0.isEmpty() || dm->DBTable_CY0.isEmpty()) {
-      ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100));
-      ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("炒青菜"), QStringLiteral("油菜（小）"), 150));
+      ASSERT_NO_FATAL_FAILURE(
+          enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100));
+      ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("炒青菜"),
+                                    QStringLiteral("油菜（小）"), 150));
     }
     window->grids()->closeEditors();
     press("FlatButton_0");
@@ -301,7 +307,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     QStringList cells;
     if (!m) return {};
     for (int r = 0; r < m->rowCount(); ++r)
-      for (int c = 0; c < std::min(count, m->columnCount()); ++c) cells << m->index(r, c).data().toString();
+      for (int c = 0; c < std::min(count, m->columnCount()); ++c)
+        cells << m->index(r, c).data().toString();
     return cells.join(QLatin1Char(','));
   }
 
@@ -327,7 +334,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     s[QStringLiteral("minimised")] = QString::number(window->isMinimized());
     s[QStringLiteral("shown")] = QString::number(window->isVisible());
     s[QStringLiteral("title")] = window->windowTitle();
-    for (int i = 0; i < 5; ++i) s[QStringLiteral("panel %1").arg(i)] = window->statusBarPro()->panelText(i);
+    for (int i = 0; i < 5; ++i)
+      s[QStringLiteral("panel %1").arg(i)] = window->statusBarPro()->panelText(i);
     return s;
   }
 
@@ -339,7 +347,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       it.next();
       const QFileInfo i = it.fileInfo();
       f.insert(QDir(app.path()).relativeFilePath(i.filePath()),
-               QString::number(i.size()) + QLatin1Char('@') + QString::number(i.lastModified().toMSecsSinceEpoch()));
+               QString::number(i.size()) + QLatin1Char('@') +
+                   QString::number(i.lastModified().toMSecsSinceEpoch()));
     }
     return f;
   }
@@ -377,15 +386,21 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     settle();
     const auto& calls = dialogs->calls();
     for (size_t i = callsBefore; i < calls.size(); ++i)
-      row.happened << calls[i].kind + QStringLiteral(" \"") +
-                          (calls[i].text.isEmpty() ? calls[i].title : calls[i].text).simplified().left(40) +
-                          QLatin1Char('"') +
-                          (calls[i].buttons.isEmpty() ? QString() : QLatin1Char('[') + calls[i].buttons.join(QLatin1Char('|')) + QLatin1Char(']'));
-    for (int i = handedBefore; i < handed.size(); ++i) row.happened << QStringLiteral("desktop ") + handed[i];
+      row.happened
+          << calls[i].kind + QStringLiteral(" \"") +
+                 (calls[i].text.isEmpty() ? calls[i].title : calls[i].text).simplified().left(40) +
+                 QLatin1Char('"') +
+                 (calls[i].buttons.isEmpty()
+                      ? QString()
+                      : QLatin1Char('[') + calls[i].buttons.join(QLatin1Char('|')) +
+                            QLatin1Char(']'));
+    for (int i = handedBefore; i < handed.size(); ++i)
+      row.happened << QStringLiteral("desktop ") + handed[i];
     const QHash<QString, QString> after = state();
     for (auto i = after.cbegin(); i != after.cend(); ++i)
       if (before.value(i.key()) != i.value())
-        row.happened << i.key() + QStringLiteral(": ") + before.value(i.key()).left(30) + QStringLiteral(" -> ") + i.value().left(30);
+        row.happened << i.key() + QStringLiteral(": ") + before.value(i.key()).left(30) +
+                            QStringLiteral(" -> ") + i.value().left(30);
     const QHash<QString, QString> filesAfter = files();
     QStringList written;
     for (auto i = filesAfter.cbegin(); i != filesAfter.cend(); ++i)
@@ -394,10 +409,13 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       if (!filesAfter.contains(i.key())) written << i.key() + QStringLiteral(" (gone)");
     written.sort();
     if (!written.isEmpty())
-      row.happened << QStringLiteral("files %1: %2").arg(written.size()).arg(written.mid(0, 3).join(QStringLiteral(", ")));
+      row.happened << QStringLiteral("files %1: %2")
+                          .arg(written.size())
+                          .arg(written.mid(0, 3).join(QStringLiteral(", ")));
     for (int i = errorsBefore; i < dialogs->errors.size(); ++i)
       row.problems << QStringLiteral("error: ") + dialogs->errors[i];
-    if (window->isVisible() && !window->isEnabled()) row.problems << QStringLiteral("main window left disabled");
+    if (window->isVisible() && !window->isEnabled())
+      row.problems << QStringLiteral("main window left disabled");
     if (window->isVisible() && !(dm->dayDishes().isOpen() && dm->dayFoods().isOpen()))
       row.problems << QStringLiteral("the day's tables left closed");
   }
@@ -417,8 +435,10 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
         return nullptr;
       }
       if (holder) *holder = menu;
-      if (!found->isVisible()) *why = QStringLiteral("hidden");
-      else if (!found->isEnabled()) *why = QStringLiteral("disabled");
+      if (!found->isVisible())
+        *why = QStringLiteral("hidden");
+      else if (!found->isEnabled())
+        *why = QStringLiteral("disabled");
       if (!why->isEmpty()) return found;
       if (QMenu* sub = found->menu()) {
         menu = sub;
@@ -447,7 +467,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     if (name == QStringLiteral("N2_CYAdd") || name == QStringLiteral("N43")) press("FlatButton_SP");
     if (name.endsWith(QStringLiteral("LSave2"))) press("FlatButton_LC");
     // A dish is moved out of another meal.
-    static const char* const moves[][zelk::meals::kMealCount] = {{"N67", "N66", "N50", "N45", "N35", "N38"}};
+    static const char* const moves[][zelk::meals::kMealCount] = {
+        {"N67", "N66", "N50", "N45", "N35", "N38"}};
     for (int i = 0; i < zelk::meals::kMealCount; ++i)
       if (name == QLatin1String(moves[0][i]) || name == zelk::meals::MoveDishItemName(i))
         onDishOutside(zelk::meals::MealName(i));
@@ -459,9 +480,12 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   // The answers an item's dialogs get; without one a dialog is cancelled.
   void answer(const QString& name) {
     const QString saveAs = QDir(saveFolder).filePath(name + QStringLiteral(".Zlk"));
-    if (name.contains(QStringLiteral("Save")) || name.contains(QStringLiteral("LSave"))) dialogs->answer(saveAs);
-    if (name == QStringLiteral("Excel1")) dialogs->answer(QDir(saveFolder).filePath(QStringLiteral("周日.xlsx")));
-    if (name == QStringLiteral("N_Open2") || name == QStringLiteral("N_Open3")) dialogs->answer(savedDay());
+    if (name.contains(QStringLiteral("Save")) || name.contains(QStringLiteral("LSave")))
+      dialogs->answer(saveAs);
+    if (name == QStringLiteral("Excel1"))
+      dialogs->answer(QDir(saveFolder).filePath(QStringLiteral("周日.xlsx")));
+    if (name == QStringLiteral("N_Open2") || name == QStringLiteral("N_Open3"))
+      dialogs->answer(savedDay());
     if (name == QStringLiteral("N_New")) dialogs->answer(2);  // 不保存
     for (const char* clear : {"N2_AllDelete", "N1_DelAll", "N2_DelAll", "N1_Del"})
       if (name == QLatin1String(clear)) dialogs->answer(ui::MsgResult::Yes);
@@ -486,8 +510,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   // window are left to the caller.
   void walk(const QString& pass, int workMode, QSet<QString>& done, const QSet<QString>& later) {
     QList<QPair<QString, QMenu*>> menus;
-    for (const char* b : {"PopupMenu_File", "PopupMenu_js", "PopupMenu_CYK", "PopupMenu_cx", "PopupMenu_Print",
-                          "PopupMenu_sz", "PopupMenu_Hehp"}) {
+    for (const char* b : {"PopupMenu_File", "PopupMenu_js", "PopupMenu_CYK", "PopupMenu_cx",
+                          "PopupMenu_Print", "PopupMenu_sz", "PopupMenu_Hehp"}) {
       QToolButton* button = window->toolbar()->button(QString::fromLatin1(b));
       ASSERT_NE(button, nullptr) << b;
       ASSERT_NE(button->menu(), nullptr) << b;
@@ -506,9 +530,11 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     }
   }
 
-  void walkItem(const QString& pass, int workMode, QMenu* root, const Leaf& leaf, QSet<QString>& done) {
+  void walkItem(const QString& pass, int workMode, QMenu* root, const Leaf& leaf,
+                QSet<QString>& done) {
     ASSERT_NO_FATAL_FAILURE(ensureDay());
-    if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE")) std::cerr << "walk " << leaf.key().toStdString() << std::endl;
+    if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE"))
+      std::cerr << "walk " << leaf.key().toStdString() << std::endl;
     prepare(leaf.name());
     Row row{leaf.key(), pass, {}, {}, {}};
     QString why;
@@ -526,7 +552,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     // A choice already made is made again from the other one.
     if (a->isCheckable() && a->isChecked())
       for (QAction* other : holder->actions())
-        if (other != a && other->isCheckable() && !other->isChecked() && other->isVisible() && other->isEnabled()) {
+        if (other != a && other->isCheckable() && !other->isChecked() && other->isVisible() &&
+            other->isEnabled()) {
           runOnce(row, [other] { other->trigger(); });
           row.happened = {QStringLiteral("(from ") + idOf(other) + QLatin1Char(')')};
           row.problems.clear();
@@ -535,12 +562,14 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
         }
     answer(leaf.name());
     runOnce(row, [a] { a->trigger(); });
-    if (row.happened.isEmpty() && !isMenuClose(leaf.name())) row.problems << QStringLiteral("nothing happened");
+    if (row.happened.isEmpty() && !isMenuClose(leaf.name()))
+      row.problems << QStringLiteral("nothing happened");
     if (isMenuClose(leaf.name())) row.happened << QStringLiteral("closes the menu");
     restore(workMode);
     rows << row;
     // Nothing after it could run.
-    ASSERT_TRUE(!window->isVisible() || (dm->dayDishes().isOpen() && dm->dayFoods().isOpen())) << table().toStdString();
+    ASSERT_TRUE(!window->isVisible() || (dm->dayDishes().isOpen() && dm->dayFoods().isOpen()))
+        << table().toStdString();
     if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE"))
       std::cerr << "  " << row.happened.join(QStringLiteral("; ")).toStdString() << " <<< "
                 << row.problems.join(QStringLiteral("; ")).toStdString() << std::endl;
@@ -553,13 +582,47 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   QString table() const {
     QString t;
     for (const Row& r : rows) {
-      t += QStringLiteral("%1 [%2] \"%3\": %4").arg(r.key, r.pass, r.caption, r.happened.join(QStringLiteral("; ")));
-      if (!r.problems.isEmpty()) t += QStringLiteral("  <<< ") + r.problems.join(QStringLiteral("; "));
+      t += QStringLiteral("%1 [%2] \"%3\": %4")
+               .arg(r.key, r.pass, r.caption, r.happened.join(QStringLiteral("; ")));
+      if (!r.problems.isEmpty())
+        t += QStringLiteral("  <<< ") + r.problems.join(QStringLiteral("; "));
       t += QLatin1Char('\n');
     }
     return t;
   }
 };
+
+// The items of a menu as it lists them, submenus by their names.
+QStringList listed(QMenu* menu) {
+  QStringList names;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) names << idOf(a);
+  return names;
+}
+
+TEST_F(MenuWalkTest, MenusListTheirItemsInOrder) {
+  const QStringList operations = {"N2_CYLoad",  "N2_CYAdd",     "N2_SwLoad",
+                                  "N2_QSwLoad", "N2_SaveCy",    "N_ToSc",
+                                  "N2_HZ",      "N2_AllDelete", "N47"};
+  const QStringList dishGrid = {"N2_AddCY", "N43",      "N1_CloseLRBox", "N1_CyLRMode",
+                                "N1_Save",  "N1_LSave", "N1_ToCY",       "N1_ToSc",
+                                "N63",      "N1_Del",   "N1_DelAll",     "MenuItem17"};
+  const QStringList foodGrid = {"N2_AddSW", "N2_AddQSW", "N2_CloseLRBox", "N2_ToSc",   "N52",
+                                "N2_Save",  "N2_LSave",  "N2_Del",        "N2_DelAll", "N4"};
+  EXPECT_EQ(listed(window->operationsMenu()), operations);
+  EXPECT_EQ(listed(window->gridMenu(true)), dishGrid);
+  EXPECT_EQ(listed(window->gridMenu(false)), foodGrid);
+  // Each group of the menus apart.
+  for (QMenu* m : {window->operationsMenu(), window->gridMenu(true), window->gridMenu(false)}) {
+    const QList<QAction*> items = m->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_FALSE(items.first()->isSeparator());
+    EXPECT_FALSE(items.last()->isSeparator());
+    for (int i = 1; i < items.size(); ++i)
+      EXPECT_FALSE(items[i - 1]->isSeparator() && items[i]->isSeparator())
+          << m->objectName().toStdString();
+  }
+}
 
 TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
   ASSERT_NO_FATAL_FAILURE(ensureDay());
@@ -568,9 +631,13 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
   emit window->fileMenu()->aboutToShow();
   window->findChild<QAction*>(QStringLiteral("N0_LSave"))->trigger();
   settle();
-  ASSERT_TRUE(QFile::exists(savedDay())) << dialogs->calls().size() << " "
-                                         << QDir(saveFolder).entryList().join(QLatin1Char('|')).toStdString() << " "
-                                         << QDir(app.file(QStringLiteral("UserFile"))).entryList().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(QFile::exists(savedDay()))
+      << dialogs->calls().size() << " "
+      << QDir(saveFolder).entryList().join(QLatin1Char('|')).toStdString() << " "
+      << QDir(app.file(QStringLiteral("UserFile")))
+             .entryList()
+             .join(QLatin1Char('|'))
+             .toStdString();
   dialogs->clear();
   QSet<QString> done;
   const QSet<QString> later = {QStringLiteral("N28")};
@@ -584,7 +651,11 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
   for (int i = 0; i < 5; ++i) {
     ASSERT_NO_FATAL_FAILURE(ensureDay());
     if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE")) std::cerr << "panel " << i << std::endl;
-    Row row{QStringLiteral("StatusPanel%1").arg(i), QStringLiteral("recipes"), window->statusBarPro()->panelText(i), {}, {}};
+    Row row{QStringLiteral("StatusPanel%1").arg(i),
+            QStringLiteral("recipes"),
+            window->statusBarPro()->panelText(i),
+            {},
+            {}};
     QLabel* panel = window->statusBarPro()->findChild<QLabel*>(row.key);
     ASSERT_NE(panel, nullptr);
     runOnce(row, [panel] { QTest::mouseClick(panel, Qt::LeftButton); });
@@ -599,7 +670,11 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
     QTabBar* tabs = window->grids()->tabs();
     emit tabs->customContextMenuRequested(QPoint(5, 5));
     QMenu* expected = window->gridMenu(mode == 1);
-    Row row{QStringLiteral("TabControl1"), mode == 1 ? QStringLiteral("recipes") : QStringLiteral("ingredients"), {}, {}, {}};
+    Row row{QStringLiteral("TabControl1"),
+            mode == 1 ? QStringLiteral("recipes") : QStringLiteral("ingredients"),
+            {},
+            {},
+            {}};
     row.happened << QStringLiteral("shows ") + expected->objectName();
     if (!expected->isVisible()) row.problems << QStringLiteral("not shown");
     expected->hide();
@@ -612,7 +687,8 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
     ASSERT_NO_FATAL_FAILURE(ensureDay());
     Row row{QStringLiteral("PopupMenu_File/N28"), QStringLiteral("recipes"), {}, {}, {}};
     QString why;
-    QAction* quit = reach(window->fileMenu(), Leaf{QStringLiteral("PopupMenu_File"), {QStringLiteral("N28")}}, &why);
+    QAction* quit = reach(window->fileMenu(),
+                          Leaf{QStringLiteral("PopupMenu_File"), {QStringLiteral("N28")}}, &why);
     ASSERT_NE(quit, nullptr);
     row.caption = quit->text();
     if (!why.isEmpty()) row.problems << QStringLiteral("not offered: ") + why;
@@ -623,12 +699,34 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
     rows << row;
   }
 
+  // The captions that do not follow the day, as the items were offered.
+  const QHash<QString, QString> captions = {
+      {"PopupMenu_js/N2_CYLoad", "添加整套菜肴（从菜肴库添加菜肴）"},
+      {"PopupMenu_js/N2_CYAdd", "添加菜肴名称"},
+      {"PopupMenu_js/N2_HZ", "一周汇总"},
+      {"PopupMenu_js/N47", "按餐别重新排序"},
+      {"PopupMenu_CYK/N_CYBase", "成品菜肴库"},
+      {"PopupMenu_CYK/N_SWBase", "食物成分库"},
+      {"PopupMenu_Print/N26", "打印设置"},
+      {"PopupMenu_Hehp/N30", "数值计算器"},
+      {"grid_M/N2_AddCY", "添加整套菜肴（从菜肴库添加菜肴）"},
+      {"grid_M/N43", "添加菜肴名称"},
+      {"grid_M/N63", "修改菜名"},
+      {"grid_M/N1_CloseLRBox", "关闭录入框"},
+      {"grid_S/N2_CloseLRBox", "关闭录入框"},
+      {"grid_S/N52", "修改"},
+  };
+  for (const Row& r : rows)
+    if (captions.contains(r.key) && r.caption != captions.value(r.key))
+      ADD_FAILURE() << r.key.toStdString() << ": \"" << r.caption.toStdString() << "\"";
+
   const QString shown = table();
   if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE")) std::cout << shown.toStdString();
   QStringList failing;
   for (const Row& r : rows)
     if (!r.problems.isEmpty()) failing << r.key;
-  EXPECT_TRUE(failing.isEmpty()) << failing.join(QStringLiteral(", ")).toStdString() << "\n" << shown.toStdString();
+  EXPECT_TRUE(failing.isEmpty()) << failing.join(QStringLiteral(", ")).toStdString() << "\n"
+                                 << shown.toStdString();
 }
 
 }  // namespace
