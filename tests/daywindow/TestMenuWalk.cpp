@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -622,6 +623,31 @@ TEST_F(MenuWalkTest, MenusListTheirItemsInOrder) {
       EXPECT_FALSE(items[i - 1]->isSeparator() && items[i]->isSeparator())
           << m->objectName().toStdString();
   }
+}
+
+// A right click on a food while the new row after it waits: the menu
+// names the food clicked, as the row is the table's current one by then.
+TEST_F(MenuWalkTest, FoodMenuNamesTheRowRightClicked) {
+  ASSERT_NO_FATAL_FAILURE(
+      enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100));
+  ASSERT_EQ(dm->DBTable_CY0.state(), db::State::Insert);
+  QTableView* grid = window->grids()->foodGrid();
+  QWidget* viewport = grid->viewport();
+  const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+  QTest::mousePress(viewport, Qt::RightButton, {}, at);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &click);
+  QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+  settle();
+  QMenu* menu = window->gridMenu(false);
+  ASSERT_TRUE(menu->isVisible());
+  const auto caption = [menu](const char* name) {
+    const QAction* a = menu->findChild<QAction*>(QString::fromLatin1(name));
+    return a ? a->text().toStdString() : std::string("<missing>");
+  };
+  EXPECT_EQ(caption("N2_Del"), "删除 \"小麦\"");
+  EXPECT_EQ(caption("N2_ToSc"), "“小麦” 移到其它菜肴中");
+  menu->hide();
 }
 
 TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
