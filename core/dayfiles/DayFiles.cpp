@@ -344,7 +344,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       }
     }
   }
-  if (out) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
+  // A meal file leaves the day's other meals unsaved: the day keeps its
+  // change mark, and closing still asks about it.
+  if (out && dayFile) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
   return out;
 }
 

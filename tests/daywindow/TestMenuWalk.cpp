@@ -650,6 +650,36 @@ TEST_F(MenuWalkTest, FoodMenuNamesTheRowRightClicked) {
   menu->hide();
 }
 
+// One meal saved to a file of its own: the day stays shown whole, and it
+// is still unsaved, so closing asks about it.
+TEST_F(MenuWalkTest, SavingOneMealKeepsTheDayShownAndUnsaved) {
+  ASSERT_NO_FATAL_FAILURE(ensureDay());
+  ASSERT_EQ(zelk::ReadSaveAlter(0), 1);
+  ASSERT_NO_FATAL_FAILURE(press("FlatButton_LC"));
+  QMenu* menu = window->gridMenu(true);
+  emit menu->aboutToShow();
+  QAction* meal = menu->findChild<QAction*>(QStringLiteral("N1_LSave2"));
+  ASSERT_NE(meal, nullptr);
+  ASSERT_TRUE(meal->isEnabled());
+  EXPECT_EQ(meal->text(), QStringLiteral("保存午餐数据"));
+  const QString lunch = QDir(saveFolder).filePath(QStringLiteral("lunch.Zlk"));
+  dialogs->answer(lunch);
+  meal->trigger();
+  settle();
+  ASSERT_TRUE(QFile::exists(lunch)) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(dm->dayDishes().isOpen() && dm->dayFoods().isOpen());
+  EXPECT_EQ(column(window->grids()->dishGrid()->model(), 1), QStringLiteral("面条,炒青菜"));
+  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  dialogs->clear();
+  dialogs->answer(3);  // 取消
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_FALSE(dialogs->calls().empty());
+  EXPECT_EQ(dialogs->calls().front().kind, QStringLiteral("question"));
+  EXPECT_TRUE(dialogs->calls().front().text.contains(QStringLiteral("周日")))
+      << dialogs->calls().front().text.toStdString();
+}
+
 TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
   ASSERT_NO_FATAL_FAILURE(ensureDay());
   // A day file to open again, also in the recent files.
