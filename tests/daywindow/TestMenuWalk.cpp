@@ -19,6 +19,7 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
+#include "daywindow/SideButtons.h"
 #include "daywindow/entry/EntryPanelHost.h"
 #include "daywindow/menus/DayMenus.h"
 #include "daywindow/panels/OptionPanel.h"
@@ -191,6 +192,10 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   ModalCloser closer;
   QList<Row> rows;
   QString saveFolder;
+  // The state every item of a walk starts from, after the day is there.
+  std::function<void()> inState;
+  // Items that are to leave everything as it is in a walk, and why.
+  QHash<QString, QString> quiet;
 
   void SetUp() override {
     DayWindowFixture::SetUp();
@@ -295,7 +300,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
 
   // The dish cursor on a dish of another meal than the target's.
   void onDishOutside(const QString& meal) {
-    db::Table& dishes = dm->DBTable_MCY0;
+    db::Table& dishes = dm->dayDishes();
     for (dishes.first(); !dishes.eof(); dishes.next())
       if (dishes.field(kMeal).asString() != meal) break;
     settle();
@@ -329,6 +334,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     s[QStringLiteral("save mode")] = QString::number(ctx.saveMode);
     s[QStringLiteral("dishes")] = column(window->grids()->dishGrid()->model(), 2);
     s[QStringLiteral("foods")] = column(window->grids()->foodGrid()->model(), 2);
+    s[QStringLiteral("dish grid shown")] =
+        QString::number(window->grids()->dishGrid()->isVisible());
     s[QStringLiteral("dish editor")] = QString::number(editorOpen(window->grids()->dishGrid()));
     s[QStringLiteral("food editor")] = QString::number(editorOpen(window->grids()->foodGrid()));
     s[QStringLiteral("entry window")] = QString::number(window->entryPanel().shownKind());
@@ -478,6 +485,29 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
 
   QString savedDay() const { return QDir(saveFolder).filePath(QStringLiteral("周日.Zlk")); }
 
+  // A day file to open again, also in the recent files.
+  void saveTheDay() {
+    ASSERT_NO_FATAL_FAILURE(ensureDay());
+    dialogs->answer(savedDay());
+    emit window->fileMenu()->aboutToShow();
+    window->findChild<QAction*>(QStringLiteral("N0_LSave"))->trigger();
+    settle();
+    ASSERT_TRUE(QFile::exists(savedDay()))
+        << dialogs->messages().join(QLatin1Char('|')).toStdString();
+    dialogs->clear();
+  }
+
+  // The rows with a problem, and the table on failure.
+  void expectNoProblems() {
+    const QString shown = table();
+    if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE")) std::cout << shown.toStdString();
+    QStringList failing;
+    for (const Row& r : rows)
+      if (!r.problems.isEmpty()) failing << r.key;
+    EXPECT_TRUE(failing.isEmpty()) << failing.join(QStringLiteral(", ")).toStdString() << "\n"
+                                   << shown.toStdString();
+  }
+
   // The answers an item's dialogs get; without one a dialog is cancelled.
   void answer(const QString& name) {
     const QString saveAs = QDir(saveFolder).filePath(name + QStringLiteral(".Zlk"));
@@ -522,6 +552,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
           << qMakePair(QStringLiteral("grid_S"), window->gridMenu(false));
     for (const auto& [rootName, root] : menus) {
       ASSERT_NO_FATAL_FAILURE(ensureDay());
+      if (inState) ASSERT_NO_FATAL_FAILURE(inState());
       QList<Leaf> leaves;
       collect(root, rootName, {}, leaves);
       for (const Leaf& leaf : leaves) {
@@ -534,6 +565,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   void walkItem(const QString& pass, int workMode, QMenu* root, const Leaf& leaf,
                 QSet<QString>& done) {
     ASSERT_NO_FATAL_FAILURE(ensureDay());
+    if (inState) ASSERT_NO_FATAL_FAILURE(inState());
     if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE"))
       std::cerr << "walk " << leaf.key().toStdString() << std::endl;
     prepare(leaf.name());
@@ -563,7 +595,9 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
         }
     answer(leaf.name());
     runOnce(row, [a] { a->trigger(); });
-    if (row.happened.isEmpty() && !isMenuClose(leaf.name()))
+    if (quiet.contains(leaf.name()))
+      row.happened << QStringLiteral("(nothing: ") + quiet.value(leaf.name()) + QLatin1Char(')');
+    else if (row.happened.isEmpty() && !isMenuClose(leaf.name()))
       row.problems << QStringLiteral("nothing happened");
     if (isMenuClose(leaf.name())) row.happened << QStringLiteral("closes the menu");
     restore(workMode);
@@ -680,21 +714,44 @@ TEST_F(MenuWalkTest, SavingOneMealKeepsTheDayShownAndUnsaved) {
       << dialogs->calls().front().text.toStdString();
 }
 
+// On the summary tab every item offered still works or refuses.
+TEST_F(MenuWalkTest, EveryItemOnTheSummaryTab) {
+  ASSERT_NO_FATAL_FAILURE(saveTheDay());
+  inState = [this] {
+    if (ctx.onSummaryTab()) return;
+    window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
+    settle();
+    dialogs->clear();
+    ASSERT_TRUE(ctx.onSummaryTab());
+  };
+  // The summary is shown as an ingredient list and only shows what the
+  // days hold: these leave it as it is.
+  quiet = {{QStringLiteral("N_Mode2"), QStringLiteral("the ingredient list is shown already")},
+           {QStringLiteral("N63"), QStringLiteral("the summary is not edited")},
+           {QStringLiteral("N52"), QStringLiteral("the summary is not edited")}};
+  QSet<QString> done;
+  ASSERT_NO_FATAL_FAILURE(walk(QStringLiteral("summary"), 1, done, {QStringLiteral("N28")}));
+  expectNoProblems();
+  // Nothing would be loaded there: no file is asked for.
+  int opening = 0;
+  for (const Row& r : rows)
+    if (r.key.startsWith(QStringLiteral("PopupMenu_File/N_Open")) ||
+        r.key.startsWith(QStringLiteral("PopupMenu_File/N_ReOpen/"))) {
+      ++opening;
+      EXPECT_EQ(r.happened, QStringList{QStringLiteral("not offered: disabled")})
+          << r.key.toStdString();
+    }
+  EXPECT_EQ(opening, 3);  // the two open items and the day saved, in the recent files
+  // Adding a dish name is refused as every entry is.
+  for (const Row& r : rows)
+    if (r.key.endsWith(QStringLiteral("/N2_CYAdd")) || r.key.endsWith(QStringLiteral("/N43")))
+      EXPECT_TRUE(r.happened.join(QLatin1Char(';'))
+                      .contains(QStringLiteral("在“汇总”工作区中不能录入数据")))
+          << r.key.toStdString();
+}
+
 TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
-  ASSERT_NO_FATAL_FAILURE(ensureDay());
-  // A day file to open again, also in the recent files.
-  dialogs->answer(savedDay());
-  emit window->fileMenu()->aboutToShow();
-  window->findChild<QAction*>(QStringLiteral("N0_LSave"))->trigger();
-  settle();
-  ASSERT_TRUE(QFile::exists(savedDay()))
-      << dialogs->calls().size() << " "
-      << QDir(saveFolder).entryList().join(QLatin1Char('|')).toStdString() << " "
-      << QDir(app.file(QStringLiteral("UserFile")))
-             .entryList()
-             .join(QLatin1Char('|'))
-             .toStdString();
-  dialogs->clear();
+  ASSERT_NO_FATAL_FAILURE(saveTheDay());
   QSet<QString> done;
   const QSet<QString> later = {QStringLiteral("N28")};
   ASSERT_NO_FATAL_FAILURE(walk(QStringLiteral("recipes"), 1, done, later));
@@ -776,13 +833,7 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
     if (captions.contains(r.key) && r.caption != captions.value(r.key))
       ADD_FAILURE() << r.key.toStdString() << ": \"" << r.caption.toStdString() << "\"";
 
-  const QString shown = table();
-  if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE")) std::cout << shown.toStdString();
-  QStringList failing;
-  for (const Row& r : rows)
-    if (!r.problems.isEmpty()) failing << r.key;
-  EXPECT_TRUE(failing.isEmpty()) << failing.join(QStringLiteral(", ")).toStdString() << "\n"
-                                 << shown.toStdString();
+  expectNoProblems();
 }
 
 }  // namespace
