@@ -1,10 +1,12 @@
 // Every item of the day record window's menus started once, as the window
 // wires it: the toolbar's drop-downs, the dish and food grids' menus, the day
 // tabs' menu and the clickable status panels, on a day with dishes in two
-// meals and a second day for the week's summary, in both work modes. Each
+// meals and a second day for the week's summary, in both work modes, and
+// again on the summary tab and in the label mode. Each
 // item runs with the dialogs answered and a timer that closes whatever modal
 // window it opens; the windows it leaves open are closed after it. An item
-// must have a handler, leave the main window usable, raise no error and do
+// must have a handler, leave the main window usable and the day's tables
+// open, raise no error and do
 // something that can be seen: a window, a dialog, a page or folder handed to
 // the desktop, a file written, or a change of the day or the window.
 // ZELK_WALK_TABLE=1 prints the table of what each item did.
@@ -45,6 +47,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -194,6 +197,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   QString saveFolder;
   // The state every item of a walk starts from, after the day is there.
   std::function<void()> inState;
+  // What the next settings window confirmed outside a walk is given first.
+  std::function<void(SettingsDialog&)> settingsScript;
   // Items that are to leave everything as it is in a walk, and why.
   QHash<QString, QString> quiet;
 
@@ -205,6 +210,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     window->connectSettingsWindow([this](SettingsDialog& f) {
       if (walking) return f.exec();
       f.show();
+      if (auto script = std::exchange(settingsScript, nullptr)) script(f);
       f.fcImageBtn1->click();
       return f.result();
     });
@@ -265,7 +271,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     window->grids()->closeEditors();
     if (ctx.currentTab != 0) pickTab(0);
     settle();
-    if (!zelk::SettingsModel::dayHasFoodRows(ctx, 1)) {
+    if (!ctx.labelMode && !zelk::SettingsModel::dayHasFoodRows(ctx, 1)) {
       pickTab(1);
       settle();
       ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("米饭"),
@@ -483,7 +489,10 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     settle();
   }
 
-  QString savedDay() const { return QDir(saveFolder).filePath(QStringLiteral("周日.Zlk")); }
+  QString savedDay() const {
+    return QDir(saveFolder)
+        .filePath(ctx.labelMode ? QStringLiteral("产品.Ybq") : QStringLiteral("周日.Zlk"));
+  }
 
   // A day file to open again, also in the recent files.
   void saveTheDay() {
@@ -748,6 +757,20 @@ TEST_F(MenuWalkTest, EveryItemOnTheSummaryTab) {
       EXPECT_TRUE(r.happened.join(QLatin1Char(';'))
                       .contains(QStringLiteral("在“汇总”工作区中不能录入数据")))
           << r.key.toStdString();
+}
+
+// In the label mode (one product, its foods) every item offered works or
+// refuses.
+TEST_F(MenuWalkTest, EveryItemInTheLabelMode) {
+  settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
+  window->N_RYSZClick(1);
+  settle();
+  ASSERT_TRUE(ctx.labelMode);
+  dialogs->clear();
+  ASSERT_NO_FATAL_FAILURE(saveTheDay());
+  QSet<QString> done;
+  ASSERT_NO_FATAL_FAILURE(walk(QStringLiteral("label"), 1, done, {QStringLiteral("N28")}));
+  expectNoProblems();
 }
 
 TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
