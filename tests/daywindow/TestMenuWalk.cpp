@@ -2,14 +2,13 @@
 // wires it: the toolbar's drop-downs, the dish and food grids' menus, the day
 // tabs' menu and the clickable status panels, on a day with dishes in two
 // meals and a second day for the week's summary, in both work modes, and
-// again on the summary tab and in the label mode. Each
-// item runs with the dialogs answered and a timer that closes whatever modal
-// window it opens; the windows it leaves open are closed after it. An item
-// must have a handler, leave the main window usable and the day's tables
-// open, raise no error and do
-// something that can be seen: a window, a dialog, a page or folder handed to
-// the desktop, a file written, or a change of the day or the window.
-// ZELK_WALK_TABLE=1 prints the table of what each item did.
+// again on the summary tab and in the label mode. Each item runs with the
+// dialogs answered and a timer that closes whatever modal window it opens;
+// the windows it leaves open are closed after it. An item must have a
+// handler, leave the main window usable and the day's tables open, raise no
+// error and do something that can be seen: a window, a dialog, a page or
+// folder handed to the desktop, a file written, or a change of the day or
+// the window. ZELK_WALK_TABLE=1 prints the table of what each item did.
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "core/meals/MealViews.h"
