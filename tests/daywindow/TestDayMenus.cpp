@@ -214,9 +214,8 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
        },
        "vvvvvvvvv", "vvdvvvvv", "vvdvvvvvvv", "vvvvdv", "vvvvvvvv", false, "删除 “周日” 全部食物",
        "录入配料（从食物成分库录入）", "“小麦” 移到其它菜肴中", "删除 \"小麦\""},
-      {"an empty day", [&] { pickTab(2); }, "vvvvddddv", "vvddvddv", "vvdvddvddv", "vvvvdv",
-       "vvvvvvvv", false, "删除 “周二” 全部食物", "录入配料（从食物成分库录入）", "移到其它菜肴中",
-       "删除当前一条记录"},
+      {"an empty day", [&] { pickTab(2); }, "vvvvddddv", "vvddvddv", "vvdvddvddv", "vvvvdv", "vvvvvvvv", false,
+       "删除 “周二” 全部食物", "录入配料（从食物成分库录入）", "移到其它菜肴中", "删除当前一条记录"},
       {"the summary tab",
        [&] {
          twoDays();
@@ -235,9 +234,8 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
        },
        "hhvvhhvvv", "vvdvvvvv", "", "vvvvvv", "vvvvvvvv", true, "删除 “周日” 全部食物",
        "录入食物（从食物成分库录入）", "“小麦” 移到其它餐别中", "删除 \"小麦\""},
-      {"the ingredient list, empty day", [&] { pickTab(4); }, "hhvvhhddv", "vvddvddv", "", "vvvvvv",
-       "vvvvvvvv", true, "删除 “周四” 全部食物", "录入食物（从食物成分库录入）", "移到其它餐别中",
-       "删除当前一条记录"},
+      {"the ingredient list, empty day", [&] { pickTab(4); }, "hhvvhhddv", "vvddvddv", "", "vvvvvv", "vvvvvvvv",
+       true, "删除 “周四” 全部食物", "录入食物（从食物成分库录入）", "移到其它餐别中", "删除当前一条记录"},
       {"the label mode",
        [&] {
          pickTab(0);
