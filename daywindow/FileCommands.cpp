@@ -21,6 +21,7 @@
 
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -62,8 +63,13 @@ QMenu* FileCommands::gridMenu(bool dishGrid) const {
   menu->setObjectName(name);
   QTableView* grid = dishGrid ? grids_->dishGrid() : grids_->foodGrid();
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(grid, &QWidget::customContextMenuRequested, menu,
-          [menu, grid](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+  // The row clicked becomes the table's current row first: off a new row
+  // being entered that move waits for the event loop, and the menu names
+  // the row it acts on.
+  connect(grid, &QWidget::customContextMenuRequested, menu, [menu, grid](const QPoint& at) {
+    const QPoint global = grid->viewport()->mapToGlobal(at);
+    QTimer::singleShot(0, menu, [menu, global] { menu->popup(global); });
+  });
   return menu;
 }
 

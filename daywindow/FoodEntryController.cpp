@@ -134,7 +134,12 @@ bool FoodEntryController::canStartDish() {
     meals_.selectMeal(kBreakfast);
     return false;
   }
-  if (ctx.onSummaryTab() || !ctx.recipeMode()) return false;
+  // The summary only shows what the days hold.
+  if (ctx.onSummaryTab()) {
+    warnOk(kSummaryRefusal);
+    return false;
+  }
+  if (!ctx.recipeMode()) return false;
   if (!zelk::CanEnterFood(dm_)) return false;
   if (ctx.meal == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);

@@ -323,6 +323,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
     out.add(WriteArchive(kind, file));
+    // A meal file is written from the scratch copy: the day itself stays
+    // as it was, shown again.
+    if (!dayFile && !atClose) out.noticeOf(ReloadCurrentTab(ws_));
     if (out) {
       for (const QString& f : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"),
                                QStringLiteral("_M.BLB"), QStringLiteral("_S.dat"),
@@ -341,7 +344,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       }
     }
   }
-  if (out) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
+  // A meal file leaves the day's other meals unsaved: the day keeps its
+  // change mark, and closing still asks about it.
+  if (out && dayFile) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
   return out;
 }
 

@@ -21,6 +21,9 @@ MenuRules FileMenuRules(const MenuState& s) {
   // The workbook read back is laid out as the ingredient list.
   r.insert(QStringLiteral("Excel2"), shown(!s.labelMode, !s.recipeMode));
   r.insert(QStringLiteral("N_PelvDb"), shown(false));
+  // The summary tab takes no file: one chosen there would not be loaded.
+  for (const char* open : {"N_Open2", "N_Open3", "N_ReOpen"})
+    r.insert(QString::fromLatin1(open), shown(true, !s.summaryTab));
   return r;
 }
 

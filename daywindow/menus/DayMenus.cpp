@@ -73,6 +73,7 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
   buildDishGridMenu();
   buildSettingsItems();
   buildHelpItems();
+  arrangeMenus();
   // After the menus' own opening steps: the rules have the last word.
   connect(window_->fileMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_FilePopup);
   connect(window_->operationsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_jsPopup);
@@ -108,8 +109,12 @@ DayMenus::~DayMenus() {
 QAction* DayMenus::item(QMenu* menu, const char* name, const QString& caption, QAction* before,
                         std::function<void()> run) {
   const QString objectName = QString::fromLatin1(name);
-  // An item another command made already stays as it is.
-  if (QAction* made = findItem(menu, objectName)) return made;
+  // An item another command made already keeps its handler; it takes the
+  // menu's caption.
+  if (QAction* made = findItem(menu, objectName)) {
+    made->setText(caption);
+    return made;
+  }
   auto* a = new QAction(caption, menu);
   a->setObjectName(objectName);
   menu->insertAction(before, a);
@@ -277,6 +282,55 @@ void DayMenus::buildHelpItems() {
   menu->insertSeparator(first);
   menu->addSeparator();
   item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { N30Click(); });
+}
+
+// The items of the operations and grid menus in the order the menus list
+// them, whichever command made them first; "-" is a separator, and what the
+// list does not name stays at the end.
+void DayMenus::arrangeMenus() {
+  arrange(window_->operationsMenu(), {"N2_CYLoad", "N2_CYAdd", "N2_SwLoad", "N2_QSwLoad", "-",
+                                      "N2_SaveCy", "N_ToSc", "-", "N2_HZ", "N2_AllDelete", "N47"});
+  arrange(window_->gridMenu(true),
+          {"N2_AddCY", "N43", "N1_CloseLRBox", "-", "N1_CyLRMode", "-", "N1_Save", "N1_LSave", "-",
+           "N1_ToCY", "N1_ToSc", "N63", "-", "N1_Del", "N1_DelAll", "-", "MenuItem17"});
+  arrange(window_->gridMenu(false),
+          {"N2_AddSW", "N2_AddQSW", "N2_CloseLRBox", "-", "N2_ToSc", "N52", "-", "N2_Save",
+           "N2_LSave", "-", "N2_Del", "N2_DelAll", "-", "N4"});
+}
+
+void DayMenus::arrange(QMenu* menu, std::initializer_list<const char*> order) {
+  const QList<QAction*> old = menu->actions();
+  auto nameOf = [](const QAction* a) {
+    if (!a->objectName().isEmpty()) return a->objectName();
+    return a->menu() ? a->menu()->objectName() : QString();
+  };
+  QList<QAction*> placed;
+  auto separate = [&] {
+    if (placed.isEmpty() || placed.last()->isSeparator()) return;
+    auto* s = new QAction(menu);
+    s->setSeparator(true);
+    placed << s;
+  };
+  for (const char* name : order) {
+    if (qstrcmp(name, "-") == 0) {
+      separate();
+      continue;
+    }
+    for (QAction* a : old)
+      if (nameOf(a) == QLatin1String(name) && !placed.contains(a)) placed << a;
+  }
+  bool restSeparated = false;
+  for (QAction* a : old)
+    if (!a->isSeparator() && !placed.contains(a)) {
+      if (!restSeparated) separate();
+      restSeparated = true;
+      placed << a;
+    }
+  for (QAction* a : old) {
+    menu->removeAction(a);
+    if (a->isSeparator() && a->parent() == menu && !placed.contains(a)) delete a;
+  }
+  menu->addActions(placed);
 }
 
 // ---- applying the rules ----------------------------------------------------------------

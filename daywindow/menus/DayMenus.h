@@ -115,6 +115,8 @@ class DayMenus : public QObject {
   };
   void addMethodItems(QMenu* method, std::initializer_list<MethodItem> items);
   void buildHelpItems();
+  void arrangeMenus();
+  void arrange(QMenu* menu, std::initializer_list<const char*> order);
   void applyRules(QMenu* menu, const zelk::menus::MenuRules& rules);
   void applyCaptions(QMenu* menu, const QHash<QString, QString>& captions);
   void enableByCommands(QMenu* menu, const zelk::menus::MenuRules& rules);

@@ -222,7 +222,7 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
          window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
          ASSERT_EQ(ctx.currentTab, 7) << messages().toStdString();
        },
-       "vvvvvvvvv", "vvddvddv", "vvdvddvddv", "vvvvdv", "vvvvvvvv", false, "删除 “汇总” 全部食物",
+       "vvvvvvvvv", "vvddvddv", "vvdvddvddv", "vddvdv", "vvvvvvvv", false, "删除 “汇总” 全部食物",
        "录入配料（从食物成分库录入）", "", ""},
       {"the ingredient list with data",
        [&] {

@@ -137,7 +137,9 @@ class FileMenuTest : public testsupport::DayWindowFixture<testsupport::RealDialo
     EXPECT_TRUE(QFile::exists(file)) << messages().toStdString();
     return file;
   }
+  // Chosen from the file menu, opened first.
   void openFile(const QString& file, const char* itemName = "N_Open2") {
+    popup();
     dialogs->answer(file);
     item(itemName)->trigger();
   }
@@ -621,10 +623,12 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   ASSERT_EQ(dialogs->calls().size(), 1u) << messages().toStdString();
   EXPECT_EQ(dialogs->calls()[0].kind, QStringLiteral("save"));
 
-  // The summary tab takes no file.
+  // The summary tab takes no file: its open items are disabled.
   const QString day = user(QStringLiteral("a day.Zlk"));
   ASSERT_TRUE(QFile::copy(file, day));
   openFile(day);
+  EXPECT_FALSE(item("N_Open2")->isEnabled());
+  dialogs->clear();
   EXPECT_EQ(ctx.currentTab, 7);
   EXPECT_TRUE(dm->DBTable_CY7.isOpen());
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
