@@ -1,7 +1,8 @@
 #pragma once
 // Rows typed into the day tables by the window tests: the breakfast dish
-// 面条 with one food row 小麦.
+// 面条 with one food row 小麦, or any dish with its foods.
 #include "core/datamodule/DataModule.h"
+#include "platform/table/TableModel.h"
 
 #include <QVariant>
 
@@ -34,6 +35,47 @@ inline void enterWheat(DataModule& dm) {
   db::TableModel& grid = dm.DataSource_CY0;
   ASSERT_GE(grid.rowCount(), 1);
   ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
+}
+
+// A dish row of the meal, posted by its name's own handler where it runs.
+inline void appendDish(DataModule& dm, const QString& meal, const QString& dishName) {
+  db::Table& dishes = dm.DBTable_MCY0;
+  dishes.append();
+  dishes.setValue(QStringLiteral("餐别"), meal);
+  dishes.setValue(QStringLiteral("关联"), meal + dishName);
+  dishes.setValue(QStringLiteral("饭菜名称"), dishName);
+  if (dishes.state() != db::State::Browse) dishes.post();
+}
+
+// A food row of the dish, named only.
+inline void appendFood(DataModule& dm, const QString& meal, const QString& dishName,
+                       const QString& food) {
+  db::Table& foods = dm.DBTable_CY0;
+  foods.append();
+  foods.setValue(QStringLiteral("Name"), food);
+  foods.setValue(QStringLiteral("餐别"), meal);
+  foods.setValue(QStringLiteral("关联"), meal + dishName);
+  foods.post();
+}
+
+// The amount typed into the food grid on the last row of the food that has
+// none yet, so that the row is calculated.
+inline void typeAmount(DataModule& dm, const QString& food, double amount) {
+  db::TableModel& grid = dm.DataSource_CY0;
+  int row = grid.rowCount() - 1;
+  while (row >= 0 && (grid.index(row, 0).data().toString() != food ||
+                      !grid.index(row, 1).data().toString().isEmpty()))
+    --row;
+  ASSERT_GE(row, 0) << food.toStdString();
+  ASSERT_TRUE(grid.setData(grid.index(row, 1), amount, Qt::EditRole));
+}
+
+// A dish and one food of it with its amount, typed into the current tab.
+inline void enterDish(DataModule& dm, const QString& meal, const QString& dishName,
+                      const QString& food, double amount) {
+  appendDish(dm, meal, dishName);
+  appendFood(dm, meal, dishName, food);
+  typeAmount(dm, food, amount);
 }
 
 }  // namespace daytest

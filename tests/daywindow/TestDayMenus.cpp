@@ -24,7 +24,9 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "reports/PrintOptionsWindow.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/DayWindowFixture.h"
+#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
@@ -110,23 +112,7 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
   // A dish and one food of it, typed into the current tab.
   void enter(const QString& meal, const QString& dishName, const QString& food, double amount) {
     window->mealsController().selectMeal(meal);
-    db::Table& dishes = dm->DBTable_MCY0;
-    dishes.append();
-    dishes.setValue(kMeal, meal);
-    dishes.setValue(QStringLiteral("关联"), meal + dishName);
-    dishes.setValue(QStringLiteral("饭菜名称"), dishName);
-    if (dishes.state() != db::State::Browse) dishes.post();
-    db::Table& foods = dm->DBTable_CY0;
-    foods.append();
-    foods.setValue(QStringLiteral("Name"), food);
-    foods.setValue(kMeal, meal);
-    foods.setValue(QStringLiteral("关联"), meal + dishName);
-    foods.post();
-    db::TableModel& grid = dm->DataSource_CY0;
-    int row = grid.rowCount() - 1;
-    while (row >= 0 && grid.index(row, 0).data().toString() != food) --row;
-    ASSERT_GE(row, 0);
-    ASSERT_TRUE(grid.setData(grid.index(row, 1), amount, Qt::EditRole));
+    daytest::enterDish(*dm, meal, dishName, food, amount);
   }
 
   // The food grid's cursor on the first food, off the new row the entry
@@ -165,12 +151,7 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
     return a ? a->text() : QStringLiteral("<missing>");
   }
   QString messages() { return dialogs->messages().join(QLatin1Char('|')); }
-  void installHelp() {
-    const QDir built(buildDir() + QStringLiteral("/Zelkor/Help"));
-    const QString target = app.mkdir(QStringLiteral("Help"));
-    for (const QString& page : built.entryList(QDir::Files))
-      ASSERT_TRUE(QFile::copy(built.filePath(page), QDir(target).filePath(page))) << page.toStdString();
-  }
+  void installHelp() { testsupport::InstallBuiltFolder(app, QStringLiteral("Help")); }
 };
 
 // Each state the day can be in, the looks of the items of every menu, and

@@ -20,6 +20,7 @@
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "tests/support/DayWindowFixture.h"
+#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/RealDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
@@ -92,24 +93,7 @@ class FileMenuTest : public testsupport::DayWindowFixture<testsupport::RealDialo
   // A dish and one food of it, typed into the current tab.
   void enter(const QString& meal, const QString& dishName, const QString& food, double amount) {
     window->mealsController().selectMeal(meal);
-    db::Table& dishes = dm->DBTable_MCY0;
-    dishes.append();
-    dishes.setValue(kMeal, meal);
-    dishes.setValue(QStringLiteral("关联"), meal + dishName);
-    dishes.setValue(QStringLiteral("饭菜名称"), dishName);
-    if (dishes.state() != db::State::Browse) dishes.post();
-    db::Table& foods = dm->DBTable_CY0;
-    foods.append();
-    foods.setValue(QStringLiteral("Name"), food);
-    foods.setValue(kMeal, meal);
-    foods.setValue(QStringLiteral("关联"), meal + dishName);
-    foods.post();
-    // The amount as the grid takes it, so the row is calculated.
-    db::TableModel& grid = dm->DataSource_CY0;
-    int row = grid.rowCount() - 1;
-    while (row >= 0 && (grid.index(row, 0).data().toString() != food || !grid.index(row, 1).data().toString().isEmpty())) --row;
-    ASSERT_GE(row, 0) << meal.toStdString();
-    ASSERT_TRUE(grid.setData(grid.index(row, 1), amount, Qt::EditRole));
+    daytest::enterDish(*dm, meal, dishName, food, amount);
   }
   void enterNoodles(double amount = 100) { enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), amount); }
 

@@ -28,7 +28,9 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/DayWindowFixture.h"
+#include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QAbstractButton>
@@ -233,34 +235,18 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
 
-  // A folder the build lays out beside the program, as installed.
-  void install(const QString& folder) {
-    const QDir built(buildDir() + QStringLiteral("/Zelkor/") + folder);
-    const QString target = app.mkdir(folder);
-    for (const QString& page : built.entryList(QDir::Files))
-      ASSERT_TRUE(QFile::copy(built.filePath(page), QDir(target).filePath(page)))
-          << page.toStdString();
-  }
+  void install(const QString& folder) { testsupport::InstallBuiltFolder(app, folder); }
 
   // A dish and one food of it, typed into the current tab.
   void enter(const QString& meal, const QString& dishName, const QString& food, double amount) {
     window->mealsController().selectMeal(meal);
-    db::Table& dishes = dm->DBTable_MCY0;
-    dishes.append();
-    dishes.setValue(kMeal, meal);
-    dishes.setValue(QStringLiteral("关联"), meal + dishName);
-    dishes.setValue(QStringLiteral("饭菜名称"), dishName);
-    if (dishes.state() != db::State::Browse) dishes.post();
+    daytest::appendDish(*dm, meal, dishName);
     // As a pick from the food entry window: the food's code and categories
     // come from the library.
     const zelk::Result<bool> entered =
         zelk::EnterFoodIntoDay(*dm, food, zelk::QuickListUpdate::None);
     ASSERT_TRUE(entered.ok() && entered.value()) << food.toStdString();
-    db::TableModel& grid = dm->DataSource_CY0;
-    int row = grid.rowCount() - 1;
-    while (row >= 0 && grid.index(row, 0).data().toString() != food) --row;
-    ASSERT_GE(row, 0);
-    ASSERT_TRUE(grid.setData(grid.index(row, 1), amount, Qt::EditRole));
+    daytest::typeAmount(*dm, food, amount);
   }
 
   // The day the items work on: Sunday with a breakfast and a lunch dish,

@@ -4,6 +4,8 @@
 #include "core/basedata/AppFolder.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,15 @@ inline ::testing::AssertionResult LayOutBuiltInAppFolder(const QString& folder) 
                             folder, &error))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << error.toStdString();
+}
+
+// A folder the build lays out beside the program (Help, ...), copied into
+// the test's application folder as an installation has it.
+inline void InstallBuiltFolder(const TempAppDir& app, const QString& folder) {
+  const QDir built(buildDir() + QStringLiteral("/Zelkor/") + folder);
+  const QString target = app.mkdir(folder);
+  for (const QString& file : built.entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(built.filePath(file), QDir(target).filePath(file))) << file.toStdString();
 }
 
 }  // namespace testsupport
