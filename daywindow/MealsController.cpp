@@ -27,6 +27,7 @@
 #include "platform/table/Table.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStackedWidget>
@@ -81,7 +82,12 @@ MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Wo
   recipe->setObjectName(QStringLiteral("N_Mode1"));
   QAction* list = workModeMenu_->addAction(QStringLiteral("食材列表"));
   list->setObjectName(QStringLiteral("N_Mode2"));
-  for (QAction* a : {recipe, list}) a->setCheckable(true);
+  // One of the two is in force: shown as radio items.
+  auto* modes = new QActionGroup(workModeMenu_);
+  for (QAction* a : {recipe, list}) {
+    a->setCheckable(true);
+    modes->addAction(a);
+  }
   connect(recipe, &QAction::triggered, this, &MealsController::N_Mode1Click);
   connect(list, &QAction::triggered, this, &MealsController::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {

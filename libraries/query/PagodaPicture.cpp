@@ -121,9 +121,17 @@ void PagodaPicture::paintEvent(QPaintEvent*) {
   const QRectF label = drop.adjusted(0, drop.height() * 0.35, 0, 0);
   p.drawText(label.adjusted(0, 0, 0, -label.height() / 2), Qt::AlignHCenter | Qt::AlignBottom,
              pagodaWater().name);
-  p.setFont(fitted(amountFont, waterTexts, drop.width() * 0.8));
-  p.drawText(label.adjusted(-20, label.height() / 2, 20, 0), Qt::AlignHCenter | Qt::AlignTop,
-             pagodaWater().amount);
+  // The amount as wide as the drop; too wide even in the smallest size, its
+  // unit goes on a line of its own.
+  const QFont amounts = fitted(amountFont, waterTexts, drop.width() * 0.8);
+  QString amount = pagodaWater().amount;
+  if (QFontMetricsF(amounts).horizontalAdvance(amount) > drop.width()) {
+    qsizetype unit = amount.size();
+    while (unit > 0 && !amount.at(unit - 1).isDigit()) --unit;
+    if (unit > 0 && unit < amount.size()) amount.insert(unit, QLatin1Char('\n'));
+  }
+  p.setFont(amounts);
+  p.drawText(label.adjusted(0, label.height() / 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop, amount);
 }
 
 }  // namespace query
