@@ -124,17 +124,10 @@ void FoodPicker::build() {
     button("fcImageBtn_Del", QStringLiteral("编辑"), &FoodPicker::EditClick);
     button("fcImageBtn2", QStringLiteral("关闭"), &FoodPicker::CloseClick);
   }
-  hint_ = new QLabel(this);
-  hint_->setObjectName(QStringLiteral("Panel_Hint"));
-  hint_->setWordWrap(true);
-  hint_->hide();
+  hint_ = new entry::EnteredHint(this);
   buttons->addWidget(hint_);
   buttons->addStretch(1);
   row->addLayout(buttons);
-  hintTimer_ = new QTimer(this);
-  hintTimer_->setSingleShot(true);
-  hintTimer_->setInterval(1000);
-  connect(hintTimer_, &QTimer::timeout, hint_, &QLabel::hide);
 }
 
 bool FoodPicker::eventFilter(QObject* watched, QEvent* event) {
@@ -214,11 +207,7 @@ void FoodPicker::EnterChosenFood() {
       emit closeRequested();
       return;
     }
-    if (entered) {
-      hint_->setText(QStringLiteral("“") + cell + QStringLiteral("”录入完成"));
-      hint_->show();
-      hintTimer_->start();
-    }
+    if (entered) hint_->showEntered(cell);
   });
 }
 

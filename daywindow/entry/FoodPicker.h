@@ -4,10 +4,11 @@
 // first. One window for every place that picks a food: embedded in the day
 // window's entry panel (Form_YYswIn) or in the dish library (Form_CYswIn),
 // or modal (Form_SWIn, with "连续录入"); what a pick does is its target's.
+#include "core/entry/RecentFoods.h"
+#include "daywindow/entry/EnteredHint.h"
+
 #include <QStringList>
 #include <QWidget>
-
-#include "core/entry/RecentFoods.h"
 
 #include <functional>
 
@@ -18,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTableWidget;
-class QTimer;
 class QTreeWidget;
 
 class FoodPicker : public QWidget {
@@ -72,6 +72,5 @@ class FoodPicker : public QWidget {
   QLineEdit* search_ = nullptr;
   QTableWidget* list_ = nullptr;
   QCheckBox* continuous_ = nullptr;
-  QLabel* hint_ = nullptr;
-  QTimer* hintTimer_ = nullptr;
+  entry::EnteredHint* hint_ = nullptr;
 };

@@ -117,17 +117,10 @@ void QuickEntryGrid::build() {
     button("fcImageBtn_Del", QStringLiteral("编辑"), [this] { editMenu_->popup(QCursor::pos()); });
     button("fcImageBtn2", QStringLiteral("关闭"), [this] { CloseClick(); });
   }
-  hint_ = new QLabel(this);
-  hint_->setObjectName(QStringLiteral("Panel_Hint"));
-  hint_->setWordWrap(true);
-  hint_->hide();
+  hint_ = new entry::EnteredHint(this);
   buttons->addWidget(hint_);
   buttons->addStretch(1);
   row->addLayout(buttons);
-  hintTimer_ = new QTimer(this);
-  hintTimer_->setSingleShot(true);
-  hintTimer_->setInterval(1000);
-  connect(hintTimer_, &QTimer::timeout, hint_, &QLabel::hide);
 }
 
 bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
@@ -206,11 +199,7 @@ void QuickEntryGrid::Add_Sw1() {
       emit closeRequested();
       return;
     }
-    if (entered) {
-      hint_->setText(QStringLiteral("“") + name + QStringLiteral("”录入完成"));
-      hint_->show();
-      hintTimer_->start();
-    }
+    if (entered) hint_->showEntered(name);
   });
 }
 

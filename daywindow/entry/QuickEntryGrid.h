@@ -7,6 +7,7 @@
 // current choice shown); what a pick does is its target's. The lists are
 // read off the window thread, one read at a time.
 #include "core/entry/QuickEntryLists.h"
+#include "daywindow/entry/EnteredHint.h"
 
 #include <QWidget>
 
@@ -20,7 +21,6 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QTableWidget;
-class QTimer;
 
 class QuickEntryGrid : public QWidget {
   Q_OBJECT
@@ -70,9 +70,8 @@ class QuickEntryGrid : public QWidget {
   std::function<void(QDialog&)> runModal_;
   QTableWidget* grid_ = nullptr;
   QCheckBox* continuous_ = nullptr;
-  QLabel* hint_ = nullptr;
+  entry::EnteredHint* hint_ = nullptr;
   QLabel* selection_ = nullptr;
   QMenu* editMenu_ = nullptr;
-  QTimer* hintTimer_ = nullptr;
   bool loading_ = false;
 };
