@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
