@@ -16,6 +16,7 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 #include "daywindow/dishentry/MealRowColours.h"
 #include "platform/table/TableModel.h"
+#include "platform/widgets/EllipsisIcon.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
 #include <QPushButton>
@@ -36,14 +36,6 @@
 namespace {
 
 using zelk::dayfields::kMeal;
-
-QIcon ellipsisIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  for (int x : {3, 7, 11}) painter.fillRect(x, 11, 2, 2, Qt::black);
-  return QIcon(pixmap);
-}
 
 // The dish grid's name editor gets the ellipsis button.
 class EditButtonInstaller : public QObject {
@@ -56,7 +48,7 @@ class EditButtonInstaller : public QObject {
     if (event->type() == QEvent::ChildPolished) {
       auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
       if (editor && !editor->findChild<QAction*>(QStringLiteral("DBGrid_MEditButton"))) {
-        QAction* button = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+        QAction* button = editor->addAction(ui::EllipsisIcon(), QLineEdit::TrailingPosition);
         button->setObjectName(QStringLiteral("DBGrid_MEditButton"));
         button->setToolTip(QStringLiteral("成品菜肴库录入"));
         connect(button, &QAction::triggered, this, [this] { clicked_(); });

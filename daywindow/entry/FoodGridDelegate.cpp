@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
+#include "platform/widgets/EllipsisIcon.h"
 
 #include <QAction>
 #include <QFont>
@@ -12,8 +13,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 
 namespace entry {
@@ -21,15 +20,6 @@ namespace {
 
 const char* const kColumnProperty = "foodGridColumn";
 const char* const kReleasedProperty = "foodGridReleased";
-
-QIcon ellipsisIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::black);
-  for (int x : {3, 7, 11}) painter.fillRect(x, 11, 2, 2, Qt::black);
-  return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -60,7 +50,7 @@ QWidget* FoodGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   }
   {
-    QAction* button = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+    QAction* button = editor->addAction(ui::EllipsisIcon(), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("EditButton"));
     auto* self = const_cast<FoodGridDelegate*>(this);
     connect(button, &QAction::triggered, self, [self, column] { emit self->editButtonClicked(column); });

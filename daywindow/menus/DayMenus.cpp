@@ -35,9 +35,20 @@ namespace {
 using zelk::menus::MenuRules;
 using zelk::menus::MenuState;
 
-// Every item of a menu and its submenus by object name; a submenu also
-// under its menu's name.
-QHash<QString, QAction*> itemsOf(QMenu* menu) {
+QAction* findItem(QMenu* menu, const QString& name) { return MenuItemsByName(menu).value(name); }
+
+QString fieldText(db::Table& t, const char* name) {
+  if (!t.isOpen() || t.isEmpty()) return QString();
+  try {
+    return t.field(QString::fromUtf8(name)).asString().trimmed();
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+}  // namespace
+
+QHash<QString, QAction*> MenuItemsByName(QMenu* menu) {
   QHash<QString, QAction*> items;
   std::function<void(QMenu*)> walk = [&](QMenu* m) {
     for (QAction* a : m->actions()) {
@@ -51,19 +62,6 @@ QHash<QString, QAction*> itemsOf(QMenu* menu) {
   walk(menu);
   return items;
 }
-
-QAction* findItem(QMenu* menu, const QString& name) { return itemsOf(menu).value(name); }
-
-QString fieldText(db::Table& t, const char* name) {
-  if (!t.isOpen() || t.isEmpty()) return QString();
-  try {
-    return t.field(QString::fromUtf8(name)).asString().trimmed();
-  } catch (const std::exception&) {
-    return QString();
-  }
-}
-
-}  // namespace
 
 DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
                    DayWindow* window)
@@ -342,7 +340,7 @@ void DayMenus::commandsChanged() {
 }
 
 void DayMenus::enableByCommands(QMenu* menu, const MenuRules& rules) {
-  const QHash<QString, QAction*> items = itemsOf(menu);
+  const QHash<QString, QAction*> items = MenuItemsByName(menu);
   for (auto i = items.cbegin(); i != items.cend(); ++i) {
     const auto need = needs_.constFind(i.value());
     if (need == needs_.cend()) continue;
@@ -355,7 +353,7 @@ void DayMenus::enableByCommands(QMenu* menu, const MenuRules& rules) {
 }
 
 void DayMenus::applyRules(QMenu* menu, const MenuRules& rules) {
-  const QHash<QString, QAction*> items = itemsOf(menu);
+  const QHash<QString, QAction*> items = MenuItemsByName(menu);
   for (auto r = rules.cbegin(); r != rules.cend(); ++r) {
     QAction* a = items.value(r.key());
     if (!a) continue;
@@ -370,7 +368,7 @@ void DayMenus::applyRules(QMenu* menu, const MenuRules& rules) {
 }
 
 void DayMenus::applyCaptions(QMenu* menu, const QHash<QString, QString>& captions) {
-  const QHash<QString, QAction*> items = itemsOf(menu);
+  const QHash<QString, QAction*> items = MenuItemsByName(menu);
   for (auto c = captions.cbegin(); c != captions.cend(); ++c)
     if (QAction* a = items.value(c.key())) a->setText(c.value());
 }
@@ -467,7 +465,7 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
   bool filled = false;
   zelk::Reported([&] {
     QHash<QString, QAction*> items;
-    for (QMenu* menu : {window_->operationsMenu(), window_->gridMenu(true)}) items.insert(itemsOf(menu));
+    for (QMenu* menu : {window_->operationsMenu(), window_->gridMenu(true)}) items.insert(MenuItemsByName(menu));
     for (int k = 1; k <= zelk::menus::kCategoryItems; ++k)
       if (QAction* a = items.value(prefix + QString::number(k))) a->setVisible(false);
     const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions();

@@ -11,6 +11,7 @@
 // offers what it cannot do.
 #include "core/menus/MenuRules.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,10 @@ namespace zelk {
 struct AppContext;
 class MainWindowView;
 }
+
+// Every item of a menu and its submenus by object name; a submenu's item
+// also under the submenu's name.
+QHash<QString, QAction*> MenuItemsByName(QMenu* menu);
 
 class DayMenus : public QObject {
  public:

@@ -1,12 +1,12 @@
 #include "libraries/dishes/DishGrids.h"
 
+#include "platform/widgets/EllipsisIcon.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -25,14 +25,6 @@ bool heldByGrid(const QWidget* editor) {
   auto* grid = viewport ? qobject_cast<const QAbstractItemView*>(viewport->parentWidget()) : nullptr;
   const QPersistentModelIndex at = editor->property(kIndexProperty).value<QPersistentModelIndex>();
   return grid && at.isValid() && grid->indexWidget(at) == editor;
-}
-
-QIcon ellipsisIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  for (int x : {3, 7, 11}) painter.fillRect(x, 11, 2, 2, Qt::black);
-  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -84,7 +76,7 @@ QWidget* DishGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
   editor->setAttribute(Qt::WA_InputMethodEnabled, name);
   editor->setInputMethodHints(name ? Qt::ImhNone : Qt::ImhFormattedNumbersOnly);
   if (grid_ == Grid::Ingredients && column <= kAmountColumn) {
-    QAction* button = editor->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+    QAction* button = editor->addAction(ui::EllipsisIcon(), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("EditButton"));
     auto* self = const_cast<DishGridDelegate*>(this);
     connect(button, &QAction::triggered, self,

@@ -53,22 +53,7 @@ namespace {
 
 const QString kMeal = QStringLiteral("餐别");
 
-// Every item of a menu and its submenus by object name; a submenu also by
-// its menu's name.
-QHash<QString, QAction*> itemsOf(QMenu* menu) {
-  QHash<QString, QAction*> items;
-  std::function<void(QMenu*)> walk = [&](QMenu* m) {
-    for (QAction* a : m->actions()) {
-      if (!a->objectName().isEmpty()) items.insert(a->objectName(), a);
-      if (QMenu* sub = a->menu()) {
-        if (!sub->objectName().isEmpty()) items.insert(sub->objectName(), a);
-        walk(sub);
-      }
-    }
-  };
-  walk(menu);
-  return items;
-}
+QHash<QString, QAction*> itemsOf(QMenu* menu) { return MenuItemsByName(menu); }
 
 class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
  protected:
