@@ -9,6 +9,7 @@
 #include "daywindow/entry/QuickEntryGrid.h"
 #include "platform/text/Gbk.h"
 #include "tests/core/DataModuleFixture.h"
+#include "tests/libraries/DishLibraryDriving.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -42,15 +43,7 @@ class DishLibraryPickersTest : public ::testing::Test {
               u("蛋类及制品")),
          food(QStringLiteral("11002"), u("鸡蛋白"), {{0, 84}, {1, 60}, {2, 11.6}}, u("蛋类及制品")),
          food(QStringLiteral("19001"), u("花生油"), {{1, 899}, {3, 99.9}}, u("油脂类"))});
-    for (layouts::Layout l : {layouts::Layout::DishMaster, layouts::Layout::InstalledDishIngredient,
-                              layouts::Layout::DishText})
-      createWith(l, QStringLiteral("CYLib"),
-                 l == layouts::Layout::DishMaster ? QStringLiteral("CYBaseM.dat")
-                 : l == layouts::Layout::DishText ? QStringLiteral("CYBaseT.dat")
-                                                  : QStringLiteral("CYBaseS.dat"),
-                 {});
-    createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
-               QStringLiteral("UserCYName.dat"), {});
+    dishdrive::createEmptyDishLibrary();
     createWith(layouts::Layout::RecentFoods, QStringLiteral("SdbFile"),
                QStringLiteral("Foodrank.dat"), {});
     for (int k = 1; k <= 8; ++k)
@@ -85,13 +78,7 @@ class DishLibraryPickersTest : public ::testing::Test {
   }
   // The dish name typed into the dish grid's open editor, then Enter.
   void nameInGrid(const QString& name) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : window->findChildren<QLineEdit*>(QStringLiteral("DBGrid1NameEditor")))
-      if (e->isVisible()) editor = e;
-    ASSERT_NE(editor, nullptr);
-    editor->setText(name);
-    QTest::keyClick(editor, Qt::Key_Return);
+    dishdrive::typeIntoGrid(window.get(), "DBGrid1", "NameEditor", name);
   }
   void amount(double grams) {
     auto* grid = window->findChild<QTableView*>(QStringLiteral("DBGrid2"));

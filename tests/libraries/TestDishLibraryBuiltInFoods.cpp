@@ -9,6 +9,7 @@
 #include "libraries/dishes/DishLibraryWindow.h"
 #include "libraries/picking/PickList.h"
 #include "tests/core/DataModuleFixture.h"
+#include "tests/libraries/DishLibraryDriving.h"
 #include "tests/support/BuiltInAppFolder.h"
 
 #include <QFile>
@@ -58,17 +59,10 @@ class DishLibraryBuiltInTest : public ::testing::Test {
     return w;
   }
   QLineEdit* editor(const char* grid, const char* kind) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QString name = QString::fromLatin1(grid) + QString::fromLatin1(kind);
-    for (QLineEdit* e : window->findChildren<QLineEdit*>(name))
-      if (e->isVisible()) return e;
-    return nullptr;
+    return dishdrive::gridEditor(window.get(), grid, kind);
   }
   void typeIn(const char* grid, const char* kind, const QString& text) {
-    QLineEdit* e = editor(grid, kind);
-    ASSERT_NE(e, nullptr) << grid << kind;
-    e->setText(text);
-    QTest::keyClick(e, Qt::Key_Return);
+    dishdrive::typeIntoGrid(window.get(), grid, kind, text);
   }
   // An ingredient typed by a part of its name; a pick list picks `food`.
   void typeIngredient(const QString& typed, const QString& food, double amount,

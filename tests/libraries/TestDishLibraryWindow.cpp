@@ -15,6 +15,7 @@
 #include "libraries/picking/PickList.h"
 #include "platform/table/TableModel.h"
 #include "tests/core/DataModuleFixture.h"
+#include "tests/libraries/DishLibraryDriving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,15 +51,7 @@ class DishLibraryWindowTest : public ::testing::Test {
                      QStringLiteral("蛋类及制品")),
                 food(QStringLiteral("19001"), QStringLiteral("花生油"), {{1, 899}, {3, 99.9}},
                      QStringLiteral("油脂类"))});
-    for (layouts::Layout l : {layouts::Layout::DishMaster, layouts::Layout::InstalledDishIngredient,
-                              layouts::Layout::DishText})
-      createWith(l, QStringLiteral("CYLib"),
-                 l == layouts::Layout::DishMaster ? QStringLiteral("CYBaseM.dat")
-                 : l == layouts::Layout::DishText ? QStringLiteral("CYBaseT.dat")
-                                                  : QStringLiteral("CYBaseS.dat"),
-                 {});
-    createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
-               QStringLiteral("UserCYName.dat"), {});
+    dishdrive::createEmptyDishLibrary();
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
@@ -89,18 +82,11 @@ class DishLibraryWindowTest : public ::testing::Test {
   // The grid's open cell editor: kind "NameEditor", "AmountEditor" or
   // "PriceEditor"; null when none is open.
   QLineEdit* editor(const char* grid, const char* kind) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const QString name = QString::fromLatin1(grid) + QString::fromLatin1(kind);
-    for (QLineEdit* e : window->findChildren<QLineEdit*>(name))
-      if (e->isVisible()) return e;
-    return nullptr;
+    return dishdrive::gridEditor(window.get(), grid, kind);
   }
   // Text typed into the open editor of a grid, then Enter.
   void typeIn(const char* grid, const char* kind, const QString& text) {
-    QLineEdit* e = editor(grid, kind);
-    ASSERT_NE(e, nullptr) << grid << kind;
-    e->setText(text);
-    QTest::keyClick(e, Qt::Key_Return);
+    dishdrive::typeIntoGrid(window.get(), grid, kind, text);
   }
   // A new dish of the chosen category named in the dish grid.
   void addDish(const QString& name) {
