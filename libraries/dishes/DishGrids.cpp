@@ -131,6 +131,11 @@ bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
       emit enterPressed(column);
       return true;
     }
+    if (key->key() == Qt::Key_Escape) {
+      emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+      emit escapePressed(column);
+      return true;
+    }
   }
   return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -60,6 +60,8 @@ class DishGridDelegate : public QStyledItemDelegate {
   void nameEntered(const QString& text);
   // The ellipsis button of an ingredient editor.
   void editButtonClicked(int column);
+  // Escape in an editor, after the editor closed without writing.
+  void escapePressed(int column);
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;

@@ -341,6 +341,8 @@ void DishLibraryWindow::buildGrids() {
           [this](const QString& typed) { zelk::Reported([&] { IngredientNameEnter(typed); }); });
   connect(partEditors, &DishGridDelegate::enterPressed, this,
           [this](int column) { zelk::Reported([&] { DBGrid2Enter(column); }); });
+  connect(partEditors, &DishGridDelegate::escapePressed, this,
+          [this](int) { zelk::Reported([&] { dropUnnamedIngredientRow(); }); });
   connect(partEditors, &DishGridDelegate::editButtonClicked, this, [this](int column) {
     zelk::Reported([&] {
       if (column == dishgrid::kNameColumn)
@@ -673,6 +675,20 @@ void DishLibraryWindow::startIngredientRow() {
     }
   }
   editIngredientCell(s.recordCount(), dishgrid::kNameColumn);
+}
+
+// A row started for an ingredient and left without a name is taken back,
+// as leaving a new grid row by Escape does.
+void DishLibraryWindow::dropUnnamedIngredientRow() {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  if (!s.isOpen() || s.state() != db::State::Insert || !s.field(kIngredient).asString().isEmpty())
+    return;
+  {
+    zelk::FlagGuard busy(busy_);
+    s.cancel();
+  }
+  if (!s.isEmpty())
+    ingredientGrid_->setCurrentIndex(ingredientModel_->index(s.recNo() - 1, dishgrid::kNameColumn));
 }
 
 void DishLibraryWindow::DBGrid2DblClick() {

@@ -129,6 +129,7 @@ class DishLibraryWindow : public QDialog {
   void startDishRow();
   void setDishGridEditing(bool on);
   void startIngredientRow();
+  void dropUnnamedIngredientRow();
   // Writes and closes the grid's open cell editor.
   void finishEditing(QTableView* grid);
   void editIngredientCell(int row, int column);

@@ -236,6 +236,40 @@ TEST_F(DishLibraryWindowTest, TheCalculatorWritesTheAmountOfANamedIngredientOnly
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
+// Escape in the name editor of a row just started takes the row back, so
+// the commands that follow work on the ingredient the grid shows.
+TEST_F(DishLibraryWindowTest, EscapeOnANewIngredientRowTakesItBack) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("200"));
+  auto* grid = child<QTableView>("DBGrid2");
+  for (const char* road : {"after the last ingredient", "by a double click"}) {
+    SCOPED_TRACE(road);
+    if (std::string(road) == "by a double click")
+      window->DBGrid2DblClick();
+    else
+      typeIn("DBGrid2", "PriceEditor", QString());  // Enter on the last row starts a row
+    QLineEdit* name = editor("DBGrid2", "NameEditor");
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(s().state(), db::State::Insert);
+    QTest::keyClick(name, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_NE(s().state(), db::State::Insert);
+    EXPECT_EQ(s().recordCount(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    double offered = -1;
+    window->runCalculator = [&](double current) {
+      offered = current;
+      return std::optional<double>();
+    };
+    window->AmountButtonClick();
+    EXPECT_EQ(offered, 200.0);
+    if (QLineEdit* open = editor("DBGrid2", "AmountEditor")) QTest::keyClick(open, Qt::Key_Escape);
+  }
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
 TEST_F(DishLibraryWindowTest, AFoodNotFoundOrAListClosedWithoutAChoiceEntersNothing) {
   click("FlatSpeedButton_L3");
   addDish(QStringLiteral("番茄汤"));
