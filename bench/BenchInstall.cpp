@@ -45,7 +45,9 @@ void BM_FullInstall(benchmark::State& state) {
     state.PauseTiming();
     QTemporaryDir home;
     const setup::DesktopFolders folders{home.path() + QStringLiteral("/Desktop"),
-                                        home.path() + QStringLiteral("/.local/share/applications")};
+                                        home.path() + QStringLiteral("/.local/share/applications"),
+                                        home.path() + QStringLiteral("/.config/menus/applications-merged"),
+                                        home.path() + QStringLiteral("/.local/share/desktop-directories")};
     setup::Installer installer(ini, *manifest, scratch.path(), home.path() + QStringLiteral("/Zelkor273/"), folders);
     state.ResumeTiming();
     const setup::InstallResult r = installer.run();

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace setup {
 namespace {
 
@@ -18,23 +20,23 @@ QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir 
 
 QString clean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-bool copyAtomically(const QString& from, const QString& to, bool executable) {
-  QFile src(from);
-  if (!src.open(QIODevice::ReadOnly)) return false;
-  QSaveFile dst(to);
-  if (!dst.open(QIODevice::WriteOnly)) return false;
-  char buffer[65536];
-  for (;;) {
-    const qint64 n = src.read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (dst.write(buffer, n) != n) return false;
-  }
-  if (!dst.commit()) return false;
+// A staged file takes its place in one step, over the file it replaces
+// (also a program file that is running).
+bool putInPlace(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// A text file of the desktop's, written atomically.
+bool writeTextFile(const QString& path, const QString& text, bool executable) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(text.toUtf8());
+  if (!f.commit()) return false;
   QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                QFileDevice::ReadOther;
-  if (executable) p |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-  return QFile::setPermissions(to, p);
+  if (executable) p |= QFileDevice::ExeOwner;
+  return QFile::setPermissions(path, p);
 }
 
 // Desktop entry values: line breaks would end the value.
@@ -48,7 +50,11 @@ QString entryValue(QString text) {
 
 DesktopFolders DesktopFolders::current() {
   return {QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-          QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)};
+          QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
+          QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+              QStringLiteral("/menus/applications-merged"),
+          QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+              QStringLiteral("/desktop-directories")};
 }
 
 QString ProgramGroupFolder(const DesktopFolders& folders, const SetupIni& ini) {
@@ -77,23 +83,43 @@ bool IsUnderDesktop(const QString& path, const DesktopFolders& folders) {
   return p == d || p.startsWith(d + QLatin1Char('/'));
 }
 
-QString BackupFolderName(const QDateTime& when) {
-  return QStringLiteral("Backup/") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+QString NoRoomMessage(const QString& path) {
+  return QStringLiteral("磁盘空间不足，无法写入 ") + path + QStringLiteral("\r请腾出磁盘空间后再安装。");
 }
 
-bool WriteDesktopEntry(const QString& path, const QString& name, const QString& program,
-                       const QString& workingDir, const QString& execArgs) {
-  QString exec = reg::desktopExecQuote(program);
-  if (!execArgs.isEmpty()) exec += QLatin1Char(' ') + execArgs;
-  const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
-                           .arg(entryValue(name), exec, entryValue(workingDir));
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  f.write(text.toUtf8());
-  if (!f.commit()) return false;
-  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
+QString WriteFailedMessage(const QString& path) { return QStringLiteral("写入文件失败: ") + path; }
+
+bool CopyInto(QIODevice& source, QFileDevice& target) {
+  char buffer[65536];
+  for (;;) {
+    const qint64 n = source.read(buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (target.write(buffer, n) != n) return false;
+  }
+  return target.flush();
+}
+
+bool WriteDesktopEntry(const QString& path, const DesktopEntry& entry) {
+  QString exec = reg::desktopExecQuote(entry.program);
+  if (!entry.execArgs.isEmpty()) exec += QLatin1Char(' ') + entry.execArgs;
+  QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
+                     .arg(entryValue(entry.name), exec, entryValue(entry.workingDir));
+  if (!entry.icon.isEmpty()) text += QStringLiteral("Icon=") + entryValue(entry.icon) + QLatin1Char('\n');
+  if (!entry.category.isEmpty()) text += QStringLiteral("Categories=") + entryValue(entry.category) + QStringLiteral(";\n");
+  return writeTextFile(path, text, true);
+}
+
+QString ProgramCategory(const SetupIni& ini) { return QStringLiteral("X-Zelkor-") + ini.dirName; }
+
+QString ProgramMenuFile(const DesktopFolders& folders, const SetupIni& ini) {
+  if (folders.menus.isEmpty()) return QString();
+  return slash(folders.menus) + QStringLiteral("zelkor-") + ini.dirName + QStringLiteral(".menu");
+}
+
+QString ProgramDirectoryFile(const DesktopFolders& folders, const SetupIni& ini) {
+  if (folders.directories.isEmpty()) return QString();
+  return slash(folders.directories) + QStringLiteral("zelkor-") + ini.dirName + QStringLiteral(".directory");
 }
 
 Installer::Installer(SetupIni ini, Manifest manifest, QString payloadFolder, QString installDir,
@@ -102,8 +128,7 @@ Installer::Installer(SetupIni ini, Manifest manifest, QString payloadFolder, QSt
       manifest_(std::move(manifest)),
       payload_(std::move(payloadFolder)),
       installDir_(slash(installDir)),
-      folders_(std::move(folders)),
-      now_(QDateTime::currentDateTime()) {}
+      folders_(std::move(folders)) {}
 
 void Installer::status(const QString& text) {
   if (onStatus) onStatus(text);
@@ -126,11 +151,23 @@ void Installer::failed(const QString& path, const QString& message, bool showBox
   if (showBox && onError) onError(message);
 }
 
+bool Installer::makeFolders(const QString& dir) {
+  QStringList missing;
+  for (QString d = QDir::cleanPath(dir); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+    missing.prepend(d);
+    if (QFileInfo(d).path() == d) break;
+  }
+  const bool made = QDir().mkpath(dir);
+  for (const QString& d : missing)
+    if (QFileInfo(d).isDir()) createdFolders_ << d;
+  return made;
+}
+
 bool Installer::ensureInstallDir() {
   if (QFileInfo(installDir_).isDir()) return true;
   status(QStringLiteral("安装主程序文件"));
-  if (QDir().mkpath(installDir_)) return true;
-  failed(installDir_, QStringLiteral("创建主文件夹\\") + installDir_ + QStringLiteral(" 失败"), true);
+  if (makeFolders(installDir_)) return true;
+  failed(installDir_, QStringLiteral("创建主文件夹 ") + installDir_ + QStringLiteral(" 失败"), true);
   return false;
 }
 
@@ -141,99 +178,151 @@ bool Installer::ensureSubDir(const QString& folder) {
   const QString dir = installDir_ + native;
   if (QFileInfo(dir).isDir()) return true;
   // One message per folder; every line below it still counts as failed.
-  const QString message = QStringLiteral("创建文件夹\\") + folder + QStringLiteral(" 失败");
+  const QString message = QStringLiteral("创建文件夹 ") + native + QStringLiteral(" 失败");
   if (failedFolders_.contains(folder)) {
     failed(dir, message, false);
     return false;
   }
-  status(QStringLiteral("创建文件夹\\") + folder);
-  if (QDir().mkpath(dir)) return true;
+  status(QStringLiteral("创建文件夹 ") + native);
+  if (makeFolders(dir)) return true;
   failedFolders_ << folder;
   failed(dir, message, true);
   return false;
 }
 
-bool Installer::writeEntry(const ManifestEntry& entry, const QString& target) {
-  return copyAtomically(PayloadFile(payload_, entry), target, entry.type == QLatin1String("exename"));
+bool Installer::stage(const ManifestEntry& entry, const QString& target) {
+  const QString staged = target + kStagingSuffix;
+  QFile src(PayloadFile(payload_, entry));
+  QFile dst(staged);
+  if (!src.open(QIODevice::ReadOnly)) {
+    failed(target, WriteFailedMessage(target), false);
+    return false;
+  }
+  const bool opened = dst.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  if (opened) staged_ << target;
+  if (!opened || !CopyInto(src, dst)) {
+    writeFailed(target, dst.error());
+    return false;
+  }
+  dst.close();
+  QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::ReadOther;
+  if (entry.type == QLatin1String("exename")) p |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  if (dst.error() != QFileDevice::NoError || !QFile::setPermissions(staged, p)) {
+    writeFailed(target, dst.error());
+    return false;
+  }
+  return true;
 }
 
-// Every user-data file that the installation is about to replace is copied
-// first, so that a reinstall never loses the user's dishes, lists or
-// settings. Nothing is overwritten when the copy could not be made.
-bool Installer::backUpUserData() {
-  QString folder;
-  for (const ManifestEntry& e : manifest_) {
-    if (!IsUserDataPath(e.path)) continue;
-    const QString existing = installDir_ + e.nativePath();
-    if (!QFileInfo(existing).isFile()) continue;
-    if (folder.isEmpty()) {
-      // A second installation within the same second keeps the first copy.
-      const QString base = installDir_ + BackupFolderName(now_);
-      folder = base + QLatin1Char('/');
-      for (int n = 2; QFileInfo::exists(folder); ++n) folder = base + QStringLiteral("-%1/").arg(n);
-    }
-    const QString copy = folder + e.nativePath();
-    if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !copyAtomically(existing, copy, false)) {
-      failed(copy, QStringLiteral("备份用户数据失败: ") + existing, true);
-      return false;
-    }
+void Installer::writeFailed(const QString& target, QFileDevice::FileError error) {
+  // A full volume is told at once; the other files would only fail too.
+  if (error == QFileDevice::ResourceError) {
+    result_.noRoom = true;
+    failed(target, NoRoomMessage(target), true);
+  } else {
+    failed(target, WriteFailedMessage(target), false);
   }
-  result_.backupFolder = folder;
-  return true;
+}
+
+void Installer::rollBack() {
+  for (const QString& target : std::as_const(staged_)) QFile::remove(target + kStagingSuffix);
+  staged_.clear();
+  for (auto it = createdFolders_.crbegin(); it != createdFolders_.crend(); ++it) {
+    QDir(*it).removeRecursively();
+  }
+  createdFolders_.clear();
+}
+
+void Installer::commit() {
+  for (const QString& target : std::as_const(staged_))
+    if (!putInPlace(target + kStagingSuffix, target)) {
+      QFile::remove(target + kStagingSuffix);
+      failed(target, WriteFailedMessage(target), false);
+    }
+  staged_.clear();
 }
 
 InstallResult Installer::run() {
   result_ = InstallResult();
   failedFolders_.clear();
+  staged_.clear();
+  createdFolders_.clear();
   progress(1);
   status(StatusPath(installDir_, ini_.programFile));
   if (!ensureInstallDir()) return result_;
-  if (!backUpUserData()) return result_;
 
-  const auto exe = std::find_if(manifest_.begin(), manifest_.end(),
-                                [](const ManifestEntry& e) { return e.name == QLatin1String("FileExe"); });
-  if (exe == manifest_.end() || !writeEntry(*exe, programPath())) {
-    result_.programBusy = true;
-    failed(programPath(), QStringLiteral("所要安装的程序正在运行中,请退出后再安装!"), true);
+  auto stop = [this] {
+    rollBack();
     return result_;
+  };
+  const auto isEntry = [](const char* name) {
+    return [name](const ManifestEntry& e) { return e.name == QLatin1String(name); };
+  };
+  const auto exe = std::find_if(manifest_.begin(), manifest_.end(), isEntry("FileExe"));
+  if (exe == manifest_.end() || !stage(*exe, programPath())) {
+    result_.programBusy = true;
+    if (!result_.noRoom) failed(programPath(), QStringLiteral("所要安装的程序正在运行中,请退出后再安装!"), true);
+    return stop();
   }
   progress(5);
-  if (!step()) return result_;
+  if (!step()) return stop();
 
-  for (qsizetype n = 0; n < manifest_.size(); ++n) {
+  // The bar reaches its end with the last line.
+  const qsizetype lines = manifest_.size();
+  for (qsizetype n = 0; n < lines; ++n) {
     const ManifestEntry& e = manifest_[n];
-    if (ensureSubDir(e.folder())) {
-      const QString target = installDir_ + e.nativePath();
+    const QString target = installDir_ + e.nativePath();
+    const bool ownStep = target == programPath() || e.name == QLatin1String("uninstall");
+    if (!ownStep && ensureSubDir(e.folder())) {
       status(StatusPath(QFileInfo(target).path() + QLatin1Char('/'), QFileInfo(target).fileName()));
-      if (!writeEntry(e, target)) failed(target, QStringLiteral("写入文件失败: ") + target, false);
-      progress(int(n) + 5);
+      if (IsUserDataPath(e.path) && QFileInfo(target).isFile())
+        result_.kept << target;
+      else
+        stage(e, target);
     }
-    if (!step()) return result_;
+    progress(int(5 + (n + 1) * 95 / lines));
+    if (result_.noRoom) return stop();
+    if (!step()) return stop();
   }
 
   status(QStringLiteral("创建反安装程序..."));
-  writeUninstallRecord();
-  const auto un = std::find_if(manifest_.begin(), manifest_.end(),
-                               [](const ManifestEntry& e) { return e.name == QLatin1String("uninstall"); });
-  if (un != manifest_.end() && !writeEntry(*un, installDir_ + kUninstallFile))
-    failed(installDir_ + kUninstallFile, QStringLiteral("写入文件失败: ") + installDir_ + kUninstallFile, false);
+  const auto un = std::find_if(manifest_.begin(), manifest_.end(), isEntry("uninstall"));
+  if (un != manifest_.end()) stage(*un, installDir_ + kUninstallFile);
   progress(87);
-  if (!step()) return result_;
+  if (result_.noRoom) return stop();
+  if (!step()) return stop();
+
+  // Records only for a folder whose every file is in place.
+  if (!result_.failures.isEmpty()) {
+    rollBack();
+    result_.completed = true;
+    status(QString());
+    return result_;
+  }
+  commit();
+  createdFolders_.clear();
+  writeUninstallRecord();
+  // Past this point the installation is in place: the records are written
+  // to the end, a late "取消" no longer stops them.
+  const auto pump = [this] {
+    if (onStep) onStep();
+  };
 
   status(QStringLiteral("创建桌面快捷方式"));
   createShortcut();
   progress(90);
-  if (!step()) return result_;
+  pump();
 
   status(QStringLiteral("创建程序群组..."));
   createProgramGroup();
   progress(95);
-  if (!step()) return result_;
+  pump();
 
   status(QStringLiteral("写入注册信息"));
   registerFileType();
   progress(100);
-  if (!step()) return result_;
+  pump();
   status(QString());
   result_.completed = true;
   return result_;
@@ -254,32 +343,54 @@ void Installer::writeUninstallRecord() {
       failed(reg::storePath(), QStringLiteral("写入注册信息失败: ") + QLatin1String(name), false);
 }
 
+QString Installer::iconPath() const {
+  const QString icon = installDir_ + kIconFile;
+  return QFileInfo(icon).isFile() ? icon : QString();
+}
+
 void Installer::createShortcut() {
   if (!desktopShortcut_) return;
   const QString path = DesktopShortcutPath(folders_, ini_);
-  if (!WriteDesktopEntry(path, ini_.caption, programPath(), installDir_))
+  if (!WriteDesktopEntry(path, {ini_.caption, programPath(), installDir_, QString(), iconPath(), QString()}))
     failed(path, QStringLiteral("创建桌面快捷方式失败: ") + path, false);
 }
 
 void Installer::createProgramGroup() {
   const QString group = ProgramGroupFolder(folders_, ini_) + QLatin1Char('/');
+  const QString category = ProgramCategory(ini_);
   struct Item {
     const char* file;
-    QString name;
-    QString program;
-    QString args;
+    DesktopEntry entry;
   };
   const Item items[] = {
-      {"zelkor.desktop", ini_.caption, programPath(), QString()},
-      {"zelkor-uninstall.desktop", QStringLiteral("卸载") + ini_.caption, installDir_ + kUninstallFile, QString()},
-      {"zelkor-agreement.desktop", QStringLiteral("用户授权协议"), QStringLiteral("xdg-open"),
-       reg::desktopExecQuote(installDir_ + kAgreementFile)},
+      {"zelkor.desktop", {ini_.caption, programPath(), installDir_, QString(), iconPath(), category}},
+      {"zelkor-uninstall.desktop",
+       {QStringLiteral("卸载") + ini_.caption, installDir_ + kUninstallFile, installDir_, QString(), iconPath(), category}},
+      {"zelkor-agreement.desktop",
+       {QStringLiteral("用户授权协议"), QStringLiteral("xdg-open"), installDir_,
+        reg::desktopExecQuote(installDir_ + kAgreementFile), QStringLiteral("text-x-generic"), category}},
   };
   for (const Item& item : items) {
     const QString path = group + QLatin1String(item.file);
-    if (!WriteDesktopEntry(path, item.name, item.program, installDir_, item.args))
-      failed(path, QStringLiteral("创建程序群组失败: ") + path, false);
+    if (!WriteDesktopEntry(path, item.entry)) failed(path, QStringLiteral("创建程序群组失败: ") + path, false);
   }
+  // The group shows as a menu of its own: a directory entry names it, a
+  // merged menu file gathers the entries of its category.
+  const QString directory = ProgramDirectoryFile(folders_, ini_);
+  const QString menu = ProgramMenuFile(folders_, ini_);
+  if (directory.isEmpty() || menu.isEmpty()) return;
+  QString dirText = QStringLiteral("[Desktop Entry]\nType=Directory\nName=") + entryValue(ini_.caption) + QLatin1Char('\n');
+  if (!iconPath().isEmpty()) dirText += QStringLiteral("Icon=") + entryValue(iconPath()) + QLatin1Char('\n');
+  if (!writeTextFile(directory, dirText, false))
+    failed(directory, QStringLiteral("创建程序群组失败: ") + directory, false);
+  const QString menuText =
+      QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+                     "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>%1</Name>\n"
+                     "    <Directory>%2</Directory>\n    <Include><Category>%3</Category></Include>\n"
+                     "  </Menu>\n</Menu>\n")
+          .arg(ini_.caption.toHtmlEscaped(), QFileInfo(directory).fileName().toHtmlEscaped(), category.toHtmlEscaped());
+  if (!writeTextFile(menu, menuText, false)) failed(menu, QStringLiteral("创建程序群组失败: ") + menu, false);
 }
 
 void Installer::registerFileType() {

@@ -50,6 +50,9 @@ bool IsUserDataPath(const QString& manifestPath) {
   const QString p = manifestPath.toLower();
   if (p == QLatin1String("options.ini")) return true;
   if (p.startsWith(QLatin1String("cylib\\"))) return true;
+  if (p.startsWith(QLatin1String("userfile\\"))) return true;
+  if (p.startsWith(QLatin1String("sdbfile\\listcx."))) return true;
+  if (p.startsWith(QLatin1String("sdbfile\\oldyy."))) return true;
   if (p.startsWith(QLatin1String("sdbfile\\qlr"))) return true;
   if (p.startsWith(QLatin1String("sdbfile\\foodrank."))) return true;
   if (p.startsWith(QLatin1String("sdbfile\\ryrni."))) return true;

@@ -30,10 +30,12 @@ std::optional<Manifest> DecodeManifest(const QByteArray& bytes);
 std::optional<Manifest> ReadManifest(const QString& path);
 
 // Files the user changes while working with the program: the dish library,
-// the quick lists, the recent foods, the person table, the food library with
-// the user's own foods and Options.ini. An
-// upgrade keeps a copy of each before overwriting it, and the uninstaller
-// leaves them unless asked.
+// the quick lists, the recent foods, the query and oldest-day lists, the
+// person table, the user's dish names, the food library with the user's own
+// foods, Options.ini and everything under UserFile\. A reinstall or an
+// upgrade leaves each one that is already there in place (the program
+// converts older layouts at start), and the uninstaller leaves them unless
+// asked.
 bool IsUserDataPath(const QString& manifestPath);
 
 }  // namespace setup

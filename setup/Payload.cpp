@@ -3,10 +3,13 @@
 #include "core/archive/Archive.h"
 #include "platform/text/Gbk.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,9 +24,15 @@ bool fail(QString* error, const QString& text) {
 
 QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
 
-// Folders of the application folder that an installation carries; anything
-// else there (a workspace, scratch folders) belongs to a run of the program.
-const char* const kCarriedFolders[] = {"CYLib", "PrintFiles", "SdbFile", "UserFile", "XsznText"};
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Every folder of the application folder is carried, whatever step laid it
+// out, except those a run of the program makes there (its workspace, its
+// scratch folder, an installer's backups).
+bool isCarriedFolder(const QString& name) {
+  static const QStringList runFolders = {QStringLiteral("Working"), QStringLiteral("Temp_"), QStringLiteral("Backup")};
+  return !runFolders.contains(name, Qt::CaseInsensitive);
+}
 
 struct Text {
   const char* name;
@@ -52,6 +61,37 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the payload is made of: every source file with its size and time.
+// An unchanged fingerprint leaves the archive as it is.
+QByteArray fingerprint(const QString& app, const QString& texts) {
+  QByteArray out;
+  if (QCoreApplication::instance()) {
+    const QFileInfo tool(QCoreApplication::applicationFilePath());
+    out += tool.filePath().toUtf8() + ' ' + QByteArray::number(tool.lastModified().toMSecsSinceEpoch()) + '\n';
+  }
+  for (const QString& root : {app, texts}) {
+    QStringList files = filesBelow(root);
+    for (const QString& rel : files) {
+      const QFileInfo fi(root + rel);
+      out += (root + rel).toUtf8() + ' ' + QByteArray::number(fi.size()) + ' ' +
+             QByteArray::number(fi.lastModified().toMSecsSinceEpoch()) + '\n';
+    }
+  }
+  return out;
+}
+
+QString withSize(QString setupIni, qint64 bytes) {
+  const qint64 mb = (bytes + kMiB - 1) / kMiB;
+  static const QRegularExpression line(QStringLiteral("^RJSize=.*$"), QRegularExpression::MultilineOption);
+  setupIni.replace(line, QStringLiteral("RJSize=") + QString::number(mb));
+  return setupIni;
+}
+
 }  // namespace
 
 Manifest ManifestForAppFolder(const QString& appDir) {
@@ -77,10 +117,11 @@ Manifest ManifestForAppFolder(const QString& appDir) {
       m.append({QStringLiteral("File%1").arg(other), QStringLiteral("name"), f});
     }
   }
-  for (const char* folder : kCarriedFolders) {
-    const QString name = QLatin1String(folder);
+  const QStringList folders =
+      QDir(app).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+  for (const QString& name : folders) {
+    if (!isCarriedFolder(name)) continue;
     const QString dir = app + name;
-    if (!QFileInfo(dir).isDir()) continue;
     int db = 0, txt = 0, n = 0;
     for (const QString& rel : filesBelow(dir)) {
       const QString path = name + QLatin1Char('\\') + windowsPath(rel);
@@ -109,11 +150,20 @@ bool BuildPayload(const QString& appDir, const QString& textsDir, const QString&
   for (const QString& needed : {QStringLiteral("ZELK"), kUninstallFile})
     if (!QFileInfo(app + needed).isFile()) return fail(error, app + needed + QStringLiteral(" is missing"));
 
+  const QString stamp = slash(outDir) + QStringLiteral("payload.stamp");
+  const QByteArray sources = fingerprint(app, texts);
+  if (QFileInfo::exists(slash(outDir) + kPayloadArchive) && QFileInfo::exists(slash(outDir) + kManifestFile) &&
+      readFile(stamp) == sources)
+    return true;
+
   QTemporaryDir staging;
   if (!staging.isValid()) return fail(error, QStringLiteral("no temporary folder"));
   const QString stage = slash(staging.path());
   const Manifest manifest = ManifestForAppFolder(app);
   const QByteArray manifestBytes = EncodeManifest(manifest);
+  // The room an installation takes: every installed file.
+  qint64 installedBytes = manifestBytes.size();
+  for (const ManifestEntry& e : manifest) installedBytes += QFileInfo(app + e.nativePath()).size();
 
   for (const ManifestEntry& e : manifest) {
     const QString target = stage + e.name.toLower();
@@ -128,6 +178,7 @@ bool BuildPayload(const QString& appDir, const QString& textsDir, const QString&
       QFile src(texts + QLatin1String(text->source));
       if (!src.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read ") + src.fileName());
       QString body = QString::fromUtf8(src.readAll());
+      if (e.name == QLatin1String("FileTxt6")) body = withSize(body, installedBytes);
       body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
       const auto encoded = gbk::tryEncode(body);
       if (!encoded) return fail(error, src.fileName() + QStringLiteral(" has text without a GBK form"));
@@ -150,6 +201,7 @@ bool BuildPayload(const QString& appDir, const QString& textsDir, const QString&
     return fail(error, archive + QStringLiteral(": ") + message);
   if (!writeFile(slash(outDir) + kManifestFile, manifestBytes))
     return fail(error, QStringLiteral("cannot write ") + slash(outDir) + kManifestFile);
+  if (!writeFile(stamp, sources)) return fail(error, QStringLiteral("cannot write ") + stamp);
   return true;
 }
 

@@ -144,7 +144,7 @@ void ProgressWindow::Install() {
     done(QDialog::Rejected);
     return;
   }
-  if (!r.completed) {
+  if (!r.completed && !r.noRoom) {
     // The folder could not be made: the window stays until cancelled.
     btncel_->setText(QStringLiteral("取消"));
     return;

@@ -1,6 +1,10 @@
 #include "setup/RunningProgram.h"
 
+#include "platform/dialogs/Dialogs.h"
 #include "platform/instance/RunOnce.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,11 +62,31 @@ bool IsOwnProcessOf(qint64 pid, const QString& programFile) {
   return QFileInfo(exe).fileName() == programFile;
 }
 
-std::optional<qint64> RunningMainProgram() {
+std::optional<qint64> RunningMainProgram(const QString& folder) {
   const auto holder = runonce::QueryInstanceHolder();
   if (!holder || holder->program != kMainProgram || !IsOwnProcessOf(holder->pid, kMainProgram))
     return std::nullopt;
+  if (!folder.isEmpty()) {
+    QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(holder->pid)).symLinkTarget();
+    if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
+    if (QDir::cleanPath(QFileInfo(exe).path()) != QDir::cleanPath(QFileInfo(folder + QStringLiteral("/x")).path()))
+      return std::nullopt;
+  }
   return holder->pid;
+}
+
+bool CloseMainProgram(const QString& question, int waitMs, const QString& folder) {
+  const auto pid = RunningMainProgram(folder);
+  if (!pid) return true;
+  auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
+  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), question, ui::MsgButtons::YesNo) !=
+      ui::MsgResult::Yes)
+    return false;
+  if (AskToCloseAndWait(*pid, waitMs, pump)) return true;
+  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), kNotEndedQuestion,
+                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    return false;
+  return EndMainProgram(*pid, pump);
 }
 
 bool AskToCloseAndWait(qint64 pid, int timeoutMs, const std::function<void()>& pump) {

@@ -10,7 +10,8 @@ namespace setup {
 
 // The process id of the ZELK holding the guard, when it is this user's
 // process running the program file ZELK.
-std::optional<qint64> RunningMainProgram();
+// With a folder: only when it runs that folder's program file.
+std::optional<qint64> RunningMainProgram(const QString& folder = QString());
 
 // True when the process belongs to this user and runs a program file of the
 // given name.
@@ -25,5 +26,19 @@ bool AskToCloseAndWait(qint64 pid, int timeoutMs, const std::function<void()>& p
 // Ends the process (terminate, then kill), but only while it is still this
 // user's ZELK. True when it is gone.
 bool EndMainProgram(qint64 pid, const std::function<void()>& pump);
+
+// Questions of a running ZELK: before an update, before removing it.
+inline const QString kMainRunningQuestion =
+    QStringLiteral("Zelkor正在运行中，只有结束其\r运行后，才能进行软件更新。\r\r要结束正在运行的Zelkor吗?");
+inline const QString kMainRunningUninstallQuestion =
+    QStringLiteral("Zelkor正在运行中，只有结束其\r运行后，才能卸载软件。\r\r要结束正在运行的Zelkor吗?");
+inline const QString kNotEndedQuestion = QStringLiteral(
+    "Zelkor没有结束运行（它可能正在等待您回答是否保存数据）。\r\r要强制结束Zelkor吗？未保存的数据将会丢失。");
+
+// A running ZELK (of the folder, when given) is asked, after the question
+// and the user's Yes, to close through the single-instance channel, the way
+// the user closes it; when it has not ended within waitMs the user may have
+// it ended. True when no ZELK runs any more; false when the user keeps it.
+bool CloseMainProgram(const QString& question, int waitMs, const QString& folder = QString());
 
 }  // namespace setup

@@ -19,6 +19,12 @@ bool isBelow(const QString& path, const QString& root) {
 
 }  // namespace
 
+QString InstalledFolder(const SetupIni& ini) {
+  const auto path = reg::readValue(reg::Root::CurrentUser, kPathKey, QStringLiteral("Path"));
+  if (!path || path->isEmpty() || !QFileInfo(slash(*path) + ini.programFile).isFile()) return QString();
+  return slash(QDir::cleanPath(*path));
+}
+
 InstalledState CheckInstalled(const SetupIni& ini) {
   using reg::Root;
   const auto serial = reg::readValue(Root::CurrentUser, kSerialKey, QStringLiteral("Serial"));
@@ -92,6 +98,27 @@ QList<VolumeRow> VolumeRows(const QList<Volume>& volumes, const QString& install
     rows.append(row);
   }
   return rows;
+}
+
+bool HasRoomFor(const QList<Volume>& volumes, const QString& installDir, const QString& sizeMb) {
+  const int v = VolumeOf(volumes, installDir);
+  if (v < 0 || volumes[v].free < 0) return true;
+  return volumes[v].free >= sizeMb.toLongLong() * 1024 * 1024;
+}
+
+QString NoRoomOnVolumeMessage(const QString& root, const QString& sizeMb) {
+  return QStringLiteral("磁盘 ") + root + QStringLiteral(" 的可用空间不足，安装需要 ") + sizeMb +
+         QStringLiteral(" MB。\r请选择其它磁盘，或腾出磁盘空间后再安装。");
+}
+
+QString ScratchRoomMessage(const QString& folder, qint64 bytes, bool failed) {
+  const QStorageInfo volume(folder);
+  if (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < bytes)
+    return QStringLiteral("临时文件夹 ") + folder + QStringLiteral(" 所在磁盘的可用空间不足，安装程序需要 ") +
+           QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)) +
+           QStringLiteral(" MB。\r请腾出磁盘空间后再运行安装程序。");
+  if (failed) return QStringLiteral("安装程序无法写入临时文件夹 ") + folder;
+  return QString();
 }
 
 QString DefaultInstallDir(const SetupIni& ini) {

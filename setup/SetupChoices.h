@@ -19,17 +19,18 @@ enum class InstalledState {
 };
 
 InstalledState CheckInstalled(const SetupIni& ini);
+// The folder of the installation the records name, with a trailing '/'
+// ("" when none is installed).
+QString InstalledFolder(const SetupIni& ini);
 
 // The questions of the check (caption for Same/Unknown).
 QString ReinstallQuestion(const QString& caption);
 inline const QString kOlderVersionQuestion =
     QStringLiteral("您正在安装的是一个旧版本，要继续安装吗？\r\r    按 [Yes] 按钮继续安装；按 [No] 结束\r");
 inline const QString kDesktopRefused = QStringLiteral(
-    "Zelkor不支持这种桌面安装方式！\r建议安装到 D盘、E盘，或 C盘的“Program Files\\”文件夹中。");
+    "Zelkor不支持这种桌面安装方式！\r建议安装到您的主文件夹，或其它磁盘中的文件夹。");
 inline const QString kExitQuestion = QStringLiteral("确定要退出安装程序吗?");
 inline const QString kCancelQuestion = QStringLiteral("安装程序进行中,确定要退出安装吗?");
-inline const QString kMainRunningQuestion =
-    QStringLiteral("Zelkor正在运行中，只有结束其\r运行后，才能进行软件更新。\r\r要结束正在运行的Zelkor吗?");
 
 struct Volume {
   QString root;  // mount point with a trailing '/'
@@ -51,6 +52,16 @@ struct VolumeRow {
   bool selected = false;
 };
 QList<VolumeRow> VolumeRows(const QList<Volume>& volumes, const QString& installDir, const QString& sizeMb);
+
+// The room the installation needs on the install folder's volume (RJSize,
+// in MB) is there, or the volume's free space is unknown.
+bool HasRoomFor(const QList<Volume>& volumes, const QString& installDir, const QString& sizeMb);
+// The folder page's refusal of a volume without room.
+QString NoRoomOnVolumeMessage(const QString& root, const QString& sizeMb);
+// "" while the volume of the scratch folder has room for the bytes; else the
+// message that says it has not. With failed (a write there failed
+// anyway), the message of a scratch folder that cannot be written.
+QString ScratchRoomMessage(const QString& folder, qint64 bytes, bool failed = false);
 
 // The default install folder, with a trailing '/'.
 QString DefaultInstallDir(const SetupIni& ini);

@@ -171,10 +171,12 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(20);
   grid_->horizontalHeader()->setFixedHeight(20);
-  grid_->setColumnWidth(0, 110);
+  // The mount points tell the volumes apart: their column takes the room.
+  grid_->setColumnWidth(0, 170);
   grid_->setColumnWidth(1, 64);
   grid_->setColumnWidth(2, 64);
-  grid_->setColumnWidth(3, 50);
+  grid_->setColumnWidth(3, 56);
+  grid_->setTextElideMode(Qt::ElideMiddle);
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -301,7 +303,9 @@ bool SetupWizard::CheckInstalledVersion() {
             ui::MsgResult::Yes)
       return false;
   }
-  session_.installDir = DefaultInstallDir(session_.ini);
+  // A reinstall or an upgrade goes where the program already is.
+  const QString installed = InstalledFolder(session_.ini);
+  session_.installDir = installed.isEmpty() ? DefaultInstallDir(session_.ini) : installed;
   editPath_->setText(session_.installDir);
   return true;
 }
@@ -320,6 +324,11 @@ void SetupWizard::BtnNextClick() {
       break;
     case Folder:
       takeFolderFromEdit();
+      if (!HasRoomFor(volumes_, session_.installDir, session_.ini.sizeMb)) {
+        const int v = VolumeOf(volumes_, session_.installDir);
+        ui::warn(NoRoomOnVolumeMessage(volumes_[v].root, session_.ini.sizeMb), windowTitle());
+        break;
+      }
       setHeader(QStringLiteral("安装确认"), QStringLiteral("点击“下一步”开始安装") + session_.ini.caption);
       showPage(Confirm);
       btnNext_->setText(QStringLiteral("下一步"));
@@ -370,8 +379,8 @@ void SetupWizard::ShowFinishPage() {
     notes << QStringLiteral("以下文件或文件夹未能写入：<br>") + paths.mid(0, 8).join(QStringLiteral("<br>")) +
                  (paths.size() > 8 ? QStringLiteral("<br>……") : QString());
   }
-  if (!r.backupFolder.isEmpty())
-    notes << QStringLiteral("原有的用户数据已备份到：<br>") + r.backupFolder.toHtmlEscaped();
+  if (!r.succeeded()) notes << QStringLiteral("这次写入的文件已经移除，原有的安装和它的记录保持不变。");
+  run_->setVisible(r.succeeded());
   finishNote_->setText(notes.join(QStringLiteral("<br><br>")));
   finishNote_->setVisible(!notes.isEmpty());
   btnNext_->setText(QStringLiteral("完毕"));
@@ -381,7 +390,8 @@ void SetupWizard::ShowFinishPage() {
 }
 
 void SetupWizard::finish() {
-  if (session_.runAfterInstall && session_.result.completed) {
+  // An installation that did not take its place is not started.
+  if (session_.runAfterInstall && session_.result.succeeded()) {
     const QString program = session_.installDir + session_.ini.programFile;
     // The program treats Reset 88 as the continuation of an upgrade; it is
     // started even when the key cannot be written.
@@ -494,6 +504,7 @@ void SetupWizard::RefreshDiskGrid() {
     for (int c = 0; c < 5; ++c) {
       auto* item = new QTableWidgetItem(rows[r].cells[c]);
       if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c == 0) item->setToolTip(rows[r].cells[c]);
       grid_->setItem(r, c, item);
     }
     if (rows[r].selected) grid_->selectRow(r);

@@ -1,9 +1,9 @@
 // Program block of ZelkorSetup: the same single-instance guard as ZELK, then
 // the title and the installer's windows: the backdrop (the main window) and
 // the wizard on top of it.
+#include "daywindow/QtTranslations.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
-#include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
@@ -14,6 +14,7 @@
 #include "setup/SetupChoices.h"
 #include "setup/SetupSession.h"
 #include "setup/SetupWizard.h"
+#include "setup/TestAnswers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,39 +34,6 @@ namespace {
 // How long a running ZELK gets to close (its save questions included)
 // before the user is offered to end it.
 constexpr int kCloseWaitMs = 20000;
-
-const QString kNotEndedQuestion = QStringLiteral(
-    "Zelkor没有结束运行（它可能正在等待您回答是否保存数据）。\r\r要强制结束Zelkor吗？未保存的数据将会丢失。");
-
-// Test runs answer the installer's questions from ZELK_SETUP_ANSWERS
-// ("yes,no,ok,cancel" in order), so no real modal box waits for a person.
-void installTestAnswers() {
-  const QByteArray answers = qgetenv("ZELK_SETUP_ANSWERS");
-  if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return;
-  auto scripted = std::make_unique<ui::ScriptedDialogs>();
-  for (const QByteArray& a : answers.split(',')) {
-    if (a == "yes") scripted->answer(ui::MsgResult::Yes);
-    else if (a == "no") scripted->answer(ui::MsgResult::No);
-    else if (a == "ok") scripted->answer(ui::MsgResult::Ok);
-    else scripted->answer(ui::MsgResult::Cancel);
-  }
-  ui::installDialogs(std::move(scripted));
-}
-
-// A running ZELK of this user: false when the installer must end.
-bool mainProgramEnded() {
-  const auto pid = setup::RunningMainProgram();
-  if (!pid) return true;
-  auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), setup::kMainRunningQuestion,
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return false;
-  if (setup::AskToCloseAndWait(*pid, kCloseWaitMs, pump)) return true;
-  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), kNotEndedQuestion,
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return false;
-  return setup::EndMainProgram(*pid, pump);
-}
 
 // A termination request (logout, kill) ends the installer the normal way,
 // so that its scratch folder is removed.
@@ -93,14 +61,29 @@ void quitOnTermination() {
 
 bool preparePayload(const QTemporaryDir& scratch, setup::SetupSession& session, QString* error) {
   const QString archive = scratch.filePath(setup::kPayloadArchive);
-  if (!QFile::copy(setup::kPayloadResource, archive)) {
+  QFile resource(setup::kPayloadResource);
+  if (!resource.exists()) {
     *error = QStringLiteral("安装程序缺少安装文件");
+    return false;
+  }
+  // The scratch copy holds the archive and, unpacked, the installation.
+  const QString room = setup::ScratchRoomMessage(scratch.path(), 2 * resource.size());
+  if (!room.isEmpty()) {
+    *error = room;
+    return false;
+  }
+  if (!QFile::copy(setup::kPayloadResource, archive)) {
+    *error = setup::ScratchRoomMessage(scratch.path(), 2 * resource.size(), true);
     return false;
   }
   session.payloadFolder = scratch.filePath(QStringLiteral("payload"));
   auto manifest = setup::ExtractPayload(archive, session.payloadFolder, error);
   QFile::remove(archive);
-  if (!manifest) return false;
+  if (!manifest) {
+    const QString full = setup::ScratchRoomMessage(scratch.path(), resource.size());
+    if (!full.isEmpty()) *error = full;
+    return false;
+  }
   session.manifest = *manifest;
   for (const setup::ManifestEntry& e : session.manifest) {
     const QString file = setup::PayloadFile(session.payloadFolder, e);
@@ -121,13 +104,15 @@ int main(int argc, char** argv) {
   {
     QApplication app(argc, argv);
     ui::installDialogs(ui::makeWidgetDialogs());
-    installTestAnswers();
+    setup::InstallTestAnswers();
     // A running ZELK is asked to close first; otherwise (or when the user
     // keeps it) the guard brings the running program to the front.
-    const bool mayRun = mainProgramEnded();
+    const bool mayRun = setup::CloseMainProgram(setup::kMainRunningQuestion, kCloseWaitMs);
     if (mayRun && !runonce::AlreadyRunning()) {
+      // The title of the application; the windows' own titles stay as they
+      // are (no display name is added to them).
       QApplication::setApplicationName(QStringLiteral("zelkorSetup"));
-      QApplication::setApplicationDisplayName(QStringLiteral("zelkorSetup"));
+      zelk::InstallQtChineseTranslations(app);
       // The scratch folder is private to this run and goes with it.
       QTemporaryDir scratch;
       setup::SetupSession session;

@@ -4,17 +4,25 @@
 //   Uninstall [--yes] [--remove-data]   (answers given on the command line)
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
+#include "platform/instance/RunOnce.h"
 #include "setup/Payload.h"
+#include "setup/RunningProgram.h"
+#include "setup/TestAnswers.h"
 #include "setup/SetupIni.h"
 #include "setup/Uninstaller.h"
 
 #include <QApplication>
 #include <QDir>
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+namespace {
+
+// How long a running ZELK gets to close (its save questions included).
+constexpr int kCloseWaitMs = 20000;
+
+int uninstall() {
   QApplication::setApplicationName(QStringLiteral("Uninstall"));
   ui::installDialogs(ui::makeWidgetDialogs());
+  setup::InstallTestAnswers();
   const QStringList args = QApplication::arguments();
   const QString dir = QApplication::applicationDirPath() + QLatin1Char('/');
   if (!setup::IsInstallFolder(dir)) {
@@ -27,6 +35,9 @@ int main(int argc, char** argv) {
   if (!yes && !ui::confirm(QStringLiteral("确定要从您的电脑中卸载 ") + ini.caption + QStringLiteral(" 吗？"),
                            QStringLiteral("卸载")))
     return 0;
+  // The files of a running ZELK are not pulled from under it: it is asked to
+  // close first, the way the user closes it.
+  if (!setup::CloseMainProgram(setup::kMainRunningUninstallQuestion, kCloseWaitMs, dir)) return 1;
   bool removeData = args.contains(QStringLiteral("--remove-data"));
   if (!yes && !removeData)
     removeData = ui::confirm(QStringLiteral("要同时删除您的数据文件吗？\r\r（菜肴库、用户食物、快捷列表、保存的食谱）\r\r"
@@ -40,4 +51,18 @@ int main(int argc, char** argv) {
       ui::error(QStringLiteral("以下文件未能删除：\r") + r.failures.join(QLatin1Char('\r')), QStringLiteral("卸载"));
   }
   return r.ok() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The single-instance channel reaches a running ZELK.
+  runonce::OpenInstanceMapping();
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    rc = uninstall();
+    runonce::CloseInstanceMapping();
+  }
+  return rc;
 }

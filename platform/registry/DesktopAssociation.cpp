@@ -124,6 +124,7 @@ bool registerDesktopFileType(const QString& extension, const QString& descriptio
                             "Name=%1\n"
                             "Exec=%2 %f\n"
                             "MimeType=%3;\n"
+                            "NoDisplay=true\n"
                             "Terminal=false\n")
                             .arg(escapeDesktopString(name.isEmpty() ? QStringLiteral("Zelkor") : name),
                                  desktopExecQuote(programPath), types.join(QLatin1Char(';')));
@@ -132,6 +133,13 @@ bool registerDesktopFileType(const QString& extension, const QString& descriptio
   if (mimeOk) startIfPresent(QStringLiteral("update-mime-database"), mimeFolder);
   if (desktopOk) startIfPresent(QStringLiteral("update-desktop-database"), appFolder);
   return mimeOk && desktopOk;
+}
+
+void refreshDesktopDatabases() {
+  const QString home = dataHome();
+  if (home.isEmpty()) return;
+  startIfPresent(QStringLiteral("update-mime-database"), home + QStringLiteral("/mime"));
+  startIfPresent(QStringLiteral("update-desktop-database"), home + QStringLiteral("/applications"));
 }
 
 }  // namespace reg

@@ -4,6 +4,7 @@
 // into ZelkorSetup) is extracted once per test.
 #include "setup/Installer.h"
 #include "setup/Payload.h"
+#include "setup/SetupChoices.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ class SetupTest : public ::testing::Test {
   void SetUp() override;
   QString payloadArchive() const { return buildDir() + QStringLiteral("/setup/payload/") + setup::kPayloadArchive; }
   setup::Installer makeInstaller(const QString& installDir);
-  QString defaultInstallDir() const { return home_.path() + QStringLiteral("Zelkor273/"); }
+  QString defaultInstallDir() const { return setup::DefaultInstallDir(ini_); }
 
   TempHome home_;
   QTemporaryDir scratch_;

@@ -138,8 +138,8 @@ TEST_F(SetupWizardTest, FolderChoiceOnTheDesktopIsRefused) {
   };
   const Case cases[] = {
       {home_.path() + QStringLiteral("Desktop/soft"), defaultInstallDir(), true},
-      {QStringLiteral("/mnt/e"), QStringLiteral("/mnt/e/Zelkor273/"), false},
-      {QStringLiteral("/mnt/e/Soft"), QStringLiteral("/mnt/e/Soft/Zelkor273/"), false},
+      {QStringLiteral("/mnt/e"), QStringLiteral("/mnt/e/") + ini_.dirName + QLatin1Char('/'), false},
+      {QStringLiteral("/mnt/e/Soft"), QStringLiteral("/mnt/e/Soft/") + ini_.dirName + QLatin1Char('/'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen.toStdString());
@@ -187,7 +187,53 @@ TEST_F(SetupWizardTest, FailuresShowOnTheFinishPage) {
   EXPECT_FALSE(session_.result.succeeded());
   EXPECT_TRUE(w->finishLabel()->text().startsWith(QStringLiteral("安装未能全部完成")));
   EXPECT_TRUE(w->finishNote()->text().contains(QStringLiteral("SdbFile")));
-  EXPECT_EQ(dialogs_->messages(), QStringList{QStringLiteral("创建文件夹\\SdbFile 失败")});
+  EXPECT_EQ(dialogs_->messages(), QStringList{QStringLiteral("创建文件夹 SdbFile 失败")});
+  // What did not take its place is not started.
+  EXPECT_FALSE(w->runBox()->isVisible());
+  click(w->nextButton());
+  EXPECT_TRUE(started_.isEmpty());
+}
+
+TEST_F(SetupWizardTest, AVolumeWithoutRoomIsRefusedOnTheFolderPage) {
+  auto w = open();
+  w->setVolumes({{QStringLiteral("/"), 500 * kGb, 1024 * 1024}, {QStringLiteral("/mnt/e/"), 8 * kGb, 4 * kGb}});
+  for (int i = 0; i < 2; ++i) click(w->nextButton());
+  ASSERT_EQ(w->page(), SetupWizard::Folder);
+  ASSERT_GT(ini_.sizeMb.toInt(), 1);
+  click(w->nextButton());
+  EXPECT_EQ(w->page(), SetupWizard::Folder);
+  EXPECT_EQ(dialogs_->messages(), QStringList{NoRoomOnVolumeMessage(QStringLiteral("/"), ini_.sizeMb)});
+  w->DiskGridDblClick(1);
+  click(w->nextButton());
+  EXPECT_EQ(w->page(), SetupWizard::Confirm);
+}
+
+TEST_F(SetupWizardTest, AReinstallStartsAtTheInstalledFolder) {
+  const QString installed = home_.path() + QStringLiteral("elsewhere/") + ini_.dirName + QLatin1Char('/');
+  ASSERT_TRUE(makeInstaller(installed).run().succeeded());
+  dialogs_->answer(ui::MsgResult::Yes);
+  auto w = open();
+  QApplication::processEvents();
+  EXPECT_EQ(dialogs_->messages(), QStringList{ReinstallQuestion(ini_.caption)});
+  EXPECT_EQ(w->pathEdit()->text(), installed);
+  for (int i = 0; i < 2; ++i) click(w->nextButton());
+  EXPECT_EQ(w->pathEdit()->text(), installed);
+}
+
+TEST(SetupVolumes, RoomIsThatOfTheInstallFoldersVolume) {
+  const qint64 mb = 1024 * 1024;
+  const QList<Volume> volumes = {{QStringLiteral("/"), 500 * kGb, 100 * mb},
+                                 {QStringLiteral("/data/"), 8 * kGb, 10 * mb},
+                                 {QStringLiteral("/unknown/"), 8 * kGb, -1}};
+  struct Case {
+    const char* folder;
+    const char* size;
+    bool room;
+  };
+  const Case cases[] = {{"/home/u/Z/", "100", true}, {"/home/u/Z/", "101", false}, {"/data/Z/", "11", false},
+                        {"/data/Z/", "10", true},    {"/unknown/Z/", "9999", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(HasRoomFor(volumes, QLatin1String(c.folder), QLatin1String(c.size)), c.room) << c.folder << ' ' << c.size;
 }
 
 TEST_F(SetupWizardTest, InstalledVersionDecidesTheQuestion) {
@@ -196,7 +242,10 @@ TEST_F(SetupWizardTest, InstalledVersionDecidesTheQuestion) {
     const char* serial;
     int question;  // 0 none, 1 reinstall, 2 older
   };
-  const Case cases[] = {{"02070312", 1}, {"abc", 1}, {"02070400", 2}, {"02060000", 0}};
+  const qint64 own = SerialNumber(ini_.serial).value_or(0);
+  auto serial = [](qint64 n) { return QString::number(n).rightJustified(8, QLatin1Char('0')).toStdString(); };
+  const std::string same = serial(own), higher = serial(own + 1), lower = serial(own - 1);
+  const Case cases[] = {{same.c_str(), 1}, {"abc", 1}, {higher.c_str(), 2}, {lower.c_str(), 0}};
   ASSERT_TRUE(QDir().mkpath(defaultInstallDir()));
   ASSERT_TRUE(QFile(defaultInstallDir() + QStringLiteral("ZELK")).open(QIODevice::WriteOnly));
   reg::writeString(Root::CurrentUser, kPathKey, QStringLiteral("Path"), defaultInstallDir());

@@ -1,0 +1,26 @@
+#include "setup/TestAnswers.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+namespace setup {
+
+void InstallTestAnswers() {
+  const QByteArray answers = qgetenv("ZELK_SETUP_ANSWERS");
+  if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return;
+  auto scripted = std::make_unique<ui::ScriptedDialogs>();
+  for (const QByteArray& a : answers.split(',')) {
+    if (a == "yes") scripted->answer(ui::MsgResult::Yes);
+    else if (a == "no") scripted->answer(ui::MsgResult::No);
+    else if (a == "ok") scripted->answer(ui::MsgResult::Ok);
+    else scripted->answer(ui::MsgResult::Cancel);
+  }
+  ui::installDialogs(std::move(scripted));
+}
+
+}  // namespace setup

@@ -1,0 +1,9 @@
+#pragma once
+// Runs of the installer and the uninstaller under test answer their
+// questions from ZELK_SETUP_ANSWERS ("yes,no,ok,cancel" in order, with
+// ZELK_GUARD_TEST=1), so no real modal box waits for a person.
+namespace setup {
+
+void InstallTestAnswers();
+
+}  // namespace setup
