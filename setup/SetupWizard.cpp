@@ -8,6 +8,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -172,10 +174,10 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   grid_->verticalHeader()->setDefaultSectionSize(20);
   grid_->horizontalHeader()->setFixedHeight(20);
   // The mount points tell the volumes apart: their column takes the room.
-  grid_->setColumnWidth(0, 170);
+  grid_->setColumnWidth(0, 160);
   grid_->setColumnWidth(1, 64);
   grid_->setColumnWidth(2, 64);
-  grid_->setColumnWidth(3, 56);
+  grid_->setColumnWidth(3, 72);
   grid_->setTextElideMode(Qt::ElideMiddle);
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -466,7 +468,15 @@ void SetupWizard::keyPressEvent(QKeyEvent* event) {
 }
 
 void SetupWizard::Button1Click() {
-  const QString chosen = ui::dialogs().chooseFolder(QStringLiteral("选择安装路径"), session_.installDir);
+  // The choice opens at the install folder, or the nearest folder of it
+  // that exists.
+  QString start = QDir::cleanPath(session_.installDir);
+  while (!QFileInfo(start).isDir()) {
+    const QString up = QFileInfo(start).path();
+    if (up == start) break;
+    start = up;
+  }
+  const QString chosen = ui::dialogs().chooseFolder(QStringLiteral("选择安装路径"), start);
   if (chosen.isEmpty()) return;
   bool refused = false;
   session_.installDir = FolderAfterChoice(chosen, session_.ini, session_.folders, &refused);

@@ -523,7 +523,7 @@ TEST_F(SetupTest, OneVersionInTheProgramTheSettingsAndTheRecords) {
   EXPECT_EQ(DottedVersion(ini_.serial).value_or(QString()), own.dotted);
   const QStringList parts = own.dotted.split(QLatin1Char('.'));
   ASSERT_EQ(parts.size(), 4);
-  EXPECT_TRUE(ini_.caption.endsWith(QLatin1Char(' ') + parts.mid(0, 3).join(QLatin1Char('.')))) << qPrintable(ini_.caption);
+  EXPECT_TRUE(ini_.caption.endsWith(QLatin1Char(' ') + own.dotted)) << qPrintable(ini_.caption);
   EXPECT_EQ(ini_.dirName, QStringLiteral("Zelkor") + parts.mid(0, 3).join(QString()));
   // The room it needs is what it installs.
   qint64 bytes = 0;
