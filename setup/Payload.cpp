@@ -75,8 +75,8 @@ QByteArray fingerprint(const QString& app, const QString& texts) {
     out += tool.filePath().toUtf8() + ' ' + QByteArray::number(tool.lastModified().toMSecsSinceEpoch()) + '\n';
   }
   for (const QString& root : {app, texts}) {
-    QStringList files = filesBelow(root);
-    for (const QString& rel : files) {
+    for (const QString& rel : filesBelow(root)) {
+      if (rel.contains(QLatin1Char('/')) && !isCarriedFolder(rel.section(QLatin1Char('/'), 0, 0))) continue;
       const QFileInfo fi(root + rel);
       out += (root + rel).toUtf8() + ' ' + QByteArray::number(fi.size()) + ' ' +
              QByteArray::number(fi.lastModified().toMSecsSinceEpoch()) + '\n';
@@ -226,6 +226,13 @@ std::optional<Manifest> ExtractPayload(const QString& archivePath, const QString
       return std::nullopt;
     }
   return manifest;
+}
+
+qint64 PayloadUnpackedSize(const QString& archivePath) {
+  zelk::Archive backup;
+  QString title;
+  if (!backup.ReadArchiveInfo(archivePath, nullptr, title)) return -1;
+  return backup.TotalSize();
 }
 
 QString PayloadFile(const QString& folder, const ManifestEntry& entry) {

@@ -30,6 +30,9 @@ Manifest ManifestForAppFolder(const QString& appDir);
 std::optional<Manifest> ExtractPayload(const QString& archivePath, const QString& folder,
                                        QString* error);
 
+// The bytes the archive's files take once restored (-1: not an archive).
+qint64 PayloadUnpackedSize(const QString& archivePath);
+
 // The extracted file of a manifest entry.
 QString PayloadFile(const QString& folder, const ManifestEntry& entry);
 

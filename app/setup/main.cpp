@@ -67,23 +67,18 @@ bool preparePayload(const QTemporaryDir& scratch, setup::SetupSession& session, 
     return false;
   }
   // The scratch copy holds the archive and, unpacked, the installation.
-  const QString room = setup::ScratchRoomMessage(scratch.path(), 2 * resource.size());
+  QString room = setup::ScratchRoomMessage(scratch.path(), resource.size());
+  if (room.isEmpty() && !QFile::copy(setup::kPayloadResource, archive))
+    room = setup::ScratchRoomMessage(scratch.path(), resource.size(), true);
+  if (room.isEmpty()) room = setup::ScratchRoomMessage(scratch.path(), setup::PayloadUnpackedSize(archive));
   if (!room.isEmpty()) {
     *error = room;
-    return false;
-  }
-  if (!QFile::copy(setup::kPayloadResource, archive)) {
-    *error = setup::ScratchRoomMessage(scratch.path(), 2 * resource.size(), true);
     return false;
   }
   session.payloadFolder = scratch.filePath(QStringLiteral("payload"));
   auto manifest = setup::ExtractPayload(archive, session.payloadFolder, error);
   QFile::remove(archive);
-  if (!manifest) {
-    const QString full = setup::ScratchRoomMessage(scratch.path(), resource.size());
-    if (!full.isEmpty()) *error = full;
-    return false;
-  }
+  if (!manifest) return false;
   session.manifest = *manifest;
   for (const setup::ManifestEntry& e : session.manifest) {
     const QString file = setup::PayloadFile(session.payloadFolder, e);

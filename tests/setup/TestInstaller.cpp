@@ -529,6 +529,8 @@ TEST_F(SetupTest, OneVersionInTheProgramTheSettingsAndTheRecords) {
   qint64 bytes = 0;
   for (const ManifestEntry& e : manifest_) bytes += QFileInfo(PayloadFile(scratch_.path(), e)).size();
   EXPECT_EQ(ini_.sizeMb.toLongLong(), (bytes + 1024 * 1024 - 1) / (1024 * 1024));
+  // The scratch copy is checked against what the archive unpacks to.
+  EXPECT_EQ(PayloadUnpackedSize(payloadArchive()), bytes);
 }
 
 TEST(SetupWrite, AFullVolumeSaysSo) {

@@ -283,3 +283,12 @@ TEST(SetupVolumes, GridRowsFollowTheSizeRules) {
   EXPECT_TRUE(VolumeRows(volumes, QStringLiteral("/data/x/"), QStringLiteral("12"))[1].selected);
   EXPECT_EQ(FormatGb(0), QString());
 }
+
+TEST(SetupVolumes, AScratchFolderWithoutRoomSaysSo) {
+  QTemporaryDir tmp;
+  EXPECT_EQ(ScratchRoomMessage(tmp.path(), 1), QString());
+  const QString full = ScratchRoomMessage(tmp.path(), qint64(1) << 60);
+  EXPECT_TRUE(full.startsWith(QStringLiteral("临时文件夹 ") + tmp.path() + QStringLiteral(" 所在磁盘的可用空间不足")))
+      << qPrintable(full);
+  EXPECT_EQ(ScratchRoomMessage(tmp.path(), 1, true), QStringLiteral("安装程序无法写入临时文件夹 ") + tmp.path());
+}
