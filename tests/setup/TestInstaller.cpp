@@ -31,6 +31,32 @@ QString desktopValue(const QString& path, const QString& key) {
   return QString();
 }
 
+// The programs of a test run offscreen, with their own guard folder, and
+// report "ready" once their windows are up.
+QProcessEnvironment testEnvironment(const QString& runtimeDir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
+  return env;
+}
+
+// Starts the installed ZELK and gives what it printed until "ready".
+QByteArray startInstalledProgram(QProcess& zelk, const QString& dir, const QProcessEnvironment& env) {
+  zelk.setProcessEnvironment(env);
+  zelk.setStandardErrorFile(QProcess::nullDevice());
+  zelk.start(dir + QStringLiteral("ZELK"), {});
+  if (!zelk.waitForStarted(15000)) return QByteArray();
+  QByteArray out;
+  QElapsedTimer timer;
+  timer.start();
+  while (!out.contains("ready") && timer.elapsed() < 30000 && zelk.state() == QProcess::Running) {
+    zelk.waitForReadyRead(200);
+    out += zelk.readAll();
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST_F(SetupTest, FullInstallWritesEveryManifestFileAndTheRecords) {
@@ -316,26 +342,11 @@ TEST_F(SetupTest, InstalledProgramStartsAndShowsItsWindow) {
   ASSERT_TRUE(makeInstaller(dir).run().succeeded());
   QTemporaryDir runtime;
   QProcess zelk;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
-  zelk.setProcessEnvironment(env);
-  zelk.setStandardErrorFile(QProcess::nullDevice());
-  zelk.start(dir + QStringLiteral("ZELK"), {});
-  ASSERT_TRUE(zelk.waitForStarted(15000));
-  QByteArray out;
-  QElapsedTimer timer;
-  timer.start();
-  while (!out.contains("ready") && timer.elapsed() < 30000 && zelk.state() == QProcess::Running) {
-    zelk.waitForReadyRead(200);
-    out += zelk.readAll();
-  }
+  const QByteArray out = startInstalledProgram(zelk, dir, testEnvironment(runtime.path()));
   EXPECT_TRUE(out.contains("ready")) << out.constData();
   zelk.write("quit\n");
   EXPECT_TRUE(zelk.waitForFinished(15000));
   EXPECT_EQ(zelk.exitCode(), 0);
-
 }
 
 struct VersionCase {
@@ -457,23 +468,10 @@ TEST_F(SetupTest, UninstallerAsksARunningProgramToCloseFirst) {
   const QString dir = defaultInstallDir();
   ASSERT_TRUE(makeInstaller(dir).run().succeeded());
   QTemporaryDir runtime;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("ZELK_GUARD_TEST"), QStringLiteral("1"));
+  QProcessEnvironment env = testEnvironment(runtime.path());
   env.insert(QStringLiteral("ZELK_SETUP_ANSWERS"), QStringLiteral("yes"));
   QProcess zelk;
-  zelk.setProcessEnvironment(env);
-  zelk.setStandardErrorFile(QProcess::nullDevice());
-  zelk.start(dir + QStringLiteral("ZELK"), {});
-  ASSERT_TRUE(zelk.waitForStarted(15000));
-  QByteArray out;
-  QElapsedTimer timer;
-  timer.start();
-  while (!out.contains("ready") && timer.elapsed() < 30000 && zelk.state() == QProcess::Running) {
-    zelk.waitForReadyRead(200);
-    out += zelk.readAll();
-  }
+  const QByteArray out = startInstalledProgram(zelk, dir, env);
   ASSERT_TRUE(out.contains("ready")) << out.constData();
 
   // "Yes" to ending it: it closes the way the user closes it, and only then
