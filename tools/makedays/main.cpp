@@ -27,13 +27,13 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "tools/common/CsvRows.h"
 #include "tools/common/LibraryDish.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QTextStream>
 
 #include <array>
 #include <cstdio>
@@ -63,30 +63,6 @@ struct Day {
   QString group, file, person;
   std::vector<DishRow> dishes;
 };
-
-// The CSV lines after the header, split at commas; empty lines skipped.
-bool readLines(const QString& path, int columns, std::vector<QStringList>& rows, QString& error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    error = QStringLiteral("cannot read ") + path;
-    return false;
-  }
-  QTextStream in(&f);
-  in.readLine();
-  int line = 1;
-  while (!in.atEnd()) {
-    const QString text = in.readLine();
-    ++line;
-    if (text.trimmed().isEmpty()) continue;
-    const QStringList cols = text.split(QLatin1Char(','));
-    if (cols.size() != columns) {
-      error = QStringLiteral("%1 line %2: %3 columns expected").arg(path).arg(line).arg(columns);
-      return false;
-    }
-    rows.push_back(cols);
-  }
-  return true;
-}
 
 // The person's attributes in Options.ini, where a new workspace takes them from.
 void writePerson(const PersonRow& p) {
@@ -152,7 +128,8 @@ int main(int argc, char** argv) {
         "usage: zelk_makedays <people.csv> <days.csv> <builtin dir> <application folder>"));
   QString error;
   std::vector<QStringList> peopleRows, dayRows;
-  if (!readLines(args[1], 6, peopleRows, error) || !readLines(args[2], 6, dayRows, error)) return fail(error);
+  if (!buildsteps::ReadCsvRows(args[1], 6, peopleRows, error) ||
+      !buildsteps::ReadCsvRows(args[2], 6, dayRows, error)) return fail(error);
 
   QHash<QString, PersonRow> people;
   for (const QStringList& c : peopleRows) {

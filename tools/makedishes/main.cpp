@@ -12,12 +12,12 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "tools/common/CsvRows.h"
 #include "tools/common/LibraryDish.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
   if (args.size() != 4)
     return fail(
         QStringLiteral("usage: zelk_makedishes <recipes.csv> <builtin dir> <application folder>"));
-  QFile csv(args[1]);
-  if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
-    return fail(QStringLiteral("cannot read ") + args[1]);
+  QString error;
+  std::vector<QStringList> recipes;
+  if (!buildsteps::ReadCsvRows(args[1], 4, recipes, error)) return fail(error);
   const QString appDir = QDir(args[3]).absolutePath() + QLatin1Char('/');
   winpath::setAppDir(appDir);
   for (const char* d : {"CYLib", "SdbFile", "UserFile", "Working"})
@@ -54,19 +54,11 @@ int main(int argc, char** argv) {
     dm.DBTable_SWCF.bind(QDir(args[2]).absolutePath(), builtin::kFoodTableFile);
     dm.DBTable_SWCF.open();
 
-    QTextStream in(&csv);
-    in.readLine();  // the header
-    int line = 1;
-    while (!in.atEnd()) {
-      const QString text = in.readLine();
-      ++line;
-      if (text.trimmed().isEmpty()) continue;
-      const QStringList cols = text.split(QLatin1Char(','));
-      if (cols.size() != 4) return fail(QStringLiteral("line %1: four columns expected").arg(line));
+    for (const QStringList& cols : recipes) {
       const auto ingredients = buildsteps::ParseIngredients(cols[2]);
-      if (!ingredients) return fail(QStringLiteral("line %1: bad ingredients").arg(line));
+      if (!ingredients) return fail(cols[1] + QStringLiteral(": bad ingredients"));
       const QString failed = buildsteps::AddLibraryDish(dm, cols[1], cols[0].toInt(), *ingredients, cols[3]);
-      if (!failed.isEmpty()) return fail(QStringLiteral("line %1: %2").arg(line).arg(failed));
+      if (!failed.isEmpty()) return fail(cols[1] + QStringLiteral(": ") + failed);
     }
     buildsteps::CloseDishLibrary(dm);
     dm.DBTable_SWCF.close();
