@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace setup {
@@ -177,9 +178,13 @@ bool Installer::ensureSubDir(const QString& folder) {
   native.replace(QLatin1Char('\\'), QLatin1Char('/'));
   const QString dir = installDir_ + native;
   if (QFileInfo(dir).isDir()) return true;
-  // One message per folder; every line below it still counts as failed.
+  // One message per folder (a folder inside it included); every line below
+  // it still counts as failed.
   const QString message = QStringLiteral("创建文件夹 ") + native + QStringLiteral(" 失败");
-  if (failedFolders_.contains(folder)) {
+  const bool known = std::any_of(failedFolders_.cbegin(), failedFolders_.cend(), [&folder](const QString& f) {
+    return folder == f || folder.startsWith(f + QLatin1Char('\\'));
+  });
+  if (known) {
     failed(dir, message, false);
     return false;
   }
