@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace foodlibtest;
 using zelk::LibraryMode;
 
@@ -166,6 +168,40 @@ TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
     }
     EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("tempfoodb.dat"))));
     EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/tempfoodb.dat"))));
+  }
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(UserFoodLibrary, ValuesNoFoodHoldsAreRefusedAndLeaveTheWorkingTableAsItWas) {
+  const QString good = writeLibrary(QStringLiteral("good"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int k;
+    double value;
+    const char* edible;
+  };
+  const Case cases[] = {
+      {"infinity", nutrients::Energy, inf, "90"},       {"minus infinity", nutrients::Fat, -inf, "90"},
+      {"huge", nutrients::Protein, 1.7e308, "90"},      {"negative", nutrients::Sodium, -1e9, "90"},
+      {"beyond 100 g", nutrients::Carbohydrate, 250, "90"},
+      {"edible portion text", nutrients::Energy, 12, "abc"},
+      {"negative edible portion", nutrients::Energy, 12, "-5"},
+      {"edible portion beyond 100", nutrients::Energy, 12, "9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserFood bad{QStringLiteral("葱油饼"), {{nutrients::Water, 20}, {c.k, c.value}}};
+    bad.edible = QString::fromLatin1(c.edible);
+    const QString file = writeLibrary(QStringLiteral("bad"), {beanDrink(), bad});
+    for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
+      const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
+      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败. ")});
+      EXPECT_EQ(workingRows(), builtIn + 1);
+      EXPECT_EQ(rowsByName().count(QStringLiteral("葱油饼")), 0u);
+    }
+    QDir(app.file(QStringLiteral("src_bad"))).removeRecursively();
   }
   EXPECT_TRUE(dialogs->calls().empty());
 }
