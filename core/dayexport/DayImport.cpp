@@ -4,6 +4,7 @@
 #include "core/calc/FoodCalc.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayLimits.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -140,6 +141,10 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
                                             name + QStringLiteral("_s.dat"));
     rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
     rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
+    // A day the day file could not hold is not written.
+    if (!zelk::daylimits::rowsFit(rows.dishes.size(), rows.foods.size()))
+      throw db::Error(zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
+                                                          zelk::daylimits::rowsLimitText()));
     zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
                         rows, false);
   } catch (const db::Error& e) {

@@ -23,9 +23,11 @@ inline constexpr qint64 kMaxFileBytes = 768LL * 1024 * 1024;
 inline constexpr qint64 kMaxListBytes = 512 * 1024;
 
 // The limits as the messages name them: "每个表最多100000行",
-// "每个表最多192 MB", "全部数据最多768 MB".
+// "每个表最多192 MB", "设置文件最多256 KB",
+// "全部数据最多768 MB".
 QString rowsLimitText();
 QString tableBytesLimitText();
+QString settingsBytesLimitText();
 QString fileBytesLimitText();
 
 // A day file or an import refused for a limit: "<what>超过了数据文件的上限（<limit>）。"
