@@ -16,6 +16,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace dayexport {
@@ -71,7 +72,9 @@ QString MealOfHeader(const QString& text) {
 zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
   ImportedDay day;
   QString meal;
+  int end = 4;  // the row that ended the list
   for (int i = 4; i <= lastRow + 1; ++i) {
+    end = i;
     const QString above = MealOfHeader(cell(i - 1, 1));
     if (!above.isEmpty()) {
       meal = above;
@@ -89,6 +92,12 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
           i, QStringLiteral("“%1”的用量“%2”不是有效的数字").arg(name, amountText.trimmed()));
     day.foods.push_back({i, meal, name, *amount});
   }
+  // A sheet of another layout (an empty one, its columns shifted) holds
+  // neither a meal header nor a food where the list is read.
+  if (day.meals.isEmpty() && day.foods.empty())
+    return rowFailure(std::min(end, std::max(lastRow, 3)),
+                      QStringLiteral("不是食物清单的格式：从第 3 行起，第 1 列应是餐别（如“早餐”）"
+                                     "或食物名称，第 2 列应是用量"));
   return day;
 }
 
