@@ -15,6 +15,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/WorkingFoodTable.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -493,6 +494,8 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   const bool ok = archive.pack({QDir(stage.path()).filePath(memberName)}, target) &&
                   archive.ErrorCode() == beNone;
   if (!ok) return Outcome::error(kDiskError);
+  // The new file has replaced the old one: a kill from here on leaves it.
+  AbortPointForTests("userfoods-renamed");
   return {};
 }
 

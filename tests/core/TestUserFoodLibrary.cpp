@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdlib>
 #include <limits>
 
 using namespace foodlibtest;
@@ -318,6 +320,27 @@ TEST_F(UserFoodLibrary, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
   ASSERT_FALSE(o.ok());
   EXPECT_EQ(o.failure().text, QStringLiteral("磁盘错误！"));
   EXPECT_EQ(readAll(file), before);
+}
+
+// A kill right after the save put the new file in place of the old one
+// leaves the new library whole, and nothing of the save beside it.
+TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
+  const QString file = writeLibrary(QStringLiteral("killed"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  appendFoods(dm->DBTable_SWCF, {beanDrink()});
+  dm->DBTable_SWCF.close();
+  EXPECT_EXIT(
+      {
+        qputenv("ZELK_ABORT_AT", "userfoods-renamed");
+        (void)zelk::SaveUserFoods(ctx.backupFile1, working(), file);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2);
+  EXPECT_EQ(rowsByName().count(QStringLiteral("Soy豆浆")), 1u);
+  EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files).filter(QStringLiteral("killed.")),
+            QStringList{QStringLiteral("killed.Cfk")});
 }
 
 TEST_F(UserFoodLibrary, NamesFoldOnlyAsciiLetters) {
