@@ -1,10 +1,16 @@
 // Saving and opening day files as a user does: a day of 60, 600 and 6,000
 // food rows (a dish to every three foods) written to a day file and opened
 // again, and a full week of seven 60-row days with its summary written and
-// opened. At the end the growth of each tenfold step is printed. Each iteration goes
-// through the whole path: the meal-order copy, the archive written beside
-// the target and renamed, the staging restore, the check of every table and
-// the rewrite of the workspace.
+// opened. Each iteration goes through the whole path: the meal-order copy,
+// the archive written beside the target and renamed, the staging restore,
+// the check of every table and the rewrite of the workspace.
+//
+// The bound, measured in the same run: the same tables copied directly, by
+// SQLite's backup into a scratch file and gzip level 1 into one file written
+// beside the target and renamed (the save), and gunzip into scratch files
+// and SQLite's backup over the workspace tables (the open). At the end the
+// ratio of each size to its bound and the growth of each tenfold step are
+// printed.
 #include "core/context/AppContext.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DataModule.h"
@@ -20,11 +26,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -131,8 +141,89 @@ void BM_OpenWeek(benchmark::State& s) {
     if (!fx.files.LoadDataFile(file, zelk::kOpenReplace)) s.SkipWithError("open failed");
 }
 
+// SQLite's online backup of one database file into another.
+bool backupFile(const QString& from, const QString& to) {
+  sqlite3 *src = nullptr, *dst = nullptr;
+  bool ok = sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_open(QFile::encodeName(to).constData(), &dst) == SQLITE_OK;
+  if (ok) {
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+  }
+  sqlite3_close(src);
+  sqlite3_close(dst);
+  return ok;
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const char* const kDayTables[] = {"Zelk0_M.dat", "Zelk0_s.dat"};
+
+// The save done directly: each table backed up into a scratch file, both
+// deflated (gzip level 1) into one file beside the target, renamed over it.
+bool saveDirectly(const QString& working, const QString& temp, const QString& target) {
+  const QString part = target + QStringLiteral(".part");
+  gzFile out = gzopen(QFile::encodeName(part).constData(), "wb1");
+  if (!out) return false;
+  bool ok = true;
+  for (const char* table : kDayTables) {
+    const QString copy = QDir(temp).filePath(QString::fromLatin1(table));
+    QFile::remove(copy);
+    ok = ok && backupFile(QDir(working).filePath(QString::fromLatin1(table)), copy);
+    const QByteArray bytes = readFile(copy);
+    const quint32 size = quint32(bytes.size());
+    ok = ok && gzwrite(out, &size, sizeof size) == int(sizeof size) &&
+         gzwrite(out, bytes.constData(), unsigned(bytes.size())) == int(bytes.size());
+  }
+  ok = gzclose(out) == Z_OK && ok;
+  return ok && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+// The open done directly: the file inflated into scratch tables, each
+// backed up over its workspace table.
+bool openDirectly(const QString& file, const QString& temp, const QString& working) {
+  gzFile in = gzopen(QFile::encodeName(file).constData(), "rb");
+  if (!in) return false;
+  bool ok = true;
+  for (const char* table : kDayTables) {
+    quint32 size = 0;
+    ok = ok && gzread(in, &size, sizeof size) == int(sizeof size);
+    QByteArray bytes(qsizetype(ok ? size : 0), Qt::Uninitialized);
+    ok = ok && gzread(in, bytes.data(), size) == int(size);
+    const QString copy = QDir(temp).filePath(QStringLiteral("in_") + QString::fromLatin1(table));
+    QFile f(copy);
+    ok = ok && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    f.close();
+    ok = ok && backupFile(copy, QDir(working).filePath(QString::fromLatin1(table)));
+  }
+  gzclose(in);
+  return ok;
+}
+
+void BM_SaveDayBound(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
+  const QString file = fx.dir.path() + QStringLiteral("/UserFile/bound.gz");
+  for (auto _ : s)
+    if (!saveDirectly(fx.working, fx.dir.path() + QStringLiteral("/Temp_"), file)) s.SkipWithError("save failed");
+}
+
+void BM_OpenDayBound(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
+  const QString file = fx.dir.path() + QStringLiteral("/UserFile/bound.gz");
+  const QString temp = fx.dir.path() + QStringLiteral("/Temp_");
+  if (!saveDirectly(fx.working, temp, file)) s.SkipWithError("save failed");
+  for (auto _ : s)
+    if (!openDirectly(file, temp, fx.working)) s.SkipWithError("open failed");
+}
+
 BENCHMARK(BM_SaveDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWeek)->Unit(benchmark::kMillisecond);
 
@@ -144,8 +235,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* series : {"BM_SaveDay", "BM_OpenDay"})
+  for (const char* series : {"BM_SaveDay", "BM_OpenDay", "BM_SaveDayBound", "BM_OpenDayBound"})
     reporter.printGrowth(series, {"60", "600", "6000"});
+  for (const char* rows : {"60", "600", "6000"}) {
+    const std::string n = std::string("/") + rows;
+    reporter.printTimeRatio("day save against sqlite3 backup + gzip -1", "BM_SaveDay" + n, "BM_SaveDayBound" + n);
+    reporter.printTimeRatio("day open against gunzip + backup", "BM_OpenDay" + n, "BM_OpenDayBound" + n);
+  }
   benchmark::Shutdown();
   return 0;
 }

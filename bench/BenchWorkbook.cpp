@@ -1,28 +1,41 @@
-// The ingredient-list sheet of a 60-row day: the header row, meal header
-// rows coloured and bold, 60 food rows of 40 columns, the total row, the
-// column widths; written as .xlsx, then its active sheet read back.
+// The ingredient-list sheet of a day of 60, 600 and 6,000 food rows: the
+// header row, meal header rows coloured and bold, food rows of 40 columns,
+// the total row, the column widths; written as .xlsx, then read back as the
+// import reads it (its active sheet, parsed into meals and foods).
+//
+// The import's bound, measured in the same run: inflating every member of
+// the same file. At the end the ratio of each size to its bound and the
+// growth of each tenfold step are printed.
+#include "core/dayexport/DayImport.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
+#include "RatioReporter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <unzip.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
 using workbook::CellFormat;
 using workbook::CellRange;
 
-bool writeDay(const QString& path) {
+bool writeDay(const QString& path, int foods = 60) {
   workbook::WorkbookWriter book;
   workbook::Worksheet* sheet = book.addSheet(QStringLiteral("全日营养及评价"));
   for (int c = 1; c <= 40; ++c) sheet->setString(1, c, QStringLiteral("列%1(mg)").arg(c));
   sheet->format(CellRange::rowSpan(1, 1, 40), CellFormat().setBold());
   const QStringList meals{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")};
   int row = 3;
-  for (int i = 0; i < 60; ++i) {
-    if (i % 20 == 0) {
-      sheet->setString(row, 1, QStringLiteral("  ") + meals[i / 20]);
+  const int perMeal = std::max(1, foods / 3);
+  for (int i = 0; i < foods; ++i) {
+    if (i % perMeal == 0 && i / perMeal < 3) {
+      sheet->setString(row, 1, QStringLiteral("  ") + meals[i / perMeal]);
       sheet->format(CellRange::rowSpan(row, 1, 39),
                     CellFormat().setBold().setFill(QColor(250, 253, 213)));
       ++row;
@@ -47,10 +60,29 @@ void DayWorkbookWrite(benchmark::State& state) {
 }
 BENCHMARK(DayWorkbookWrite)->Unit(benchmark::kMillisecond);
 
+// Every member of a zip file inflated; false when one cannot be.
+bool inflateAll(const QString& path) {
+  unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+  if (!zip) return false;
+  static char buffer[65536];
+  bool ok = unzGoToFirstFile(zip) == UNZ_OK;
+  while (ok) {
+    ok = unzOpenCurrentFile(zip) == UNZ_OK;
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) benchmark::DoNotOptimize(buffer[0]);
+    ok = ok && n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
+    const int next = unzGoToNextFile(zip);
+    if (next == UNZ_END_OF_LIST_OF_FILE) break;
+    ok = ok && next == UNZ_OK;
+  }
+  unzClose(zip);
+  return ok;
+}
+
 void DayWorkbookRead(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("day.xlsx"));
-  if (!writeDay(path)) {
+  if (!writeDay(path, int(state.range(0)))) {
     state.SkipWithError("workbook not written");
     return;
   }
@@ -59,17 +91,37 @@ void DayWorkbookRead(benchmark::State& state) {
     if (!reader.open(path)) state.SkipWithError("workbook not read");
     const auto sheet = reader.readActiveSheet();
     if (!sheet || sheet->text(4, 1) != QStringLiteral("食物1")) state.SkipWithError("sheet not read");
-    benchmark::DoNotOptimize(sheet);
+    const auto day = dayexport::ParseDaySheet([&](int r, int c) { return sheet->text(r, c); }, sheet->lastRow());
+    if (!day || int(day.value().foods.size()) != state.range(0)) state.SkipWithError("sheet not parsed");
+    benchmark::DoNotOptimize(day);
   }
 }
-BENCHMARK(DayWorkbookRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(DayWorkbookRead)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+void DayWorkbookInflate(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("day.xlsx"));
+  if (!writeDay(path, int(state.range(0)))) {
+    state.SkipWithError("workbook not written");
+    return;
+  }
+  for (auto _ : state)
+    if (!inflateAll(path)) state.SkipWithError("members not inflated");
+}
+BENCHMARK(DayWorkbookInflate)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* series : {"DayWorkbookRead", "DayWorkbookInflate"})
+    reporter.printGrowth(series, {"60", "600", "6000"});
+  for (const char* rows : {"60", "600", "6000"})
+    reporter.printTimeRatio("workbook import against inflating its members",
+                            std::string("DayWorkbookRead/") + rows, std::string("DayWorkbookInflate/") + rows);
   benchmark::Shutdown();
   return 0;
 }

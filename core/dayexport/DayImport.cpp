@@ -4,6 +4,7 @@
 #include "core/calc/FoodCalc.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayLimits.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -15,6 +16,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace dayexport {
@@ -70,7 +72,9 @@ QString MealOfHeader(const QString& text) {
 zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
   ImportedDay day;
   QString meal;
+  int end = 4;  // the row that ended the list
   for (int i = 4; i <= lastRow + 1; ++i) {
+    end = i;
     const QString above = MealOfHeader(cell(i - 1, 1));
     if (!above.isEmpty()) {
       meal = above;
@@ -88,6 +92,12 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
           i, QStringLiteral("“%1”的用量“%2”不是有效的数字").arg(name, amountText.trimmed()));
     day.foods.push_back({i, meal, name, *amount});
   }
+  // A sheet of another layout (an empty one, its columns shifted) holds
+  // neither a meal header nor a food where the list is read.
+  if (day.meals.isEmpty() && day.foods.empty())
+    return rowFailure(std::min(end, std::max(lastRow, 3)),
+                      QStringLiteral("不是食物清单的格式：从第 3 行起，第 1 列应是餐别（如“早餐”）"
+                                     "或食物名称，第 2 列应是用量"));
   return day;
 }
 
@@ -140,6 +150,10 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
                                             name + QStringLiteral("_s.dat"));
     rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
     rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
+    // A day the day file could not hold is not written.
+    if (!zelk::daylimits::rowsFit(rows.dishes.size(), rows.foods.size()))
+      throw db::Error(zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
+                                                          zelk::daylimits::rowsLimitText()));
     zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
                         rows, false);
   } catch (const db::Error& e) {

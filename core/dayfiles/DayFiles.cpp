@@ -6,6 +6,7 @@
 #include "core/archive/MemberList.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
+#include "core/dayfiles/DayLimits.h"
 #include "core/dayfiles/WeekSummary.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace zelk {
 namespace {
@@ -134,12 +136,11 @@ FileKind classify(const AppContext& ctx, const QStringList& members) {
 }
 
 // ---- checks of a file to open ---------------------------------------------
-// A day's tables and settings are some kilobytes and a full week stays far
-// below these bounds; a file beyond them is refused before it is inflated.
-constexpr qint64 kMaxMemberBytes = 16 * 1024 * 1024;    // one table
-constexpr qint64 kMaxSettingsBytes = 256 * 1024;        // one settings file
-constexpr qint64 kMaxRestoredBytes = 64 * 1024 * 1024;  // all members together
-constexpr qint64 kMaxListBytes = 512 * 1024;            // the member list
+// A file beyond the limits is refused before it is inflated.
+using daylimits::kMaxListBytes;
+using daylimits::kMaxSettingsBytes;
+constexpr qint64 kMaxMemberBytes = daylimits::kMaxTableBytes;
+constexpr qint64 kMaxRestoredBytes = daylimits::kMaxFileBytes;
 
 const QString kInvalidFile = QStringLiteral("无效的数据文件！ Error: 0102");
 const QString kDamagedFile = QStringLiteral("此文件已损坏,不能打开.（Error: 0101）");
@@ -158,16 +159,67 @@ QRegularExpression expectedMembers(const AppContext& ctx, FileKind kind) {
 // sizes; nothing when the list does not fit its kind (an unknown or repeated
 // member, a size beyond the bounds, a count other than the header's).
 std::optional<ListedMembers> listedMembers(const AppContext& ctx, FileKind kind,
-                                           const QStringList& lines, int headerCount) {
+                                           const QStringList& lines, int headerCount,
+                                           bool bounded = true) {
   const QRegularExpression expected = expectedMembers(ctx, kind);
+  constexpr qint64 kUnbounded = std::numeric_limits<qint64>::max() / 4;
   return ReadListedMembers(
       lines, headerCount,
       [&](const QString&, const QString& base) {
         if (!expected.match(base).hasMatch()) return MemberRule::refuse();
+        if (!bounded) return MemberRule::take(kUnbounded);
         return MemberRule::take(base.endsWith(QLatin1String(".ini")) ? kMaxSettingsBytes
                                                                      : kMaxMemberBytes);
       },
-      kMaxRestoredBytes);
+      bounded ? kMaxRestoredBytes : kUnbounded);
+}
+
+// Why a list that fits its kind but not the bounds is refused: the limit
+// it passes, named.
+QString beyondBoundsMessage(const ListedMembers& all) {
+  qint64 total = 0;
+  for (auto it = all.taken.begin(); it != all.taken.end(); ++it) {
+    total += it.value();
+    if (it.key().endsWith(QLatin1String(".ini")) ? it.value() > kMaxSettingsBytes
+                                                 : it.value() > kMaxMemberBytes)
+      return daylimits::beyondLimitMessage(QStringLiteral("此文件的") + it.key(),
+                                           it.key().endsWith(QLatin1String(".ini"))
+                                               ? daylimits::settingsBytesLimitText()
+                                               : daylimits::tableBytesLimitText());
+  }
+  return daylimits::beyondLimitMessage(QStringLiteral("此文件"), daylimits::fileBytesLimitText());
+}
+
+// The message of a day whose tables hold more rows than the limits allow.
+QString beyondRowsMessage(const QString& what) {
+  return daylimits::beyondLimitMessage(what, daylimits::rowsLimitText());
+}
+
+// The limit a set of members to pack passes, named; empty when it passes
+// none. With countRows each day table is counted by its rows, too.
+QString beyondLimitsOf(const QStringList& members, bool countRows) {
+  qint64 total = 0;
+  for (const QString& m : members) {
+    const qint64 size = QFileInfo(m).size();
+    total += size;
+    const bool settings = m.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive);
+    if (size > (settings ? kMaxSettingsBytes : kMaxMemberBytes))
+      return daylimits::beyondLimitMessage(QStringLiteral("数据表") + QFileInfo(m).fileName(),
+                                           daylimits::tableBytesLimitText());
+    if (!countRows || !m.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) continue;
+    try {
+      db::Table t;
+      t.bind(QFileInfo(m).path(), QFileInfo(m).fileName());
+      t.open();
+      if (t.recordCount() > daylimits::kMaxTableRows)
+        return beyondRowsMessage(QStringLiteral("数据表") + QFileInfo(m).fileName());
+    } catch (const db::Error&) {
+      // A table that does not open fails the pack's own check.
+    }
+  }
+  if (total > kMaxRestoredBytes)
+    return daylimits::beyondLimitMessage(QStringLiteral("此文件"), daylimits::fileBytesLimitText());
+  return {};
 }
 
 const QString kOldVersion = QStringLiteral(
@@ -297,6 +349,9 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
           SortDayByMeal(ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                                      tabName(ctx_, n) + QStringLiteral("_s.dat")),
                         kind, ctx.labelMode);
+      // What the file could not open again is not written.
+      if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
+        return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
       ws_.CloseDayTables();
       WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
     } catch (const db::Error& e) {
@@ -384,6 +439,11 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   QStringList present;
   for (const QString& m : members)
     if (fileExists(m)) present << m;
+  // A file that opening would refuse is not written.
+  if (const QString beyond = beyondLimitsOf(present, kind == kKindWeek); !beyond.isEmpty()) {
+    if (kind == kKindWeek) out.noticeOf(ws_.DayHasData(ctx.currentTab).outcome());
+    return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyond, {}});
+  }
 
   QString file = fileIn;
   if (file.isEmpty()) {
@@ -644,6 +704,11 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
   const FileKind kind = classify(ctx, lines);
   const std::optional<ListedMembers> listed =
       kind == FileKind::None ? std::nullopt : listedMembers(ctx, kind, lines, run->FileCount());
+  if (!listed && kind != FileKind::None) {
+    // A list that fits but for its sizes is told by the limit it passes.
+    if (const auto all = listedMembers(ctx, kind, lines, run->FileCount(), false); all)
+      return Outcome::warning(beyondBoundsMessage(*all));
+  }
   if (!listed || listed->taken.isEmpty()) return Outcome::warning(kDamagedFile);
   RestoreListedOnly(*run.operator->(), *listed, kMaxRestoredBytes, kMaxListBytes);
   qint64 total = 0;
@@ -696,6 +761,8 @@ Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& row
   } catch (const db::Error&) {
     return Outcome::error(QStringLiteral("文件打开错误(Error 013)"));
   }
+  if (dishes.recordCount() > daylimits::kMaxTableRows || foods.recordCount() > daylimits::kMaxTableRows)
+    return Outcome::warning(beyondRowsMessage(QStringLiteral("此文件的一日数据")));
   try {
     rows = ReadCheckedDayRows(dishes, foods);
     return {};
@@ -743,6 +810,21 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     DayRows rows;
     if (Outcome read = readRestoredDay(folder, P, rows, false); !read) return read;
     const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
+    if (append) {
+      // The day the file joins stays within what a file can hold.
+      qsizetype dishes = 0, foods = 0;
+      try {
+        db::Table d, f;
+        d.bind(native(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
+        f.bind(native(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
+        if (d.exists()) dishes = (d.open(), d.recordCount());
+        if (f.exists()) foods = (f.open(), f.recordCount());
+      } catch (const db::Error&) {
+        // A day that does not read fails the append's own read below.
+      }
+      if (!daylimits::rowsFit(dishes + qsizetype(rows.dishes.size()), foods + qsizetype(rows.foods.size())))
+        return Outcome::warning(beyondRowsMessage(QStringLiteral("追加后的当日数据")));
+    }
 
     dropSettings();
     markLoaded(t);

@@ -143,17 +143,37 @@ bool IsAmountField(const QString& field) {
   return field.compare(QStringLiteral("用量"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// The nutrient position of a day field ("Y01".."Y38", any case), -1 for
+// any other field.
+int nutrientOfField(const QString& field) {
+  if (field.size() != 3 || field[0].toUpper() != QLatin1Char('Y')) return -1;
+  bool ok = false;
+  const int n = QStringView(field).mid(1).toInt(&ok);
+  return ok && n >= 1 && n <= nutrients::kCount ? n - 1 : -1;
+}
+
+}  // namespace
+
 bool DayValuesAreSane(const DayRows& rows) {
-  auto sane = [](const std::vector<QVariantMap>& table) {
+  // The field names of one table's rows share their text: each is looked
+  // up once.
+  std::unordered_map<const QChar*, int> kinds;  // -2 amount, -1 other, else k
+  auto sane = [&](const std::vector<QVariantMap>& table) {
     for (const QVariantMap& row : table)
       for (auto it = row.begin(); it != row.end(); ++it) {
         const int type = it->typeId();
         if (type != QMetaType::Double && type != QMetaType::Float && type != QMetaType::Int &&
             type != QMetaType::LongLong)
           continue;
+        const auto [kind, added] = kinds.try_emplace(it.key().constData(), -1);
+        if (added) kind->second = IsAmountField(it.key()) ? -2 : nutrientOfField(it.key());
         const double v = it->toDouble();
-        const double bound = IsAmountField(it.key()) ? kMaxDayAmount : kMaxDayNutrient;
-        if (!std::isfinite(v) || std::fabs(v) > bound) return false;
+        const bool fits = kind->second == -2   ? nutrients::amountFits(v)
+                          : kind->second >= 0 ? nutrients::valueFits(kind->second, v, nutrients::Basis::Amount)
+                                              : std::isfinite(v) && std::fabs(v) <= kMaxDayNutrient;
+        if (!fits) return false;
       }
     return true;
   };

@@ -6,6 +6,8 @@
 // of a target is touched before the whole source has been read.
 //
 // Reading and writing let the engine's db::Error through.
+#include "core/tables/Nutrients.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -37,15 +39,16 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods);
 // The same from files; a missing dish or food file reads as no rows.
 DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile);
 
-// Bounds of the numbers a day row may hold, either sign: an amount (grams
-// for all diners; the amount entry itself stops at 1e9) and a nutrient value
-// (per diner, in any energy unit). No real food row comes near them, and
-// sums and ratios of rows within them stay far from overflowing.
-inline constexpr double kMaxDayAmount = 1e9;
-inline constexpr double kMaxDayNutrient = 1e12;
+// Bounds of the numbers a day row may hold: an amount (grams for all
+// diners; the amount entry itself stops at 1e9) and a nutrient value (per
+// diner, in any energy unit); those of the nutrient value check.
+inline constexpr double kMaxDayAmount = nutrients::kMaxAmount;
+inline constexpr double kMaxDayNutrient = nutrients::kMaxAmountValue;
 // The field holding a day row's amount.
 bool IsAmountField(const QString& field);
-// True when every number of the rows is finite and within the bounds.
+// True when every number of the rows passes the nutrient value check: an
+// amount or a nutrient value for an amount, finite, not negative, within
+// the bounds.
 bool DayValuesAreSane(const DayRows& rows);
 // ReadDayRows for tables from outside (a restored day or week file):
 // db::Error when a number field of a table holds text or a blob, or a value

@@ -13,6 +13,7 @@
 #include "core/dishes/DishTables.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
+#include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
@@ -217,6 +218,47 @@ void cancelEdit(db::Table& t) {
 
 void postEdit(db::Table& t) {
   if (t.isOpen()) t.checkBrowseMode();
+}
+
+// Every nutrient value and amount of a dish or ingredient table (current
+// layout) passes the nutrient value check: a value for the row's amount.
+bool dishValuesFit(db::Table& t) {
+  if (!t.isOpen()) return true;
+  std::vector<std::pair<int, int>> values;  // column, nutrient position
+  for (int k = 0; k < nutrients::kCount; ++k)
+    if (const int c = t.fieldIndex(nutrients::dayField(k)); c >= 0) values.emplace_back(c, k);
+  std::vector<int> amounts;
+  for (const QString& f : {QStringLiteral("用量"), QStringLiteral("总量")})
+    if (const int c = t.fieldIndex(f); c >= 0) amounts.push_back(c);
+  t.setFiltered(false);
+  const int rows = t.recordCount();
+  for (int r = 0; r < rows; ++r) {
+    for (const auto& [c, k] : values) {
+      const QVariant v = t.valueAt(r, c);
+      if (!v.isNull() && !nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Amount))
+        return false;
+    }
+    for (int c : amounts) {
+      const QVariant v = t.valueAt(r, c);
+      if (!v.isNull() && !nutrients::amountFits(v.toDouble())) return false;
+    }
+  }
+  return true;
+}
+
+// Captions of a category file that came from outside: text the file's GBK
+// could not hold (invalid bytes read as replacement characters) makes the
+// file a bad one.
+bool captionsAreGbk(const std::array<QString, 16>& captions) {
+  for (const QString& c : captions)
+    if (!gbk::canEncode(c)) return false;
+  return true;
+}
+
+bool linesAreGbk(const QStringList& lines) {
+  for (const QString& l : lines)
+    if (!gbk::canEncode(l)) return false;
+  return true;
 }
 
 Outcome engineFailure(const QString& what, const db::Error& e) {
@@ -532,6 +574,8 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
   const auto oldList = ReadOldCategoryList(QDir(restored).filePath(QStringLiteral("cylbid.lbs")));
   const auto captions =
       ReadCategoryCaptions(QDir(restored).filePath(QStringLiteral("cybutton.lbs")));
+  if ((captions && !captionsAreGbk(*captions)) || (oldList && !linesAreGbk(*oldList)))
+    return Outcome::error(kBadFile);
   try {
     // Every restored table is checked before any row is read.
     db::Table in[3];
@@ -568,6 +612,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       if (in[i].isOpen()) dishes::CopyDishRows(kinds[i], layout[i], in[i], out);
       in[i].close();
     }
+    if (!dishValuesFit(master) || !dishValuesFit(ingredients)) return Outcome::error(kBadFile);
     fitDishNames(master, ingredients, texts, report.notices);
 
     // ---- categories: the captions are written anew, never the file as it came

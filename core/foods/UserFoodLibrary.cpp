@@ -15,6 +15,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/WorkingFoodTable.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -159,6 +160,46 @@ std::optional<ValueLayout> checkLayout(const db::Table& t) {
   if (!numericFields(kOldFieldRemap)) return std::nullopt;
   if (taste && !numericFields(kTasteLayoutNamed)) return std::nullopt;
   return taste ? ValueLayout::OldWithTaste : ValueLayout::OldPlain;
+}
+
+// The source columns an import reads nutrient values from, each with the
+// position it fills.
+std::vector<std::pair<int, int>> valueColumns(const db::Table& source, ValueLayout layout) {
+  std::vector<std::pair<int, int>> out;
+  // "Y29".."Y66" of the current fields are positions 0..37.
+  auto positionOf = [](const char* foodField) { return QString::fromUtf8(foodField + 1).toInt() - 29; };
+  auto byName = [&](const QString& name, int k) {
+    if (const int c = source.fieldIndex(name); c >= 0) out.emplace_back(c, k);
+  };
+  if (layout == ValueLayout::Current) {
+    for (int k = 0; k < nutrients::kCount; ++k) byName(nutrients::foodField(k), k);
+    return out;
+  }
+  const int first = layout == ValueLayout::OldWithTaste ? 26 : 25;
+  for (int i = 0; i < 8; ++i) out.emplace_back(first + i, i);
+  for (const Remap& r : kOldFieldRemap) byName(QString::fromUtf8(r.source), positionOf(r.target));
+  if (layout == ValueLayout::OldWithTaste)
+    for (const Remap& r : kTasteLayoutNamed) byName(QString::fromUtf8(r.source), positionOf(r.target));
+  return out;
+}
+
+// Every row the import takes (the source's filter applies) passes the
+// nutrient value check: each value per 100 g edible portion, and the edible
+// portion a percent.
+bool rowsFit(db::Table& source, ValueLayout layout) {
+  const std::vector<std::pair<int, int>> columns = valueColumns(source, layout);
+  const int edible = source.fieldIndex(kEdible);
+  db::TableFreeze quiet(source);
+  for (source.first(); !source.eof(); source.next()) {
+    if (source.field(kName).asString().isEmpty()) continue;
+    if (edible >= 0 && !nutrients::ediblePortionFits(source.field(edible).asString())) return false;
+    for (const auto& [c, k] : columns) {
+      const db::Field f = source.field(c);
+      if (!f.isNull() && !nutrients::valueFits(k, f.value().toDouble(), nutrients::Basis::Per100g))
+        return false;
+    }
+  }
+  return true;
 }
 
 // Copies the values of the source's current row into the target's new row.
@@ -316,6 +357,7 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
     if (*layout == ValueLayout::Incompatible) return Outcome::warning(kIncompatible);
     staged->layout = *layout;
     source.applyFilter(db::Filter::equals(kCode, kUserFoodCode));
+    if (!rowsFit(source, *layout)) return Outcome::error(kDataError);
   } catch (const db::Error&) {
     return Outcome::error(kDataError);
   }
@@ -452,6 +494,8 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   const bool ok = archive.pack({QDir(stage.path()).filePath(memberName)}, target) &&
                   archive.ErrorCode() == beNone;
   if (!ok) return Outcome::error(kDiskError);
+  // The new file has replaced the old one: a kill from here on leaves it.
+  AbortPointForTests("userfoods-renamed");
   return {};
 }
 

@@ -70,6 +70,14 @@ void reportOptionsFile(const OptionsFileCheck& check) {
     ui::warn(QStringLiteral("设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
 }
 
+// A user food library of the settings that cannot be read adds nothing to
+// the built-in foods; the start says so once, naming the file and why.
+void reportUserFoodLibrary(const QString& library, const Result<LibraryImport>& built) {
+  if (built || library.isEmpty() || !QFileInfo(library).isFile()) return;
+  ui::warn(QStringLiteral("用户食物库文件不能打开：%1\n%2\n本次运行只用内置的食物。")
+               .arg(QDir::toNativeSeparators(library), built.outcome().texts().join(QLatin1Char('\n')).trimmed()));
+}
+
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
 // them; the damaged ones are named in one message.
 void checkAppTables(Archive& archive) {
@@ -179,7 +187,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
   else
-    (void)RebuildWorkingFoodTable(dm_, library);  // a library that cannot be read adds nothing
+    reportUserFoodLibrary(library, RebuildWorkingFoodTable(dm_, library));
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
     db::Table& person = dm_.DBTable_Ry;
     OpenDriTableForPerson(dm_.DBTable_RNI, person.field(QStringLiteral("孕妇")).asString(),

@@ -282,6 +282,27 @@ TEST(DayImportSheet, AFaultyRowIsNamedAndNothingIsGiven) {
   }
 }
 
+TEST(DayImportSheet, ASheetOfAnotherLayoutSaysWhatWasExpectedAndWhere) {
+  const QList<QStringList> shifted{
+      {QString(), QStringLiteral("食物名称"), QStringLiteral("用量(g)")},
+      {},
+      {QString(), QStringLiteral("  早餐")},
+      {QString(), QStringLiteral("小麦"), QStringLiteral("100")},
+  };
+  const QList<QStringList> cases[] = {shifted, {}, {{QStringLiteral("标题")}}};
+  for (const QList<QStringList>& rows : cases) {
+    const auto day = ParseDaySheet(sheetOf(rows), int(rows.size()));
+    ASSERT_FALSE(day.ok()) << rows.size();
+    const QString message = day.outcome().failure().text;
+    EXPECT_TRUE(message.startsWith(kImportFailedMessage)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("第 1 列应是餐别"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("第 3 行"))) << message.toStdString();
+  }
+  // A sheet with only its meal headers is still one of ours.
+  const QList<QStringList> headersOnly{{}, {}, {QStringLiteral("  早餐")}, {QStringLiteral("  总摄入量：")}};
+  EXPECT_TRUE(ParseDaySheet(sheetOf(headersOnly), int(headersOnly.size())).ok());
+}
+
 TEST(DayImportSheet, OnlyAMealNameItselfIsAHeader) {
   EXPECT_EQ(MealOfHeader(QStringLiteral("  早加餐")), QStringLiteral("早加餐"));
   EXPECT_EQ(MealOfHeader(QStringLiteral("晚餐 ")), QStringLiteral("晚餐"));

@@ -2,6 +2,7 @@
 // before anything of it is inflated or reaches the workspace.
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
+#include "core/dayfiles/DayLimits.h"
 #include "tests/core/DayFileForge.h"
 
 #include <QPasswordDigestor>
@@ -100,10 +101,11 @@ TEST_F(DayFileChecks, MembersInflateNoFurtherThanTheirListedSizes) {
   EXPECT_GT(largest, 0);
   EXPECT_LE(largest, listedSize);
 
-  // Sizes beyond the bounds are refused from the list alone: a table above
-  // 16 MB, a settings file above 256 KB.
-  for (const auto& [member, size] : {std::pair{QByteArray("zelk_s.dat"), qint64(16 * 1024 * 1024 + 1)},
-                                     std::pair{QByteArray("zelk.ini"), qint64(256 * 1024 + 1)}}) {
+  // Sizes beyond the limits are refused from the list alone, naming the
+  // limit: a table, a settings file.
+  for (const auto& [member, size, limit] :
+       {std::tuple{QByteArray("zelk_s.dat"), zelk::daylimits::kMaxTableBytes + 1, zelk::daylimits::tableBytesLimitText()},
+        std::tuple{QByteArray("zelk.ini"), zelk::daylimits::kMaxSettingsBytes + 1, zelk::daylimits::settingsBytesLimitText()}}) {
     SCOPED_TRACE(member.constData());
     ForgedArchive big = relisted(a);
     Member* m = find(big, member);
@@ -115,7 +117,8 @@ TEST_F(DayFileChecks, MembersInflateNoFurtherThanTheirListedSizes) {
     big.members[0].bytes = listOf(big.members, sizes);
     restored = 0;
     largest = 0;
-    expectRefused(put(QStringLiteral("big.Zlk"), write(big)), kDamaged);
+    expectRefused(put(QStringLiteral("big.Zlk"), write(big)),
+                  zelk::daylimits::beyondLimitMessage(QStringLiteral("此文件的") + QString::fromLatin1(member), limit));
     EXPECT_EQ(restored, 0);
     EXPECT_EQ(largest, 0);
   }
@@ -125,7 +128,9 @@ TEST_F(DayFileChecks, HugeSettingsMemberIsRefusedUnread) {
   QByteArray lines = goodMember("zelk.ini");
   lines.reserve(2000000 * 8);
   for (int i = 0; i < 2000000; ++i) lines += "K" + QByteArray::number(i % 1000) + "=1\r\n";
-  expectRefused(withMember(QStringLiteral("settings.Zlk"), "zelk.ini", lines), kDamaged);
+  expectRefused(withMember(QStringLiteral("settings.Zlk"), "zelk.ini", lines),
+                zelk::daylimits::beyondLimitMessage(QStringLiteral("此文件的zelk.ini"),
+                                                    zelk::daylimits::settingsBytesLimitText()));
   EXPECT_EQ(restored, 0);
 
   // Settings of some kilobytes more than usual still open.
@@ -170,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"text", "zelk_s.dat", "UPDATE zelk_data SET \"Y02\" = 'abc'"},
         ValueCase{"blob", "zelk_s.dat", "UPDATE zelk_data SET \"Y05\" = X'00FF00FF'"},
         ValueCase{"dish_amount", "zelk_m.dat", "UPDATE zelk_data SET \"用量\" = 1e300"},
+        ValueCase{"negative_nutrient", "zelk_s.dat", "UPDATE zelk_data SET \"Y05\" = -1e9"},
+        ValueCase{"negative_amount", "zelk_s.dat", "UPDATE zelk_data SET \"用量\" = -5"},
         ValueCase{"dish_amount_text", "zelk_m.dat", "UPDATE zelk_data SET \"用量\" = 'x'"}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -1,4 +1,5 @@
 #include "core/dayfiles/DayFiles.h"
+#include "core/dayfiles/DayLimits.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/BaseData.h"
 #include "core/datamodule/DataModule.h"
@@ -20,6 +21,7 @@
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +315,48 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+// A day as large as a table may be saves and opens again; one row more is
+// refused, naming the limit, before anything is written.
+TEST_F(DayFilesTest, ADayAtTheRowLimitSavesAndOpensAndOneRowMoreIsRefusedFirst) {
+  makeDay(0);
+  std::vector<Row> many;
+  many.reserve(size_t(daylimits::kMaxTableRows));
+  for (int i = 0; i < daylimits::kMaxTableRows; ++i)
+    many.push_back(food(QStringLiteral("食物%1").arg(i), 10 + i % 7, QStringLiteral("午餐"), QStringLiteral("白菜汤")));
+  makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk0_s.dat"), many);
+  const QString path = saveDay0(QStringLiteral("big.Zlk"));
+  ASSERT_TRUE(files.clearAll());
+  ASSERT_TRUE(files.OpenDataFile(path, kOpenReplace, true));
+  EXPECT_EQ(foods(0).size(), daylimits::kMaxTableRows);
+  EXPECT_EQ(dishes(0).size(), 3);
+
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray before = f.readAll();
+  f.close();
+  {
+    db::Table t;
+    t.bind(working, QStringLiteral("Zelk0_s.dat"));
+    t.open();
+    t.append();
+    t.setValue(QStringLiteral("Name"), QStringLiteral("再多一行"));
+    t.setValue(kMeal, QStringLiteral("晚餐"));
+    t.post();
+  }
+  const QDateTime written = QFileInfo(QDir(working).filePath(QStringLiteral("Zelk0_s.dat"))).lastModified();
+  dialogs->answer(path);
+  const SaveResult refused = files.SaveDay(0, true);
+  EXPECT_EQ(refused, SaveResult::Failed);
+  EXPECT_TRUE(refused.outcome().texts().join('|').contains(daylimits::rowsLimitText()))
+      << refused.outcome().texts().join('|').toStdString();
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  // Neither the workspace nor the scratch folder was written.
+  EXPECT_EQ(QFileInfo(QDir(working).filePath(QStringLiteral("Zelk0_s.dat"))).lastModified(), written);
+  EXPECT_EQ(foods(0).size(), daylimits::kMaxTableRows + 1);
+  EXPECT_FALSE(QFileInfo::exists(QDir(temp).filePath(QStringLiteral("zelk_S.dat"))));
 }
 
 TEST_F(DayFilesTest, NewStopsWhenItsSaveIsCancelled) {

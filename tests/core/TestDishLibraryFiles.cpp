@@ -417,10 +417,47 @@ TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays
              {dayFood(QStringLiteral("米"), 1, kBreakfast, QStringLiteral("x"))});
 
   const QByteArray goodBytes = readAll(good);
+  // A member table with one change made by SQL.
+  auto changed = [&](const QByteArray& table, const char* sql) {
+    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
+    QFile::remove(path);
+    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
+    sqlite3* d = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(d);
+    return readAll(path);
+  };
+  const QByteArray badGbk = QByteArray("[CYButton]\r\n\r\n[1]\r\nCaption=\xff\xfe\x81\r\n");
   struct Case {
     const char* what;
     QByteArray file;
   };
+  const Case valueCases[] = {
+      {"infinite value", forge({{"cybasem.dat", changed(m, "UPDATE zelk_data SET \"Y02\" = 1e999")}})},
+      {"minus infinity",
+       forge({{"cybasem.dat", m}, {"cybases.dat", changed(s, "UPDATE zelk_data SET \"Y03\" = -1e999")}})},
+      {"huge value", forge({{"cybasem.dat", changed(m, "UPDATE zelk_data SET \"Y38\" = 1.7e308")}})},
+      {"negative value",
+       forge({{"cybasem.dat", m}, {"cybases.dat", changed(s, "UPDATE zelk_data SET \"Y05\" = -1e9")}})},
+      {"huge amount",
+       forge({{"cybasem.dat", m}, {"cybases.dat", changed(s, "UPDATE zelk_data SET \"用量\" = 1e300")}})},
+      {"category file of bad GBK", forge({{"cybasem.dat", m}, {"cybutton.lbs", badGbk}})},
+      {"old category list of bad GBK", forge({{"cybasem.dat", m}, {"cylbid.lbs", "\xff\xfe\r\n"}})},
+  };
+  // Each is the bad-file message, never the generic failure.
+  ASSERT_TRUE(files->OpenWorkingDishLibrary().ok());
+  const auto beforeValues = workingBytes();
+  for (const Case& c : valueCases) {
+    ASSERT_TRUE(app.write(QStringLiteral("UserFile/bad.Cys"), c.file));
+    ASSERT_TRUE(files->OpenWorkingDishLibrary().ok());
+    const auto opened = files->OpenDishLibraryFile(userFile(QStringLiteral("bad.Cys")), DishOpenMode::Open);
+    EXPECT_EQ(opened.outcome().texts(),
+              QStringList{QStringLiteral("打开的数据文件有错误，或打开的是一个旧版数据，\n"
+                                         "这将会导致软件运行异常，解决方法请咨询客服。")})
+        << c.what;
+    EXPECT_EQ(workingBytes(), beforeValues) << c.what;
+  }
   const Case cases[] = {
       {"climbing member", forge({{"cybasem.dat", m}, {"../x", "boo"}})},
       {"unknown member", forge({{"cybasem.dat", m}, {"evil.sh", "rm -rf"}})},

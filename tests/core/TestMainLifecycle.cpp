@@ -470,6 +470,33 @@ TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
   }
 }
 
+// A user food library of the settings that cannot be read is named once at
+// start; the start goes on with the built-in foods.
+TEST_F(MainLifecycleTest, ADamagedUserFoodLibraryIsNamedOnceAndTheBuiltInFoodsStay) {
+  messagesExpected = true;
+  for (const QByteArray& bytes : {QByteArray("not a library"), QByteArray()}) {
+    restart();
+    const QString library = app().file(QStringLiteral("UserFile/mine.Cfk"));
+    ASSERT_TRUE(app().write(QStringLiteral("UserFile/mine.Cfk"), bytes));
+    setOpt(QStringLiteral("SWCFPath"), QStringLiteral("path"), library);
+    ASSERT_TRUE(life().FormCreate({}));
+    const QStringList shown = dialogs().messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("用户食物库文件不能打开："))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(library))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败."))) << shown[0].toStdString();
+    EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
+    EXPECT_GT(dm().DBTable_SWCF.recordCount(), 1600);
+    dialogs().clear();
+    EXPECT_EQ(life().FormClose(), CloseAction::Free);
+  }
+  // A library named that is not there says nothing.
+  restart();
+  setOpt(QStringLiteral("SWCFPath"), QStringLiteral("path"), app().file(QStringLiteral("UserFile/gone.Cfk")));
+  ASSERT_TRUE(life().FormCreate({}));
+  EXPECT_TRUE(dialogs().messages().isEmpty()) << dialogs().messages().join('|').toStdString();
+}
+
 // A damaged table of SdbFile\ or CYLib\ is named at start and laid out
 // again: a built-in one from the data the program carries, one the user
 // fills empty; the damaged file stays as <name>.bad.

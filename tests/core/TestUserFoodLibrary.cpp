@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdlib>
+#include <limits>
+
 using namespace foodlibtest;
 using zelk::LibraryMode;
 
@@ -170,6 +174,40 @@ TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
+TEST_F(UserFoodLibrary, ValuesNoFoodHoldsAreRefusedAndLeaveTheWorkingTableAsItWas) {
+  const QString good = writeLibrary(QStringLiteral("good"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int k;
+    double value;
+    const char* edible;
+  };
+  const Case cases[] = {
+      {"infinity", nutrients::Energy, inf, "90"},       {"minus infinity", nutrients::Fat, -inf, "90"},
+      {"huge", nutrients::Protein, 1.7e308, "90"},      {"negative", nutrients::Sodium, -1e9, "90"},
+      {"beyond 100 g", nutrients::Carbohydrate, 250, "90"},
+      {"edible portion text", nutrients::Energy, 12, "abc"},
+      {"negative edible portion", nutrients::Energy, 12, "-5"},
+      {"edible portion beyond 100", nutrients::Energy, 12, "9999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UserFood bad{QStringLiteral("葱油饼"), {{nutrients::Water, 20}, {c.k, c.value}}};
+    bad.edible = QString::fromLatin1(c.edible);
+    const QString file = writeLibrary(QStringLiteral("bad"), {beanDrink(), bad});
+    for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
+      const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
+      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败. ")});
+      EXPECT_EQ(workingRows(), builtIn + 1);
+      EXPECT_EQ(rowsByName().count(QStringLiteral("葱油饼")), 0u);
+    }
+    QDir(app.file(QStringLiteral("src_bad"))).removeRecursively();
+  }
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
 TEST_F(UserFoodLibrary, AStaleMemberOfAnEarlierOpenIsNeverRead) {
   // A member left in the scratch folder by an earlier open...
   const QString good = writeLibrary(QStringLiteral("stale"), {wheatCake()});
@@ -282,6 +320,27 @@ TEST_F(UserFoodLibrary, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
   ASSERT_FALSE(o.ok());
   EXPECT_EQ(o.failure().text, QStringLiteral("磁盘错误！"));
   EXPECT_EQ(readAll(file), before);
+}
+
+// A kill right after the save put the new file in place of the old one
+// leaves the new library whole, and nothing of the save beside it.
+TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
+  const QString file = writeLibrary(QStringLiteral("killed"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  appendFoods(dm->DBTable_SWCF, {beanDrink()});
+  dm->DBTable_SWCF.close();
+  EXPECT_EXIT(
+      {
+        qputenv("ZELK_ABORT_AT", "userfoods-renamed");
+        (void)zelk::SaveUserFoods(ctx.backupFile1, working(), file);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "");
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2);
+  EXPECT_EQ(rowsByName().count(QStringLiteral("Soy豆浆")), 1u);
+  EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files).filter(QStringLiteral("killed.")),
+            QStringList{QStringLiteral("killed.Cfk")});
 }
 
 TEST_F(UserFoodLibrary, NamesFoldOnlyAsciiLetters) {

@@ -370,6 +370,40 @@ TEST(WorkbookReader, WhatIsNoXlsxGetsItsOwnError) {
   EXPECT_EQ(reader.error(), WorkbookReader::Error::NotXlsx);
 }
 
+// The sheet of kWriteByHand padded to some megabytes, its declared size
+// written as 2,000 bytes in both of its headers.
+const char* kUnderstated = R"PY(
+import struct, sys
+exec(open(sys.argv[2]).read().replace('</sheetData>', '<row r="9"><c r="A9" t="inlineStr"><is><t>' + 'x' * 4000000 + '</t></is></c></row></sheetData>'))
+data = bytearray(open(sys.argv[1], 'rb').read())
+name = b'xl/worksheets/data.xml'
+for sig, name_at, size_at in ((b'PK\x03\x04', 30, 22), (b'PK\x01\x02', 46, 24)):
+    i = data.find(sig)
+    while i >= 0:
+        if data[i + name_at:i + name_at + len(name)] == name:
+            data[i + size_at:i + size_at + 4] = struct.pack('<I', 2000)
+        i = data.find(sig, i + 4)
+open(sys.argv[1], 'wb').write(data)
+)PY";
+
+// A part is never inflated past the size its headers declare (checked
+// against the bound before anything is inflated): one that would is damaged.
+TEST(WorkbookReader, APartInflatingPastItsDeclaredSizeIsRefused) {
+  QTemporaryDir dir;
+  const QString script = dir.filePath(QStringLiteral("hand.py"));
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kWriteByHand);
+  }
+  const QString path = dir.filePath(QStringLiteral("understated.xlsx"));
+  python(kUnderstated, {path, script});
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(path)) << reader.errorString().toStdString();
+  EXPECT_FALSE(reader.readActiveSheet());
+  EXPECT_EQ(reader.error(), WorkbookReader::Error::Damaged);
+}
+
 TEST(WorkbookReader, NumbersShowAsGeneralAndReferencesParse) {
   struct Number {
     double value;
