@@ -5,6 +5,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -167,9 +168,12 @@ DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& v
   for (int c = 0; c < kPanelColumns; ++c) {
     const int k = PanelNutrient(c);
     const QVariant& v = values[size_t(k)];
-    if (empty(v)) continue;
-    p.actual[size_t(c)] = ShortestText(v.toDouble());
+    p.actual[size_t(c)] = DishValueText(v);
     if (!hasTotal) continue;
+    if (empty(v)) {
+      p.scaled[size_t(c)] = kNoDishValue;
+      continue;
+    }
     if (t <= 0) {
       p.scaled[size_t(c)] = QStringLiteral("0");
       continue;

@@ -37,8 +37,9 @@ struct DishPanel {
   std::array<QString, kPanelColumns> actual;  // as stored
   std::array<QString, kPanelColumns> scaled;  // per reference weight
 };
-// The panel of a dish row: empty values show blank (never the figure of
-// another dish); a total of 0 or less shows "0" in every scaled column.
+// The panel of a dish row: a value without data shows "－" in both rows
+// (never the figure of another dish, never 0); a total of 0 or less shows
+// "0" in every other scaled column.
 DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
                         int referenceWeight);
 // The panel of the current dish row (all blank when there is none).
