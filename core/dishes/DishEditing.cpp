@@ -13,6 +13,9 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace zelk {
@@ -207,6 +210,16 @@ bool WriteReferenceWeight(double grams) {
 }
 
 // ---- price ------------------------------------------------------------------------
+
+std::optional<double> ParseUnitPrice(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral("^(\\d{1,5}(\\.\\d{0,2})?|\\.\\d{1,2})$"));
+  const QString t = text.trimmed();
+  if (!plain.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t.endsWith(QLatin1Char('.')) ? t.chopped(1) : t, &ok);
+  if (!ok || v < 0.0 || v > kMaxUnitPrice) return std::nullopt;
+  return v;
+}
 
 Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& pricesAndAmounts,
                              int margin) {

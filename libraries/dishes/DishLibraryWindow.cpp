@@ -19,6 +19,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
 #include "core/routines/Reported.h"
@@ -341,6 +342,12 @@ void DishLibraryWindow::buildGrids() {
           [this](const QString& typed) { zelk::Reported([&] { IngredientNameEnter(typed); }); });
   connect(partEditors, &DishGridDelegate::enterPressed, this,
           [this](int column) { zelk::Reported([&] { DBGrid2Enter(column); }); });
+  connect(partEditors, &DishGridDelegate::refused, this, [](int column) {
+    ui::dialogs().message(ui::MsgKind::Warning, QString(),
+                          column == dishgrid::kAmountColumn ? zelk::kAmountRefused
+                                                            : zelk::kUnitPriceRefused,
+                          ui::MsgButtons::Ok);
+  });
   connect(partEditors, &DishGridDelegate::escapePressed, this,
           [this](int) { zelk::Reported([&] { dropUnnamedIngredientRow(); }); });
   connect(partEditors, &DishGridDelegate::editButtonClicked, this, [this](int column) {

@@ -6,6 +6,7 @@
 // resume row, delete, and the close with each answer to the save question.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "libraries/dishes/BusyPanel.h"
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishLibraryWindow.h"
@@ -202,6 +203,67 @@ TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsTypedIntoTheGrids) {
   ASSERT_NE(editor("DBGrid2", "AmountEditor"), nullptr);
   // 4 × 100 g + 12 × 150 g = 2.2 yuan at 45 %: 4.
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4"));
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, AmountsAndPricesThatAreNoneAreRefusedWithAMessageAndNotWritten) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("250"));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("4"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  auto* grid = child<QTableView>("DBGrid2");
+  const struct {
+    int column;
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {1, "AmountEditor", "abc"},    {1, "AmountEditor", "-5"},   {1, "AmountEditor", "99999999"},
+      {1, "AmountEditor", "100000"}, {1, "AmountEditor", "1.25"}, {1, "AmountEditor", "3,5"},
+      {1, "AmountEditor", "1e3"},    {2, "PriceEditor", "abc"},   {2, "PriceEditor", "-5"},
+      {2, "PriceEditor", "1.234"},   {2, "PriceEditor", "100000"}, {2, "PriceEditor", "nan"},
+  };
+  for (const auto& c : cases) {
+    for (const bool byEnter : {true, false}) {
+      SCOPED_TRACE(std::string(c.text) + (byEnter ? " Enter" : " Tab"));
+      s().setRecNo(1);
+      grid->setCurrentIndex(grid->model()->index(0, c.column));
+      grid->edit(grid->model()->index(0, c.column));
+      QLineEdit* e = editor("DBGrid2", c.kind);
+      ASSERT_NE(e, nullptr);
+      e->setText(QString::fromUtf8(c.text));
+      dialogs->clear();
+      QTest::keyClick(e, byEnter ? Qt::Key_Return : Qt::Key_Tab);
+      const QString expected = c.column == 1 ? zelk::kAmountRefused : zelk::kUnitPriceRefused;
+      EXPECT_EQ(dialogs->messages(), QStringList{expected});
+      if (byEnter) {  // the editor stays with what was typed
+        ASSERT_NE(editor("DBGrid2", c.kind), nullptr);
+        EXPECT_EQ(editor("DBGrid2", c.kind)->text(), QString::fromUtf8(c.text));
+        QTest::keyClick(editor("DBGrid2", c.kind), Qt::Key_Escape);
+      }
+      s().setRecNo(1);
+      EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 250.0);
+      EXPECT_DOUBLE_EQ(s().field(QStringLiteral("单价")).asFloat(), 4.0);
+      EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), 250.0);
+    }
+  }
+  // The largest amount and price are taken.
+  dialogs->clear();
+  QCoreApplication::processEvents();
+  s().setRecNo(1);
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  grid->edit(grid->model()->index(0, 1));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("99999.9"));
+  s().setRecNo(1);
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 99999.9);
+  QCoreApplication::processEvents();
+  s().setRecNo(1);
+  grid->setCurrentIndex(grid->model()->index(0, 2));
+  grid->edit(grid->model()->index(0, 2));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("99999.99"));
+  s().setRecNo(1);
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("单价")).asFloat(), 99999.99);
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
