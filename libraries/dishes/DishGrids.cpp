@@ -157,6 +157,14 @@ bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
       emit enterPressed(column);
       return true;
     }
+    if (grid_ == Grid::Dishes && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      // The name is posted where it was typed: the grid has one column, and
+      // a refused name leaves it on the dish it was on.
+      const QPointer<QLineEdit> alive(editor);
+      emit commitData(editor);
+      if (alive && heldByGrid(alive)) emit closeEditor(alive, QAbstractItemDelegate::NoHint);
+      return true;
+    }
     if (key->key() == Qt::Key_Escape) {
       emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
       emit escapePressed(column);

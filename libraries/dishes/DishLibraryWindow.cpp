@@ -549,10 +549,14 @@ void DishLibraryWindow::AddDishClick() {
     ui::warn(QStringLiteral("请选择菜肴类别"));
     return;
   }
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    if (dm_.DBTable_CyBaseM.state() != db::State::Insert)
+  if (dm_.DBTable_CyBaseM.state() != db::State::Insert) {
+    // A new name refused or taken back leaves the grid on this dish.
+    const QString link = currentDishLink();
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
       files_.FilterDishCategory(files_.dishCategory);
+    }
+    returnToDish(link);
   }
   startDishRow();
 }
@@ -1003,8 +1007,33 @@ void DishLibraryWindow::N_SaveClick() {
 }
 
 void DishLibraryWindow::N_SaveAsClick() {
+  const QString link = currentDishLink();
   zelk::ShowFailure(files_.saveAsCommand());
   FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  returnToDish(link);
+}
+
+QString DishLibraryWindow::currentDishLink() {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
+  return m.field(QStringLiteral("关联")).asString();
+}
+
+void DishLibraryWindow::returnToDish(const QString& link) {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (link.isEmpty() || !m.isOpen()) return;
+  const int column = m.fieldIndex(QStringLiteral("关联"));
+  for (int r = 0; r < m.recordCount(); ++r) {
+    if (m.valueAt(r, column).toString() != link) continue;
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+      m.setRecNo(r + 1);
+      files_.filterDetails();
+    }
+    showStatus();
+    refreshPanel();
+    return;
+  }
 }
 
 void DishLibraryWindow::N_OpenClick(bool append) {

@@ -115,6 +115,10 @@ class DishLibraryWindow : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The link key of the current dish ("" without one), and the dish of
+  // such a key made current again in the shown category.
+  QString currentDishLink();
+  void returnToDish(const QString& link);
   void buildLayout();
   void buildGrids();
   void buildMenus(QMenu* editMenu);

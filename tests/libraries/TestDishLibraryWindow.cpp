@@ -267,6 +267,75 @@ TEST_F(DishLibraryWindowTest, AmountsAndPricesThatAreNoneAreRefusedWithAMessageA
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
+TEST_F(DishLibraryWindowTest, ANameOverTwentyBytesIsRefusedWhenPostedByEnterTabOrClickEveryTime) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄炒蛋"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  addDish(QStringLiteral("白菜汤"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  const QString tooLong = QStringLiteral("番茄炒蛋番茄炒蛋番茄炒");  // 22 bytes
+  auto* grid = child<QTableView>("DBGrid1");
+  enum class Post { Enter, Tab, Click };
+  for (const bool adding : {true, false}) {
+    for (const Post post : {Post::Enter, Post::Tab, Post::Click, Post::Enter}) {
+      SCOPED_TRACE(std::string(adding ? "new " : "rename ") + std::to_string(int(post)));
+      m().setFiltered(true);
+      m().last();  // 白菜汤
+      const int before = m().recordCount();
+      if (adding)
+        click("FlatButton_AddCY");
+      else
+        window->RenameDishClick();
+      QLineEdit* e = editor("DBGrid1", "NameEditor");
+      ASSERT_NE(e, nullptr);
+      e->setText(tooLong);
+      dialogs->clear();
+      if (post == Post::Enter)
+        QTest::keyClick(e, Qt::Key_Return);
+      else if (post == Post::Tab)
+        QTest::keyClick(e, Qt::Key_Tab);
+      else
+        QTest::mouseClick(child<QTableView>("DBGrid2")->viewport(), Qt::LeftButton);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(dialogs->messages().size(), 1) << shown();
+      EXPECT_TRUE(dialogs->messages().first().contains(QStringLiteral("最多20个字节"))) << shown();
+      EXPECT_EQ(m().recordCount(), before);
+      EXPECT_EQ(allRows(m(), QStringLiteral("Name")),
+                (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("白菜汤")}));
+      // The grid stays on the dish it was on.
+      EXPECT_EQ(m().field(QStringLiteral("Name")).asString(),
+                adding ? QStringLiteral("白菜汤") : QStringLiteral("白菜汤"));
+      EXPECT_EQ(grid->currentIndex().row(), m().recNo() - 1);
+      if (QLineEdit* open = editor("DBGrid1", "NameEditor"))
+        QTest::keyClick(open, Qt::Key_Escape);
+      QCoreApplication::processEvents();
+      dialogs->clear();
+    }
+  }
+}
+
+TEST_F(DishLibraryWindowTest, SaveAsComesBackToTheDishThatWasCurrent) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄炒蛋"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  addDish(QStringLiteral("白菜汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋白"));
+  addDish(QStringLiteral("鸡蛋羹"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋白"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  m().setRecNo(2);
+  ASSERT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("白菜汤"));
+  dialogs->answer(app.file(QStringLiteral("UserFile/另一个.Cys")));
+  action("N_SaveAs")->trigger();
+  EXPECT_TRUE(QFile::exists(app.file(QStringLiteral("UserFile/另一个.Cys"))));
+  EXPECT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("白菜汤"));
+  EXPECT_EQ(s().recordCount(), 1);
+  EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), QStringLiteral("鸡蛋白"));
+  EXPECT_EQ(child<QTableView>("DBGrid1")->currentIndex().row(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->statusText(1), QStringLiteral(" 荤素菜类 3 种菜肴"));
+}
+
 TEST_F(DishLibraryWindowTest, TheCalculatorWritesTheAmountOfANamedIngredientOnly) {
   click("FlatSpeedButton_L3");
   addDish(QStringLiteral("番茄汤"));
