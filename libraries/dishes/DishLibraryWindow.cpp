@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -188,6 +189,24 @@ void DishLibraryWindow::buildLayout() {
     else
       grid->addWidget(b, i / 8, 1 + i % 8);
   }
+  // The category editor from the category page: its image button and the
+  // page's pop-up item.
+  auto* editCategories = new QToolButton(categories);
+  editCategories->setObjectName(QStringLiteral("fcImageBtn_EditLB"));
+  editCategories->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  editCategories->setToolTip(QStringLiteral("编辑菜肴类别"));
+  editCategories->setAutoRaise(true);
+  connect(editCategories, &QToolButton::clicked, this,
+          [this] { zelk::Reported([&] { EditCategoriesClick(); }); });
+  grid->addWidget(editCategories, 1, 0);
+  auto* categoryMenu = new QMenu(categories);
+  categoryMenu->setObjectName(QStringLiteral("PopupMenu_LB"));
+  addItem(categoryMenu, "N_GhLB", QStringLiteral("更改菜肴类别"), [this] { EditCategoriesClick(); });
+  categories->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(categories, &QWidget::customContextMenuRequested, this,
+          [categories, categoryMenu](const QPoint& at) {
+            categoryMenu->popup(categories->mapToGlobal(at));
+          });
   column->addWidget(sets_->categoryPages(categories));
 
   // ---- dishes and ingredients

@@ -48,7 +48,8 @@ const char* const kEditControls[] = {
     "FlatButton_AddCY", "FlatButton_RenCY", "FlatButton_DelCY",  "FlatButton_DelSW", "FlatButton_RenSW",
     "Edit_CYName",      "Edit_SWName",      "DBEdit_MLL",        "FlatButton_SWLR",
     "FlatButton_YLLR",  "N_Delete",         "N_EditCyLB",        "N_MoveCY",
-    "N_Refresh",        "N_ClearCY",        "ToolButton_Search",
+    "N_Refresh",        "N_ClearCY",        "ToolButton_Search", "fcImageBtn_EditLB",
+    "N_GhLB",
 };
 
 bool fileThere(const QString& relative) { return QFileInfo(winpath::resolve(relative)).isFile(); }

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -655,6 +657,40 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
   editor.OkClick();
   EXPECT_TRUE(editor.changed());
   EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 10), QStringLiteral("西点"));
+}
+
+TEST_F(DishLibraryWindowTest, TheCategoryPageOpensTheCategoryEditorByItsButtonAndItsPopUpItem) {
+  auto* button = child<QToolButton>("fcImageBtn_EditLB");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("编辑菜肴类别"));
+  QAction* item = action("N_GhLB");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("更改菜肴类别"));
+  EXPECT_EQ(child<QMenu>("PopupMenu_LB")->actions(), QList<QAction*>{item});
+  // The editor opens modally; the new caption reaches the category button.
+  const struct {
+    std::function<void()> open;
+    const char* caption;
+  } ways[] = {{[&] { QTest::mouseClick(button, Qt::LeftButton); }, "西点"},
+              {[&] { item->trigger(); }, "面点"}};
+  for (const auto& way : ways) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* editor = dynamic_cast<CategoryEditorWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      seen = editor->objectName() == QStringLiteral("Form_EditCyLB");
+      editor->findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QString::fromUtf8(way.caption));
+      editor->OkClick();
+    });
+    way.open();
+    EXPECT_TRUE(seen) << way.caption;
+    bool shown = false;
+    for (int i = 0; i < 16; ++i)
+      shown = shown || child<QPushButton>(qPrintable(QStringLiteral("FlatSpeedButton_L%1").arg(i)))->text() ==
+                           QString::fromUtf8(way.caption);
+    EXPECT_TRUE(shown) << way.caption;
+  }
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
 }  // namespace

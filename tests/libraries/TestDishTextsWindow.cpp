@@ -317,6 +317,9 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   EXPECT_TRUE(sets.appendedShown());
   EXPECT_EQ(child<QPushButton>("SpeedButton_ZJ0")->text(), QStringLiteral("凉菜"));
   EXPECT_FALSE(child<QPushButton>("FlatButton_AddCY")->isEnabled());
+  // The category editor's button and pop-up item wait for the category page.
+  EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("fcImageBtn_EditLB"))->isEnabled());
+  EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("N_GhLB"))->isEnabled());
   EXPECT_EQ(dm->DBTable_CyBaseM.recordCount(), 3);
   EXPECT_TRUE(window->statusText(1).startsWith(QStringLiteral(" 追加打开: 凉菜 3 种菜肴")));
   sets.AppendedButtonClick(0);
