@@ -103,6 +103,10 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
     FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
   };
   sets_->refresh = [this] { refreshPanel(); };
+  sets_->holdStatus = [this](bool on) {
+    statusHeld_ = on;
+    if (!on) showStatus();
+  };
   sets_->save = [this] { N_SaveClick(); };
   buildLayout();
   print_ = new DishPrintCommands(dm_, files_, this);
@@ -468,6 +472,7 @@ void DishLibraryWindow::FlatSpeedButtonClick(int position) {
   }
   files_.dishCategory = category;
   ctx_.dishCategory = category;
+  statusHeld_ = false;
   setDishGridEditing(false);
   {
     zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
@@ -480,6 +485,7 @@ void DishLibraryWindow::FlatSpeedButtonClick(int position) {
 
 void DishLibraryWindow::showStatus() {
   status0_->setText(QStringLiteral(" 菜肴库名: ") + QFileInfo(files_.libraryFile).fileName());
+  if (statusHeld_) return;
   db::Table& m = dm_.DBTable_CyBaseM;
   const int count = m.isOpen() ? m.recordCount() : 0;
   const int c = files_.dishCategory;

@@ -172,6 +172,8 @@ class DishLibraryWindow : public QDialog {
   int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
   bool dishNameRefused_ = false;
   int naming_ = 0;
+  // The status line stays as it was while the hits of a search are shown.
+  bool statusHeld_ = false;
   // The field and row of the last ingredient write that was recomputed, so
   // that the Enter after it does not recompute (and report) again.
   QString lastPostedField_;

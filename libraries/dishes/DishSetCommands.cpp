@@ -73,6 +73,7 @@ DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, 
   runSearch = [this] {
     DishSearchWindow w(dm_, files_, window_);
     w.exec();
+    return w.found();
   };
   popUpAppendMenu = [this](const QPoint& at) { appendMenu_->exec(at); };
   completion = [this] { ExcelShowWindow::showDone(window_); };
@@ -187,7 +188,11 @@ void DishSetCommands::SearchClick() {
   if (appendedShown_) return;
   finishTexts();
   if (QWidget* grid = window_->findChild<QWidget*>(QStringLiteral("DBGrid1"))) grid->setFocus();
-  if (runSearch) runSearch();
+  // The status line stays as it was through the search and while its hits
+  // are shown.
+  if (holdStatus) holdStatus(true);
+  const bool hit = runSearch && runSearch();
+  if (!hit && holdStatus) holdStatus(false);
   texts_->reload();
   if (refresh) refresh();
 }
