@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsReader.h"
 
+#include "platform/os/OnDemandLibrary.h"
 #include "platform/workbook/CellFormat.h"
 
 #include <freexl.h>
@@ -34,11 +35,8 @@ const FreeXl* freeXl() {
   static bool loaded = false;
   static std::once_flag once;
   std::call_once(once, [] {
-    static QLibrary lib(QStringLiteral("freexl"), 1);
-    if (!lib.load()) {
-      lib.setFileName(QStringLiteral("freexl"));
-      if (!lib.load()) return;
-    }
+    static QLibrary lib;
+    if (!os::LoadOnDemand(lib, QStringLiteral("freexl"), 1)) return;
     auto get = [](auto& f, const char* name) {
       f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(lib.resolve(name));
     };
