@@ -647,13 +647,32 @@ FoodRecord FoodEditorWindow::editedRecord() const {
   r.subCategory = subBox_->currentText();
   r.pagodaCategory = pagodaBox_->currentText();
   r.edible = fields_[1]->text().trimmed();
-  const FoodRecord stored = model_->currentRecord();
   for (int k = 0; k < nutrients::kCount; ++k) {
-    const auto v = ParseFoodValue(fields_[size_t(k + 2)]->text());
-    // A text that is no number keeps the value it had.
-    r.values[size_t(k)] = v ? *v : stored.values[size_t(k)];
+    // Posts check the boxes first (valueBoxesFit); a box that does not fit
+    // is never written.
+    const auto v = CheckFoodBoxText(k + 2, fields_[size_t(k + 2)]->text());
+    if (v) r.values[size_t(k)] = v.value();
   }
   return r;
+}
+
+bool FoodEditorWindow::valueBoxFits(int position) {
+  QLineEdit* box = valueField(position);
+  if (!box || !box->isEnabled()) return true;
+  const auto checked = CheckFoodBoxText(position, box->text());
+  if (checked) return true;
+  // The page of the box first, so that it can keep the focus.
+  if (!box->isVisible()) pages_->setCurrentIndex(position <= kFirstPageLast ? 0 : 1);
+  ShowFailure(checked.outcome());
+  box->setFocus(Qt::OtherFocusReason);
+  box->selectAll();
+  return false;
+}
+
+bool FoodEditorWindow::valueBoxesFit() {
+  for (int position = 1; position < kFoodGridColumns; ++position)
+    if (!valueBoxFits(position)) return false;
+  return true;
 }
 
 void FoodEditorWindow::setEditedName(const QString& name) { nameEdit_->setText(name); }
@@ -707,13 +726,19 @@ bool FoodEditorWindow::saveLibrary() {
 }
 
 void FoodEditorWindow::N1_SaveClick() {
-  if (pendingRecord()) showOutcome(model_->postFood(editedRecord()));
+  if (pendingRecord()) {
+    if (!valueBoxesFit()) return;
+    showOutcome(model_->postFood(editedRecord()));
+  }
   if (saveLibrary()) showFirstCategory();
   rowChanged();
 }
 
 void FoodEditorWindow::N1_LSaveClick() {
-  if (pendingRecord()) showOutcome(model_->postFood(editedRecord()));
+  if (pendingRecord()) {
+    if (!valueBoxesFit()) return;
+    showOutcome(model_->postFood(editedRecord()));
+  }
   const Outcome o = model_->saveAs();
   showFilePath();
   showOutcome(o);
@@ -767,6 +792,7 @@ void FoodEditorWindow::Button_EditClick() {
     nameEdit_->setFocus();
     return;
   }
+  if (!valueBoxesFit()) return;
   setEditButtonSaves(false);
   setEditBoxOpen(false);
   const Outcome posted = model_->postFood(editedRecord());
@@ -776,6 +802,7 @@ void FoodEditorWindow::Button_EditClick() {
 }
 
 void FoodEditorWindow::SpeedButton_PostClick() {
+  if (!valueBoxesFit()) return;
   const Outcome posted = model_->postFood(editedRecord());
   showOutcome(posted);
   if (posted) saveLibrary();
@@ -863,6 +890,8 @@ QWidget* FoodEditorWindow::nextEntryField(QWidget* from) const {
 }
 
 void FoodEditorWindow::enterPressed(QWidget* from) {
+  for (int position = 1; position < kFoodGridColumns; ++position)
+    if (from == fields_[size_t(position)] && !valueBoxFits(position)) return;
   // A built-in food's category boxes are disabled: Enter passes them by.
   QWidget* next = nextEntryField(from);
   for (int guard = 0; next && !next->isEnabled() && guard < kFoodGridColumns + 4; ++guard)
@@ -950,6 +979,11 @@ void FoodEditorWindow::done(int result) {
   if (!closing_) {
     bool mayClose = true;
     Reported([&] {
+      // A box that does not fit keeps the window open on it.
+      if (pendingRecord() && !valueBoxesFit()) {
+        mayClose = false;
+        return;
+      }
       const Outcome o = model_->confirmClose(pendingRecord());
       showOutcome(o);
       mayClose = o.ok();

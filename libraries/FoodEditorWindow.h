@@ -108,6 +108,10 @@ class FoodEditorWindow : public QDialog {
   void mainCategoryEdited(const QString& main);
   bool saveLibrary();
   std::optional<zelk::FoodRecord> pendingRecord() const;
+  // Checks every value box as the food is posted: the first that does not
+  // hold a fitting value shows its message and keeps the focus.
+  bool valueBoxesFit();
+  bool valueBoxFits(int position);
 
   DataModule& dm_;
   std::unique_ptr<zelk::FoodEditorModel> model_;

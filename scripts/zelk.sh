@@ -7,9 +7,9 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins
-  libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev
+  libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-pyftpdlib python3-openssl python3-openpyxl poppler-utils xvfb xauth
+  python3-pyftpdlib python3-openssl python3-openpyxl python3-xlwt poppler-utils xvfb xauth
   fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
   xdotool x11-apps x11-utils)
 

@@ -5,12 +5,16 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
+
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -167,9 +171,12 @@ DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& v
   for (int c = 0; c < kPanelColumns; ++c) {
     const int k = PanelNutrient(c);
     const QVariant& v = values[size_t(k)];
-    if (empty(v)) continue;
-    p.actual[size_t(c)] = ShortestText(v.toDouble());
+    p.actual[size_t(c)] = DishValueText(v);
     if (!hasTotal) continue;
+    if (empty(v)) {
+      p.scaled[size_t(c)] = kNoDishValue;
+      continue;
+    }
     if (t <= 0) {
       p.scaled[size_t(c)] = QStringLiteral("0");
       continue;
@@ -203,6 +210,16 @@ bool WriteReferenceWeight(double grams) {
 }
 
 // ---- price ------------------------------------------------------------------------
+
+std::optional<double> ParseUnitPrice(const QString& text) {
+  static const QRegularExpression plain(QStringLiteral("^(\\d{1,5}(\\.\\d{0,2})?|\\.\\d{1,2})$"));
+  const QString t = text.trimmed();
+  if (!plain.match(t).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double v = QLocale::c().toDouble(t.endsWith(QLatin1Char('.')) ? t.chopped(1) : t, &ok);
+  if (!ok || v < 0.0 || v > kMaxUnitPrice) return std::nullopt;
+  return v;
+}
 
 Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& pricesAndAmounts,
                              int margin) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,9 @@ struct DishPanel {
   std::array<QString, kPanelColumns> actual;  // as stored
   std::array<QString, kPanelColumns> scaled;  // per reference weight
 };
-// The panel of a dish row: empty values show blank (never the figure of
-// another dish); a total of 0 or less shows "0" in every scaled column.
+// The panel of a dish row: a value without data shows "－" in both rows
+// (never the figure of another dish, never 0); a total of 0 or less shows
+// "0" in every other scaled column.
 DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
                         int referenceWeight);
 // The panel of the current dish row (all blank when there is none).
@@ -50,6 +52,13 @@ int ReadReferenceWeight();
 bool WriteReferenceWeight(double grams);
 
 // ---- price ------------------------------------------------------------------------
+
+// Unit prices typed into the ingredient grid (元 per kg): a number from 0 to
+// kMaxUnitPrice with at most two decimals; none for any other text.
+inline constexpr double kMaxUnitPrice = 99999.99;
+inline const QString kUnitPriceRefused =
+    QStringLiteral("单价只能录入 0～99999.99 之间的数字（最多两位小数）。");
+std::optional<double> ParseUnitPrice(const QString& text);
 
 // round(sum of 单价 × 用量 ÷ 1000 ÷ (1 − margin ÷ 100), 2 decimals, ties to
 // even) as shortest text. Margins of 100 or more are refused.

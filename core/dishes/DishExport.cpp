@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishEditing.h"
+#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
@@ -28,9 +29,10 @@ QString textOf(const QVariant& v) {
 int Per100Decimals(int k) { return k == nutrients::VitaminD ? 2 : ScaledDecimals(k); }
 
 QString Per100Text(int k, const QVariant& total, const QVariant& value) {
+  if (emptyValue(value)) return kNoDishValue;
   const double t = emptyValue(total) ? 0.0 : total.toDouble();
   if (t <= 0) return QStringLiteral("0");
-  const double v = emptyValue(value) ? 0.0 : value.toDouble();
+  const double v = value.toDouble();
   const int d = Per100Decimals(k);
   const int multiplier = d == 0 ? 1 : d == 1 ? 10 : 100;
   return ShortestText(RoundDecimals(multiplier, 100.0 / t * v));
@@ -90,7 +92,7 @@ DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles
     put(row, 2, ValueKind::Text, QStringLiteral("合计"));
     if (!emptyValue(total)) put(row, 3, ValueKind::Number, QString(), total.toDouble());
     for (int c = 0; c < kNutrientColumns; ++c)
-      put(row, 4 + c, ValueKind::FieldText, textOf(m.valueAt(d, dishCols[size_t(c)])));
+      put(row, 4 + c, ValueKind::FieldText, DishValueText(m.valueAt(d, dishCols[size_t(c)])));
     s.rows.push_back({row, RowKind::Total});
     ++row;
     put(row, 2, ValueKind::Text, QStringLiteral("100g含量"));

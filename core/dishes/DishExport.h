@@ -41,7 +41,7 @@ struct DishSheet {
 // sodium, iron and iodine; two for the others (vitamin D among them).
 int Per100Decimals(int k);
 // 100 ÷ total × value rounded half to even, as the shortest decimal text;
-// "0" when the total is not above 0 (an empty value counts 0).
+// "－" for a value without data, "0" when the total is not above 0.
 QString Per100Text(int k, const QVariant& total, const QVariant& value);
 
 // The sheet of the dishes the data module's dish table shows, in its order,

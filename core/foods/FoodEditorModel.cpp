@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace zelk {
 
@@ -91,6 +94,73 @@ std::optional<std::optional<double>> ParseFoodValue(const QString& text) {
   const double v = t.toDouble(&ok);
   if (!ok) return std::nullopt;
   return std::optional<double>(v);
+}
+
+double FoodBoxMax(int position) {
+  if (position == 1) return 100.0;
+  const int k = position - 2;
+  if (k == nutrients::Energy) return 1000.0;
+  const QString u = nutrients::unit(k);
+  if (u.startsWith(QLatin1String("mg"))) return 1e5;
+  if (u.startsWith(QStringLiteral("μg"))) return 1e8;
+  return 100.0;
+}
+
+int FoodBoxDecimals(int position) { return position == 1 ? 1 : 2; }
+
+namespace {
+
+QString boxName(int position) {
+  return position == 1 ? QStringLiteral("食部") : nutrients::name(position - 2);
+}
+
+Outcome refusedBox(int position, const QString& text) {
+  const double max = FoodBoxMax(position);
+  return Outcome::warning(
+      QStringLiteral("“%1”的数值“%2”无效。\r\r请输入0～%3之间的数字，最多%4位小数；"
+                     "不填表示没有此项数据。")
+          .arg(boxName(position), text, QString::number(max, 'f', 0))
+          .arg(FoodBoxDecimals(position)));
+}
+
+int decimalsOf(const QString& number) {
+  const qsizetype point = number.indexOf(QLatin1Char('.'));
+  return point < 0 ? 0 : int(number.size() - point - 1);
+}
+
+}  // namespace
+
+Result<std::optional<double>> CheckFoodBoxText(int position, const QString& text) {
+  if (position < 1 || position >= kFoodGridColumns) return Outcome::cancelled();
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::optional<double>();
+  if (position >= 2) {
+    const nutrients::Marker m = nutrients::markerFromText(t);
+    if (m != nutrients::Marker::None) return std::optional<double>(nutrients::markerValue(m));
+  }
+  // Plain decimal digits only: no sign, exponent, comma, "inf" or "nan".
+  static const QRegularExpression plain(QStringLiteral("^[0-9]+(\\.[0-9]*)?$|^\\.[0-9]+$"));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!plain.match(t).hasMatch() || !ok || !std::isfinite(v) || v < 0.0 ||
+      v > FoodBoxMax(position) || decimalsOf(t) > FoodBoxDecimals(position) ||
+      (position == 1 && t.toUtf8().size() > 4))
+    return refusedBox(position, t);
+  return std::optional<double>(v);
+}
+
+Outcome CheckFoodRecord(const FoodRecord& record) {
+  if (!record.edible.trimmed().isEmpty()) {
+    const auto edible = CheckFoodBoxText(1, record.edible);
+    if (!edible) return edible.outcome();
+  }
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const auto& v = record.values[size_t(k)];
+    if (!v || nutrients::markerOf(*v) != nutrients::Marker::None) continue;
+    if (!std::isfinite(*v) || *v < 0.0 || *v > FoodBoxMax(k + 2))
+      return refusedBox(k + 2, QString::number(*v, 'g', 15));
+  }
+  return {};
 }
 
 FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
@@ -362,6 +432,7 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
     t.cancel();
     return Outcome::cancelled();
   }
+  if (Outcome fits = CheckFoodRecord(record); !fits) return fits;
   try {
     if (!pending(t)) t.edit();
     if (!record.name.isEmpty() && nameTaken(record.name)) {

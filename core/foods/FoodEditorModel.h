@@ -52,6 +52,21 @@ QString FoodValueText(const std::optional<double>& value);
 // nullopt in `ok` terms when the text is neither.
 std::optional<std::optional<double>> ParseFoodValue(const QString& text);
 
+// What value box `position` of the edit box (1 the edible portion, 2..39
+// the nutrients at position - 2) holds: the largest value (per 100 g, what
+// 100 g of the pure nutrient hold in its unit; the portion 100 %) and the
+// decimals a value may have.
+double FoodBoxMax(int position);
+int FoodBoxDecimals(int position);
+// The text of a value box as it is posted: empty is "no data" (never 0), a
+// marker symbol its marker; else a number, not negative, at most
+// FoodBoxMax with at most FoodBoxDecimals decimals (the portion's text also
+// fits its 4 bytes). Anything else is refused with the message that names
+// the box and the text.
+Result<std::optional<double>> CheckFoodBoxText(int position, const QString& text);
+// The same for a whole record: the first value or portion that does not fit.
+Outcome CheckFoodRecord(const FoodRecord& record);
+
 class FoodEditorModel {
  public:
   explicit FoodEditorModel(DataModule& dm);
@@ -101,7 +116,8 @@ class FoodEditorModel {
   Outcome copyAddFood();
   // Writes the record into the current user food (or the new one) and
   // posts it. A name another food has already cancels the edit after the
-  // message; a built-in food is never changed.
+  // message; a built-in food is never changed; a value that does not fit
+  // (CheckFoodRecord) writes nothing and leaves the edit pending.
   Outcome postFood(const FoodRecord& record);
   void cancelEdit();
   // A composition marker in nutrient k of the current user food.

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishEditing.h"
+#include "core/dishes/DishTotals.h"
 #include "core/printing/DishMarks.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
@@ -47,7 +48,11 @@ MenuRow menuRow(const OwnRead& r, int row, const QString& fifthField, bool withA
   if (withAmount) out.amount = numberText(r.at(row, QStringLiteral("用量")));
   const QString fields[5] = {QStringLiteral("Y02"), QStringLiteral("Y03"), QStringLiteral("Y04"),
                              QStringLiteral("Y05"), fifthField};
-  for (int i = 0; i < 5; ++i) out.values[size_t(i)] = numberText(r.at(row, fields[i]));
+  // A dish's total without data is unknown; an extra food not computed yet
+  // shows nothing.
+  for (int i = 0; i < 5; ++i)
+    out.values[size_t(i)] =
+        withAmount ? numberText(r.at(row, fields[i])) : DishValueText(r.at(row, fields[i]));
   return out;
 }
 
@@ -74,7 +79,7 @@ std::optional<OneDishFacts> ReadCurrentDish(DataModule& dm) {
   f.price = m.field(QStringLiteral("售价")).asString();
   f.total = ShortestText(m.field(kTotal).asFloat());
   for (int i = 0; i < kOneDishNutrients; ++i)
-    f.nutrients[size_t(i)] = ShortestText(m.field(OneDishNutrientFields()[size_t(i)]).asFloat());
+    f.nutrients[size_t(i)] = DishValueText(m.field(OneDishNutrientFields()[size_t(i)]).value());
   const int name = s.fieldIndex(QStringLiteral("原料名称"));
   const int amount = s.fieldIndex(QStringLiteral("用量"));
   const int price = s.fieldIndex(QStringLiteral("单价"));
@@ -135,7 +140,11 @@ std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<Q
   const double t = empty(total) ? 0.0 : total.toDouble();
   for (int k = 0; k < 4; ++k) {
     const QVariant& v = values[size_t(k)];
-    if (t <= 0 || empty(v)) {
+    if (empty(v)) {
+      out[size_t(k)] = kNoDishValue;
+      continue;
+    }
+    if (t <= 0) {
       out[size_t(k)] = QStringLiteral("0");
       continue;
     }

@@ -65,8 +65,8 @@ bool WriteNameFont(const QString& name, int size);
 bool WriteOtherFont(const QString& name);
 
 // The four values of a label (energy, protein, fat, carbohydrate) from the
-// dish's 总量 and Y02..Y05: "0" for a total of 0 or less and for an empty
-// value; with weight basis 2 scaled to the reference weight; energy rounded
+// dish's 总量 and Y02..Y05: "－" for a value without data, "0" for a total
+// of 0 or less; with weight basis 2 scaled to the reference weight; energy rounded
 // to a whole number, the others to one decimal, half to even.
 std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<QVariant, 4>& values,
                                        int weightBasis, int referenceWeight);

@@ -1,6 +1,7 @@
 #include "daywindow/dishentry/FinishedDishPanel.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/dishes/DishTotals.h"
 #include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "daywindow/panels/PanelProgress.h"
@@ -314,12 +315,14 @@ void FinishedDishPanel::showDishState() {
   }
   if (kind_ != Kind::Modal) return;
   const zelk::FinishedDishes::Nutrients& n = model_->nutrients();
+  // A value the shown dish has no data for reads "－"; without a dish the
+  // labels are blank.
+  const QString unknown = model_->shownName().isEmpty() ? QString() : zelk::kNoDishValue;
   for (int i = 0; i < 4; ++i) {
     const auto& per = n.perSetTotal[size_t(i)];
     const auto& own = n.dish[size_t(i)];
-    // A value the dish lacks leaves its label blank.
-    perSetTotal_[size_t(i)]->setText(per ? QString::number(*per, 'f', i == 0 ? 0 : 1) : QString());
-    dishValues_[size_t(i)]->setText(own ? plainNumber(*own) : QString());
+    perSetTotal_[size_t(i)]->setText(per ? QString::number(*per, 'f', i == 0 ? 0 : 1) : unknown);
+    dishValues_[size_t(i)]->setText(own ? plainNumber(*own) : unknown);
   }
 }
 

@@ -35,9 +35,9 @@ DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule
     buttons->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
   };
-  button("FlatButton_SWIn", QStringLiteral("录入主料"), QStringLiteral("从食物成分库录入主料"),
+  button("FlatButton_SWIn", QStringLiteral("录入主料"), QStringLiteral("从食物成分库录入菜肴主料"),
          &DishLibraryWithPickers::FoodPickerClick);
-  button("FlatButton_QSWIn", QStringLiteral("速录主料"), QStringLiteral("从快速窗口录入主料"),
+  button("FlatButton_QSWIn", QStringLiteral("速录主料"), QStringLiteral("从快速窗口录入菜肴主料"),
          &DishLibraryWithPickers::QuickPickerClick);
   button("FlatButton_RepSW", QStringLiteral("替换主料"),
          QStringLiteral("用选定的食物替换光标处主料"),

@@ -1,5 +1,7 @@
 #include "libraries/dishes/DishGrids.h"
 
+#include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "platform/widgets/EllipsisIcon.h"
 
 #include <QAbstractItemView>
@@ -103,10 +105,29 @@ void DishGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     model->setData(index, QVariant(), Qt::EditRole);
     return;
   }
-  bool ok = false;
-  const double number = text.toDouble(&ok);
-  // A text that is no number, or a negative one, changes nothing.
-  if (ok && number >= 0 && std::isfinite(number)) model->setData(index, number, Qt::EditRole);
+  if (!numberFits(index.column(), text)) {
+    // The message once, however the cell was left; nothing is written.
+    if (!refusing_) refuse(editor, index.column());
+    return;
+  }
+  const std::optional<double> number =
+      index.column() == kAmountColumn ? zelk::ParseAmount(text) : zelk::ParseUnitPrice(text);
+  model->setData(index, *number, Qt::EditRole);
+}
+
+bool DishGridDelegate::numberFits(int column, const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return true;
+  return column == kAmountColumn ? zelk::ParseAmount(t).has_value()
+                                 : zelk::ParseUnitPrice(t).has_value();
+}
+
+void DishGridDelegate::refuse(QWidget* editor, int column) const {
+  const QPointer<QWidget> alive(editor);
+  refusing_ = true;
+  emit const_cast<DishGridDelegate*>(this)->refused(column);
+  refusing_ = false;
+  if (alive && heldByGrid(alive)) alive->setFocus();
 }
 
 bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
@@ -114,7 +135,8 @@ bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
   const int column = editorColumn(object);
   // An editor the grid let go of writes nothing more, also when it loses
   // the focus on its way out.
-  if (editor && column >= 0 && event->type() == QEvent::FocusOut && !heldByGrid(editor))
+  if (editor && column >= 0 && event->type() == QEvent::FocusOut &&
+      (!heldByGrid(editor) || refusing_))
     return true;
   if (editor && column >= 0 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -126,9 +148,21 @@ bool DishGridDelegate::eventFilter(QObject* object, QEvent* event) {
         emit nameEntered(typed);
         return true;
       }
+      if (column != kNameColumn && !numberFits(column, editor->text())) {
+        refuse(editor, column);
+        return true;
+      }
       emit commitData(editor);
       if (alive && heldByGrid(alive)) emit closeEditor(alive, QAbstractItemDelegate::NoHint);
       emit enterPressed(column);
+      return true;
+    }
+    if (grid_ == Grid::Dishes && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      // The name is posted where it was typed: the grid has one column, and
+      // a refused name leaves it on the dish it was on.
+      const QPointer<QLineEdit> alive(editor);
+      emit commitData(editor);
+      if (alive && heldByGrid(alive)) emit closeEditor(alive, QAbstractItemDelegate::NoHint);
       return true;
     }
     if (key->key() == Qt::Key_Escape) {

@@ -62,12 +62,21 @@ class DishGridDelegate : public QStyledItemDelegate {
   void editButtonClicked(int column);
   // Escape in an editor, after the editor closed without writing.
   void escapePressed(int column);
+  // An amount or price that is none, refused as it was posted (Enter, Tab
+  // or a click elsewhere): nothing was written; after Enter the editor
+  // stays open with the text.
+  void refused(int column);
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
+  // Whether an amount or price text may be written (empty means none).
+  static bool numberFits(int column, const QString& text);
+  void refuse(QWidget* editor, int column) const;
+
   Grid grid_;
+  mutable bool refusing_ = false;
 };
 
 // The mouse on a grid's viewport: the wheel moves one row (towards the

@@ -19,6 +19,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
 #include "core/routines/Reported.h"
@@ -42,6 +43,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -101,6 +103,10 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
     FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
   };
   sets_->refresh = [this] { refreshPanel(); };
+  sets_->holdStatus = [this](bool on) {
+    statusHeld_ = on;
+    if (!on) showStatus();
+  };
   sets_->save = [this] { N_SaveClick(); };
   buildLayout();
   print_ = new DishPrintCommands(dm_, files_, this);
@@ -187,6 +193,24 @@ void DishLibraryWindow::buildLayout() {
     else
       grid->addWidget(b, i / 8, 1 + i % 8);
   }
+  // The category editor from the category page: its image button and the
+  // page's pop-up item.
+  auto* editCategories = new QToolButton(categories);
+  editCategories->setObjectName(QStringLiteral("fcImageBtn_EditLB"));
+  editCategories->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  editCategories->setToolTip(QStringLiteral("编辑菜肴类别"));
+  editCategories->setAutoRaise(true);
+  connect(editCategories, &QToolButton::clicked, this,
+          [this] { zelk::Reported([&] { EditCategoriesClick(); }); });
+  grid->addWidget(editCategories, 1, 0);
+  auto* categoryMenu = new QMenu(categories);
+  categoryMenu->setObjectName(QStringLiteral("PopupMenu_LB"));
+  addItem(categoryMenu, "N_GhLB", QStringLiteral("更改菜肴类别"), [this] { EditCategoriesClick(); });
+  categories->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(categories, &QWidget::customContextMenuRequested, this,
+          [categories, categoryMenu](const QPoint& at) {
+            categoryMenu->popup(categories->mapToGlobal(at));
+          });
   column->addWidget(sets_->categoryPages(categories));
 
   // ---- dishes and ingredients
@@ -341,6 +365,12 @@ void DishLibraryWindow::buildGrids() {
           [this](const QString& typed) { zelk::Reported([&] { IngredientNameEnter(typed); }); });
   connect(partEditors, &DishGridDelegate::enterPressed, this,
           [this](int column) { zelk::Reported([&] { DBGrid2Enter(column); }); });
+  connect(partEditors, &DishGridDelegate::refused, this, [](int column) {
+    ui::dialogs().message(ui::MsgKind::Warning, QString(),
+                          column == dishgrid::kAmountColumn ? zelk::kAmountRefused
+                                                            : zelk::kUnitPriceRefused,
+                          ui::MsgButtons::Ok);
+  });
   connect(partEditors, &DishGridDelegate::escapePressed, this,
           [this](int) { zelk::Reported([&] { dropUnnamedIngredientRow(); }); });
   connect(partEditors, &DishGridDelegate::editButtonClicked, this, [this](int column) {
@@ -442,6 +472,7 @@ void DishLibraryWindow::FlatSpeedButtonClick(int position) {
   }
   files_.dishCategory = category;
   ctx_.dishCategory = category;
+  statusHeld_ = false;
   setDishGridEditing(false);
   {
     zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
@@ -454,6 +485,7 @@ void DishLibraryWindow::FlatSpeedButtonClick(int position) {
 
 void DishLibraryWindow::showStatus() {
   status0_->setText(QStringLiteral(" 菜肴库名: ") + QFileInfo(files_.libraryFile).fileName());
+  if (statusHeld_) return;
   db::Table& m = dm_.DBTable_CyBaseM;
   const int count = m.isOpen() ? m.recordCount() : 0;
   const int c = files_.dishCategory;
@@ -542,10 +574,14 @@ void DishLibraryWindow::AddDishClick() {
     ui::warn(QStringLiteral("请选择菜肴类别"));
     return;
   }
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    if (dm_.DBTable_CyBaseM.state() != db::State::Insert)
+  if (dm_.DBTable_CyBaseM.state() != db::State::Insert) {
+    // A new name refused or taken back leaves the grid on this dish.
+    const QString link = currentDishLink();
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
       files_.FilterDishCategory(files_.dishCategory);
+    }
+    returnToDish(link);
   }
   startDishRow();
 }
@@ -996,8 +1032,33 @@ void DishLibraryWindow::N_SaveClick() {
 }
 
 void DishLibraryWindow::N_SaveAsClick() {
+  const QString link = currentDishLink();
   zelk::ShowFailure(files_.saveAsCommand());
   FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  returnToDish(link);
+}
+
+QString DishLibraryWindow::currentDishLink() {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
+  return m.field(QStringLiteral("关联")).asString();
+}
+
+void DishLibraryWindow::returnToDish(const QString& link) {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  if (link.isEmpty() || !m.isOpen()) return;
+  const int column = m.fieldIndex(QStringLiteral("关联"));
+  for (int r = 0; r < m.recordCount(); ++r) {
+    if (m.valueAt(r, column).toString() != link) continue;
+    {
+      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
+      m.setRecNo(r + 1);
+      files_.filterDetails();
+    }
+    showStatus();
+    refreshPanel();
+    return;
+  }
 }
 
 void DishLibraryWindow::N_OpenClick(bool append) {

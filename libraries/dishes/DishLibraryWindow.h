@@ -115,6 +115,10 @@ class DishLibraryWindow : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
+  // The link key of the current dish ("" without one), and the dish of
+  // such a key made current again in the shown category.
+  QString currentDishLink();
+  void returnToDish(const QString& link);
   void buildLayout();
   void buildGrids();
   void buildMenus(QMenu* editMenu);
@@ -168,6 +172,8 @@ class DishLibraryWindow : public QDialog {
   int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
   bool dishNameRefused_ = false;
   int naming_ = 0;
+  // The status line stays as it was while the hits of a search are shown.
+  bool statusHeld_ = false;
   // The field and row of the last ingredient write that was recomputed, so
   // that the Enter after it does not recompute (and report) again.
   QString lastPostedField_;

@@ -51,13 +51,13 @@ DishSearchWindow::DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files
   column->addLayout(buttons);
   resize(360, sizeHint().height());
 
-  // The grids stand still while the dialog is open; the search sees every
-  // dish.
+  // The grids stand still on the category and dish they show while the
+  // dialog is open; the search reads every dish through a table of its own.
   dm_.DBTable_CyBaseM.disableControls();
   dm_.DBTable_CyBaseS.disableControls();
   stopped_ = true;
-  zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-  if (dm_.DBTable_CyBaseM.isOpen()) dm_.DBTable_CyBaseM.setFiltered(false);
+  const db::Table& m = dm_.DBTable_CyBaseM;
+  if (m.isOpen() && !m.isEmpty()) startRow_ = m.recNo();
 }
 
 DishSearchWindow::~DishSearchWindow() { restart(); }
@@ -99,11 +99,12 @@ void DishSearchWindow::done(int r) {
 void DishSearchWindow::restart() {
   if (stopped_) {
     stopped_ = false;
-    // Without a match the category shows again (the search restored its
-    // filter; a dialog given up restores it here).
+    // Without a match the category and its dish show again, as they were.
+    db::Table& m = dm_.DBTable_CyBaseM;
     if (!found_) {
       zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
       files_.FilterDishCategory(files_.dishCategory);
+      if (startRow_ >= 1 && startRow_ <= m.recordCount()) m.setRecNo(startRow_);
     }
     dm_.DBTable_CyBaseS.enableControls();
     dm_.DBTable_CyBaseM.enableControls();

@@ -34,5 +34,6 @@ class DishSearchWindow : public QDialog {
   QLineEdit* name_ = nullptr;
   QProgressBar* progress_ = nullptr;
   bool found_ = false;
+  int startRow_ = 0;  // the dish shown when the dialog opened
   bool stopped_ = false;
 };

@@ -48,7 +48,8 @@ const char* const kEditControls[] = {
     "FlatButton_AddCY", "FlatButton_RenCY", "FlatButton_DelCY",  "FlatButton_DelSW", "FlatButton_RenSW",
     "Edit_CYName",      "Edit_SWName",      "DBEdit_MLL",        "FlatButton_SWLR",
     "FlatButton_YLLR",  "N_Delete",         "N_EditCyLB",        "N_MoveCY",
-    "N_Refresh",        "N_ClearCY",        "ToolButton_Search",
+    "N_Refresh",        "N_ClearCY",        "ToolButton_Search", "fcImageBtn_EditLB",
+    "N_GhLB",
 };
 
 bool fileThere(const QString& relative) { return QFileInfo(winpath::resolve(relative)).isFile(); }
@@ -72,6 +73,7 @@ DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, 
   runSearch = [this] {
     DishSearchWindow w(dm_, files_, window_);
     w.exec();
+    return w.found();
   };
   popUpAppendMenu = [this](const QPoint& at) { appendMenu_->exec(at); };
   completion = [this] { ExcelShowWindow::showDone(window_); };
@@ -186,7 +188,11 @@ void DishSetCommands::SearchClick() {
   if (appendedShown_) return;
   finishTexts();
   if (QWidget* grid = window_->findChild<QWidget*>(QStringLiteral("DBGrid1"))) grid->setFocus();
-  if (runSearch) runSearch();
+  // The status line stays as it was through the search and while its hits
+  // are shown.
+  if (holdStatus) holdStatus(true);
+  const bool hit = runSearch && runSearch();
+  if (!hit && holdStatus) holdStatus(false);
   texts_->reload();
   if (refresh) refresh();
 }

@@ -70,7 +70,8 @@ class DishSetCommands : public QObject {
   std::function<void()> categoriesShown;               // captions, filter, panel and status again
   std::function<void()> refresh;                       // panel and status
   std::function<void()> save;                          // the save command
-  std::function<void()> runSearch;                     // default: TForm_SWCX modally
+  std::function<bool()> runSearch;                     // default: TForm_SWCX modally; true on hits
+  std::function<void(bool)> holdStatus;                // the status line kept (or no more)
   std::function<void(const QPoint&)> popUpAppendMenu;  // default: the menu at the point
   std::function<void()> completion;                    // default: the completion window
   std::function<bool(const QString&)> openFile;        // default: the desktop's program

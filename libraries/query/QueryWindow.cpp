@@ -657,16 +657,22 @@ QWidget* QueryWindow::buildGuidelinePage() {
   auto* page = new QWidget(this);
   auto* row = new QHBoxLayout(page);
   auto* topics = new QVBoxLayout;
+  int widest = 0;
   for (int t = 0; t < 8; ++t) {
     if (t == 1) topics->addWidget(new QLabel(QStringLiteral("专家解读："), page));
     auto* b = new QPushButton(u(kTopics[t]), page);
     b->setObjectName(QStringLiteral("Button_Topic%1").arg(t));
+    // Measured bold: the column is as wide as its widest chosen topic, so
+    // choosing another one moves neither the buttons nor the text.
+    setTopicBold(b, true);
+    widest = std::max(widest, b->sizeHint().width());
     setTopicBold(b, t == 0);
     connect(b, &QPushButton::clicked, this,
             [this, t] { zelk::Reported([&] { TopicButtonClick(t); }); });
     topics_.push_back(b);
     topics->addWidget(b);
   }
+  for (QPushButton* b : topics_) b->setFixedWidth(widest);
   topics->addStretch(1);
   row->addLayout(topics);
   guideline_ = new DocumentView(page);

@@ -1,5 +1,7 @@
 #include "platform/ftp/FtpClient.h"
 
+#include "platform/os/OnDemandLibrary.h"
+
 #include <curl/curl.h>
 
 #include <QByteArray>
@@ -37,11 +39,8 @@ const Curl* curl() {
   static Curl api;
   static std::once_flag once;
   std::call_once(once, [] {
-    static QLibrary library(QStringLiteral("curl"), 4);
-    if (!library.load()) {
-      library.setFileName(QStringLiteral("curl"));
-      if (!library.load()) return;
-    }
+    static QLibrary library;
+    if (!os::LoadOnDemand(library, QStringLiteral("curl"), 4)) return;
     Curl found;
     found.globalInit = reinterpret_cast<Curl::GlobalInit>(library.resolve("curl_global_init"));
     found.easyInit = reinterpret_cast<Curl::EasyInit>(library.resolve("curl_easy_init"));

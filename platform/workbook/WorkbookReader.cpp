@@ -149,11 +149,13 @@ bool WorkbookReader::fail(Error error) {
     case Error::None: errorString_.clear(); break;
     case Error::Missing: errorString_ = QStringLiteral("找不到文件 %1").arg(shown); break;
     case Error::LegacyXls:
-      errorString_ = QStringLiteral("%1 是 Excel 97-2003 工作簿（.xls），只能读取 .xlsx 格式的工作簿。")
-                         .arg(shown);
+      errorString_ =
+          QStringLiteral("%1 是 Excel 97-2003 工作簿（.xls），读取它需要的 FreeXL 库（libfreexl）没有安装。")
+              .arg(shown);
       break;
     case Error::NotXlsx:
-      errorString_ = QStringLiteral("%1 不是 .xlsx 格式的工作簿，只能读取 .xlsx 格式的工作簿。").arg(shown);
+      errorString_ =
+          QStringLiteral("%1 不是 Excel 工作簿，只能读取 .xlsx 或 .xls 格式的工作簿。").arg(shown);
       break;
     case Error::Damaged:
       errorString_ = QStringLiteral("工作簿 %1 已损坏，无法读取。").arg(shown);
@@ -167,6 +169,7 @@ bool WorkbookReader::open(const QString& path) {
   names_.clear();
   parts_.clear();
   strings_.clear();
+  xls_.reset();
   active_ = 0;
   fail(Error::None);
 
@@ -175,12 +178,14 @@ bool WorkbookReader::open(const QString& path) {
   const QByteArray head = file.read(8);
   file.close();
   static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  if (head == ole) return fail(Error::LegacyXls);
-  if (!head.startsWith("PK")) {
-    return fail(QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
-                    ? Error::LegacyXls
-                    : Error::NotXlsx);
+  if (head == ole) {
+    XlsError why = XlsError::None;
+    xls_ = readXlsWorkbook(path, &why);
+    if (!xls_) return fail(why == XlsError::NoLibrary ? Error::LegacyXls : Error::Damaged);
+    names_ = xls_->names;
+    return true;
   }
+  if (!head.startsWith("PK")) return fail(Error::NotXlsx);
 
   ZipArchive zip(path);
   if (!zip.isOpen()) return fail(Error::Damaged);
@@ -228,6 +233,7 @@ bool WorkbookReader::open(const QString& path) {
 
 std::optional<SheetCells> WorkbookReader::readSheet(int index) {
   if (index < 0 || index >= names_.size()) return std::nullopt;
+  if (xls_) return xls_->sheets[size_t(index)];
   ZipArchive zip(path_);
   const auto bytes = parts_[index].isEmpty() ? std::nullopt : zip.part(parts_[index]);
   if (!bytes) {

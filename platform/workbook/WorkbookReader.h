@@ -2,9 +2,11 @@
 // Reads the cell values of an .xlsx workbook: the sheet names, the active
 // sheet, shared and inline strings, numbers as the "General" format shows
 // them, booleans and error values; formulas give their stored result.
-// Formats are not read. A legacy .xls workbook is refused with its own
-// error, so the caller can say that only .xlsx can be read.
+// Formats are not read. A legacy Excel 97-2003 workbook (.xls) is read
+// through FreeXL (XlsReader.h) into the same cells; without that library it
+// is refused with its own error.
 #include "platform/workbook/SheetCells.h"
+#include "platform/workbook/XlsReader.h"
 
 #include <QStringList>
 #include <optional>
@@ -34,6 +36,7 @@ class WorkbookReader {
   QStringList names_;
   QStringList parts_;    // the sheet files inside the archive
   QStringList strings_;  // the shared strings
+  std::optional<XlsBook> xls_;  // a legacy workbook, read whole
   int active_ = 0;
   Error error_ = Error::None;
   QString errorString_;

@@ -7,6 +7,8 @@
 // reached.
 #include <xlsxwriter.h>
 
+#include "platform/os/OnDemandLibrary.h"
+
 #include <QLibrary>
 #include <QString>
 
@@ -18,11 +20,8 @@ QLibrary* library() {
   static QLibrary* loaded = nullptr;
   static std::once_flag once;
   std::call_once(once, [] {
-    static QLibrary lib(QStringLiteral("xlsxwriter"), 4);
-    if (!lib.load()) {
-      lib.setFileName(QStringLiteral("xlsxwriter"));
-      if (!lib.load()) return;
-    }
+    static QLibrary lib;
+    if (!os::LoadOnDemand(lib, QStringLiteral("xlsxwriter"), 4)) return;
     loaded = &lib;
   });
   return loaded;

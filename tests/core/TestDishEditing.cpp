@@ -40,11 +40,14 @@ TEST(DishPanel, ValuesPerReferenceWeightRoundHalfToEvenByNutrient) {
     const zelk::DishPanel p = zelk::MakeDishPanel(c.total, values({{c.k, c.value}}), c.reference);
     EXPECT_EQ(p.scaled[size_t(column(c.k))], QString::fromUtf8(c.shown)) << c.k << " " << c.value;
   }
-  // An empty value shows blank, never the figure of another dish.
+  // A value without data shows "－" in both rows, never 0 nor the figure of
+  // another dish.
   const zelk::DishPanel p = zelk::MakeDishPanel(250.0, values({{1, 500}}), 100);
   EXPECT_EQ(p.actual[size_t(column(1))], QStringLiteral("500"));
-  EXPECT_TRUE(p.actual[size_t(column(2))].isEmpty());
-  EXPECT_TRUE(p.scaled[size_t(column(2))].isEmpty());
+  EXPECT_EQ(p.actual[size_t(column(2))], QStringLiteral("－"));
+  EXPECT_EQ(p.scaled[size_t(column(2))], QStringLiteral("－"));
+  EXPECT_EQ(zelk::MakeDishPanel(0.0, values({}), 100).scaled[size_t(column(8))],
+            QStringLiteral("－"));
   EXPECT_EQ(p.total, QStringLiteral("250"));
   EXPECT_EQ(column(0), 28);  // water comes last
   EXPECT_EQ(zelk::PanelTitles(QStringLiteral("kJ")).first(), QStringLiteral("能量(kJ)"));
@@ -84,6 +87,8 @@ TEST_F(DishEditingTest, LookupComputesTheRowFromItsFoodAndTheTotals) {
   EXPECT_DOUBLE_EQ(s().field(Y(1)).asFloat(), 216.0);
   EXPECT_TRUE(s().field(Y(11)).isNull());  // the food has no value: not none eaten
   EXPECT_DOUBLE_EQ(m().field(Y(1)).asFloat(), 266.0);
+  // Neither food has data for it: the dish has no total, not 0.
+  EXPECT_TRUE(m().field(Y(11)).isNull());
   EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), 400.0);
 
   s().edit();

@@ -78,8 +78,9 @@ TEST(DishLabelValues, WeightBasisAndHalfToEvenRounding) {
       // No total: every value 0.
       {0.0, {500.0, 25.0, 10.0, 62.5}, 1, 100, {"0", "0", "0", "0"}},
       {QVariant(), {500.0, 25.0, 10.0, 62.5}, 2, 100, {"0", "0", "0", "0"}},
-      // An empty value prints 0, never another label's figure.
-      {300.0, {QVariant(), 12.0, QVariant(), 30.0}, 1, 100, {"0", "12", "0", "30"}},
+      // A value without data is unknown, never 0 nor another label's figure.
+      {300.0, {QVariant(), 12.0, QVariant(), 30.0}, 1, 100, {"－", "12", "－", "30"}},
+      {300.0, {QVariant(), 12.0, QString(), 30.0}, 2, 100, {"－", "4", "－", "10"}},
   };
   for (const auto& c : cases) {
     const std::array<QString, 4> got = FillLabelValues(c.total, c.values, c.basis, c.reference);
@@ -152,11 +153,12 @@ TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
   EXPECT_EQ(pork.auxiliary, QStringLiteral("葱、姜"));
   EXPECT_EQ(pork.feature, QStringLiteral("色泽红亮"));
   EXPECT_EQ(pork.values, (std::array<QString, 4>{QStringLiteral("124"), QStringLiteral("12.2"),
-                                                QStringLiteral("20"), QStringLiteral("0")}));
+                                                QStringLiteral("20"), QStringLiteral("－")}));
   const zelk::printing::DishLabel& greens = labels.value()[1];
   EXPECT_EQ(greens.mainIngredient, QString());
-  EXPECT_EQ(greens.values, (std::array<QString, 4>{QStringLiteral("0"), QStringLiteral("0"),
-                                                  QStringLiteral("0"), QStringLiteral("0")}));
+  // No total: 0 for a value the dish has, "－" for one it has no data for.
+  EXPECT_EQ(greens.values, (std::array<QString, 4>{QStringLiteral("0"), QStringLiteral("－"),
+                                                  QStringLiteral("－"), QStringLiteral("－")}));
   s.weightBasis = 2;
   EXPECT_EQ(zelk::printing::ReadDishLabels(*dm, s).value()[0].values[0], QStringLiteral("49"));  // 123.5 × 100 / 250
 
@@ -181,7 +183,8 @@ TEST_F(DishPrintingTest, MenuRowsWithTheFifthNutrientOfTheCurrentFields) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].name, QStringLiteral("红烧肉"));
   EXPECT_EQ(rows[0].values, (std::array<QString, 5>{QStringLiteral("123.5"), QStringLiteral("12.25"),
-                                                   QStringLiteral("20"), QString(), QStringLiteral("31")}));
+                                                   QStringLiteral("20"), QStringLiteral("－"),
+                                                   QStringLiteral("31")}));
 
   EXPECT_EQ(zelk::printing::ReadMenuSettings().top, 10);
   zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"), QStringLiteral("0"));
@@ -257,6 +260,28 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.close();
   ASSERT_TRUE(zelk::printing::OpenMenuFoods(*dm).ok());
   EXPECT_EQ(dm->DBTable_CYPE.recordCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DishPrintingTest, TheOneDishReportShowsATotalWithoutDataAsUnknown) {
+  m().setFiltered(false);
+  m().setRecNo(2);  // 红烧肉: energy, protein, fat and calcium, nothing else
+  const auto facts = zelk::printing::ReadCurrentDish(*dm);
+  ASSERT_TRUE(facts.has_value());
+  const auto& fields = zelk::printing::OneDishNutrientFields();
+  for (int i = 0; i < zelk::printing::kOneDishNutrients; ++i) {
+    const QString& f = fields[size_t(i)];
+    const QString shown = facts->nutrients[size_t(i)];
+    if (f == QStringLiteral("Y02"))
+      EXPECT_EQ(shown, QStringLiteral("123.5"));
+    else if (f == QStringLiteral("Y20"))
+      EXPECT_EQ(shown, QStringLiteral("31"));
+    else if (f == QStringLiteral("Y05") || f == QStringLiteral("Y09") || f == QStringLiteral("Y16"))
+      EXPECT_EQ(shown, QStringLiteral("－")) << f.toStdString();
+  }
 }
 
 }  // namespace

@@ -348,7 +348,8 @@ TEST(DishExportValues, PerHundredGramsRoundHalfToEvenWithTheirDecimals) {
       {2, 400.0, 20.25, "5.1"},   {2, 400.0, 20.0, "5"},
       {8, 400.0, 0.125, "0.03"},  {8, 100.0, 0.125, "0.12"},  // vitamin D: 2 decimals
       {11, 100.0, 0.375, "0.38"}, {1, 0.0, 300.0, "0"},
-      {1, -5.0, 300.0, "0"},      {1, 400.0, QVariant(), "0"},
+      {1, -5.0, 300.0, "0"},      {1, 400.0, QVariant(), "－"},
+      {8, 0.0, QVariant(), "－"},
   };
   for (const Case& c : cases) {
     const QString got = zelk::dishexport::Per100Text(c.k, c.total, c.value);
@@ -390,7 +391,10 @@ TEST_F(DishExportSheetTest, BlocksOfIngredientsTotalsAndPerHundredGrams) {
   EXPECT_EQ(at(6, 1)->text, QStringLiteral("蛋糕"));
   EXPECT_EQ(at(8, 1)->text, QStringLiteral("=1+1"));
   EXPECT_EQ(at(8, 1)->kind, dayexport::ValueKind::Text);
-  EXPECT_EQ(at(9, 4)->text, QStringLiteral("0"));
+  // A dish without data has no totals: "－" in both rows, never 0.
+  EXPECT_EQ(at(8, 4)->text, QStringLiteral("－"));
+  EXPECT_EQ(at(9, 4)->text, QStringLiteral("－"));
+  EXPECT_EQ(at(4, 6)->text, QStringLiteral("－"));  // 番茄炒蛋 has no fat
   EXPECT_EQ(s.lastRow, 9);
   ASSERT_EQ(s.merges.size(), 3u);
   EXPECT_EQ(s.merges[0], (dayexport::Span{2, 1, 5, 1}));

@@ -56,6 +56,7 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
   t.open();
   EXPECT_GE(m.recordCount(), 30);
   QSet<QString> categories;
+  int withoutData = 0;
   for (m.first(); !m.eof(); m.next()) {
     const QString name = m.field(QStringLiteral("Name")).asString();
     const QString link = m.field(QStringLiteral("关联")).asString();
@@ -66,16 +67,27 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
     EXPECT_LE(s.recordCount(), 6) << name.toStdString();
     double weight = 0;
     std::array<double, 38> sums{};
+    std::array<bool, 38> hasData{};
     for (s.first(); !s.eof(); s.next()) {
       const QString food = s.field(QStringLiteral("原料名称")).asString();
       ASSERT_TRUE(known.contains(food)) << food.toStdString();
       EXPECT_EQ(s.field(QStringLiteral("类别3")).asString(), known.value(food)) << food.toStdString();
       EXPECT_FALSE(known.value(food).isEmpty()) << food.toStdString();
       weight += s.field(QStringLiteral("用量")).asFloat();
-      for (int k = 0; k < 38; ++k) sums[size_t(k)] += s.field(Y(k)).asFloat();
+      for (int k = 0; k < 38; ++k) {
+        if (s.field(Y(k)).isNull()) continue;
+        sums[size_t(k)] += s.field(Y(k)).asFloat();
+        hasData[size_t(k)] = true;
+      }
     }
     EXPECT_DOUBLE_EQ(m.field(QStringLiteral("总量")).asFloat(), weight) << name.toStdString();
     for (int k = 0; k < 38; ++k) {  // the totals keep 0 to 2 decimals, ties to even
+      // A nutrient no ingredient has data for has no total, never a 0.
+      if (!hasData[size_t(k)]) {
+        EXPECT_TRUE(m.field(Y(k)).isNull()) << name.toStdString() << " " << k;
+        ++withoutData;
+        continue;
+      }
       const int d = zelk::DishValueDecimals(k);
       const double expected = zelk::RoundDecimals(d == 0 ? 1 : d == 1 ? 10 : 100, sums[size_t(k)]);
       EXPECT_NEAR(m.field(Y(k)).asFloat(), expected, 1e-9) << name.toStdString() << " " << k;
@@ -85,6 +97,7 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
     EXPECT_FALSE(t.field(QStringLiteral("Field_做法")).isNull());
   }
   EXPECT_EQ(categories.size(), 10);
+  EXPECT_GT(withoutData, 0);  // the published table lacks some nutrients
 }
 
 }  // namespace

@@ -164,7 +164,8 @@ TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
     const QString file = app.file(QStringLiteral("UserFile/hostile.Cfk"));
     for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
       const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
-      EXPECT_FALSE(r.ok());
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.outcome().failure().text, QStringLiteral("数据错误，打开文件失败。"));
       EXPECT_EQ(workingRows(), builtIn + 1);
       EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
     }

@@ -110,6 +110,10 @@ class DishLibraryPickersTest : public ::testing::Test {
 };
 
 TEST_F(DishLibraryPickersTest, PickedFoodsFillTheIngredientsAndReplaceTheCurrentOne) {
+  EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("FlatButton_SWIn"))->toolTip(),
+            u("从食物成分库录入菜肴主料"));
+  EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("FlatButton_QSWIn"))->toolTip(),
+            u("从快速窗口录入菜肴主料"));
   // "录入主料": the first food fills the dish's first row, the next appends.
   window->findChild<QPushButton*>(QStringLiteral("FlatButton_SWIn"))->click();
   settle();

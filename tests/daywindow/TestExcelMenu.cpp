@@ -1,5 +1,5 @@
 // The file menu's workbook items on the day record window: a sheet written
-// by an outside writer (python3-openpyxl) imported into an empty day, the
+// by an outside writer (python3-openpyxl, and python3-xlwt for a .xls) imported into an empty day, the
 // export of that day read back by openpyxl and imported into another empty
 // day with the same foods, amounts and values, the recipe mode's three
 // sheets, and what changes nothing: a bad amount on row 9, an .xls, a
@@ -52,6 +52,21 @@ ws.append(["自制酱料", "12"])
 ws.append(["鸡蛋黄", "abc" if sys.argv[2] == "bad" else 20])
 ws.append(["  总摄入量：", None, 800])
 wb.save(sys.argv[1])
+)PY";
+
+// The same sheet as a legacy Excel 97-2003 workbook, by another outside
+// writer (python3-xlwt).
+const char* kWriteXlsSheet = R"PY(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+ws = book.add_sheet("全日营养及评价")
+rows = [["食物名称", "用量(g)", "能量(Kcal)"], [], ["  早餐"], ["小麦", 100], ["鸡蛋（代表值）", 50.5],
+        ["午餐"], ["午餐肉", 30], ["自制酱料", "12"], ["鸡蛋黄", 20], ["  总摄入量：", None, 800]]
+for r, row in enumerate(rows):
+    for c, value in enumerate(row):
+        if value is not None:
+            ws.write(r, c, value)
+book.save(sys.argv[1])
 )PY";
 
 const char* kDump = R"PY(
@@ -262,6 +277,21 @@ TEST_F(ExcelMenuTest, AnOutsideSheetImportsIntoAnEmptyDayAndItsExportComesBackTh
   EXPECT_EQ(digest(QStringLiteral("Working/Zelk0.ini")), dayZeroSettings);
 }
 
+TEST_F(ExcelMenuTest, AnXlsDayImportsLikeItsXlsxTwin) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  importFile(outsideSheet(QStringLiteral("outside.xlsx")));
+  ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+  pickTab(1);
+  dialogs->clear();
+  const QString xls = app.file(QStringLiteral("outside.xls"));
+  python(kWriteXlsSheet, {xls});
+  importFile(xls);
+  EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+  ASSERT_EQ(foods(1).size(), 5u);
+  EXPECT_EQ(foods(1), foods(0));
+  EXPECT_EQ(dishes(1), dishes(0));
+}
+
 TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsTheyWere) {
   // Day 3 already has its settings, in kilograms.
   app.mkdir(QStringLiteral("Working"));
@@ -309,7 +339,8 @@ TEST_F(ExcelMenuTest, ABadRowAnXlsOrAnUnwritableWorkbookChangesNothing) {
   xls.close();
   importFile(xls.fileName());
   ASSERT_EQ(dialogs->messages().size(), 1);
-  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("只能读取 .xlsx 格式的工作簿")));
+  EXPECT_TRUE(dialogs->messages()[0].startsWith(QStringLiteral("打开 Excel 文件失败")));
+  EXPECT_TRUE(dialogs->messages()[0].contains(QStringLiteral("old.xls")));
   EXPECT_EQ(foods(0).size(), 5u);
   EXPECT_EQ(digest(QStringLiteral("Working/Zelk0.ini")), settings);
 

@@ -6,6 +6,7 @@
 // resume row, delete, and the close with each answer to the save question.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/foodentry/FoodEntryChecks.h"
 #include "libraries/dishes/BusyPanel.h"
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishLibraryWindow.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace {
@@ -203,6 +206,136 @@ TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsTypedIntoTheGrids) {
   // 4 × 100 g + 12 × 150 g = 2.2 yuan at 45 %: 4.
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4"));
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, AmountsAndPricesThatAreNoneAreRefusedWithAMessageAndNotWritten) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("250"));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("4"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  auto* grid = child<QTableView>("DBGrid2");
+  const struct {
+    int column;
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {1, "AmountEditor", "abc"},    {1, "AmountEditor", "-5"},   {1, "AmountEditor", "99999999"},
+      {1, "AmountEditor", "100000"}, {1, "AmountEditor", "1.25"}, {1, "AmountEditor", "3,5"},
+      {1, "AmountEditor", "1e3"},    {2, "PriceEditor", "abc"},   {2, "PriceEditor", "-5"},
+      {2, "PriceEditor", "1.234"},   {2, "PriceEditor", "100000"}, {2, "PriceEditor", "nan"},
+  };
+  for (const auto& c : cases) {
+    for (const bool byEnter : {true, false}) {
+      SCOPED_TRACE(std::string(c.text) + (byEnter ? " Enter" : " Tab"));
+      s().setRecNo(1);
+      grid->setCurrentIndex(grid->model()->index(0, c.column));
+      grid->edit(grid->model()->index(0, c.column));
+      QLineEdit* e = editor("DBGrid2", c.kind);
+      ASSERT_NE(e, nullptr);
+      e->setText(QString::fromUtf8(c.text));
+      dialogs->clear();
+      QTest::keyClick(e, byEnter ? Qt::Key_Return : Qt::Key_Tab);
+      const QString expected = c.column == 1 ? zelk::kAmountRefused : zelk::kUnitPriceRefused;
+      EXPECT_EQ(dialogs->messages(), QStringList{expected});
+      if (byEnter) {  // the editor stays with what was typed
+        ASSERT_NE(editor("DBGrid2", c.kind), nullptr);
+        EXPECT_EQ(editor("DBGrid2", c.kind)->text(), QString::fromUtf8(c.text));
+        QTest::keyClick(editor("DBGrid2", c.kind), Qt::Key_Escape);
+      }
+      s().setRecNo(1);
+      EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 250.0);
+      EXPECT_DOUBLE_EQ(s().field(QStringLiteral("单价")).asFloat(), 4.0);
+      EXPECT_DOUBLE_EQ(m().field(QStringLiteral("总量")).asFloat(), 250.0);
+    }
+  }
+  // The largest amount and price are taken.
+  dialogs->clear();
+  QCoreApplication::processEvents();
+  s().setRecNo(1);
+  grid->setCurrentIndex(grid->model()->index(0, 1));
+  grid->edit(grid->model()->index(0, 1));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("99999.9"));
+  s().setRecNo(1);
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("用量")).asFloat(), 99999.9);
+  QCoreApplication::processEvents();
+  s().setRecNo(1);
+  grid->setCurrentIndex(grid->model()->index(0, 2));
+  grid->edit(grid->model()->index(0, 2));
+  typeIn("DBGrid2", "PriceEditor", QStringLiteral("99999.99"));
+  s().setRecNo(1);
+  EXPECT_DOUBLE_EQ(s().field(QStringLiteral("单价")).asFloat(), 99999.99);
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+TEST_F(DishLibraryWindowTest, ANameOverTwentyBytesIsRefusedWhenPostedByEnterTabOrClickEveryTime) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄炒蛋"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  addDish(QStringLiteral("白菜汤"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  const QString tooLong = QStringLiteral("番茄炒蛋番茄炒蛋番茄炒");  // 22 bytes
+  auto* grid = child<QTableView>("DBGrid1");
+  enum class Post { Enter, Tab, Click };
+  for (const bool adding : {true, false}) {
+    for (const Post post : {Post::Enter, Post::Tab, Post::Click, Post::Enter}) {
+      SCOPED_TRACE(std::string(adding ? "new " : "rename ") + std::to_string(int(post)));
+      m().setFiltered(true);
+      m().last();  // 白菜汤
+      const int before = m().recordCount();
+      if (adding)
+        click("FlatButton_AddCY");
+      else
+        window->RenameDishClick();
+      QLineEdit* e = editor("DBGrid1", "NameEditor");
+      ASSERT_NE(e, nullptr);
+      e->setText(tooLong);
+      dialogs->clear();
+      if (post == Post::Enter)
+        QTest::keyClick(e, Qt::Key_Return);
+      else if (post == Post::Tab)
+        QTest::keyClick(e, Qt::Key_Tab);
+      else
+        QTest::mouseClick(child<QTableView>("DBGrid2")->viewport(), Qt::LeftButton);
+      QCoreApplication::processEvents();
+      ASSERT_EQ(dialogs->messages().size(), 1) << shown();
+      EXPECT_TRUE(dialogs->messages().first().contains(QStringLiteral("最多20个字节"))) << shown();
+      EXPECT_EQ(m().recordCount(), before);
+      EXPECT_EQ(allRows(m(), QStringLiteral("Name")),
+                (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("白菜汤")}));
+      // The grid stays on the dish it was on.
+      EXPECT_EQ(m().field(QStringLiteral("Name")).asString(),
+                adding ? QStringLiteral("白菜汤") : QStringLiteral("白菜汤"));
+      EXPECT_EQ(grid->currentIndex().row(), m().recNo() - 1);
+      if (QLineEdit* open = editor("DBGrid1", "NameEditor"))
+        QTest::keyClick(open, Qt::Key_Escape);
+      QCoreApplication::processEvents();
+      dialogs->clear();
+    }
+  }
+}
+
+TEST_F(DishLibraryWindowTest, SaveAsComesBackToTheDishThatWasCurrent) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄炒蛋"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  addDish(QStringLiteral("白菜汤"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋白"));
+  addDish(QStringLiteral("鸡蛋羹"));
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("鸡蛋白"));
+  ASSERT_TRUE(dialogs->calls().empty()) << shown();
+  m().setRecNo(2);
+  ASSERT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("白菜汤"));
+  dialogs->answer(app.file(QStringLiteral("UserFile/另一个.Cys")));
+  action("N_SaveAs")->trigger();
+  EXPECT_TRUE(QFile::exists(app.file(QStringLiteral("UserFile/另一个.Cys"))));
+  EXPECT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("白菜汤"));
+  EXPECT_EQ(s().recordCount(), 1);
+  EXPECT_EQ(s().field(QStringLiteral("原料名称")).asString(), QStringLiteral("鸡蛋白"));
+  EXPECT_EQ(child<QTableView>("DBGrid1")->currentIndex().row(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->statusText(1), QStringLiteral(" 荤素菜类 3 种菜肴"));
 }
 
 TEST_F(DishLibraryWindowTest, TheCalculatorWritesTheAmountOfANamedIngredientOnly) {
@@ -524,6 +657,40 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
   editor.OkClick();
   EXPECT_TRUE(editor.changed());
   EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 10), QStringLiteral("西点"));
+}
+
+TEST_F(DishLibraryWindowTest, TheCategoryPageOpensTheCategoryEditorByItsButtonAndItsPopUpItem) {
+  auto* button = child<QToolButton>("fcImageBtn_EditLB");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), QStringLiteral("编辑菜肴类别"));
+  QAction* item = action("N_GhLB");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("更改菜肴类别"));
+  EXPECT_EQ(child<QMenu>("PopupMenu_LB")->actions(), QList<QAction*>{item});
+  // The editor opens modally; the new caption reaches the category button.
+  const struct {
+    std::function<void()> open;
+    const char* caption;
+  } ways[] = {{[&] { QTest::mouseClick(button, Qt::LeftButton); }, "西点"},
+              {[&] { item->trigger(); }, "面点"}};
+  for (const auto& way : ways) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* editor = dynamic_cast<CategoryEditorWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      seen = editor->objectName() == QStringLiteral("Form_EditCyLB");
+      editor->findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QString::fromUtf8(way.caption));
+      editor->OkClick();
+    });
+    way.open();
+    EXPECT_TRUE(seen) << way.caption;
+    bool shown = false;
+    for (int i = 0; i < 16; ++i)
+      shown = shown || child<QPushButton>(qPrintable(QStringLiteral("FlatSpeedButton_L%1").arg(i)))->text() ==
+                           QString::fromUtf8(way.caption);
+    EXPECT_TRUE(shown) << way.caption;
+  }
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
 }  // namespace

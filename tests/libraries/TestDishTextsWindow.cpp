@@ -288,6 +288,45 @@ TEST_F(DishTextsWindowTest, SearchMarksAndShowsOnlyTheFoundDishes) {
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
 }
 
+TEST_F(DishTextsWindowTest, TheSearchKeepsTheCategoryTheDishAndTheStatusLine) {
+  db::Table& m = dm->DBTable_CyBaseM;
+  m.setRecNo(2);
+  ASSERT_EQ(m.field(QStringLiteral("Name")).asString(), QStringLiteral("蛋糕"));
+  QCoreApplication::processEvents();
+  const QString status = window->statusText(1);
+  ASSERT_TRUE(status.contains(QStringLiteral("2 种菜肴"))) << status.toStdString();
+  for (const char* text : {"鱼", "肉"}) {
+    SCOPED_TRACE(text);
+    window->sets().runSearch = [&] {
+      DishSearchWindow w(*dm, window->files(), window.get());
+      // While the dialog is open the grid shows what it showed.
+      EXPECT_EQ(column(m, QStringLiteral("Name")),
+                (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
+      EXPECT_EQ(m.field(QStringLiteral("Name")).asString(), QStringLiteral("蛋糕"));
+      w.nameBox()->setText(QString::fromUtf8(text));
+      w.BitBtn_OKClick();
+      return w.found();
+    };
+    dialogs->clear();
+    window->sets().SearchClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->statusText(1), status);
+  }
+  // The hit of another category is shown; the status line stays.
+  EXPECT_EQ(column(m, QStringLiteral("Name")), QStringList{QStringLiteral("红烧肉")});
+  // No hit: the category and its dish again.
+  window->FlatSpeedButtonClick(-1);
+  m.setRecNo(2);
+  window->sets().runSearch = [&] {
+    DishSearchWindow w(*dm, window->files(), window.get());
+    w.nameBox()->setText(QStringLiteral("鱼"));
+    w.BitBtn_OKClick();
+    return w.found();
+  };
+  window->sets().SearchClick();
+  EXPECT_EQ(m.field(QStringLiteral("Name")).asString(), QStringLiteral("蛋糕"));
+}
+
 TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCategory) {
   // The appended library: one category "凉菜" with two dishes.
   createWith(layouts::Layout::DishMaster, QStringLiteral("Working"),
@@ -317,6 +356,9 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   EXPECT_TRUE(sets.appendedShown());
   EXPECT_EQ(child<QPushButton>("SpeedButton_ZJ0")->text(), QStringLiteral("凉菜"));
   EXPECT_FALSE(child<QPushButton>("FlatButton_AddCY")->isEnabled());
+  // The category editor's button and pop-up item wait for the category page.
+  EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("fcImageBtn_EditLB"))->isEnabled());
+  EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("N_GhLB"))->isEnabled());
   EXPECT_EQ(dm->DBTable_CyBaseM.recordCount(), 3);
   EXPECT_TRUE(window->statusText(1).startsWith(QStringLiteral(" 追加打开: 凉菜 3 种菜肴")));
   sets.AppendedButtonClick(0);

@@ -6,6 +6,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/foodentry/NameLists.h"
+#include "core/foods/FoodEditorModel.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/tables/Nutrients.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -479,4 +481,117 @@ TEST_F(FoodEditorTest, EachLegendSymbolHasItsOwnHint) {
   EXPECT_TRUE(window->editBoxOpen());
   QTest::mouseClick(legend, Qt::LeftButton);
   EXPECT_FALSE(window->editBoxOpen());
+}
+
+TEST(FoodBoxCheck, NumbersNotNegativeWithinTheFieldAndItsDecimals) {
+  struct Case {
+    int position;
+    const char* text;
+    bool fits;
+    std::optional<double> value;
+  };
+  const double tr = nutrients::markerValue(nutrients::Marker::Trace);
+  const Case cases[] = {
+      {5, "3.5", true, 3.5},       {5, " 12 ", true, 12.0},    {5, "", true, std::nullopt},
+      {5, "   ", true, std::nullopt}, {5, "abc", false, {}},  {5, "3,5", false, {}},
+      {5, "-5", false, {}},        {5, "1e2", false, {}},      {5, "inf", false, {}},
+      {5, "nan", false, {}},       {5, "100.01", false, {}},   {5, "100", true, 100.0},
+      {5, "1.234", false, {}},     {5, "1.23", true, 1.23},    {5, "Tr", true, tr},
+      {3, "900", true, 900.0},     {3, "1001", false, {}},     {8, "99999", true, 99999.0},
+      {8, "100001", false, {}},    {9, "2000000", true, 2e6},  {9, "100000001", false, {}},
+      {1, "87.5", true, 87.5},     {1, "100", true, 100.0},    {1, "101", false, {}},
+      {1, "87.55", false, {}},     {1, "Tr", false, {}},       {1, "", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = zelk::CheckFoodBoxText(c.position, QString::fromUtf8(c.text));
+    ASSERT_EQ(got.ok(), c.fits) << c.position << " '" << c.text << "'";
+    if (c.fits) {
+      EXPECT_EQ(got.value(), c.value) << c.position << " '" << c.text << "'";
+    } else {
+      EXPECT_TRUE(got.outcome().failure().text.contains(QString::fromUtf8(c.text).trimmed()));
+    }
+  }
+  // The message names the box: 脂肪 at position 5, 食部 at 1.
+  EXPECT_TRUE(zelk::CheckFoodBoxText(5, QStringLiteral("abc"))
+                  .outcome()
+                  .failure()
+                  .text.startsWith(QStringLiteral("“脂肪”的数值“abc”无效。")));
+  EXPECT_TRUE(zelk::CheckFoodBoxText(1, QStringLiteral("x")).outcome().failure().text.contains(
+      QStringLiteral("食部")));
+}
+
+TEST_F(FoodEditorTest, EveryValueBoxRefusesWhatItCannotHoldWithAMessageAndKeepsTheFocus) {
+  open();
+  window->show();
+  addFood(QStringLiteral("我的豆饼"), QStringLiteral("321.5"));
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  const QByteArray savedLibrary = [&] {
+    QFile f(app.file(kDefaultLibrary));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(savedLibrary.isEmpty());
+  const int row = rowOf(QStringLiteral("我的豆饼"));
+  ASSERT_GE(row, 0);
+  table().setRecNo(row + 1);
+  for (int position = 1; position < zelk::kFoodGridColumns; ++position) {
+    SCOPED_TRACE(position);
+    window->Button_EditClick();  // 修改
+    ASSERT_EQ(window->editButtonCaption(), QStringLiteral("保存"));
+    QLineEdit* box = window->valueField(position);
+    const QString before = box->text();
+    box->setText(QStringLiteral("abc"));
+    dialogs->clear();
+    window->Button_EditClick();  // 保存: refused
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    const QString name = position == 1 ? QStringLiteral("食部") : nutrients::name(position - 2);
+    EXPECT_TRUE(dialogs->messages().first().startsWith(QStringLiteral("“") + name +
+                                                       QStringLiteral("”的数值“abc”无效。")))
+        << dialogs->messages().first().toStdString();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(window->editButtonCaption(), QStringLiteral("保存"));
+    EXPECT_EQ(window->editedRecord().name, QStringLiteral("我的豆饼"));
+    // Enter in the box refuses it the same way.
+    dialogs->clear();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(box->hasFocus());
+    box->setText(before);
+    window->SpeedButton_CancelClick();
+  }
+  // Nothing was written: neither the food nor the library file.
+  table().setRecNo(row + 1);
+  EXPECT_DOUBLE_EQ(table().field(QStringLiteral("Y30")).asFloat(), 321.5);
+  EXPECT_DOUBLE_EQ(table().field(QStringLiteral("Y32")).asFloat(), 0.0);
+  QFile f(app.file(kDefaultLibrary));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), savedLibrary);
+
+  // An emptied box is no data, never 0; a fitting value is written.
+  dialogs->clear();
+  window->Button_EditClick();
+  window->valueField(5)->setText(QString());     // 脂肪
+  window->valueField(4)->setText(QStringLiteral("7.25"));  // 蛋白质
+  window->Button_EditClick();
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  table().setRecNo(rowOf(QStringLiteral("我的豆饼")) + 1);
+  EXPECT_TRUE(table().field(QStringLiteral("Y32")).isNull());
+  EXPECT_DOUBLE_EQ(table().field(QStringLiteral("Y31")).asFloat(), 7.25);
+}
+
+TEST_F(FoodEditorTest, ABoxThatDoesNotFitKeepsTheWindowOpenOnIt) {
+  open();
+  window->show();
+  addFood(QStringLiteral("我的豆饼"), QStringLiteral("321.5"));
+  table().setRecNo(rowOf(QStringLiteral("我的豆饼")) + 1);
+  window->Button_EditClick();
+  window->valueField(5)->setText(QStringLiteral("-5"));
+  dialogs->clear();
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(dialogs->messages().size(), 1);
+  EXPECT_TRUE(window->valueField(5)->hasFocus());
+  window->valueField(5)->setText(QStringLiteral("5"));
+  dialogs->answer(ui::MsgResult::Yes);  // save the changes
+  window->close();
+  EXPECT_FALSE(window->isVisible());
 }

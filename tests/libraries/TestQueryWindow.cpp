@@ -13,6 +13,7 @@
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -282,6 +283,22 @@ TEST_F(QueryWindowTest, MissingGuidelineDocumentsGiveAPlainMessageAndAnEmptyView
   EXPECT_TRUE(dialogs->calls().empty());
   EXPECT_TRUE(find<QPushButton>("Button_Topic3")->font().bold());
   EXPECT_FALSE(find<QPushButton>("Button_Topic0")->font().bold());
+}
+
+TEST_F(QueryWindowTest, ChoosingATopicMovesNeitherTheButtonsNorTheText) {
+  open(query::GuidelinePage);
+  auto* view = find<query::DocumentView>("Viewer_Guideline");
+  auto* first = find<QPushButton>("Button_Topic0");
+  QApplication::processEvents();
+  const int width = first->width();
+  const QRect area = view->geometry();
+  for (int t : {4, 7, 1, 0}) {
+    window->TopicButtonClick(t);
+    QApplication::processEvents();
+    EXPECT_TRUE(find<QPushButton>(qPrintable(QStringLiteral("Button_Topic%1").arg(t)))->font().bold());
+    EXPECT_EQ(first->width(), width) << t;
+    EXPECT_EQ(view->geometry(), area) << t;
+  }
 }
 
 TEST_F(QueryWindowTest, GuidelineDocumentsShowTheirChineseText) {

@@ -228,6 +228,70 @@ wb.active = 1
 wb.save(sys.argv[1])
 )PY";
 
+// The same cells written by two outside writers: a .xls by xlwt and its
+// .xlsx twin by openpyxl.
+const char* kWriteTwins = R"PY(
+import sys, datetime, xlwt, openpyxl
+rows = [
+    ("A1", "食物名称"), ("B1", "用量(g)"), ("A3", "  早餐"), ("A4", "稻米"), ("B4", 150),
+    ("A5", "午餐肉"), ("B5", 12.5), ("C5", 0.1 + 0.2), ("D5", 1e20), ("E5", 0.000000000123),
+    ("F5", -3), ("G5", 123456789012), ("A7", "  总摄入量："), ("AB12", "远处"),
+]
+def place(ref):
+    col = 0
+    i = 0
+    while ref[i].isalpha():
+        col = col * 26 + ord(ref[i]) - 64
+        i += 1
+    return int(ref[i:]) - 1, col - 1
+book = xlwt.Workbook(encoding="utf-8")
+sheet = book.add_sheet("全日营养及评价")
+book.add_sheet("说明").write(0, 0, "不是这一页")
+for ref, value in rows:
+    r, c = place(ref)
+    sheet.write(r, c, value)
+book.save(sys.argv[1])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "全日营养及评价"
+for ref, value in rows:
+    ws[ref] = value
+wb.create_sheet("说明")["A1"] = "不是这一页"
+wb.save(sys.argv[2])
+)PY";
+
+TEST(WorkbookReader, AnXlsWorkbookGivesTheCellsOfItsXlsxTwin) {
+  QTemporaryDir dir;
+  const QString xls = dir.filePath(QStringLiteral("周一.xls"));
+  const QString xlsx = dir.filePath(QStringLiteral("周一.xlsx"));
+  python(kWriteTwins, {xls, xlsx});
+  WorkbookReader a, b;
+  ASSERT_TRUE(a.open(xls)) << a.errorString().toStdString();
+  ASSERT_TRUE(b.open(xlsx)) << b.errorString().toStdString();
+  EXPECT_EQ(a.sheetNames(), (QStringList{QStringLiteral("全日营养及评价"), QStringLiteral("说明")}));
+  EXPECT_EQ(a.sheetNames(), b.sheetNames());
+  EXPECT_EQ(a.activeSheet(), 0);
+  for (int s = 0; s < 2; ++s) {
+    const auto left = a.readSheet(s);
+    const auto right = b.readSheet(s);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->name(), right->name());
+    EXPECT_EQ(left->cellCount(), right->cellCount());
+    EXPECT_EQ(left->lastRow(), right->lastRow());
+    EXPECT_EQ(left->lastColumn(), right->lastColumn());
+    for (int r = 1; r <= right->lastRow(); ++r)
+      for (int c = 1; c <= right->lastColumn(); ++c) {
+        const workbook::CellValue x = left->value(r, c), y = right->value(r, c);
+        EXPECT_EQ(x.kind, y.kind) << r << "," << c;
+        EXPECT_EQ(x.text, y.text) << r << "," << c;
+        EXPECT_DOUBLE_EQ(x.number, y.number) << r << "," << c;
+      }
+  }
+  EXPECT_EQ(a.readActiveSheet()->text(4, 1), QStringLiteral("稻米"));
+  EXPECT_EQ(a.readActiveSheet()->text(5, 2), QStringLiteral("12.5"));
+  EXPECT_EQ(a.readActiveSheet()->text(12, 28), QStringLiteral("远处"));
+}
+
 TEST(WorkbookReader, ReadsTheActiveSheetOfAnOutsideWriter) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("outside.xlsx"));
@@ -344,11 +408,12 @@ TEST(WorkbookReader, WhatIsNoXlsxGetsItsOwnError) {
   };
   const Case cases[] = {
       {dir.filePath(QStringLiteral("missing.xlsx")), WorkbookReader::Error::Missing},
+      // A compound file header and nothing behind it.
       {write(QStringLiteral("old.xls"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')),
-       WorkbookReader::Error::LegacyXls},
+       WorkbookReader::Error::Damaged},
       {write(QStringLiteral("renamed.xlsx"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')),
-       WorkbookReader::Error::LegacyXls},
-      {write(QStringLiteral("page.xls"), "<html><table></table></html>"), WorkbookReader::Error::LegacyXls},
+       WorkbookReader::Error::Damaged},
+      {write(QStringLiteral("page.xls"), "<html><table></table></html>"), WorkbookReader::Error::NotXlsx},
       {write(QStringLiteral("notes.xlsx"), "食物名称,用量"), WorkbookReader::Error::NotXlsx},
       {write(QStringLiteral("cut.xlsx"), QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x')),
        WorkbookReader::Error::Damaged},
@@ -358,8 +423,8 @@ TEST(WorkbookReader, WhatIsNoXlsxGetsItsOwnError) {
     EXPECT_FALSE(reader.open(c.path)) << c.path.toStdString();
     EXPECT_EQ(reader.error(), c.error) << c.path.toStdString();
     EXPECT_TRUE(reader.errorString().contains(QFileInfo(c.path).fileName())) << c.path.toStdString();
-    if (c.error == WorkbookReader::Error::LegacyXls) {
-      EXPECT_TRUE(reader.errorString().contains(QStringLiteral("只能读取 .xlsx")));
+    if (c.error == WorkbookReader::Error::NotXlsx) {
+      EXPECT_TRUE(reader.errorString().contains(QStringLiteral("只能读取 .xlsx 或 .xls")));
     }
   }
   // A zip that is no workbook.

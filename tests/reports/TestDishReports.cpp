@@ -8,6 +8,7 @@
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/dishes/DishTotals.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/DishReportFacts.h"
 #include "core/settings/Settings.h"
@@ -186,7 +187,8 @@ TEST_F(DishReportsTest, OneDishReportOfAStarterDishFromThePrintMenu) {
                    {"维生素E(mg)", "Y10"},   {"叶酸(μg)", "Y18"},     {"钙(mg)", "Y20"},
                    {"铁(mg)", "Y26"},        {"锌(mg)", "Y28"}};
   for (const auto& n : nutrients) {
-    const QString value = zelk::ShortestText(m.field(QString::fromLatin1(n.field)).asFloat());
+    // A nutrient none of the dish's foods has data for reads "－".
+    const QString value = zelk::DishValueText(m.field(QString::fromLatin1(n.field)).value());
     EXPECT_TRUE(hasPair(text, QString::fromUtf8(n.caption), value)) << n.caption << " " << value.toStdString();
   }
 
@@ -287,10 +289,10 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   EXPECT_TRUE(second.contains(QStringLiteral("红烧带鱼")));
   EXPECT_EQ(first.count(QStringLiteral("营养成分：")), 6);
   EXPECT_EQ(second.count(QStringLiteral("营养成分：")), 1);
-  // 123.5 kcal prints 124, 12.25 g of protein 12.2, an empty value 0.
+  // 123.5 kcal prints 124, 12.25 g of protein 12.2, a value without data "－".
   EXPECT_TRUE(hasPair(first, QStringLiteral("能量(kcal)"), QStringLiteral("124")));
   EXPECT_TRUE(hasPair(first, QStringLiteral("蛋白质(g)"), QStringLiteral("12.2")));
-  EXPECT_TRUE(hasPair(first, QStringLiteral("碳水化合物(g)"), QStringLiteral("0")));
+  EXPECT_TRUE(hasPair(first, QStringLiteral("碳水化合物(g)"), QStringLiteral("－")));
   EXPECT_TRUE(first.contains(QStringLiteral("主料：")));
   EXPECT_TRUE(first.contains(QStringLiteral("菜肴特色：")));
   EXPECT_FALSE(first.contains(kSignature));
