@@ -8,6 +8,7 @@
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuickLists.h"
+#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -29,12 +30,6 @@ zelk::DayGridView& noView() {
 
 void inform(const QString& text) {
   ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
-}
-
-int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 : 100; }
-
-bool emptyValue(const QVariant& v) {
-  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
 }  // namespace
@@ -428,33 +423,9 @@ void DataModule::RecalcDishTotals() {
   if (!master.isOpen() || !ingredients.isOpen()) return;
   if (master.isEmpty() && master.state() != db::State::Insert) return;
   ingredients.checkBrowseMode();
-
-  std::array<double, nutrients::kCount> sums{};
-  double weight = 0.0;
-  {
-    zelk::dm::TableFreeze freeze(ingredients);
-    const int nameIndex = ingredients.fieldIndex(kIngredientName);
-    const int amountIndex = ingredients.fieldIndex(kAmount);
-    std::array<int, nutrients::kCount> columns{};
-    for (int k = 0; k < nutrients::kCount; ++k)
-      columns[size_t(k)] = ingredients.fieldIndex(nutrients::dayField(k));
-    // Read in place: the cursor, and with it the ingredient grid, stays put.
-    for (int row = 0; row < ingredients.recordCount(); ++row) {
-      if (ingredients.valueAt(row, nameIndex).toString().isEmpty()) continue;
-      for (int k = 0; k < nutrients::kCount; ++k) {
-        const QVariant v = ingredients.valueAt(row, columns[size_t(k)]);
-        if (!emptyValue(v)) sums[size_t(k)] += v.toDouble();
-      }
-      const QVariant amount = ingredients.valueAt(row, amountIndex);
-      if (!emptyValue(amount)) weight += amount.toDouble();
-    }
-  }
-  if (!editing(master)) master.edit();
-  master.setValue(kTotal, weight);
-  for (int k = 0; k < nutrients::kCount; ++k)
-    master.setValue(nutrients::dayField(k),
-                    zelk::RoundDecimals(multiplierOf(zelk::DishValueDecimals(k)), sums[size_t(k)]));
-  master.post();
+  std::vector<int> rows(size_t(ingredients.recordCount()));
+  for (size_t row = 0; row < rows.size(); ++row) rows[row] = int(row);
+  zelk::WriteDishTotals(ingredients, rows, master);
 }
 
 bool DataModule::FindDishCategory(const QString& dishName, int& category,
