@@ -268,10 +268,14 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   m.checkBrowseMode();
   s.checkBrowseMode();
   m.setFiltered(false);
-  s.setFiltered(false);
   const int count = m.recordCount();
   int start = dm.libraryRecalcResumeRecNo;
   if (start < 1 || start > count) start = 1;
+  if (count == 0) {
+    dm.libraryRecalcResumeRecNo = 1;
+    return {};
+  }
+  s.setFiltered(false);
 
   // Every ingredient row read once: the rows of each dish in the order its
   // own view shows them.
