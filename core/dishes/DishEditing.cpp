@@ -13,10 +13,12 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <vector>
 
 namespace zelk {
 namespace {
@@ -69,7 +71,10 @@ calc::CalcSettings dishSettings() {
 }
 
 // The current ingredient row computed from its food, without the totals.
-Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings) {
+// The food is located in the food composition table unless a finder is
+// given, which then finds it instead.
+Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
+                  const calc::FoodFinder& find = {}) {
   db::Table& s = dm.DBTable_CyBaseS;
   if (!s.isOpen() || (s.isEmpty() && !editing(s)))
     return Outcome::information(QStringLiteral("未输入配料名称"));
@@ -77,14 +82,22 @@ Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings) {
   if (name.isEmpty()) return Outcome::information(QStringLiteral("未输入配料名称"));
   const double amount = s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
   db::Table& food = dm.DBTable_SWCF;
-  if (!food.isOpen() || !calc::locateFood(food, name)) {
+  calc::FoodComposition located;
+  const calc::FoodComposition* found = nullptr;
+  if (find) {
+    found = find(name);
+  } else if (food.isOpen() && calc::locateFood(food, name)) {
+    located = calc::readComposition(food);
+    found = &located;
+  }
+  if (!found) {
     const QString dish =
         dm.DBTable_CyBaseM.isOpen() ? dm.DBTable_CyBaseM.field(kName).asString() : QString();
     return Outcome::information(QStringLiteral("此食物名称有误，或不存在！\n\n菜肴名称：") + dish +
                                 QStringLiteral("\n食物名称：") + name +
                                 QStringLiteral("\n\n请改正食物名称，重新输入。"));
   }
-  const calc::FoodComposition composition = calc::readComposition(food);
+  const calc::FoodComposition& composition = *found;
   if (!editing(s)) s.edit();
   if (s.field(QStringLiteral("BH")).isNull()) s.setValue(QStringLiteral("BH"), composition.code);
   if (!calc::writeFoodNutrients(composition, s, 1, calc::CalcMode::DishIngredient, amount,
@@ -262,6 +275,7 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
                          const std::function<void(int)>& step) {
   db::Table& m = dm.DBTable_CyBaseM;
   db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& food = dm.DBTable_SWCF;
   if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
   FlagGuard rewriting(dm.flags.dishRewrite);
   const calc::CalcSettings settings = dishSettings();
@@ -272,20 +286,78 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   const int count = m.recordCount();
   int start = dm.libraryRecalcResumeRecNo;
   if (start < 1 || start > count) start = 1;
-  for (int n = start; n <= count; ++n) {
-    m.setRecNo(n);
-    s.applyFilter(linkFilter(m.field(kLink).asString()));
-    for (int r = 1; r <= s.recordCount(); ++r) {
-      s.setRecNo(r);
-      Outcome row = lookupRow(dm, settings);
-      if (!row) {
-        dm.libraryRecalcResumeRecNo = n;
-        return row;
-      }
-      if (step) step(s.recordCount());
+  if (count == 0) {
+    dm.libraryRecalcResumeRecNo = 1;
+    return {};
+  }
+  s.setFiltered(false);
+
+  // Every ingredient row read once: the rows of each dish in the order its
+  // own view shows them.
+  QHash<QString, std::vector<int>> rowsOf;
+  {
+    db::FieldsToRead linkOnly(s, {kLink});
+    const int link = s.fieldIndex(kLink);
+    for (int r = 0; r < s.recordCount(); ++r) {
+      const QString key = s.valueAt(r, link).toString();
+      if (!key.isEmpty()) rowsOf[key].push_back(r);
     }
-    dm.RecalcDishTotals();
+  }
+  // Foods by name through the food table's index; a food table without the
+  // composition fields is searched as the single lookup does.
+  QString lastFood;
+  calc::FoodFinder find;
+  if (food.isOpen()) {
+    dm.foodIndex.update(food);
+    if (dm.foodIndex.hasCompositions())
+      find = [&dm, &lastFood](const QString& name) -> const calc::FoodComposition* {
+        lastFood = name;
+        const int row = dm.foodIndex.firstNamed(name);
+        return row < 0 ? nullptr : &dm.foodIndex.composition(row);
+      };
+  }
+
+  // The dishes done before a failing ingredient, and its rows before it,
+  // stay written.
+  db::Batch batchM(m), batchS(s);
+  const std::vector<int> none;
+  const DishTotals::Columns columns = DishTotals::columnsOf(s);
+  QString lastLink;
+  Outcome result;
+  int n = start;
+  int failedAt = 0;  // within the dish's rows
+  for (; n <= count; ++n) {
+    m.setRecNo(n);
+    lastLink = m.field(kLink).asString();
+    const auto group = lastLink.isEmpty() ? rowsOf.constEnd() : rowsOf.constFind(lastLink);
+    const std::vector<int>& rows = group == rowsOf.constEnd() ? none : *group;
+    for (failedAt = 0; failedAt < int(rows.size()); ++failedAt) {
+      s.setRecNo(rows[size_t(failedAt)] + 1);
+      result = lookupRow(dm, settings, find);
+      if (!result) break;
+      if (step) step(int(rows.size()));
+    }
+    if (!result) break;
+    DishTotals totals;
+    {
+      // Read in place: the cursor stays on the dish's last ingredient.
+      db::TableFreeze freeze(s);
+      for (const int row : rows) totals.addRow(s, row, columns);
+    }
+    WriteDishTotals(m, totals);
     if (progress) progress(n, count);
+  }
+  batchS.commit();
+  batchM.commit();
+  // The tables are left as the dish-by-dish pass leaves them: the
+  // ingredients on the last dish's link (on the failing one, if any), the
+  // foods on the last food.
+  s.applyFilter(linkFilter(lastLink));
+  if (find && !lastFood.isEmpty()) calc::locateFood(food, lastFood);
+  if (!result) {
+    s.setRecNo(failedAt + 1);
+    dm.libraryRecalcResumeRecNo = n;
+    return result;
   }
   dm.libraryRecalcResumeRecNo = 1;
   return {};

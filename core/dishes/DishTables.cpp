@@ -5,6 +5,8 @@
 #include "platform/table/Table.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace zelk::dishes {
 namespace {
@@ -71,7 +73,9 @@ class RowCopy {
   std::optional<QVariant> read(const QString& name) { return read(from_.fieldIndex(name)); }
 
   void write(const QString& target, const std::optional<QVariant>& v) {
-    const int i = to_.fieldIndex(target);
+    write(to_.fieldIndex(target), v);
+  }
+  void write(int i, const std::optional<QVariant>& v) {
     if (i < 0 || !v) return;
     db::Field f = to_.field(i);
     switch (f.type()) {
@@ -107,18 +111,24 @@ void copyOld28Nutrients(db::Table& from, RowCopy& row) {
     row.write(nutrients::dayField(k), QVariant(0.0));
 }
 
-void copyRow(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
-  RowCopy row(from, to);
-  if (layout == TableLayoutKind::Current) {
-    for (int i = 0; i < to.fieldCount(); ++i) {
-      const QString name = to.field(i).name();
-      if (kind == TableKind::Master &&
-          name.compare(QStringLiteral("CxBJ"), Qt::CaseInsensitive) == 0)
-        continue;
-      row.copy(name);
-    }
-    return;
+// The fields a table of the current layout copies, by position in the
+// source and the target: every target field the source has, but a dish's
+// CxBJ.
+std::vector<std::pair<int, int>> currentFields(TableKind kind, db::Table& from, db::Table& to) {
+  std::vector<std::pair<int, int>> fields;
+  for (int i = 0; i < to.fieldCount(); ++i) {
+    const QString name = to.field(i).name();
+    if (kind == TableKind::Master && name.compare(QStringLiteral("CxBJ"), Qt::CaseInsensitive) == 0)
+      continue;
+    const int source = from.fieldIndex(name);
+    if (source >= 0) fields.emplace_back(source, i);
   }
+  return fields;
+}
+
+// A row of an older layout.
+void copyOldRow(TableKind kind, db::Table& from, db::Table& to) {
+  RowCopy row(from, to);
   if (kind == TableKind::Texts) {
     const std::pair<const char*, const char*> map[] = {{"关联", "关联"},
                                                        {"辅料", "Field_辅料"},
@@ -184,11 +194,19 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields) {
 void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
   if (from.isEmpty()) return;
   const int nameColumn = kind == TableKind::Master ? from.fieldIndex(QStringLiteral("Name")) : -1;
+  const bool current = layout == TableLayoutKind::Current;
+  const std::vector<std::pair<int, int>> fields =
+      current ? currentFields(kind, from, to) : std::vector<std::pair<int, int>>();
+  RowCopy row(from, to);
   db::Batch batch(to);
   for (from.first(); !from.eof(); from.next()) {
     if (nameColumn >= 0 && from.field(nameColumn).isNull()) continue;
     to.append();
-    copyRow(kind, layout, from, to);
+    if (current) {
+      for (const auto& [source, target] : fields) row.write(target, row.read(source));
+    } else {
+      copyOldRow(kind, from, to);
+    }
     to.post();
   }
   batch.commit();

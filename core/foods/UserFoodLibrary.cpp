@@ -28,6 +28,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelk {
 
@@ -202,26 +203,48 @@ bool rowsFit(db::Table& source, ValueLayout layout) {
   return true;
 }
 
-// Copies the values of the source's current row into the target's new row.
-void copyValues(db::Table& source, db::Table& target, ValueLayout layout) {
-  auto setIfValue = [&](const QString& to, const QVariant& v) {
-    if (!v.isNull()) target.setValue(to, v.toDouble());
+// The value fields a row is copied by, by position in the source and the
+// target, found once for a whole import.
+class ValueCopy {
+ public:
+  ValueCopy(db::Table& source, db::Table& target, ValueLayout layout) {
+    auto add = [&](int from, const QString& to, bool zeroWhenEmpty) {
+      const int at = target.fieldIndex(to);
+      if (from < 0 || from >= source.fieldCount() || at < 0)
+        throw db::Error(QStringLiteral("Field '%1' not found").arg(to));
+      moves_.push_back({from, at, zeroWhenEmpty});
+    };
+    if (layout == ValueLayout::Current) {
+      for (int k = 0; k < nutrients::kCount; ++k)
+        add(source.fieldIndex(nutrients::foodField(k)), nutrients::foodField(k), false);
+      return;
+    }
+    const int first = layout == ValueLayout::OldWithTaste ? 26 : 25;
+    for (int i = 0; i < 8; ++i) add(first + i, nutrients::foodField(i), false);
+    for (const Remap& r : kOldFieldRemap)
+      add(source.fieldIndex(QString::fromUtf8(r.source)), QString::fromUtf8(r.target), true);
+    if (layout == ValueLayout::OldWithTaste)
+      for (const Remap& r : kTasteLayoutNamed)
+        add(source.fieldIndex(QString::fromUtf8(r.source)), QString::fromUtf8(r.target), false);
+  }
+
+  // Copies the values of the source's current row into the target's new row.
+  void copy(db::Table& source, db::Table& target) const {
+    for (const Move& m : moves_) {
+      const QVariant v = source.field(m.from).value();
+      if (!v.isNull()) target.field(m.to).setValue(v.toDouble());
+      else if (m.zeroWhenEmpty) target.field(m.to).setValue(0.0);
+    }
+  }
+
+ private:
+  struct Move {
+    int from;
+    int to;
+    bool zeroWhenEmpty;
   };
-  if (layout == ValueLayout::Current) {
-    for (int k = 0; k < nutrients::kCount; ++k)
-      setIfValue(nutrients::foodField(k), source.value(nutrients::foodField(k)));
-    return;
-  }
-  const int first = layout == ValueLayout::OldWithTaste ? 26 : 25;
-  for (int i = 0; i < 8; ++i) setIfValue(nutrients::foodField(i), source.field(first + i).value());
-  for (const Remap& r : kOldFieldRemap) {
-    const QVariant v = source.value(QString::fromUtf8(r.source));
-    target.setValue(QString::fromUtf8(r.target), v.isNull() ? 0.0 : v.toDouble());
-  }
-  if (layout == ValueLayout::OldWithTaste)
-    for (const Remap& r : kTasteLayoutNamed)
-      setIfValue(QString::fromUtf8(r.target), source.value(QString::fromUtf8(r.source)));
-}
+  std::vector<Move> moves_;
+};
 
 enum class Duplicate { Import, Skip, Stop };
 
@@ -274,6 +297,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
   db::TableFreeze quietSource(source);
   db::TableFreeze quietTarget(target);
   db::Batch batch(target);
+  const ValueCopy values(source, target, layout);
   for (source.first(); !source.eof(); source.next()) {
     const QString name = source.field(kName).asString();
     if (name.isEmpty()) continue;
@@ -291,7 +315,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
     target.setValue(kCode, source.field(kCode).asString());
     target.setValue(kName, name);
     target.setValue(kEdible, source.field(kEdible).asString());
-    copyValues(source, target, layout);
+    values.copy(source, target);
     for (const QString& f : {kMainCategory, kSubCategory, kPagodaCategory})
       target.setValue(f, source.field(f).asString());
     target.post();

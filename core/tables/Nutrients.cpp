@@ -77,12 +77,28 @@ int indexOf(const QString& n) {
   return -1;
 }
 
+// The field names are asked for once per value a table copy or a
+// recompute moves: each is made once and shared from then on.
+using FieldNames = std::array<QString, kCount>;
+
 QString dayField(int k) {
   // "Y0" + (k + 1) below 9, "Y" + (k + 1) from 9 on: two digits either way.
-  return valid(k) ? QLatin1Char('Y') + twoDigits(k + 1) : QString();
+  static const FieldNames names = [] {
+    FieldNames n;
+    for (int i = 0; i < kCount; ++i) n[size_t(i)] = QLatin1Char('Y') + twoDigits(i + 1);
+    return n;
+  }();
+  return valid(k) ? names[size_t(k)] : QString();
 }
 
-QString foodField(int k) { return valid(k) ? QLatin1Char('Y') + QString::number(k + 29) : QString(); }
+QString foodField(int k) {
+  static const FieldNames names = [] {
+    FieldNames n;
+    for (int i = 0; i < kCount; ++i) n[size_t(i)] = QLatin1Char('Y') + QString::number(i + 29);
+    return n;
+  }();
+  return valid(k) ? names[size_t(k)] : QString();
+}
 
 QString personField(int k) { return k >= kFirstTarget && k < kCount ? name(k) : QString(); }
 

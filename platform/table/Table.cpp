@@ -734,6 +734,43 @@ void Table::readBlock(int viewRow, bool everyField) const {
   }
 }
 
+namespace {
+
+// Whether the file gives back every value of the record just written as
+// the record holds it: null, a number of its field's type (not NaN, which
+// the file keeps as null), a text that is valid UTF-16. Any other value is
+// read back from the file.
+bool storedAsHeld(const std::vector<QVariant>& record, const FieldDefs& defs) {
+  for (size_t c = 0; c < record.size(); ++c) {
+    const QVariant& v = record[c];
+    const QMetaType held = v.metaType();
+    if (!held.isValid()) continue;
+    switch (defs[c].type) {
+      case FieldType::Float:
+        if (held != QMetaType::fromType<double>() || std::isnan(*static_cast<const double*>(v.constData())))
+          return false;
+        break;
+      case FieldType::String:
+      case FieldType::Memo: {
+        if (held != QMetaType::fromType<QString>()) return false;
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (text.isEmpty() || !QStringView(text).isValidUtf16()) return false;
+        break;
+      }
+      case FieldType::Integer:
+        if (held != QMetaType::fromType<int>()) return false;
+        break;
+      case FieldType::Boolean:
+        if (held != QMetaType::fromType<bool>()) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool inserted) {
   // The blocks read since the file's last change stay right but for the row
   // just written: it is read anew where a block holds it, so a scan that
@@ -749,6 +786,10 @@ void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool ins
     if (!inserted) {
       const auto at = std::find(b.ids.begin(), b.ids.end(), rowId);
       if (at != b.ids.end()) {
+        if (!read && storedAsHeld(d_->buf, file.fields())) {
+          row = d_->buf;
+          read = true;
+        }
         if (!read) {
           Query q = file.query(d_->rangeAll);
           q.bindInt64(1, rowId);

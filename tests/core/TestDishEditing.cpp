@@ -137,6 +137,85 @@ TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
   EXPECT_DOUBLE_EQ(all.field(Y(1)).asFloat(), 1.0);
 }
 
+// Every row of a table's file, every field, in file order.
+std::vector<QVariantList> fileRows(db::Table& t) {
+  db::Table all;
+  all.bind(t.databaseName(), t.tableName());
+  all.open();
+  std::vector<QVariantList> rows;
+  for (int r = 0; r < all.recordCount(); ++r) {
+    QVariantList row;
+    for (int c = 0; c < all.fieldCount(); ++c) row << all.valueAt(r, c);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void putBack(db::Table& t, const std::vector<QVariantList>& rows) {
+  db::Table all;
+  all.bind(t.databaseName(), t.tableName());
+  all.open();
+  ASSERT_EQ(size_t(all.recordCount()), rows.size());
+  for (int r = 0; r < all.recordCount(); ++r) {
+    all.setRecNo(r + 1);
+    all.edit();
+    for (int c = 0; c < all.fieldCount(); ++c) all.field(c).setValue(rows[size_t(r)][c]);
+    all.post();
+  }
+}
+
+TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
+  // Ingredients of one dish scattered among another's, one without an
+  // amount, one without a code, an empty link; foods that changed since the
+  // rows were computed, one that lost a value.
+  {
+    db::Table all;
+    all.bind(QStringLiteral("CYLib"), QStringLiteral("CYBaseS.Dat"));
+    all.open();
+    addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("花生油")}, {kAmount, 10.0},
+                 {kLink, QStringLiteral("5清炒白菜")}, {Y(1), 5.0}});
+    addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("大米")},
+                 {kLink, QStringLiteral("3番茄炒蛋")}, {Y(0), 3.0}});
+    addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("白菜")}, {kAmount, 50.0}});
+    addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("番茄")}, {kAmount, 30.0},
+                 {kLink, QStringLiteral("3番茄炒蛋")}});
+    db::Table& food = dm->DBTable_SWCF;
+    food.setFiltered(false);
+    ASSERT_TRUE(food.locate({QStringLiteral("食物名称")}, {QStringLiteral("番茄")}));
+    food.edit();
+    food.setValue(QStringLiteral("Y30"), 30.0);
+    food.setValue(QStringLiteral("Y29"), QVariant());
+    food.post();
+  }
+  const auto masterBefore = fileRows(m()), ingredientsBefore = fileRows(s());
+
+  // Dish by dish as the window's lookup computes one ingredient.
+  m().setFiltered(false);
+  for (int n = 1; n <= m().recordCount(); ++n) {
+    m().setRecNo(n);
+    for (int r = 1; r <= s().recordCount(); ++r) {
+      s().setRecNo(r);
+      ASSERT_TRUE(zelk::LookupIngredient(*dm).ok()) << n << " " << r;
+    }
+    dm->RecalcDishTotals();
+  }
+  const auto masterLookedUp = fileRows(m()), ingredientsLookedUp = fileRows(s());
+  ASSERT_NE(ingredientsLookedUp, ingredientsBefore);
+
+  putBack(m(), masterBefore);
+  putBack(s(), ingredientsBefore);
+  ASSERT_EQ(fileRows(s()), ingredientsBefore);
+  dm->libraryRecalcResumeRecNo = 1;
+  ASSERT_TRUE(zelk::RefreshAllDishes(*dm).ok());
+  EXPECT_EQ(fileRows(m()), masterLookedUp);
+  EXPECT_EQ(fileRows(s()), ingredientsLookedUp);
+  EXPECT_DOUBLE_EQ(valueOf(m(), QStringLiteral("番茄炒蛋"), Y(1)), 0.3 * 250 + 216 + 9);
+  // Left on the last dish, its ingredients shown.
+  EXPECT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("清炒白菜"));
+  EXPECT_EQ(dmtest::column(s(), QStringLiteral("原料名称")),
+            (QStringList{QStringLiteral("白菜"), QStringLiteral("花生油")}));
+}
+
 TEST_F(DishEditingTest, NamesAreUniqueInTheWholeLibraryAndFitTheIndex) {
   m().append();
   EXPECT_FALSE(zelk::NameDish(*dm, QStringLiteral("清炒白菜"), 3).ok());  // in category 5

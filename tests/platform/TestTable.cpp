@@ -3,9 +3,11 @@
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace db;
@@ -491,6 +493,37 @@ TEST_F(TableTest, AScanThatPostsEveryRowReadsEveryRowAsWritten) {
   }
   other.refresh();
   EXPECT_EQ(other.valueAt(299, 2).toDouble(), 299.0);
+}
+
+TEST_F(TableTest, APostedRowReadsAsTheFileKeepsIt) {
+  // The view keeps the row it wrote without reading it again only where the
+  // file gives back the same values; every other value reads as stored.
+  Table t, fresh;
+  t.bind(dir.path() + QStringLiteral("Working\\"), QStringLiteral("Kinds"));
+  t.createTable({str(QStringLiteral("名称"), 8), flt(QStringLiteral("用量")), integer(QStringLiteral("份")),
+                 {QStringLiteral("有"), FieldType::Boolean, 0}, {QStringLiteral("日"), FieldType::Date, 0},
+                 memo(QStringLiteral("注"))});
+  t.open();
+  for (int i = 0; i < 3; ++i) appendRow(t, {QStringLiteral("名称")}, {QStringLiteral("行%1").arg(i)});
+  const QString lone = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+  const QVariantList cases[] = {
+      {QStringLiteral("番茄炒蛋"), 2.5, 3, true, QDate(2024, 2, 29), QStringLiteral("长注")},
+      {QStringLiteral("一二三四五"), std::nan(""), 7.6, 1, QStringLiteral("2024-03-01"), lone},
+      {lone, 1e300, QStringLiteral("12"), false, QVariant(), QString()},
+  };
+  for (const QVariantList& values : cases) {
+    t.first();
+    (void)t.valueAt(1, 0);  // the block is read before the post
+    t.setRecNo(2);
+    t.edit();
+    for (int c = 0; c < values.size(); ++c) t.field(c).setValue(values[c]);
+    t.post();
+    fresh.bind(t.databaseName(), t.tableName());
+    fresh.open();
+    for (int c = 0; c < values.size(); ++c)
+      EXPECT_EQ(t.valueAt(1, c), fresh.valueAt(1, c)) << c << " " << values[c].toString().toStdString();
+    fresh.close();
+  }
 }
 
 TEST_F(TableTest, TheContentVersionChangesWithEveryWriteAndEveryOpening) {
