@@ -6,7 +6,6 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,8 +15,7 @@ using namespace nutrients;
 namespace {
 
 QString dataDir() {
-  // The source tree's data folder, two levels above this file.
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data"));
+  return sourceDataDir();
 }
 
 class BuiltInData : public ::testing::Test {

@@ -6,8 +6,6 @@
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +13,7 @@
 namespace {
 
 QString dataDir() {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data"));
+  return sourceDataDir();
 }
 
 TEST(QueryDriViewer, AgeButtonsSetTheActivitiesAndTheRow) {

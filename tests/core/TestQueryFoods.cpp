@@ -9,8 +9,6 @@
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <gtest/gtest.h>
 
@@ -19,7 +17,7 @@
 namespace {
 
 QString dataDir() {
-  return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../data"));
+  return sourceDataDir();
 }
 
 const QStringList& csvColumns() {

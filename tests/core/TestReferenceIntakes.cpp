@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <cmath>
 #include <map>
 #include <set>
@@ -28,8 +27,7 @@ using namespace nutrients;
 
 namespace {
 
-QString sourceDir() { return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath(); }
-QString dataFile(const QString& name) { return sourceDir() + QStringLiteral("/../../data/") + name; }
+QString dataFile(const QString& name) { return sourceDataDir() + QLatin1Char('/') + name; }
 
 // Record number of a population group of the CSV.
 int rowOfGroup(const QString& group) {

@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -732,7 +731,7 @@ TEST_F(ResultsPagesTest, ZoomChangesTheWantedHeight) {
 namespace {
 
 QString dataFile(const QString& name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../data/") + name;
+  return sourceDataDir() + QLatin1Char('/') + name;
 }
 
 // Rounded half to even as a decimal figure: the binary noise of the sums is

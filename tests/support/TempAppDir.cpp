@@ -38,3 +38,7 @@ QByteArray readAll(const QString& path) {
 }
 
 QString buildDir() { return QString::fromLocal8Bit(qgetenv("ZELK_TEST_BIN")); }
+
+// Given by the build: __FILE__ is relative when the compiler is given
+// relative paths (as ccache does under a base folder).
+QString sourceDataDir() { return QString::fromUtf8(ZELK_SOURCE_DIR "/data"); }

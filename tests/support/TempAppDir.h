@@ -28,3 +28,6 @@ QByteArray readAll(const QString& path);
 
 // Folder of the build tree (for the built programs in process tests).
 QString buildDir();
+
+// The source tree's data/ folder (the published CSV files the build reads).
+QString sourceDataDir();
