@@ -25,8 +25,9 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Extra CMake options go to the configure step.
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build build
 }
 
@@ -40,12 +41,13 @@ build_sanitized() {
 case "${1:-}" in
   run)
     install_packages
-    build
+    build -DZELK_WERROR=OFF
     exec build/Zelkor/ZELK "${@:2}"
     ;;
   test)
     install_packages
-    build
+    # The tests build with warnings as errors; "run" does not.
+    build -DZELK_WERROR=ON
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
     # Then the whole suite again under the sanitizers; the long day walk runs
     # in the normal build only, the saved-day start and close in both.

@@ -129,4 +129,31 @@ Marker markerFromText(const QString& symbol) {
   return Marker::None;
 }
 
+double maxValue(int k, Basis basis) {
+  if (!valid(k)) return 0.0;
+  if (basis == Basis::Amount) return kMaxAmountValue;
+  if (k == Energy) return 1000.0;
+  const QString u = unit(k);
+  if (u.startsWith(QLatin1String("mg"))) return 1e5;
+  if (u.startsWith(QStringLiteral("μg"))) return 1e8;
+  return 100.0;  // grams
+}
+
+bool valueFits(int k, double stored, Basis basis) {
+  return std::isfinite(stored) && stored >= 0.0 && stored <= maxValue(k, basis);
+}
+
+bool amountFits(double grams) { return std::isfinite(grams) && grams >= 0.0 && grams <= kMaxAmount; }
+
+std::optional<double> ediblePortion(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v) || v < 0.0 || v > 100.0) return std::nullopt;
+  return v;
+}
+
+bool ediblePortionFits(const QString& text) {
+  return text.trimmed().isEmpty() || ediblePortion(text).has_value();
+}
+
 }  // namespace nutrients

@@ -84,4 +84,36 @@ inline QString markerText(double stored) { return markerText(markerOf(stored)); 
 // The marker a symbol stands for; None for any other text.
 Marker markerFromText(const QString& symbol);
 
+// ---- value checks ----------------------------------------------------------
+// One check of a nutrient row for every reader of outside tables (day files,
+// dish and user food libraries, imports) and for every box a value is typed
+// into.
+
+// What a table's values stand for: 100 g edible portion (the food
+// composition tables) or an amount eaten (the day and dish tables: per
+// diner, for the row's grams).
+enum class Basis { Per100g, Amount };
+
+// The largest amount in grams a day or dish row holds (the amount entry
+// stops there) and the largest value of a field of such a row (per diner, in
+// any energy unit). No real row comes near them, and sums and ratios of rows
+// within them stay far from overflowing.
+inline constexpr double kMaxAmount = 1e9;
+inline constexpr double kMaxAmountValue = 1e12;
+// The largest value of position k: per 100 g what 100 g of the pure nutrient
+// holds in its unit (100 g, 1E5 mg, 1E8 μg; energy 1000 kcal, above pure
+// fat); for an amount kMaxAmountValue. 0 outside 0..37.
+double maxValue(int k, Basis basis);
+// A stored value of position k fits its field: finite, not negative and at
+// most maxValue. The composition markers fit.
+bool valueFits(int k, double stored, Basis basis);
+// An amount fits: finite, 0..kMaxAmount grams.
+bool amountFits(double grams);
+// The edible portion (`SBS`, text) in percent: a number 0..100, blanks
+// around it allowed; nullopt for anything else (empty text included).
+std::optional<double> ediblePortion(const QString& text);
+// The edible portion text of a stored row fits: empty (no value) or a
+// percent 0..100.
+bool ediblePortionFits(const QString& text);
+
 }  // namespace nutrients

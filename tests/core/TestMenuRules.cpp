@@ -234,7 +234,8 @@ TEST(HelpPages, TheShippedPagesLinkToEachOther) {
     for (auto m = link.globalMatch(text); m.hasNext();) {
       const QString target = m.next().captured(1);
       if (target.startsWith(QLatin1String("http"))) continue;
-      EXPECT_TRUE(pages.contains(target)) << page.toStdString() << " -> " << target.toStdString();
+      // Another page, or a document of the application folder beside Help\.
+      EXPECT_TRUE(QFileInfo(help.filePath(target)).isFile()) << page.toStdString() << " -> " << target.toStdString();
     }
   }
 }

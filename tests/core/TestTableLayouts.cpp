@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using layouts::Layout;
 using namespace nutrients;
 
@@ -211,6 +214,42 @@ TEST(Nutrients, CompositionMarkers) {
   EXPECT_EQ(nutrientValue(12.5), 12.5);
   EXPECT_EQ(markerFromText(QStringLiteral("0")), Marker::None);
   EXPECT_EQ(markerValue(Marker::None), 0.0);
+}
+
+TEST(Nutrients, ValueChecksRefuseWhatNoFieldHolds) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    int k;
+    double value;
+    Basis basis;
+    bool fits;
+  } cases[] = {
+      {Energy, 898.0, Basis::Per100g, true},     {Energy, 1001.0, Basis::Per100g, false},
+      {Fat, 100.0, Basis::Per100g, true},        {Fat, 100.5, Basis::Per100g, false},
+      {Sodium, 39311.0, Basis::Per100g, true},   {Sodium, 2e5, Basis::Per100g, false},
+      {VitaminA, 2e7, Basis::Per100g, true},     {Protein, 0.0, Basis::Per100g, true},
+      {Protein, 3e-10, Basis::Per100g, true},    {Protein, -1e9, Basis::Per100g, false},
+      {Protein, -0.5, Basis::Amount, false},     {Protein, inf, Basis::Per100g, false},
+      {Protein, -inf, Basis::Amount, false},     {Protein, 1.7e308, Basis::Amount, false},
+      {Protein, std::nan(""), Basis::Amount, false}, {Sodium, 5e11, Basis::Amount, true},
+      {-1, 1.0, Basis::Amount, false},           {kCount, 1.0, Basis::Per100g, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(valueFits(c.k, c.value, c.basis), c.fits) << c.k << " " << c.value;
+  EXPECT_TRUE(amountFits(250000.0));
+  EXPECT_FALSE(amountFits(2e9));
+  EXPECT_FALSE(amountFits(-1.0));
+
+  for (const char* text : {"100", "85.5", " 60 ", "0"}) {
+    EXPECT_TRUE(ediblePortion(QString::fromLatin1(text))) << text;
+    EXPECT_TRUE(ediblePortionFits(QString::fromLatin1(text))) << text;
+  }
+  EXPECT_EQ(ediblePortion(QStringLiteral("85.5")), 85.5);
+  for (const char* text : {"abc", "-5", "9999", "inf", "nan", "1e999", ""})
+    EXPECT_FALSE(ediblePortion(QString::fromLatin1(text))) << text;
+  for (const char* text : {"abc", "-5", "9999", "inf"})
+    EXPECT_FALSE(ediblePortionFits(QString::fromLatin1(text))) << text;
+  EXPECT_TRUE(ediblePortionFits(QStringLiteral("  ")));
 }
 
 TEST(TableLayouts, DayFieldsMatchRegardlessOfCase) {

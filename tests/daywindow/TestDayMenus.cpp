@@ -225,8 +225,12 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     const auto food = open(window->gridMenu(false));
     EXPECT_EQ(looks(food, foodItems), c.food);
     EXPECT_EQ(caption(food, "N2_AddSW").toStdString(), c.entry);
-    if (*c.moveFood) EXPECT_EQ(caption(food, "N2_ToSc").toStdString(), c.moveFood);
-    if (*c.deleteFood) EXPECT_EQ(caption(food, "N2_Del").toStdString(), c.deleteFood);
+    if (*c.moveFood) {
+      EXPECT_EQ(caption(food, "N2_ToSc").toStdString(), c.moveFood);
+    }
+    if (*c.deleteFood) {
+      EXPECT_EQ(caption(food, "N2_Del").toStdString(), c.deleteFood);
+    }
     if (*c.dish) {
       const auto dish = open(window->gridMenu(true));
       EXPECT_EQ(looks(dish, dishItems), c.dish);

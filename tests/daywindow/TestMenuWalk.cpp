@@ -546,7 +546,9 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
           << qMakePair(QStringLiteral("grid_S"), window->gridMenu(false));
     for (const auto& [rootName, root] : menus) {
       ASSERT_NO_FATAL_FAILURE(ensureDay());
-      if (inState) ASSERT_NO_FATAL_FAILURE(inState());
+      if (inState) {
+        ASSERT_NO_FATAL_FAILURE(inState());
+      }
       QList<Leaf> leaves;
       collect(root, rootName, {}, leaves);
       for (const Leaf& leaf : leaves) {
@@ -559,7 +561,9 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   void walkItem(const QString& pass, int workMode, QMenu* root, const Leaf& leaf,
                 QSet<QString>& done) {
     ASSERT_NO_FATAL_FAILURE(ensureDay());
-    if (inState) ASSERT_NO_FATAL_FAILURE(inState());
+    if (inState) {
+      ASSERT_NO_FATAL_FAILURE(inState());
+    }
     if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE"))
       std::cerr << "walk " << leaf.key().toStdString() << std::endl;
     prepare(leaf.name());
@@ -737,11 +741,13 @@ TEST_F(MenuWalkTest, EveryItemOnTheSummaryTab) {
     }
   EXPECT_EQ(opening, 3);  // the two open items and the day saved, in the recent files
   // Adding a dish name is refused as every entry is.
-  for (const Row& r : rows)
-    if (r.key.endsWith(QStringLiteral("/N2_CYAdd")) || r.key.endsWith(QStringLiteral("/N43")))
+  for (const Row& r : rows) {
+    if (r.key.endsWith(QStringLiteral("/N2_CYAdd")) || r.key.endsWith(QStringLiteral("/N43"))) {
       EXPECT_TRUE(r.happened.join(QLatin1Char(';'))
                       .contains(QStringLiteral("在“汇总”工作区中不能录入数据")))
           << r.key.toStdString();
+    }
+  }
 }
 
 // In the label mode (one product, its foods) every item offered works or
