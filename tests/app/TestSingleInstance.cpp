@@ -127,6 +127,31 @@ class Program {
   QList<QByteArray> seen_;
 };
 
+// This test process in the place of the running program: the guard taken
+// from the test's runtime folder, given up with the object, and the handlers
+// of the window side dropped.
+class GuardHeldHere {
+ public:
+  explicit GuardHeldHere(const QString& runtimeDir) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    runonce::OpenInstanceMapping();
+  }
+  ~GuardHeldHere() {
+    runonce::SetInstanceBusyCheck({});
+    runonce::SetInstanceRestoredHandler({});
+    runonce::CloseInstanceMapping();
+    if (previous_.isEmpty())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", previous_);
+  }
+  GuardHeldHere(const GuardHeldHere&) = delete;
+  GuardHeldHere& operator=(const GuardHeldHere&) = delete;
+
+ private:
+  QByteArray previous_;
+};
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -255,9 +280,7 @@ TEST_F(SingleInstanceTest, ProgramRunsUnguardedWhenNoGuardCanBeSetUp) {
 
 TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
   // This test process plays the running program that restarts itself.
-  const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-  runonce::OpenInstanceMapping();
+  const GuardHeldHere here(runtime_.path());
   ASSERT_EQ(runonce::InstanceLockPath(), lockPathIn(runtime_.path()));
   ASSERT_FALSE(runonce::AlreadyRunning());
   int restoreRequests = 0;
@@ -276,20 +299,11 @@ TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
   EXPECT_FALSE(successor->waitLine("ready", true).isEmpty()) << "the released guard still held";
   successor->send("quit");
   EXPECT_TRUE(successor->finish(true));
-
-  runonce::SetInstanceRestoredHandler({});
-  runonce::CloseInstanceMapping();
-  if (previous.isEmpty())
-    qunsetenv("XDG_RUNTIME_DIR");
-  else
-    qputenv("XDG_RUNTIME_DIR", previous);
 }
 
 TEST_F(SingleInstanceTest, StartWhileTheHolderSavesBeforeItEndsIsToldSo) {
   // This test process plays the running program whose close waits for a save.
-  const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-  runonce::OpenInstanceMapping();
+  const GuardHeldHere here(runtime_.path());
   ASSERT_FALSE(runonce::AlreadyRunning());
   int restoreRequests = 0;
   bool saving = false;
@@ -331,14 +345,6 @@ TEST_F(SingleInstanceTest, StartWhileTheHolderSavesBeforeItEndsIsToldSo) {
   });
   ::close(fd);
   EXPECT_EQ(answer, "busy\n");
-
-  runonce::SetInstanceBusyCheck({});
-  runonce::SetInstanceRestoredHandler({});
-  runonce::CloseInstanceMapping();
-  if (previous.isEmpty())
-    qunsetenv("XDG_RUNTIME_DIR");
-  else
-    qputenv("XDG_RUNTIME_DIR", previous);
 }
 
 }  // namespace
