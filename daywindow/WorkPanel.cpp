@@ -53,7 +53,9 @@ void WorkPanel::report(qint64 done, qint64 total) {
   const int maximum = total > 0 ? 1000 : 0;
   bar_->setRange(0, maximum);
   if (total > 0) bar_->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
-  if (!isVisible()) {
+  // A short stage would only flash the panel; a close asked for shows it
+  // whatever is left.
+  if (!isVisible() && (total >= kShownRows || (endsAfterSave_ && endsAfterSave_()))) {
     place();
     show();
     raise();

@@ -16,6 +16,9 @@ class WorkPanel : public QFrame {
   // endsAfterSave: true once the program is to end after the save.
   WorkPanel(QWidget* window, std::function<bool()> endsAfterSave);
 
+  // Stages of fewer rows run without the panel (their events still run).
+  static constexpr qint64 kShownRows = 2000;
+
   // done of total rows of the stage under way.
   void report(qint64 done, qint64 total);
   // The operation ended.
