@@ -20,6 +20,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/WindowInputBlock.h"
+#include "daywindow/WorkPanel.h"
 #include "daywindow/WindowLayout.h"
 #include "daywindow/menus/DayMenus.h"
 #include "daywindow/entry/EntryPanelHost.h"
@@ -119,24 +120,34 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   zelk::LifecycleHooks files;
   dayFiles_.installHooks(files);
   if (!hooks.saveDay)
-    hooks.saveDay = [save = files.saveDay](int day, bool atClose) {
+    hooks.saveDay = [this, save = files.saveDay](int day, bool atClose) {
       zelk::SaveResult r = save(day, atClose);
+      workPanel_->finish();
       zelk::ShowFailure(r.outcome());
       return r;
     };
   if (!hooks.saveWeek)
-    hooks.saveWeek = [save = files.saveWeek] {
+    hooks.saveWeek = [this, save = files.saveWeek] {
       zelk::SaveResult r = save();
+      workPanel_->finish();
       zelk::ShowFailure(r.outcome());
       return r;
     };
   if (!hooks.openCommandLineFile)
     hooks.openCommandLineFile = [this](const QString& path) {
-      zelk::ShowFailure(dayFiles_.OpenCommandLineFile(path));
+      runLongCommand([&] { zelk::ShowFailure(dayFiles_.OpenCommandLineFile(path)); });
     };
   if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
   dayFiles_.settingsForNewWorkspace = [this] { lifecycle_.SettingsForNewWorkspace(); };
+  // The rows of a long save or open show in the work panel, whose reports
+  // let the window's events run; only under a long operation, whose busy
+  // flag and input block keep other commands off the tables meanwhile.
+  workPanel_ = new WorkPanel(this, [this] { return lifecycle_.endsAfterSave(); });
+  dayFiles_.workProgress.setListener([this](qint64 done, qint64 total) {
+    if (lifecycle_.busy()) workPanel_->report(done, total);
+  });
+  longCommands_.ended = [this] { workPanel_->finish(); };
   // A long restore of a file being opened shows in the rows bar of the
   // status line.
   dayFiles_.restoreProgress = [bar = status_->findChild<QProgressBar*>(QStringLiteral("GradProgress1"))](int percent) {
@@ -328,10 +339,17 @@ void DayWindow::closeEvent(QCloseEvent* event) {
       action = r;
     });
   }
-  if (action == zelk::CloseAction::None)
+  if (action == zelk::CloseAction::None) {
     event->ignore();
-  else
+    // A close that waits for a save: the panel says the program ends then.
+    if (workPanel_->isVisible()) workPanel_->refreshCaption();
+  } else {
     event->accept();
+  }
+}
+
+bool DayWindow::savingBeforeEnd() const {
+  return lifecycle_.endsAfterSave() && workPanel_->isVisible();
 }
 
 void DayWindow::TabControl1Change(int tab) {

@@ -42,6 +42,7 @@ class QDialog;
 class QMenu;
 class QSplitter;
 class QTimer;
+class WorkPanel;
 class SideButtons;
 
 namespace results {
@@ -124,6 +125,9 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   void N_RYSZClick(int tag) { settings_->N_RYSZClick(tag); }
   // Runs a file or summary command as a long operation (LongCommands).
   void runLongCommand(const std::function<void()>& command) { longCommands_.run(command); }
+  // A close waits for a save (or is saving) and the program ends when it is
+  // done: a later start is told so.
+  bool savingBeforeEnd() const;
 
   // ---- what tests script ---------------------------------------------------------
   using FoodEntryWindows = FoodEntryController::Windows;
@@ -168,6 +172,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   DayGrids* grids_ = nullptr;
   SideButtons* side_ = nullptr;
   MainStatusBar* status_ = nullptr;
+  WorkPanel* workPanel_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QTimer* timerFtp_ = nullptr;
   bool created_ = false;

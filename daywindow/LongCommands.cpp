@@ -9,4 +9,5 @@ void LongCommands::run(const std::function<void()>& command) const {
   if (!busy) return;
   const WindowInputBlock block(window_);
   zelk::Reported(command);
+  if (ended) ended();
 }

@@ -2,7 +2,8 @@
 // Runs a file or summary command of the day record window as a long
 // operation of the lifecycle (zelk::BusyGuard): not at all while another one
 // runs, so a save never starts inside a save and a close waits for it. The
-// window takes no input meanwhile; errors are reported.
+// window takes no input meanwhile; errors are reported. `ended` runs after
+// each command (the window hides the panel of its progress).
 #include <functional>
 
 class QWidget;
@@ -16,6 +17,8 @@ class LongCommands {
   LongCommands(zelk::MainLifecycle& lifecycle, QWidget* window) : lifecycle_(lifecycle), window_(window) {}
 
   void run(const std::function<void()>& command) const;
+
+  std::function<void()> ended;
 
  private:
   zelk::MainLifecycle& lifecycle_;

@@ -83,6 +83,13 @@ void useChineseUiFont() {
   }
 }
 
+// A start while the running program finishes a save before it ends: the
+// user learns why no window comes, and starts again once it is done.
+void tellHolderIsSaving() {
+  if (runonce::ReportSavingHolderForTest()) return;
+  ui::inform(QStringLiteral("  Zelkor正在保存数据，保存完毕后即退出，请稍后再启动。"));
+}
+
 void probeAfterShow(DayWindow* window, const QElapsedTimer& sinceStart) {
   if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
     QTimer::singleShot(0, window, [window, sinceStart] {
@@ -114,7 +121,9 @@ int main(int argc, char** argv) {
     zelk::InstallQtChineseTranslations(app);
     useChineseUiFont();
     ui::installDialogs(ui::makeWidgetDialogs());
-    if (!runonce::AlreadyRunning()) {
+    const runonce::StartAnswer answer = runonce::AskToRun();
+    if (answer == runonce::StartAnswer::HolderSaving) tellHolderIsSaving();
+    if (answer == runonce::StartAnswer::Run) {
       ZelkForms forms;
       createForms(forms, QApplication::arguments().mid(1));
       QApplication::setApplicationName(QStringLiteral("Zelkor"));
@@ -122,6 +131,7 @@ int main(int argc, char** argv) {
       if (forms.zelk30->created()) {
         ui::dialogs().setParentWindow(forms.zelk30.get());
         runonce::SetInstanceWindow(forms.zelk30.get());
+        runonce::SetInstanceBusyCheck([w = forms.zelk30.get()] { return w->savingBeforeEnd(); });
         forms.zelk30->show();
         runonce::InstallInstanceTestHook(forms.zelk30.get());
         probeAfterShow(forms.zelk30.get(), sinceStart);

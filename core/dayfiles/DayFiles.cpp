@@ -347,13 +347,14 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       UnfilterDayTables(dm_);
       sorted =
           SortDayByMeal(ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                                     tabName(ctx_, n) + QStringLiteral("_s.dat")),
+                                     tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
                         kind, ctx.labelMode);
       // What the file could not open again is not written.
       if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
         return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
       ws_.CloseDayTables();
-      WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true);
+      WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true,
+                    &workProgress);
     } catch (const db::Error& e) {
       // Nothing of the day was changed: the copy failed before it.
       out.notice(FailureKind::Error, e.text());
@@ -371,7 +372,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       // The day is kept in meal order, as the file holds it.
       try {
         WriteDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false);
+                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress);
       } catch (const db::Error& e) {
         out.notice(FailureKind::Error, e.text());
       }
@@ -731,7 +732,7 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
 
 Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows,
                                   bool week) {
-  return ReadRestoredDay(folder, name, rows, week);
+  return ReadRestoredDay(folder, name, rows, week, &workProgress);
 }
 
 Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const QString& folder) {
@@ -740,7 +741,8 @@ Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const Q
   return restored.value() == FileKind::Week;
 }
 
-Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week) {
+Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week,
+                        WorkProgress* progress) {
   // Tables of another engine (the files of the original program), a damaged
   // member or values no food row holds: nothing is taken from the file.
   const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
@@ -764,7 +766,7 @@ Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& row
   if (dishes.recordCount() > daylimits::kMaxTableRows || foods.recordCount() > daylimits::kMaxTableRows)
     return Outcome::warning(beyondRowsMessage(QStringLiteral("此文件的一日数据")));
   try {
-    rows = ReadCheckedDayRows(dishes, foods);
+    rows = ReadCheckedDayRows(dishes, foods, progress);
     return {};
   } catch (const db::Error&) {
     return Outcome::error(tableError);
@@ -843,13 +845,13 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
-        DayRows all = ReadDayFiles(native(kWorking), dish, food);
+        DayRows all = ReadDayFiles(native(kWorking), dish, food, &workProgress);
         all.dishes.insert(all.dishes.end(), rows.dishes.begin(), rows.dishes.end());
         all.foods.insert(all.foods.end(), rows.foods.begin(), rows.foods.end());
         rows = std::move(all);
       }
       QDir().mkpath(native(kWorking));
-      WriteDayFiles(native(kWorking), dish, food, rows, false);
+      WriteDayFiles(native(kWorking), dish, food, rows, false, &workProgress);
     } catch (const db::Error& e) {
       out.notice(FailureKind::Error, e.text());
     }
@@ -896,8 +898,9 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       for (int n = 0; n <= 7; ++n) {
         const QString name = QStringLiteral("Zelk") + QString::number(n);
         if (days[size_t(n)] || winpath::exists(kWorking + name + QStringLiteral("_M.dat")))
-          WriteDayFiles(native(kWorking), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
-                        days[size_t(n)].value_or(DayRows{}), false);
+          WriteDayFiles(native(kWorking), name + QStringLiteral("_M.dat"),
+                        name + QStringLiteral("_s.dat"), days[size_t(n)].value_or(DayRows{}), false,
+                        &workProgress);
       }
     } catch (const db::Error& e) {
       out.notice(FailureKind::Error, e.text());

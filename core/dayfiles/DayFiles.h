@@ -15,6 +15,7 @@
 #include "core/dayfiles/DayRows.h"
 #include "core/dayfiles/WeekSummary.h"
 #include "core/routines/Outcome.h"
+#include "core/routines/WorkProgress.h"
 #include "core/workspace/MainLifecycle.h"
 
 #include <QString>
@@ -60,7 +61,8 @@ Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const Q
 // Reads the day tables <name>_M.Dat and <name>_S.Dat of a restored file
 // (old layouts converted, values checked); the failure says which table
 // cannot be read.
-Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
+Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week,
+                        WorkProgress* progress = nullptr);
 
 class DayFiles {
  public:
@@ -114,6 +116,8 @@ class DayFiles {
   // more): its percent from 0 to 100 as it goes on, then -1 once it ended.
   std::function<void(int percent)> restoreProgress;
   static constexpr qint64 kLongRestoreBytes = 512 * 1024;
+  // The rows read and written by a save or an open as they go on.
+  WorkProgress workProgress;
 
  private:
   // Reads the rows of a restored day (old layouts converted); the failure

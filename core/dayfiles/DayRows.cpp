@@ -1,5 +1,6 @@
 #include "core/dayfiles/DayRows.h"
 
+#include "core/routines/WorkProgress.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -68,7 +69,7 @@ QVariantMap convertOldFood(const QVariantMap& old) {
 // Appends the rows to an open table in one batch, each posted as ever: the
 // fields the target has, set by position. The positions of the names seen
 // are looked up once for the whole table.
-void appendRows(db::Table& t, const std::vector<QVariantMap>& rows) {
+void appendRows(db::Table& t, const std::vector<QVariantMap>& rows, WorkProgress* progress) {
   if (rows.empty()) return;
   // The rows read from one table share their field names' text, so a name
   // is mostly found by the address of its characters (the rows, and so
@@ -85,6 +86,7 @@ void appendRows(db::Table& t, const std::vector<QVariantMap>& rows) {
     for (auto it = row.begin(); it != row.end(); ++it)
       if (const int c = columnOf(it.key()); c >= 0) t.field(c).setValue(it.value());
     t.post();
+    Step(progress);
   }
   batch.commit();
 }
@@ -102,8 +104,10 @@ QString CurrentMealName(const QString& meal) {
   return meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal;
 }
 
-DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
+DayRows ReadDayRows(db::Table& dishes, db::Table& foods, WorkProgress* progress) {
   DayRows out;
+  Stage(progress,
+        (dishes.isOpen() ? dishes.recordCount() : 0) + (foods.isOpen() ? foods.recordCount() : 0));
   if (dishes.isOpen()) {
     dishes.setFiltered(false);
     const db::FieldDefs dishDefs = dishes.fieldDefs();
@@ -112,6 +116,7 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
       QVariantMap row = readRow(dishes, r, dishDefs, byName);
       fixMeal(row);
       out.dishes.push_back(std::move(row));
+      Step(progress);
     }
   }
   if (!foods.isOpen()) return out;
@@ -120,6 +125,7 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   const std::vector<int> byName = columnsByName(foodDefs);
   const bool oldLayout = !foods.hasField(nutrients::dayField(nutrients::kCount - 1));
   for (int r = 0; r < foods.recordCount(); ++r) {
+    Step(progress);
     QVariantMap row = readRow(foods, r, foodDefs, byName);
     if (oldLayout) row = convertOldFood(row);
     fixMeal(row);
@@ -129,14 +135,15 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods) {
   return out;
 }
 
-DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile) {
+DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                     WorkProgress* progress) {
   db::Table dishes, foods;
   dishes.bind(folder, dishFile);
   foods.bind(folder, foodFile);
   // A missing table reads as one without rows.
   if (dishes.exists()) dishes.open();
   if (foods.exists()) foods.open();
-  return ReadDayRows(dishes, foods);
+  return ReadDayRows(dishes, foods, progress);
 }
 
 bool IsAmountField(const QString& field) {
@@ -180,11 +187,11 @@ bool DayValuesAreSane(const DayRows& rows) {
   return sane(rows.dishes) && sane(rows.foods);
 }
 
-DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods) {
+DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods, WorkProgress* progress) {
   for (const db::Table* t : {&dishes, &foods})
     if (t->isOpen() && !t->numberFieldsHoldNumbers())
       throw db::Error(QStringLiteral("%1: a number field holds no number").arg(t->filePath()));
-  DayRows rows = ReadDayRows(dishes, foods);
+  DayRows rows = ReadDayRows(dishes, foods, progress);
   if (!DayValuesAreSane(rows))
     throw db::Error(QStringLiteral("%1: a value is out of range").arg(dishes.filePath()));
   return rows;
@@ -235,19 +242,21 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
   return out;
 }
 
-void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows) {
+void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
+                   WorkProgress* progress) {
   dishes.setFiltered(false);
   foods.setFiltered(false);
-  appendRows(foods, rows.foods);
-  appendRows(dishes, rows.dishes);
+  Stage(progress, qint64(rows.foods.size() + rows.dishes.size()));
+  appendRows(foods, rows.foods, progress);
+  appendRows(dishes, rows.dishes, progress);
 }
 
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
-                   const DayRows& rows, bool scratch) {
+                   const DayRows& rows, bool scratch, WorkProgress* progress) {
   if (!scratch) {
     // A workspace day: a kill at any point leaves the old pair or the new.
     WorkspaceRewrite rewrite(folder);
-    rewrite.stageDay(dishFile, foodFile, rows);
+    rewrite.stageDay(dishFile, foodFile, rows, progress);
     rewrite.commit();
     return;
   }
@@ -264,7 +273,7 @@ void WriteDayFiles(const QString& folder, const QString& dishFile, const QString
   };
   prepare(dishes, dishFile, scratch ? layouts::Layout::ScratchDayDish : layouts::Layout::DayDish);
   prepare(foods, foodFile, scratch ? layouts::Layout::ScratchDayFood : layouts::Layout::DayFood);
-  AppendDayRows(dishes, foods, rows);
+  AppendDayRows(dishes, foods, rows, progress);
   dishes.close();
   foods.close();
 }

@@ -5,7 +5,8 @@
 // all move days through this, so each sees one consistent copy and nothing
 // of a target is touched before the whole source has been read.
 //
-// Reading and writing let the engine's db::Error through.
+// Reading and writing let the engine's db::Error through. Each reads and
+// writes a row at a time and tells the progress of it (when one is given).
 #include "core/tables/Nutrients.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ class Table;
 }
 
 namespace zelk {
+
+class WorkProgress;
 
 // 早餐, 午餐, 晚餐, 早加餐, 午加餐, 晚加餐.
 const QStringList& MealOrder();
@@ -35,9 +38,10 @@ struct DayRows {
 // table without Y38 has the 28 values of older files and is converted; its
 // rows and every dish row get "加餐" read as "午加餐". Food rows without a
 // name or a meal are left out (they were never entered).
-DayRows ReadDayRows(db::Table& dishes, db::Table& foods);
+DayRows ReadDayRows(db::Table& dishes, db::Table& foods, WorkProgress* progress = nullptr);
 // The same from files; a missing dish or food file reads as no rows.
-DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile);
+DayRows ReadDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                     WorkProgress* progress = nullptr);
 
 // Bounds of the numbers a day row may hold: an amount (grams for all
 // diners; the amount entry itself stops at 1e9) and a nutrient value (per
@@ -53,7 +57,7 @@ bool DayValuesAreSane(const DayRows& rows);
 // ReadDayRows for tables from outside (a restored day or week file):
 // db::Error when a number field of a table holds text or a blob, or a value
 // of the rows is not sane.
-DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods);
+DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods, WorkProgress* progress = nullptr);
 
 // The day in meal order, or only one meal of it (kind a meal name; "当日" or
 // "全日" for all): each meal's dishes in their order, each followed by the
@@ -63,12 +67,13 @@ DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods);
 DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode);
 
 // Appends the rows to open tables, posting each: the fields the target has.
-void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows);
+void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
+                   WorkProgress* progress = nullptr);
 // Empties the files (created with the day layouts when missing) and writes
 // the rows; the tables are closed afterwards. A workspace pair (not scratch)
 // is written as new files renamed over the old ones (WorkspaceRewrite), so
 // it must not be open.
 void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
-                   const DayRows& rows, bool scratch);
+                   const DayRows& rows, bool scratch, WorkProgress* progress = nullptr);
 
 }  // namespace zelk

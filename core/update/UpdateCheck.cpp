@@ -42,6 +42,7 @@ bool UpdateCheck::start(const UpdateServer& server, qint64 ownCode, const ftp::T
       case ftp::Status::LoginRefused: outcome = Outcome::LoginRefused; break;
       case ftp::Status::Unreachable: outcome = Outcome::Unreachable; break;
       case ftp::Status::Aborted: outcome = Outcome::Aborted; break;
+      case ftp::Status::TooLarge:
       case ftp::Status::Failed: outcome = Outcome::Failed; break;
     }
     if (abort_ && outcome != Outcome::Aborted) outcome = Outcome::Aborted;

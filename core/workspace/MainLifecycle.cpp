@@ -1,6 +1,7 @@
 #include "core/workspace/MainLifecycle.h"
 
 #include "core/context/AppContext.h"
+#include "core/context/FlagGuard.h"
 #include "core/basedata/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
@@ -460,6 +461,12 @@ CloseResult MainLifecycle::closeNow() {
   return CloseAction::Free;
 }
 
+SaveResult MainLifecycle::runSave(const std::function<SaveResult()>& save) {
+  if (!closing_) return save();
+  const FlagGuard saving(savingAtClose_);
+  return save();
+}
+
 Outcome MainLifecycle::AskToSaveBeforeNew() {
   // A row still being typed counts as entered.
   try {
@@ -491,7 +498,7 @@ Outcome MainLifecycle::askToSave(const SaveQuestions& words) {
     dlg.lines = {QString(), question};
     switch (dlg.show()) {
       case 0: {
-        const SaveResult r = hooks.saveWeek ? hooks.saveWeek() : SaveResult::Failed;
+        const SaveResult r = hooks.saveWeek ? runSave(hooks.saveWeek) : SaveResult::Failed;
         if (r != SaveResult::Saved) return false;
         clearKeys();
         return true;
@@ -528,7 +535,7 @@ bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {
   dlg.buttons = {QStringLiteral("保存"), QStringLiteral("全部保存"), QStringLiteral("不保存"),
                  QStringLiteral("取消")};
   auto save = [this](int day) {
-    return hooks.saveDay ? hooks.saveDay(day, true) : SaveResult::Failed;
+    return hooks.saveDay ? runSave([&] { return hooks.saveDay(day, true); }) : SaveResult::Failed;
   };
   bool anyNotSaved = false;   // any save of this close was cancelled or failed
   bool lastNotSaved = false;  // the last save attempted

@@ -123,6 +123,9 @@ class MainLifecycle {
   bool busy() const { return busy_; }
   // A close was asked for and waits for the running operation.
   bool closePending() const { return closePending_; }
+  // The program ends once the save under way is done: a close waits for
+  // the running operation, or the close itself is saving.
+  bool endsAfterSave() const { return closePending_ || savingAtClose_ != 0; }
 
   void OpenSettingsIfUnset();
   void SettingsForNewWorkspace();
@@ -154,6 +157,8 @@ class MainLifecycle {
   // The save questions; false keeps the window open (or stops New).
   Outcome askToSave(const SaveQuestions& words);
   bool askDaySaveMode(const SaveQuestions& words);
+  // Runs a save of the questions; during the close it is a save before the end.
+  SaveResult runSave(const std::function<SaveResult()>& save);
 
   AppContext& ctx_;
   DataModule& dm_;
@@ -166,6 +171,8 @@ class MainLifecycle {
   bool closePending_ = false;
   // The close itself is the operation under way.
   bool closing_ = false;
+  // The close runs a save of its questions.
+  int savingAtClose_ = 0;
 };
 
 }  // namespace zelk

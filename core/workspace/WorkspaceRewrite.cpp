@@ -65,7 +65,8 @@ WorkspaceRewrite::~WorkspaceRewrite() {
   for (const auto& [staged, target] : staged_) dropStaged(folder_, staged);
 }
 
-void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows) {
+void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
+                                const DayRows& rows, WorkProgress* progress) {
   const QString dish = targetName(folder_, dishFile);
   const QString food = targetName(folder_, foodFile);
   db::Table dishes, foods;
@@ -80,7 +81,7 @@ void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile
   };
   prepare(dishes, dish, layouts::Layout::DayDish);
   prepare(foods, food, layouts::Layout::DayFood);
-  AppendDayRows(dishes, foods, rows);
+  AppendDayRows(dishes, foods, rows, progress);
   AbortPointForTests("rewrite-staged");
   dishes.close();
   foods.close();

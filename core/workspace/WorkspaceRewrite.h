@@ -26,7 +26,8 @@ class WorkspaceRewrite {
 
   // Writes the rows as the new dish and food tables of a day (the day
   // layouts). Throws db::Error; nothing of the folder has changed then.
-  void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows);
+  void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
+                WorkProgress* progress = nullptr);
   // Puts every staged table in place of its target. Throws db::Error when
   // a target is open or cannot be replaced (nothing changed), or when a
   // rename failed after the journal was saved (the next start finishes it).

@@ -58,9 +58,21 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
+struct Received {
+  QByteArray body;
+  bool tooLarge = false;
+};
+
+// Taking fewer bytes than offered ends the transfer (CURLE_WRITE_ERROR).
 size_t collect(char* data, size_t size, size_t count, void* user) {
-  static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
-  return size * count;
+  auto* received = static_cast<Received*>(user);
+  const size_t bytes = size * count;
+  if (bytes > size_t(kMaxListingBytes - received->body.size())) {
+    received->tooLarge = true;
+    return 0;
+  }
+  received->body.append(data, qsizetype(bytes));
+  return bytes;
 }
 
 int poll(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -119,7 +131,7 @@ Listing listFolder(const Server& server, const QString& folder, const Timeouts& 
   const QByteArray user = server.user.toUtf8();
   const QByteArray password = server.password.toUtf8();
   const QByteArray caFile = server.caFile.toLocal8Bit();
-  QByteArray body;
+  Received received;
   AbortPoll abortPoll = abort;
 
   api->setopt(c, CURLOPT_URL, url.constData());
@@ -133,7 +145,7 @@ Listing listFolder(const Server& server, const QString& folder, const Timeouts& 
   api->setopt(c, CURLOPT_TIMEOUT_MS, long(timeouts.totalMs));
   api->setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long((timeouts.responseMs + 999) / 1000));
   api->setopt(c, CURLOPT_WRITEFUNCTION, &collect);
-  api->setopt(c, CURLOPT_WRITEDATA, &body);
+  api->setopt(c, CURLOPT_WRITEDATA, &received);
   api->setopt(c, CURLOPT_NOPROGRESS, 0L);
   api->setopt(c, CURLOPT_XFERINFOFUNCTION, &poll);
   api->setopt(c, CURLOPT_XFERINFODATA, &abortPoll);
@@ -147,9 +159,10 @@ Listing listFolder(const Server& server, const QString& folder, const Timeouts& 
 
   const CURLcode code = api->perform(c);
   result.curlCode = int(code);
-  result.status = statusOf(code);
+  result.status = received.tooLarge ? Status::TooLarge : statusOf(code);
+  result.received = received.body.size();
   if (result.status != Status::Ok) return result;
-  const QString text = QString::fromUtf8(body);
+  const QString text = QString::fromUtf8(received.body);
   for (QString line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!line.trimmed().isEmpty()) result.lines << line;

@@ -4,7 +4,9 @@
 // (explicit TLS with the peer's certificate and host name verified) when the
 // server asks for it. A progress callback polled during the transfer can
 // abort it. The transfer handle is released on every exit path. Nothing of
-// the server (host, user, password) is logged or kept in an error text.
+// the server (host, user, password) is logged or kept in an error text. A
+// listing longer than kMaxListingBytes ends the call (a server that never
+// stops sending cannot fill the memory).
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,12 +32,17 @@ struct Timeouts {
   int totalMs = 60000;
 };
 
-enum class Status { Ok, LoginRefused, Unreachable, Aborted, Failed };
+// A real update folder lists a few entries, a few KB.
+inline constexpr qsizetype kMaxListingBytes = 1024 * 1024;
+
+// TooLarge: the listing went past kMaxListingBytes; what came is dropped.
+enum class Status { Ok, LoginRefused, Unreachable, Aborted, TooLarge, Failed };
 
 struct Listing {
   Status status = Status::Failed;
   QStringList lines;  // the detailed listing, one entry a line
   int curlCode = 0;   // for tests and diagnostics; carries no server detail
+  qsizetype received = 0;  // bytes of the listing taken in (at most kMaxListingBytes)
 };
 
 // Polled while the call runs (from the calling thread); true aborts it.

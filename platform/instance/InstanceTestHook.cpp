@@ -48,6 +48,12 @@ void obey(const QByteArray& command, QWidget* mainWindow) {
 
 }  // namespace
 
+bool ReportSavingHolderForTest() {
+  if (qgetenv("ZELK_GUARD_TEST") != "1") return false;
+  say("refused saving");
+  return true;
+}
+
 void InstallInstanceTestHook(QWidget* mainWindow) {
   if (qgetenv("ZELK_GUARD_TEST") != "1") return;
   QPointer<QWidget> window = mainWindow;

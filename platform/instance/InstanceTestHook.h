@@ -5,7 +5,9 @@
 // Without the variable it does nothing.
 //
 // stdout: "ready <pid>" once the guard is held; "restored <object name of the
-// raised widget> minimized=<0|1>" after a later start asked to come back.
+// raised widget> minimized=<0|1>" after a later start asked to come back;
+// "refused saving" from a later start that the holder told it is saving
+// (instead of the message box).
 // stdin: "minimize", "modal" (opens a modal dialog "GuardTestDialog"),
 // "close" (closes the main window the way the user does), "quit"; each is
 // confirmed by a line of the same word.
@@ -14,5 +16,9 @@ class QWidget;
 namespace runonce {
 
 void InstallInstanceTestHook(QWidget* mainWindow);
+
+// A later start told that the holder is saving: with the variable set, says
+// "refused saving" and gives true (the caller shows no message box).
+bool ReportSavingHolderForTest();
 
 }  // namespace runonce

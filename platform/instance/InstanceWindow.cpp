@@ -13,6 +13,7 @@ namespace {
 struct WindowSide {
   QPointer<QWidget> window;
   std::function<void(QWidget*)> restored;
+  std::function<bool()> busy;
   bool installed = false;
 };
 
@@ -63,6 +64,7 @@ void install() {
       [] {
         if (QWidget* w = side().window.data()) QTimer::singleShot(0, w, [w] { w->close(); });
       },
+      [] { return side().busy && side().busy(); },
   });
 }
 
@@ -75,6 +77,11 @@ void SetInstanceWindow(QWidget* window) {
 
 void SetInstanceRestoredHandler(std::function<void(QWidget*)> handler) {
   side().restored = std::move(handler);
+  install();
+}
+
+void SetInstanceBusyCheck(std::function<bool()> savingBeforeEnd) {
+  side().busy = std::move(savingBeforeEnd);
   install();
 }
 

@@ -15,4 +15,8 @@ void SetInstanceWindow(QWidget* window);
 // start, with the widget that was brought to the front (may be null).
 void SetInstanceRestoredHandler(std::function<void(QWidget* raised)> handler);
 
+// True while the program finishes a save and then ends: a later start comes
+// to the window and is told that the program is still saving.
+void SetInstanceBusyCheck(std::function<bool()> savingBeforeEnd);
+
 }  // namespace runonce

@@ -36,6 +36,8 @@ constexpr qsizetype kMaxRequest = 256;
 
 const QByteArray kRestoreRequest = "restore\n";
 const QByteArray kRestoredReply = "ok\n";
+// The holder is saving and ends when the save is done.
+const QByteArray kBusyReply = "busy\n";
 // The installer asks who holds the guard, and asks a running ZELK to close
 // the way the user closes it (so that its save questions run).
 const QByteArray kWhoRequest = "who\n";
@@ -181,14 +183,14 @@ void answerRequest(Connection* connection, const QByteArray& line) {
     return;
   }
   Guard& g = guard();
-  if (g.requests.restore) {
-    try {
-      g.requests.restore();
-    } catch (...) {
-      // A request of another process must not take the holder down.
-    }
+  bool busy = false;
+  try {
+    if (g.requests.restore) g.requests.restore();
+    busy = g.requests.busy && g.requests.busy();
+  } catch (...) {
+    // A request of another process must not take the holder down.
   }
-  reply(connection, kRestoredReply);
+  reply(connection, busy ? kBusyReply : kRestoredReply);
 }
 
 void readRequest(const std::shared_ptr<Connection>& held) {
@@ -349,16 +351,18 @@ bool heldElsewhere() {
   return errno == EWOULDBLOCK;
 }
 
-enum class Answer { Restored, Busy, Unreachable };
+enum class Answer { Restored, Saving, Slow, Unreachable };
 
 Answer askHolder(const QString& path, int waitMs) {
   const Fd fd = connectToHolder(path);
   if (!fd.valid()) return Answer::Unreachable;
   bool dropped = false;
-  if (requestLine(fd.get(), kRestoreRequest, waitMs, &dropped) == kRestoredReply) return Answer::Restored;
+  const QByteArray answer = requestLine(fd.get(), kRestoreRequest, waitMs, &dropped);
+  if (answer == kRestoredReply) return Answer::Restored;
+  if (answer == kBusyReply) return Answer::Saving;
   // Still connected: the holder lives but is busy and will come to the front
   // when it gets to the request. Dropped: it is ending.
-  return dropped ? Answer::Unreachable : Answer::Busy;
+  return dropped ? Answer::Unreachable : Answer::Slow;
 }
 
 }  // namespace
@@ -386,10 +390,11 @@ void CloseInstanceMapping() {
   g.opened = false;
 }
 
-bool AlreadyRunning() {
+bool AlreadyRunning() { return AskToRun() != StartAnswer::Run; }
+
+StartAnswer AskToRun() {
   Guard& g = guard();
-  if (g.lockFd < 0) return false;
-  if (g.held) return false;
+  if (g.lockFd < 0 || g.held) return StartAnswer::Run;
   QElapsedTimer timer;
   timer.start();
   for (;;) {
@@ -398,16 +403,17 @@ bool AlreadyRunning() {
       // A holder nobody can reach would swallow every later start: run
       // unguarded instead.
       if (!startServer()) unlock();
-      return false;
+      return StartAnswer::Run;
     }
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return false;
+    if (errno != EWOULDBLOCK) return StartAnswer::Run;
     const int left = kHolderWaitMs - static_cast<int>(timer.elapsed());
-    if (left <= 0) return true;  // the holder still runs, it just did not answer
+    // The holder still runs, it just did not answer.
+    if (left <= 0) return StartAnswer::Restored;
     switch (askHolder(g.serverPath, left)) {
       case Answer::Restored:
-      case Answer::Busy:
-        return true;
+      case Answer::Slow: return StartAnswer::Restored;
+      case Answer::Saving: return StartAnswer::HolderSaving;
       case Answer::Unreachable:
         break;
     }

@@ -26,10 +26,15 @@ void OpenInstanceMapping();
 // Gives up the guard and closes the lock file. Call once at program end.
 void CloseInstanceMapping();
 
-// True when another instance holds the guard and has just been asked to come
-// to the front (this start should end); false when this instance may run: it
-// now holds the guard, or no guard could be set up. Needs the application
-// object. When the holder is in the middle of ending, waits briefly for it.
+// What a start learns of the guard: it may run (it now holds the guard, or
+// no guard could be set up); another instance holds it and was asked to come
+// to the front; or the holder is finishing a save before it ends and this
+// start should tell the user so. Needs the application object. When the
+// holder is in the middle of ending, waits briefly for it.
+enum class StartAnswer { Run, Restored, HolderSaving };
+StartAnswer AskToRun();
+// True when another instance holds the guard (AskToRun() is not Run): this
+// start should end.
 bool AlreadyRunning();
 
 // What the holder does when a later start asks it to. The window side
@@ -37,6 +42,11 @@ bool AlreadyRunning();
 struct InstanceRequests {
   std::function<void()> restore;  // bring the window back to the front
   std::function<void()> close;    // close the main window the way the user does
+  // True while the program finishes a save and then ends: a later start is
+  // answered "busy" (after the window came to the front) instead of "ok".
+  // A start of an older build takes that answer as it took a slow holder:
+  // it ends.
+  std::function<bool()> busy;
 };
 void SetInstanceRequests(InstanceRequests requests);
 

@@ -20,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <memory>
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
+bool waitFor(const std::function<bool()>& condition);
 
 // The application folder of the ZELK the current test starts: each test has
 // its own, so the programs of tests that run at the same time never share
@@ -121,6 +125,31 @@ class Program {
  private:
   QProcess process_;
   QList<QByteArray> seen_;
+};
+
+// This test process in the place of the running program: the guard taken
+// from the test's runtime folder, given up with the object, and the handlers
+// of the window side dropped.
+class GuardHeldHere {
+ public:
+  explicit GuardHeldHere(const QString& runtimeDir) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    runonce::OpenInstanceMapping();
+  }
+  ~GuardHeldHere() {
+    runonce::SetInstanceBusyCheck({});
+    runonce::SetInstanceRestoredHandler({});
+    runonce::CloseInstanceMapping();
+    if (previous_.isEmpty())
+      qunsetenv("XDG_RUNTIME_DIR");
+    else
+      qputenv("XDG_RUNTIME_DIR", previous_);
+  }
+  GuardHeldHere(const GuardHeldHere&) = delete;
+  GuardHeldHere& operator=(const GuardHeldHere&) = delete;
+
+ private:
+  QByteArray previous_;
 };
 
 class SingleInstanceTest : public ::testing::Test {
@@ -251,9 +280,7 @@ TEST_F(SingleInstanceTest, ProgramRunsUnguardedWhenNoGuardCanBeSetUp) {
 
 TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
   // This test process plays the running program that restarts itself.
-  const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
-  runonce::OpenInstanceMapping();
+  const GuardHeldHere here(runtime_.path());
   ASSERT_EQ(runonce::InstanceLockPath(), lockPathIn(runtime_.path()));
   ASSERT_FALSE(runonce::AlreadyRunning());
   int restoreRequests = 0;
@@ -272,13 +299,52 @@ TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
   EXPECT_FALSE(successor->waitLine("ready", true).isEmpty()) << "the released guard still held";
   successor->send("quit");
   EXPECT_TRUE(successor->finish(true));
+}
 
-  runonce::SetInstanceRestoredHandler({});
-  runonce::CloseInstanceMapping();
-  if (previous.isEmpty())
-    qunsetenv("XDG_RUNTIME_DIR");
-  else
-    qputenv("XDG_RUNTIME_DIR", previous);
+TEST_F(SingleInstanceTest, StartWhileTheHolderSavesBeforeItEndsIsToldSo) {
+  // This test process plays the running program whose close waits for a save.
+  const GuardHeldHere here(runtime_.path());
+  ASSERT_FALSE(runonce::AlreadyRunning());
+  int restoreRequests = 0;
+  bool saving = false;
+  runonce::SetInstanceRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
+  runonce::SetInstanceBusyCheck([&saving] { return saving; });
+
+  for (const bool whileSaving : {false, true}) {
+    SCOPED_TRACE(whileSaving ? "saving" : "idle");
+    saving = whileSaving;
+    auto second = start("ZELK");
+    ASSERT_TRUE(second->finish(true));
+    EXPECT_EQ(second->process().exitCode(), 0);
+    const QByteArray output = second->output();
+    EXPECT_FALSE(output.contains("ready"));
+    // Told why no window comes, or brought the running one back in silence.
+    EXPECT_EQ(output.contains("refused saving"), whileSaving) << output.toStdString();
+    // The window comes to the front either way: it shows the save's progress.
+    EXPECT_EQ(restoreRequests, whileSaving ? 2 : 1);
+  }
+
+  // A start of an older build sends the same request and reads one line: it
+  // gets "busy", which it takes like a holder too slow to answer, and ends.
+  const QByteArray path = QFile::encodeName(runonce::InstanceServerPath());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(size_t(path.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::send(fd, "restore\n", 8, MSG_NOSIGNAL), 8);
+  QByteArray answer;
+  // The holder answers from this test's event loop.
+  waitFor([&] {
+    char buffer[64];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) answer.append(buffer, n);
+    return answer.contains('\n') || n == 0;
+  });
+  ::close(fd);
+  EXPECT_EQ(answer, "busy\n");
 }
 
 }  // namespace

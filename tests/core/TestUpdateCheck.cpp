@@ -1,7 +1,8 @@
 // The update check against a real FTP server on the loopback interface:
 // the version read from the listing's file names, the servers kept
 // enciphered in Options.ini, refused log-ins, closed ports, a server that
-// never answers (the event loop keeps running) and an abort.
+// never answers (the event loop keeps running), a listing that never ends
+// (the check fails with bounded memory) and an abort.
 #include "core/settings/Settings.h"
 #include "core/update/UpdateCheck.h"
 #include "core/update/UpdateServers.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QFile>
 #include <QTcpServer>
@@ -66,6 +68,21 @@ UpdateServer serverAt(int port, const QString& user, const QString& folder = QSt
   s.server.password = LoopbackFtpServer::password();
   s.folder = folder;
   return s;
+}
+
+// The resident set of this process in KB: now (VmRSS) or its peak since
+// the last resetPeakMemory() (VmHWM); -1 when the kernel does not say.
+qint64 memoryKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s+(\\d+) kB"));
+  const QRegularExpressionMatch m = line.match(QString::fromLatin1(status.readAll()));
+  return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+bool resetPeakMemory() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 }  // namespace
@@ -272,4 +289,40 @@ TEST(UpdateCheckTls, FtpsVerifiesTheServerCertificate) {
   s.server.tls = false;
   const Outcome plain = runCheck(check, s).outcome;
   EXPECT_TRUE(plain == Outcome::LoginRefused || plain == Outcome::Failed);
+}
+
+TEST(UpdateCheckEndless, ListingPastItsBoundEndsTheCheckWithItsFailure) {
+  LoopbackFtpServer server(
+      {{QStringLiteral("newer"), {QStringLiteral("UpFiles/Zelkor_2070313_.txt")}}},
+      LoopbackFtpServer::Kind::Endless);
+  ASSERT_GT(server.port(), 0) << server.errors().toStdString();
+  // A bound far beyond what the cap lets through, so that only the cap can
+  // end the transfer early.
+  ftp::Timeouts t;
+  t.totalMs = 50000;
+  const bool peakKnown = resetPeakMemory();
+  const qint64 before = memoryKb("VmRSS");
+
+  const ftp::Listing listing = ftp::listFolder(
+      serverAt(server.port(), QStringLiteral("newer")).server, QStringLiteral("UpFiles"), t);
+  EXPECT_EQ(listing.status, ftp::Status::TooLarge) << listing.curlCode;
+  EXPECT_TRUE(listing.lines.isEmpty());
+  EXPECT_LE(listing.received, ftp::kMaxListingBytes);
+  EXPECT_GT(listing.received, ftp::kMaxListingBytes / 2);
+
+  std::atomic<bool> running{false};
+  UpdateCheck check(&running);
+  const Finished f = runCheck(check, serverAt(server.port(), QStringLiteral("newer")), t);
+  EXPECT_EQ(f.outcome, Outcome::Failed);
+  EXPECT_EQ(f.listed, 0);
+  EXPECT_FALSE(running);
+  // Ended by the cap, not by the time bound.
+  EXPECT_LT(f.ms, 40000);
+
+  // Two transfers held at most a megabyte each; without the bound they
+  // took in hundreds of megabytes within the time.
+  if (peakKnown && before > 0) {
+    const qint64 peak = memoryKb("VmHWM");
+    EXPECT_LT(peak - before, 32 * 1024) << "peak " << peak << " KB, before " << before << " KB";
+  }
 }

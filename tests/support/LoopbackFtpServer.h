@@ -5,7 +5,8 @@
 // sorted by name, and every entry shows the owner and group "up_2079999_x",
 // so a "_" of those fields is in every listed line. The "stall" kind
 // accepts connections and never answers; the "ftps" kind requires explicit
-// TLS with a self-signed certificate for 127.0.0.1 (certificateFile()).
+// TLS with a self-signed certificate for 127.0.0.1 (certificateFile()); the
+// "endless" kind logs in as usual but its listings never end.
 // The server ends with the object.
 #include <QByteArray>
 #include <QDir>
@@ -22,7 +23,7 @@ namespace testsupport {
 
 class LoopbackFtpServer {
  public:
-  enum class Kind { Ftp, Stall, Ftps };
+  enum class Kind { Ftp, Stall, Ftps, Endless };
 
   // Accounts: user name → the files of its home folder (paths below it).
   explicit LoopbackFtpServer(const std::map<QString, QStringList>& accounts, Kind kind = Kind::Ftp) {
@@ -42,9 +43,10 @@ class LoopbackFtpServer {
       if (!f.open(QIODevice::WriteOnly)) return;
       f.write(kScript);
     }
-    const QString kindName = kind == Kind::Stall  ? QStringLiteral("stall")
-                             : kind == Kind::Ftps ? QStringLiteral("ftps")
-                                                  : QStringLiteral("ftp");
+    const QString kindName = kind == Kind::Stall     ? QStringLiteral("stall")
+                             : kind == Kind::Ftps    ? QStringLiteral("ftps")
+                             : kind == Kind::Endless ? QStringLiteral("endless")
+                                                     : QStringLiteral("ftp");
     QStringList args{script, kindName, dir_.path()};
     for (const auto& [user, files] : accounts) args << user;
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
@@ -99,6 +101,12 @@ class SortedFS(AbstractedFS):
         return "up_2079999_x"
     def get_group_by_gid(self, gid):
         return "up_2079999_x"
+class EndlessFS(SortedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        n = 0
+        while True:
+            n += 1
+            yield ("-rw-r--r--   1 up_2079999_x up_2079999_x 1 Jan 01 00:00 Zelkor_%07d_.txt\r\n" % n).encode()
 auth = DummyAuthorizer()
 for u in users:
     auth.add_user(u, "probe-pass", root + "/" + u, perm="elr")
@@ -129,7 +137,7 @@ else:
     class Handler(FTPHandler):
         pass
 Handler.authorizer = auth
-Handler.abstracted_fs = SortedFS
+Handler.abstracted_fs = EndlessFS if kind == "endless" else SortedFS
 Handler.auth_failed_timeout = 0
 server = FTPServer(("127.0.0.1", 0), Handler)
 print(server.address[1], flush=True)

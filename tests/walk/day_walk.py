@@ -13,9 +13,11 @@ that the program is still running and then ends when closed.
 
 On a failure the screen is saved as walk-failure.png in the build folder.
 
-    day_walk.py --build <build folder> [--keep]
+    day_walk.py --build <build folder> [--keep] [--open-close | --save-close]
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -27,6 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dayfile  # noqa: E402
 import xshot  # noqa: E402
 
 SLOW = float(os.environ.get("ZELK_WALK_SLOW", "1"))  # a sanitized build is slower
@@ -110,6 +113,43 @@ class _Step:
         return False
 
 
+# ---- the window manager's close ---------------------------------------------
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_close(display, wid):
+    """WM_DELETE_WINDOW to the window, as a window manager sends it for the
+    close button of the title bar (the walk's display has no manager)."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(display.encode())
+    if not d:
+        raise WalkFailure("no connection to the display")
+    e = _XEvent()
+    e.xclient.type = 33  # ClientMessage
+    e.xclient.window = int(wid)
+    e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    e.xclient.format = 32
+    e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(d, int(wid), 0, 0, ctypes.byref(e))
+    x.XFlush(d)
+    x.XCloseDisplay(d)
+
+
 # ---- the display and the program --------------------------------------------
 
 class Walk:
@@ -165,7 +205,7 @@ class Walk:
         shutil.copy(os.path.join(self.build, "Zelkor", "ZELK"), self.app + "ZELK")
         os.makedirs(os.path.join(self.tmp, "days"), exist_ok=True)
 
-    def start_zelk(self, *args):
+    def zelk_env(self):
         home = os.path.join(self.tmp, "home")
         runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(home, exist_ok=True)
@@ -175,6 +215,10 @@ class Walk:
                    ZELK_REGISTRY=home + "/registry.ini", LANG="C.UTF-8")
         env.pop("QT_QPA_PLATFORMTHEME", None)
         env.pop("SESSION_MANAGER", None)
+        return env
+
+    def start_zelk(self, *args):
+        env = self.zelk_env()
         self.zelk_log = open(os.path.join(self.tmp, "zelk.log"), "a")
         self.zelk = subprocess.Popen([self.app + "ZELK", *args], cwd=self.app, env=env,
                                      stdout=self.zelk_log, stderr=subprocess.STDOUT)
@@ -616,6 +660,95 @@ class Walk:
             self.expect_foods(0, [(one_name, 75, "早餐")], "the opened day")
         self.quit()
 
+    def save_close(self):
+        """A day of 60,000 food rows saved, the window closed during the save
+        and the program started again at once: the window stays with the
+        save's progress, the new start says that the program is still saving,
+        the program ends when the save is done, and the file opens."""
+        con = sqlite3.connect(os.path.join(self.build, "builtin", "SWCF.dat"))
+        names = [r[0] for r in con.execute('SELECT "食物名称" FROM zelk_data')]
+        con.close()
+        one, one_name = unique_initials(names)
+        small = os.path.join(self.tmp, "days", "one.Zlk")
+        big = os.path.join(self.tmp, "days", "big.Zlk")
+        rows = 60000
+        with self.step("a day of one food saved"):
+            self.ingredient_list_mode()
+            self.press_meal("早餐")
+            self.click(self.main, 300, 160)
+            self.click_food_cell(0)
+            self.enter_food("single", one, "75")
+            self.keys("Escape")
+            self.menu_item(22, 100)           # 文件 > 保存(当日)
+            self.file_dialog(small)
+            self.wait_for(lambda: os.path.exists(small), "the day file was not written")
+        self.quit()
+        dayfile.grown(small, big, rows)
+        shutil.rmtree(os.path.join(self.app, "Working"), ignore_errors=True)
+        with self.step("the day of %d food rows opened" % rows):
+            self.start_zelk(big)
+            self.wait_for(lambda: [w for w in self.windows() if w[0] == self.main and w[1].startswith("big")],
+                          "the day file did not open", timeout=120)
+            self.expect_no_dialog()
+        first = self.zelk
+        with self.step("保存, and the window closed during the save"):
+            self.menu_item(22, 100)           # 文件 > 保存(当日): the day's own file, no dialog
+            time.sleep(0.5)
+            send_close(self.display, self.main)
+            time.sleep(0.5)
+            if first.poll() is not None:
+                raise WalkFailure("the program ended before its save was done")
+            if not [w for w in self.windows() if w[0] == self.main]:
+                raise WalkFailure("the window went away while the save runs")
+        with self.step("a second start at once"):
+            second = subprocess.Popen([self.app + "ZELK"], cwd=self.app, env=self.zelk_env(),
+                                      stdout=self.zelk_log, stderr=subprocess.STDOUT)
+            end = time.time() + 30 * SLOW
+            box = None
+            while time.time() < end and box is None:
+                for w in self.windows():
+                    pid = self.run("xdotool", "getwindowpid", w[0], check=False).strip()
+                    if pid == str(second.pid):
+                        box = w
+                if second.poll() is not None:
+                    raise WalkFailure("the second start ended without a word (exit %s)" % second.returncode)
+                time.sleep(0.2)
+            if box is None:
+                raise WalkFailure("the second start showed nothing")
+            self.say("  the second start says “%s” (a box of %dx%d)" % (box[1], box[4], box[5]))
+            if box[4] >= 1000:
+                raise WalkFailure("the second start opened a main window")
+            if first.poll() is not None:
+                raise WalkFailure("the first program ended before the second start was answered")
+            self.screenshot(os.path.join(self.tmp, "still-saving.png"))
+            self.focus(box[0])
+            self.xdo("key", "Return")
+            try:
+                second.wait(20 * SLOW)
+            except subprocess.TimeoutExpired:
+                raise WalkFailure("the second start did not end after its message")
+        with self.step("the first program ends when its save is done"):
+            try:
+                code = first.wait(180 * SLOW)
+            except subprocess.TimeoutExpired:
+                raise WalkFailure("the first program did not end after its save")
+            if code != 0:
+                raise WalkFailure("the first program ended with exit code %s" % code)
+            self.say("  it ended")
+        shutil.rmtree(os.path.join(self.app, "Working"), ignore_errors=True)
+        with self.step("the saved file opens"):
+            self.start_zelk(big)
+            self.wait_for(lambda: [w for w in self.windows() if w[0] == self.main and w[1].startswith("big")],
+                          "the day file did not open", timeout=120)
+            self.expect_no_dialog()
+            con = sqlite3.connect("file:%s?mode=ro" % os.path.join(self.app, "Working", "Zelk0_s.dat"), uri=True)
+            count = con.execute("SELECT COUNT(*) FROM zelk_data").fetchone()[0]
+            con.close()
+            self.say("  %d food rows" % count)
+            if count != rows:
+                raise WalkFailure("the saved day holds %d food rows, not %d" % (count, rows))
+        self.quit()
+
     def quit(self):
         with self.step("退出"):
             self.last_menu_item(22)           # 文件 > 退出
@@ -666,7 +799,7 @@ class Walk:
             self.start_display()
             self.lay_out()
             self.start_zelk()
-            self.open_close() if self.mode == "open-close" else self.walk()
+            {"open-close": self.open_close, "save-close": self.save_close}.get(self.mode, self.walk)()
             if self.failures:
                 print("WALK FAILED: %d checks failed, the first at “%s”" % (len(self.failures), self.failures[0][0]))
                 return 1
@@ -699,8 +832,11 @@ def main():
     ap.add_argument("--go-on", action="store_true", help="go on after a wrong result")
     ap.add_argument("--open-close", action="store_true",
                     help="save a day, start the program on its file and close it")
+    ap.add_argument("--save-close", action="store_true",
+                    help="close the window during the save of a large day and start the program again")
     args = ap.parse_args()
-    return Walk(args.build, args.keep, args.go_on, "open-close" if args.open_close else "day").main_run()
+    mode = "open-close" if args.open_close else "save-close" if args.save_close else "day"
+    return Walk(args.build, args.keep, args.go_on, mode).main_run()
 
 
 if __name__ == "__main__":
