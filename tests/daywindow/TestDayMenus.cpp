@@ -225,6 +225,11 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     const auto food = open(window->gridMenu(false));
     EXPECT_EQ(looks(food, foodItems), c.food);
     EXPECT_EQ(caption(food, "N2_AddSW").toStdString(), c.entry);
+    EXPECT_EQ(caption(food, "N2_DelAll"), QString::fromUtf8(c.clearAll).remove(QLatin1Char(' ')));
+    if (QString::fromUtf8(c.clearAll).contains(QStringLiteral("汇总"))) {
+      EXPECT_EQ(window->grids()->foodGrid()->model()->headerData(0, Qt::Horizontal).toString(),
+                QStringLiteral("食物名称"));
+    }
     if (*c.moveFood) EXPECT_EQ(caption(food, "N2_ToSc").toStdString(), c.moveFood);
     if (*c.deleteFood) EXPECT_EQ(caption(food, "N2_Del").toStdString(), c.deleteFood);
     if (*c.dish) {
