@@ -359,6 +359,12 @@ TEST_F(DayMenusTest, WebPagesAreOurPlaceholders) {
   help.value(QStringLiteral("N36"))->trigger();
   help.value(QStringLiteral("N42"))->trigger();
   EXPECT_EQ(opened, (QList<QUrl>{QUrl(zelk::menus::kWebSite), QUrl(zelk::menus::kWebMicroblog)}));
+  EXPECT_TRUE(dialogs->messages().isEmpty());
+  // Without a browser the address is told.
+  menus().openUrl = [](const QUrl&) { return false; };
+  help.value(QStringLiteral("N36"))->trigger();
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{QStringLiteral("无法打开网页，请在浏览器中访问：\n") + zelk::menus::kWebSite});
   for (const QUrl& u : opened) EXPECT_EQ(u.host(), QStringLiteral("www.example.org"));
 }
 
