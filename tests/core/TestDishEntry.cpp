@@ -404,7 +404,8 @@ TEST_F(FinishedDishTest, OpensOnAllCategoriesWithButtonsFromTheStoredCategoryFil
     EXPECT_EQ(b[1].category, 3);
     EXPECT_EQ(b[2].category, 5);
     EXPECT_TRUE(b[3].caption.isEmpty());
-    EXPECT_EQ(b[3].visible, policy == &zelk::FinishedDishPolicy::embedded());
+    // No category, no button, in either window.
+    for (size_t i = 3; i < b.size(); ++i) EXPECT_FALSE(b[i].visible) << i;
     dishes.pressButton(1);
     EXPECT_EQ(dishes.names(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("无量菜")}));
     EXPECT_EQ(dishes.categoryCaption(), QStringLiteral("热菜"));

@@ -296,7 +296,9 @@ TEST_F(DishWindowTest, TheEmbeddedWindowStandsAloneAndStaysOpenAfterAnEntry) {
   EXPECT_EQ(w->windowTitle(), u("成品菜肴库录入窗口"));
   EXPECT_TRUE(w->countLabel()->text().startsWith(u("全部: ")));
   EXPECT_TRUE(w->countLabel()->text().endsWith(u(" 种")));
-  for (int i = 0; i < 8; ++i) EXPECT_TRUE(w->categoryButton(i)->isVisibleTo(w)) << i;
+  // A button shows exactly when it has a category.
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(w->categoryButton(i)->isVisibleTo(w), !w->categoryButton(i)->text().isEmpty()) << i;
   w->categoryButton(0)->click();
   const QString first = w->list()->item(0, 0)->text();
   EXPECT_TRUE(w->countLabel()->text().startsWith(w->categoryButton(0)->text() + QStringLiteral(": ")));
