@@ -696,3 +696,20 @@ TEST_F(DayFilesTest, PathPanelNamesOnlyTheTabsOwnFile) {
   EXPECT_EQ(panel(), QStringLiteral(" 文件路径:"));
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
 }
+
+// Summed values keep the decimals of their field: no binary noise reaches
+// the stored summary (and so its grid, lists and workbook).
+TEST_F(DayFilesTest, SummarySumsKeepTheDecimalsOfTheirField) {
+  const double amounts[] = {3.3, 6.6};
+  const double energies[] = {0.1, 0.2};
+  for (int i = 0; i < 2; ++i) {
+    const int n = i * 2;
+    makeDay(n);
+    makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk%1_s.dat").arg(n),
+              {food(QStringLiteral("大米"), amounts[i], QStringLiteral("早餐"), QStringLiteral("米饭"), energies[i])});
+  }
+  const Outcome built = files.summary().buildSummary();
+  ASSERT_TRUE(files.summary().active()) << built.texts().join('|').toStdString();
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount), QStringList{QStringLiteral("9.9")});
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), nutrients::dayField(1)), QStringList{QStringLiteral("0.3")});
+}
