@@ -173,6 +173,8 @@ void DayGrids::bind(db::TableModel& dishes, db::TableModel& foods) {
     connect(foodGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &DayGrids::foodCurrentChanged);
   }
+  // The mode's title goes with the grid, whichever tables it shows.
+  if (!foodNameTitle_.isEmpty()) foods.setColumnTitle(0, foodNameTitle_);
 }
 
 void DayGrids::setDishPanelVisible(bool visible) { dishPanel_->setVisible(visible); }
@@ -203,6 +205,7 @@ void DayGrids::closeEditors() {
 }
 
 void DayGrids::setFoodNameTitle(const QString& title) {
+  foodNameTitle_ = title;
   if (auto* model = qobject_cast<db::TableModel*>(foodGrid_->model()))
     model->setColumnTitle(0, title);
 }

@@ -49,6 +49,7 @@ class DayGrids : public QWidget {
   QTableView* dishGrid_;
   QTableView* foodGrid_;
   bool foodNamesEditable_ = true;
+  QString foodNameTitle_;  // the work mode's title of column 0
   bool selecting_ = false;
   std::array<QMetaObject::Connection, 3> dishLinks_;
   std::array<QMetaObject::Connection, 3> foodLinks_;

@@ -334,7 +334,8 @@ void MealsController::showWorkModeLook(bool recipeMode) {
   const WorkModeLook look = LookOf(recipeMode);
   grids_->setFoodNameTitle(look.foodColumnTitle);
   excelImport_->setEnabled(look.excelImportEnabled);
-  side_->setModeButton(look.modeHint, winpath::resolve(look.glyph));
+  side_->setModeButton(look.modeHint, winpath::resolve(look.glyph), recipeMode);
+  side_->setSideBarHint(look.sideBarHint);
 }
 
 void MealsController::SwitchWorkMode() {

@@ -11,6 +11,7 @@ WorkModeLook RecipeLook() {
   l.modeHint = QStringLiteral("带量食谱模式");
   l.glyph = QStringLiteral("SdbFile\\Image\\Move1.BMP");
   l.sideBarCaption = QStringLiteral("<\n<\n<");
+  l.sideBarHint = QStringLiteral("关闭菜肴名称窗口，切换到 [食材列表] 模式");
   l.excelImportEnabled = false;
   l.storedValue = 1;
   return l;
@@ -27,6 +28,7 @@ WorkModeLook IngredientListLook() {
   l.modeHint = QStringLiteral("食材列表模式");
   l.glyph = QStringLiteral("SdbFile\\Image\\Move2.BMP");
   l.sideBarCaption = QStringLiteral(">\n>\n>");
+  l.sideBarHint = QStringLiteral("打开菜肴名称窗口，切换到 [带量食谱] 模式");
   l.excelImportEnabled = true;
   l.storedValue = 0;
   return l;

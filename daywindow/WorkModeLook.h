@@ -14,6 +14,7 @@ struct WorkModeLook {
   QString modeHint;             // SpeedButton_Move
   QString glyph;                // SpeedButton_Move, relative to the application folder
   QString sideBarCaption;       // ToolbarButton_Mode
+  QString sideBarHint;          // ToolbarButton_Mode: what a click does
   bool excelImportEnabled = false;  // Excel2
   int storedValue = 1;          // [MDbBox] MDBase
 };

@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib python3-openssl python3-openpyxl python3-xlwt poppler-utils xvfb xauth
   fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
-  xdotool x11-apps x11-utils)
+  xdotool x11-apps x11-utils openbox)
 
 install_packages() {
   local missing=()

@@ -12,8 +12,10 @@
 #include "core/datamodule/DataModule.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/ShellRecords.h"
+#include "core/routines/UnitsAndText.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
+#include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
 #include "platform/dialogs/Dialogs.h"
@@ -581,7 +583,41 @@ Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
 
 // ---- opening -----------------------------------------------------------------
 
+Outcome DayFiles::askToSaveBeforeReplacing() {
+  AppContext& ctx = ctx_;
+  // The summary tab takes no file and an appended file keeps the day's rows.
+  if (ctx.onSummaryTab()) return {};
+  try {
+    ws_.PostPendingEdits();
+  } catch (const db::Error& e) {
+    return Outcome::error(e.text());
+  }
+  const bool week = ReadSaveMode(ctx_) != 0;
+  const int t = ctx.currentTab;
+  if (!FlagSet(ReadSaveAlter(week ? 10 : t))) return {};
+  QuestionDialog& dlg = dm_.UserDlg1;
+  dlg.title = QStringLiteral("操作提示");
+  dlg.lines = {QString(), week ? QStringLiteral("  数据文件组有更改，是否保存？")
+                               : QStringLiteral("  周") + WeekdayName(t) +
+                                     QStringLiteral("数据已更改，是否保存？")};
+  dlg.buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
+  dlg.defaultButton = 0;
+  switch (dlg.show()) {
+    case 0:
+      return (week ? SaveWeek() : SaveDay(t, false)).outcome();
+    case 1:
+      return {};
+    default:
+      return Outcome::cancelled();
+  }
+}
+
 Outcome DayFiles::open(bool append) {
+  Outcome out;
+  if (!append) {
+    out = askToSaveBeforeReplacing();
+    if (!out) return out;
+  }
   const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
                                               DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return Outcome::cancelled();
@@ -590,7 +626,7 @@ Outcome DayFiles::open(bool append) {
   if (!QFileInfo::exists(path))
     return Outcome::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
   ws_.CloseDayTables();
-  return OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append);
+  return out.add(OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append));
 }
 
 Outcome DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
@@ -646,7 +682,9 @@ QStringList DayFiles::RecentFileCaptions() const {
 Outcome DayFiles::reopen(const QString& caption) {
   const int blank = caption.indexOf(QLatin1Char(' '));
   if (blank < 0) return {};
-  return OpenDataFile(caption.mid(blank + 1), kOpenReplace, false);
+  Outcome out = askToSaveBeforeReplacing();
+  if (!out) return out;
+  return out.add(OpenDataFile(caption.mid(blank + 1), kOpenReplace, false));
 }
 
 void DayFiles::assignDayPaths(const QString& path) {
@@ -914,7 +952,17 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     weekFile_ = path;
     ctx.weekGroupLoaded = 1;
   }
+  out.noticeOf(adoptLoadedPerson());
   return out.noticeOf(finishLoad());
+}
+
+Outcome DayFiles::adoptLoadedPerson() {
+  // The day is compared with the person of its own settings, not with the
+  // one set last for another day.
+  SettingsModel person(ctx_, &dm_);
+  const Outcome out = person.adoptDayPerson();
+  view_.results().showReferenceValues();
+  return out;
 }
 
 Outcome DayFiles::reopenCurrentTab() {

@@ -92,6 +92,9 @@ class DayFiles {
 
   // ---- opening -------------------------------------------------------------
   Outcome open(bool append);
+  // Before a file replaces the current day: a changed day (the week in week
+  // save mode) is offered 保存 / 不保存 / 取消. Not ok when the open is to stop.
+  Outcome askToSaveBeforeReplacing();
   // Ok when the file was loaded; a refused file leaves the tab as it was.
   Outcome OpenDataFile(const QString& path, const QString& name, bool addRecent);
   // Ok when the file was loaded into the workspace.
@@ -125,6 +128,8 @@ class DayFiles {
   Outcome readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
   void assignDayPaths(const QString& path);
   Outcome finishLoad();
+  // The loaded day's person becomes the one its results compare with.
+  Outcome adoptLoadedPerson();
   Outcome reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
 

@@ -54,7 +54,9 @@ void addInto(QVariantMap& target, const QVariantMap& day) {
   auto add = [&](const QString& field, int decimals) {
     if (!day.contains(field)) return;
     const double v = calc::roundToDecimals(decimals, day.value(field).toDouble());
-    target.insert(field, target.value(field).toDouble() + v);
+    // The sum too: adding binary fractions leaves noise (3.3 + 6.6 is
+    // 9.899999999999999) that the grid, the lists and the workbook would show.
+    target.insert(field, calc::roundToDecimals(decimals, target.value(field).toDouble() + v));
   };
   add(kAmount, 1);
   for (int k = 0; k < nutrients::kCount; ++k) add(nutrients::dayField(k), 2);

@@ -135,6 +135,8 @@ TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
       moveTo(dishes, ctx.dishRecNo);
       QuestionDialog& ask = dm.UserDlg1;
       const QuestionDialog kept = ask;
+      // Titled for the question, not with whatever the shared dialog asked last.
+      ask.title = QStringLiteral("菜肴录入");
       ask.buttons = {QStringLiteral("录入"), QStringLiteral("不录入")};
       ask.defaultButton = 0;
       ask.lines = {QString(), QStringLiteral("从菜肴库找到“ ") + search.found + QStringLiteral(" ”，是否录入？")};

@@ -29,7 +29,7 @@ int storedSetTotal() { return ReadOptionInt(kSection, kSetTotalKey, 100); }
 
 const FinishedDishPolicy& FinishedDishPolicy::embedded() {
   static const FinishedDishPolicy p{
-      true, true, true, true, true,
+      true, true, true, true,
       QStringLiteral(".lbs 文件丢失.[Error 010]"),
       QStringLiteral("请输入食物名称或其关键字"),
       QStringLiteral(" 没有此菜肴"),
@@ -40,7 +40,7 @@ const FinishedDishPolicy& FinishedDishPolicy::embedded() {
 
 const FinishedDishPolicy& FinishedDishPolicy::modal() {
   static const FinishedDishPolicy p{
-      false, false, false, false, false,
+      false, false, false, false,
       QStringLiteral(".lbs 文件丢失.[Error 011]"),
       QStringLiteral("请输入要查找的食物名"),
       QStringLiteral("没有这种菜肴"),
@@ -105,8 +105,8 @@ void FinishedDishes::close() {
 // The captions and the categories they select come from one file, the
 // stored library's: a caption never selects the category of another file.
 void FinishedDishes::loadButtons(Outcome& messages) {
+  // A button shows only with a category: an empty one would look pressable.
   for (Button& b : buttons_) b = Button{};
-  for (int i = 0; i < 16; ++i) buttons_[size_t(i)].visible = policy_.firstEightAlwaysShown && i < 8;
   const auto captions = ReadCategoryCaptions(CategoryFilePath(kStoredFolder));
   if (!captions) {
     messages.notice(FailureKind::Information, policy_.missingCategoryFile);
@@ -121,12 +121,6 @@ void FinishedDishes::loadButtons(Outcome& messages) {
     b.category = section;
     b.visible = true;
   }
-  if (policy_.firstEightAlwaysShown)
-    for (int first : {8, 10, 12, 14})
-      if (!(*captions)[size_t(first - 1)].isEmpty()) {
-        buttons_[size_t(first)].visible = true;
-        buttons_[size_t(first + 1)].visible = true;
-      }
 }
 
 void FinishedDishes::pressButton(int button) {

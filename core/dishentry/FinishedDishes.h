@@ -24,7 +24,6 @@ class ProgressView;
 struct FinishedDishPolicy {
   bool checkBeforeEntry = false;        // the entry check before every entry
   bool fixedButtonCategories = true;    // else looked up by caption at each press
-  bool firstEightAlwaysShown = false;   // else a button shows only with a caption
   bool releaseButtonsOnSearch = false;
   bool forgetRenameOnOpen = false;
   QString missingCategoryFile;

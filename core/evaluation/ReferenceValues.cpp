@@ -33,7 +33,7 @@ bool zeroShowsDash(int k) {
 
 ReferencePanels referencePanels(bool personTableExists, const References& targets,
                                 const intake::DriRowValues* driRow,
-                                std::optional<double> upperLevelShare) {
+                                std::optional<double> upperLevelShare, calc::EnergyUnit unit) {
   ReferencePanels p;
   p.reference.fill(kNoFigure);
   p.upperLevel.fill(kNoFigure);
@@ -41,7 +41,7 @@ ReferencePanels referencePanels(bool personTableExists, const References& target
   for (int k = kFirstTarget; k < kCount; ++k) {
     if (targets[k]) {
       const double v = *targets[k];
-      p.reference[k] = v == 0 && zeroShowsDash(k) ? kNoFigure : intake::formatValue(v);
+      p.reference[k] = v == 0 && zeroShowsDash(k) ? kNoFigure : intakeText(k, v, unit);
     }
     if (driRow && hasUpperLevel(k)) {
       const QString column = name(k) + QStringLiteral("(UL)");
@@ -50,7 +50,7 @@ ReferencePanels referencePanels(bool personTableExists, const References& target
       if (!upperLevelShare) {
         p.upperLevel[k] = ul;
       } else if (const auto day = driRow->get(column)) {
-        p.upperLevel[k] = intake::formatValue(intake::scaledToLunch(*day, *upperLevelShare));
+        p.upperLevel[k] = intakeText(k, intake::scaledToLunch(*day, *upperLevelShare), unit);
       }
     }
   }

@@ -22,11 +22,13 @@ bool hasUpperLevel(int k);
 bool zeroShowsDash(int k);
 
 // Everything "－" without a person table; otherwise the person's targets
-// unrounded and the upper levels of the person's reference-intake row. A
-// school-lunch person compares one meal: `upperLevelShare` is the lunch's
-// share of the day's energy, and the row's day upper levels are scaled by it.
+// and the upper levels of the person's reference-intake row. A school-lunch
+// person compares one meal: `upperLevelShare` is the lunch's share of the
+// day's energy, and the row's day upper levels are scaled by it. The targets
+// and the scaled levels show with the decimals of their intake row.
 ReferencePanels referencePanels(bool personTableExists, const References& targets,
                                 const intake::DriRowValues* driRow,
-                                std::optional<double> upperLevelShare = std::nullopt);
+                                std::optional<double> upperLevelShare = std::nullopt,
+                                calc::EnergyUnit unit = calc::EnergyUnit::Kcal);
 
 }  // namespace evaluation

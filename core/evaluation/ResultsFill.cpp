@@ -120,8 +120,18 @@ void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
   m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
   // A nutrient without a reference keeps the cleared labels; one without
   // intake data says so.
-  for (NutrientPercent& p : m.percents.nutrients)
-    if (!p.hasValue && p.known) p.percentText.clear();
+  for (int k = kFirstTarget; k < kCount; ++k) {
+    NutrientPercent& p = m.percents.nutrients[k];
+    if (p.hasValue || !p.known) continue;
+    // A nutrient whose reference is "－" says so on this page too.
+    const bool dashed = !refs[k] || (*refs[k] == 0 && zeroShowsDash(k));
+    if (dashed) {
+      p.percentText = kNoFigure;
+      p.referenceText = kNoFigure;
+    } else {
+      p.percentText.clear();
+    }
+  }
   m.percentBars = intakeChartBars(m.percents);
 }
 
@@ -270,7 +280,10 @@ Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
       out.notice(FailureKind::Error, e.text());
     }
   }
-  m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr, lunchShare);
+  const calc::EnergyUnit unit =
+      cx.dm ? calc::energyUnitFromName(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(cx.dm->context())))
+            : m.energyUnit;
+  m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr, lunchShare, unit);
   return out;
 }
 

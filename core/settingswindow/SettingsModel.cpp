@@ -1057,6 +1057,36 @@ void SettingsModel::applySystemEffects() {
   if (hooks_.setAutoUpdate) hooks_.setAutoUpdate(sys_.autoUpdate);
 }
 
+zelk::Outcome SettingsModel::storePerson() {
+  db::Table* personTable = &persons();
+  if (dm_) {
+    db::Table& ry = dm_->DBTable_Ry;
+    try {
+      if (!ry.isOpen()) OpenTableFile(ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false);
+    } catch (const db::Error&) {
+    }
+    if (ry.isOpen()) personTable = &ry;
+  }
+  if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets()))
+    return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
+  // The results pages compare with the reference row of the person chosen.
+  if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
+    intake::openDriTableAt(dm_->DBTable_RNI, intake::selectDriRow(person()).row);
+  return {};
+}
+
+zelk::Outcome SettingsModel::adoptDayPerson() {
+  // An empty day has no settings of its own: the person stays the one set last.
+  if (!dm_ || currentDayEmpty()) return {};
+  create();
+  loadCalculationPage();
+  loadPersonPage();
+  const auto targets = computeTargets(person());
+  if (!targets) return {};
+  applyTargets(*targets);
+  return storePerson();
+}
+
 SettingsModel::Confirmed SettingsModel::confirm() {
   AppContext& ctx = ctx_;
   // Values typed while editing are kept, as "结束修改" keeps them.
@@ -1124,22 +1154,7 @@ SettingsModel::Confirmed SettingsModel::confirm() {
                                  QDir::toNativeSeparators(failed))};
   }
 
-  db::Table* personTable = &persons();
-  if (dm_) {
-    db::Table& ry = dm_->DBTable_Ry;
-    try {
-      if (!ry.isOpen()) OpenTableFile(ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false);
-    } catch (const db::Error&) {
-    }
-    if (ry.isOpen()) personTable = &ry;
-  }
-  if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets())) {
-    return {Outcome::StaysOpen,
-            zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"))};
-  }
-  // The results pages compare with the reference row of the person chosen.
-  if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
-    intake::openDriTableAt(dm_->DBTable_RNI, intake::selectDriRow(person()).row);
+  if (zelk::Outcome stored = storePerson(); !stored) return {Outcome::StaysOpen, stored};
 
   // ---- the main window ----------------------------------------------------------
   if (newLabelMode || oldLabelMode) {

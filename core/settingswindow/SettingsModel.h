@@ -135,6 +135,11 @@ class SettingsModel {
   // writes everything and has the day recomputed. StaysOpen when a check
   // refused, "返回" was chosen or a write failed (said says why).
   Confirmed confirm();
+  // A day just opened: the person its settings file names becomes the one
+  // the results compare with, as OK makes it. The reference intakes are
+  // computed anew from the day's settings and stored in the person record
+  // and the reference row is chosen; the day's settings are not written.
+  zelk::Outcome adoptDayPerson();
   // Cancel (or Esc): nothing is written.
   void cancel();
   // Closing, after OK or cancel: hands the entry grid and the meal view
@@ -287,6 +292,8 @@ class SettingsModel {
   intake::IntakeTargets fieldTargets() const;
 
   zelk::Outcome validate();
+  // The person record with the intake fields, and the reference row.
+  zelk::Outcome storePerson();
   static zelk::Outcome textAccepted(const QString& text, const QString& label);
   DaySettings settingsToWrite() const;
   DaySettings readDaySettings(const QString& iniPath) const;

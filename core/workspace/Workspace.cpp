@@ -215,11 +215,11 @@ void Workspace::ShowFileCaption() {
   AppContext& ctx = ctx_;
   ctx.shown.title = ctx.baseCaption;
   const QString& path = ctx.dayFilePaths[size_t(ctx.currentTab)];
-  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab()) {
-    // A built summary has no file yet.
-    ctx.shown.showSummaryTitle(*days);
-    ctx.shown.filePath.showLabel();
-  }
+  // The path panel names the tab's own file or none: never the one another
+  // tab showed, nor one appended to a day that has no file.
+  ctx.shown.filePath.showLabel();
+  if (const std::optional<int> days = ctx.builtSummaryDays(); days && ctx.onSummaryTab())
+    ctx.shown.showSummaryTitle(*days);  // a built summary has no file yet
   if (!path.isEmpty()) {
     ctx.shown.title = winpath::fileName(path);
     // The file as the disk spells it: the remembered path may differ from

@@ -234,11 +234,12 @@ DataVersionWindow::DataVersionWindow(QWidget* parent) : QDialog(parent, Qt::Tool
   title->setFont(bold);
   column->addWidget(title);
   column->addWidget(new QLabel(QStringLiteral("食物成分表："), this));
-  column->addWidget(new QLabel(QStringLiteral("《中国食物成分表》-第2版"), this));
-  column->addWidget(new QLabel(QStringLiteral("2012年更新"), this));
+  // The editions the tables of data/ were taken from (data/PROVENANCE.md).
+  column->addWidget(new QLabel(QStringLiteral("《中国食物成分表》标准版 第6版"), this));
+  column->addWidget(new QLabel(QStringLiteral("能量和食物一般营养成分"), this));
   column->addWidget(new QLabel(QStringLiteral("营养素参考摄入量："), this));
-  column->addWidget(new QLabel(QStringLiteral("《中国居民膳食营养素参考摄入量》2013版"), this));
-  column->addWidget(new QLabel(QStringLiteral("2014年更新"), this));
+  column->addWidget(new QLabel(QStringLiteral("《中国居民膳食营养素参考摄入量》2023版"), this));
+  column->addWidget(new QLabel(QStringLiteral("中国营养学会 2023年"), this));
   column->addWidget(link(kSite, kSite, this, QStringLiteral("Label_Site")));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

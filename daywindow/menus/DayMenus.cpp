@@ -514,10 +514,10 @@ void DayMenus::N25Click() { showHelp(zelk::menus::kHelpQuickStartPage); }
 void DayMenus::openLink(const QString& address) {
   zelk::Reported([&] {
     const QUrl url(address);
-    if (openUrl)
-      openUrl(url);
-    else
-      winpath::ShellOpen(address);
+    const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
+    // Without a browser the user still gets the address to type elsewhere.
+    if (!opened)
+      zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
   });
 }
 

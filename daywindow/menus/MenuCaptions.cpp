@@ -36,12 +36,16 @@ MenuCaptions FoodGridMenuCaptions(const zelk::menus::MenuState& s, const Caption
   MenuCaptions c;
   c.insert(QStringLiteral("N2_AddSW"), entryItem(s.recipeMode, "录入", "（从食物成分库录入）"));
   c.insert(QStringLiteral("N2_AddQSW"), entryItem(s.recipeMode, "速录", "（从快速录入窗口录入）"));
+  // On the summary tab the item stays, disabled, and names the summary.
+  c.insert(QStringLiteral("N2_DelAll"), QStringLiteral("删除“") +
+                                            (s.summaryTab ? QStringLiteral("汇总")
+                                                          : QStringLiteral("周") + WeekdayOfTab(n.tab)) +
+                                            QStringLiteral("”全部食物"));
   if (s.summaryTab) return c;
   const QString target = s.recipeMode ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中");
   c.insert(QStringLiteral("N2_ToSc"), n.food.isEmpty() ? target : kOpen + n.food + kClose + QLatin1Char(' ') + target);
   c.insert(QStringLiteral("N2_Del"), n.food.isEmpty() ? QStringLiteral("删除当前一条记录")
                                                       : QStringLiteral("删除 \"") + n.food + QLatin1Char('"'));
-  c.insert(QStringLiteral("N2_DelAll"), QStringLiteral("删除“周") + WeekdayOfTab(n.tab) + QStringLiteral("”全部食物"));
   return c;
 }
 

@@ -110,7 +110,8 @@ void BarChart::paint(QPainter& p, const QRect& area) const {
   const QString topText = valueText(top);
   const int left = area.left() + fm.horizontalAdvance(topText) + 12;
   const int right = area.right() - 8;
-  const int plotTop = area.top() + fm.height() + 6;
+  const bool legend = std::any_of(series_.begin(), series_.end(), [](const Series& s) { return !s.legend.isEmpty(); });
+  const int plotTop = area.top() + fm.height() * (legend ? 2 : 1) + 6;
   const int plotBottom = area.bottom() - labelLines * fm.height() - 8;
   if (right - left < 20 || plotBottom - plotTop < 20) return;
   const double scale = (plotBottom - plotTop) / top;
@@ -135,6 +136,7 @@ void BarChart::paint(QPainter& p, const QRect& area) const {
     p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DashLine));
     p.drawLine(left, y, right, y);
   }
+  if (legend) paintLegend(p, area);
   if (categories == 0) return;
 
   const double slot = double(right - left) / double(categories);
@@ -168,6 +170,25 @@ void BarChart::paint(QPainter& p, const QRect& area) const {
       p.drawText(QRect(int(left + slot * double(c)) - 4, plotBottom + 3, int(slot) + 8, labelLines * fm.height()),
                  Qt::AlignHCenter | Qt::AlignTop, label);
     }
+  }
+}
+
+void BarChart::paintLegend(QPainter& p, const QRect& area) const {
+  const QFontMetrics fm(p.font());
+  const int box = fm.height() - 4;
+  int x = area.right() - 8;
+  for (auto s = series_.rbegin(); s != series_.rend(); ++s) {
+    if (s->legend.isEmpty()) continue;
+    const int w = fm.horizontalAdvance(s->legend);
+    x -= w;
+    p.setPen(Qt::black);
+    p.drawText(QRect(x, area.top() + 2, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, s->legend);
+    x -= box + 4;
+    const QRect swatch(x, area.top() + 4, box, box);
+    p.fillRect(swatch, colourOf(s->legendColour));
+    p.setPen(QColor(90, 90, 90));
+    p.drawRect(swatch.adjusted(0, 0, -1, -1));
+    x -= 14;
   }
 }
 

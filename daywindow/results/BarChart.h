@@ -18,6 +18,10 @@ class BarChart : public QWidget {
   struct Series {
     std::vector<evaluation::ChartBar> bars;
     bool showValues = true;
+    // Named series are told apart by a legend in the upper right corner: a
+    // swatch of this colour and the name.
+    QString legend;
+    evaluation::Rgb legendColour;
   };
 
   explicit BarChart(QWidget* parent = nullptr);
@@ -45,6 +49,7 @@ class BarChart : public QWidget {
 
  private:
   void paint(QPainter& p, const QRect& area) const;
+  void paintLegend(QPainter& p, const QRect& area) const;
   double axisMaximum() const;
 
   std::vector<Series> series_;

@@ -73,6 +73,14 @@ BarChart::Series seriesOf(const std::vector<ChartBar>& bars, bool values = true)
   return s;
 }
 
+// A series the chart's legend names, with the swatch of its bars.
+BarChart::Series namedSeries(const std::vector<ChartBar>& bars, const QString& name, evaluation::Rgb colour) {
+  BarChart::Series s = seriesOf(bars);
+  s.legend = name;
+  s.legendColour = colour;
+  return s;
+}
+
 }  // namespace
 
 // ---- ResultsPage -------------------------------------------------------------
@@ -567,7 +575,9 @@ FoodSourceView::FoodSourceView(QWidget* parent)
 void FoodSourceView::showModel(const ResultsModel& m) {
   title()->setText(m.pageTitles[FoodSourcePageIndex]);
   if (m.foodSources.plantBars.empty()) chart_->clear();
-  else chart_->setSeries({seriesOf(m.foodSources.plantBars), seriesOf(m.foodSources.animalBars)});
+  else
+    chart_->setSeries({namedSeries(m.foodSources.plantBars, QStringLiteral("植物性食物"), {0, 255, 0}),
+                       namedSeries(m.foodSources.animalBars, QStringLiteral("动物性食物"), {243, 90, 73})});
 }
 
 // ---- page 5 ------------------------------------------------------------------
@@ -626,7 +636,9 @@ void PagodaView::showModel(const ResultsModel& m) {
   chartTitle_->setText(m.pageTitles[PagodaPageIndex]);
   for (int g = 1; g <= kFoodGroupCount; ++g) amounts_[size_t(g)]->setText(m.pagoda.amountTexts[size_t(g - 1)]);
   if (m.pagoda.actualBars.empty()) chart_->clear();
-  else chart_->setSeries({seriesOf(m.pagoda.actualBars), seriesOf(m.pagoda.guideBars)});
+  else
+    chart_->setSeries({namedSeries(m.pagoda.actualBars, QStringLiteral("实际平均摄入量"), {0, 255, 0}),
+                       namedSeries(m.pagoda.guideBars, QStringLiteral("建议平均摄入量"), {241, 175, 109})});
 }
 
 void PagodaView::applyZoom(bool enlarged) {

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,11 +20,32 @@ QString titleOr(const QString& t) {
   return t.isEmpty() ? QStringLiteral("Zelkor") : t;
 }
 
+// The window that raised the dialog: the modal window on top when there is
+// one, else the active window, else the program's main window. A box
+// parented to a window below a modal one would open behind that window,
+// where it can be neither seen nor answered.
+QWidget* raiser(QWidget* mainWindow) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible() && !(active->windowFlags() & Qt::Popup)) return active;
+  return mainWindow;
+}
+
+// Wide enough for its title: a small box would cut it to "Z…r".
+void fitTitle(QDialog& dlg, QGridLayout* grid) {
+  const int title = dlg.fontMetrics().horizontalAdvance(dlg.windowTitle()) + 120;
+  if (grid)
+    grid->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  else
+    dlg.setMinimumWidth(std::max(dlg.minimumWidth(), title));
+}
+
 class WidgetDialogs : public Dialogs {
  public:
   MsgResult message(MsgKind kind, const QString& title, const QString& text,
                     MsgButtons buttons) override {
-    QMessageBox box(parentWindow());
+    QMessageBox box(raiser(parentWindow()));
     box.setWindowTitle(titleOr(title));
     box.setText(text);
     switch (kind) {
@@ -53,6 +76,7 @@ class WidgetDialogs : public Dialogs {
         cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         break;
     }
+    fitTitle(box, qobject_cast<QGridLayout*>(box.layout()));
     box.exec();
     QAbstractButton* pressed = box.clickedButton();
     if (pressed && pressed == ok) return MsgResult::Ok;
@@ -64,7 +88,7 @@ class WidgetDialogs : public Dialogs {
 
   int question(const QString& title, const QStringList& lines, const QStringList& buttons,
                int defaultButton) override {
-    QDialog dlg(parentWindow());
+    QDialog dlg(raiser(parentWindow()));
     dlg.setWindowTitle(titleOr(title));
     auto* layout = new QVBoxLayout(&dlg);
     auto* label = new QLabel(lines.join(QLatin1Char('\n')), &dlg);
@@ -89,22 +113,23 @@ class WidgetDialogs : public Dialogs {
     for (QPushButton* b : made) b->setFixedWidth(width);  // equal widths, at least 75
     row->addStretch();
     layout->addLayout(row);
+    fitTitle(dlg, nullptr);
     dlg.exec();
     return pressed;
   }
 
   QString openFile(const QString& title, const QString& folder, const QString& filter) override {
-    return QFileDialog::getOpenFileName(parentWindow(), title, folder, filter);
+    return QFileDialog::getOpenFileName(raiser(parentWindow()), title, folder, filter);
   }
   QString saveFile(const QString& title, const QString& folder, const QString& filter,
                    const QString& defaultName) override {
     QString start = folder;
     if (!defaultName.isEmpty())
       start = folder.isEmpty() ? defaultName : folder + QLatin1Char('/') + defaultName;
-    return QFileDialog::getSaveFileName(parentWindow(), title, start, filter);
+    return QFileDialog::getSaveFileName(raiser(parentWindow()), title, start, filter);
   }
   QString chooseFolder(const QString& title, const QString& folder) override {
-    return QFileDialog::getExistingDirectory(parentWindow(), title, folder);
+    return QFileDialog::getExistingDirectory(raiser(parentWindow()), title, folder);
   }
 };
 

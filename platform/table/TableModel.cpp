@@ -106,6 +106,12 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         return formatter_ && role == Qt::DisplayRole ? formatter_(columns_[index.column()].field, v)
                                                      : defaultText(v);
       }
+      case Qt::ToolTipRole: {
+        // A name cut by a narrow column can still be read whole.
+        if (numeric_[size_t(index.column())]) return QVariant();
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+      }
       case Qt::TextAlignmentRole: {
         if (numeric_[size_t(index.column())])
           return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

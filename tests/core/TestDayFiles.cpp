@@ -672,3 +672,88 @@ TEST_F(DayFilesTest, EmptyNutrientsStayEmptyThroughSaveAndOpen) {
 }
 
 }  // namespace
+
+// Open replaces the tab's day: a changed day is offered 保存 / 不保存 / 取消
+// first; 取消 and a save whose name is not given keep it, and an unchanged
+// day is replaced without a question.
+TEST_F(DayFilesTest, OpenAsksBeforeReplacingAChangedDay) {
+  makeDay(0);
+  const QString file = saveDay0(QStringLiteral("other")) + QStringLiteral(".Zlk");
+  const QStringList fileFoods = foods(0);
+  const QString kept = QDir(user).filePath(QStringLiteral("kept"));
+  struct Case {
+    const char* what;
+    bool changed;
+    std::vector<QVariant> answers;  // int: the question's button, string: a file dialog
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"unchanged", false, {file}, true},
+      {"cancel", true, {2}, false},
+      {"dont save", true, {1, file}, true},
+      {"save", true, {0, kept, file}, true},
+      {"save without a name", true, {0, QString()}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs->clear();
+    ws.CloseDayTables();
+    makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk0_s.dat"),
+              {food(QStringLiteral("鸡蛋"), 50, QStringLiteral("早餐"), QStringLiteral("米饭"))});
+    WriteSaveAlter(c.changed ? QStringLiteral("1") : QStringLiteral("0"), 0);
+    WriteDialogFlag(QStringLiteral("1"), 0);
+    QFile::remove(kept + QStringLiteral(".Zlk"));
+    for (const QVariant& a : c.answers) {
+      if (a.typeId() == QMetaType::Int)
+        dialogs->answer(a.toInt());
+      else
+        dialogs->answer(a.toString());
+    }
+    const Outcome opened = files.open(false);
+    EXPECT_EQ(bool(opened), c.replaced) << opened.texts().join('|').toStdString();
+    EXPECT_EQ(foods(0), c.replaced ? fileFoods : QStringList{QStringLiteral("鸡蛋")});
+    EXPECT_EQ(dialogs->unexpectedCalls(), 0);
+    EXPECT_FALSE(dialogs->pending());
+    ASSERT_FALSE(dialogs->calls().empty());
+    const ui::DialogCall& first = dialogs->calls().front();
+    EXPECT_EQ(first.kind, c.changed ? QStringLiteral("question") : QStringLiteral("open"));
+    if (c.changed) {
+      EXPECT_EQ(first.text, QStringLiteral("\n  周日数据已更改，是否保存？"));
+      EXPECT_EQ(first.buttons, (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+    }
+    EXPECT_EQ(QFileInfo::exists(kept + QStringLiteral(".Zlk")), c.answers.size() == 3 && c.changed);
+  }
+}
+
+// The path panel shows the tab's own file or none: a file appended to a day
+// that has none is not that day's file.
+TEST_F(DayFilesTest, PathPanelNamesOnlyTheTabsOwnFile) {
+  makeDay(0);
+  const QString path = saveDay0(QStringLiteral("own"));
+  const QString file = path + QStringLiteral(".Zlk");
+  auto panel = [&] { return DayCaptions::of(ctx.shown).statusPanels[4]; };
+  ASSERT_TRUE(files.OpenDataFile(file, kOpenReplace, false));
+  EXPECT_EQ(panel(), QStringLiteral(" 文件路径: ") + file);
+  ctx.currentTab = 1;
+  ASSERT_TRUE(files.OpenDataFile(file, kOpenAppend, false));
+  EXPECT_EQ(ctx.dayFilePaths[1], QString());
+  EXPECT_EQ(panel(), QStringLiteral(" 文件路径:"));
+  EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
+}
+
+// Summed values keep the decimals of their field: no binary noise reaches
+// the stored summary (and so its grid, lists and workbook).
+TEST_F(DayFilesTest, SummarySumsKeepTheDecimalsOfTheirField) {
+  const double amounts[] = {3.3, 6.6};
+  const double energies[] = {0.1, 0.2};
+  for (int i = 0; i < 2; ++i) {
+    const int n = i * 2;
+    makeDay(n);
+    makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk%1_s.dat").arg(n),
+              {food(QStringLiteral("大米"), amounts[i], QStringLiteral("早餐"), QStringLiteral("米饭"), energies[i])});
+  }
+  const Outcome built = files.summary().buildSummary();
+  ASSERT_TRUE(files.summary().active()) << built.texts().join('|').toStdString();
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount), QStringList{QStringLiteral("9.9")});
+  EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), nutrients::dayField(1)), QStringList{QStringLiteral("0.3")});
+}

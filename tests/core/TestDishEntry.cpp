@@ -131,6 +131,7 @@ TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
   for (const Case& c : {Case{1, QStringLiteral("fqcd"), 0}, Case{0, QStringLiteral("番茄炒蛋"), 2}}) {
     SCOPED_TRACE(c.answer);
     reopenDay();
+    dm->UserDlg1.title = QStringLiteral("退出提示");  // as the close question left it
     dm->dishNames = {QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜")};
     dialogs->clear();
     dialogs->answer(c.answer);
@@ -138,6 +139,7 @@ TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
     const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
     EXPECT_TRUE(r.outcome.ok()) << r.outcome.texts().join('|').toStdString();
     ASSERT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("菜肴录入"));
     EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("从菜肴库找到“ 番茄炒蛋 ”，是否录入？")))
         << dialogs->messages().join('|').toStdString();
     EXPECT_EQ(text(dm->DBTable_MCY0), c.dish);
@@ -402,7 +404,8 @@ TEST_F(FinishedDishTest, OpensOnAllCategoriesWithButtonsFromTheStoredCategoryFil
     EXPECT_EQ(b[1].category, 3);
     EXPECT_EQ(b[2].category, 5);
     EXPECT_TRUE(b[3].caption.isEmpty());
-    EXPECT_EQ(b[3].visible, policy == &zelk::FinishedDishPolicy::embedded());
+    // No category, no button, in either window.
+    for (size_t i = 3; i < b.size(); ++i) EXPECT_FALSE(b[i].visible) << i;
     dishes.pressButton(1);
     EXPECT_EQ(dishes.names(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("无量菜")}));
     EXPECT_EQ(dishes.categoryCaption(), QStringLiteral("热菜"));

@@ -485,11 +485,23 @@ TEST(ReferenceValues, PanelsOfTheIntakePage) {
 
   // A school lunch of 700 kcal in a 1500 kcal day: its part of each upper level.
   p = referencePanels(true, refs, &row, 700.0 / 1500);
-  EXPECT_EQ(p.upperLevel[Fluorine], QStringLiteral("1.63"));
-  EXPECT_EQ(p.upperLevel[Calcium], QStringLiteral("933.33"));
+  EXPECT_EQ(p.upperLevel[Fluorine], QStringLiteral("1.6"));  // the decimals of each row
+  EXPECT_EQ(p.upperLevel[Calcium], QStringLiteral("933"));
   EXPECT_EQ(p.upperLevel[Molybdenum], QStringLiteral("420"));
   EXPECT_EQ(p.upperLevel[Chlorine], kNoFigure);
   EXPECT_EQ(p.reference[Energy], QStringLiteral("2150"));  // the record's own targets
+
+  // Scaled targets show as their rows do: energy whole (in kJ too),
+  // carbohydrate and fibre one decimal, vitamin A none.
+  refs[Energy] = 7112.8;
+  refs[Carbohydrate] = 134.86;
+  refs[DietaryFibre] = 8.09;
+  refs[VitaminA] = 970.43;
+  p = referencePanels(true, refs, &row, 700.0 / 1500, calc::EnergyUnit::KJ);
+  EXPECT_EQ(p.reference[Energy], QStringLiteral("7113"));
+  EXPECT_EQ(p.reference[Carbohydrate], QStringLiteral("134.9"));
+  EXPECT_EQ(p.reference[DietaryFibre], QStringLiteral("8.1"));
+  EXPECT_EQ(p.reference[VitaminA], QStringLiteral("970"));
 }
 
 TEST(EvaluationStore, RowsAreReadWithTheFilterOff) {

@@ -4,8 +4,10 @@
 // refused OK write.
 #include "core/workspace/Workspace.h"
 #include "core/ciphers/ScrambledNames.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/intake/IntakeTables.h"
 #include "core/settingswindow/SettingsModel.h"
+#include "core/workspace/MainWindowView.h"
 #include "daywindow/DayCaptions.h"
 #include "daywindow/ExtraMealLook.h"
 #include "daywindow/results/ResultsCaptions.h"
@@ -16,6 +18,7 @@
 #include "tests/support/TestContext.h"
 
 #include <QDir>
+#include <QFile>
 
 using swtest::SettingsWindowTest;
 using zelk::SettingsModel;
@@ -711,4 +714,43 @@ TEST_F(SettingsModelTest, SchoolLunchHandEditsGiveWayToAutomaticComputationWitho
   EXPECT_TRUE(dialogs->calls().empty());
   EXPECT_TRUE(model->intakes().autoCompute);
   EXPECT_EQ(model->intakes().fields[Protein], computed);
+}
+
+// A day opened from a file, replacing or appended, is set against the
+// person of its own settings, not against the one set last on an empty tab.
+TEST_F(SettingsModelTest, AnOpenedDayIsComparedWithThePersonOfItsOwnSettings) {
+  zelk::MainWindowView view;
+  zelk::Workspace ws{ctx, *dm, view};
+  zelk::DayFiles files{ctx, *dm, ws, view};
+  auto energyTarget = [&] { return intake::readPersonTargets(dm->DBTable_Ry)[Energy]; };
+  makeDay(0, 1);
+  selectTab(0);
+  open();
+  model->setMethod(2);
+  model->setDriMale(false);
+  ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
+  const QString adult = dm->DBTable_Ry.field(QStringLiteral("Name")).asString();
+  const auto adultEnergy = energyTarget();
+  ASSERT_TRUE(adultEnergy);
+  const QString path = QDir(app.path()).filePath(QStringLiteral("UserFile/adult"));
+  dialogs->answer(path);
+  ASSERT_EQ(files.SaveDay(0, true), zelk::SaveResult::Saved);
+
+  for (const QString& how : {zelk::kOpenReplace, zelk::kOpenAppend}) {
+    SCOPED_TRACE(how.toStdString());
+    ws.CloseDayTables();
+    makeDay(1, 1, false);
+    selectTab(1);
+    open();
+    model->setMethod(3);
+    model->setSchoolBand(2);
+    ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
+    ASSERT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("XSYY"));
+    model.reset();
+
+    ASSERT_TRUE(files.OpenDataFile(path + QStringLiteral(".Zlk"), how, false));
+    EXPECT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), adult);
+    EXPECT_EQ(energyTarget(), adultEnergy);
+    QFile::remove(workspace(1));
+  }
 }

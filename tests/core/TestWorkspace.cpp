@@ -164,12 +164,12 @@ TEST_F(WorkspaceTest, CaptionAndPathPanelFollowTheTabsFile) {
   EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
             QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
 
-  // An empty path restores the caption and leaves the panel.
+  // An empty path restores the caption and names no file: the panel never
+  // keeps another file's path.
   st.dayFilePaths[0].clear();
   ws().ShowFileCaption();
   EXPECT_EQ(DayCaptions::of(st.shown).windowCaption, st.baseCaption);
-  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4],
-            QStringLiteral(" 文件路径: /home/u/UserFile/午餐食谱.Ybq"));
+  EXPECT_EQ(DayCaptions::of(st.shown).statusPanels[4], QStringLiteral(" 文件路径:"));
 
   // A file on disk is named as the disk spells it, folder and extension.
   st.labelMode = false;

@@ -225,6 +225,11 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
     const auto food = open(window->gridMenu(false));
     EXPECT_EQ(looks(food, foodItems), c.food);
     EXPECT_EQ(caption(food, "N2_AddSW").toStdString(), c.entry);
+    EXPECT_EQ(caption(food, "N2_DelAll"), QString::fromUtf8(c.clearAll).remove(QLatin1Char(' ')));
+    if (QString::fromUtf8(c.clearAll).contains(QStringLiteral("汇总"))) {
+      EXPECT_EQ(window->grids()->foodGrid()->model()->headerData(0, Qt::Horizontal).toString(),
+                QStringLiteral("食物名称"));
+    }
     if (*c.moveFood) {
       EXPECT_EQ(caption(food, "N2_ToSc").toStdString(), c.moveFood);
     }
@@ -358,6 +363,12 @@ TEST_F(DayMenusTest, WebPagesAreOurPlaceholders) {
   help.value(QStringLiteral("N36"))->trigger();
   help.value(QStringLiteral("N42"))->trigger();
   EXPECT_EQ(opened, (QList<QUrl>{QUrl(zelk::menus::kWebSite), QUrl(zelk::menus::kWebMicroblog)}));
+  EXPECT_TRUE(dialogs->messages().isEmpty());
+  // Without a browser the address is told.
+  menus().openUrl = [](const QUrl&) { return false; };
+  help.value(QStringLiteral("N36"))->trigger();
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{QStringLiteral("无法打开网页，请在浏览器中访问：\n") + zelk::menus::kWebSite});
   for (const QUrl& u : opened) EXPECT_EQ(u.host(), QStringLiteral("www.example.org"));
 }
 

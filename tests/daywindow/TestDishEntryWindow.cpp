@@ -18,6 +18,7 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 #include "daywindow/dishentry/MealRowColours.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -33,13 +34,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -292,7 +296,9 @@ TEST_F(DishWindowTest, TheEmbeddedWindowStandsAloneAndStaysOpenAfterAnEntry) {
   EXPECT_EQ(w->windowTitle(), u("成品菜肴库录入窗口"));
   EXPECT_TRUE(w->countLabel()->text().startsWith(u("全部: ")));
   EXPECT_TRUE(w->countLabel()->text().endsWith(u(" 种")));
-  for (int i = 0; i < 8; ++i) EXPECT_TRUE(w->categoryButton(i)->isVisibleTo(w)) << i;
+  // A button shows exactly when it has a category.
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(w->categoryButton(i)->isVisibleTo(w), !w->categoryButton(i)->text().isEmpty()) << i;
   w->categoryButton(0)->click();
   const QString first = w->list()->item(0, 0)->text();
   EXPECT_TRUE(w->countLabel()->text().startsWith(w->categoryButton(0)->text() + QStringLiteral(": ")));
@@ -482,3 +488,89 @@ TEST_F(DishWindowTest, Pictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client window on top of the window manager's stacking order.
+WId topOfStack() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  if (!xprop.waitForFinished(5000)) return 0;
+  const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+  const QString last = out.section(QLatin1Char(','), -1).section(QLatin1Char('#'), -1).trimmed();
+  bool ok = false;
+  const WId id = last.toULongLong(&ok, 16);
+  return ok ? id : 0;
+}
+
+}  // namespace
+
+// Under a window manager (tests/walk/under_wm.py starts one): the refusals
+// of the modal finished-dish window come up on top of it and are answered
+// by a click of the mouse, as a person answers them.
+TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
+  if (qEnvironmentVariable("ZELK_WINDOW_MANAGER").isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display with a window manager (tests/walk/under_wm.py)";
+  struct RealBoxes {
+    std::unique_ptr<ui::Dialogs> previous = ui::installDialogs(ui::makeWidgetDialogs());
+    ~RealBoxes() { ui::installDialogs(std::move(previous)); }
+  } real;
+  ui::dialogs().setParentWindow(window.get());
+
+  struct Box {
+    QString text;
+    bool onTop = false;
+    bool clicked = false;  // the click closed it
+  };
+  QList<Box> boxes;
+  QPointer<QMessageBox> current;
+  int ticks = 0;
+  bool clicked = false;
+  QTimer poll;
+  poll.setInterval(100);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (box != current) {
+      current = box;
+      ticks = 0;
+      clicked = false;
+      boxes << Box{box->text()};
+    }
+    ++ticks;
+    const bool top = box->isVisible() && topOfStack() == box->winId();
+    if (!clicked && (top || ticks > 30)) {
+      boxes.last().onTop = top;
+      QAbstractButton* button = box->buttons().value(0);
+      const QPoint at = button->mapToGlobal(button->rect().center());
+      clicked = true;
+      boxes.last().clicked = true;
+      ticks = 0;
+      QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                     QString::number(at.x()), QString::number(at.y()),
+                                                     QStringLiteral("click"), QStringLiteral("1")});
+    } else if (clicked && ticks > 30) {
+      // The click went to another window: the box is closed for the test to go on.
+      boxes.last().clicked = false;
+      box->done(0);
+    }
+  });
+  commands().windows().runFinishedDishes = [&](FinishedDishDialog& d) {
+    QTimer::singleShot(800, &d, [&] {
+      for (const QString& typed : {QString(), u("杖")}) {
+        d.panel()->nameBox()->setText(typed);
+        d.panel()->SpeedButton_CZClick();
+      }
+      d.reject();
+    });
+    d.exec();
+  };
+  poll.start();
+  commands().DBGrid_MEditButtonClick();
+  poll.stop();
+  ASSERT_EQ(boxes.size(), 2);
+  for (const Box& b : boxes) {
+    EXPECT_TRUE(b.onTop) << b.text.toStdString();
+    EXPECT_TRUE(b.clicked) << b.text.toStdString();
+  }
+}

@@ -194,7 +194,9 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   QToolButton* moveButton = side->button(QStringLiteral("SpeedButton_Move"));
   QWidget* dishPanel = child<QWidget>(QStringLiteral("Panel_GL"));
   QAction* excel = child<QAction>(QStringLiteral("Excel2"));
-  EXPECT_TRUE(moveButton->icon().isNull());
+  // No Move1.BMP: the drawn arrow stands in.
+  ASSERT_FALSE(moveButton->icon().isNull());
+  EXPECT_EQ(moveButton->icon().pixmap(32).toImage().pixelColor(16, 16), QColor(0x6C, 0xB0, 0x4A));
   EXPECT_FALSE(excel->isEnabled());
 
   action(modes, "N_Mode2")->trigger();
@@ -243,6 +245,16 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   EXPECT_TRUE(side->button(QStringLiteral("Btn_LRsw"))->isEnabled());
   EXPECT_EQ(moveButton->toolTip(), QStringLiteral("带量食谱模式"));
   EXPECT_EQ(side->button(QStringLiteral("ToolbarButton_Mode"))->text(), QStringLiteral("<\n<\n<"));
+  // The side bar says what a click does and lights up under the mouse.
+  QToolButton* bar = side->button(QStringLiteral("ToolbarButton_Mode"));
+  EXPECT_EQ(bar->toolTip(), QStringLiteral("关闭菜肴名称窗口，切换到 [食材列表] 模式"));
+  EXPECT_EQ(bar->palette().color(QPalette::ButtonText), QColor(0xD1, 0xFA, 0x74));
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(bar, &enter);
+  EXPECT_EQ(bar->palette().color(QPalette::ButtonText), QColor(Qt::yellow));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(bar, &leave);
+  EXPECT_EQ(bar->palette().color(QPalette::ButtonText), QColor(0xD1, 0xFA, 0x74));
   EXPECT_FALSE(excel->isEnabled());
   EXPECT_EQ(dm->DataSource_CY0.headerData(0, Qt::Horizontal).toString(), QStringLiteral("菜肴配料"));
   EXPECT_EQ(dishes(), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
@@ -257,6 +269,7 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   // The side bar switches as well.
   side->button(QStringLiteral("ToolbarButton_Mode"))->click();
   EXPECT_EQ(ctx.workMode, zelk::IngredientListMode);
+  EXPECT_EQ(bar->toolTip(), QStringLiteral("打开菜肴名称窗口，切换到 [带量食谱] 模式"));
   action(modes, "N_Mode1")->trigger();
   EXPECT_EQ(ctx.workMode, zelk::RecipeMode);
 }

@@ -785,8 +785,10 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
             {}};
     QLabel* panel = window->statusBarPro()->findChild<QLabel*>(row.key);
     ASSERT_NE(panel, nullptr);
+    // The path panel of a day without a file names none and opens none.
+    const bool noFile = i == 4 && ctx.dayFilePaths[size_t(ctx.currentTab)].isEmpty();
     runOnce(row, [panel] { QTest::mouseClick(panel, Qt::LeftButton); });
-    if (row.happened.isEmpty()) row.problems << QStringLiteral("nothing happened");
+    if (row.happened.isEmpty() && !noFile) row.problems << QStringLiteral("nothing happened");
     restore(1);
     rows << row;
   }

@@ -534,6 +534,18 @@ TEST(InformationWindows, BaseDataPicturesTakeTurns) {
   EXPECT_EQ(w.pages()->currentIndex(), 0);
 }
 
+// The window names the editions the shipped tables come from, and no other.
+TEST(InformationWindows, BaseDataNamesTheShippedEditions) {
+  info::DataVersionWindow w;
+  QStringList texts;
+  for (const QLabel* l : w.findChildren<QLabel*>()) texts << l->text();
+  const QString all = texts.join(QLatin1Char('\n'));
+  EXPECT_TRUE(texts.contains(QStringLiteral("《中国食物成分表》标准版 第6版"))) << all.toStdString();
+  EXPECT_TRUE(texts.contains(QStringLiteral("《中国居民膳食营养素参考摄入量》2023版"))) << all.toStdString();
+  for (const char* gone : {"第2版", "2012年", "2013版", "2014年"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(gone))) << gone;
+}
+
 }  // namespace
 
 namespace {

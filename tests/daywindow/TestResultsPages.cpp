@@ -17,6 +17,7 @@
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayWindow.h"
 #include "core/evaluation/ShownTexts.h"
+#include "daywindow/results/BarChart.h"
 #include "daywindow/results/IntakeTable.h"
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/results/ResultsCaptions.h"
@@ -337,9 +338,10 @@ TEST_F(ResultsPagesTest, SchoolLunchUpperLevelsAreTheLunchsShare) {
   dri.setValue(QStringLiteral("能量(男轻)"), 1500.0);
   dri.post();
   showPage(IntakePageIndex);
-  EXPECT_EQ(text(QStringLiteral("FPanel_YU20")), QStringLiteral("933.33"));  // calcium 2000 × 700 / 1500
-  EXPECT_EQ(text(QStringLiteral("FPanel_YU8")), QStringLiteral("1400"));     // vitamin A 3000
-  EXPECT_EQ(text(QStringLiteral("FPanel_YU31")), QStringLiteral("1.63"));    // fluorine 3.5
+  // Each with the decimals of its row: calcium and vitamin A none, fluorine one.
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU20")), QStringLiteral("933"));   // calcium 2000 × 700 / 1500
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU8")), QStringLiteral("1400"));   // vitamin A 3000
+  EXPECT_EQ(text(QStringLiteral("FPanel_YU31")), QStringLiteral("1.6"));   // fluorine 3.5
   EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2200"));     // the record's own targets
 }
 
@@ -387,7 +389,7 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
       {Calcium, "60", "↓"},
       {Iron, "46.7", "↓"},
       {Zinc, "50.7", "↓"},     // 6.333 / 12.5
-      {Carbohydrate, "", ""},  // no reference: the labels stay empty
+      {Carbohydrate, "－", ""},  // the reference is "－", and so is the percent
       {Folate, "－", ""},      // no food has a folate value: unknown, no mark
   };
   for (const Case& c : cases) {
@@ -508,6 +510,21 @@ TEST_F(ResultsPagesTest, ExtraMealsOnlyRefuseTheMealEnergyPage) {
 
 // ---- food sources and pagoda ------------------------------------------------------------
 
+namespace {
+
+// The legend's swatch: a colour in the chart's top rows, right of the middle,
+// where no bar reaches.
+bool legendShows(results::BarChart* chart, const QColor& colour) {
+  chart->resize(760, 260);
+  const QImage image = chart->grab().toImage();
+  for (int y = 0; y < 22; ++y)
+    for (int x = image.width() / 2; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+}  // namespace
+
 TEST_F(ResultsPagesTest, FoodSourcePageSharesAndStoredKeys) {
   showPage(FoodSourcePageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T4")), QStringLiteral("周日营养素食物来源"));
@@ -522,6 +539,11 @@ TEST_F(ResultsPagesTest, FoodSourcePageSharesAndStoredKeys) {
   EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("D0"), -1), 34);
   EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z1"), -1), 43);
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("植物性食物(%)"));
+  // The two bars of a nutrient are told apart by the legend, on screen and
+  // so in the chart the report prints.
+  EXPECT_EQ(series[0].legend, QStringLiteral("植物性食物"));
+  EXPECT_EQ(series[1].legend, QStringLiteral("动物性食物"));
+  EXPECT_TRUE(legendShows(area->foodSourcePage()->chart(), QColor(243, 90, 73)));
 }
 
 TEST_F(ResultsPagesTest, PagodaPageGroupsAndChart) {
@@ -537,6 +559,9 @@ TEST_F(ResultsPagesTest, PagodaPageGroupsAndChart) {
   EXPECT_EQ(series[0].bars[0].label, QStringLiteral("谷薯类/2\n(250-400克)"));
   EXPECT_DOUBLE_EQ(series[0].bars[0].value, 175);  // half scale
   EXPECT_DOUBLE_EQ(series[1].bars[0].value, 163);
+  EXPECT_EQ(series[0].legend, QStringLiteral("实际平均摄入量"));
+  EXPECT_EQ(series[1].legend, QStringLiteral("建议平均摄入量"));
+  EXPECT_TRUE(legendShows(area->pagodaPage()->chart(), QColor(241, 175, 109)));
   EXPECT_EQ(area->lastResultsTab(), 0);
 }
 

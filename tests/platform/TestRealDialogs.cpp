@@ -1,12 +1,15 @@
 // The real dialogs of the window tests: each kind is shown on screen, runs
 // its own event loop and is answered through its buttons or its name field.
 #include "tests/support/RealDialogs.h"
+#include "platform/dialogs/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,47 @@ TEST(RealDialogs, OffAnswersFromTheQueueAlone) {
   dialogs->answer(MsgResult::Yes);
   EXPECT_EQ(dialogs->message(MsgKind::Question, {}, QStringLiteral("问"), MsgButtons::YesNo), MsgResult::Yes);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A box raised while a modal window is open belongs to that window, not to
+// the main window below it, and is wide enough for its title; a box raised
+// from the main window alone belongs to it.
+TEST(WidgetDialogs, BoxesBelongToTheWindowThatRaisedThem) {
+  auto dialogs = ui::makeWidgetDialogs();
+  QWidget main;
+  main.resize(400, 300);
+  main.show();
+  dialogs->setParentWindow(&main);
+  QDialog modal(&main);
+  modal.setModal(true);
+  modal.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+
+  struct Seen {
+    QWidget* parent = nullptr;
+    int width = 0;
+  };
+  auto raise = [&](const QString& title) {
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      seen.parent = box ? box->parentWidget() : nullptr;
+      seen.width = box ? box->width() : 0;
+      if (box) QTest::keyClick(box, Qt::Key_Return);
+    });
+    dialogs->message(ui::MsgKind::Information, title, QStringLiteral("短"), ui::MsgButtons::Ok);
+    return seen;
+  };
+  const QString title = QStringLiteral("从菜肴库找到的菜肴");
+  const Seen fromModal = raise(title);
+  EXPECT_EQ(fromModal.parent, &modal);
+  EXPECT_GE(fromModal.width, modal.fontMetrics().horizontalAdvance(title) + 60);
+  modal.hide();
+  EXPECT_EQ(raise(QString()).parent, &main);
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ TEST_F(TableModelTest, ShowsTheViewThroughColumns) {
   EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("0.5"));
   EXPECT_EQ(model.data(model.index(1, 1)).toString(), QString());  // empty, not 0
   EXPECT_EQ(model.data(model.index(0, 2)).toString(), QStringLiteral("346"));
+  // A name carries its whole text as the hint of its cell; numbers do not.
+  EXPECT_EQ(model.data(model.index(0, 0), Qt::ToolTipRole).toString(), QStringLiteral("粳米"));
+  EXPECT_FALSE(model.data(model.index(0, 1), Qt::ToolTipRole).isValid());
 
   foods.applyFilter(Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐青菜")));
   EXPECT_EQ(model.rowCount(), 2);
