@@ -97,13 +97,7 @@ std::optional<std::optional<double>> ParseFoodValue(const QString& text) {
 }
 
 double FoodBoxMax(int position) {
-  if (position == 1) return 100.0;
-  const int k = position - 2;
-  if (k == nutrients::Energy) return 1000.0;
-  const QString u = nutrients::unit(k);
-  if (u.startsWith(QLatin1String("mg"))) return 1e5;
-  if (u.startsWith(QStringLiteral("μg"))) return 1e8;
-  return 100.0;
+  return position == 1 ? 100.0 : nutrients::maxValue(position - 2, nutrients::Basis::Per100g);
 }
 
 int FoodBoxDecimals(int position) { return position == 1 ? 1 : 2; }
@@ -157,7 +151,7 @@ Outcome CheckFoodRecord(const FoodRecord& record) {
   for (int k = 0; k < nutrients::kCount; ++k) {
     const auto& v = record.values[size_t(k)];
     if (!v || nutrients::markerOf(*v) != nutrients::Marker::None) continue;
-    if (!std::isfinite(*v) || *v < 0.0 || *v > FoodBoxMax(k + 2))
+    if (!nutrients::valueFits(k, *v, nutrients::Basis::Per100g))
       return refusedBox(k + 2, QString::number(*v, 'g', 15));
   }
   return {};

@@ -275,12 +275,14 @@ TEST_F(DishPrintingTest, TheOneDishReportShowsATotalWithoutDataAsUnknown) {
   for (int i = 0; i < zelk::printing::kOneDishNutrients; ++i) {
     const QString& f = fields[size_t(i)];
     const QString shown = facts->nutrients[size_t(i)];
-    if (f == QStringLiteral("Y02"))
+    if (f == QStringLiteral("Y02")) {
       EXPECT_EQ(shown, QStringLiteral("123.5"));
-    else if (f == QStringLiteral("Y20"))
+    } else if (f == QStringLiteral("Y20")) {
       EXPECT_EQ(shown, QStringLiteral("31"));
-    else if (f == QStringLiteral("Y05") || f == QStringLiteral("Y09") || f == QStringLiteral("Y16"))
+    } else if (f == QStringLiteral("Y05") || f == QStringLiteral("Y09") ||
+               f == QStringLiteral("Y16")) {
       EXPECT_EQ(shown, QStringLiteral("－")) << f.toStdString();
+    }
   }
 }
 
