@@ -345,6 +345,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.resultsSwitch), g3(dm_.flags.bulkWrite);
     QDir().mkpath(temp);
     DayRows sorted;
+    QString scratchFoods;
     try {
       UnfilterDayTables(dm_);
       sorted =
@@ -355,8 +356,8 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
         return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
       ws_.CloseDayTables();
-      WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"), sorted, true,
-                    &workProgress);
+      scratchFoods = WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"),
+                                   sorted, true, &workProgress);
     } catch (const db::Error& e) {
       // Nothing of the day was changed: the copy failed before it.
       out.notice(FailureKind::Error, e.text());
@@ -373,8 +374,10 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     if (dayFile) {
       // The day is kept in meal order, as the file holds it.
       try {
+        // Its food table is the scratch copy's, written once.
         WriteDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress);
+                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress,
+                      scratchFoods);
       } catch (const db::Error& e) {
         out.notice(FailureKind::Error, e.text());
       }

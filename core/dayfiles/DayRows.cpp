@@ -251,31 +251,43 @@ void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
   appendRows(dishes, rows.dishes, progress);
 }
 
-void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
-                   const DayRows& rows, bool scratch, WorkProgress* progress) {
+QString WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                      const DayRows& rows, bool scratch, WorkProgress* progress,
+                      const QString& foodCopy) {
   if (!scratch) {
     // A workspace day: a kill at any point leaves the old pair or the new.
     WorkspaceRewrite rewrite(folder);
-    rewrite.stageDay(dishFile, foodFile, rows, progress);
+    rewrite.stageDay(dishFile, foodFile, rows, progress, foodCopy);
     rewrite.commit();
-    return;
+    return QString();
   }
   db::Table dishes, foods;
+  // Whether the table was made anew.
   const auto prepare = [&](db::Table& t, const QString& file, layouts::Layout layout) {
     t.bind(folder, file);
-    if (!t.exists()) {
+    bool fresh = !t.exists();
+    if (fresh) {
       QString error;
       if (!layouts::createTable(layout, folder, file, &error)) throw db::Error(error);
       t.bind(folder, file);
+    } else if (!db::Table::fileInUse(t.filePath())) {
+      t.createTable(layouts::fields(layout), layouts::indexes(layout));
+      fresh = true;
+    } else {
+      t.emptyTable();
     }
-    t.emptyTable();
     t.open();
+    return fresh;
   };
-  prepare(dishes, dishFile, scratch ? layouts::Layout::ScratchDayDish : layouts::Layout::DayDish);
-  prepare(foods, foodFile, scratch ? layouts::Layout::ScratchDayFood : layouts::Layout::DayFood);
+  prepare(dishes, dishFile, layouts::Layout::ScratchDayDish);
+  const bool freshFoods = prepare(foods, foodFile, layouts::Layout::ScratchDayFood);
   AppendDayRows(dishes, foods, rows, progress);
   dishes.close();
   foods.close();
+  // The scratch food layout is the day's own.
+  return freshFoods && layouts::fields(layouts::Layout::ScratchDayFood) == layouts::fields(layouts::Layout::DayFood)
+             ? foods.filePath()
+             : QString();
 }
 
 }  // namespace zelk

@@ -69,11 +69,16 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode);
 // Appends the rows to open tables, posting each: the fields the target has.
 void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
                    WorkProgress* progress = nullptr);
-// Empties the files (created with the day layouts when missing) and writes
-// the rows; the tables are closed afterwards. A workspace pair (not scratch)
-// is written as new files renamed over the old ones (WorkspaceRewrite), so
-// it must not be open.
-void WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
-                   const DayRows& rows, bool scratch, WorkProgress* progress = nullptr);
+// Writes the rows into the files; the tables are closed afterwards. A
+// scratch pair is made anew with the scratch layouts (a file some table
+// holds open is emptied instead), and the native path of its food table
+// is returned when that table was made anew: it then holds the rows' foods
+// as a workspace pair would, and can be given as foodCopy for one (see
+// WorkspaceRewrite::stageDay). A workspace pair (not scratch) is written as
+// new files renamed over the old ones (WorkspaceRewrite), so it must not be
+// open; it returns an empty text.
+QString WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                      const DayRows& rows, bool scratch, WorkProgress* progress = nullptr,
+                      const QString& foodCopy = QString());
 
 }  // namespace zelk

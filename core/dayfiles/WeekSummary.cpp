@@ -358,10 +358,10 @@ Outcome WeekSummary::ResortDayByMeal() {
     // The scratch copy first: a day that cannot be copied is left alone.
     const QString temp = winpath::resolve(folders::kTemp);
     QDir().mkpath(temp);
-    WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
-                  ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
+    const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
+                                               ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
     ws_.CloseDayTables();
-    WriteDayFiles(working(), dish, food, sorted, false);
+    WriteDayFiles(working(), dish, food, sorted, false, nullptr, scratchFoods);
   } catch (const db::Error& e) {
     return Outcome(ReloadCurrentTab(ws_)).fail({FailureKind::Error, e.text(), {}});
   }

@@ -65,23 +65,27 @@ WorkspaceRewrite::~WorkspaceRewrite() {
   for (const auto& [staged, target] : staged_) dropStaged(folder_, staged);
 }
 
-void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
-                                const DayRows& rows, WorkProgress* progress) {
+void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
+                                WorkProgress* progress, const QString& foodCopy) {
   const QString dish = targetName(folder_, dishFile);
   const QString food = targetName(folder_, foodFile);
   db::Table dishes, foods;
-  const auto prepare = [&](db::Table& t, const QString& target, layouts::Layout layout) {
+  const auto prepare = [&](db::Table& t, const QString& target, layouts::Layout layout, const QString& copy) {
     const QString staged = target + stagedSuffix();
     dropStaged(folder_, staged);
     staged_.emplace_back(staged, target);
+    // A copy that cannot be made is written from the rows.
+    if (!copy.isEmpty() && QFile::copy(copy, pathIn(folder_, staged))) return false;
+    dropStaged(folder_, staged);
     QString error;
     if (!layouts::createTable(layout, folder_, staged, &error)) throw db::Error(error);
     t.bind(folder_, staged);
     t.open();
+    return true;
   };
-  prepare(dishes, dish, layouts::Layout::DayDish);
-  prepare(foods, food, layouts::Layout::DayFood);
-  AppendDayRows(dishes, foods, rows, progress);
+  prepare(dishes, dish, layouts::Layout::DayDish, QString());
+  const bool foodRows = prepare(foods, food, layouts::Layout::DayFood, foodCopy);
+  AppendDayRows(dishes, foods, foodRows ? rows : DayRows{rows.dishes, {}}, progress);
   AbortPointForTests("rewrite-staged");
   dishes.close();
   foods.close();

@@ -26,8 +26,12 @@ class WorkspaceRewrite {
 
   // Writes the rows as the new dish and food tables of a day (the day
   // layouts). Throws db::Error; nothing of the folder has changed then.
+  // foodCopy, when given, is the native path of a closed table file of the
+  // day food layout that holds the rows' foods as they would be written
+  // (the scratch copy of the same rows): it is copied as the new food table
+  // instead of writing every food row again.
   void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
-                WorkProgress* progress = nullptr);
+                WorkProgress* progress = nullptr, const QString& foodCopy = QString());
   // Puts every staged table in place of its target. Throws db::Error when
   // a target is open or cannot be replaced (nothing changed), or when a
   // rename failed after the journal was saved (the next start finishes it).

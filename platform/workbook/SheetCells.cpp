@@ -8,7 +8,9 @@
 namespace workbook {
 
 CellValue SheetCells::value(int row, int column) const {
-  return cells_.value(key(row, column));
+  CellValue v = cells_.value(key(row, column));
+  if (v.kind == CellValue::Kind::Number && v.text.isEmpty()) v.text = generalNumberText(v.number);
+  return v;
 }
 
 void SheetCells::set(int row, int column, const CellValue& value) {

@@ -27,6 +27,7 @@ class SheetCells {
   int lastColumn() const { return lastColumn_; }
   int cellCount() const { return int(cells_.size()); }
 
+  // A number set without its text shows the "General" text of its value.
   void set(int row, int column, const CellValue& value);
 
  private:

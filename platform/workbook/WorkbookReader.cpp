@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <unzip.h>
 
 namespace workbook {
@@ -97,6 +98,43 @@ QString readStringItem(QXmlStreamReader& xml) {
     }
   }
   return decodeEscapes(text);
+}
+
+// The number a cell stores, as QString::toDouble reads its trimmed text.
+// The plain decimal form spreadsheet programs write ("-12.5", "1E-10") is
+// read straight from its characters, without Qt's locale machinery, which
+// costs more than the rest of the cell; any other form, and a number out
+// of range, goes to Qt.
+std::optional<double> cellNumber(QStringView stored) {
+  const QStringView t = stored.trimmed();
+  char plain[64];
+  const qsizetype n = t.size();
+  qsizetype i = 0;
+  const auto digits = [&] {
+    const qsizetype from = i;
+    for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i) plain[i] = char(t[i].unicode());
+    return i > from;
+  };
+  bool simple = n > 0 && n < qsizetype(sizeof plain);
+  if (simple && t[0] == u'-') plain[i++] = '-';
+  simple = simple && digits();
+  if (simple && i < n && t[i] == u'.') {
+    plain[i++] = '.';
+    simple = digits();
+  }
+  if (simple && i < n && (t[i] == u'e' || t[i] == u'E')) {
+    plain[i++] = 'e';
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) plain[i] = char(t[i].unicode()), ++i;
+    simple = digits();
+  }
+  if (simple && i == n) {
+    double d = 0;
+    const auto [end, ec] = std::from_chars(plain, plain + n, d);
+    if (ec == std::errc() && end == plain + n) return d;
+  }
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok ? std::optional<double>(d) : std::nullopt;
 }
 
 QString relationshipId(const QXmlStreamAttributes& attributes) {
@@ -264,7 +302,7 @@ std::optional<SheetCells> WorkbookReader::readSheet(int index) {
       xml.raiseError(QStringLiteral("bad cell reference"));
       break;
     }
-    const QString type = attributes.value(QLatin1String("t")).toString();
+    const QStringView type = attributes.value(QLatin1String("t"));
     QString v;
     bool hasValue = false;
     CellValue value;
@@ -306,15 +344,14 @@ std::optional<SheetCells> WorkbookReader::readSheet(int index) {
       value.kind = CellValue::Kind::Error;
       value.text = v;
     } else {
-      bool ok = false;
-      const double d = v.trimmed().toDouble(&ok);
-      if (!ok) {
+      const std::optional<double> d = cellNumber(v);
+      if (!d) {
         xml.raiseError(QStringLiteral("bad number"));
         break;
       }
+      // Its text is made when the cell is read.
       value.kind = CellValue::Kind::Number;
-      value.number = d;
-      value.text = generalNumberText(d);
+      value.number = *d;
     }
     if (value.kind != CellValue::Kind::Empty) sheet.set(row, column, value);
   }

@@ -226,6 +226,35 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   EXPECT_EQ(foods(0).size(), 6);
 }
 
+TEST_F(DayFilesTest, ASavedDayTakesItsFoodTableFromAFreshScratchCopy) {
+  makeDay(0);
+  // A scratch food table of another layout left over in the staging folder.
+  makeTable({db::str(QStringLiteral("Name"), 28), db::str(kMeal, 30)}, temp,
+            ctx.prefixOfTab(0) + QStringLiteral("_S.dat"), {{{QStringLiteral("Name"), QStringLiteral("旧行")}, {kMeal, QStringLiteral("早餐")}}});
+  const std::vector<QVariantMap> sorted =
+      SortDayByMeal(rows(0), QStringLiteral("当日"), false).foods;
+  const QString path = saveDay0(QStringLiteral("fresh"));
+  bool ok = false;
+  const std::vector<ArchiveMember> members = readArchive(path + QStringLiteral(".Zlk"), &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(members.size(), 4u);
+  // The file's food table has the day layout and the day's foods alone,
+  // and the workspace holds the same rows in meal order.
+  QTemporaryDir out;
+  QFile member(out.filePath(QStringLiteral("x_s.dat")));
+  ASSERT_TRUE(member.open(QIODevice::WriteOnly));
+  member.write(members[2].bytes);
+  member.close();
+  db::Table saved;
+  saved.bind(out.path(), QStringLiteral("x_s.dat"));
+  saved.open();
+  EXPECT_EQ(saved.fieldDefs(), layouts::dayFoodFields());
+  saved.close();
+  const DayRows inFile = ReadDayFiles(out.path(), QStringLiteral("-"), QStringLiteral("x_s.dat"));
+  EXPECT_EQ(inFile.foods, sorted);
+  EXPECT_EQ(rows(0).foods, sorted);
+}
+
 TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   makeDay(0);
   const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));

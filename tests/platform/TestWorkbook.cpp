@@ -373,6 +373,50 @@ TEST(WorkbookReader, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
   EXPECT_EQ(sheet->text(3, 6), QStringLiteral("a\tb"));
 }
 
+// One sheet per stored number text, in cell A1.
+const char* kStoredNumbers = R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+for i, value in enumerate(sys.argv[2:]):
+    parts = {
+     "_rels/.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+     "xl/workbook.xml": '<?xml version="1.0"?><workbook %s><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns,
+     "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheet.xml"/></Relationships>',
+     "xl/sheet.xml": '<?xml version="1.0"?><worksheet %s><sheetData><row r="1"><c r="A1"><v>%s</v></c></row></sheetData></worksheet>' % (ns, value),
+    }
+    with zipfile.ZipFile("%s/%d.xlsx" % (sys.argv[1], i), "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in parts.items():
+            z.writestr(name, text.encode("utf-8"))
+)PY";
+
+TEST(WorkbookReader, StoredNumbersReadAsQtReadsTheirText) {
+  // The plain forms, and the others Qt reads or refuses in its own way.
+  const QStringList stored{QStringLiteral("12.5"),  QStringLiteral(" 7 "),   QStringLiteral("-0.25"),
+                           QStringLiteral("1E-3"),  QStringLiteral("2.5e+2"), QStringLiteral("007"),
+                           QStringLiteral("-0"),    QStringLiteral("+5"),    QStringLiteral(".5"),
+                           QStringLiteral("5."),    QStringLiteral("1e400"), QStringLiteral("4e-320"),
+                           QStringLiteral("0x10"),  QStringLiteral("inf"),   QStringLiteral("1e"),
+                           QStringLiteral("-"),     QStringLiteral("1,5"),   QStringLiteral("0.1000000000000000055511151231257827")};
+  QTemporaryDir dir;
+  python(kStoredNumbers, QStringList{dir.path()} + stored);
+  for (int i = 0; i < stored.size(); ++i) {
+    const QString& text = stored[i];
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(dir.filePath(QStringLiteral("%1.xlsx").arg(i)))) << text.toStdString();
+    const auto sheet = reader.readActiveSheet();
+    bool ok = false;
+    const double expected = text.trimmed().toDouble(&ok);
+    ASSERT_EQ(bool(sheet), ok) << text.toStdString();
+    if (!ok) {
+      EXPECT_EQ(reader.error(), WorkbookReader::Error::Damaged);
+      continue;
+    }
+    EXPECT_EQ(sheet->value(1, 1).kind, CellValue::Kind::Number) << text.toStdString();
+    EXPECT_EQ(sheet->value(1, 1).number, expected) << text.toStdString();
+    EXPECT_EQ(sheet->text(1, 1), workbook::generalNumberText(expected)) << text.toStdString();
+  }
+}
+
 TEST(WorkbookReader, OurOwnWorkbookReadsBack) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("ours.xlsx"));
