@@ -4,6 +4,8 @@
 // tables holding what our engine never stores, and a fixture with a saved
 // day in the workspace.
 #include "core/datamodule/DataModule.h"
+#include "core/builtin/BuiltInData.h"
+#include "core/ciphers/ScrambledNames.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -13,6 +15,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "tests/core/DayFilesRig.h"
+#include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -230,6 +233,12 @@ class OpenFixture : public ::testing::Test, protected DayFilesRig {
     ctx.baseCaption = QStringLiteral("Zelkor 2.73");
     working = app.mkdir(QStringLiteral("Working"));
     temp = app.mkdir(QStringLiteral("Temp_"));
+    // An opened day is set against the person of its settings: the
+    // program's tables are laid out and the reference-intake table is in
+    // Temp_, as the start restores it.
+    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
+    ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + builtin::kDriTableFile,
+                            QDir(temp).filePath(zelk::scrambled::DriTableFile())));
     user = app.mkdir(QStringLiteral("UserFile"));
     scratch = app.mkdir(QStringLiteral("scratch"));
     makeDay();

@@ -484,7 +484,7 @@ TEST_F(MainLifecycleTest, ADamagedUserFoodLibraryIsNamedOnceAndTheBuiltInFoodsSt
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("用户食物库文件不能打开："))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(library))) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败."))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败。"))) << shown[0].toStdString();
     EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
     EXPECT_GT(dm().DBTable_SWCF.recordCount(), 1600);
     dialogs().clear();

@@ -200,7 +200,7 @@ TEST_F(UserFoodLibrary, ValuesNoFoodHoldsAreRefusedAndLeaveTheWorkingTableAsItWa
     const QString file = writeLibrary(QStringLiteral("bad"), {beanDrink(), bad});
     for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
       const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
-      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败. ")});
+      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败。")});
       EXPECT_EQ(workingRows(), builtIn + 1);
       EXPECT_EQ(rowsByName().count(QStringLiteral("葱油饼")), 0u);
     }
