@@ -1,0 +1,161 @@
+#include "platform/table/TableCopy.h"
+
+#include "platform/table/Table.h"
+#include "platform/table/TableFile.h"
+
+#include <QFileInfo>
+
+namespace db {
+namespace {
+
+using detail::quoteName;
+
+std::shared_ptr<detail::TableFile> fileOf(const Table& t) {
+  return detail::acquire(QFileInfo(t.filePath()).canonicalFilePath());
+}
+
+bool copiedAsStored(FieldType t) {
+  return t == FieldType::String || t == FieldType::Memo || t == FieldType::Float ||
+         t == FieldType::Integer || t == FieldType::Boolean || t == FieldType::Blob ||
+         t == FieldType::Graphic;
+}
+
+// The condition under which a stored value of the column would come out of
+// a post changed; empty when none can. Every text sorts after every number
+// and before every blob, so one comparison tells a value's kind (null
+// passes every test, it compares as nothing).
+QString changedByPost(const QString& column, const FieldDef& target) {
+  switch (target.type) {
+    case FieldType::Float: return QStringLiteral("%1 >= ''").arg(column);
+    case FieldType::Integer:
+      return QStringLiteral("%1 >= '' OR %1 <> CAST(%1 AS INTEGER) OR %1 < -2147483648 OR "
+                            "%1 > 2147483647")
+          .arg(column);
+    case FieldType::Boolean: return QStringLiteral("%1 NOT IN (0,1)").arg(column);
+    case FieldType::Memo: return QStringLiteral("%1 <= '' OR %1 >= x''").arg(column);
+    case FieldType::String:
+      // The width counts GBK bytes: never more than the UTF-8 bytes, and
+      // two per character where no character lies beyond the BMP (?1).
+      return QStringLiteral(
+                 "%1 <= '' OR %1 >= x'' OR "
+                 "(length(CAST(%1 AS BLOB)) > %2 AND (2 * length(%1) > %2 OR %1 GLOB ?1))")
+          .arg(column, QString::number(target.size));
+    case FieldType::Blob:
+    case FieldType::Graphic: return QStringLiteral("%1 < x'' OR %1 = x''").arg(column);
+    default: return QString();
+  }
+}
+
+}  // namespace
+
+bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
+                        const RowsTaken& rows) {
+  if (!from.isOpen() || !to.isOpen() || fields.empty()) return false;
+  if (!from.indexName().isEmpty() || !from.indexDefs().empty()) return false;
+  const FieldDefs source = from.fieldDefs();
+  const FieldDefs target = to.fieldDefs();
+  std::shared_ptr<detail::TableFile> file = fileOf(to);
+  if (file->inBatch()) return false;
+  to.checkBrowseMode();
+
+  QStringList into, select, changed;
+  for (const auto& [s, t] : fields) {
+    if (s < 0 || t < 0 || s >= int(source.size()) || t >= int(target.size())) return false;
+    const FieldDef& a = source[size_t(s)];
+    const FieldDef& b = target[size_t(t)];
+    if (a.type != b.type || !copiedAsStored(b.type)) return false;
+    const QString column = quoteName(a.name);
+    into << quoteName(b.name);
+    select << column;
+    changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
+  }
+  // The rows taken: ?2 is the matched text.
+  QStringList taken;
+  for (const int f : {rows.keep, rows.match}) {
+    if (f < 0) continue;
+    if (f >= int(source.size())) return false;
+    const QString column = quoteName(source[size_t(f)].name);
+    taken << (f == rows.match ? QStringLiteral("%1 IS NOT NULL AND %1 = ?2").arg(column)
+                              : QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(column));
+  }
+  const QString kept = taken.join(QStringLiteral(" AND "));
+  auto bindTaken = [&](detail::Query& q) {
+    if (rows.match >= 0) q.bindRaw(2, rows.matchText);
+  };
+  const QString data = QLatin1String(detail::dataTable);
+  const QString attached = QStringLiteral("zelk_from.") + data;
+  // Characters beyond the BMP, for the width check.
+  const QString wide = QStringLiteral("*[") + QString::fromUcs4(U"\U00010000") + QLatin1Char('-') +
+                       QString::fromUcs4(U"\U0010FFFF") + QStringLiteral("]*");
+
+  {
+    detail::Query attach = file->query(QStringLiteral("ATTACH DATABASE ?1 AS zelk_from"));
+    attach.bindRaw(1, QFileInfo(from.filePath()).canonicalFilePath());
+    attach.run();
+  }
+  bool copied = false;
+  try {
+    {
+      QString check = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)")
+                          .arg(attached, changed.join(QStringLiteral(" OR ")));
+      if (!kept.isEmpty()) check += QStringLiteral(" AND ") + kept;
+      check += QStringLiteral(" LIMIT 1");
+      detail::Query q = file->query(check);
+      q.bindRaw(1, wide);
+      bindTaken(q);
+      copied = !q.step();
+    }
+    if (copied && rows.count >= 0) {
+      QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
+      if (!kept.isEmpty()) count += QStringLiteral(" WHERE ") + kept;
+      detail::Query q = file->query(count);
+      bindTaken(q);
+      copied = q.step() && q.int64(0) == rows.count;
+    }
+    if (copied) {
+      QString insert =
+          QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4")
+              .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
+      if (!kept.isEmpty()) insert += QStringLiteral(" WHERE ") + kept;
+      insert += QStringLiteral(" ORDER BY rowid");
+      detail::Query q = file->query(insert);
+      bindTaken(q);
+      q.run();
+      file->bumpChanges();
+    }
+  } catch (...) {
+    file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
+    throw;
+  }
+  file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
+  if (copied) to.refresh();
+  return copied;
+}
+
+bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges) {
+  if (!table.isOpen() || ranges.empty()) return false;
+  const FieldDefs defs = table.fieldDefs();
+  QStringList outside;
+  int p = 0;
+  for (const FieldRange& r : ranges) {
+    if (r.field < 0 || r.field >= int(defs.size())) continue;
+    const QString column = quoteName(defs[size_t(r.field)].name);
+    outside << QStringLiteral("NOT (%1 BETWEEN ?%2 AND ?%3)")
+                   .arg(column, QString::number(p + 1), QString::number(p + 2));
+    p += 2;
+  }
+  if (outside.isEmpty()) return false;
+  table.checkBrowseMode();
+  std::shared_ptr<detail::TableFile> file = fileOf(table);
+  detail::Query q = file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                    .arg(QLatin1String(detail::dataTable), outside.join(QStringLiteral(" OR "))));
+  p = 0;
+  for (const FieldRange& r : ranges) {
+    if (r.field < 0 || r.field >= int(defs.size())) continue;
+    q.bindRaw(++p, r.min);
+    q.bindRaw(++p, r.max);
+  }
+  return q.step();
+}
+
+}  // namespace db

@@ -1,0 +1,54 @@
+#pragma once
+// Whole-table work of the engine done in one statement instead of a post or
+// a read per row: appending the rows of one table file to another as they
+// are stored, and finding a row with a number outside its range. Callers
+// keep their row-by-row path for the tables these decline.
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace db {
+
+class Table;
+
+// Which rows of `from` appendRowsAsStored takes: those whose field `keep`
+// (a position in `from`, -1 for none) is neither null nor the empty text
+// and whose field `match` (-1 for none) holds the text `matchText`; when
+// `count` is not -1, the copy is declined unless that many rows are taken.
+struct RowsTaken {
+  int keep = -1;
+  int match = -1;
+  QString matchText;
+  int count = -1;
+};
+
+// Appends to `to` the rows of `from`'s file in their stored order, each
+// field pair (position in `from`, position in `to`) copied as stored, with
+// one INSERT ... SELECT; the fields of `to` named by no pair stay empty.
+// This is done only when it gives the rows a post of the same values would:
+// both fields of every pair have the same type (string, memo, float,
+// integer, boolean, blob or graphic), and no row taken holds a value that a
+// post would change (text where a number belongs or the other way round,
+// the empty text, text that may be wider than the target field, an integer
+// beyond 32 bits, a boolean other than 0 and 1, an empty blob). `from` must
+// be open without an index order; `to` open and not in a batch. Gives
+// false, having written nothing, when it declined; engine errors are
+// thrown.
+bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
+                        const RowsTaken& rows = {});
+
+// A number range of one field (by position) of an open table.
+struct FieldRange {
+  int field = -1;
+  double min = 0.0;
+  double max = 0.0;
+};
+
+// Whether some row of the table's file holds, in one of the fields, a value
+// other than a number within the field's range: a number below its min or
+// above its max (an infinity among them), text or a blob; null is none. One
+// statement over the whole file, filter or not.
+bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges);
+
+}  // namespace db

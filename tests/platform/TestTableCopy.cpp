@@ -1,0 +1,191 @@
+// Whole-table copies and range checks: a copy in one statement is made only
+// when it gives the rows a post of the same values gives, and declined
+// (nothing written) for any value a post would change.
+#include "platform/table/TableCopy.h"
+
+#include "platform/table/Table.h"
+#include "tests/support/TempAppDir.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace db;
+
+namespace {
+
+const QString kText = QStringLiteral("S");
+const QString kMemo = QStringLiteral("M");
+const QString kFloat = QStringLiteral("F");
+const QString kInt = QStringLiteral("I");
+const QString kBool = QStringLiteral("B");
+const QString kPicture = QStringLiteral("P");
+
+FieldDefs layout() {
+  return {str(kText, 6), memo(kMemo), flt(kFloat), integer(kInt),
+          FieldDef{kBool, FieldType::Boolean, 0}, picture(kPicture)};
+}
+
+class TableCopyTest : public ::testing::Test {
+ protected:
+  TempAppDir dir;
+  void SetUp() override { dir.mkdir(QStringLiteral("Working")); }
+  QString folder() { return dir.path() + QStringLiteral("Working\\"); }
+
+  // A table whose rows are written past the engine, as another program
+  // may have written them: each row is the SQL text of its six values.
+  void makeRaw(Table& t, const QString& name, const QStringList& rows) {
+    t.bind(folder(), name);
+    t.createTable(layout());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFileInfo(t.filePath()).canonicalFilePath().toUtf8().constData(), &db),
+              SQLITE_OK);
+    for (const QString& r : rows) {
+      const QByteArray sql = QStringLiteral("INSERT INTO zelk_data(S,M,F,I,B,P) VALUES(%1)").arg(r).toUtf8();
+      EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.constData();
+    }
+    sqlite3_close(db);
+    t.open();
+  }
+
+  void makeEmpty(Table& t, const QString& name) {
+    t.bind(folder(), name);
+    t.createTable(layout());
+    t.open();
+  }
+
+  // Every row as its values' types and texts, read through the engine.
+  static QStringList rows(Table& t) {
+    QStringList out;
+    for (int r = 0; r < t.recordCount(); ++r) {
+      QStringList row;
+      for (int c = 0; c < t.fieldCount(); ++c) {
+        const QVariant v = t.valueAt(r, c);
+        row << (v.isNull() ? QStringLiteral("null")
+                           : QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString());
+      }
+      out << row.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+
+  // The rows a post of each value read from `from` gives.
+  static void postEach(Table& from, Table& to, int keep = -1) {
+    for (int r = 0; r < from.recordCount(); ++r) {
+      if (keep >= 0 && from.valueAt(r, keep).toString().isEmpty()) continue;
+      to.append();
+      for (int c = 0; c < from.fieldCount(); ++c) {
+        const QVariant v = from.valueAt(r, c);
+        if (!v.isNull()) to.field(c).setValue(v);
+      }
+      to.post();
+    }
+  }
+
+  static std::vector<std::pair<int, int>> everyField() {
+    std::vector<std::pair<int, int>> f;
+    for (int i = 0; i < int(layout().size()); ++i) f.emplace_back(i, i);
+    return f;
+  }
+};
+
+TEST_F(TableCopyTest, CopiesAsAPostWouldOrDeclinesWithoutWriting) {
+  struct Case {
+    const char* what;
+    const char* row;  // S, M, F, I, B, P as SQL
+    bool copied;
+  };
+  const Case cases[] = {
+      {"plain values", "'ab','memo',1.5,3,1,x'0102'", true},
+      {"nulls", "NULL,NULL,NULL,NULL,NULL,NULL", true},
+      {"an integer in the float field", "'ab',NULL,2,NULL,0,NULL", true},
+      {"three CJK characters in six bytes", "'三个字',NULL,NULL,NULL,NULL,NULL", true},
+      {"four CJK characters in six bytes", "'四个汉字',NULL,NULL,NULL,NULL,NULL", false},
+      {"ASCII beyond the width", "'abcdefg',NULL,NULL,NULL,NULL,NULL", false},
+      {"characters beyond the BMP", "'😀😀',NULL,NULL,NULL,NULL,NULL", false},
+      {"the empty text", "'',NULL,NULL,NULL,NULL,NULL", false},
+      {"the empty memo", "NULL,'',NULL,NULL,NULL,NULL", false},
+      {"a blob in the text field", "x'41',NULL,NULL,NULL,NULL,NULL", false},
+      {"text in the float field", "NULL,NULL,'x',NULL,NULL,NULL", false},
+      {"a float in the integer field", "NULL,NULL,NULL,2.5,NULL,NULL", false},
+      {"an integer beyond 32 bits", "NULL,NULL,NULL,5000000000,NULL,NULL", false},
+      {"a boolean of 2", "NULL,NULL,NULL,NULL,2,NULL", false},
+      {"an empty picture", "NULL,NULL,NULL,NULL,NULL,x''", false},
+      {"text in the picture", "NULL,NULL,NULL,NULL,NULL,'pic'", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table from, to, expected;
+    makeRaw(from, QStringLiteral("from%1").arg(n), {QStringLiteral("'ok','m',1.0,1,0,NULL"),
+                                                    QString::fromUtf8(c.row)});
+    makeEmpty(to, QStringLiteral("to%1").arg(n));
+    makeEmpty(expected, QStringLiteral("expected%1").arg(n));
+    ++n;
+    EXPECT_EQ(appendRowsAsStored(from, to, everyField()), c.copied);
+    if (c.copied) {
+      postEach(from, expected);
+      EXPECT_EQ(rows(to), rows(expected));
+    } else {
+      EXPECT_EQ(to.recordCount(), 0);
+    }
+  }
+}
+
+TEST_F(TableCopyTest, TakesTheKeptAndMatchedRowsInStoredOrder) {
+  Table from, to;
+  makeRaw(from, QStringLiteral("from"),
+          {QStringLiteral("'a','20111',1,1,0,NULL"), QStringLiteral("NULL,'20111',2,2,0,NULL"),
+           QStringLiteral("'c','10000',3,3,0,NULL"), QStringLiteral("'d','20111',4,4,0,NULL"),
+           // Would be declined, but is not taken.
+           QStringLiteral("'',NULL,'x',NULL,NULL,NULL")});
+  makeEmpty(to, QStringLiteral("to"));
+  // Only the field pairs given, into other positions.
+  const std::vector<std::pair<int, int>> fields = {{0, 1}, {2, 2}};
+  RowsTaken taken;
+  taken.keep = 0;
+  taken.match = 1;
+  taken.matchText = QStringLiteral("20111");
+  taken.count = 3;
+  EXPECT_FALSE(appendRowsAsStored(from, to, fields, taken));  // the field types differ
+  const std::vector<std::pair<int, int>> same = {{0, 0}, {2, 2}};
+  EXPECT_FALSE(appendRowsAsStored(from, to, same, taken));  // two rows, not three
+  EXPECT_EQ(to.recordCount(), 0);
+  taken.count = 2;
+  ASSERT_TRUE(appendRowsAsStored(from, to, same, taken));
+  EXPECT_EQ(rows(to), (QStringList{QStringLiteral("QString:a|null|double:1|null|null|null"),
+                                   QStringLiteral("QString:d|null|double:4|null|null|null")}));
+  // Appended after the rows already there.
+  taken.count = -1;
+  ASSERT_TRUE(appendRowsAsStored(from, to, same, taken));
+  EXPECT_EQ(to.recordCount(), 4);
+}
+
+TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
+  struct Case {
+    const char* what;
+    const char* value;  // F as SQL
+    bool outside;
+  };
+  const Case cases[] = {
+      {"within", "5", false},       {"at the bounds", "0", false}, {"at the top", "10", false},
+      {"below", "-0.001", true},    {"above", "10.5", true},       {"infinite", "9e999", true},
+      {"minus infinite", "-9e999", true}, {"null", "NULL", false}, {"text", "'x'", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t;
+    makeRaw(t, QStringLiteral("range%1").arg(n++),
+            {QStringLiteral("NULL,NULL,1,NULL,NULL,NULL"),
+             QStringLiteral("NULL,NULL,%1,NULL,NULL,NULL").arg(QString::fromUtf8(c.value))});
+    EXPECT_EQ(anyNumberOutside(t, {{t.fieldIndex(kFloat), 0.0, 10.0}}), c.outside);
+    // Another field's range does not look at this one.
+    EXPECT_FALSE(anyNumberOutside(t, {{t.fieldIndex(kInt), 0.0, 10.0}}));
+  }
+}
+
+}  // namespace
