@@ -35,10 +35,11 @@ bool WriteDefaultCategoryFile(const QString& folder) {
   QStringList names;
   DefaultCategoryNames(names);
   const QString path = categoryFilePath(folder);
+  ini::IniDocument doc;
+  if (!doc.load(path)) return false;
   for (int i = 0; i < names.size(); ++i)
-    if (!ini::writeString(path, QString::number(i + 1), QStringLiteral("Caption"), names[i]))
-      return false;
-  return true;
+    if (!doc.setValue(QString::number(i + 1), QStringLiteral("Caption"), names[i])) return false;
+  return doc.save(path);
 }
 
 bool WriteDefaultOldCategoryList(const QString& folder) {

@@ -19,6 +19,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableCopy.h"
 #include "platform/table/TableFreeze.h"
 #include "platform/text/Gbk.h"
 
@@ -170,6 +171,16 @@ void fitDishNames(db::Table& master, db::Table& ingredients, db::Table& texts,
     QString oldLink, newLink, oldName, newName;
   };
   std::vector<Cut> cuts;
+  {
+    // Most libraries have no name to cut: the names alone are read first.
+    const QString nameField = QStringLiteral("Name");
+    db::FieldsToRead names(master, {nameField});
+    const int column = master.fieldIndex(nameField);
+    bool anyLong = false;
+    for (int r = 0; r < master.recordCount() && !anyLong; ++r)
+      anyLong = gbk::byteLength(master.valueAt(r, column).toString()) > dishlib::kMaxNameBytes;
+    if (!anyLong) return;
+  }
   for (master.first(); !master.eof(); master.next()) {
     const QString name = master.field(QStringLiteral("Name")).asString();
     if (gbk::byteLength(name) <= dishlib::kMaxNameBytes) continue;
@@ -222,28 +233,17 @@ void postEdit(db::Table& t) {
 
 // Every nutrient value and amount of a dish or ingredient table (current
 // layout) passes the nutrient value check: a value for the row's amount.
+// The fresh tables hold numbers or nothing in these fields, so one look for
+// a number outside its range covers every row.
 bool dishValuesFit(db::Table& t) {
   if (!t.isOpen()) return true;
-  std::vector<std::pair<int, int>> values;  // column, nutrient position
+  std::vector<db::FieldRange> ranges;
   for (int k = 0; k < nutrients::kCount; ++k)
-    if (const int c = t.fieldIndex(nutrients::dayField(k)); c >= 0) values.emplace_back(c, k);
-  std::vector<int> amounts;
+    if (const int c = t.fieldIndex(nutrients::dayField(k)); c >= 0)
+      ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Amount)});
   for (const QString& f : {QStringLiteral("用量"), QStringLiteral("总量")})
-    if (const int c = t.fieldIndex(f); c >= 0) amounts.push_back(c);
-  t.setFiltered(false);
-  const int rows = t.recordCount();
-  for (int r = 0; r < rows; ++r) {
-    for (const auto& [c, k] : values) {
-      const QVariant v = t.valueAt(r, c);
-      if (!v.isNull() && !nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Amount))
-        return false;
-    }
-    for (int c : amounts) {
-      const QVariant v = t.valueAt(r, c);
-      if (!v.isNull() && !nutrients::amountFits(v.toDouble())) return false;
-    }
-  }
-  return true;
+    if (const int c = t.fieldIndex(f); c >= 0) ranges.push_back({c, 0.0, nutrients::kMaxAmount});
+  return !db::anyNumberOutside(t, ranges);
 }
 
 // Captions of a category file that came from outside: text the file's GBK
@@ -618,10 +618,15 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     // ---- categories: the captions are written anew, never the file as it came
     if (captions) {
       if (!CreateCategoryFile(freshRel)) return Outcome::error(kC0024);
+      // The sixteen captions written into the new file in one go.
+      const QString categoryFile = CategoryFilePath(freshRel);
+      ini::IniDocument doc;
+      if (!doc.load(categoryFile)) return Outcome::error(kC0024);
       for (int n = 1; n <= 16; ++n)
-        if (!ini::writeString(CategoryFilePath(freshRel), QString::number(n),
-                              QStringLiteral("Caption"), (*captions)[size_t(n - 1)]))
+        if (!doc.setValue(QString::number(n), QStringLiteral("Caption"),
+                          (*captions)[size_t(n - 1)]))
           return Outcome::error(kC0024);
+      if (!doc.save(categoryFile)) return Outcome::error(kC0024);
     } else if (oldList) {
       if (!ConvertCategoryList(*oldList, freshRel)) return Outcome::error(kC0024);
     } else if (!WriteDefaultCategoryFile(freshRel)) {

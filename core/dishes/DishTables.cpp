@@ -3,6 +3,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableCopy.h"
 
 #include <optional>
 #include <utility>
@@ -197,6 +198,11 @@ void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::T
   const bool current = layout == TableLayoutKind::Current;
   const std::vector<std::pair<int, int>> fields =
       current ? currentFields(kind, from, to) : std::vector<std::pair<int, int>>();
+  // A table this version wrote goes over in one statement; one with values
+  // a post would change is copied row by row.
+  db::RowsTaken named;
+  named.keep = nameColumn;
+  if (current && db::appendRowsAsStored(from, to, fields, named)) return;
   RowCopy row(from, to);
   db::Batch batch(to);
   for (from.first(); !from.eof(); from.next()) {
