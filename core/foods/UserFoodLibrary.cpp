@@ -18,6 +18,7 @@
 #include "core/workspace/WorkspaceRewrite.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableCopy.h"
 #include "platform/table/TableFreeze.h"
 
 #include <QDir>
@@ -190,13 +191,17 @@ std::vector<std::pair<int, int>> valueColumns(const db::Table& source, ValueLayo
 bool rowsFit(db::Table& source, ValueLayout layout) {
   const std::vector<std::pair<int, int>> columns = valueColumns(source, layout);
   const int edible = source.fieldIndex(kEdible);
-  db::TableFreeze quiet(source);
-  for (source.first(); !source.eof(); source.next()) {
-    if (source.field(kName).asString().isEmpty()) continue;
-    if (edible >= 0 && !nutrients::ediblePortionFits(source.field(edible).asString())) return false;
+  const int name = source.fieldIndex(kName);
+  // Read in place, by position: the name and the edible portion are text
+  // fields, the values numbers (checkLayout).
+  const int rows = source.recordCount();
+  for (int r = 0; r < rows; ++r) {
+    if (source.valueAt(r, name).toString().isEmpty()) continue;
+    if (edible >= 0 && !nutrients::ediblePortionFits(source.valueAt(r, edible).toString()))
+      return false;
     for (const auto& [c, k] : columns) {
-      const db::Field f = source.field(c);
-      if (!f.isNull() && !nutrients::valueFits(k, f.value().toDouble(), nutrients::Basis::Per100g))
+      const QVariant v = source.valueAt(r, c);
+      if (!v.isNull() && !nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Per100g))
         return false;
     }
   }
@@ -285,6 +290,22 @@ class DuplicateQuestions {
   bool quiet_ = false;
 };
 
+// The value and text fields of a library table of the current layout that
+// an import copies as they are, by position in the source and the target.
+std::vector<std::pair<int, int>> storedFields(const db::Table& source, const db::Table& target) {
+  std::vector<std::pair<int, int>> fields;
+  QStringList names{kCode, kName, kEdible};
+  for (int k = 0; k < nutrients::kCount; ++k) names << nutrients::foodField(k);
+  names << kMainCategory << kSubCategory << kPagodaCategory;
+  for (const QString& n : names) {
+    const int from = source.fieldIndex(n);
+    const int to = target.fieldIndex(n);
+    if (from < 0 || to < 0) return {};
+    fields.emplace_back(from, to);
+  }
+  return fields;
+}
+
 Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QString& workingTable,
                                  LibraryMode mode, QuestionDialog& dialog) {
   db::Table target(QStringLiteral("DBTable_SWCF"));
@@ -296,32 +317,67 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
   LibraryImport done;
   db::TableFreeze quietSource(source);
   db::TableFreeze quietTarget(target);
+  // The rows to import, in order, each asked about as it comes when its
+  // name is taken already.
+  std::vector<int> rows;
+  {
+    const int nameColumn = source.fieldIndex(kName);
+    const int count = source.recordCount();
+    for (int r = 0; r < count; ++r) {
+      const QString name = source.valueAt(r, nameColumn).toString();
+      if (name.isEmpty()) continue;
+      const QString key = FoldedFoodName(name);
+      bool isNew = !names.contains(key);
+      if (!isNew) {
+        const Duplicate d = duplicates.ask(name);
+        if (d == Duplicate::Stop) {
+          done.stoppedByUser = true;
+          break;
+        }
+        if (d == Duplicate::Skip) continue;
+      }
+      rows.push_back(r);
+      names.insert(key);
+      ++done.appended;
+      if (isNew) ++done.newNames;
+    }
+  }
+  if (rows.empty()) return done;
+  // Every user food of a library this version wrote, none left out: the
+  // rows go over in one statement.
+  const bool everyRow = !done.stoppedByUser && source.filter() == db::Filter::equals(kCode, kUserFoodCode) &&
+                        source.filtered();
+  if (layout == ValueLayout::Current && everyRow) {
+    const std::vector<std::pair<int, int>> fields = storedFields(source, target);
+    db::RowsTaken taken;
+    taken.keep = source.fieldIndex(kName);
+    taken.match = source.fieldIndex(kCode);
+    taken.matchText = kUserFoodCode;
+    taken.count = int(rows.size());
+    if (!fields.empty() && db::appendRowsAsStored(source, target, fields, taken)) return done;
+  }
+  const int code = source.fieldIndex(kCode);
+  const int name = source.fieldIndex(kName);
+  const int edible = source.fieldIndex(kEdible);
+  const int categories[] = {source.fieldIndex(kMainCategory), source.fieldIndex(kSubCategory),
+                            source.fieldIndex(kPagodaCategory)};
+  const int codeTo = target.fieldIndex(kCode);
+  const int nameTo = target.fieldIndex(kName);
+  const int edibleTo = target.fieldIndex(kEdible);
+  const int categoriesTo[] = {target.fieldIndex(kMainCategory), target.fieldIndex(kSubCategory),
+                              target.fieldIndex(kPagodaCategory)};
   db::Batch batch(target);
   const ValueCopy values(source, target, layout);
-  for (source.first(); !source.eof(); source.next()) {
-    const QString name = source.field(kName).asString();
-    if (name.isEmpty()) continue;
-    const QString key = FoldedFoodName(name);
-    bool isNew = !names.contains(key);
-    if (!isNew) {
-      const Duplicate d = duplicates.ask(name);
-      if (d == Duplicate::Stop) {
-        done.stoppedByUser = true;
-        break;
-      }
-      if (d == Duplicate::Skip) continue;
-    }
+  for (const int r : rows) {
+    source.setRecNo(r + 1);
     target.append();
-    target.setValue(kCode, source.field(kCode).asString());
-    target.setValue(kName, name);
-    target.setValue(kEdible, source.field(kEdible).asString());
+    target.field(codeTo).setValue(source.field(code).asString());
+    target.field(nameTo).setValue(source.field(name).asString());
+    target.field(edibleTo).setValue(source.field(edible).asString());
     values.copy(source, target);
-    for (const QString& f : {kMainCategory, kSubCategory, kPagodaCategory})
-      target.setValue(f, source.field(f).asString());
+    for (int i = 0; i < 3; ++i)
+      target.field(categoriesTo[i]).setValue(source.field(categories[i]).asString());
     target.post();
-    names.insert(key);
-    ++done.appended;
-    if (isNew) ++done.newNames;
   }
   batch.commit();
   return done;

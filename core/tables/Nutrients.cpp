@@ -148,11 +148,19 @@ Marker markerFromText(const QString& symbol) {
 double maxValue(int k, Basis basis) {
   if (!valid(k)) return 0.0;
   if (basis == Basis::Amount) return kMaxAmountValue;
-  if (k == Energy) return 1000.0;
-  const QString u = unit(k);
-  if (u.startsWith(QLatin1String("mg"))) return 1e5;
-  if (u.startsWith(QStringLiteral("μg"))) return 1e8;
-  return 100.0;  // grams
+  // Every value of a table read is checked: the bounds by unit are found once.
+  static const std::array<double, kCount> per100g = [] {
+    std::array<double, kCount> m{};
+    for (int i = 0; i < kCount; ++i) {
+      const QString u = unit(i);
+      m[size_t(i)] = i == Energy                            ? 1000.0
+                     : u.startsWith(QLatin1String("mg"))     ? 1e5
+                     : u.startsWith(QStringLiteral("μg"))    ? 1e8
+                                                             : 100.0;  // grams
+    }
+    return m;
+  }();
+  return per100g[size_t(k)];
 }
 
 bool valueFits(int k, double stored, Basis basis) {
