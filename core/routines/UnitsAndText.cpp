@@ -42,6 +42,9 @@ QString TextAfter(const QString& text, QChar delimiter) {
 double RoundDecimals(int multiplier, double x) {
   const long double product = static_cast<long double>(x) * multiplier;
   const int saved = std::fegetround();
+  // Every value of a recompute is rounded here: in the usual rounding mode
+  // rint gives nearbyint's result without saving the environment.
+  if (saved == FE_TONEAREST) return static_cast<double>(std::rint(product)) / multiplier;
   std::fesetround(FE_TONEAREST);
   const long double whole = std::nearbyint(product);
   std::fesetround(saved);
