@@ -345,8 +345,8 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
   if (rows.empty()) return done;
   // Every user food of a library this version wrote, none left out: the
   // rows go over in one statement.
-  const bool everyRow = !done.stoppedByUser && source.filter() == db::Filter::equals(kCode, kUserFoodCode) &&
-                        source.filtered();
+  const bool everyRow = !done.stoppedByUser && source.filtered() &&
+                        source.filter() == db::Filter::equals(kCode, kUserFoodCode);
   if (layout == ValueLayout::Current && everyRow) {
     const std::vector<std::pair<int, int>> fields = storedFields(source, target);
     db::RowsTaken taken;

@@ -28,8 +28,9 @@ QString changedByPost(const QString& column, const FieldDef& target) {
   switch (target.type) {
     case FieldType::Float: return QStringLiteral("%1 >= ''").arg(column);
     case FieldType::Integer:
-      return QStringLiteral("%1 >= '' OR %1 <> CAST(%1 AS INTEGER) OR %1 < -2147483648 OR "
-                            "%1 > 2147483647")
+      return QStringLiteral(
+                 "%1 >= '' OR %1 <> CAST(%1 AS INTEGER) OR %1 < -2147483648 OR "
+                 "%1 > 2147483647")
           .arg(column);
     case FieldType::Boolean: return QStringLiteral("%1 NOT IN (0,1)").arg(column);
     case FieldType::Memo: return QStringLiteral("%1 <= '' OR %1 >= x''").arg(column);
@@ -95,33 +96,39 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   }
   bool copied = false;
   try {
+    // One pass: the rows a post would store as they are go over, and the
+    // copy is kept only when those were all the rows taken.
+    QString insert =
+        QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4 WHERE ")
+            .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
+    if (!kept.isEmpty()) insert += kept + QStringLiteral(" AND ");
+    insert += QStringLiteral("NOT coalesce(%1, 0) ORDER BY rowid")
+                  .arg(changed.join(QStringLiteral(" OR ")));
+    QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
+    if (!kept.isEmpty()) count += QStringLiteral(" WHERE ") + kept;
+    long long expected = 0;
     {
-      QString check = QStringLiteral("SELECT 1 FROM %1 WHERE (%2)")
-                          .arg(attached, changed.join(QStringLiteral(" OR ")));
-      if (!kept.isEmpty()) check += QStringLiteral(" AND ") + kept;
-      check += QStringLiteral(" LIMIT 1");
-      detail::Query q = file->query(check);
-      q.bindRaw(1, wide);
-      bindTaken(q);
-      copied = !q.step();
-    }
-    if (copied && rows.count >= 0) {
-      QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
-      if (!kept.isEmpty()) count += QStringLiteral(" WHERE ") + kept;
       detail::Query q = file->query(count);
       bindTaken(q);
-      copied = q.step() && q.int64(0) == rows.count;
+      if (q.step()) expected = q.int64(0);
     }
-    if (copied) {
-      QString insert =
-          QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4")
-              .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
-      if (!kept.isEmpty()) insert += QStringLiteral(" WHERE ") + kept;
-      insert += QStringLiteral(" ORDER BY rowid");
-      detail::Query q = file->query(insert);
-      bindTaken(q);
-      q.run();
-      file->bumpChanges();
+    if (rows.count < 0 || expected == rows.count) {
+      file->exec(QStringLiteral("SAVEPOINT zelk_copy"));
+      try {
+        {
+          detail::Query q = file->query(insert);
+          q.bindRaw(1, wide);
+          bindTaken(q);
+          q.run();
+        }
+        copied = file->rowsChangedByLastStatement() == expected;
+        if (!copied) file->exec(QStringLiteral("ROLLBACK TO zelk_copy"));
+        file->exec(QStringLiteral("RELEASE zelk_copy"));
+      } catch (...) {
+        file->exec(QStringLiteral("ROLLBACK TO zelk_copy; RELEASE zelk_copy"));
+        throw;
+      }
+      if (copied) file->bumpChanges();
     }
   } catch (...) {
     file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
@@ -147,8 +154,9 @@ bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges) {
   if (outside.isEmpty()) return false;
   table.checkBrowseMode();
   std::shared_ptr<detail::TableFile> file = fileOf(table);
-  detail::Query q = file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                    .arg(QLatin1String(detail::dataTable), outside.join(QStringLiteral(" OR "))));
+  detail::Query q =
+      file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                      .arg(QLatin1String(detail::dataTable), outside.join(QStringLiteral(" OR "))));
   p = 0;
   for (const FieldRange& r : ranges) {
     if (r.field < 0 || r.field >= int(defs.size())) continue;

@@ -25,8 +25,12 @@ const QString kBool = QStringLiteral("B");
 const QString kPicture = QStringLiteral("P");
 
 FieldDefs layout() {
-  return {str(kText, 6), memo(kMemo), flt(kFloat), integer(kInt),
-          FieldDef{kBool, FieldType::Boolean, 0}, picture(kPicture)};
+  return {str(kText, 6),
+          memo(kMemo),
+          flt(kFloat),
+          integer(kInt),
+          FieldDef{kBool, FieldType::Boolean, 0},
+          picture(kPicture)};
 }
 
 class TableCopyTest : public ::testing::Test {
@@ -44,8 +48,10 @@ class TableCopyTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_open(QFileInfo(t.filePath()).canonicalFilePath().toUtf8().constData(), &db),
               SQLITE_OK);
     for (const QString& r : rows) {
-      const QByteArray sql = QStringLiteral("INSERT INTO zelk_data(S,M,F,I,B,P) VALUES(%1)").arg(r).toUtf8();
-      EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sql.constData();
+      const QByteArray sql =
+          QStringLiteral("INSERT INTO zelk_data(S,M,F,I,B,P) VALUES(%1)").arg(r).toUtf8();
+      EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << sql.constData();
     }
     sqlite3_close(db);
     t.open();
@@ -120,8 +126,8 @@ TEST_F(TableCopyTest, CopiesAsAPostWouldOrDeclinesWithoutWriting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Table from, to, expected;
-    makeRaw(from, QStringLiteral("from%1").arg(n), {QStringLiteral("'ok','m',1.0,1,0,NULL"),
-                                                    QString::fromUtf8(c.row)});
+    makeRaw(from, QStringLiteral("from%1").arg(n),
+            {QStringLiteral("'ok','m',1.0,1,0,NULL"), QString::fromUtf8(c.row)});
     makeEmpty(to, QStringLiteral("to%1").arg(n));
     makeEmpty(expected, QStringLiteral("expected%1").arg(n));
     ++n;
@@ -171,9 +177,15 @@ TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
     bool outside;
   };
   const Case cases[] = {
-      {"within", "5", false},       {"at the bounds", "0", false}, {"at the top", "10", false},
-      {"below", "-0.001", true},    {"above", "10.5", true},       {"infinite", "9e999", true},
-      {"minus infinite", "-9e999", true}, {"null", "NULL", false}, {"text", "'x'", true},
+      {"within", "5", false},
+      {"at the bounds", "0", false},
+      {"at the top", "10", false},
+      {"below", "-0.001", true},
+      {"above", "10.5", true},
+      {"infinite", "9e999", true},
+      {"minus infinite", "-9e999", true},
+      {"null", "NULL", false},
+      {"text", "'x'", true},
   };
   int n = 0;
   for (const Case& c : cases) {
