@@ -202,6 +202,7 @@ void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::T
   // a post would change is copied row by row.
   db::RowsTaken named;
   named.keep = nameColumn;
+  named.numbersHeld = true;
   if (current && db::appendRowsAsStored(from, to, fields, named)) return;
   RowCopy row(from, to);
   db::Batch batch(to);

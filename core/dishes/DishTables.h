@@ -32,7 +32,8 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields);
 // too). Dish rows without Name are left out; the search mark of dish rows is
 // never taken. Old nutrient orders are moved nutrient by nutrient, for
 // ingredient rows as for dish rows; a field the source lacks stays empty.
-// Engine errors reach the caller.
+// The number fields of `from` were found to hold numbers
+// (numberFieldsHoldNumbers). Engine errors reach the caller.
 void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to);
 
 // The file names of the three tables in a library folder.

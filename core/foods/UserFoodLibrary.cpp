@@ -354,6 +354,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
     taken.match = source.fieldIndex(kCode);
     taken.matchText = kUserFoodCode;
     taken.count = int(rows.size());
+    taken.numbersHeld = true;  // checked when the library was staged
     if (!fields.empty() && db::appendRowsAsStored(source, target, fields, taken)) return done;
   }
   const int code = source.fieldIndex(kCode);

@@ -68,6 +68,7 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     const QString column = quoteName(a.name);
     into << quoteName(b.name);
     select << column;
+    if (b.type == FieldType::Float && rows.numbersHeld) continue;
     changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
   }
   // The rows taken: ?2 is the matched text.
@@ -102,6 +103,7 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
         QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4 WHERE ")
             .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
     if (!kept.isEmpty()) insert += kept + QStringLiteral(" AND ");
+    if (changed.isEmpty()) changed << QStringLiteral("0");
     insert += QStringLiteral("NOT coalesce(%1, 0) ORDER BY rowid")
                   .arg(changed.join(QStringLiteral(" OR ")));
     QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);

@@ -16,11 +16,14 @@ class Table;
 // (a position in `from`, -1 for none) is neither null nor the empty text
 // and whose field `match` (-1 for none) holds the text `matchText`; when
 // `count` is not -1, the copy is declined unless that many rows are taken.
+// `numbersHeld` says the caller found Table::numberFieldsHoldNumbers() of
+// `from` true: its float fields are not looked at again.
 struct RowsTaken {
   int keep = -1;
   int match = -1;
   QString matchText;
   int count = -1;
+  bool numbersHeld = false;
 };
 
 // Appends to `to` the rows of `from`'s file in their stored order, each

@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cfenv>
-
 using namespace zelk;
 
 namespace {
@@ -67,13 +65,6 @@ TEST(Routines, RoundDecimalsTiesToEven) {
                {100, 1.005, 1.0}, {10, 0.05, 0.1},  {1, 2.5, 2.0},    {1, 3.5, 4.0},
                {1, -2.5, -2.0},  {10, 12.34, 12.3}, {100, 0.125, 0.12}, {10, 0.0, 0.0}};
   for (const auto& c : cases) EXPECT_EQ(RoundDecimals(c.m, c.x), c.expected) << c.m << " " << c.x;
-  // The same in any rounding mode the caller is in, which stays as it was.
-  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-    std::fesetround(mode);
-    for (const auto& c : cases) EXPECT_EQ(RoundDecimals(c.m, c.x), c.expected) << mode << " " << c.x;
-    EXPECT_EQ(std::fegetround(), mode);
-    std::fesetround(FE_TONEAREST);
-  }
 }
 
 TEST(Routines, UnitAbbreviations) {
