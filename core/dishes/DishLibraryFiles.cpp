@@ -243,7 +243,8 @@ bool dishValuesFit(db::Table& t) {
       ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Amount)});
   for (const QString& f : {QStringLiteral("用量"), QStringLiteral("总量")})
     if (const int c = t.fieldIndex(f); c >= 0) ranges.push_back({c, 0.0, nutrients::kMaxAmount});
-  return !db::anyNumberOutside(t, ranges);
+  const std::optional<bool> outside = db::anyNumberOutside(t, ranges);
+  return outside && !*outside;
 }
 
 // Captions of a category file that came from outside: text the file's GBK

@@ -190,20 +190,53 @@ std::vector<std::pair<int, int>> valueColumns(const db::Table& source, ValueLayo
 // portion a percent.
 bool rowsFit(db::Table& source, ValueLayout layout) {
   const std::vector<std::pair<int, int>> columns = valueColumns(source, layout);
+  const db::FieldDefs defs = source.fieldDefs();
   const int edible = source.fieldIndex(kEdible);
   const int name = source.fieldIndex(kName);
-  // Read in place, by position: the name and the edible portion are text
-  // fields, the values numbers (checkLayout).
+  // The float values are looked at in one query over the rows taken; the
+  // names, the edible portions and any other values are read in place.
+  std::vector<db::FieldRange> ranges;
+  std::vector<std::pair<int, int>> floats, read;
+  for (const auto& [c, k] : columns) {
+    if (defs[size_t(c)].type == db::FieldType::Float) {
+      ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Per100g)});
+      floats.emplace_back(c, k);
+    } else
+      read.emplace_back(c, k);
+  }
+  auto fits = [](int k, const QVariant& v) {
+    return v.isNull() || nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Per100g);
+  };
+  int taken = 0;
+  {
+    QStringList fields{kName, kEdible};
+    for (const auto& [c, k] : read) fields << defs[size_t(c)].name;
+    db::FieldsToRead only(source, fields);
+    const int rows = source.recordCount();
+    for (int r = 0; r < rows; ++r) {
+      if (source.valueAt(r, name).toString().isEmpty()) continue;
+      ++taken;
+      if (edible >= 0 && !nutrients::ediblePortionFits(source.valueAt(r, edible).toString()))
+        return false;
+      for (const auto& [c, k] : read)
+        if (!fits(k, source.valueAt(r, c))) return false;
+    }
+  }
+  if (ranges.empty()) return true;
+  if (source.filtered() && source.filter() == db::Filter::equals(kCode, kUserFoodCode)) {
+    db::RowsTaken rows;
+    rows.keep = name;
+    rows.match = source.fieldIndex(kCode);
+    rows.matchText = kUserFoodCode;
+    rows.count = taken;
+    if (const std::optional<bool> outside = db::anyNumberOutside(source, ranges, rows))
+      return !*outside;
+  }
   const int rows = source.recordCount();
   for (int r = 0; r < rows; ++r) {
     if (source.valueAt(r, name).toString().isEmpty()) continue;
-    if (edible >= 0 && !nutrients::ediblePortionFits(source.valueAt(r, edible).toString()))
-      return false;
-    for (const auto& [c, k] : columns) {
-      const QVariant v = source.valueAt(r, c);
-      if (!v.isNull() && !nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Per100g))
-        return false;
-    }
+    for (const auto& [c, k] : floats)
+      if (!fits(k, source.valueAt(r, c))) return false;
   }
   return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace db {
 namespace {
 
@@ -47,6 +49,20 @@ QString changedByPost(const QString& column, const FieldDef& target) {
   }
 }
 
+// The condition on the rows taken (?2 is the matched text); nothing when a
+// field is out of range.
+std::optional<QString> takenRows(const FieldDefs& source, const RowsTaken& rows) {
+  QStringList taken;
+  for (const int f : {rows.keep, rows.match}) {
+    if (f < 0) continue;
+    if (f >= int(source.size())) return std::nullopt;
+    const QString column = quoteName(source[size_t(f)].name);
+    taken << (f == rows.match ? QStringLiteral("%1 IS NOT NULL AND %1 = ?2").arg(column)
+                              : QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(column));
+  }
+  return taken.join(QStringLiteral(" AND "));
+}
+
 }  // namespace
 
 bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
@@ -71,16 +87,8 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     if (b.type == FieldType::Float && rows.numbersHeld) continue;
     changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
   }
-  // The rows taken: ?2 is the matched text.
-  QStringList taken;
-  for (const int f : {rows.keep, rows.match}) {
-    if (f < 0) continue;
-    if (f >= int(source.size())) return false;
-    const QString column = quoteName(source[size_t(f)].name);
-    taken << (f == rows.match ? QStringLiteral("%1 IS NOT NULL AND %1 = ?2").arg(column)
-                              : QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(column));
-  }
-  const QString kept = taken.join(QStringLiteral(" AND "));
+  const std::optional<QString> kept = takenRows(source, rows);
+  if (!kept) return false;
   auto bindTaken = [&](detail::Query& q) {
     if (rows.match >= 0) q.bindRaw(2, rows.matchText);
   };
@@ -102,12 +110,12 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     QString insert =
         QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4 WHERE ")
             .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
-    if (!kept.isEmpty()) insert += kept + QStringLiteral(" AND ");
+    if (!kept->isEmpty()) insert += *kept + QStringLiteral(" AND ");
     if (changed.isEmpty()) changed << QStringLiteral("0");
     insert += QStringLiteral("NOT coalesce(%1, 0) ORDER BY rowid")
                   .arg(changed.join(QStringLiteral(" OR ")));
     QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
-    if (!kept.isEmpty()) count += QStringLiteral(" WHERE ") + kept;
+    if (!kept->isEmpty()) count += QStringLiteral(" WHERE ") + *kept;
     long long expected = 0;
     {
       detail::Query q = file->query(count);
@@ -141,11 +149,14 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   return copied;
 }
 
-bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges) {
-  if (!table.isOpen() || ranges.empty()) return false;
+std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges,
+                                     const RowsTaken& rows) {
+  if (!table.isOpen()) return false;
   const FieldDefs defs = table.fieldDefs();
+  const std::optional<QString> kept = takenRows(defs, rows);
+  if (!kept) return std::nullopt;
   QStringList outside;
-  int p = 0;
+  int p = 2;  // ?1 and ?2 are kept for the rows taken
   for (const FieldRange& r : ranges) {
     if (r.field < 0 || r.field >= int(defs.size())) continue;
     const QString column = quoteName(defs[size_t(r.field)].name);
@@ -153,13 +164,26 @@ bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges) {
                    .arg(column, QString::number(p + 1), QString::number(p + 2));
     p += 2;
   }
-  if (outside.isEmpty()) return false;
   table.checkBrowseMode();
   std::shared_ptr<detail::TableFile> file = fileOf(table);
-  detail::Query q =
-      file->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                      .arg(QLatin1String(detail::dataTable), outside.join(QStringLiteral(" OR "))));
-  p = 0;
+  const QString data = QLatin1String(detail::dataTable);
+  auto bindTaken = [&](detail::Query& q) {
+    if (rows.match >= 0) q.bindRaw(2, rows.matchText);
+  };
+  if (rows.count >= 0) {
+    QString count = QStringLiteral("SELECT count(*) FROM %1").arg(data);
+    if (!kept->isEmpty()) count += QStringLiteral(" WHERE ") + *kept;
+    detail::Query q = file->query(count);
+    bindTaken(q);
+    if (!q.step() || q.int64(0) != rows.count) return std::nullopt;
+  }
+  if (outside.isEmpty()) return false;
+  QString find =
+      QStringLiteral("SELECT 1 FROM %1 WHERE (%2)").arg(data, outside.join(QStringLiteral(" OR ")));
+  if (!kept->isEmpty()) find += QStringLiteral(" AND ") + *kept;
+  detail::Query q = file->query(find + QStringLiteral(" LIMIT 1"));
+  bindTaken(q);
+  p = 2;
   for (const FieldRange& r : ranges) {
     if (r.field < 0 || r.field >= int(defs.size())) continue;
     q.bindRaw(++p, r.min);

@@ -5,6 +5,7 @@
 // keep their row-by-row path for the tables these decline.
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,10 +49,13 @@ struct FieldRange {
   double max = 0.0;
 };
 
-// Whether some row of the table's file holds, in one of the fields, a value
-// other than a number within the field's range: a number below its min or
-// above its max (an infinity among them), text or a blob; null is none. One
-// statement over the whole file, filter or not.
-bool anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges);
+// Whether some row of the table's file taken as appendRowsAsStored takes
+// rows (every row by default) holds, in one of the fields, a value other
+// than a number within the field's range: a number below its min or above
+// its max (an infinity among them), text or a blob; null is none. One
+// statement, whatever the table's filter. Nothing when `rows.count` is not
+// -1 and not the number of rows taken.
+std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges,
+                                     const RowsTaken& rows = {});
 
 }  // namespace db

@@ -196,8 +196,26 @@ TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
              QStringLiteral("NULL,NULL,%1,NULL,NULL,NULL").arg(QString::fromUtf8(c.value))});
     EXPECT_EQ(anyNumberOutside(t, {{t.fieldIndex(kFloat), 0.0, 10.0}}), c.outside);
     // Another field's range does not look at this one.
-    EXPECT_FALSE(anyNumberOutside(t, {{t.fieldIndex(kInt), 0.0, 10.0}}));
+    EXPECT_EQ(anyNumberOutside(t, {{t.fieldIndex(kInt), 0.0, 10.0}}), false);
   }
+  // Only the rows taken are looked at, and only when there are as many as
+  // the caller counted.
+  Table t;
+  makeRaw(
+      t, QStringLiteral("taken"),
+      {QStringLiteral("'a','20111',1,NULL,NULL,NULL"), QStringLiteral("'',NULL,99,NULL,NULL,NULL"),
+       QStringLiteral("'c','10000',99,NULL,NULL,NULL")});
+  const std::vector<FieldRange> range = {{t.fieldIndex(kFloat), 0.0, 10.0}};
+  RowsTaken taken;
+  taken.keep = t.fieldIndex(kText);
+  EXPECT_EQ(anyNumberOutside(t, range, taken), true);
+  taken.match = t.fieldIndex(kMemo);
+  taken.matchText = QStringLiteral("20111");
+  EXPECT_EQ(anyNumberOutside(t, range, taken), false);
+  taken.count = 2;
+  EXPECT_EQ(anyNumberOutside(t, range, taken), std::nullopt);
+  taken.count = 1;
+  EXPECT_EQ(anyNumberOutside(t, range, taken), false);
 }
 
 }  // namespace
