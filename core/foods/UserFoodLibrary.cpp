@@ -354,6 +354,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
   // name is taken already.
   std::vector<int> rows;
   {
+    db::FieldsToRead namesOnly(source, {kName});
     const int nameColumn = source.fieldIndex(kName);
     const int count = source.recordCount();
     for (int r = 0; r < count; ++r) {
