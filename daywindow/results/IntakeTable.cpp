@@ -224,7 +224,7 @@ QStringList IntakeTable::linesOf(const QString& component) const {
 int IntakeTable::headerWidth(const Cell& header, int base) const {
   // A header of fixed width grows until its text fits the height at the
   // font of the zoom, so a larger font never cuts off a line.
-  const int frame = compact_ ? 4 : 8;
+  const int frame = compact_ ? 2 * 1 + 1 : 8;
   const QFontMetrics fm(cellFont_);
   const int height = std::max(16, zoom_.top - kHeaderGap);
   const auto lines = [&](int w) {

@@ -99,10 +99,18 @@ void fitNameOverUnit(QLabel* label, int height) {
   const QFontMetrics fm(label->font());
   const QString text = label->text();
   const int open = int(text.lastIndexOf(QLatin1Char('(')));
-  const bool twoLines = open > 0 && 2 * fm.lineSpacing() <= height - 1;
-  label->setWordWrap(twoLines);
-  const int width = twoLines ? std::max(fm.horizontalAdvance(text.left(open).trimmed()), fm.horizontalAdvance(text.mid(open)))
-                             : fm.horizontalAdvance(text);
+  const int oneLine = fm.horizontalAdvance(text);
+  int width = oneLine;
+  if (open > 0 && 2 * fm.lineSpacing() <= height - 1) {
+    // Where the lines break is the text engine's ("维生素" over "A(μgRE)"):
+    // the label widens until its two lines fit.
+    width = std::max(fm.horizontalAdvance(text.left(open).trimmed()), fm.horizontalAdvance(text.mid(open)));
+    for (; width < oneLine; ++width) {
+      const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
+      if (need.width() <= width && need.height() <= 2 * fm.lineSpacing()) break;
+    }
+  }
+  label->setWordWrap(width < oneLine);
   // The padding and border the label has, and a pixel to spare.
   label->setFixedWidth(width + label->width() - label->contentsRect().width() + 1);
 }
