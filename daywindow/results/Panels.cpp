@@ -93,6 +93,12 @@ QLabel* makePanel(QWidget* parent, const QString& name, PanelKind kind, const QS
 
 namespace {
 
+// Room the padding and right border of resultsStyleSheet() take from a
+// panel's text (a panel may be sized before the sheet reaches it).
+int sheetFrame(const QLabel* label) {
+  return label->property("panel").toString() == QLatin1String("header") ? 2 * 2 + 1 : 2 * 3 + 1;
+}
+
 // A caption of a narrowed grid: its name over its unit where the row has
 // room for two lines, else on one line; as wide as its widest line.
 void fitNameOverUnit(QLabel* label, int height) {
@@ -111,8 +117,9 @@ void fitNameOverUnit(QLabel* label, int height) {
     }
   }
   label->setWordWrap(width < oneLine);
-  // The padding and border the label has, and a pixel to spare.
-  label->setFixedWidth(width + label->width() - label->contentsRect().width() + 1);
+  // One line fills the width of its column; two keep the width they wrap at.
+  label->setMinimumWidth(width + sheetFrame(label) + 1);
+  label->setMaximumWidth(width < oneLine ? label->minimumWidth() : QWIDGETSIZE_MAX);
 }
 
 // A wrapped caption of fixed width (a column header) grows until its text
@@ -133,7 +140,7 @@ void fitWrappedWidth(QWidget* w, int height) {
   }
   // Room the panel's padding and border take from the text.
   const bool compact = label->parentWidget() && label->parentWidget()->property("compact").toBool();
-  const int frame = compact ? label->width() - label->contentsRect().width() + 1 : 8;
+  const int frame = compact ? sheetFrame(label) + 1 : 8;
   const QFontMetrics fm(label->font());
   auto lines = [&](int w) {
     const int h = fm.boundingRect(QRect(0, 0, w - frame, 10000), Qt::TextWordWrap | Qt::AlignCenter, label->text()).height();
@@ -171,11 +178,15 @@ void setCompact(QGridLayout* grid, bool on) {
         l->setProperty("baseWidth", kNarrowHeader);
         l->setFixedWidth(kNarrowHeader);
       } else if (kind == QLatin1String("caption")) {
+        // Without the half "x" a framed label stands its text in by.
+        l->setProperty("normalIndent", l->indent());
+        l->setIndent(0);
         l->setProperty("nameOverUnit", true);
       } else if (!fixed) {
         l->setMinimumWidth(0);
       }
     } else {
+      if (l->property("nameOverUnit").toBool()) l->setIndent(l->property("normalIndent").toInt());
       l->setProperty("nameOverUnit", false);
       l->setWordWrap(l->property("normalWrap").toBool());
       l->setProperty("baseWidth", l->property("normalBase"));

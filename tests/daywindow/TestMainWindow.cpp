@@ -313,7 +313,11 @@ void expectWholeTexts(results::ResultsPage* page, const std::string& where) {
     if (l->property("mark").isValid()) continue;
     SCOPED_TRACE(where + " " + l->objectName().toStdString() + " " + l->text().toStdString());
     const QFontMetrics fm(l->font());
-    const int room = l->contentsRect().width();
+    // A framed label left or right aligned stands its text in by half an
+    // "x" unless given an indent of its own.
+    const bool side = l->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    const int indent = !side ? 0 : l->indent() >= 0 ? l->indent() : l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    const int room = l->contentsRect().width() - indent;
     ASSERT_LT(room, l->width());  // the padding is not the text's
     if (!l->wordWrap()) {
       EXPECT_LE(fm.horizontalAdvance(l->text()), room);
