@@ -35,11 +35,19 @@ const QColor kCaptionBack(0xf1, 0xf5, 0xfb);
 const QColor kValueBack(Qt::white);
 
 // A caption's text stands in from its padding by half an "x", as a framed
-// label's does.
+// label's does; a narrowed table's does not.
 constexpr int kCaptionIndent = 4;
 
+// The narrowest a wrapped header starts from in a narrowed table.
+constexpr int kNarrowHeader = 16;
+
+QString num(int n) { return QString::number(n); }
+
+}  // namespace
+
 // Room a cell's padding, indent and right border take from its text.
-int padding(PanelKind kind) {
+int IntakeTable::padding(PanelKind kind) const {
+  if (compact_) return 2 * 1 + 1;
   switch (kind) {
     case PanelKind::Header: return 2 * 2 + 1;
     case PanelKind::Caption: return 2 * 3 + 2 * kCaptionIndent + 1;
@@ -47,14 +55,11 @@ int padding(PanelKind kind) {
   }
 }
 
-QString num(int n) { return QString::number(n); }
-
-}  // namespace
-
 IntakeTable::IntakeTable(QWidget* parent) : QWidget(parent), rows_(size_t(kCount)) {
   setObjectName(QStringLiteral("Panel_YY"));
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  cellFont_ = font();
   cells_.reserve(kColumns * kRows);
   const QString headers[4] = {QStringLiteral("营养素名称"), QStringLiteral("实际摄入量"), QStringLiteral("参考摄入量"),
                               QStringLiteral("最高耐受量(UL)")};
@@ -142,8 +147,18 @@ void IntakeTable::applyZoom(const PageZoom& z) {
   update();
 }
 
+void IntakeTable::setRoom(int width) {
+  if (room_ == width) return;
+  room_ = width;
+  layoutDirty_ = true;
+  updateGeometry();
+  update();
+}
+
 void IntakeTable::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
+    cellFont_ = font();
+    compact_ = false;
     forgetTexts();
     layoutDirty_ = true;
     updateGeometry();
@@ -159,7 +174,7 @@ void IntakeTable::forgetTexts() {
 
 int IntakeTable::textWidth(const QString& text) const {
   auto it = widths_.constFind(text);
-  if (it == widths_.constEnd()) it = widths_.insert(text, QFontMetrics(font()).horizontalAdvance(text));
+  if (it == widths_.constEnd()) it = widths_.insert(text, QFontMetrics(cellFont_).horizontalAdvance(text));
   return *it;
 }
 
@@ -175,7 +190,7 @@ const QStaticText& IntakeTable::prepared(const QString& text, int wrap) const {
       t.setTextOption(o);
       t.setTextWidth(wrap);
     }
-    t.prepare(QTransform(), font());
+    t.prepare(QTransform(), cellFont_);
     it = texts_.insert(key, t);
   }
   return *it;
@@ -198,37 +213,80 @@ QRect IntakeTable::cellRect(const QString& component) const {
   return rectOf(cells_[size_t(i)]);
 }
 
+QStringList IntakeTable::linesOf(const QString& component) const {
+  const int i = byName_.value(component, -1);
+  if (i < 0) return {};
+  const_cast<IntakeTable*>(this)->layoutCells();
+  const Cell& c = cells_[size_t(i)];
+  return c.kind == PanelKind::Caption ? captionLines(c.text) : QStringList{c.text};
+}
+
 int IntakeTable::headerWidth(const Cell& header, int base) const {
   // A header of fixed width grows until its text fits the height at the
   // font of the zoom, so a larger font never cuts off a line.
-  constexpr int kFrame = 8;
-  const QFontMetrics fm(font());
+  const int frame = compact_ ? 2 * 1 + 1 : 8;
+  const QFontMetrics fm(cellFont_);
   const int height = std::max(16, zoom_.top - kHeaderGap);
   const auto lines = [&](int w) {
     const int h =
-        fm.boundingRect(QRect(0, 0, w - kFrame, 10000), Qt::TextWordWrap | Qt::AlignCenter, header.text).height();
+        fm.boundingRect(QRect(0, 0, w - frame, 10000), Qt::TextWordWrap | Qt::AlignCenter, header.text).height();
     return qRound(double(h) / fm.lineSpacing());
   };
-  const int allowed = std::max(1, qRound(double(height) / fm.lineSpacing()));
+  int allowed = std::max(1, qRound(double(height) / fm.lineSpacing()));
+  // A narrowed table's headers take two lines at most.
+  if (compact_) allowed = std::min(allowed, 2);
+  const int limit = std::max(4 * base, textWidth(header.text) + frame);
   int width = base;
-  while (lines(width) > allowed && width < 4 * base) width += 2;
+  while (lines(width) > allowed && width < limit) width += 2;
   return width;
+}
+
+QStringList IntakeTable::captionLines(const QString& text) const {
+  const int open = int(text.lastIndexOf(QLatin1Char('(')));
+  if (!compact_ || open <= 0 || 2 * QFontMetrics(cellFont_).lineSpacing() > zoom_.row - 1) return {text};
+  return {text.left(open).trimmed(), text.mid(open)};
+}
+
+void IntakeTable::useFont(bool compact, int pointSize) {
+  if (compact_ == compact && cellFont_.pointSize() == pointSize) return;
+  compact_ = compact;
+  cellFont_ = font();
+  cellFont_.setPointSize(pointSize);
+  forgetTexts();
 }
 
 void IntakeTable::layoutCells() {
   if (!layoutDirty_) return;
   layoutDirty_ = false;
+  // Today's layout where it fits the room, else the narrowed one at the
+  // zoom's font and then at smaller ones.
+  useFont(false, zoom_.font);
+  measureCells();
+  if (room_ <= 0 || columnX_.back() <= room_) return;
+  for (int size = zoom_.font;; --size) {
+    useFont(true, size);
+    measureCells();
+    if (size <= kSmallestFitFont || columnX_.back() <= room_) return;
+  }
+}
+
+void IntakeTable::measureCells() {
   std::vector<int> widths(kColumns, 0);
   for (Cell& c : cells_) {
     if (c.width < 0) {
       const int h = c.column % 4;
-      if (c.kind == PanelKind::Header && h > 0) {
+      if (c.kind == PanelKind::Header && (h > 0 || compact_)) {
         // The groups repeat the same headers.
         const Cell& first = cells_[size_t(h)];
-        c.width = &first != &c && first.width >= 0 && first.text == c.text ? first.width
-                                                                           : headerWidth(c, h == 3 ? 62 : 50);
+        c.width = &first != &c && first.width >= 0 && first.text == c.text
+                      ? first.width
+                      : headerWidth(c, compact_ ? kNarrowHeader : h == 3 ? 62 : 50);
       }
-      else
+      else if (c.kind == PanelKind::Caption) {
+        c.width = 0;
+        for (const QString& line : captionLines(c.text)) c.width = std::max(c.width, line.isEmpty() ? 0 : textWidth(line));
+        c.width += padding(c.kind);
+      } else
         c.width = (c.text.isEmpty() ? 0 : textWidth(c.text)) + padding(c.kind);
     }
     widths[size_t(c.column)] = std::max(widths[size_t(c.column)], c.width);
@@ -264,7 +322,7 @@ int IntakeTable::cellAt(const QPoint& pos) const {
 void IntakeTable::paintEvent(QPaintEvent*) {
   layoutCells();
   QPainter p(this);
-  p.setFont(font());
+  p.setFont(cellFont_);
   p.setPen(kLine);
   p.drawLine(0, 0, columnX_.back() - 1, 0);
   p.drawLine(0, 0, 0, rowY_.back() - 1);
@@ -283,12 +341,24 @@ void IntakeTable::paintEvent(QPaintEvent*) {
     p.drawLine(r.bottomLeft(), r.bottomRight());
     if (c.text.isEmpty()) continue;
     p.setPen(text);
-    const int pad = c.kind == PanelKind::Header ? 2 : 3;
+    const int pad = compact_ ? 1 : c.kind == PanelKind::Header ? 2 : 3;
     const QRect inner = r.adjusted(pad, 0, -pad - 1, -1);
+    if (c.kind == PanelKind::Caption) {
+      // One line, or the name over the unit.
+      const QStringList lines = captionLines(c.text);
+      const double step = QFontMetrics(cellFont_).lineSpacing();
+      double y = inner.top() + (inner.height() - step * double(lines.size())) / 2;
+      for (const QString& line : lines) {
+        const QStaticText& t = prepared(line, 0);
+        p.drawStaticText(QPointF(inner.left() + (compact_ ? 0 : kCaptionIndent), y + (step - t.size().height()) / 2), t);
+        y += step;
+      }
+      continue;
+    }
     const QStaticText& t = prepared(c.text, c.kind == PanelKind::Header ? inner.width() : 0);
     const QSizeF size = t.size();
     const double y = inner.top() + (inner.height() - size.height()) / 2;
-    const double x = c.kind == PanelKind::Caption ? inner.left() + kCaptionIndent
+    const double x = c.kind == PanelKind::Caption ? inner.left() + (compact_ ? 0 : kCaptionIndent)
                                                   : inner.left() + (inner.width() - size.width()) / 2;
     p.drawStaticText(QPointF(x, y), t);
   }

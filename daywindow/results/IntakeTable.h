@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStaticText>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -29,6 +30,15 @@ class IntakeTable : public QWidget {
                   const QString& upperLevel);
   // Row heights and font size of the zoom; the header row is top − 7 high.
   void applyZoom(const PageZoom& z);
+  // The width the table has room for (0: any). A table wider than that is
+  // laid out narrower: its headers wrapped as narrow as their lines allow
+  // and smaller paddings, a caption's name over its unit where the row has
+  // room for both, then at smaller fonts down to kSmallestFitFont, until it
+  // fits; the rows keep their heights.
+  void setRoom(int width);
+  // The font the cells are drawn in.
+  const QFont& cellFont() const { return cellFont_; }
+  bool compact() const { return compact_; }
 
   // A cell by its component name ("FPanel_Y2", "Label_Y7", "FPanel_T0P4").
   bool hasCell(const QString& component) const { return byName_.contains(component); }
@@ -36,6 +46,8 @@ class IntakeTable : public QWidget {
   QString toolTipOf(const QString& component) const;
   // Where the cell is drawn, in this widget's coordinates.
   QRect cellRect(const QString& component) const;
+  // The lines a caption or value cell draws its text in.
+  QStringList linesOf(const QString& component) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -67,6 +79,13 @@ class IntakeTable : public QWidget {
   // Column widths from the texts: a column is as wide as its widest cell,
   // a header of fixed width widened until its text fits its lines.
   void layoutCells();
+  // The column widths at the cell font and the narrowness chosen.
+  void measureCells();
+  void useFont(bool compact, int pointSize);
+  int padding(PanelKind kind) const;
+  // A narrowed table draws a caption's name over its unit where the row has
+  // room for two lines: the two lines, else the caption alone.
+  QStringList captionLines(const QString& text) const;
   int headerWidth(const Cell& header, int base) const;
   // The width of a text at the table's font, and the text prepared for
   // drawing (wrapped to `wrap` when it is above 0): the table repeats few
@@ -83,6 +102,9 @@ class IntakeTable : public QWidget {
   };
   std::vector<RowCells> rows_;
   PageZoom zoom_;
+  int room_ = 0;
+  bool compact_ = false;
+  QFont cellFont_;
   std::vector<int> columnX_;  // left edge of each column, and the right edge of the last
   std::vector<int> rowY_;     // top of each row, and the bottom of the last
   bool layoutDirty_ = true;

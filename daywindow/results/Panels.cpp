@@ -93,10 +93,44 @@ QLabel* makePanel(QWidget* parent, const QString& name, PanelKind kind, const QS
 
 namespace {
 
+// Room the padding and right border of resultsStyleSheet() take from a
+// panel's text (a panel may be sized before the sheet reaches it).
+int sheetFrame(const QLabel* label) {
+  return label->property("panel").toString() == QLatin1String("header") ? 2 * 2 + 1 : 2 * 3 + 1;
+}
+
+// A caption of a narrowed grid: its name over its unit where the row has
+// room for two lines, else on one line; as wide as its widest line.
+void fitNameOverUnit(QLabel* label, int height) {
+  const QFontMetrics fm(label->font());
+  const QString text = label->text();
+  const int open = int(text.lastIndexOf(QLatin1Char('(')));
+  const int oneLine = fm.horizontalAdvance(text);
+  int width = oneLine;
+  if (open > 0 && 2 * fm.lineSpacing() <= height - 1) {
+    // Where the lines break is the text engine's ("维生素" over "A(μgRE)"):
+    // the label widens until its two lines fit.
+    width = std::max(fm.horizontalAdvance(text.left(open).trimmed()), fm.horizontalAdvance(text.mid(open)));
+    for (; width < oneLine; ++width) {
+      const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
+      if (need.width() <= width && need.height() <= 2 * fm.lineSpacing()) break;
+    }
+  }
+  label->setWordWrap(width < oneLine);
+  // One line fills the width of its column; two keep the width they wrap at.
+  label->setMinimumWidth(width + sheetFrame(label) + 1);
+  label->setMaximumWidth(width < oneLine ? label->minimumWidth() : QWIDGETSIZE_MAX);
+}
+
 // A wrapped caption of fixed width (a column header) grows until its text
 // fits the height at the new font, so a larger font never cuts off a line.
+// A narrowed grid's headers take two lines at most.
 void fitWrappedWidth(QWidget* w, int height) {
   auto* label = qobject_cast<QLabel*>(w);
+  if (label && label->property("nameOverUnit").toBool()) {
+    fitNameOverUnit(label, height);
+    return;
+  }
   if (!label || !label->wordWrap() || label->minimumWidth() != label->maximumWidth()) return;
   bool known = false;
   int width = label->property("baseWidth").toInt(&known);
@@ -105,16 +139,66 @@ void fitWrappedWidth(QWidget* w, int height) {
     label->setProperty("baseWidth", width);
   }
   // Room the panel's padding and border take from the text.
-  constexpr int kFrame = 8;
+  const bool compact = label->parentWidget() && label->parentWidget()->property("compact").toBool();
+  const int frame = compact ? sheetFrame(label) + 1 : 8;
   const QFontMetrics fm(label->font());
   auto lines = [&](int w) {
-    const int h = fm.boundingRect(QRect(0, 0, w - kFrame, 10000), Qt::TextWordWrap | Qt::AlignCenter, label->text()).height();
+    const int h = fm.boundingRect(QRect(0, 0, w - frame, 10000), Qt::TextWordWrap | Qt::AlignCenter, label->text()).height();
     return qRound(double(h) / fm.lineSpacing());
   };
-  const int allowed = std::max(1, qRound(double(height) / fm.lineSpacing()));
-  const int limit = 4 * label->property("baseWidth").toInt();
+  int allowed = std::max(1, qRound(double(height) / fm.lineSpacing()));
+  if (compact) allowed = std::min(allowed, 2);
+  const int limit = std::max(4 * label->property("baseWidth").toInt(), fm.horizontalAdvance(label->text()) + frame);
   while (lines(width) > allowed && width < limit) width += 2;
   label->setFixedWidth(width);
+}
+
+// The narrowest a wrapped header starts from in a narrowed grid.
+constexpr int kNarrowHeader = 16;
+
+// Puts a grid into its narrowed form or back: the headers wrapped from
+// kNarrowHeader on, the captions with the name over the unit and the value
+// panels without their least widths, each panel's own widths kept to be
+// given back.
+void setCompact(QGridLayout* grid, bool on) {
+  QWidget* panel = grid->parentWidget();
+  if (!panel || panel->property("compact").toBool() == on) return;
+  panel->setProperty("compact", on);
+  const QList<QLabel*> labels = panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  for (QLabel* l : labels) {
+    const bool fixed = l->minimumWidth() == l->maximumWidth();
+    if (on) {
+      l->setProperty("normalMinimum", l->minimumWidth());
+      l->setProperty("normalMaximum", l->maximumWidth());
+      l->setProperty("normalWrap", l->wordWrap());
+      l->setProperty("normalBase", l->property("baseWidth"));
+      const QString kind = l->property("panel").toString();
+      if (kind == QLatin1String("header")) {
+        l->setWordWrap(true);
+        l->setProperty("baseWidth", kNarrowHeader);
+        l->setFixedWidth(kNarrowHeader);
+      } else if (kind == QLatin1String("caption")) {
+        // Without the half "x" a framed label stands its text in by.
+        l->setProperty("normalIndent", l->indent());
+        l->setIndent(0);
+        l->setProperty("nameOverUnit", true);
+      } else if (!fixed) {
+        l->setMinimumWidth(0);
+      }
+    } else {
+      if (l->property("nameOverUnit").toBool()) l->setIndent(l->property("normalIndent").toInt());
+      l->setProperty("nameOverUnit", false);
+      l->setWordWrap(l->property("normalWrap").toBool());
+      l->setProperty("baseWidth", l->property("normalBase"));
+      l->setMinimumWidth(l->property("normalMinimum").toInt());
+      l->setMaximumWidth(l->property("normalMaximum").toInt());
+    }
+  }
+}
+
+int widthOf(QGridLayout* grid) {
+  grid->activate();
+  return grid->parentWidget()->sizeHint().width();
 }
 
 }  // namespace
@@ -134,6 +218,25 @@ void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerG
       fitWrappedWidth(w, h);
     }
   }
+}
+
+void fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room) {
+  // Level 0 is the grid as it always was, level n the narrowed grid at the
+  // zoom's font less n − 1. The same zoom and room start at the level found
+  // last, so new figures only narrow the grid further when they need to.
+  QWidget* panel = grid->parentWidget();
+  const QString key = QStringLiteral("%1/%2/%3/%4").arg(z.top).arg(z.row).arg(z.font).arg(room);
+  int level = panel->property("fitKey").toString() == key ? panel->property("fitLevel").toInt() : 0;
+  const int last = room <= 0 ? 0 : 1 + std::max(0, z.font - kSmallestFitFont);
+  for (;; ++level) {
+    PageZoom narrow = z;
+    if (level > 0) narrow.font = z.font - (level - 1);
+    setCompact(grid, level > 0);
+    applyZoom(grid, narrow, headerRows, headerGap);
+    if (level >= last || widthOf(grid) <= room) break;
+  }
+  panel->setProperty("fitKey", key);
+  panel->setProperty("fitLevel", level);
 }
 
 }  // namespace results

@@ -29,6 +29,16 @@ struct PageZoom {
 // panel of the grid takes the font size.
 void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap);
 
+// The smallest font a page narrowed to its room is drawn in.
+constexpr int kSmallestFitFont = 7;
+
+// Lays a grid of panels out at the zoom, as applyZoom does, and narrows it
+// when it is wider than room (0: any room): its headers wrapped onto two
+// lines, a caption's name over its unit where the row has room for both,
+// then at smaller fonts down to kSmallestFitFont, until it fits. The rows keep their heights;
+// a grid with room enough looks as it always did.
+void fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room);
+
 // The one style sheet of the results pages: the look of each panel kind
 // follows its "panel" property ("title", "header", "caption", "value",
 // "note", "grid" for a framed grid, "swatch" for a colour key), the colour

@@ -144,7 +144,17 @@ QScrollArea* ResultsPage::currentScrollBox() const {
   return scroll_;
 }
 
+int ResultsPage::room() const {
+  return isVisible() ? scroll_->width() - 2 * scroll_->frameWidth() : 0;
+}
+
+void ResultsPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitToRoom(room());
+}
+
 void ResultsPage::centre() {
+  fitToRoom(room());
   QScrollArea* box = currentScrollBox();
   if (!box || !box->widget()) return;
   QWidget* content = box->widget();
@@ -178,6 +188,11 @@ void IntakeView::showModel(const ResultsModel& m) {
 
 void IntakeView::applyZoom(bool enlarged) {
   table_->applyZoom(zoomOf(enlarged, {43, 33, 11}, {36, 25, 10}));
+  table_->adjustSize();
+}
+
+void IntakeView::fitToRoom(int room) {
+  table_->setRoom(room);
   table_->adjustSize();
 }
 
@@ -314,12 +329,26 @@ void PercentView::showModel(const ResultsModel& m) {
   }
   if (m.percentBars.empty()) chart_->clear();
   else chart_->setSeries({seriesOf(m.percentBars)});
+  // Wider figures may not fit the room of the grids as they were.
+  if (room_ > 0) fitGrids();
 }
 
 void PercentView::applyZoom(bool enlarged) {
-  results::applyZoom(numbers_, zoomOf(enlarged, {43, 35, 11}, {37, 25, 9}), 1, 7);
-  results::applyZoom(details_, zoomOf(enlarged, {43, 35, 11}, {37, 25, 10}), 1, 8);
+  enlarged_ = enlarged;
+  fitGrids();
   setSubPage(subPage());
+}
+
+void PercentView::fitToRoom(int room) {
+  if (room == room_) return;
+  room_ = room;
+  fitGrids();
+}
+
+void PercentView::fitGrids() {
+  fitGrid(numbers_, zoomOf(enlarged_, {43, 35, 11}, {37, 25, 9}), 1, 7, room_);
+  fitGrid(details_, zoomOf(enlarged_, {43, 35, 11}, {37, 25, 10}), 1, 8, room_);
+  for (QGridLayout* g : {numbers_, details_}) g->parentWidget()->adjustSize();
 }
 
 // ---- page 2 ------------------------------------------------------------------

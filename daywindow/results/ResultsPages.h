@@ -31,10 +31,16 @@ class ResultsPage : public QWidget {
   virtual void showModel(const evaluation::ResultsModel& m) = 0;
   virtual void applyZoom(bool enlarged) = 0;
   // Centres the content panel in its scroll box (a wider one scrolls back to
-  // its left edge).
+  // its left edge), narrowed first when the page has a narrower form.
   void centre();
 
  protected:
+  // The width the page's content has in its scroll box (0 while hidden).
+  int room() const;
+  // Lays the content out for that room: a page that can narrows its grids
+  // to it when they are wider.
+  virtual void fitToRoom(int) {}
+  void resizeEvent(QResizeEvent* event) override;
   // The content panel in the scroll box.
   void setContent(QWidget* content);
   QWidget* topBar() const { return topBar_; }
@@ -64,6 +70,9 @@ class IntakeView : public ResultsPage {
   void setEnergyCaption(const QString& caption);
   IntakeTable* table() const { return table_; }
 
+ protected:
+  void fitToRoom(int room) override;
+
  private:
   IntakeTable* table_ = nullptr;
 };
@@ -85,7 +94,15 @@ class PercentView : public ResultsPage {
  signals:
   void subPageClicked(int tag);
 
+ protected:
+  void fitToRoom(int room) override;
+
  private:
+  // Both grids at the zoom, narrowed to the room.
+  void fitGrids();
+
+  bool enlarged_ = false;
+  int room_ = 0;
   struct Cell {
     QLabel* percent = nullptr;
     QLabel* mark = nullptr;

@@ -10,7 +10,9 @@
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/QtTranslations.h"
 #include "daywindow/DayWindow.h"
+#include "daywindow/WindowLayout.h"
 #include "daywindow/results/IntakeTable.h"
+#include "daywindow/results/ResultsArea.h"
 #include "tests/support/DayWindowFixture.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -26,6 +28,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTabBar>
 #include <QTableView>
@@ -35,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using zelk::SaveResult;
 
@@ -280,6 +287,210 @@ TEST_F(MainWindowTest, RestartClosesWithoutQuestionsAndKeepsTheWorkspace) {
   EXPECT_EQ(started, QStringList{app.path() + QStringLiteral("ZELK")});
   EXPECT_TRUE(exists("Working/Zelk0_M.dat"));
   EXPECT_FALSE(exists("Temp_"));
+}
+
+// ---- the results pages at the default width ------------------------------------
+
+// The scroll box of what a results page shows: a sub-page's own, else the
+// page's.
+QScrollArea* shownBox(results::ResultsPage* page) {
+  if (auto* notebook = qobject_cast<QStackedWidget*>(page->scrollBox()->widget()))
+    if (auto* box = qobject_cast<QScrollArea*>(notebook->currentWidget())) return box;
+  return page->scrollBox();
+}
+
+// Every panel of the page shows its whole text: no caption or value line is
+// wider than the room its panel has for it, and no header needs more lines
+// than its height holds.
+void expectWholeTexts(results::ResultsPage* page, const std::string& where) {
+  for (QLabel* l : page->findChildren<QLabel*>()) {
+    const QString kind = l->property("panel").toString();
+    if (!l->isVisibleTo(page) || l->text().isEmpty() ||
+        (kind != QLatin1String("caption") && kind != QLatin1String("value") && kind != QLatin1String("header")))
+      continue;
+    // A percent mark keeps its narrow box of old; its arrow is drawn centred
+    // in it whatever its advance.
+    if (l->property("mark").isValid()) continue;
+    SCOPED_TRACE(where + " " + l->objectName().toStdString() + " " + l->text().toStdString());
+    const QFontMetrics fm(l->font());
+    // A framed label left or right aligned stands its text in by half an
+    // "x" unless given an indent of its own.
+    const bool side = l->alignment() & (Qt::AlignLeft | Qt::AlignRight);
+    const int indent = !side ? 0 : l->indent() >= 0 ? l->indent() : l->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    const int room = l->contentsRect().width() - indent;
+    ASSERT_LT(room, l->width());  // the padding is not the text's
+    if (!l->wordWrap()) {
+      EXPECT_LE(fm.horizontalAdvance(l->text()), room);
+      continue;
+    }
+    const QRect need = fm.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, l->text());
+    EXPECT_LE(need.width(), room);
+    const int lines = qRound(double(need.height()) / fm.lineSpacing());
+    EXPECT_LE(lines, std::max(1, qRound(double(l->height()) / fm.lineSpacing())));
+  }
+  auto* table = page->findChild<results::IntakeTable*>();
+  if (!table) return;
+  const QFontMetrics fm(table->cellFont());
+  for (int k = 0; k < nutrients::kCount; ++k)
+    for (const char* prefix : {"Label_Y", "FPanel_Y", "FPanel_YC", "FPanel_YU"}) {
+      const QString name = QString::fromLatin1(prefix) + QString::number(k + 1);
+      SCOPED_TRACE(where + " " + name.toStdString() + " " + table->text(name).toStdString());
+      const QRect cell = table->cellRect(name);
+      const QStringList lines = table->linesOf(name);
+      // Padding on both sides and the border take 3 pixels at the least.
+      for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line), cell.width() - 3);
+      EXPECT_LE(int(lines.size()) * fm.lineSpacing(), cell.height() - 1);
+      EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), table->text(name).remove(QLatin1Char(' ')));
+    }
+  for (int h = 1; h <= 32; ++h) {
+    const QString name = QStringLiteral("FPanel_T0P") + QString::number(h);
+    SCOPED_TRACE(where + " " + name.toStdString());
+    const QRect cell = table->cellRect(name).adjusted(1, 0, -2, 0);
+    const QRect need = fm.boundingRect(QRect(0, 0, cell.width(), 10000), Qt::TextWordWrap, table->text(name));
+    EXPECT_LE(need.width(), cell.width());
+    EXPECT_LE(qRound(double(need.height()) / fm.lineSpacing()), std::max(1, qRound(double(cell.height()) / fm.lineSpacing())));
+  }
+}
+
+// A day of large figures (a potassium of more than 10 000 mg) opened in the
+// window at the default width of 1150 px: every results page and sub-page,
+// reduced and enlarged, fits its box with neither scroll bar, and every text
+// is whole; figures as wide as "9999.99" and "7112.8" too. The detailed
+// percents alone (37 rows of five panels) are wider than the box even at the
+// smallest font: they keep their horizontal scroll bar, narrowed as far as
+// that font allows, with their texts whole and no vertical scroll bar. At
+// 1400 px the same holds, and at 2800 px the pages look as they always did.
+TEST_F(MainWindowTest, EveryResultsPageButTheDetailedPercentsFitsTheDefaultWidthWithoutScrolling) {
+  open();
+  const daywindow::MainWindowFit fit;
+  ASSERT_EQ(fit.width, 1150);
+  window->resize(fit.width, fit.height);
+  showWindow();
+  struct Food {
+    const char* name;
+    int grams;
+  };
+  daytest::appendDish(*dm, QStringLiteral("早餐"), QStringLiteral("大餐"));
+  for (const Food& f : {Food{"稻米（代表值）", 1000}, Food{"全脂奶粉（代表值）", 500}, Food{"猪肉（代表值，fat30g）", 800},
+                        Food{"大白菜（代表值）", 2000}, Food{"豆浆", 2000}, Food{"花生油", 100}}) {
+    daytest::appendFood(*dm, QStringLiteral("早餐"), QStringLiteral("大餐"), QString::fromUtf8(f.name));
+    db::TableModel& grid = dm->DataSource_CY0;
+    ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), f.grams, Qt::EditRole)) << f.name;
+  }
+  results::ResultsArea* area = window->results();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(area->notebook()->currentIndex(), 0);
+  const QString potassium = evaluation::panelText(QStringLiteral("FPanel_Y") + QString::number(nutrients::Potassium + 1));
+  ASSERT_GE(potassium.toDouble(), 10000) << potassium.toStdString();
+
+  auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  auto clickTab = [&](int page) {
+    if (area->tabSet()->currentIndex() == page) area->tTabSet_ShowClick(page);
+    else area->tabSet()->setCurrentIndex(page);
+    settle();
+  };
+  auto click = [&](const char* button) {
+    auto* b = area->findChild<QToolButton*>(QString::fromLatin1(button));
+    ASSERT_TRUE(b) << button;
+    b->click();
+    settle();
+  };
+  bool wide = false;  // 2800 px: room for every page as it always was
+  auto expectFits = [&](int page, const std::string& where) {
+    SCOPED_TRACE(where);
+    ASSERT_EQ(area->visiblePage(), page);
+    results::ResultsPage* p = static_cast<results::ResultsPage*>(
+        area->notebook()->currentWidget()->findChild<results::ResultsPage*>());
+    ASSERT_TRUE(p);
+    QLabel* detail = area->findChild<QLabel*>(QStringLiteral("Label_2YB2"));
+    const bool details = page == evaluation::PercentPageIndex && detail && detail->isVisibleTo(p);
+    for (QScrollArea* box : {p->scrollBox(), shownBox(p)}) {
+      if (details && box == shownBox(p) && !wide) {
+        EXPECT_EQ(detail->font().pointSize(), results::kSmallestFitFont);
+      } else {
+        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+        if (box->widget() && !box->widgetResizable()) {
+          EXPECT_LE(box->widget()->width(), box->viewport()->width());
+        }
+      }
+      EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+      if (box->widget() && !box->widgetResizable()) {
+        EXPECT_LE(box->widget()->height(), box->viewport()->height());
+      }
+    }
+    expectWholeTexts(p, where);
+  };
+  // Each page and sub-page in the zoom state asked for.
+  auto walk = [&](bool enlarged, const std::string& width) {
+    if (area->enlarged() != enlarged) {
+      area->ToolbarButtonClick();
+      settle();
+    }
+    ASSERT_EQ(area->enlarged(), enlarged);
+    const std::string zoom = width + (enlarged ? " enlarged" : " reduced");
+    for (int page = 0; page < evaluation::ResultsPageCount; ++page) {
+      clickTab(page);
+      expectFits(page, zoom + " page " + std::to_string(page));
+    }
+    clickTab(evaluation::PercentPageIndex);
+    for (const char* button : {"FlatSpeedButton4", "FlatSpeedButton5", "FlatSpeedButton3"}) {
+      click(button);
+      expectFits(evaluation::PercentPageIndex, zoom + " " + button);
+    }
+    clickTab(evaluation::PagodaPageIndex);
+    for (const char* button : {"FlatSpeedButton2", "FlatSpeedButton1"}) {
+      click(button);
+      expectFits(evaluation::PagodaPageIndex, zoom + " " + button);
+    }
+    if (wide) {
+      // Room enough: the pages as they always were, at the fonts of the zoom.
+      clickTab(evaluation::IntakePageIndex);
+      EXPECT_FALSE(area->intakePage()->table()->compact());
+      EXPECT_EQ(area->intakePage()->table()->cellFont().pointSize(), enlarged ? 11 : 10);
+      clickTab(evaluation::PercentPageIndex);
+      EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_YB2"))->font().pointSize(), enlarged ? 11 : 9);
+      EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label_2YB2"))->font().pointSize(), enlarged ? 11 : 10);
+      EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("FPanel_T1P1"))->wordWrap());
+      EXPECT_FALSE(area->findChild<QLabel*>(QStringLiteral("Pane_2YB3"))->wordWrap());
+    }
+    // The widest figures: an intake of 9999.99 and one of 7112.8 on the
+    // intake page and the detailed sub-page, and a percent of 9999.9.
+    clickTab(evaluation::IntakePageIndex);
+    results::IntakeTable* table = area->intakePage()->table();
+    table->setFigures(nutrients::Energy, QStringLiteral("9999.99"), QString(), QStringLiteral("2100"), QStringLiteral("－"));
+    table->setFigures(nutrients::Potassium, QStringLiteral("7112.8"), QString(), QStringLiteral("2000"), QStringLiteral("－"));
+    settle();
+    expectFits(evaluation::IntakePageIndex, zoom + " widest intakes");
+    clickTab(evaluation::PercentPageIndex);
+    click("FlatSpeedButton5");
+    area->findChild<QLabel*>(QStringLiteral("Label_2YB1"))->setText(QStringLiteral("9999.99"));
+    area->findChild<QLabel*>(QStringLiteral("Label_2YB21"))->setText(QStringLiteral("7112.8"));
+    area->findChild<QLabel*>(QStringLiteral("FLabel_BFB21"))->setText(QStringLiteral("9999.9"));
+    area->findChild<QLabel*>(QStringLiteral("Label_YB21"))->setText(QStringLiteral("9999.9"));
+    // A new zoom lays the grids out again with these figures.
+    area->ToolbarButtonClick();
+    settle();
+    area->ToolbarButtonClick();
+    settle();
+    expectFits(evaluation::PercentPageIndex, zoom + " widest details");
+    click("FlatSpeedButton3");
+    expectFits(evaluation::PercentPageIndex, zoom + " widest percents");
+  };
+  for (bool enlarged : {false, true}) walk(enlarged, "1150 px");
+  EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join(QLatin1Char('|')).toStdString();
+
+  window->resize(1400, fit.height);
+  settle();
+  for (bool enlarged : {false, true}) walk(enlarged, "1400 px");
+
+  // Room enough: the pages as they always were, at the fonts of the zoom.
+  // Room enough: the pages as they always were, at the fonts of the zoom.
+  window->resize(2800, fit.height);
+  settle();
+  wide = true;
+  for (bool enlarged : {false, true}) walk(enlarged, "2800 px");
 }
 
 }  // namespace
