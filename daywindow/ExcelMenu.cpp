@@ -93,7 +93,7 @@ void ExcelMenu::showFirstResultsPage() {
 
 void ExcelMenu::showDayTab(int tab) {
   window_->grids()->selectTab(tab);
-  window_->TabControl1Change(tab);
+  window_->showDayTab(tab);
 }
 
 void ExcelMenu::clearResultPanels() { window_->resultsController().clearResultPanels(); }
