@@ -5,7 +5,7 @@
 //
 // The import's bound, measured in the same run: inflating every member of
 // the same file. At the end the ratio of each size to its bound and the
-// growth of each tenfold step are printed.
+// growth of each tenfold step are printed, by the wall clock and by CPU time.
 #include "core/dayexport/DayImport.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -18,6 +18,7 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -119,9 +120,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* series : {"DayWorkbookRead", "DayWorkbookInflate"})
     reporter.printGrowth(series, {"60", "600", "6000"});
-  for (const char* rows : {"60", "600", "6000"})
-    reporter.printTimeRatio("workbook import against inflating its members",
-                            std::string("DayWorkbookRead/") + rows, std::string("DayWorkbookInflate/") + rows);
+  for (const char* rows : {"60", "600", "6000"}) {
+    const std::string read = std::string("DayWorkbookRead/") + rows, inflate = std::string("DayWorkbookInflate/") + rows;
+    reporter.printTimeRatio("workbook import against inflating its members", read, inflate);
+    // The same by CPU time, which a busy machine stretches less.
+    const double cpuRead = reporter.seconds(read, true), cpuInflate = reporter.seconds(inflate, true);
+    if (cpuRead > 0 && cpuInflate > 0)
+      std::printf("workbook import against inflating its members: %s / %s CPU time ratio %.2fx\n", read.c_str(),
+                  inflate.c_str(), cpuRead / cpuInflate);
+  }
   benchmark::Shutdown();
   return 0;
 }

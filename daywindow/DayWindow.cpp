@@ -358,6 +358,10 @@ void DayWindow::TabControl1Change(int tab) {
     grids_->selectTab(ctx_.currentTab);
     return;
   }
+  showDayTab(tab);
+}
+
+void DayWindow::showDayTab(int tab) {
   // An editor open on the day left never shows over the next one.
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.

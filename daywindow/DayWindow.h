@@ -113,6 +113,10 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   // ---- handlers under the component names ----------------------------------------
   void FormActivate();
   void TabControl1Change(int tab);
+  // The tab's day shown by a command, also one running as a long operation
+  // (the workbook import from the summary goes into the first day); a tab
+  // picked by the user is refused meanwhile (TabControl1Change).
+  void showDayTab(int tab);
   void N1_AllDeleteClick();
   void ToolbarButton_QuitClick() { close(); }
   void FlatButton_BFClick(const QString& meal) { mealsControl_->FlatButton_BFClick(meal); }

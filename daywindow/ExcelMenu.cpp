@@ -39,8 +39,10 @@ void ExcelMenu::Excel1Click() {
   zelk::Reported([&] { commands_.Excel1Click(); });
 }
 
+// A long import shows its progress in the window's work panel, as a long
+// open or save does.
 void ExcelMenu::Excel2Click() {
-  zelk::Reported([&] { commands_.Excel2Click(); });
+  window_->runLongCommand([&] { commands_.Excel2Click(); });
 }
 
 QStringList ExcelMenu::foodColumnTitles() const {
@@ -91,9 +93,11 @@ void ExcelMenu::showFirstResultsPage() {
 
 void ExcelMenu::showDayTab(int tab) {
   window_->grids()->selectTab(tab);
-  window_->TabControl1Change(tab);
+  window_->showDayTab(tab);
 }
 
 void ExcelMenu::clearResultPanels() { window_->resultsController().clearResultPanels(); }
 
 void ExcelMenu::minimise() { window_->showMinimized(); }
+
+zelk::WorkProgress* ExcelMenu::workProgress() { return &window_->dayFiles().workProgress; }

@@ -38,6 +38,7 @@ class ExcelMenu : public QObject, public reports::DayExcelHost {
     if (completion) completion();
   }
   void minimise() override;
+  zelk::WorkProgress* workProgress() override;
 
  private:
   DayWindow* window_;

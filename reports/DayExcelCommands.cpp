@@ -5,6 +5,8 @@
 #include "core/datamodule/DataModule.h"
 #include "core/dayexport/DayExportSource.h"
 #include "core/dayexport/DayImport.h"
+#include "core/dayfiles/DayLimits.h"
+#include "core/routines/WorkProgress.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -94,12 +96,30 @@ void DayExcelCommands::Excel1Click() {
 }
 
 zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
+  zelk::WorkProgress* progress = host_.workProgress();
   workbook::WorkbookReader reader;
+  // Each part inflated is a stage, its kilobytes the steps.
+  reader.progress = [progress, stageTotal = qint64(-1), last = qint64(0)](qint64 done, qint64 total) mutable {
+    if (total != stageTotal || done < last) {
+      zelk::Stage(progress, total / 1024);
+      stageTotal = total;
+    } else if (progress) {
+      progress->reach(done / 1024);
+    }
+    last = done;
+  };
+  workbook::SheetLimits limits;
+  limits.rows = zelk::daylimits::kMaxTableRows + kImportSheetFrameRows;
   std::optional<workbook::SheetCells> sheet;
-  if (reader.open(path)) sheet = reader.readActiveSheet();
+  if (reader.open(path)) sheet = reader.readActiveSheet(limits);
   if (!sheet) {
     if (reader.error() == workbook::WorkbookReader::Error::LegacyXls)
       return zelk::Outcome::error(reader.errorString());
+    // Refused as the day would be after it (AppendDayToCurrentTab).
+    if (reader.error() == workbook::WorkbookReader::Error::TooManyRows)
+      return zelk::Outcome::error(dayexport::kImportFailedMessage + QStringLiteral("\r") +
+                                  zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
+                                                                      zelk::daylimits::rowsLimitText()));
     return zelk::Outcome::error(dayexport::kImportFailedMessage + QStringLiteral("\r") +
                                 reader.errorString());
   }
@@ -108,7 +128,7 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
   if (!day) return day.outcome();
   host_.clearResultPanels();
   if (dm_.context().onSummaryTab()) host_.showDayTab(0);
-  return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value());
+  return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value(), progress);
 }
 
 void DayExcelCommands::Excel2Click() {

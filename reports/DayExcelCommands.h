@@ -15,6 +15,7 @@ class DataModule;
 
 namespace zelk {
 class Workspace;
+class WorkProgress;
 }
 
 namespace reports {
@@ -41,6 +42,9 @@ class DayExcelHost {
   // The completion window, modal; then the main window is minimised.
   virtual void showCompletion() = 0;
   virtual void minimise() = 0;
+  // Where a long import tells how far it got (the window shows it and lets
+  // its events run); null when nobody listens.
+  virtual zelk::WorkProgress* workProgress() { return nullptr; }
 };
 
 class DayExcelCommands {
@@ -57,6 +61,8 @@ class DayExcelCommands {
   std::vector<dayexport::DaySheet> buildSheets();
   // Writes the workbook to the path; no dialog but the failure's.
   zelk::Outcome exportTo(const QString& path);
+  // The workbook's sheet is read as it is inflated and refused once it
+  // holds more rows than a day could take (kImportSheetRows).
   zelk::Outcome importFrom(const QString& path);
 
  private:
@@ -64,6 +70,12 @@ class DayExcelCommands {
   zelk::Workspace& ws_;
   DayExcelHost& host_;
 };
+
+// The rows of a sheet the import reads at most: a day table's rows of foods
+// and the rows around them (the column titles, the blank row, a header for
+// each of the six meals, the total row). A sheet of more rows cannot bring a
+// day the day file holds, and it is not read further.
+inline constexpr int kImportSheetFrameRows = 9;
 
 inline const QString kNothingToExportMessage = QStringLiteral("没有数据可导出。");
 inline const QString kImportDialogTitle = QStringLiteral("打开Excel数据文件");

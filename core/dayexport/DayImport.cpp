@@ -101,7 +101,8 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
   return day;
 }
 
-zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day) {
+zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day,
+                                    zelk::WorkProgress* progress) {
   zelk::AppContext& ctx = dm.context();
   if (ctx.onSummaryTab()) return zelk::Outcome::error(kImportFailedMessage);
   const QString workspaceIni = zelk::WorkspaceIniPath(ctx);
@@ -147,7 +148,7 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
   ws.CloseDayTables();
   try {
     zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
-                                            name + QStringLiteral("_s.dat"));
+                                            name + QStringLiteral("_s.dat"), progress);
     rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
     rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
     // A day the day file could not hold is not written.
@@ -155,7 +156,7 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
       throw db::Error(zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
                                                           zelk::daylimits::rowsLimitText()));
     zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
-                        rows, false);
+                        rows, false, progress);
   } catch (const db::Error& e) {
     outcome = zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
   }

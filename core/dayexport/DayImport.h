@@ -14,6 +14,7 @@ class DataModule;
 
 namespace zelk {
 class Workspace;
+class WorkProgress;
 }
 
 namespace dayexport {
@@ -46,8 +47,10 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow);
 // (the tables are closed for it and the day is loaded again), computing each
 // food known to the composition table for its amount in the workspace's
 // weight unit. The workspace settings file is initialised only when it is
-// missing. Nothing is appended when any row cannot be.
-zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day);
+// missing. Nothing is appended when any row cannot be. The day's rows read
+// and written are told to the progress.
+zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day,
+                                    zelk::WorkProgress* progress = nullptr);
 
 inline const QString kImportFailedMessage = QStringLiteral("打开 Excel 文件失败");
 

@@ -30,6 +30,12 @@ class WorkProgress {
     ++done_;
     if (listener_ && clock_.hasExpired(kQuietMs)) tell();
   }
+  // The stage got to done of its steps (a loop that counts in larger units
+  // than one step at a time).
+  void reach(qint64 done) {
+    done_ = done;
+    if (listener_ && clock_.hasExpired(kQuietMs)) tell();
+  }
 
  private:
   void tell() {

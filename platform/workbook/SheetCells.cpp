@@ -7,15 +7,58 @@
 
 namespace workbook {
 
+const SheetCells::Row* SheetCells::row(int row) const {
+  const auto it = rows_.find(row);
+  if (it == rows_.end()) return nullptr;
+  Row& r = it->second;
+  if (!r.sorted) {
+    std::stable_sort(r.cells.begin(), r.cells.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of a column set twice, its last value.
+    std::vector<std::pair<int, CellValue>> kept;
+    kept.reserve(r.cells.size());
+    for (auto& cell : r.cells) {
+      if (!kept.empty() && kept.back().first == cell.first) kept.back() = std::move(cell);
+      else kept.push_back(std::move(cell));
+    }
+    r.cells = std::move(kept);
+    r.sorted = true;
+  }
+  return &r;
+}
+
 CellValue SheetCells::value(int row, int column) const {
-  CellValue v = cells_.value(key(row, column));
+  const Row* r = this->row(row);
+  if (!r) return {};
+  const auto it = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                                   [](const auto& cell, int c) { return cell.first < c; });
+  if (it == r->cells.end() || it->first != column) return {};
+  CellValue v = it->second;
   if (v.kind == CellValue::Kind::Number && v.text.isEmpty()) v.text = generalNumberText(v.number);
   return v;
 }
 
+int SheetCells::cellCount() const {
+  qsizetype n = 0;
+  for (const auto& [number, r] : rows_) n += this->row(number)->cells.size();
+  return int(n);
+}
+
 void SheetCells::set(int row, int column, const CellValue& value) {
   if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) return;
-  cells_.insert(key(row, column), value);
+  if (!last_ || lastSet_ != row) {
+    last_ = &rows_[row];
+    lastSet_ = row;
+  }
+  auto& cells = last_->cells;
+  if (!cells.empty() && cells.back().first >= column) {
+    if (cells.back().first == column) {
+      cells.back().second = value;
+      return;
+    }
+    last_->sorted = false;
+  }
+  cells.emplace_back(column, value);
   lastRow_ = std::max(lastRow_, row);
   lastColumn_ = std::max(lastColumn_, column);
 }

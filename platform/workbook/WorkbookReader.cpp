@@ -1,14 +1,13 @@
 #include "platform/workbook/WorkbookReader.h"
 
 #include "platform/workbook/CellFormat.h"
+#include "platform/workbook/SheetXml.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <charconv>
 #include <unzip.h>
 
 namespace workbook {
@@ -33,109 +32,56 @@ class ZipArchive {
 
   // Empty optional when the part is missing or cannot be unpacked.
   std::optional<QByteArray> part(const QString& name) {
-    if (!zip_ || unzLocateFile(zip_, name.toUtf8().constData(), 2) != UNZ_OK) return std::nullopt;
+    QByteArray bytes;
+    const Read read = stream(name, [&bytes](const char* data, int n, qint64 size) {
+      if (bytes.isEmpty()) bytes.reserve(qsizetype(size));
+      bytes.append(data, n);
+      return true;
+    });
+    if (read != Read::Whole) return std::nullopt;
+    return bytes;
+  }
+
+  enum class Read { Whole, Stopped, Failed };
+  // The part inflated chunk by chunk into the sink (data, bytes, the size
+  // its header declares), never past that size nor kMaxPartBytes; Stopped
+  // when the sink returned false, and Whole only once the CRC of the whole
+  // part is right. inflated counts the bytes given to the sink.
+  template <typename Sink>
+  Read stream(const QString& name, Sink&& sink, qint64* inflated = nullptr) {
+    if (inflated) *inflated = 0;
+    if (!zip_ || unzLocateFile(zip_, name.toUtf8().constData(), 2) != UNZ_OK) return Read::Failed;
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-      return std::nullopt;
-    if (qint64(info.uncompressed_size) > kMaxPartBytes) return std::nullopt;
-    if (unzOpenCurrentFile(zip_) != UNZ_OK) return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.uncompressed_size));
-    char buffer[65536];
+      return Read::Failed;
+    const qint64 declared = qint64(info.uncompressed_size);
+    if (declared > kMaxPartBytes) return Read::Failed;
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return Read::Failed;
+    static thread_local char buffer[65536];
+    qint64 total = 0;
     int n = 0;
-    bool ok = true;
+    Read read = Read::Whole;
     while ((n = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
-      if (bytes.size() + n > kMaxPartBytes) {
-        ok = false;
+      total += n;
+      if (inflated) *inflated = total;
+      if (total > declared || total > kMaxPartBytes) {
+        read = Read::Failed;
         break;
       }
-      bytes.append(buffer, n);
+      if (!sink(static_cast<const char*>(buffer), n, declared)) {
+        read = Read::Stopped;
+        break;
+      }
     }
-    if (n < 0) ok = false;
-    // The CRC is checked when the part is closed.
-    if (unzCloseCurrentFile(zip_) != UNZ_OK) ok = false;
-    if (!ok) return std::nullopt;
-    return bytes;
+    if (n < 0) read = Read::Failed;
+    // The CRC is checked when the part is closed after its last byte.
+    if (unzCloseCurrentFile(zip_) != UNZ_OK && read == Read::Whole) read = Read::Failed;
+    return read;
   }
 
  private:
   unzFile zip_;
 };
-
-// The spreadsheet program writes characters XML cannot hold as _xHHHH_.
-QString decodeEscapes(const QString& text) {
-  if (!text.contains(QLatin1String("_x"))) return text;
-  static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-  QString out;
-  qsizetype last = 0;
-  auto it = escape.globalMatch(text);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    out += text.mid(last, m.capturedStart() - last);
-    out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-    last = m.capturedEnd();
-  }
-  return out + text.mid(last);
-}
-
-// The text of a string item (<si> or <is>): its <t> runs, without the
-// phonetic runs (<rPh>). The reader stands on the item's start element.
-QString readStringItem(QXmlStreamReader& xml) {
-  QString text;
-  const QString item = xml.name().toString();
-  int phonetic = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement()) {
-      if (xml.name() == QLatin1String("rPh")) ++phonetic;
-      else if (xml.name() == QLatin1String("t")) {
-        const QString t = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (phonetic == 0) text += t;
-      }
-    } else if (xml.isEndElement()) {
-      if (xml.name() == QLatin1String("rPh")) --phonetic;
-      else if (xml.name() == item) break;
-    }
-  }
-  return decodeEscapes(text);
-}
-
-// The number a cell stores, as QString::toDouble reads its trimmed text.
-// The plain decimal form spreadsheet programs write ("-12.5", "1E-10") is
-// read straight from its characters, without Qt's locale machinery, which
-// costs more than the rest of the cell; any other form, and a number out
-// of range, goes to Qt.
-std::optional<double> cellNumber(QStringView stored) {
-  const QStringView t = stored.trimmed();
-  char plain[64];
-  const qsizetype n = t.size();
-  qsizetype i = 0;
-  const auto digits = [&] {
-    const qsizetype from = i;
-    for (; i < n && t[i] >= u'0' && t[i] <= u'9'; ++i) plain[i] = char(t[i].unicode());
-    return i > from;
-  };
-  bool simple = n > 0 && n < qsizetype(sizeof plain);
-  if (simple && t[0] == u'-') plain[i++] = '-';
-  simple = simple && digits();
-  if (simple && i < n && t[i] == u'.') {
-    plain[i++] = '.';
-    simple = digits();
-  }
-  if (simple && i < n && (t[i] == u'e' || t[i] == u'E')) {
-    plain[i++] = 'e';
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) plain[i] = char(t[i].unicode()), ++i;
-    simple = digits();
-  }
-  if (simple && i == n) {
-    double d = 0;
-    const auto [end, ec] = std::from_chars(plain, plain + n, d);
-    if (ec == std::errc() && end == plain + n) return d;
-  }
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok ? std::optional<double>(d) : std::nullopt;
-}
 
 QString relationshipId(const QXmlStreamAttributes& attributes) {
   for (const auto& a : attributes)
@@ -198,6 +144,12 @@ bool WorkbookReader::fail(Error error) {
     case Error::Damaged:
       errorString_ = QStringLiteral("工作簿 %1 已损坏，无法读取。").arg(shown);
       break;
+    case Error::TooManyRows:
+      errorString_ = QStringLiteral("工作簿 %1 的工作表行数过多，无法读取。").arg(shown);
+      break;
+    case Error::TooManyCells:
+      errorString_ = QStringLiteral("工作簿 %1 的工作表单元格过多，无法读取。").arg(shown);
+      break;
   }
   return error == Error::None;
 }
@@ -208,6 +160,8 @@ bool WorkbookReader::open(const QString& path) {
   parts_.clear();
   strings_.clear();
   xls_.reset();
+  bytesInflated_ = 0;
+  rowsRead_ = 0;
   active_ = 0;
   fail(Error::None);
 
@@ -257,109 +211,52 @@ bool WorkbookReader::open(const QString& path) {
   if (active_ >= names_.size()) active_ = 0;
 
   if (!sharedPart.isEmpty()) {
-    const auto shared = zip.part(sharedPart);
-    if (!shared) return fail(Error::Damaged);
-    QXmlStreamReader sst(*shared);
-    while (!sst.atEnd()) {
-      sst.readNext();
-      if (sst.isStartElement() && sst.name() == QLatin1String("si")) strings_ << readStringItem(sst);
-    }
-    if (sst.hasError()) return fail(Error::Damaged);
+    SharedStringsParser items(strings_);
+    XmlScanner xml(items);
+    const auto read = zip.stream(sharedPart, [&](const char* data, int n, qint64 size) {
+      tell(size);
+      return xml.feed(data, size_t(n), false);
+    }, &bytesInflated_);
+    if (read != ZipArchive::Read::Whole || !xml.feed(nullptr, 0, true)) return fail(Error::Damaged);
   }
   return true;
 }
 
-std::optional<SheetCells> WorkbookReader::readSheet(int index) {
+std::optional<SheetCells> WorkbookReader::readSheet(int index, const SheetLimits& limits) {
+  bytesInflated_ = 0;
+  rowsRead_ = 0;
   if (index < 0 || index >= names_.size()) return std::nullopt;
   if (xls_) return xls_->sheets[size_t(index)];
-  ZipArchive zip(path_);
-  const auto bytes = parts_[index].isEmpty() ? std::nullopt : zip.part(parts_[index]);
-  if (!bytes) {
+  if (parts_[index].isEmpty()) {
     fail(Error::Damaged);
     return std::nullopt;
   }
+  // The part is parsed as it is inflated, so that a sheet beyond the limits
+  // is refused once it passes them, before the rest is inflated.
+  ZipArchive zip(path_);
   SheetCells sheet(names_[index]);
-  QXmlStreamReader xml(*bytes);
-  int row = 0;
-  int column = 0;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (!xml.isStartElement()) continue;
-    if (xml.name() == QLatin1String("row")) {
-      const auto r = xml.attributes().value(QLatin1String("r"));
-      row = r.isEmpty() ? row + 1 : r.toInt();
-      column = 0;
-      if (row < 1 || row > kMaxRows) break;
-      continue;
-    }
-    if (xml.name() != QLatin1String("c")) continue;
-    const auto attributes = xml.attributes();
-    const auto reference = attributes.value(QLatin1String("r"));
-    if (reference.isEmpty()) {
-      ++column;
-      if (row == 0) row = 1;
-    } else if (!parseCellReference(reference, &row, &column)) {
-      xml.raiseError(QStringLiteral("bad cell reference"));
-      break;
-    }
-    const QStringView type = attributes.value(QLatin1String("t"));
-    QString v;
-    bool hasValue = false;
-    CellValue value;
-    while (!xml.atEnd()) {
-      xml.readNext();
-      if (xml.isEndElement() && xml.name() == QLatin1String("c")) break;
-      if (!xml.isStartElement()) continue;
-      if (xml.name() == QLatin1String("v")) {
-        v = xml.readElementText();
-        hasValue = true;
-      } else if (xml.name() == QLatin1String("is")) {
-        value.kind = CellValue::Kind::String;
-        value.text = readStringItem(xml);
-      } else {
-        xml.skipCurrentElement();
-      }
-    }
-    if (type == QLatin1String("inlineStr")) {
-      // already read
-    } else if (!hasValue || v.isEmpty()) {
-      continue;  // nothing stored, as for a formula never calculated
-    } else if (type == QLatin1String("s")) {
-      bool ok = false;
-      const int i = v.trimmed().toInt(&ok);
-      if (!ok || i < 0 || i >= strings_.size()) {
-        xml.raiseError(QStringLiteral("bad shared string"));
-        break;
-      }
-      value.kind = CellValue::Kind::String;
-      value.text = strings_[i];
-    } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
-      value.kind = CellValue::Kind::String;
-      value.text = decodeEscapes(v);
-    } else if (type == QLatin1String("b")) {
-      value.kind = CellValue::Kind::Boolean;
-      value.number = v.trimmed() == QLatin1String("1") ? 1 : 0;
-      value.text = value.number ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    } else if (type == QLatin1String("e")) {
-      value.kind = CellValue::Kind::Error;
-      value.text = v;
-    } else {
-      const std::optional<double> d = cellNumber(v);
-      if (!d) {
-        xml.raiseError(QStringLiteral("bad number"));
-        break;
-      }
-      // Its text is made when the cell is read.
-      value.kind = CellValue::Kind::Number;
-      value.number = *d;
-    }
-    if (value.kind != CellValue::Kind::Empty) sheet.set(row, column, value);
+  SheetParser cells(sheet, strings_, limits);
+  XmlScanner xml(cells);
+  const auto read = zip.stream(parts_[index], [&](const char* data, int n, qint64 size) {
+    tell(size);
+    return xml.feed(data, size_t(n), false);
+  }, &bytesInflated_);
+  rowsRead_ = cells.rowsRead();
+  const bool whole = read == ZipArchive::Read::Whole && xml.feed(nullptr, 0, true);
+  if (cells.stop() == SheetParser::Stop::TooManyRows || cells.stop() == SheetParser::Stop::TooManyCells) {
+    fail(cells.stop() == SheetParser::Stop::TooManyRows ? Error::TooManyRows : Error::TooManyCells);
+    return std::nullopt;
   }
-  if (xml.hasError() || row > kMaxRows || row < 0) {
+  // A row out of the sheet ends it where it stands.
+  if (!whole && !(read == ZipArchive::Read::Stopped && cells.ended())) {
     fail(Error::Damaged);
     return std::nullopt;
   }
   return sheet;
+}
+
+void WorkbookReader::tell(qint64 total) {
+  if (progress) progress(bytesInflated_, total);
 }
 
 }  // namespace workbook

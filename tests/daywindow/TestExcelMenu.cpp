@@ -4,6 +4,8 @@
 // day with the same foods, amounts and values, the recipe mode's three
 // sheets, and what changes nothing: a bad amount on row 9, an .xls, a
 // workbook that cannot be written, an empty day.
+#include "core/dayexport/DayImport.h"
+#include "core/dayfiles/DayLimits.h"
 #include "core/tables/Nutrients.h"
 #include "daywindow/ExcelMenu.h"
 #include "daywindow/SideButtons.h"
@@ -77,6 +79,24 @@ ws = wb.active
 out["cells"] = {c.coordinate: {"v": c.value, "t": c.data_type, "fill": c.fill.fgColor.rgb if c.fill.fill_type == "solid" else None}
                 for row in ws.iter_rows() for c in row if c.value is not None}
 print(json.dumps(out, ensure_ascii=False))
+)PY";
+
+// An ingredient-list sheet of argv[2] foods, written straight into its part
+// (openpyxl takes long for so many rows).
+const char* kWriteLongSheet = R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+head = '<row r="1"><c r="A1" t="inlineStr"><is><t>食物名称</t></is></c><c r="B1" t="inlineStr"><is><t>用量(g)</t></is></c></row><row r="3"><c r="A3" t="inlineStr"><is><t>  早餐</t></is></c></row>'
+rows = ''.join('<row r="%d"><c r="A%d" t="inlineStr"><is><t>小麦</t></is></c><c r="B%d"><v>1</v></c></row>' % (i, i, i) for i in range(4, int(sys.argv[2]) + 4))
+parts = {
+ "_rels/.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ "xl/workbook.xml": '<?xml version="1.0"?><workbook %s><sheets><sheet name="全日营养及评价" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns,
+ "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheet.xml"/></Relationships>',
+ "xl/sheet.xml": '<?xml version="1.0"?><worksheet %s><sheetData>%s%s</sheetData></worksheet>' % (ns, head, rows),
+}
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        z.writestr(name, text.encode("utf-8"))
 )PY";
 
 struct FoodRow {
@@ -361,6 +381,36 @@ TEST_F(ExcelMenuTest, ABadRowAnXlsOrAnUnwritableWorkbookChangesNothing) {
   item("Excel1")->trigger();
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有数据可导出。")});
   EXPECT_EQ(completions, 0);
+}
+
+// A sheet of more foods than a day holds is refused while it is read, with
+// the message of a day beyond the limit, and the day stays as it was; the
+// import showed its progress in the window's work panel.
+TEST_F(ExcelMenuTest, ASheetOfMoreRowsThanADayHoldsChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  importFile(outsideSheet(QStringLiteral("outside.xlsx")));
+  ASSERT_EQ(foods(0).size(), 5u);
+  const QByteArray before = digest(QStringLiteral("Working/Zelk0_s.dat"));
+  dialogs->clear();
+
+  const QString path = app.file(QStringLiteral("long.xlsx"));
+  python(kWriteLongSheet, {path, QString::number(zelk::daylimits::kMaxTableRows + 20)});
+  qint64 stages = 0, reports = 0;
+  window->dayFiles().workProgress.setListener([&](qint64 done, qint64 total) {
+    if (done == 0) ++stages;
+    ++reports;
+    EXPECT_LE(done, total);
+  });
+  importFile(path);
+  ASSERT_EQ(dialogs->messages().size(), 1);
+  EXPECT_EQ(dialogs->messages()[0],
+            dayexport::kImportFailedMessage + QStringLiteral("\r") +
+                zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
+                                                    zelk::daylimits::rowsLimitText()));
+  EXPECT_EQ(foods(0).size(), 5u);
+  EXPECT_EQ(digest(QStringLiteral("Working/Zelk0_s.dat")), before);
+  EXPECT_GE(stages, 1);
+  EXPECT_GE(reports, stages);
 }
 
 TEST_F(ExcelMenuTest, TheRecipeModeWritesThreeSheets) {

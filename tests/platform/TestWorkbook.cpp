@@ -1,6 +1,7 @@
 // The workbook layer: what the writer stores is read back by an outside
 // reader (python3-openpyxl, run as a process), what an outside writer stores
 // is read by our reader, and our reader refuses what is no .xlsx.
+#include "platform/workbook/SheetXml.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
 #include "tests/support/Python.h"
@@ -545,6 +546,192 @@ TEST(WorkbookReader, NumbersShowAsGeneralAndReferencesParse) {
       EXPECT_EQ(workbook::cellReference(row, column), QString::fromLatin1(r.text).toUpper());
     }
   }
+}
+
+// ---- the sheet parser ---------------------------------------------------------
+
+// The cells a worksheet part gives, "B3=text" in row order, or "refused":
+// fed whole, then in chunks of 7 bytes and of 1 byte, which must all agree.
+QStringList parsedCells(const std::string& xml) {
+  QStringList results[3];
+  const size_t chunks[3] = {xml.size() + 1, 7, 1};
+  for (int k = 0; k < 3; ++k) {
+    workbook::SheetCells sheet(QStringLiteral("S"));
+    const QStringList strings{QStringLiteral("共享"), QStringLiteral("午餐 ")};
+    workbook::SheetParser cells(sheet, strings, {});
+    workbook::XmlScanner scanner(cells);
+    bool ok = true;
+    for (size_t i = 0; ok && i < xml.size(); i += chunks[k])
+      ok = scanner.feed(xml.data() + i, std::min(chunks[k], xml.size() - i), false);
+    ok = ok && scanner.feed(nullptr, 0, true);
+    if (!ok && !cells.ended()) {
+      results[k] = QStringList{QStringLiteral("refused")};
+      continue;
+    }
+    for (int r = 1; r <= sheet.lastRow(); ++r)
+      for (int c = 1; c <= sheet.lastColumn(); ++c)
+        if (sheet.value(r, c).kind != CellValue::Kind::Empty)
+          results[k] << workbook::cellReference(r, c) + QLatin1Char('=') + sheet.text(r, c);
+  }
+  EXPECT_EQ(results[0], results[1]) << xml;
+  EXPECT_EQ(results[0], results[2]) << xml;
+  return results[0];
+}
+
+std::string inSheet(const std::string& rows) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+         rows + "</sheetData></worksheet>";
+}
+
+TEST(SheetParser, ReadsTheCellsOfEachFormAndRefusesWhatIsNoWellFormedSheet) {
+  struct Case {
+    std::string xml;
+    QStringList cells;
+  };
+  const QStringList refused{QStringLiteral("refused")};
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<x>";
+  for (int i = 0; i < 300; ++i) deep += "</x>";
+  const Case cases[] = {
+      // Entities and character references.
+      {inSheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a&amp;b&lt;c&gt;&quot;&apos;&#20013;&#x6587;</t></is></c>)"
+               R"(<c r="B1" t="str"><v>x&amp;y</v></c></row>)"),
+       {QStringLiteral("A1=a&b<c>\"'中文"), QStringLiteral("B1=x&y")}},
+      // Shared strings, inline rich text with a phonetic run, a line end.
+      {inSheet(R"(<row r="2"><c r="A2" t="s"><v>1</v></c><c r="B2" t="inlineStr"><is><r><t>青</t></r>)"
+               R"(<r><rPr><b/></rPr><t xml:space="preserve">菜 </t></r><rPh sb="0" eb="1"><t>ア</t></rPh></is></c>)"
+               "<c r=\"C2\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c></row>"),
+       {QStringLiteral("A2=午餐 "), QStringLiteral("B2=青菜 "), QStringLiteral("C2=a\nb")}},
+      // Attributes in any order, either quote, spaces around them.
+      {inSheet("<row  spans='1:3' r = \"1\" ><c t='n' s=\"3\" r='C1' ><v>2.50</v></c>\n"
+               "<c\n r=\"D1\"\tt = 'b'><v> 1 </v></c></row>"),
+       {QStringLiteral("C1=2.5"), QStringLiteral("D1=TRUE")}},
+      // Rows and cells without references follow the one before.
+      {inSheet(R"(<row><c><v>1</v></c><c t="b"><v>0</v></c></row><row><c t="e"><v>#N/A</v></c></row>)"
+               R"(<row r="5"><c r="C5"><v>-3</v></c><c><v>1E-3</v></c></row>)"),
+       {QStringLiteral("A1=1"), QStringLiteral("B1=FALSE"), QStringLiteral("A2=#N/A"), QStringLiteral("C5=-3"),
+        QStringLiteral("D5=0.001")}},
+      // Self-closing rows and cells; a formula without a stored result.
+      {inSheet(R"(<row r="1"/><row r="2"><c r="A2" s="1"/><c r="B2"><f>1+1</f><v>2</v></c><c r="C2"><f>1+1</f></c></row>)"),
+       {QStringLiteral("B2=2")}},
+      // Namespace prefixes, comments, a byte order mark, CDATA.
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?><!-- 注释 --><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+       "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>前缀</x:t></x:is></x:c>"
+       "<x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t><![CDATA[<b>&amp;]]></x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"
+       "<!-- 后 -->",
+       {QStringLiteral("A1=前缀"), QStringLiteral("B1=<b>&amp;")}},
+      // A row numbered 0 ends the sheet there.
+      {inSheet(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="0"><c><v>2</v></c></row>)"),
+       {QStringLiteral("A1=1")}},
+      // What is refused.
+      {inSheet(R"(<row r="1"><c r="A1"><v>1</v></c>)").substr(0, 120), refused},  // truncated
+      {inSheet(R"(<row r="1"><c r="A1"><v>1</v></c>)"), refused},                // row left open
+      {inSheet(R"(<row r="1"><c r="A1"><v>1</v></row></c>)"), refused},          // closed out of turn
+      {inSheet(R"(<row r="1"><c r="A1" t="str"><v>&nbsp;</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1" t="str"><v>&#0;</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1" t="str"><v>&#xD800;</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1" t="str"><v>a & b</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A<1"><v>1</v></c></row>)"), refused},
+      {inSheet(R"(<row r=1><c r="A1"><v>1</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="1A"><v>1</v></c></row>)"), refused},
+      {inSheet(R"(<row r="-2"><c><v>1</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1" t="s"><v>2</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1"><v>abc</v></c></row>)"), refused},
+      {inSheet(R"(<row r="1"><c r="A1"><v><b>1</b></v></c></row>)"), refused},
+      {inSheet(deep), refused},
+      {"<!DOCTYPE w [<!ENTITY e \"x\">]><worksheet><sheetData/></worksheet>", refused},
+      {inSheet("") + "text", refused},
+      {inSheet("") + "<worksheet/>", refused},
+      {"", refused},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parsedCells(c.xml), c.cells) << c.xml;
+}
+
+TEST(SheetParser, SharedStringsKeepTheirRunsWithoutThePhoneticOnes) {
+  const std::string xml =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\">"
+      "<si><t>稻米</t></si><si><r><t>午</t></r><r><rPr/><t xml:space='preserve'>餐 </t></r>"
+      "<rPh sb=\"0\" eb=\"1\"><t>ウ</t></rPh></si><si><t/></si><si><t>a_x0009_b&amp;</t></si></sst>";
+  for (const size_t chunk : {xml.size(), size_t(5), size_t(1)}) {
+    QStringList strings;
+    workbook::SharedStringsParser items(strings);
+    workbook::XmlScanner scanner(items);
+    bool ok = true;
+    for (size_t i = 0; ok && i < xml.size(); i += chunk)
+      ok = scanner.feed(xml.data() + i, std::min(chunk, xml.size() - i), false);
+    ASSERT_TRUE(ok && scanner.feed(nullptr, 0, true)) << chunk;
+    EXPECT_EQ(strings, (QStringList{QStringLiteral("稻米"), QStringLiteral("午餐 "), QString(),
+                                    QStringLiteral("a\tb&")}))
+        << chunk;
+  }
+}
+
+// A sheet of argv[2] rows of a food and an amount, written as one part;
+// argv[3] "understated" writes its declared size as 2,000 bytes.
+const char* kManyRows = R"PY(
+import struct, sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+rows = ''.join('<row r="%d"><c r="A%d" t="inlineStr"><is><t>食物</t></is></c><c r="B%d"><v>%d</v></c></row>' % (i, i, i, i) for i in range(1, int(sys.argv[2]) + 1))
+parts = {
+ "_rels/.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ "xl/workbook.xml": '<?xml version="1.0"?><workbook %s><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns,
+ "xl/_rels/workbook.xml.rels": '<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheet.xml"/></Relationships>',
+ "xl/sheet.xml": '<?xml version="1.0"?><worksheet %s><sheetData>%s</sheetData></worksheet>' % (ns, rows),
+}
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts.items():
+        z.writestr(name, text.encode("utf-8"))
+if sys.argv[3] == "understated":
+    data = bytearray(open(sys.argv[1], 'rb').read())
+    name = b'xl/sheet.xml'
+    for sig, name_at, size_at in ((b'PK\x03\x04', 30, 22), (b'PK\x01\x02', 46, 24)):
+        i = data.find(sig)
+        while i >= 0:
+            if data[i + name_at:i + name_at + len(name)] == name:
+                data[i + size_at:i + size_at + 4] = struct.pack('<I', 2000)
+            i = data.find(sig, i + 4)
+    open(sys.argv[1], 'wb').write(data)
+)PY";
+
+// A sheet past the rows it may hold is refused as soon as it passes them,
+// and one inflating past its declared size once it does: neither is
+// inflated further.
+TEST(WorkbookReader, ASheetStopsBeingReadOnceItPassesItsLimits) {
+  QTemporaryDir dir;
+  const QString many = dir.filePath(QStringLiteral("many.xlsx"));
+  const QString understated = dir.filePath(QStringLiteral("understated.xlsx"));
+  python(kManyRows, {many, QStringLiteral("150000"), QStringLiteral("truthful")});
+  python(kManyRows, {understated, QStringLiteral("150000"), QStringLiteral("understated")});
+
+  WorkbookReader reader;
+  ASSERT_TRUE(reader.open(many)) << reader.errorString().toStdString();
+  // Within the limits the whole sheet reads.
+  const auto sheet = reader.readActiveSheet();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->lastRow(), 150000);
+  EXPECT_EQ(sheet->text(150000, 2), QStringLiteral("150000"));
+  EXPECT_EQ(reader.rowsRead(), 150000);
+  const qint64 whole = reader.bytesInflated();
+  EXPECT_FALSE(reader.readActiveSheet(workbook::SheetLimits{100000, workbook::SheetLimits().cells}));
+  EXPECT_EQ(reader.error(), WorkbookReader::Error::TooManyRows);
+  EXPECT_EQ(reader.rowsRead(), 100001);
+  EXPECT_LT(reader.bytesInflated(), whole * 3 / 4);
+  EXPECT_FALSE(reader.readActiveSheet(workbook::SheetLimits{1000000, 1000}));
+  EXPECT_EQ(reader.error(), WorkbookReader::Error::TooManyCells);
+  EXPECT_LE(reader.rowsRead(), 501);
+  EXPECT_LT(reader.bytesInflated(), whole / 100);
+
+  qint64 told = 0;
+  ASSERT_TRUE(reader.open(understated)) << reader.errorString().toStdString();
+  reader.progress = [&told](qint64 done, qint64 total) {
+    EXPECT_LE(done, total);
+    told = total;
+  };
+  EXPECT_FALSE(reader.readActiveSheet());
+  EXPECT_EQ(reader.error(), WorkbookReader::Error::Damaged);
+  EXPECT_LE(reader.bytesInflated(), 2000);
+  EXPECT_EQ(told, 2000);
 }
 
 }  // namespace
