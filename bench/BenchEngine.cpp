@@ -241,8 +241,11 @@ BENCHMARK(BM_AppendDayRows)->Unit(benchmark::kMillisecond);
 void BM_AppendDayRowsInBatch(benchmark::State& state) { appendDayRows(state, true); }
 BENCHMARK(BM_AppendDayRowsInBatch)->Unit(benchmark::kMillisecond);
 
-// The same rows with raw SQLite into a table file made by the engine.
-void BM_RawAppendDayRows(benchmark::State& state) {
+// The same rows with raw SQLite into a table file made by the engine, in
+// one transaction, or each row its own (the engine's settings for its files:
+// rollback journal, no sync, exclusive lock), the floor of a post that is
+// kept at once.
+void rawAppendDayRows(benchmark::State& state, bool eachCommitted) {
   QTemporaryDir dir;
   const FieldDefs defs = dayLayout();
   QStringList cols, marks;
@@ -261,7 +264,8 @@ void BM_RawAppendDayRows(benchmark::State& state) {
     state.ResumeTiming();
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (!eachCommitted) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
     auto text = [st](int pos, const QString& s) {
@@ -280,14 +284,19 @@ void BM_RawAppendDayRows(benchmark::State& state) {
       sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!eachCommitted) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     state.PauseTiming();
     t.deleteTable();
     state.ResumeTiming();
   }
 }
+
+void BM_RawAppendDayRows(benchmark::State& state) { rawAppendDayRows(state, false); }
 BENCHMARK(BM_RawAppendDayRows)->Unit(benchmark::kMillisecond);
+
+void BM_RawAppendDayRowsEachCommitted(benchmark::State& state) { rawAppendDayRows(state, true); }
+BENCHMARK(BM_RawAppendDayRowsEachCommitted)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFoodsByCategory(benchmark::State& state) {
   const QString folder = foodFolder();
@@ -331,6 +340,8 @@ int main(int argc, char** argv) {
                           "BM_RawAppendDayRows");
   reporter.printTimeRatio("engine append of 1,000 rows, one transaction each", "BM_AppendDayRows",
                           "BM_RawAppendDayRows");
+  reporter.printTimeRatio("engine append of 1,000 rows, one transaction each, against raw SQLite the same way",
+                          "BM_AppendDayRows", "BM_RawAppendDayRowsEachCommitted");
   benchmark::Shutdown();
   return 0;
 }

@@ -60,17 +60,6 @@ struct Table::Impl {
   mutable std::vector<Block> blocks;
   mutable Block* current = nullptr;  // a scan reads every field of a row in turn
   mutable unsigned long long tick = 0;
-  // Where the cursor's row was found last; forgotten whenever a block is
-  // read or dropped.
-  struct CursorRow {
-    const QVariant* values = nullptr;
-    int pos = -1;
-    long long id = 0;
-    long long stamp = -1;
-    unsigned width = 0;
-    bool complete = false;
-  };
-  mutable CursorRow cursorRow;
 
   // What a block read selects: every field, or the fields to read (with
   // their indexes and a mask by field index); compiled per file.
@@ -82,7 +71,6 @@ struct Table::Impl {
   void dropCache() const {
     blocks.clear();
     current = nullptr;
-    cursorRow = {};
   }
 
   mutable FieldDefs closedDefs;  // definitions read from the file while closed
@@ -426,11 +414,14 @@ void Table::open() {
   checkPassword(*file);
   d_->file = file;
   d_->closedDefs.clear();
+  openFields_ = &file->fields();
+  cursorRow_ = {};
   state_ = State::Browse;
   try {
     rebuildView(0, false);
   } catch (...) {
     d_->file.reset();
+    openFields_ = nullptr;
     state_ = State::Inactive;
     rowIds_.clear();
     throw;
@@ -447,6 +438,8 @@ void Table::close() {
   d_->buf.clear();
   d_->file.reset();
   d_->dropCache();
+  cursorRow_ = {};
+  openFields_ = nullptr;
   d_->readsFor = nullptr;
   d_->handlersFor = nullptr;
   rowIds_.clear();
@@ -469,7 +462,7 @@ IndexDefs Table::indexDefs() const {
   return fileForUse()->indexes();
 }
 
-const FieldDefs& Table::definitions() const {
+const FieldDefs& Table::closedDefinitions() const {
   if (d_->file) return d_->file->fields();
   if (d_->closedDefs.empty()) fieldDefs();
   return d_->closedDefs;
@@ -494,7 +487,7 @@ Field Table::field(const QString& name) {
   return Field(this, i);
 }
 
-Field Table::field(int index) {
+Field Table::checkedField(int index) {
   if (index < 0 || index >= fieldCount())
     throw Error(QStringLiteral("Field number %1 not found in %2").arg(index).arg(tableDescription()));
   return Field(this, index);
@@ -603,6 +596,7 @@ constexpr int idsPerStatement = 32;
 void Table::compileReads() const {
   const TableFile& file = *d_->file;
   d_->readsFor = &file;
+  cursorRow_ = {};  // it may point into the mask made here
   d_->someColumns.clear();
   d_->someMask.clear();
   for (const QString& name : fieldsToRead_) {
@@ -643,6 +637,7 @@ void Table::setFieldsToRead(const QStringList& names) {
   fieldsToRead_ = names;
   d_->readsFor = nullptr;
   d_->dropCache();
+  cursorRow_ = {};
 }
 
 namespace {
@@ -674,7 +669,7 @@ void Table::readBlock(int viewRow, bool everyField) const {
   block->complete.assign(size_t(count), char(all ? 1 : 0));
   block->used = ++d_->tick;
   d_->current = block;
-  d_->cursorRow = {};
+  cursorRow_ = {};
   std::vector<QVariant>& values = block->values;
   values.clear();
 
@@ -694,7 +689,7 @@ void Table::readBlock(int viewRow, bool everyField) const {
       for (; k < count && ids[k] < id; ++k) values.resize(values.size() + width);  // deleted meanwhile
       if (k == count || ids[k] != id) continue;
       if (all) {
-        for (size_t c = 0; c < width; ++c) q.appendValue(int(c) + 1, defs[c].type, values);
+        q.appendRow(1, defs, values);
       } else {
         int col = 1;
         for (size_t c = 0; c < width; ++c) {
@@ -796,7 +791,7 @@ void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool ins
           q.bindInt64(2, rowId);
           if (!q.step() || q.int64(0) != rowId) continue;  // left stale: read again when used
           row.reserve(width);
-          for (size_t c = 0; c < width; ++c) q.appendValue(int(c) + 1, file.fields()[c].type, row);
+          q.appendRow(1, file.fields(), row);
           read = true;
         }
         const size_t k = size_t(at - b.ids.begin());
@@ -806,7 +801,7 @@ void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool ins
     }
     b.stamp = file.changes();
   }
-  d_->cursorRow = {};
+  cursorRow_ = {};
 }
 
 bool Table::rowPasses(long long rowId) {
@@ -875,20 +870,15 @@ bool Table::numberFieldsHoldNumbers() const {
 
 const QVariant& Table::currentValue(int index) const {
   static const QVariant none;
-  // The cursor's row as its last read found it, while it is still that row
-  // of an unchanged file: a scan reads every field of a row in turn.
-  const Impl::CursorRow& c = d_->cursorRow;
-  if (c.values && state_ == State::Browse && pos_ == c.pos && size_t(pos_) < rowIds_.size() &&
-      rowIds_[size_t(pos_)] == c.id && d_->file->changes() == c.stamp && unsigned(index) < c.width &&
-      (c.complete || d_->someMask[size_t(index)]))
-    return c.values[index];
+  if (const QVariant* cached = cachedValue(index)) return *cached;
   if (!d_->file || index < 0 || index >= int(d_->file->fields().size())) return none;
   if (state_ == State::Edit || state_ == State::Insert) return d_->buf[size_t(index)];
   if (pos_ < 0 || pos_ >= int(rowIds_.size())) return none;
   const QVariant* row = rowValues(pos_, index);
   const Impl::Block& b = *d_->current;
-  d_->cursorRow = {row, pos_, rowIds_[size_t(pos_)], b.stamp, unsigned(d_->file->fields().size()),
-                   b.complete[size_t(pos_ - b.start)] != 0};
+  const bool complete = b.complete[size_t(pos_ - b.start)] != 0;
+  cursorRow_ = {row, complete ? nullptr : d_->someMask.data(), d_->file->changeCount(), b.stamp, rowIds_[size_t(pos_)],
+                pos_, unsigned(d_->file->fields().size())};
   return row[index];
 }
 
@@ -1087,6 +1077,7 @@ void Table::refresh() {
   requireOpen();
   checkBrowseMode();
   d_->dropCache();
+  cursorRow_ = {};
   rebuildView(currentRowId(), true);
   if (rowIds_.empty()) eof_ = bof_ = true;
   notifyReset();
@@ -1145,18 +1136,17 @@ void Table::post() {
   const bool wasStale = file.changes() != d_->seen;
   const long long before = currentRowId();
   long long id = d_->editRowId;
-  auto write = [&](const QString& sql, bool byRowId) {
-    Query q = file.query(sql);
+  auto write = [&](Query q, bool byRowId) {
     for (size_t i = 0; i < defs.size(); ++i) q.bind(int(i) + 1, d_->buf[i], defs[i].type);
     if (byRowId) q.bindInt64(int(defs.size()) + 1, id);
     q.run();
   };
   const long long stampBefore = file.changes();
   if (inserting) {
-    write(file.insertSql(), false);
+    write(file.insertQuery(), false);
     id = file.lastInsertRowId();
   } else {
-    write(file.updateSql(), true);
+    write(file.updateQuery(), true);
     if (file.rowsChangedByLastStatement() == 0) {
       file.batchStatementFailed();
       throw Error(QStringLiteral("%1: the record was deleted meanwhile").arg(tableDescription()));
@@ -1263,7 +1253,11 @@ void Table::setFieldValue(int index, const QVariant& v) {
   const FieldDefs& defs = d_->file->fields();
   if (index < 0 || index >= int(defs.size()))
     throw Error(QStringLiteral("Field number %1 not found in %2").arg(index).arg(tableDescription()));
-  d_->buf[size_t(index)] = detail::normalize(v, defs[size_t(index)]);
+  // A number for a number field is stored as it is.
+  if (v.metaType() == QMetaType::fromType<double>() && defs[size_t(index)].type == FieldType::Float)
+    d_->buf[size_t(index)] = v;
+  else
+    d_->buf[size_t(index)] = detail::normalize(v, defs[size_t(index)]);
   modified_ = true;
   notifyRow(state_ == State::Insert ? int(rowIds_.size()) : pos_);
   if (d_->changeHandlers.isEmpty()) return;
@@ -1344,11 +1338,6 @@ const QString& Field::name() const {
   return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].name : emptyString();
 }
 
-FieldType Field::type() const {
-  const FieldDefs& defs = table_->definitions();
-  return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].type : FieldType::String;
-}
-
 int Field::size() const {
   const FieldDefs& defs = table_->definitions();
   return index_ >= 0 && index_ < int(defs.size()) ? defs[size_t(index_)].size : 0;
@@ -1358,7 +1347,7 @@ QVariant Field::value() const { return table_->currentValue(index_); }
 
 bool Field::isNull() const { return isEmptyValue(table_->currentValue(index_)); }
 
-QString Field::asString() const {
+QString Field::asStringSlow() const {
   const QVariant& v = table_->currentValue(index_);
   if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   if (!v.isValid() || v.isNull()) return QString();
@@ -1372,7 +1361,7 @@ QString Field::asString() const {
   }
 }
 
-double Field::asFloat() const {
+double Field::asFloatSlow() const {
   const QVariant& v = table_->currentValue(index_);
   const QMetaType type = v.metaType();
   if (type == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData());

@@ -68,6 +68,9 @@ class Field {
  private:
   Table* table_;
   int index_;
+
+  QString asStringSlow() const;
+  double asFloatSlow() const;
 };
 
 // Interface for views over a table (the item model of the grids).
@@ -251,7 +254,9 @@ class Table {
   void requireOpen() const;
   void checkPassword(detail::TableFile& file) const;
   std::shared_ptr<detail::TableFile> fileForUse() const;
-  const FieldDefs& definitions() const;
+  const FieldDefs& definitions() const { return openFields_ ? *openFields_ : closedDefinitions(); }
+  const FieldDefs& closedDefinitions() const;
+  Field checkedField(int index);
   void compileView();
   void rebuildView(long long keepRowId, bool keep);
   int positionAfterChange(const std::vector<long long>& old, int oldPos, long long rowId) const;
@@ -265,6 +270,17 @@ class Table {
   void keepBlocksAfterPost(long long rowId, long long stampBefore, bool inserted);
   void compileReads() const;
   const QVariant& currentValue(int index) const;
+  // The field of the cursor's row without a call into the engine, while the
+  // row last read for it is still that row of an unchanged file; null when
+  // it must be looked up.
+  const QVariant* cachedValue(int index) const {
+    const CursorRow& c = cursorRow_;
+    if (c.values && state_ == State::Browse && pos_ == c.pos && size_t(pos_) < rowIds_.size() &&
+        rowIds_[size_t(pos_)] == c.id && *c.changes == c.stamp && unsigned(index) < c.width &&
+        (!c.mask || c.mask[index]))
+      return c.values + index;
+    return nullptr;
+  }
   void setFieldValue(int index, const QVariant& v);
   void reapplyFilter();
   // The whole view anew, the cursor on its first row; observers and the
@@ -293,7 +309,44 @@ class Table {
   std::vector<long long> rowIds_; // the view, in order
   int disableCount_ = 0;
   bool resetPending_ = false;
+  const FieldDefs* openFields_ = nullptr;  // the open file's fields
+  // Where the cursor's row was found last (a scan reads every field of a row
+  // in turn); forgotten whenever a block is read or dropped.
+  struct CursorRow {
+    const QVariant* values = nullptr;
+    const char* mask = nullptr;          // the fields read, when not every one was
+    const long long* changes = nullptr;  // the file's change count, and what it was
+    long long stamp = -1;
+    long long id = 0;
+    int pos = -1;
+    unsigned width = 0;
+  };
+  mutable CursorRow cursorRow_;
 };
+
+inline Field Table::field(int index) {
+  if (openFields_ && unsigned(index) < openFields_->size()) return Field(this, index);
+  return checkedField(index);
+}
+
+inline FieldType Field::type() const {
+  const FieldDefs& defs = table_->definitions();
+  return unsigned(index_) < defs.size() ? defs[size_t(index_)].type : FieldType::String;
+}
+
+// The common reads of a scan, without a call: the held type is looked at
+// in place (metaType() is not inline).
+inline QString Field::asString() const {
+  const QVariant* v = table_->cachedValue(index_);
+  if (v && v->data_ptr().type() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v->constData());
+  return asStringSlow();
+}
+
+inline double Field::asFloat() const {
+  const QVariant* v = table_->cachedValue(index_);
+  if (v && v->data_ptr().type() == QMetaType::fromType<double>()) return *static_cast<const double*>(v->constData());
+  return asFloatSlow();
+}
 
 // Scope of a batch on the file of an open table: the posts, deletes and
 // emptying done in it (through this Table or any other on the same file) go

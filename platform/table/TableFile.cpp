@@ -197,12 +197,12 @@ QString quoteName(const QString& name) {
 
 // ---- Query -----------------------------------------------------------------
 
-Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file)
-    : db_(db), stmt_(stmt), context_(context), file_(file) {}
+Query::Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file, bool rebindsAll)
+    : db_(db), stmt_(stmt), context_(context), file_(file), rebindsAll_(rebindsAll) {}
 
 Query::~Query() {
   sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
+  if (!rebindsAll_) sqlite3_clear_bindings(stmt_);
 }
 
 void Query::bindInt64(int pos, long long v) { sqlite3_bind_int64(stmt_, pos, v); }
@@ -327,20 +327,42 @@ QVariant Query::value(int col, FieldType type) const {
 }
 
 void Query::appendValue(int col, FieldType type, std::vector<QVariant>& out) const {
-  if (sqlite3_column_type(stmt_, col) == SQLITE_NULL) {
+  // One call into the statement per column, then the value's own accessors:
+  // the connection is opened without a mutex, so the column's value may be
+  // read directly (every column_* call would look the column up again).
+  sqlite3_value* v = sqlite3_column_value(stmt_, col);
+  if (sqlite3_value_type(v) == SQLITE_NULL) {
     out.emplace_back();
     return;
   }
   switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-      out.emplace_back(p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, col)) : QString());
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      out.emplace_back(p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString());
       return;
     }
-    case FieldType::Integer: out.emplace_back(int(sqlite3_column_int64(stmt_, col))); return;
-    case FieldType::Float: out.emplace_back(sqlite3_column_double(stmt_, col)); return;
+    case FieldType::Integer: out.emplace_back(int(sqlite3_value_int64(v))); return;
+    case FieldType::Float: out.emplace_back(sqlite3_value_double(v)); return;
     default: out.push_back(value(col, type)); return;
+  }
+}
+
+void Query::appendRow(int firstCol, const FieldDefs& defs, std::vector<QVariant>& out) const {
+  int col = firstCol;
+  for (const FieldDef& def : defs) {
+    sqlite3_value* v = sqlite3_column_value(stmt_, col);
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+      out.emplace_back();
+    } else if (def.type == FieldType::Float) {
+      out.emplace_back(sqlite3_value_double(v));
+    } else if (def.type == FieldType::String || def.type == FieldType::Memo) {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      out.emplace_back(p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString());
+    } else {
+      appendValue(col, def.type, out);
+    }
+    ++col;
   }
 }
 
@@ -371,6 +393,8 @@ TableFile::TableFile(const QString& canonicalPath) : path_(canonicalPath) {
 
 TableFile::~TableFile() {
   for (sqlite3_stmt* s : std::as_const(statements_)) sqlite3_finalize(s);
+  sqlite3_finalize(insertStatement_);
+  sqlite3_finalize(updateStatement_);
   sqlite3_close(db_);
 }
 
@@ -568,16 +592,34 @@ bool TableFile::derivedKeyMatches(const QString& password) const {
   return diff == 0;
 }
 
+sqlite3_stmt* TableFile::prepare(const QString& sql) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray u = sql.toUtf8();
+  if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    const QString msg = sqliteMessage(db_);
+    sqlite3_finalize(st);
+    throw Error(QStringLiteral("%1: %2").arg(path_, msg));
+  }
+  return st;
+}
+
+// The post statements are kept apart from the cache of texts: a post finds
+// its statement without hashing the text of every column, and a filter
+// that fills the cache never drops them.
+Query TableFile::insertQuery() {
+  if (!insertStatement_) insertStatement_ = prepare(insertSql());
+  return Query(db_, insertStatement_, path_, this, true);
+}
+
+Query TableFile::updateQuery() {
+  if (!updateStatement_) updateStatement_ = prepare(updateSql());
+  return Query(db_, updateStatement_, path_, this, true);
+}
+
 Query TableFile::query(const QString& sql) {
   sqlite3_stmt* st = statements_.value(sql, nullptr);
   if (!st) {
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
-        SQLITE_OK) {
-      const QString msg = sqliteMessage(db_);
-      sqlite3_finalize(st);
-      throw Error(QStringLiteral("%1: %2").arg(path_, msg));
-    }
+    st = prepare(sql);
     // Filters make new statement texts; keep the cache from growing without end.
     if (statements_.size() > 200) {
       for (sqlite3_stmt* s : std::as_const(statements_)) sqlite3_finalize(s);

@@ -24,7 +24,10 @@ class TableFile;
 // that fails inside a batch spoils the batch.
 class Query {
  public:
-  Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file = nullptr);
+  // A statement whose every parameter is bound at each use keeps its last
+  // values when released (clearing them costs more than binding them).
+  Query(sqlite3* db, sqlite3_stmt* stmt, const QString& context, TableFile* file = nullptr,
+        bool rebindsAll = false);
   ~Query();
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
@@ -38,6 +41,9 @@ class Query {
   QVariant value(int col, FieldType type) const;
   // The same, made at the end of the vector (no temporary value).
   void appendValue(int col, FieldType type, std::vector<QVariant>& out) const;
+  // The columns from the first one on, one per definition, made at the end
+  // of the vector.
+  void appendRow(int firstCol, const FieldDefs& defs, std::vector<QVariant>& out) const;
   QString text(int col) const;
   // The column holds a number or null (not text, not a blob).
   bool numberOrNull(int col) const;
@@ -48,6 +54,7 @@ class Query {
   sqlite3_stmt* stmt_;
   const QString& context_;
   TableFile* file_;
+  bool rebindsAll_;
 };
 
 class TableFile {
@@ -71,6 +78,8 @@ class TableFile {
   // view is stale at their next move.
   long long changes() const { return changes_; }
   void bumpChanges() { ++changes_; }
+  // Where the count is kept, for a reader that checks it often.
+  const long long* changeCount() const { return &changes_; }
   // Unique to this opening of the file in the program's run.
   long long serial() const { return serial_; }
 
@@ -81,9 +90,12 @@ class TableFile {
   int rowsChangedByLastStatement() const;
 
   // The statements of a post, made once per file: the insert of every
-  // column, and the update of every column by rowid (last parameter).
+  // column, and the update of every column by rowid (last parameter). The
+  // caller binds every parameter.
   const QString& insertSql() const;
   const QString& updateSql() const;
+  Query insertQuery();
+  Query updateQuery();
 
   // Batches: one transaction from the first begin to the last end on the
   // file, however many Tables post into it. A statement that fails inside
@@ -120,6 +132,9 @@ class TableFile {
   void compilePostStatements() const;
   mutable QString insertSql_;
   mutable QString updateSql_;
+  sqlite3_stmt* insertStatement_ = nullptr;
+  sqlite3_stmt* updateStatement_ = nullptr;
+  sqlite3_stmt* prepare(const QString& sql);
   int batchDepth_ = 0;
   bool batchFailed_ = false;
 

@@ -551,4 +551,100 @@ TEST_F(TableTest, TheContentVersionChangesWithEveryWriteAndEveryOpening) {
   EXPECT_NE(t.contentVersion().first, first.first);
 }
 
+TEST_F(TableTest, AFilteredViewStaysRightThroughPostsAndANewLayout) {
+  // Each step posts through the filtered view; the view must then hold the
+  // rows a fresh view of the file with the same filter holds, in order.
+  Table t;
+  makeLinks(t, {"a", "b"}, {"午餐", "早餐"});
+  const Filter lunch = Filter::equals(QStringLiteral("关联"), QStringLiteral("午餐"));
+  t.applyFilter(lunch);
+  auto freshView = [&] {
+    Table fresh;
+    fresh.bind(t.databaseName(), t.tableName());
+    fresh.open();
+    fresh.applyFilter(lunch);
+    return column(fresh, QStringLiteral("名称"));
+  };
+  struct Step {
+    bool append;       // a new row, else an edit of the row at recNo
+    int recNo;
+    const char* name;
+    const char* link;
+    QStringList view;  // the view's names after the post
+    const char* current;
+  };
+  const Step steps[] = {
+      {true, 0, "c", "午餐", {"a", "c"}, "c"},
+      {true, 0, "d", "晚餐", {"a", "c"}, "c"},          // left out, the cursor stays
+      {true, 0, "e", "午餐", {"a", "c", "e"}, "e"},
+      {false, 2, "c2", "午餐", {"a", "c2", "e"}, "c2"},  // edited in place
+      {false, 1, "a", "晚餐", {"c2", "e"}, "c2"},        // leaves: the next row
+      {false, 2, "e", "早餐", {"c2"}, "c2"},             // the last leaves
+      {true, 0, "f", "午餐", {"c2", "f"}, "f"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (s.append) {
+      t.append();
+    } else {
+      t.setRecNo(s.recNo);
+      t.edit();
+    }
+    t.setValue(QStringLiteral("名称"), QString::fromUtf8(s.name));
+    t.setValue(QStringLiteral("关联"), QString::fromUtf8(s.link));
+    t.post();
+    EXPECT_EQ(column(t, QStringLiteral("名称")), s.view);
+    EXPECT_EQ(freshView(), s.view);
+    EXPECT_EQ(t.field("名称").asString(), QString::fromUtf8(s.current));
+    EXPECT_EQ(t.state(), State::Browse);
+  }
+
+  // The cursor's row read field by field sees a post through another Table
+  // on the file without moving.
+  {
+    Table other;
+    other.bind(t.databaseName(), t.tableName());
+    other.open();
+    other.applyFilter(lunch);
+    t.first();
+    EXPECT_EQ(t.field("名称").asString(), QStringLiteral("c2"));
+    EXPECT_DOUBLE_EQ(t.field("用量").asFloat(), 0);
+    other.first();
+    other.edit();
+    other.setValue(QStringLiteral("用量"), 2.5);
+    other.setValue(QStringLiteral("名称"), QStringLiteral("c3"));
+    other.post();
+    EXPECT_DOUBLE_EQ(t.field("用量").asFloat(), 2.5);
+    EXPECT_EQ(t.field("名称").asString(), QStringLiteral("c3"));
+  }
+
+  // The same file made anew with another layout: the posts write its own
+  // columns, and the filtered view follows them as before.
+  t.close();
+  t.createTable({flt(QStringLiteral("用量")), str(QStringLiteral("关联"), 60), str(QStringLiteral("名称"), 20),
+                 str(QStringLiteral("备注"), 10)});
+  t.open();
+  t.applyFilter(lunch);
+  EXPECT_TRUE(t.isEmpty());
+  appendRow(t, {"名称", "关联", "用量", "备注"}, {QStringLiteral("x"), QStringLiteral("午餐"), 1.5, QStringLiteral("n")});
+  appendRow(t, {"名称", "关联", "用量"}, {QStringLiteral("y"), QStringLiteral("早餐"), 2.0});
+  appendRow(t, {"名称", "关联", "用量"}, {QStringLiteral("z"), QStringLiteral("午餐"), 3.0});
+  EXPECT_EQ(column(t, QStringLiteral("名称")), (QStringList{"x", "z"}));
+  EXPECT_EQ(freshView(), (QStringList{"x", "z"}));
+  t.first();
+  t.edit();
+  t.setValue(QStringLiteral("用量"), 4.0);
+  t.post();
+  t.close();
+  t.open();  // the filter is kept
+  EXPECT_EQ(t.recordCount(), 2);
+  t.setFiltered(false);
+  EXPECT_EQ(t.recordCount(), 3);
+  EXPECT_DOUBLE_EQ(t.field("用量").asFloat(), 4.0);
+  EXPECT_EQ(t.field("备注").asString(), QStringLiteral("n"));
+  t.last();
+  EXPECT_EQ(t.field("名称").asString(), QStringLiteral("z"));
+  EXPECT_DOUBLE_EQ(t.field(0).asFloat(), 3.0);
+}
+
 }  // namespace
