@@ -149,8 +149,8 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
   try {
     zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
                                             name + QStringLiteral("_s.dat"), progress);
-    rows.dishes.insert(rows.dishes.end(), added.dishes.begin(), added.dishes.end());
-    rows.foods.insert(rows.foods.end(), added.foods.begin(), added.foods.end());
+    rows.dishes.append(added.dishes);
+    rows.foods.append(added.foods);
     // A day the day file could not hold is not written.
     if (!zelk::daylimits::rowsFit(rows.dishes.size(), rows.foods.size()))
       throw db::Error(zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),

@@ -887,8 +887,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
         DayRows all = ReadDayFiles(native(kWorking), dish, food, &workProgress);
-        all.dishes.insert(all.dishes.end(), rows.dishes.begin(), rows.dishes.end());
-        all.foods.insert(all.foods.end(), rows.foods.begin(), rows.foods.end());
+        all.dishes.append(rows.dishes);
+        all.foods.append(rows.foods);
         rows = std::move(all);
       }
       QDir().mkpath(native(kWorking));

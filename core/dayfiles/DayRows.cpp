@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 
 namespace zelk {
 namespace {
@@ -22,76 +21,215 @@ using dayfields::kMeal;
 using dayfields::kLink;
 using dayfields::kName;
 
-// The columns of a table in the order of their names, so that a row's map
-// is built by appending at its end.
-std::vector<int> columnsByName(const db::FieldDefs& defs) {
-  std::vector<int> order(defs.size());
-  for (size_t c = 0; c < defs.size(); ++c) order[c] = int(c);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return defs[size_t(a)].name < defs[size_t(b)].name; });
-  return order;
+// The rows of a table read a block at a time, so that the progress is
+// told (and the window's events run) between the blocks, while no
+// statement is under way.
+constexpr int kRowsPerRead = 512;
+
+// A value as a day row holds it: an empty text is none.
+void dropEmptyText(QVariant& v) {
+  if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()) v = QVariant();
 }
 
-QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs, const std::vector<int>& byName) {
-  QVariantMap out;
-  for (int c : byName) {
-    const QVariant v = t.valueAt(row, c);
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
-    out.insert(out.cend(), defs[size_t(c)].name, v);
+QStringList namesOf(const db::FieldDefs& defs) {
+  QStringList names;
+  names.reserve(qsizetype(defs.size()));
+  for (const db::FieldDef& f : defs) names << f.name;
+  return names;
+}
+
+// "加餐" of older files read as "午加餐".
+void fixMeal(QVariant& meal) {
+  if (!meal.isNull()) meal = CurrentMealName(meal.toString());
+}
+
+// Where the fields of the 28-value food layout go in the current fields.
+struct OldFoodLayout {
+  static const QStringList& kept() {
+    static const QStringList names{QStringLiteral("BH"), kName, QStringLiteral("用量"),
+                                   QStringLiteral("类别"), kMeal, kLink};
+    return names;
   }
-  return out;
-}
+  // Per kept field its column in the old table (-1: none).
+  std::vector<int> keptColumns;
+  // Per old nutrient the old columns of its name in any case, in the order
+  // of their names: the last that holds a value counts.
+  std::array<std::vector<int>, nutrients::kOldCount> valueColumns;
 
-void fixMeal(QVariantMap& row) {
-  const auto it = row.find(kMeal);
-  if (it != row.end()) *it = CurrentMealName(it->toString());
-}
-
-// A food row of the 28-value layout moved into the current fields; the
-// values the old order lacks stay empty.
-QVariantMap convertOldFood(const QVariantMap& old) {
-  QVariantMap out;
-  for (const QString& f : {QStringLiteral("BH"), kName, QStringLiteral("用量"),
-                           QStringLiteral("类别"), kMeal, kLink})
-    if (old.contains(f)) out.insert(f, old.value(f));
-  std::array<std::optional<double>, nutrients::kOldCount> values;
-  for (int i = 0; i < nutrients::kOldCount; ++i) {
-    const QString field = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-    for (auto it = old.begin(); it != old.end(); ++it)
-      if (it.key().compare(field, Qt::CaseInsensitive) == 0) values[size_t(i)] = it->toDouble();
+  explicit OldFoodLayout(const QStringList& old) {
+    for (const QString& f : kept()) keptColumns.push_back(int(old.indexOf(f)));
+    std::vector<int> byName(size_t(old.size()));
+    for (size_t c = 0; c < byName.size(); ++c) byName[c] = int(c);
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](int a, int b) { return old[a] < old[b]; });
+    for (int i = 0; i < nutrients::kOldCount; ++i) {
+      const QString field = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+      for (int c : byName)
+        if (old[c].compare(field, Qt::CaseInsensitive) == 0) valueColumns[size_t(i)].push_back(c);
+    }
   }
-  const auto current = nutrients::fromOldOrder(values);
-  for (int k = 0; k < nutrients::kCount; ++k)
-    if (current[size_t(k)]) out.insert(nutrients::dayField(k), *current[size_t(k)]);
-  return out;
+  static QStringList currentFields() {
+    QStringList f = kept();
+    for (int k = 0; k < nutrients::kCount; ++k) f << nutrients::dayField(k);
+    return f;
+  }
+  // A food row of the old layout moved into the current fields; the values
+  // the old order lacks stay empty.
+  void convert(const QVariant* old, QVariant* out) const {
+    const size_t keptCount = keptColumns.size();
+    for (size_t i = 0; i < keptCount; ++i)
+      out[i] = keptColumns[i] >= 0 ? old[keptColumns[i]] : QVariant();
+    std::array<std::optional<double>, nutrients::kOldCount> values;
+    for (int i = 0; i < nutrients::kOldCount; ++i)
+      for (int c : valueColumns[size_t(i)])
+        if (!old[c].isNull()) values[size_t(i)] = old[c].toDouble();
+    const auto current = nutrients::fromOldOrder(values);
+    for (int k = 0; k < nutrients::kCount; ++k)
+      out[keptCount + size_t(k)] = current[size_t(k)] ? QVariant(*current[size_t(k)]) : QVariant();
+  }
+};
+
+// Reads every row of an open table into out, by field position, a block at
+// a time; keep (when given) turns a read row into out's (its width) and
+// says whether to keep it.
+template <typename Keep>
+void readTable(db::Table& t, DayTable& out, WorkProgress* progress, const Keep& keep) {
+  const int count = t.recordCount();
+  const size_t width = size_t(t.fieldCount());
+  const size_t outWidth = size_t(out.width());
+  std::vector<QVariant>& values = out.values();
+  values.reserve(size_t(count) * outWidth);
+  std::vector<QVariant> block;
+  std::vector<QVariant> row(outWidth);
+  for (int first = 0; first < count; first += kRowsPerRead) {
+    block.clear();
+    t.readRows(block, first, kRowsPerRead);
+    for (size_t r = 0; r * width < block.size(); ++r) {
+      QVariant* in = block.data() + r * width;
+      for (size_t c = 0; c < width; ++c) dropEmptyText(in[c]);
+      if (keep(in, row.data())) values.insert(values.end(), std::make_move_iterator(row.begin()),
+                                              std::make_move_iterator(row.end()));
+      Step(progress);
+    }
+  }
 }
 
-// Appends the rows to an open table in one batch, each posted as ever: the
-// fields the target has, set by position. The positions of the names seen
-// are looked up once for the whole table.
-void appendRows(db::Table& t, const std::vector<QVariantMap>& rows, WorkProgress* progress) {
+// Appends the rows to an open table in one batch: the fields the target
+// has, set by position, one prepared insert for every row.
+void appendRows(db::Table& t, const DayTable& rows, WorkProgress* progress) {
   if (rows.empty()) return;
-  // The rows read from one table share their field names' text, so a name
-  // is mostly found by the address of its characters (the rows, and so
-  // those addresses, live for the whole call).
-  std::unordered_map<const QChar*, int> columns;
-  const auto columnOf = [&](const QString& name) {
-    const auto [it, added] = columns.try_emplace(name.constData(), -1);
-    if (added) it->second = t.hasField(name) ? t.fieldIndex(name) : -1;
-    return it->second;
-  };
-  db::Batch batch(t);
-  for (const QVariantMap& row : rows) {
-    t.append();
-    for (auto it = row.begin(); it != row.end(); ++it)
-      if (const int c = columnOf(it.key()); c >= 0) t.field(c).setValue(it.value());
-    t.post();
-    Step(progress);
-  }
-  batch.commit();
+  std::vector<int> columns;
+  for (const QString& name : rows.fields()) columns.push_back(t.hasField(name) ? t.fieldIndex(name) : -1);
+  t.appendRows(columns, rows.values().data(), rows.size(), [progress] { Step(progress); });
 }
 
 }  // namespace
+
+// ---- DayTable ------------------------------------------------------------------------
+
+QVariant DayTable::value(size_t r, const QString& field) const {
+  const int c = fieldIndex(field);
+  return c < 0 ? QVariant() : row(r)[c];
+}
+
+QVariantMap DayTable::map(size_t r) const {
+  QVariantMap out;
+  const QVariant* values = row(r);
+  for (int c = 0; c < width(); ++c)
+    if (!values[c].isNull()) out.insert(fields_[c], values[c]);
+  return out;
+}
+
+std::vector<QVariantMap> DayTable::maps() const {
+  std::vector<QVariantMap> out;
+  out.reserve(size());
+  for (size_t r = 0; r < size(); ++r) out.push_back(map(r));
+  return out;
+}
+
+DayTable DayTable::of(const std::vector<QVariantMap>& rows) {
+  DayTable out;
+  for (const QVariantMap& row : rows) out.push_back(row);
+  return out;
+}
+
+int DayTable::addField(const QString& name) {
+  const size_t rows = size();
+  const size_t width = size_t(fields_.size());
+  fields_ << name;
+  std::vector<QVariant> wider;
+  wider.reserve(rows * (width + 1));
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < width; ++c) wider.push_back(std::move(values_[r * width + c]));
+    wider.emplace_back();
+  }
+  values_ = std::move(wider);
+  return int(width);
+}
+
+void DayTable::appendRow(const QVariant* values) {
+  for (int c = 0; c < width(); ++c) {
+    values_.push_back(values[c]);
+    dropEmptyText(values_.back());
+  }
+}
+
+void DayTable::appendRowOf(const DayTable& other, size_t r) {
+  if (other.fields_ == fields_) {
+    appendRow(other.row(r));
+    return;
+  }
+  push_back(other.map(r));
+}
+
+void DayTable::append(const DayTable& other) {
+  if (other.empty()) return;
+  if (fields_.isEmpty() && values_.empty()) fields_ = other.fields_;
+  if (other.fields_ == fields_) {
+    values_.insert(values_.end(), other.values_.begin(), other.values_.end());
+    return;
+  }
+  std::vector<int> to;
+  for (const QString& f : other.fields_) {
+    const int c = fieldIndex(f);
+    to.push_back(c >= 0 ? c : addField(f));
+  }
+  for (size_t r = 0; r < other.size(); ++r) {
+    const size_t at = values_.size();
+    values_.resize(at + size_t(width()));
+    const QVariant* in = other.row(r);
+    for (size_t c = 0; c < to.size(); ++c) values_[at + size_t(to[c])] = in[c];
+  }
+}
+
+void DayTable::push_back(const QVariantMap& row) {
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (fieldIndex(it.key()) < 0) addField(it.key());
+  const size_t at = values_.size();
+  values_.resize(at + size_t(width()));
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    QVariant& v = values_[at + size_t(fieldIndex(it.key()))];
+    v = it.value();
+    dropEmptyText(v);
+  }
+}
+
+bool operator==(const DayTable& a, const DayTable& b) {
+  if (a.size() != b.size()) return false;
+  if (a.fields_ == b.fields_) return a.values_ == b.values_;
+  for (size_t r = 0; r < a.size(); ++r)
+    if (a.map(r) != b.map(r)) return false;
+  return true;
+}
+
+bool operator==(const DayTable& a, const std::vector<QVariantMap>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t r = 0; r < a.size(); ++r)
+    if (a.map(r) != b[r]) return false;
+  return true;
+}
+
+// ---- day rows ------------------------------------------------------------------------
 
 const QStringList& MealOrder() {
   static const QStringList order{QStringLiteral("早餐"),   QStringLiteral("午餐"),
@@ -110,28 +248,34 @@ DayRows ReadDayRows(db::Table& dishes, db::Table& foods, WorkProgress* progress)
         (dishes.isOpen() ? dishes.recordCount() : 0) + (foods.isOpen() ? foods.recordCount() : 0));
   if (dishes.isOpen()) {
     dishes.setFiltered(false);
-    const db::FieldDefs dishDefs = dishes.fieldDefs();
-    const std::vector<int> byName = columnsByName(dishDefs);
-    for (int r = 0; r < dishes.recordCount(); ++r) {
-      QVariantMap row = readRow(dishes, r, dishDefs, byName);
-      fixMeal(row);
-      out.dishes.push_back(std::move(row));
-      Step(progress);
-    }
+    const QStringList fields = namesOf(dishes.fieldDefs());
+    const int meal = int(fields.indexOf(kMeal));
+    const size_t width = size_t(fields.size());
+    out.dishes = DayTable(fields);
+    readTable(dishes, out.dishes, progress, [&](QVariant* in, QVariant* row) {
+      if (meal >= 0) fixMeal(in[meal]);
+      std::move(in, in + width, row);
+      return true;
+    });
   }
   if (!foods.isOpen()) return out;
   foods.setFiltered(false);
-  const db::FieldDefs foodDefs = foods.fieldDefs();
-  const std::vector<int> byName = columnsByName(foodDefs);
+  const QStringList read = namesOf(foods.fieldDefs());
   const bool oldLayout = !foods.hasField(nutrients::dayField(nutrients::kCount - 1));
-  for (int r = 0; r < foods.recordCount(); ++r) {
-    Step(progress);
-    QVariantMap row = readRow(foods, r, foodDefs, byName);
-    if (oldLayout) row = convertOldFood(row);
-    fixMeal(row);
-    if (!row.contains(kName) || !row.contains(kMeal)) continue;
-    out.foods.push_back(std::move(row));
-  }
+  const std::optional<OldFoodLayout> old =
+      oldLayout ? std::optional<OldFoodLayout>(OldFoodLayout(read)) : std::nullopt;
+  const QStringList fields = oldLayout ? OldFoodLayout::currentFields() : read;
+  const int name = int(fields.indexOf(kName));
+  const int meal = int(fields.indexOf(kMeal));
+  const size_t width = size_t(read.size());
+  out.foods = DayTable(fields);
+  readTable(foods, out.foods, progress, [&](QVariant* in, QVariant* row) {
+    if (old) old->convert(in, row);
+    else std::move(in, in + width, row);
+    if (meal >= 0) fixMeal(row[meal]);
+    // Rows without a name or a meal were never entered.
+    return name >= 0 && meal >= 0 && !row[name].isNull() && !row[meal].isNull();
+  });
   return out;
 }
 
@@ -164,24 +308,25 @@ int nutrientOfField(const QString& field) {
 }  // namespace
 
 bool DayValuesAreSane(const DayRows& rows) {
-  // The field names of one table's rows share their text: each is looked
-  // up once.
-  std::unordered_map<const QChar*, int> kinds;  // -2 amount, -1 other, else k
-  auto sane = [&](const std::vector<QVariantMap>& table) {
-    for (const QVariantMap& row : table)
-      for (auto it = row.begin(); it != row.end(); ++it) {
-        const int type = it->typeId();
-        if (type != QMetaType::Double && type != QMetaType::Float && type != QMetaType::Int &&
-            type != QMetaType::LongLong)
-          continue;
-        const auto [kind, added] = kinds.try_emplace(it.key().constData(), -1);
-        if (added) kind->second = IsAmountField(it.key()) ? -2 : nutrientOfField(it.key());
-        const double v = it->toDouble();
-        const bool fits = kind->second == -2   ? nutrients::amountFits(v)
-                          : kind->second >= 0 ? nutrients::valueFits(kind->second, v, nutrients::Basis::Amount)
-                                              : std::isfinite(v) && std::fabs(v) <= kMaxDayNutrient;
-        if (!fits) return false;
-      }
+  auto sane = [](const DayTable& table) {
+    // Per field: -2 amount, -1 other, else the nutrient position.
+    std::vector<int> kinds;
+    for (const QString& f : table.fields()) kinds.push_back(IsAmountField(f) ? -2 : nutrientOfField(f));
+    const size_t width = kinds.size();
+    const std::vector<QVariant>& values = table.values();
+    for (size_t i = 0; i < values.size(); ++i) {
+      const QVariant& v = values[i];
+      const int type = v.typeId();
+      if (type != QMetaType::Double && type != QMetaType::Float && type != QMetaType::Int &&
+          type != QMetaType::LongLong)
+        continue;
+      const int kind = kinds[i % width];
+      const double x = v.toDouble();
+      const bool fits = kind == -2  ? nutrients::amountFits(x)
+                        : kind >= 0 ? nutrients::valueFits(kind, x, nutrients::Basis::Amount)
+                                    : std::isfinite(x) && std::fabs(x) <= kMaxDayNutrient;
+      if (!fits) return false;
+    }
     return true;
   };
   return sane(rows.dishes) && sane(rows.foods);
@@ -207,30 +352,38 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
   else
     meals = {CurrentMealName(kind)};
 
-  DayRows out;
-  std::vector<bool> taken(day.foods.size(), false);
+  DayRows out{DayTable(day.dishes.fields()), DayTable(day.foods.fields())};
+  out.dishes.reserve(day.dishes.size());
+  out.foods.reserve(day.foods.size());
+  const size_t foodCount = day.foods.size();
+  std::vector<bool> taken(foodCount, false);
+  const auto text = [](const DayTable& t, int field, size_t r) {
+    return field < 0 ? QString() : t.row(r)[field].toString();
+  };
   // The food rows of each link and of each meal, in day order: a large day
   // is sorted in one pass over its rows.
+  const int foodLink = day.foods.fieldIndex(kLink), foodMeal = day.foods.fieldIndex(kMeal);
   QHash<QString, std::vector<size_t>> byLink, byMeal;
-  std::vector<size_t> all(day.foods.size());
-  for (size_t i = 0; i < day.foods.size(); ++i) {
-    byLink[day.foods[i].value(kLink).toString()].push_back(i);
-    byMeal[day.foods[i].value(kMeal).toString()].push_back(i);
+  std::vector<size_t> all(foodCount);
+  for (size_t i = 0; i < foodCount; ++i) {
+    byLink[text(day.foods, foodLink, i)].push_back(i);
+    byMeal[text(day.foods, foodMeal, i)].push_back(i);
     all[i] = i;
   }
   auto takeFoods = [&](const std::vector<size_t>& rows) {
     for (size_t i : rows)
       if (!taken[i]) {
         taken[i] = true;
-        out.foods.push_back(day.foods[i]);
+        out.foods.appendRow(day.foods.row(i));
       }
   };
+  const int dishLink = day.dishes.fieldIndex(kLink), dishMeal = day.dishes.fieldIndex(kMeal);
   QSet<QString> linksDone;
   for (const QString& meal : meals) {
-    for (const QVariantMap& dish : day.dishes) {
-      if (!meal.isEmpty() && dish.value(kMeal).toString() != meal) continue;
-      out.dishes.push_back(dish);
-      const QString link = dish.value(kLink).toString();
+    for (size_t d = 0; d < day.dishes.size(); ++d) {
+      if (!meal.isEmpty() && text(day.dishes, dishMeal, d) != meal) continue;
+      out.dishes.appendRow(day.dishes.row(d));
+      const QString link = text(day.dishes, dishLink, d);
       if (linksDone.contains(link)) continue;
       linksDone.insert(link);
       takeFoods(byLink.value(link));

@@ -5,13 +5,16 @@
 // all move days through this, so each sees one consistent copy and nothing
 // of a target is touched before the whole source has been read.
 //
-// Reading and writing let the engine's db::Error through. Each reads and
-// writes a row at a time and tells the progress of it (when one is given).
+// Reading and writing let the engine's db::Error through. Rows are read and
+// written by field position, a table in one statement, and the progress
+// (when one is given) is told a row at a time.
 #include "core/tables/Nutrients.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -27,10 +30,85 @@ const QStringList& MealOrder();
 // "加餐" of older files is the midday extra meal.
 QString CurrentMealName(const QString& meal);
 
+// The rows of one day table by field position: the names of its fields
+// and, row after row, a value for each (null where a row has none; an
+// empty text is held as null). A row can also be seen as a map of its
+// values that are not null (field name -> value), as callers that look at
+// a few rows by name do.
+class DayTable {
+ public:
+  DayTable() = default;
+  explicit DayTable(QStringList fields) : fields_(std::move(fields)) {}
+  // The rows given as maps, their fields in the order first seen.
+  static DayTable of(const std::vector<QVariantMap>& rows);
+
+  const QStringList& fields() const { return fields_; }
+  int width() const { return int(fields_.size()); }
+  // The position of a field (names as written), -1 when it has none.
+  int fieldIndex(const QString& name) const { return int(fields_.indexOf(name)); }
+  size_t size() const { return fields_.isEmpty() ? 0 : values_.size() / size_t(fields_.size()); }
+  bool empty() const { return size() == 0; }
+  void reserve(size_t rows) { values_.reserve(rows * size_t(fields_.size())); }
+
+  // The width() values of a row.
+  const QVariant* row(size_t r) const { return values_.data() + r * size_t(fields_.size()); }
+  QVariant value(size_t r, const QString& field) const;
+  QVariantMap map(size_t r) const;
+  QVariantMap operator[](size_t r) const { return map(r); }
+  std::vector<QVariantMap> maps() const;
+  operator std::vector<QVariantMap>() const { return maps(); }
+
+  // Adds a row of width() values; empty texts become null.
+  void appendRow(const QVariant* values);
+  // Adds a row of another table, its fields by name (a field this table
+  // lacks is added, null in the rows before).
+  void appendRowOf(const DayTable& other, size_t r);
+  void append(const DayTable& other);
+  // Adds a row given as a map.
+  void push_back(const QVariantMap& row);
+  // Every row, held as width() values each; for a reader that fills the
+  // table at once (empty texts must already be null).
+  std::vector<QVariant>& values() { return values_; }
+  const std::vector<QVariant>& values() const { return values_; }
+
+  // Rows as maps, for looking at them one after another.
+  class const_iterator {
+   public:
+    using value_type = QVariantMap;
+    using difference_type = std::ptrdiff_t;
+    const_iterator() = default;
+    const_iterator(const DayTable* t, size_t r) : t_(t), r_(r) {}
+    QVariantMap operator*() const { return t_->map(r_); }
+    const_iterator& operator++() {
+      ++r_;
+      return *this;
+    }
+    const_iterator operator++(int) { return {t_, r_++}; }
+    bool operator==(const const_iterator& o) const { return r_ == o.r_; }
+
+   private:
+    const DayTable* t_ = nullptr;
+    size_t r_ = 0;
+  };
+  using iterator = const_iterator;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // Equal when every row holds the same values by name, whatever the order
+  // of the fields.
+  friend bool operator==(const DayTable& a, const DayTable& b);
+  friend bool operator==(const DayTable& a, const std::vector<QVariantMap>& b);
+
+ private:
+  int addField(const QString& name);
+
+  QStringList fields_;
+  std::vector<QVariant> values_;
+};
+
 struct DayRows {
-  // Field name -> value; null and empty values are left out.
-  std::vector<QVariantMap> dishes;
-  std::vector<QVariantMap> foods;
+  DayTable dishes;
+  DayTable foods;
   bool empty() const { return dishes.empty() && foods.empty(); }
 };
 

@@ -214,7 +214,8 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     out.notice(FailureKind::Information,
                QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
 
-  DayRows sum;
+  // The summary's rows, merged by name and meal as the days come.
+  std::vector<QVariantMap> sumDishes, sumFoods;
   SummaryReference ref;
   bool refRead = false;
   int diners = 0;
@@ -244,10 +245,10 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
       const QString dishName = dish.value(QStringLiteral("饭菜名称")).toString();
       const QString meal = dish.value(kMeal).toString();
       bool found = false;
-      for (const QVariantMap& s : sum.dishes)
+      for (const QVariantMap& s : sumDishes)
         found = found || (s.value(QStringLiteral("饭菜名称")).toString() == dishName &&
                           s.value(kMeal).toString() == meal);
-      if (sum.dishes.empty() || (!found && mealShown(meal, ini))) sum.dishes.push_back(dish);
+      if (sumDishes.empty() || (!found && mealShown(meal, ini))) sumDishes.push_back(dish);
       ++at.rows;
       report();
     }
@@ -258,7 +259,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
         out.notice(FailureKind::Information,
                    QStringLiteral("数据异常：\r某个食物的用量或类别为空，该食物未被汇总。"));
       bool merged = false;
-      for (QVariantMap& s : sum.foods)
+      for (QVariantMap& s : sumFoods)
         if (s.value(QStringLiteral("Name")) == food.value(QStringLiteral("Name")) &&
             s.value(kMeal) == food.value(kMeal)) {
           addInto(s, food);
@@ -270,7 +271,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
                                kMeal, QStringLiteral("关联")})
         if (food.contains(f)) row.insert(f, food.value(f));
       addInto(row, food);
-      sum.foods.push_back(std::move(row));
+      sumFoods.push_back(std::move(row));
     }
     WriteOptionString(QStringLiteral("汇总天数"), QStringLiteral("HZRS") + QString::number(n),
                       QString::number(dayDiners));
@@ -279,7 +280,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
   try {
     ws_.CloseDayTables();
     WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
-                  sum, false);
+                  DayRows{DayTable::of(sumDishes), DayTable::of(sumFoods)}, false);
   } catch (const db::Error& e) {
     return out.fail({FailureKind::Error, e.text(), {}});
   }

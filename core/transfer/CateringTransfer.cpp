@@ -322,7 +322,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   if (!QFileInfo(ini).isFile()) return RestoreCode::NoSettings;
   DayRows rows;
   if (!ReadRestoredDay(folder, QStringLiteral("Zelk"), rows, false)) return RestoreCode::NoSettings;
-  if (!rows.dishes.empty() && textOf(rows.dishes.front(), kDishName).contains(kIngredientListMark))
+  if (!rows.dishes.empty() && textOf(rows.dishes[0], kDishName).contains(kIngredientListMark))
     return RestoreCode::IngredientList;
 
   day.name = info.completeBaseName();
@@ -540,6 +540,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
   Targets& t = *targets_;
   DayPlan plan;
   const QString& name = day.name;
+  // The day's rows by name, looked at many times over.
+  const std::vector<QVariantMap> dayDishes = day.rows.dishes.maps(), dayFoods = day.rows.foods.maps();
   auto refuse = [&](const QString& entry) {
     if (!refusals.contains(entry)) refusals << entry;
   };
@@ -559,7 +561,7 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
   };
 
   // The index row's values: the day's totals as the results page shows them.
-  const bool hasDishes = !day.rows.dishes.empty();
+  const bool hasDishes = !dayDishes.empty();
   if (hasDishes) {
     calc::TotalsOptions options;
     options.extraMealShown = day.extraMealShown;
@@ -589,10 +591,10 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
   // Every dish of a main meal becomes a recipe; a link two dishes of a meal
   // share (the same dish entered twice) brings its foods once.
   QSet<QString> links;
-  const int dishCount = int(day.rows.dishes.size());
+  const int dishCount = int(dayDishes.size());
   for (int i = 0; i < dishCount; ++i) {
     if (dishesProgress) dishesProgress(i + 1, dishCount);
-    const QVariantMap& dish = day.rows.dishes[size_t(i)];
+    const QVariantMap& dish = dayDishes[size_t(i)];
     const QString meal = textOf(dish, kMeal);
     const QString dishName = textOf(dish, kDishName);
     const QString link = textOf(dish, kLink);
@@ -611,7 +613,7 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
     links.insert(meal + QLatin1Char('\n') + link);
     std::vector<const QVariantMap*> foods;
     if (!link.isEmpty())
-      for (const QVariantMap& f : day.rows.foods)
+      for (const QVariantMap& f : dayFoods)
         if (textOf(f, kLink) == link) foods.push_back(&f);
     if (foods.empty()) {
       refuse(QStringLiteral("源文件 ") + name + QStringLiteral("  --") + meal +
@@ -670,7 +672,7 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
 
   // The staple class of the last dish that has one, the usual by default.
   QString staple = kDefaultStaple;
-  for (const QVariantMap& dish : day.rows.dishes)
+  for (const QVariantMap& dish : dayDishes)
     if (const QString s = MatchStapleName(textOf(dish, kDishName)); !s.isEmpty()) staple = s;
   fits(t.menuIndex, fields::kDayCode, name);
   fits(t.menuIndex, fields::staple(1), staple);
@@ -679,7 +681,7 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
 
   // Side-dish groups of the foods outside breakfast, each once a day.
   int side = 0;
-  for (const QVariantMap& f : day.rows.foods) {
+  for (const QVariantMap& f : dayFoods) {
     if (textOf(f, kMeal) == dayfields::kBreakfast) continue;
     const auto found = t.byName.constFind(textOf(f, kName));
     if (found == t.byName.constEnd() || !IsSideDishGroup(found->group) ||

@@ -205,6 +205,21 @@ class Table {
   // a table until the table changes. {0, 0} when closed.
   std::pair<long long, long long> contentVersion() const;
 
+  // ---- rows by field position (RowCopy.cpp) -------------------------------
+  // Appends the values of count rows of the view from view row first on
+  // (count -1: to the end), in its order, each row's fields by position
+  // (fieldCount() values a row), as valueAt reads them; one statement over
+  // the file. The cursor stays.
+  void readRows(std::vector<QVariant>& values, int first = 0, int count = -1) const;
+  // Appends rowCount rows to the file, row r giving values[r * columns.size()
+  // + i] to field columns[i] (-1: not stored); each value is stored as
+  // setValue stores it and the fields given none are null. One prepared
+  // insert in one batch: nothing is kept when a row fails. No event or
+  // handler runs per row; the view is read anew afterwards. afterRow (when
+  // given) is called after each row.
+  void appendRows(const std::vector<int>& columns, const QVariant* values, size_t rowCount,
+                  const std::function<void()>& afterRow = {});
+
   // ---- editing ------------------------------------------------------------
   // Puts the current row in editing; on an empty view starts a new row.
   void edit();

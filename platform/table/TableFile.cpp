@@ -293,6 +293,8 @@ void Query::run() {
   }
 }
 
+void Query::reset() { sqlite3_reset(stmt_); }
+
 long long Query::int64(int col) const { return sqlite3_column_int64(stmt_, col); }
 
 int Query::columnCount() const { return sqlite3_column_count(stmt_); }

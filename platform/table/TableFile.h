@@ -37,6 +37,9 @@ class Query {
   void bindInt64(int pos, long long v);
   bool step();  // true while a row is there; throws on error
   void run();   // steps to the end
+  // Back to the start, for the next row of a statement run once per row;
+  // the bindings stay until bound anew.
+  void reset();
   long long int64(int col) const;
   QVariant value(int col, FieldType type) const;
   // The same, made at the end of the vector (no temporary value).
