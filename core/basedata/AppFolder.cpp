@@ -34,7 +34,7 @@ bool fail(QString* error, const QString& text) {
   return false;
 }
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 bool copyReplacing(const QString& from, const QString& to) {
   QFile::remove(to);
