@@ -310,7 +310,7 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
 
 void DishMenuSetupWindow::PrintMenu(bool preview) {
   db::Table& t = dm_.DBTable_CYPE;
-  if (t.isOpen() && (t.state() == db::State::Edit || t.state() == db::State::Insert)) t.post();
+  if (t.isOpen() && db::editing(t)) t.post();
   std::unique_ptr<DishReportDocument> doc = MakeDishMenu(menuInput());
   quit_->setText(QStringLiteral("返 回"));
   zelk::ShowFailure(output.send(doc->report, preview, this));

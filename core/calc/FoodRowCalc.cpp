@@ -11,10 +11,6 @@ void showMessage(ui::MsgKind kind, const QString& text) {
   ui::dialogs().message(kind, QString(), text, ui::MsgButtons::Ok);
 }
 
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
-
 }  // namespace
 
 FoodComposition readComposition(db::Table& food) {

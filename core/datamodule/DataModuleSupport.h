@@ -25,10 +25,6 @@ using dayfields::kIngredientName;
 using dayfields::kTotal;
 using dayfields::kMargin;
 
-inline bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
-
 inline QString text(db::Table& t, const QString& field) { return t.field(field).asString(); }
 
 inline db::Filter linkFilter(const QString& link) { return db::Filter::equals(kLink, link); }

@@ -28,10 +28,6 @@ FoodTableIndex* indexOf(DataModule& dm) {
   return &dm.foodIndex;
 }
 
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
-
 // dm.addCandidateToQuickLists for one entry.
 class QuickListsDuring {
  public:

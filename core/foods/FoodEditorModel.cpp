@@ -43,10 +43,6 @@ class Busy {
   bool old_;
 };
 
-bool pending(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
-
 }  // namespace
 
 QString FoodGridField(int position) {
@@ -428,7 +424,7 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
   }
   if (Outcome fits = CheckFoodRecord(record); !fits) return fits;
   try {
-    if (!pending(t)) t.edit();
+    if (!db::editing(t)) t.edit();
     if (!record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
       dlg.title = QStringLiteral("操作提示");
@@ -460,14 +456,14 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
 }
 
 void FoodEditorModel::cancelEdit() {
-  if (DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) DBTable_SWCF.cancel();
+  if (DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) DBTable_SWCF.cancel();
 }
 
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
   if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
   db::Table& t = DBTable_SWCF;
   try {
-    const bool wasPending = pending(t);
+    const bool wasPending = db::editing(t);
     if (!wasPending) t.edit();
     t.setValue(nutrients::foodField(k), nutrients::markerValue(marker));
     if (!wasPending) t.post();
@@ -601,7 +597,7 @@ Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRe
     cancelEdit();
     return {};
   }
-  if (pendingRecord && DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) {
+  if (pendingRecord && DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) {
     const Outcome posted = postFood(*pendingRecord);
     if (!posted && !posted.failure().text.isEmpty()) return posted;
   }

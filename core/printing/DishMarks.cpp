@@ -49,7 +49,7 @@ class MasterWalk {
   }
   ~MasterWalk() {
     try {
-      if (t_.state() == db::State::Edit || t_.state() == db::State::Insert) t_.cancel();
+      if (db::editing(t_)) t_.cancel();
       t_.setFilter(filter_);
       t_.setFiltered(filtered_);
       if (recNo_ > 0 && recNo_ <= t_.recordCount()) t_.setRecNo(recNo_);

@@ -402,7 +402,7 @@ void Workspace::fatal(const QString& message) {
 
 void Workspace::PostPendingEdits() {
   for (db::Table* t : {&dm_.dayDishes(), &dm_.dayFoods()})
-    if (t->state() == db::State::Edit || t->state() == db::State::Insert) t->post();
+    if (db::editing(*t)) t->post();
 }
 
 Outcome Workspace::deleteAll() {
