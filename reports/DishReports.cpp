@@ -1,5 +1,6 @@
 #include "reports/DishReports.h"
 
+#include "core/tables/DayFields.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportDialogs.h"
 
@@ -133,7 +134,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
       .setFont({kSong, 10.5, true});
   addDashRule(header, QStringLiteral("QRLabel_Rule2"), 9);
 
-  doc->rows.emplace(QStringList{QStringLiteral("原料名称"), QStringLiteral("用量"),
+  doc->rows.emplace(QStringList{zelk::dayfields::kIngredientName, QStringLiteral("用量"),
                                 QStringLiteral("单价")});
   for (const auto& part : dish.ingredients) doc->rows->addRow({part.name, part.amount, part.price});
   r.setData(&*doc->rows);
@@ -141,7 +142,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
   detail.setHeight(5);
   Label& name = detail.addLabel(QStringLiteral("QRDBText1"), kPartX, 0.5);
   name.setWidth(kAmountX - kPartX);
-  name.setField(QStringLiteral("原料名称"));
+  name.setField(zelk::dayfields::kIngredientName);
   addValue(detail, QStringLiteral("QRDBText2"), kAmountX, 0.5, kColumnWidth).setField(QStringLiteral("用量"));
   addValue(detail, QStringLiteral("QRDBText3"), kPriceX, 0.5, kColumnWidth).setField(QStringLiteral("单价"));
   // With no ingredient row the report still prints, without a detail line.

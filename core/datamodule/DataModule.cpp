@@ -1,5 +1,6 @@
 #include "core/datamodule/DataModule.h"
 
+#include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/CalcSettings.h"
@@ -161,7 +162,7 @@ DataModule::BulkRecompute::~BulkRecompute() {
 
 bool DataModule::defaultOpenWorkspace(int tab) {
   const QString name = context_.prefixOfTab(tab) + QString::number(tab);
-  const QString folder = QStringLiteral("Working\\");
+  const QString folder = zelk::folders::kWorking;
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
   db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
   bool ok = true;

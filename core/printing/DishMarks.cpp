@@ -1,14 +1,15 @@
 #include "core/printing/DishMarks.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 
 namespace zelk::printing {
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
+using dayfields::kName;
+using dayfields::kCategory;
 const QString kMark = QStringLiteral("PrintBJ");
 
 // The whole dish table read through a table of its own: the library

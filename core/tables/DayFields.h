@@ -1,6 +1,8 @@
 #pragma once
 // Names in the day tables: the dish table (<day>_M.dat) and the food table
-// (<day>_s.dat) of each open day. Stored names: the day files carry them.
+// (<day>_s.dat) of each open day; the dish library's tables and the catering
+// transfer's targets carry the same ones (关联, 原料名称). Stored names: the
+// day files carry them.
 #include <QString>
 
 namespace zelk::dayfields {
