@@ -1,6 +1,7 @@
 #include "core/dayfiles/DayRows.h"
 
 #include "core/routines/WorkProgress.h"
+#include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -36,7 +37,7 @@ QVariantMap readRow(db::Table& t, int row, const db::FieldDefs& defs, const std:
   QVariantMap out;
   for (int c : byName) {
     const QVariant v = t.valueAt(row, c);
-    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) continue;
+    if (IsBlankValue(v)) continue;
     out.insert(out.cend(), defs[size_t(c)].name, v);
   }
   return out;
