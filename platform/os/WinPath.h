@@ -32,7 +32,4 @@ bool exists(const QString& relativeWindowsPath);
 // Last component of a Windows or native path ("C:\\a\\b.dat" gives "b.dat").
 QString fileName(const QString& anyPath);
 
-// A native folder with a trailing '/' (as given when it has one).
-inline QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
-
 }  // namespace winpath

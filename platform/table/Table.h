@@ -295,9 +295,6 @@ class Table {
   bool resetPending_ = false;
 };
 
-// Whether the current record is being edited or inserted (Edit or Insert).
-inline bool editing(const Table& t) { return t.state() == State::Edit || t.state() == State::Insert; }
-
 // Scope of a batch on the file of an open table: the posts, deletes and
 // emptying done in it (through this Table or any other on the same file) go
 // into one transaction, with the same events per row as without. commit()
