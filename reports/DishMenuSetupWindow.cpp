@@ -1,5 +1,6 @@
 #include "reports/DishMenuSetupWindow.h"
 
+#include "platform/table/Editing.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"

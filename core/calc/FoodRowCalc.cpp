@@ -2,6 +2,7 @@
 
 #include "core/calc/DayTotals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 namespace calc {

@@ -3,6 +3,7 @@
 // data module's events and the day-table operations share. Internal to
 // core/datamodule.
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"

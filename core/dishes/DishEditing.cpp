@@ -12,6 +12,7 @@
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "platform/ini/IniFile.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 

@@ -8,6 +8,7 @@
 #include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <QSet>

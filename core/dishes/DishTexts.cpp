@@ -3,6 +3,7 @@
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 

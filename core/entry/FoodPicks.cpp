@@ -7,6 +7,7 @@
 #include "core/entry/QuickEntryLists.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <utility>

@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/TableFreeze.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 namespace zelk::printing {

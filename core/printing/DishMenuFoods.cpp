@@ -10,6 +10,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <QDir>

@@ -27,6 +27,7 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 #include "platform/table/TableModel.h"
