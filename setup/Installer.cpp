@@ -1,7 +1,7 @@
 #include "setup/Installer.h"
 
 #include "core/routines/ShellRecords.h"
-#include "platform/os/WinPath.h"
+#include "platform/os/Slash.h"
 #include "platform/registry/DesktopAssociation.h"
 #include "platform/registry/Registry.h"
 #include "setup/Payload.h"

@@ -1,7 +1,7 @@
 #include "setup/Payload.h"
 
 #include "core/archive/Archive.h"
-#include "platform/os/WinPath.h"
+#include "platform/os/Slash.h"
 #include "platform/text/Gbk.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "setup/SetupChoices.h"
 
-#include "platform/os/WinPath.h"
+#include "platform/os/Slash.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>

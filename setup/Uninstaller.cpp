@@ -1,6 +1,6 @@
 #include "setup/Uninstaller.h"
 
-#include "platform/os/WinPath.h"
+#include "platform/os/Slash.h"
 #include "platform/registry/DesktopAssociation.h"
 #include "platform/registry/Registry.h"
 #include "setup/Payload.h"

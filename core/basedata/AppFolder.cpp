@@ -7,6 +7,7 @@
 #include "core/entry/StarterQuickLists.h"
 #include "core/settings/OptionsTemplate.h"
 #include "core/tables/TableLayouts.h"
+#include "platform/os/Slash.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
