@@ -3,6 +3,7 @@
 #include "core/tables/DayFields.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportDialogs.h"
+#include "reports/SignatureFooter.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -25,18 +26,6 @@ const QString kSong = QStringLiteral("宋体");
 
 // Half to even, as the layouts always rounded.
 double centredX(double room, double width) { return std::nearbyint(room / 2 - width / 2); }
-
-// The signature centred in the footer on every page.
-void addSignatureFooter(report::Report& r, const QString& signature) {
-  Band& footer = r.band(BandKind::PageFooter);
-  footer.setHeight(8);
-  Label& qm = footer.addLabel(QStringLiteral("QRLabel_QM"), 0, 2, signature);
-  qm.setAutoSize(true);
-  footer.setBeforePrint([](Band& band, const PrintContext&) {
-    Label* l = band.label(QStringLiteral("QRLabel_QM"));
-    l->setX(centredX(band.width(), l->width()));
-  });
-}
 
 // A rule drawn as a line of "—" across the band, in the band's font.
 Label& addDashRule(Band& band, const QString& name, double y) {
@@ -174,7 +163,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
              dish.nutrients[size_t(i)]);
   }
   addDashRule(summary, QStringLiteral("QRLabel_Rule4"), 52);
-  addSignatureFooter(r, signature);
+  AddSignatureFooter(r, signature);
   return doc;
 }
 
