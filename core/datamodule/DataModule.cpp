@@ -29,10 +29,6 @@ zelk::DayGridView& noView() {
   return none;
 }
 
-void inform(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
-}
-
 }  // namespace
 
 DataModule::DataModule(zelk::AppContext& context) : context_(context) {
@@ -198,7 +194,7 @@ void DataModule::FloatField_YL0Change(db::Field) {
       QString title = view().foodNameColumnTitle();
       if (title.isEmpty())
         title = ctx.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
-      inform(title + QStringLiteral("不能空缺！"));
+      ui::inform(title + QStringLiteral("不能空缺！"));
       return;
     }
     if (DBTable_MCY0.isOpen() && ctx.dishRecNo >= 1) DBTable_MCY0.setRecNo(ctx.dishRecNo);
@@ -316,7 +312,7 @@ void DataModule::DBTable_CyBaseMNameChange(db::Field) {
 
     int found = -1;
     if (FindDishCategory(name, found, ownLink)) {
-      inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
+      ui::inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
       master.cancel();
       DBTable_CyBaseS.applyFilter(linkFilter(text(master, kLink)));
       return;
