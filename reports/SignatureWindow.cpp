@@ -17,7 +17,8 @@ namespace reports {
 
 namespace {
 
-const QString kLimitNote = QStringLiteral("（") + zelk::printing::kSignatureLimit + QStringLiteral("）");
+const QString kLimitNote =
+    QStringLiteral("（") + zelk::printing::kSignatureLimit + QStringLiteral("）");
 
 QLabel* grey(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);

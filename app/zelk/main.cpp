@@ -92,7 +92,8 @@ void tellHolderIsSaving() {
   ui::inform(QStringLiteral("  Zelkor正在保存数据，保存完毕后即退出，请稍后再启动。"));
 }
 
-void probeAfterShow([[maybe_unused]] DayWindow* window, [[maybe_unused]] const QElapsedTimer& sinceStart) {
+void probeAfterShow([[maybe_unused]] DayWindow* window,
+                    [[maybe_unused]] const QElapsedTimer& sinceStart) {
 #ifdef ZELK_TEST_HOOKS
   if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
     QTimer::singleShot(0, window, [window, sinceStart] {

@@ -347,10 +347,10 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     QString scratchFoods;
     try {
       UnfilterDayTables(dm_);
-      sorted =
-          SortDayByMeal(ReadDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                                     tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
-                        kind, ctx.labelMode);
+      sorted = SortDayByMeal(
+          ReadDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+                       tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
+          kind, ctx.labelMode);
       // What the file could not open again is not written.
       if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
         return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
@@ -947,7 +947,9 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     }
     for (int n = 0; n <= 7; ++n) {
       const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
-      if (fileExists(ini)) CopyFileByStream(ini, winpath::resolve(kWorking) + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
+      if (fileExists(ini))
+        CopyFileByStream(ini, winpath::resolve(kWorking) + QStringLiteral("Zelk") +
+                                  QString::number(n) + QStringLiteral(".ini"));
     }
     assignDayPaths(path);
     ctx.weekFilePath = path;

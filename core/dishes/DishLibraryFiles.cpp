@@ -176,8 +176,7 @@ void fitDishNames(db::Table& master, db::Table& ingredients, db::Table& texts,
     if (gbk::byteLength(name) <= dishlib::kMaxNameBytes) continue;
     const QString fitted = FitDishName(name);
     const QString category = master.field(QStringLiteral("类别")).asString();
-    cuts.push_back(
-        {master.field(dayfields::kLink).asString(), category + fitted, name, fitted});
+    cuts.push_back({master.field(dayfields::kLink).asString(), category + fitted, name, fitted});
     master.edit();
     master.setValue(QStringLiteral("Name"), fitted);
     master.setValue(dayfields::kLink, category + fitted);
@@ -396,7 +395,8 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
   if (!isFile(storedMaster)) return {};
   const QString indexFile = winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
   const QString newMaster = winpath::resolve(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
-  const QString newIndex = winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
+  const QString newIndex =
+      winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
   try {
     db::FieldDefs indexLayout = layouts::userDishNameFields();
     if (isFile(indexFile)) {
@@ -714,8 +714,9 @@ Outcome DishLibraryFiles::NewDishLibrary() {
 
 QString DishLibraryFiles::saveDialog() {
   ensureFolder(kUserFile);
-  QString chosen = ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
-                                          dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+  QString chosen =
+      ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
+                             dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
   return chosen;
 }

@@ -174,7 +174,7 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields) {
                  ? TableLayoutKind::Current
                  : TableLayoutKind::Unknown;
     return hasKeys(fields, {dayfields::kLink}) ? TableLayoutKind::OldText
-                                                     : TableLayoutKind::Unknown;
+                                               : TableLayoutKind::Unknown;
   }
   const QStringList keys = kind == TableKind::Master
                                ? QStringList{QStringLiteral("Name"), dayfields::kLink}

@@ -39,7 +39,9 @@ struct OwnRead {
   QString text(int row, const QString& field) const { return at(row, field).toString(); }
 };
 
-QString numberText(const QVariant& v) { return IsBlankValue(v) ? QString() : ShortestText(v.toDouble()); }
+QString numberText(const QVariant& v) {
+  return IsBlankValue(v) ? QString() : ShortestText(v.toDouble());
+}
 
 MenuRow menuRow(const OwnRead& r, int row, const QString& fifthField, bool withAmount) {
   MenuRow out;

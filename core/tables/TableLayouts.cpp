@@ -26,10 +26,9 @@ void appendFoodVector(db::FieldDefs& f) {
 
 db::FieldDefs dishTextCommon() {
   return {
-      str(kLink, 60),     memo("辅料"), str("Field_辅料", 200), str("口味", 30),
-      memo("特点"),        str("Field_特点", 200), memo("做法"), str("Field_做法", 250),
-      str("性味", 50),     memo("功效"), str("Field_功效", 100), str("宜", 100),
-      str("忌", 100),
+      str(kLink, 60),         memo("辅料"),   str("Field_辅料", 200), str("口味", 30), memo("特点"),
+      str("Field_特点", 200), memo("做法"),   str("Field_做法", 250), str("性味", 50), memo("功效"),
+      str("Field_功效", 100), str("宜", 100), str("忌", 100),
   };
 }
 

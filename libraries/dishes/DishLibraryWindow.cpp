@@ -715,7 +715,8 @@ void DishLibraryWindow::startIngredientRow() {
 // as leaving a new grid row by Escape does.
 void DishLibraryWindow::dropUnnamedIngredientRow() {
   db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || s.state() != db::State::Insert || !s.field(kIngredientName).asString().isEmpty())
+  if (!s.isOpen() || s.state() != db::State::Insert ||
+      !s.field(kIngredientName).asString().isEmpty())
     return;
   {
     zelk::FlagGuard busy(busy_);

@@ -6,6 +6,8 @@
 
 namespace winpath {
 
-inline QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+inline QString slash(const QString& dir) {
+  return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
 
 }  // namespace winpath

@@ -5,6 +5,8 @@
 
 namespace db {
 
-inline bool editing(const Table& t) { return t.state() == State::Edit || t.state() == State::Insert; }
+inline bool editing(const Table& t) {
+  return t.state() == State::Edit || t.state() == State::Insert;
+}
 
 }  // namespace db

@@ -103,7 +103,8 @@ QString makeDay(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& ws, zelk
       return d.dish + QStringLiteral(": ") + failed;
   }
 
-  if (zelk::Outcome opened = ws.OpenDayTables(zelk::folders::kWorking, QStringLiteral("Zelk0")); !opened)
+  if (zelk::Outcome opened = ws.OpenDayTables(zelk::folders::kWorking, QStringLiteral("Zelk0"));
+      !opened)
     return opened.failure().text;
   for (const DishRow& d : day.dishes) {
     ctx.meal = d.meal;
