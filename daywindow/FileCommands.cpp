@@ -1,4 +1,5 @@
 #include "daywindow/FileCommands.h"
+#include "core/tables/DayFields.h"
 #include "daywindow/DayCaptions.h"
 
 #include "core/context/AppContext.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString kWholeDay = QStringLiteral("全日");
+using zelk::dayfields::kWholeDay;
 
 // The three places that offer the save commands: the file menu, the dish
 // grid menu and the food grid menu, each with the same four items.

@@ -48,10 +48,6 @@ const QString kFoodGridHint = QStringLiteral(
 const QString kDishGridHint = QStringLiteral(
     "点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。");
 
-void warnOk(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
-}
-
 }  // namespace
 
 FoodEntryController::FoodEntryController(zelk::AppContext& ctx, DataModule& dm,
@@ -80,7 +76,7 @@ void FoodEntryController::installFoodEntry() {
   connect(foodDelegate_, &entry::FoodGridDelegate::editButtonClicked, this,
           [this](int column) { foodEditButton(column); });
   connect(foodDelegate_, &entry::FoodGridDelegate::amountRefused, this,
-          [] { warnOk(zelk::kAmountRefused); });
+          [] { ui::warn(zelk::kAmountRefused); });
   new NewRowStarter(grid, this, [this, grid](bool anyView) {
     // A grid with rows takes a click or a key as usual.
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
@@ -129,14 +125,14 @@ void FoodEntryController::installDishEntry() {
 bool FoodEntryController::canStartDish() {
   zelk::AppContext& ctx = ctx_;
   if (!optionsPageShown()) {
-    warnOk(kCategoryPageRefusal);
+    ui::warn(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
     meals_.selectMeal(kBreakfast);
     return false;
   }
   // The summary only shows what the days hold.
   if (ctx.onSummaryTab()) {
-    warnOk(kSummaryRefusal);
+    ui::warn(kSummaryRefusal);
     return false;
   }
   if (!ctx.recipeMode()) return false;
@@ -231,7 +227,7 @@ void FoodEntryController::foodGridKey(int column, int key) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     if (!optionsPageShown()) {
-      warnOk(kCategoryPageRefusal);
+      ui::warn(kCategoryPageRefusal);
       pressMealButton(kBreakfast);
       meals_.selectMeal(kBreakfast);
       return;
@@ -264,7 +260,7 @@ void FoodEntryController::runTypedFoodLookup() {
     switch (result.action) {
       case zelk::FoodLookupResult::Action::EnterFood: zelk::EnterCandidate(dm_, result.target); break;
       case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
-      case zelk::FoodLookupResult::Action::ShowMessage: warnOk(result.message); break;
+      case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(result.message); break;
       case zelk::FoodLookupResult::Action::Nothing: break;
     }
     accepted = result.accepted() && picked;
@@ -324,13 +320,13 @@ void FoodEntryController::foodEditButton(int column) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     if (ctx.onSummaryTab()) {
-      warnOk(kSummaryRefusal);
+      ui::warn(kSummaryRefusal);
       return;
     }
     if (column >= entry::FoodGridDelegate::kAmountColumn) {
       db::Table& foods = dm_.dayFoods();
       if (!foods.isOpen() || foods.field(kName).asString().isEmpty()) {
-        warnOk(kNameFirst);
+        ui::warn(kNameFirst);
         selectNameColumn();
         return;
       }
@@ -371,7 +367,7 @@ void FoodEntryController::RxCalculator1Change(double result) {
     // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
     const double rounded = std::nearbyint(result * 10.0) / 10.0;
     if (!zelk::AmountInRange(rounded)) {
-      warnOk(zelk::kAmountRefused);
+      ui::warn(zelk::kAmountRefused);
       return;
     }
     // Every digit of the amount, never a rounded short form.

@@ -1,5 +1,7 @@
 #include "reports/DayReports.h"
 
+#include "reports/SignatureFooter.h"
+
 #include <QImageReader>
 #include <QFileInfo>
 #include <QDir>
@@ -25,19 +27,6 @@ constexpr double kNameX = 2;
 constexpr double kFirstValueX = 46;
 constexpr double kValueWidth = 19.5;
 double columnX(int c) { return c == 0 ? kNameX : kFirstValueX + (c - 1) * kValueWidth; }
-
-// The signature centred in the footer on every page.
-void addSignatureFooter(report::Report& r, const QString& signature) {
-  Band& footer = r.band(BandKind::PageFooter);
-  footer.setHeight(8);
-  Label& qm = footer.addLabel(QStringLiteral("QRLabel_QM"), 0, 2, signature);
-  qm.setAutoSize(true);
-  footer.setBeforePrint([](Band& band, const PrintContext&) {
-    Label* l = band.label(QStringLiteral("QRLabel_QM"));
-    // Half to even, as the layout always rounded.
-    l->setX(std::nearbyint(band.width() / 2 - l->width() / 2));
-  });
-}
 
 void addTitle(report::Report& r, const ReportHeader& header, double fileX, double dateX,
               bool rule) {
@@ -80,7 +69,7 @@ std::unique_ptr<DayReportDocument> chartDocument(const ReportHeader& header) {
   r.setFont({kSong, 10.5});
   r.setTitle(QStringLiteral("打印预览"));
   addTitle(r, header, 150, 215, true);
-  addSignatureFooter(r, header.signature);
+  AddSignatureFooter(r, header.signature);
   return doc;
 }
 
@@ -195,7 +184,7 @@ std::unique_ptr<DayReportDocument> MakeIntakeList(IntakeListInput input) {
     summary.addLabel(QStringLiteral("QRLabelM%1").arg(i), kNameX + i * 94, 16,
                      QString::fromUtf8(kMeal[i]) + input.summary.mealShares[size_t(i)]);
   }
-  addSignatureFooter(r, input.header.signature);
+  AddSignatureFooter(r, input.header.signature);
   return doc;
 }
 

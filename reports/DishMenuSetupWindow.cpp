@@ -1,5 +1,6 @@
 #include "reports/DishMenuSetupWindow.h"
 
+#include "platform/table/Editing.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
@@ -310,7 +311,7 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
 
 void DishMenuSetupWindow::PrintMenu(bool preview) {
   db::Table& t = dm_.DBTable_CYPE;
-  if (t.isOpen() && (t.state() == db::State::Edit || t.state() == db::State::Insert)) t.post();
+  if (t.isOpen() && db::editing(t)) t.post();
   std::unique_ptr<DishReportDocument> doc = MakeDishMenu(menuInput());
   quit_->setText(QStringLiteral("返 回"));
   zelk::ShowFailure(output.send(doc->report, preview, this));

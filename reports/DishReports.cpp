@@ -1,7 +1,9 @@
 #include "reports/DishReports.h"
 
+#include "core/tables/DayFields.h"
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportDialogs.h"
+#include "reports/SignatureFooter.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -24,18 +26,6 @@ const QString kSong = QStringLiteral("宋体");
 
 // Half to even, as the layouts always rounded.
 double centredX(double room, double width) { return std::nearbyint(room / 2 - width / 2); }
-
-// The signature centred in the footer on every page.
-void addSignatureFooter(report::Report& r, const QString& signature) {
-  Band& footer = r.band(BandKind::PageFooter);
-  footer.setHeight(8);
-  Label& qm = footer.addLabel(QStringLiteral("QRLabel_QM"), 0, 2, signature);
-  qm.setAutoSize(true);
-  footer.setBeforePrint([](Band& band, const PrintContext&) {
-    Label* l = band.label(QStringLiteral("QRLabel_QM"));
-    l->setX(centredX(band.width(), l->width()));
-  });
-}
 
 // A rule drawn as a line of "—" across the band, in the band's font.
 Label& addDashRule(Band& band, const QString& name, double y) {
@@ -133,7 +123,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
       .setFont({kSong, 10.5, true});
   addDashRule(header, QStringLiteral("QRLabel_Rule2"), 9);
 
-  doc->rows.emplace(QStringList{QStringLiteral("原料名称"), QStringLiteral("用量"),
+  doc->rows.emplace(QStringList{zelk::dayfields::kIngredientName, QStringLiteral("用量"),
                                 QStringLiteral("单价")});
   for (const auto& part : dish.ingredients) doc->rows->addRow({part.name, part.amount, part.price});
   r.setData(&*doc->rows);
@@ -141,7 +131,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
   detail.setHeight(5);
   Label& name = detail.addLabel(QStringLiteral("QRDBText1"), kPartX, 0.5);
   name.setWidth(kAmountX - kPartX);
-  name.setField(QStringLiteral("原料名称"));
+  name.setField(zelk::dayfields::kIngredientName);
   addValue(detail, QStringLiteral("QRDBText2"), kAmountX, 0.5, kColumnWidth).setField(QStringLiteral("用量"));
   addValue(detail, QStringLiteral("QRDBText3"), kPriceX, 0.5, kColumnWidth).setField(QStringLiteral("单价"));
   // With no ingredient row the report still prints, without a detail line.
@@ -173,7 +163,7 @@ std::unique_ptr<DishReportDocument> MakeOneDishReport(const zelk::printing::OneD
              dish.nutrients[size_t(i)]);
   }
   addDashRule(summary, QStringLiteral("QRLabel_Rule4"), 52);
-  addSignatureFooter(r, signature);
+  AddSignatureFooter(r, signature);
   return doc;
 }
 

@@ -31,12 +31,6 @@ namespace reports {
 using zelk::printing::PrintChoice;
 using zelk::printing::PrintKind;
 
-namespace {
-
-const QString kChartFile = QStringLiteral("Temp_\\Chart.bmp");
-
-}  // namespace
-
 PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views,
                                        QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -195,7 +189,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));
   }
-  const zelk::Result<QImage> chart = LoadChartPicture(winpath::resolve(kChartFile));
+  const zelk::Result<QImage> chart = LoadChartPicture(winpath::resolve(zelk::printing::kChartFile));
   if (!zelk::ShowFailure(chart.outcome())) return nullptr;
   switch (choice) {
     case PrintChoice::ReferencePercent:

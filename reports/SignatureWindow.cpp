@@ -17,7 +17,8 @@ namespace reports {
 
 namespace {
 
-const QString kLimitNote = QStringLiteral("（最多22个汉字或44个字符）");
+const QString kLimitNote =
+    QStringLiteral("（") + zelk::printing::kSignatureLimit + QStringLiteral("）");
 
 QLabel* grey(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);

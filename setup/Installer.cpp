@@ -1,6 +1,7 @@
 #include "setup/Installer.h"
 
 #include "core/routines/ShellRecords.h"
+#include "platform/os/Slash.h"
 #include "platform/registry/DesktopAssociation.h"
 #include "platform/registry/Registry.h"
 #include "setup/Payload.h"
@@ -17,7 +18,7 @@
 namespace setup {
 namespace {
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 QString clean(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 

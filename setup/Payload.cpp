@@ -1,6 +1,7 @@
 #include "setup/Payload.h"
 
 #include "core/archive/Archive.h"
+#include "platform/os/Slash.h"
 #include "platform/text/Gbk.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ bool fail(QString* error, const QString& text) {
   return false;
 }
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 constexpr qint64 kMiB = 1024 * 1024;
 

@@ -1,5 +1,6 @@
 #include "setup/SetupChoices.h"
 
+#include "platform/os/Slash.h"
 #include "platform/registry/Registry.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@
 namespace setup {
 namespace {
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 bool isBelow(const QString& path, const QString& root) {
   const QString p = slash(QDir::cleanPath(path));

@@ -11,6 +11,7 @@
 namespace setup {
 
 void InstallTestAnswers() {
+#ifdef ZELK_TEST_HOOKS
   const QByteArray answers = qgetenv("ZELK_SETUP_ANSWERS");
   if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return;
   auto scripted = std::make_unique<ui::ScriptedDialogs>();
@@ -21,6 +22,7 @@ void InstallTestAnswers() {
     else scripted->answer(ui::MsgResult::Cancel);
   }
   ui::installDialogs(std::move(scripted));
+#endif
 }
 
 }  // namespace setup

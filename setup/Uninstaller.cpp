@@ -1,5 +1,6 @@
 #include "setup/Uninstaller.h"
 
+#include "platform/os/Slash.h"
 #include "platform/registry/DesktopAssociation.h"
 #include "platform/registry/Registry.h"
 #include "setup/Payload.h"
@@ -15,7 +16,7 @@
 namespace setup {
 namespace {
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 QString dataHome() {
   const QString env = qEnvironmentVariable("XDG_DATA_HOME");

@@ -50,8 +50,10 @@ void createForms(ZelkForms& forms, const QStringList& arguments) {
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.
+#ifdef ZELK_TEST_HOOKS
   if (!qEnvironmentVariableIsSet("ZELK_GUARD_TEST") && !qEnvironmentVariableIsSet("ZELK_EXIT_AFTER_SHOW") &&
       !qEnvironmentVariableIsSet("ZELK_SCREENSHOT"))
+#endif
     forms.zelk30->connectSettingsWindow();
 
   forms.formPrint = std::make_unique<QWidget>();
@@ -90,7 +92,9 @@ void tellHolderIsSaving() {
   ui::inform(QStringLiteral("  Zelkor正在保存数据，保存完毕后即退出，请稍后再启动。"));
 }
 
-void probeAfterShow(DayWindow* window, const QElapsedTimer& sinceStart) {
+void probeAfterShow([[maybe_unused]] DayWindow* window,
+                    [[maybe_unused]] const QElapsedTimer& sinceStart) {
+#ifdef ZELK_TEST_HOOKS
   if (qgetenv("ZELK_EXIT_AFTER_SHOW") == "1") {
     QTimer::singleShot(0, window, [window, sinceStart] {
       std::printf("shown %lld\n", static_cast<long long>(sinceStart.elapsed()));
@@ -105,6 +109,7 @@ void probeAfterShow(DayWindow* window, const QElapsedTimer& sinceStart) {
       window->close();
     });
   }
+#endif
 }
 
 }  // namespace

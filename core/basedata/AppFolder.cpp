@@ -7,6 +7,7 @@
 #include "core/entry/StarterQuickLists.h"
 #include "core/settings/OptionsTemplate.h"
 #include "core/tables/TableLayouts.h"
+#include "platform/os/Slash.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/table/Table.h"
@@ -34,7 +35,7 @@ bool fail(QString* error, const QString& text) {
   return false;
 }
 
-QString slash(const QString& dir) { return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'); }
+using winpath::slash;
 
 bool copyReplacing(const QString& from, const QString& to) {
   QFile::remove(to);

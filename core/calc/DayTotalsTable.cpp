@@ -1,6 +1,8 @@
 #include "core/calc/DayTotalsTable.h"
 
 #include "core/calc/FoodRowCalc.h"
+#include "core/tables/BlankValue.h"
+#include "core/tables/DayFields.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
@@ -9,15 +11,10 @@
 namespace calc {
 namespace {
 
-bool isNullValue(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return true;
-  return v.typeId() == QMetaType::QString && v.toString().isEmpty();
-}
-
-QString textOf(const QVariant& v) { return isNullValue(v) ? QString() : v.toString(); }
+QString textOf(const QVariant& v) { return zelk::IsBlankValue(v) ? QString() : v.toString(); }
 
 std::optional<double> numberOf(const QVariant& v) {
-  if (isNullValue(v)) return std::nullopt;
+  if (zelk::IsBlankValue(v)) return std::nullopt;
   bool ok = false;
   const double d = v.toDouble(&ok);
   return ok ? d : 0.0;
@@ -36,7 +33,7 @@ std::vector<DayFoodRow> readDayFoodRows(db::Table& foods) {
   const int amount = foods.fieldIndex(QStringLiteral("用量"));
   const int category = foods.fieldIndex(QStringLiteral("类别"));
   const int meal = foods.fieldIndex(QStringLiteral("餐别"));
-  const int link = foods.fieldIndex(QStringLiteral("关联"));
+  const int link = foods.fieldIndex(zelk::dayfields::kLink);
   std::array<int, kNutrientCount> y{};
   for (int k = 0; k < kNutrientCount; ++k) y[k] = foods.fieldIndex(dayFieldName(k));
 

@@ -2,6 +2,7 @@
 
 #include "core/calc/DayTotals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 namespace calc {
@@ -9,10 +10,6 @@ namespace {
 
 void showMessage(ui::MsgKind kind, const QString& text) {
   ui::dialogs().message(kind, QString(), text, ui::MsgButtons::Ok);
-}
-
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/datamodule/DataModule.h"
 
+#include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/CalcSettings.h"
@@ -26,10 +27,6 @@ namespace {
 zelk::DayGridView& noView() {
   static zelk::DayGridView none;
   return none;
-}
-
-void inform(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
 }
 
 }  // namespace
@@ -161,7 +158,7 @@ DataModule::BulkRecompute::~BulkRecompute() {
 
 bool DataModule::defaultOpenWorkspace(int tab) {
   const QString name = context_.prefixOfTab(tab) + QString::number(tab);
-  const QString folder = QStringLiteral("Working\\");
+  const QString folder = zelk::folders::kWorking;
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
   db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
   bool ok = true;
@@ -197,7 +194,7 @@ void DataModule::FloatField_YL0Change(db::Field) {
       QString title = view().foodNameColumnTitle();
       if (title.isEmpty())
         title = ctx.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
-      inform(title + QStringLiteral("不能空缺！"));
+      ui::inform(title + QStringLiteral("不能空缺！"));
       return;
     }
     if (DBTable_MCY0.isOpen() && ctx.dishRecNo >= 1) DBTable_MCY0.setRecNo(ctx.dishRecNo);
@@ -315,7 +312,7 @@ void DataModule::DBTable_CyBaseMNameChange(db::Field) {
 
     int found = -1;
     if (FindDishCategory(name, found, ownLink)) {
-      inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
+      ui::inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
       master.cancel();
       DBTable_CyBaseS.applyFilter(linkFilter(text(master, kLink)));
       return;

@@ -3,6 +3,7 @@
 // data module's events and the day-table operations share. Internal to
 // core/datamodule.
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -24,10 +25,6 @@ using dayfields::kCategory3;
 using dayfields::kIngredientName;
 using dayfields::kTotal;
 using dayfields::kMargin;
-
-inline bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
 
 inline QString text(db::Table& t, const QString& field) { return t.field(field).asString(); }
 

@@ -46,7 +46,6 @@ using inikeys::kZElkOption;
 const QString kSaveFailed = QStringLiteral("保存失败 Error: 0022");
 
 QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
-QString native(const QString& relative) { return winpath::resolve(relative); }
 QString in(const QString& folder, const QString& file) {
   return winpath::findCaseInsensitive(QDir(folder).filePath(file));
 }
@@ -240,7 +239,7 @@ QString DayFileFilter(bool labelMode) {
 QString DayFileFolder() {
   const QString last = ReadFilePath();
   if (!last.isEmpty() && QFileInfo(winpath::toNative(last)).isDir()) return winpath::toNative(last);
-  return native(folders::kUserFile);
+  return winpath::resolve(folders::kUserFile);
 }
 
 QString RememberedFile(bool labelMode, const QString& entry) {
@@ -251,7 +250,7 @@ QString RememberedFile(bool labelMode, const QString& entry) {
 
 QString DefaultDayFileName(bool labelMode) {
   const QDate d = QDate::currentDate();
-  return native(QStringLiteral("UserFile\\")) +
+  return winpath::resolve(folders::kUserFile) +
          QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
          DayFileExtension(labelMode);
 }
@@ -334,7 +333,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
   AppContext& ctx = ctx_;
   const QString P = ctx.prefixOfTab(n);
   const bool dayFile = kind == kKindDay;
-  const QString temp = native(kTemp);
+  const QString temp = winpath::resolve(kTemp);
   Outcome out;
   {
     dm_.freezeDayGrids();
@@ -348,10 +347,10 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     QString scratchFoods;
     try {
       UnfilterDayTables(dm_);
-      sorted =
-          SortDayByMeal(ReadDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                                     tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
-                        kind, ctx.labelMode);
+      sorted = SortDayByMeal(
+          ReadDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+                       tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
+          kind, ctx.labelMode);
       // What the file could not open again is not written.
       if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
         return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
@@ -365,7 +364,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       return out.fail({FailureKind::Error, kSaveFailed, {}});
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
-    const QString ini = native(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
+    const QString ini = winpath::resolve(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (fileExists(ini)) copyToScratch(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
 
     QString file = fileIn;
@@ -375,7 +374,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       // The day is kept in meal order, as the file holds it.
       try {
         // Its food table is the scratch copy's, written once.
-        WriteDayFiles(native(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+        WriteDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                       tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress,
                       scratchFoods);
       } catch (const db::Error& e) {
@@ -429,18 +428,18 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
       const Result<bool> has = ws_.DayHasData(n);
       out.noticeOf(has.outcome());
       if (!has.value()) continue;
-      for (const QString& part : kParts) members << native(kWorking + name + part);
+      for (const QString& part : kParts) members << winpath::resolve(kWorking + name + part);
     }
     ws_.CloseDayTables();
   } else {
     const QString P = ctx.dayPrefix();
-    const QString ini = native(kTemp + P + QStringLiteral(".ini"));
+    const QString ini = winpath::resolve(kTemp + P + QStringLiteral(".ini"));
     if (fileExists(ini))
       writeScratchKey(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
     for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                 QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
                                 QStringLiteral("_S.Idx"), QStringLiteral(".ini")})
-      members << native(kTemp + P + part);
+      members << winpath::resolve(kTemp + P + part);
   }
   QStringList present;
   for (const QString& m : members)
@@ -825,7 +824,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
   if (Outcome made = EnsureAppFolder(kTemp); !made) return made;
-  QTemporaryDir stage(native(kTemp) + QStringLiteral("RestoreXXXXXX"));
+  QTemporaryDir stage(winpath::resolve(kTemp) + QStringLiteral("RestoreXXXXXX"));
   if (!stage.isValid()) return Outcome::error(QStringLiteral("无效的数据文件！ Error: 0102"));
   staging_ = stage.path();
   const Result<FileKind> restored = restoreChecked(ctx_, path, stage.path(), restoreProgress);
@@ -837,7 +836,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (ctx.weekGroupLoaded == 1)
       out.noticeOf(DeleteFolderFiles(kWorking, QStringLiteral("ini")));
     else
-      QFile::remove(native(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
+      QFile::remove(winpath::resolve(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
   };
   auto markLoaded = [&](int n) {
     if (append)
@@ -858,8 +857,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       qsizetype dishes = 0, foods = 0;
       try {
         db::Table d, f;
-        d.bind(native(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
-        f.bind(native(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
+        d.bind(winpath::resolve(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
+        f.bind(winpath::resolve(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
         if (d.exists()) dishes = (d.open(), d.recordCount());
         if (f.exists()) foods = (f.open(), f.recordCount());
       } catch (const db::Error&) {
@@ -886,18 +885,18 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
-        DayRows all = ReadDayFiles(native(kWorking), dish, food, &workProgress);
+        DayRows all = ReadDayFiles(winpath::resolve(kWorking), dish, food, &workProgress);
         all.dishes.append(rows.dishes);
         all.foods.append(rows.foods);
         rows = std::move(all);
       }
-      QDir().mkpath(native(kWorking));
-      WriteDayFiles(native(kWorking), dish, food, rows, false, &workProgress);
+      QDir().mkpath(winpath::resolve(kWorking));
+      WriteDayFiles(winpath::resolve(kWorking), dish, food, rows, false, &workProgress);
     } catch (const db::Error& e) {
       out.notice(FailureKind::Error, e.text());
     }
     if (fileExists(ini))
-      CopyFileByStream(ini, native(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
+      CopyFileByStream(ini, winpath::resolve(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
     ctx.weekGroupLoaded = 0;
   } else {
@@ -935,11 +934,11 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       summary_.EndWeekSummary(0);
     try {
       ws_.CloseDayTables();
-      QDir().mkpath(native(kWorking));
+      QDir().mkpath(winpath::resolve(kWorking));
       for (int n = 0; n <= 7; ++n) {
         const QString name = QStringLiteral("Zelk") + QString::number(n);
         if (days[size_t(n)] || winpath::exists(kWorking + name + QStringLiteral("_M.dat")))
-          WriteDayFiles(native(kWorking), name + QStringLiteral("_M.dat"),
+          WriteDayFiles(winpath::resolve(kWorking), name + QStringLiteral("_M.dat"),
                         name + QStringLiteral("_s.dat"), days[size_t(n)].value_or(DayRows{}), false,
                         &workProgress);
       }
@@ -948,7 +947,9 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     }
     for (int n = 0; n <= 7; ++n) {
       const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
-      if (fileExists(ini)) CopyFileByStream(ini, native(kWorking) + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
+      if (fileExists(ini))
+        CopyFileByStream(ini, winpath::resolve(kWorking) + QStringLiteral("Zelk") +
+                                  QString::number(n) + QStringLiteral(".ini"));
     }
     assignDayPaths(path);
     ctx.weekFilePath = path;

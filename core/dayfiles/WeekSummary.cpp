@@ -268,7 +268,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
       if (merged) continue;
       QVariantMap row;
       for (const QString& f : {QStringLiteral("BH"), QStringLiteral("Name"), QStringLiteral("类别"),
-                               kMeal, QStringLiteral("关联")})
+                               kMeal, dayfields::kLink})
         if (food.contains(f)) row.insert(f, food.value(f));
       addInto(row, food);
       sumFoods.push_back(std::move(row));

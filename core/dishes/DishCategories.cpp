@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
+#include "core/tables/DayFields.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -130,7 +131,7 @@ Outcome MoveDishToCategory(DataModule& dm, const QString& folder, const QString&
   dm.RelinkDishRows(master, dm.DBTable_CyBaseS, n);
   master.edit();
   master.setValue(QStringLiteral("类别"), QString::number(n));
-  master.setValue(QStringLiteral("关联"), QString::number(n) + name);
+  master.setValue(dayfields::kLink, QString::number(n) + name);
   master.post();
   return {};
 }

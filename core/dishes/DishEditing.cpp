@@ -8,8 +8,11 @@
 #include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
+#include "core/tables/BlankValue.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "platform/ini/IniFile.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -23,27 +26,19 @@
 namespace zelk {
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
-const QString kLink = QStringLiteral("关联");
-const QString kIngredient = QStringLiteral("原料名称");
-const QString kAmount = QStringLiteral("用量");
+using dayfields::kName;
+using dayfields::kCategory;
+using dayfields::kLink;
+using dayfields::kIngredientName;
+using dayfields::kAmount;
 const QString kUnitPrice = QStringLiteral("单价");
-const QString kTotal = QStringLiteral("总量");
-const QString kMargin = QStringLiteral("毛利率");
+using dayfields::kTotal;
+using dayfields::kMargin;
 const QString kPrice = QStringLiteral("售价");
 const QString kReferenceKey = QStringLiteral("CYZL");
 
-bool empty(const QVariant& v) {
-  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
 db::Filter linkFilter(const QString& link) {
   return link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(kLink, link);
-}
-
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
 }
 
 // Deletes every row of the table carrying the link key; the filter it had
@@ -78,7 +73,7 @@ Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
   db::Table& s = dm.DBTable_CyBaseS;
   if (!s.isOpen() || (s.isEmpty() && !editing(s)))
     return Outcome::information(QStringLiteral("未输入配料名称"));
-  const QString name = s.field(kIngredient).asString();
+  const QString name = s.field(kIngredientName).asString();
   if (name.isEmpty()) return Outcome::information(QStringLiteral("未输入配料名称"));
   const double amount = s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
   db::Table& food = dm.DBTable_SWCF;
@@ -178,7 +173,7 @@ QString ShortestText(double v) {
 DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
                         int referenceWeight) {
   DishPanel p;
-  const bool hasTotal = !empty(total);
+  const bool hasTotal = !IsBlankValue(total);
   const double t = hasTotal ? total.toDouble() : 0.0;
   if (hasTotal) p.total = ShortestText(t);
   for (int c = 0; c < kPanelColumns; ++c) {
@@ -186,7 +181,7 @@ DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& v
     const QVariant& v = values[size_t(k)];
     p.actual[size_t(c)] = DishValueText(v);
     if (!hasTotal) continue;
-    if (empty(v)) {
+    if (IsBlankValue(v)) {
       p.scaled[size_t(c)] = kNoDishValue;
       continue;
     }
@@ -239,7 +234,7 @@ Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& p
   if (margin >= 100) return Outcome::information(QStringLiteral("毛利率须小于100%，售价未改。"));
   double cost = 0.0;
   for (const auto& [price, amount] : pricesAndAmounts)
-    if (!empty(price) && !empty(amount)) cost += price.toDouble() * amount.toDouble();
+    if (!IsBlankValue(price) && !IsBlankValue(amount)) cost += price.toDouble() * amount.toDouble();
   return ShortestText(RoundDecimals(100, cost / 1000.0 / (1.0 - margin / 100.0)));
 }
 

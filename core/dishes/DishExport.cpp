@@ -4,21 +4,20 @@
 #include "core/dishes/DishEditing.h"
 #include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/tables/BlankValue.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
 
 namespace zelk::dishexport {
 namespace {
 
-const QString kLink = QStringLiteral("关联");
-
-bool emptyValue(const QVariant& v) {
-  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
+using dayfields::kIngredientName;
+using dayfields::kLink;
 
 // A field's value as its text (numbers in their shortest form).
 QString textOf(const QVariant& v) {
-  if (emptyValue(v)) return {};
+  if (IsBlankValue(v)) return {};
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
     return ShortestText(v.toDouble());
   return v.toString();
@@ -29,8 +28,8 @@ QString textOf(const QVariant& v) {
 int Per100Decimals(int k) { return k == nutrients::VitaminD ? 2 : ScaledDecimals(k); }
 
 QString Per100Text(int k, const QVariant& total, const QVariant& value) {
-  if (emptyValue(value)) return kNoDishValue;
-  const double t = emptyValue(total) ? 0.0 : total.toDouble();
+  if (IsBlankValue(value)) return kNoDishValue;
+  const double t = IsBlankValue(total) ? 0.0 : total.toDouble();
   if (t <= 0) return QStringLiteral("0");
   const double v = value.toDouble();
   const int d = Per100Decimals(k);
@@ -70,7 +69,7 @@ DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles
   const int nameCol = m.fieldIndex(QStringLiteral("Name"));
   const int linkCol = m.fieldIndex(kLink);
   const int totalCol = m.fieldIndex(QStringLiteral("总量"));
-  const int partNameCol = hasParts ? parts.fieldIndex(QStringLiteral("原料名称")) : -1;
+  const int partNameCol = hasParts ? parts.fieldIndex(kIngredientName) : -1;
   const int amountCol = hasParts ? parts.fieldIndex(QStringLiteral("用量")) : -1;
 
   int row = 2;
@@ -90,7 +89,7 @@ DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles
     }
     const QVariant total = m.valueAt(d, totalCol);
     put(row, 2, ValueKind::Text, QStringLiteral("合计"));
-    if (!emptyValue(total)) put(row, 3, ValueKind::Number, QString(), total.toDouble());
+    if (!IsBlankValue(total)) put(row, 3, ValueKind::Number, QString(), total.toDouble());
     for (int c = 0; c < kNutrientColumns; ++c)
       put(row, 4 + c, ValueKind::FieldText, DishValueText(m.valueAt(d, dishCols[size_t(c)])));
     s.rows.push_back({row, RowKind::Total});

@@ -13,11 +13,13 @@
 #include "core/dishes/DishTables.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableCopy.h"
 #include "platform/table/TableFreeze.h"
@@ -74,7 +76,6 @@ constexpr qint64 kMaxCategoryBytes = 64 * 1024;
 constexpr qint64 kMaxRestoredBytes = 256 * 1024 * 1024;
 constexpr qint64 kMaxListBytes = 64 * 1024;
 
-QString native(const QString& relative) { return winpath::resolve(relative); }
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 // A path chosen by the user, native; a Windows drive is dropped.
@@ -87,7 +88,7 @@ bool onFloppy(const QString& path) {
   return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
 }
 
-bool ensureFolder(const QString& relative) { return QDir().mkpath(native(relative)); }
+bool ensureFolder(const QString& relative) { return QDir().mkpath(winpath::resolve(relative)); }
 
 // Renames over the target, which is replaced in one step.
 bool replaceFile(const QString& from, const QString& to) {
@@ -150,12 +151,12 @@ db::FieldDefs freshLayout(TableKind kind) {
 template <typename F>
 void relinkAll(db::Table& t, const QString& from, const QString& to, F&& also) {
   if (from == to) return;
-  t.applyFilter(db::Filter::equals(QStringLiteral("关联"), from));
+  t.applyFilter(db::Filter::equals(dayfields::kLink, from));
   while (!t.isEmpty()) {
     const int before = t.recordCount();
     t.first();
     t.edit();
-    t.setValue(QStringLiteral("关联"), to);
+    t.setValue(dayfields::kLink, to);
     also(t);
     t.post();
     if (t.recordCount() >= before) break;
@@ -186,11 +187,10 @@ void fitDishNames(db::Table& master, db::Table& ingredients, db::Table& texts,
     if (gbk::byteLength(name) <= dishlib::kMaxNameBytes) continue;
     const QString fitted = FitDishName(name);
     const QString category = master.field(QStringLiteral("类别")).asString();
-    cuts.push_back(
-        {master.field(QStringLiteral("关联")).asString(), category + fitted, name, fitted});
+    cuts.push_back({master.field(dayfields::kLink).asString(), category + fitted, name, fitted});
     master.edit();
     master.setValue(QStringLiteral("Name"), fitted);
-    master.setValue(QStringLiteral("关联"), category + fitted);
+    master.setValue(dayfields::kLink, category + fitted);
     master.post();
   }
   for (const Cut& c : cuts) {
@@ -211,10 +211,10 @@ void renumberOldCategories(const QStringList& oldList, db::Table& master, db::Ta
     if (caption.isEmpty() || n < 0 || n > 15) continue;
     const QString name = master.field(QStringLiteral("Name")).asString();
     const QString number = QString::number(n);
-    const QString oldLink = master.field(QStringLiteral("关联")).asString();
+    const QString oldLink = master.field(dayfields::kLink).asString();
     master.edit();
     master.setValue(QStringLiteral("类别"), number);
-    master.setValue(QStringLiteral("关联"), number + name);
+    master.setValue(dayfields::kLink, number + name);
     master.post();
     if (ingredients)
       relinkAll(*ingredients, oldLink, number + name,
@@ -224,7 +224,7 @@ void renumberOldCategories(const QStringList& oldList, db::Table& master, db::Ta
 }
 
 void cancelEdit(db::Table& t) {
-  if (t.isOpen() && (t.state() == db::State::Edit || t.state() == db::State::Insert)) t.cancel();
+  if (t.isOpen() && db::editing(t)) t.cancel();
 }
 
 void postEdit(db::Table& t) {
@@ -288,13 +288,13 @@ DishLibraryFiles::DishLibraryFiles(AppContext& ctx, DataModule& dm) : ctx_(ctx),
 QString DishLibraryFiles::RememberedLibraryFile() {
   const QString remembered = ReadOptionString(dishlib::kSection, dishlib::kFileKey);
   if (!remembered.isEmpty() && isFile(nativeFile(remembered))) return nativeFile(remembered);
-  return native(kUserFile) + dishlib::kDefaultFile;
+  return winpath::resolve(kUserFile) + dishlib::kDefaultFile;
 }
 
 QString DishLibraryFiles::categoryFolder() { return kWorking; }
 
 Outcome DishLibraryFiles::start() {
-  if (!isFile(native(dishlib::kCYLib + kCategoryFile))) {
+  if (!isFile(winpath::resolve(dishlib::kCYLib + kCategoryFile))) {
     ensureFolder(dishlib::kCYLib);
     WriteDefaultCategoryFile(dishlib::kCYLib);
   }
@@ -310,8 +310,8 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
   QStringList missing;
   for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
     const QString name = dishes::TableFileName(kind);
-    const QString stored = native(dishlib::kCYLib + name);
-    const QString working = native(kWorking + name);
+    const QString stored = winpath::resolve(dishlib::kCYLib + name);
+    const QString working = winpath::resolve(kWorking + name);
     if (isFile(stored)) {
       if (!CopyFileByStream(stored, working)) return Outcome::error(kC0024);
       continue;
@@ -327,11 +327,11 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
     }
   }
   for (const QString& name : {kCategoryFile, kOldCategoryFile}) {
-    const QString stored = native(dishlib::kCYLib + name);
+    const QString stored = winpath::resolve(dishlib::kCYLib + name);
     if (isFile(stored))
-      CopyFileByStream(stored, native(kWorking + name));
+      CopyFileByStream(stored, winpath::resolve(kWorking + name));
     else
-      QFile::remove(native(kWorking + name));
+      QFile::remove(winpath::resolve(kWorking + name));
   }
   Outcome opened = OpenWorkingDishLibrary();
   if (!opened) return opened;
@@ -380,11 +380,11 @@ void DishLibraryFiles::FilterDishCategory(int n) {
 void DishLibraryFiles::filterDetails() {
   db::Table& m = dm_.DBTable_CyBaseM;
   if (!m.isOpen()) return;
-  const QString link = m.isEmpty() ? QString() : m.field(QStringLiteral("关联")).asString();
+  const QString link = m.isEmpty() ? QString() : m.field(dayfields::kLink).asString();
   // A dish without link key shows no rows (not the rows of every other
   // nameless dish).
   const db::Filter f =
-      link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(QStringLiteral("关联"), link);
+      link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(dayfields::kLink, link);
   if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(f);
   if (dm_.DBTable_CyBaseT.isOpen()) dm_.DBTable_CyBaseT.applyFilter(f);
 }
@@ -392,11 +392,12 @@ void DishLibraryFiles::filterDetails() {
 // ---- saving -------------------------------------------------------------------------
 
 Outcome DishLibraryFiles::rebuildStoredMaster() {
-  const QString storedMaster = native(dishlib::kCYLib + QStringLiteral("CYBaseM.dat"));
+  const QString storedMaster = winpath::resolve(dishlib::kCYLib + QStringLiteral("CYBaseM.dat"));
   if (!isFile(storedMaster)) return {};
-  const QString indexFile = native(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
-  const QString newMaster = native(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
-  const QString newIndex = native(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
+  const QString indexFile = winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
+  const QString newMaster = winpath::resolve(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
+  const QString newIndex =
+      winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
   try {
     db::FieldDefs indexLayout = layouts::userDishNameFields();
     if (isFile(indexFile)) {
@@ -425,7 +426,7 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
       db::Batch masterBatch(master);
       db::Batch indexBatch(index);
       const int nameCol = source.fieldIndex(QStringLiteral("Name"));
-      const int linkCol = source.fieldIndex(QStringLiteral("关联"));
+      const int linkCol = source.fieldIndex(dayfields::kLink);
       std::vector<std::pair<int, int>> columns;
       for (int i = 0; i < master.fieldCount(); ++i) {
         const int from = source.fieldIndex(master.field(i).name());
@@ -472,9 +473,9 @@ Outcome DishLibraryFiles::copyTablesToStored() {
   for (const QString& name :
        {dishes::TableFileName(TableKind::Ingredients), dishes::TableFileName(TableKind::Texts),
         kOldCategoryFile, kCategoryFile}) {
-    const QString working = native(kWorking + name);
+    const QString working = winpath::resolve(kWorking + name);
     if (!isFile(working)) continue;
-    const QString stored = native(dishlib::kCYLib + name);
+    const QString stored = winpath::resolve(dishlib::kCYLib + name);
     if (db::Table::fileInUse(stored) || !CopyFileByStream(working, stored)) ok = false;
   }
   return ok ? Outcome() : Outcome::error(kSaveFailed);
@@ -483,7 +484,7 @@ Outcome DishLibraryFiles::copyTablesToStored() {
 Outcome DishLibraryFiles::ArchiveDishLibrary(const QString& path) {
   QStringList specs;
   for (const QString& name : memberOrder()) {
-    const QString file = native(kWorking + name);
+    const QString file = winpath::resolve(kWorking + name);
     if (isFile(file)) specs << file;
   }
   const QString target = nativeFile(path);
@@ -540,7 +541,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
   if (!info.isFile() || !info.isReadable()) return Outcome::error(kBadFile);
   if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
   // A staging folder of its own: nothing of an earlier open mixes in.
-  QTemporaryDir stage(native(kTemp) + QStringLiteral("CysXXXXXX"));
+  QTemporaryDir stage(winpath::resolve(kTemp) + QStringLiteral("CysXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kC0024);
   staging_ = stage.path();
   const QString restored = QDir(stage.path()).filePath(QStringLiteral("in"));
@@ -650,11 +651,11 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     std::vector<std::pair<QString, QString>> moves;
     for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts})
       moves.emplace_back(QDir(fresh).filePath(dishes::TableFileName(kind)),
-                         native(kWorking + prefix + dishes::TableFileName(kind)));
+                         winpath::resolve(kWorking + prefix + dishes::TableFileName(kind)));
     moves.emplace_back(QDir(fresh).filePath(kCategoryFile),
-                       native(kWorking + prefix + kCategoryFile));
+                       winpath::resolve(kWorking + prefix + kCategoryFile));
     if (!append) {
-      const QString oldTarget = native(kWorking + kOldCategoryFile);
+      const QString oldTarget = winpath::resolve(kWorking + kOldCategoryFile);
       const QString oldFresh = QDir(fresh).filePath(kOldCategoryFile);
       if (isFile(oldFresh))
         moves.emplace_back(oldFresh, oldTarget);
@@ -705,12 +706,12 @@ Outcome DishLibraryFiles::NewDishLibrary() {
     (void)OpenWorkingDishLibrary();  // the failure below is the one to report
     return engineFailure(QStringLiteral("菜肴库清除失败"), e);
   }
-  QFile::remove(native(kWorking + kOldCategoryFile));
+  QFile::remove(winpath::resolve(kWorking + kOldCategoryFile));
   if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);
   saveAsPending = true;
   dishCategory = 0;
   dm_.libraryRecalcResumeRecNo = 1;
-  libraryFile = native(kUserFile) + dishlib::kNewFile;
+  libraryFile = winpath::resolve(kUserFile) + dishlib::kNewFile;
   state = DishLibraryState::Changed;
   return OpenWorkingDishLibrary();
 }
@@ -719,8 +720,9 @@ Outcome DishLibraryFiles::NewDishLibrary() {
 
 QString DishLibraryFiles::saveDialog() {
   ensureFolder(kUserFile);
-  QString chosen = ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), native(kUserFile),
-                                          dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+  QString chosen =
+      ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
+                             dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
   return chosen;
 }
@@ -772,7 +774,7 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
       remembered.isEmpty() ? QString() : QFileInfo(remembered).absolutePath();
   const QString folder = !rememberedFolder.isEmpty() && QFileInfo(rememberedFolder).isDir()
                              ? rememberedFolder
-                             : native(kUserFile);
+                             : winpath::resolve(kUserFile);
   const QString title =
       (mode == DishOpenMode::Open ? QStringLiteral("打开") : QStringLiteral("追加打开")) +
       QStringLiteral("菜肴库文件");

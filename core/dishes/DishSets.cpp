@@ -5,7 +5,10 @@
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
+#include "core/tables/BlankValue.h"
+#include "core/tables/DayFields.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <QSet>
@@ -13,11 +16,11 @@
 namespace zelk {
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kLink = QStringLiteral("关联");
-const QString kCategory = QStringLiteral("类别");
+using dayfields::kName;
+using dayfields::kLink;
+using dayfields::kCategory;
 const QString kMark = QStringLiteral("CxBJ");
-const QString kIngredientName = QStringLiteral("原料名称");
+using dayfields::kIngredientName;
 
 Outcome engineFailure(const QString& what, const db::Error& e) {
   return Outcome::error(what + QLatin1Char('\n') + e.text());
@@ -37,17 +40,13 @@ std::vector<std::pair<int, int>> sharedColumns(const db::Table& from, const db::
   return out;
 }
 
-bool emptyValue(const QVariant& v) {
-  return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
-
 // Appends to `to` the non-empty values of view row `row` of `from`.
 void copyRow(const db::Table& from, int row, db::Table& to,
              const std::vector<std::pair<int, int>>& columns) {
   to.append();
   for (const auto& [i, j] : columns) {
     const QVariant v = from.valueAt(row, i);
-    if (!emptyValue(v)) to.field(j).setValue(v);
+    if (!IsBlankValue(v)) to.field(j).setValue(v);
   }
 }
 
@@ -63,7 +62,7 @@ Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
   FlagGuard rewriting(dm.flags.dishRewrite);
   bool matched = false;
   try {
-    if (m.state() == db::State::Edit || m.state() == db::State::Insert) m.checkBrowseMode();
+    if (db::editing(m)) m.checkBrowseMode();
     // Every row of the file is rewritten, through a table of its own so that
     // no view moves row by row.
     db::Table all;

@@ -1,5 +1,6 @@
 #include "core/dishes/DishTables.h"
 
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
@@ -173,12 +174,12 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields) {
       return hasLayout(fields, layouts::convertedDishTextFields(), {QStringLiteral("标签")})
                  ? TableLayoutKind::Current
                  : TableLayoutKind::Unknown;
-    return hasKeys(fields, {QStringLiteral("关联")}) ? TableLayoutKind::OldText
-                                                     : TableLayoutKind::Unknown;
+    return hasKeys(fields, {dayfields::kLink}) ? TableLayoutKind::OldText
+                                               : TableLayoutKind::Unknown;
   }
   const QStringList keys = kind == TableKind::Master
-                               ? QStringList{QStringLiteral("Name"), QStringLiteral("关联")}
-                               : QStringList{QStringLiteral("原料名称"), QStringLiteral("关联")};
+                               ? QStringList{QStringLiteral("Name"), dayfields::kLink}
+                               : QStringList{dayfields::kIngredientName, dayfields::kLink};
   if (!hasKeys(fields, keys)) return TableLayoutKind::Unknown;
   if (find(fields, QStringLiteral("y38"))) {
     const db::FieldDefs layout =

@@ -2,6 +2,8 @@
 
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
+#include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 
@@ -12,7 +14,7 @@
 namespace zelk::dishtexts {
 namespace {
 
-const QString kLink = QStringLiteral("关联");
+using dayfields::kLink;
 const QString kMissingFile = QStringLiteral("文件不存在");
 // An outside text bigger than this is no dish text.
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
@@ -26,10 +28,6 @@ int charBytes(const QString& s, int at, int* length) {
 }
 
 int codePoints(const QString& s) { return int(s.toUcs4().size()); }
-
-bool editing(db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
 
 }  // namespace
 

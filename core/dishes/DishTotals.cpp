@@ -3,6 +3,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/DishEditing.h"
 #include "core/routines/UnitsAndText.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 
 namespace zelk {
@@ -35,7 +36,7 @@ void DishTotals::add(const QVariant& amount,
 
 DishTotals::Columns DishTotals::columnsOf(const db::Table& ingredients) {
   Columns c;
-  c.name = ingredients.fieldIndex(QStringLiteral("原料名称"));
+  c.name = ingredients.fieldIndex(dayfields::kIngredientName);
   c.amount = ingredients.fieldIndex(QStringLiteral("用量"));
   for (int k = 0; k < nutrients::kCount; ++k)
     c.values[size_t(k)] = ingredients.fieldIndex(nutrients::dayField(k));

@@ -7,6 +7,7 @@
 #include "core/entry/QuickEntryLists.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <utility>
@@ -26,10 +27,6 @@ FoodTableIndex* indexOf(DataModule& dm) {
   if (!dm.DBTable_SWCF.isOpen()) return nullptr;
   dm.foodIndex.update(dm.DBTable_SWCF);
   return &dm.foodIndex;
-}
-
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
 }
 
 // dm.addCandidateToQuickLists for one entry.

@@ -7,6 +7,7 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/PinyinInitials.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -18,9 +19,9 @@ namespace {
 
 using Action = FoodLookupResult::Action;
 
-const QString kCategory1 = QStringLiteral("类别1");
-const QString kCategory2 = QStringLiteral("类别2");
-const QString kCategory3 = QStringLiteral("类别3");
+using dayfields::kCategory1;
+using dayfields::kCategory2;
+using dayfields::kCategory3;
 
 using db::TableFreeze;
 

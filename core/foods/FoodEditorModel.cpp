@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/TableFreeze.h"
 
 #include <QDir>
@@ -42,10 +43,6 @@ class Busy {
   bool& flag_;
   bool old_;
 };
-
-bool pending(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
 
 }  // namespace
 
@@ -428,7 +425,7 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
   }
   if (Outcome fits = CheckFoodRecord(record); !fits) return fits;
   try {
-    if (!pending(t)) t.edit();
+    if (!db::editing(t)) t.edit();
     if (!record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
       dlg.title = QStringLiteral("操作提示");
@@ -460,14 +457,14 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
 }
 
 void FoodEditorModel::cancelEdit() {
-  if (DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) DBTable_SWCF.cancel();
+  if (DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) DBTable_SWCF.cancel();
 }
 
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
   if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
   db::Table& t = DBTable_SWCF;
   try {
-    const bool wasPending = pending(t);
+    const bool wasPending = db::editing(t);
     if (!wasPending) t.edit();
     t.setValue(nutrients::foodField(k), nutrients::markerValue(marker));
     if (!wasPending) t.post();
@@ -601,7 +598,7 @@ Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRe
     cancelEdit();
     return {};
   }
-  if (pendingRecord && DBTable_SWCF.isOpen() && pending(DBTable_SWCF)) {
+  if (pendingRecord && DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) {
     const Outcome posted = postFood(*pendingRecord);
     if (!posted && !posted.failure().text.isEmpty()) return posted;
   }

@@ -3,6 +3,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 
@@ -10,9 +11,9 @@ namespace zelk::meals {
 
 namespace {
 
-const QString kMeal = QStringLiteral("餐别");
-const QString kCategory = QStringLiteral("类别");
-const QString kLink = QStringLiteral("关联");
+using dayfields::kMeal;
+using dayfields::kCategory;
+using dayfields::kLink;
 
 }  // namespace
 

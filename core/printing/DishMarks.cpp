@@ -1,14 +1,16 @@
 #include "core/printing/DishMarks.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/tables/DayFields.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 namespace zelk::printing {
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kCategory = QStringLiteral("类别");
+using dayfields::kName;
+using dayfields::kCategory;
 const QString kMark = QStringLiteral("PrintBJ");
 
 // The whole dish table read through a table of its own: the library
@@ -49,7 +51,7 @@ class MasterWalk {
   }
   ~MasterWalk() {
     try {
-      if (t_.state() == db::State::Edit || t_.state() == db::State::Insert) t_.cancel();
+      if (db::editing(t_)) t_.cancel();
       t_.setFilter(filter_);
       t_.setFiltered(filtered_);
       if (recNo_ > 0 && recNo_ <= t_.recordCount()) t_.setRecNo(recNo_);

@@ -5,10 +5,12 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 #include <QDir>
@@ -21,12 +23,8 @@ namespace zelk::printing {
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kAmount = QStringLiteral("用量");
-
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
-}
+using dayfields::kName;
+using dayfields::kAmount;
 
 // A recipe's amounts: one diner, the food as entered, the settings of
 // Options.ini.
@@ -46,7 +44,7 @@ bool isOldLayout(const db::Table& t) {
 
 db::FieldDefs OldMenuFoodFields() {
   db::FieldDefs f{db::str(QStringLiteral("Name"), 30), db::flt(kAmount),
-                  db::str(QStringLiteral("类别"), 30), db::str(QStringLiteral("关联"), 60)};
+                  db::str(QStringLiteral("类别"), 30), db::str(dayfields::kLink, 60)};
   for (int i = 1; i <= nutrients::kOldCount; ++i)
     f.push_back(db::flt(QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0'))));
   return f;
@@ -73,7 +71,7 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
         r.name = old.value(kName);
         r.amount = old.value(kAmount);
         if (old.hasField(QStringLiteral("类别"))) r.category = old.value(QStringLiteral("类别"));
-        if (old.hasField(QStringLiteral("关联"))) r.link = old.value(QStringLiteral("关联"));
+        if (old.hasField(dayfields::kLink)) r.link = old.value(dayfields::kLink);
         for (int i = 0; i < nutrients::kOldCount; ++i) {
           const QString f = QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'));
           if (old.hasField(f)) r.values[size_t(i)] = old.value(f);
@@ -95,7 +93,7 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
         fresh.setValue(kName, r.name);
         fresh.setValue(kAmount, r.amount);
         fresh.setValue(QStringLiteral("类别"), r.category);
-        fresh.setValue(QStringLiteral("关联"), r.link);
+        fresh.setValue(dayfields::kLink, r.link);
         for (int i = 0; i < nutrients::kOldCount; ++i) {
           const int k = nutrients::currentFromOld(i);
           if (k >= 0 && r.values[size_t(i)].isValid() && !r.values[size_t(i)].isNull())

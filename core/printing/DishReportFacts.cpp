@@ -6,6 +6,8 @@
 #include "core/printing/DishMarks.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
+#include "core/tables/BlankValue.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -15,16 +17,13 @@ namespace zelk::printing {
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kLink = QStringLiteral("关联");
+using dayfields::kName;
+using dayfields::kIngredientName;
+using dayfields::kLink;
 const QString kMark = QStringLiteral("PrintBJ");
-const QString kTotal = QStringLiteral("总量");
+using dayfields::kTotal;
 const QString kLabelSection = QStringLiteral("PrintCYBQ");
 const QString kMenuSection = QStringLiteral("CYBasePrintEdit");
-
-bool empty(const QVariant& v) {
-  return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-}
 
 // A table of its own on the file another table is bound to.
 struct OwnRead {
@@ -40,7 +39,9 @@ struct OwnRead {
   QString text(int row, const QString& field) const { return at(row, field).toString(); }
 };
 
-QString numberText(const QVariant& v) { return empty(v) ? QString() : ShortestText(v.toDouble()); }
+QString numberText(const QVariant& v) {
+  return IsBlankValue(v) ? QString() : ShortestText(v.toDouble());
+}
 
 MenuRow menuRow(const OwnRead& r, int row, const QString& fifthField, bool withAmount) {
   MenuRow out;
@@ -80,7 +81,7 @@ std::optional<OneDishFacts> ReadCurrentDish(DataModule& dm) {
   f.total = ShortestText(m.field(kTotal).asFloat());
   for (int i = 0; i < kOneDishNutrients; ++i)
     f.nutrients[size_t(i)] = DishValueText(m.field(OneDishNutrientFields()[size_t(i)]).value());
-  const int name = s.fieldIndex(QStringLiteral("原料名称"));
+  const int name = s.fieldIndex(kIngredientName);
   const int amount = s.fieldIndex(QStringLiteral("用量"));
   const int price = s.fieldIndex(QStringLiteral("单价"));
   for (int r = 0; r < s.recordCount(); ++r) {
@@ -137,10 +138,10 @@ bool WriteOtherFont(const QString& name) {
 std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<QVariant, 4>& values,
                                        int weightBasis, int referenceWeight) {
   std::array<QString, 4> out;
-  const double t = empty(total) ? 0.0 : total.toDouble();
+  const double t = IsBlankValue(total) ? 0.0 : total.toDouble();
   for (int k = 0; k < 4; ++k) {
     const QVariant& v = values[size_t(k)];
-    if (empty(v)) {
+    if (IsBlankValue(v)) {
       out[size_t(k)] = kNoDishValue;
       continue;
     }
@@ -167,7 +168,7 @@ Result<std::vector<DishLabel>> ReadDishLabels(DataModule& dm, const LabelSetting
       for (int r = 0; r < s.t.recordCount(); ++r) {
         const QString link = s.text(r, kLink);
         if (!firstIngredient.contains(link))
-          firstIngredient.insert(link, s.text(r, QStringLiteral("原料名称")));
+          firstIngredient.insert(link, s.text(r, kIngredientName));
       }
     }
     struct Texts {

@@ -5,6 +5,7 @@
 // page, recompute it for the current tab, save its chart for the chart
 // reports). Before a report is made the checked choice's preparation runs
 // again, so a report always shows the current tab's figures and chart.
+#include "core/basedata/Folders.h"
 #include "core/printing/ReportFacts.h"
 #include "core/routines/Outcome.h"
 
@@ -23,8 +24,11 @@ enum class PrintKind { Print, Preview };
 
 inline const QString kNothingToPrint = QStringLiteral("没有数据可打印");
 inline const QString kNothingToPreview = QStringLiteral("没有数据可预览");
+// The picture of the current results page that the chart reports print: the
+// results area saves it, the print options window loads it.
+inline const QString kChartFile = folders::kTemp + QStringLiteral("Chart.bmp");
 inline const QString kChartNotSaved =
-    QStringLiteral("无法保存图表文件 Temp_\\Chart.bmp，不能打印此项目。");
+    QStringLiteral("无法保存图表文件 ") + kChartFile + QStringLiteral("，不能打印此项目。");
 
 DayReport ReportOf(PrintChoice choice);
 

@@ -9,8 +9,11 @@ namespace zelk::printing {
 
 // At most 22 Chinese characters or 44 single-byte characters of GBK text.
 inline constexpr int kSignatureMaxBytes = 44;
+// The limit as the warning and the signature window say it.
+inline const QString kSignatureLimit =
+    QStringLiteral("最多%1个汉字或%2个字符").arg(kSignatureMaxBytes / 2).arg(kSignatureMaxBytes);
 inline const QString kSignatureTooLong =
-    QStringLiteral("字数超出最大限度，最多22个汉字或44个字符。");
+    QStringLiteral("字数超出最大限度，") + kSignatureLimit + QStringLiteral("。");
 inline const QString kSignatureNotGbk = QStringLiteral("签名中有无法保存的字符，请删除后再试。");
 inline const QString kSignatureSaved = QStringLiteral("签名修改成功！");
 

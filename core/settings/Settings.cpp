@@ -178,7 +178,7 @@ int ReadIniWorks(const QString& iniPath) {
 }
 
 QString WorkspaceIniPath(const AppContext& ctx, int n) {
-  return winpath::resolve(QStringLiteral("Working\\") + ctx.prefixOfTab(n) + QString::number(n) +
+  return winpath::resolve(folders::kWorking + ctx.prefixOfTab(n) + QString::number(n) +
                           QStringLiteral(".ini"));
 }
 

@@ -215,7 +215,7 @@ void SettingsModel::close() {
 
 bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
-  if (!winpath::exists(QStringLiteral("Working\\") + name)) return false;
+  if (!winpath::exists(folders::kWorking + name)) return false;
   try {
     db::Table t;
     t.bind(folders::kWorking, name);

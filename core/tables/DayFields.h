@@ -1,6 +1,6 @@
 #pragma once
-// Names in the day tables: the dish table (<day>_M.dat) and the food table
-// (<day>_s.dat) of each open day. Stored names: the day files carry them.
+// Names in the day tables (<day>_M.dat, <day>_s.dat), the dish library's and
+// the transfer targets' fields of the same names. Stored names, byte for byte.
 #include <QString>
 
 namespace zelk::dayfields {

@@ -1,5 +1,6 @@
 #include "core/tables/TableLayouts.h"
 
+#include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
 
@@ -10,6 +11,8 @@ using db::integer;
 using db::memo;
 using db::picture;
 using db::str;
+using zelk::dayfields::kIngredientName;
+using zelk::dayfields::kLink;
 
 namespace {
 
@@ -23,10 +26,9 @@ void appendFoodVector(db::FieldDefs& f) {
 
 db::FieldDefs dishTextCommon() {
   return {
-      str("关联", 60),     memo("辅料"), str("Field_辅料", 200), str("口味", 30),
-      memo("特点"),        str("Field_特点", 200), memo("做法"), str("Field_做法", 250),
-      str("性味", 50),     memo("功效"), str("Field_功效", 100), str("宜", 100),
-      str("忌", 100),
+      str(kLink, 60),         memo("辅料"),   str("Field_辅料", 200), str("口味", 30), memo("特点"),
+      str("Field_特点", 200), memo("做法"),   str("Field_做法", 250), str("性味", 50), memo("功效"),
+      str("Field_功效", 100), str("宜", 100), str("忌", 100),
   };
 }
 
@@ -69,20 +71,20 @@ db::FieldDefs dayFoodFields() {
   appendDayVector(f);
   f.push_back(str("类别", 22));
   f.push_back(str("餐别", 30));
-  f.push_back(str("关联", 60));
+  f.push_back(str(kLink, 60));
   return f;
 }
 
 db::FieldDefs dayDishFields() {
-  return {str("饭菜名称", 20), str("餐别", 8), flt("用量"), str("关联", 60)};
+  return {str("饭菜名称", 20), str("餐别", 8), flt("用量"), str(kLink, 60)};
 }
 
 db::FieldDefs scratchDayDishFields() {
-  return {str("饭菜名称", 20), str("餐别", 7), flt("用量"), str("关联", 60)};
+  return {str("饭菜名称", 20), str("餐别", 7), flt("用量"), str(kLink, 60)};
 }
 
 db::FieldDefs dishMasterFields() {
-  db::FieldDefs f{str("Name", 30), str("类别", 2), str("关联", 60)};
+  db::FieldDefs f{str("Name", 30), str("类别", 2), str(kLink, 60)};
   appendDayVector(f);
   f.push_back(flt("总量"));
   f.push_back(integer("毛利率"));
@@ -93,10 +95,10 @@ db::FieldDefs dishMasterFields() {
 }
 
 db::FieldDefs dishIngredientFields(int categoryWidth) {
-  db::FieldDefs f{str("BH", 8), str("原料名称", 30), flt("用量")};
+  db::FieldDefs f{str("BH", 8), str(kIngredientName, 30), flt("用量")};
   appendDayVector(f);
   f.push_back(flt("单价"));
-  f.push_back(str("关联", 60));
+  f.push_back(str(kLink, 60));
   f.push_back(str("类别3", 18));
   f.push_back(str("类别", categoryWidth));
   return f;
@@ -151,7 +153,7 @@ db::FieldDefs dishPrintEditFields() {
   db::FieldDefs f{str("Name", 30), flt("用量")};
   appendDayVector(f);
   f.push_back(str("类别", 30));
-  f.push_back(str("关联", 60));
+  f.push_back(str(kLink, 60));
   return f;
 }
 

@@ -89,7 +89,7 @@ db::FieldDefs RecipeFields() {
 }
 
 db::FieldDefs RecipeItemFields() {
-  return {str(fields::kLink, 50), str(fields::kIngredient, 40), flt(fields::kAmount),
+  return {str(fields::kLink, 50), str(fields::kIngredientName, 40), flt(fields::kAmount),
           str(fields::kUnit, 8), str(fields::kIngredientShort, 30)};
 }
 

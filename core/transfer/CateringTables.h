@@ -4,6 +4,7 @@
 // they carry. The target folder belongs to that program; we open, empty and
 // append to its tables and never create them (the layouts are here for the
 // tables' checks and for tests that lay out a target folder).
+#include "core/tables/DayFields.h"
 #include "platform/table/FieldDef.h"
 
 #include <QString>
@@ -38,9 +39,9 @@ inline const QString kErrorListFile = QStringLiteral("UserFile\\FineDown\\Error.
 namespace fields {
 inline const QString kRecipeCode = QStringLiteral("编号");
 inline const QString kRecipeName = QStringLiteral("名称");
-inline const QString kLink = QStringLiteral("关联");
-inline const QString kIngredient = QStringLiteral("原料名称");
-inline const QString kAmount = QStringLiteral("用量");
+using dayfields::kLink;
+using dayfields::kIngredientName;
+using dayfields::kAmount;
 inline const QString kUnit = QStringLiteral("单位");
 inline const QString kIngredientShort = QStringLiteral("原料简称");
 inline const QString kDayCode = QStringLiteral("BH");

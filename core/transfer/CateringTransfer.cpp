@@ -205,7 +205,7 @@ const QStringList& recipeFieldsNeeded() {
 }
 
 const QStringList& itemFieldsNeeded() {
-  static const QStringList kFields{fields::kLink, fields::kIngredient, fields::kAmount,
+  static const QStringList kFields{fields::kLink, fields::kIngredientName, fields::kAmount,
                                    fields::kUnit, fields::kIngredientShort};
   return kFields;
 }
@@ -635,8 +635,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
     for (const QVariantMap* f : foods) {
       const QString food = textOf(*f, kName);
       QVariantMap item{
-          {fields::kLink, key}, {fields::kIngredient, food}, {fields::kUnit, kGramUnit}};
-      ok = fits(items, fields::kIngredient, food) && ok;
+          {fields::kLink, key}, {fields::kIngredientName, food}, {fields::kUnit, kGramUnit}};
+      ok = fits(items, fields::kIngredientName, food) && ok;
       if (const std::optional<double> amount = numberOf(*f, kAmount))
         item.insert(fields::kAmount, *amount);
       const QString shortName = t.byName.value(food).shortName;

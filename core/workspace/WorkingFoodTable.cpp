@@ -45,8 +45,7 @@ void BuildWorkingFoodTable(DataModule& dm) {
                           kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
   try {
-    OpenTableFile(dm.DBTable_SWCF, QStringLiteral("Temp_\\"), winpath::fileName(ctx.foodTableFile),
-                  false);
+    OpenTableFile(dm.DBTable_SWCF, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
   } catch (const db::Error&) {
     dm.DBTable_SWCF.close();
   }

@@ -13,6 +13,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -402,7 +403,7 @@ void Workspace::fatal(const QString& message) {
 
 void Workspace::PostPendingEdits() {
   for (db::Table* t : {&dm_.dayDishes(), &dm_.dayFoods()})
-    if (t->state() == db::State::Edit || t->state() == db::State::Insert) t->post();
+    if (db::editing(*t)) t->post();
 }
 
 Outcome Workspace::deleteAll() {

@@ -50,9 +50,11 @@ const QString& WorkspaceRewrite::journalName() {
   return s;
 }
 
-void AbortPointForTests(const char* point) {
+void AbortPointForTests([[maybe_unused]] const char* point) {
+#ifdef ZELK_TEST_HOOKS
   const QByteArray wanted = qgetenv("ZELK_ABORT_AT");
   if (!wanted.isEmpty() && wanted == point) std::abort();
+#endif
 }
 
 WorkspaceRewrite::WorkspaceRewrite(QString folder) : folder_(winpath::toNative(folder)) {

@@ -52,7 +52,8 @@ class WorkspaceRewrite {
 bool RecoverWorkspace(const QString& folder);
 
 // For tests of kills: with ZELK_ABORT_AT=<point> in the environment the
-// program aborts when it passes that point. Does nothing otherwise.
+// program aborts when it passes that point. Does nothing otherwise, and
+// nothing at all in a build without ZELK_TEST_HOOKS.
 void AbortPointForTests(const char* point);
 
 }  // namespace zelk

@@ -49,10 +49,6 @@ const QString kSummaryRefusal = QStringLiteral("在“汇总”工作区中不�
 const QString kCategoryPageRefusal =
     QStringLiteral("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。");
 
-void warnOk(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
-}
-
 bool inside(const QWidget* w, const QWidget* area) {
   return w && (w == area || area->isAncestorOf(w));
 }
@@ -161,7 +157,7 @@ void EntryPanelHost::installMenus() {
 void EntryPanelHost::entryButtonClick(Kind kind) {
   zelk::Reported([&] {
     if (ctx_.onSummaryTab()) {
-      warnOk(kSummaryRefusal);
+      ui::warn(kSummaryRefusal);
       return;
     }
     // No amount is recomputed while the panel changes.
@@ -171,7 +167,7 @@ void EntryPanelHost::entryButtonClick(Kind kind) {
       return;
     }
     if (!window_->mealsController().optionsPageShown()) {
-      warnOk(kCategoryPageRefusal);
+      ui::warn(kCategoryPageRefusal);
       window_->foodEntry().pressMealButton(kBreakfast);
       window_->mealsController().selectMeal(kBreakfast);
     } else {

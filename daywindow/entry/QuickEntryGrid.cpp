@@ -34,10 +34,6 @@ const char* const kHeaders[zelk::quicklists::kCount] = {"谷薯豆类",
                                                         "蛋奶水产类",
                                                         "油糖调味品及其他"};
 
-void warnOk(const QString& text) {
-  ui::dialogs().message(ui::MsgKind::Warning, QString(), text, ui::MsgButtons::Ok);
-}
-
 }  // namespace
 
 QuickEntryGrid::QuickEntryGrid(DataModule& dm, EntryTarget& target, Place place,
@@ -189,7 +185,7 @@ void QuickEntryGrid::Add_Sw1() {
     if (name.isEmpty()) return;
     if (!target_.mayEnter()) return;
     if (!zelk::FindFood(dm_, name)) {
-      warnOk(zelk::kFoodNotLocated);
+      ui::warn(zelk::kFoodNotLocated);
       return;
     }
     const bool entered = target_.enter(name);
@@ -218,7 +214,7 @@ void QuickEntryGrid::SwDel(bool ask) {
   zelk::Reported([&] {
     const QString name = selectedName();
     if (name.isEmpty()) {
-      warnOk(QStringLiteral("没有选定所要删除的食物名称！"));
+      ui::warn(QStringLiteral("没有选定所要删除的食物名称！"));
       return;
     }
     if (ask && ui::dialogs().message(ui::MsgKind::Question, kCaption,

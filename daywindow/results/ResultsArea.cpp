@@ -4,6 +4,7 @@
 #include "daywindow/DayCaptions.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/printing/PrintOptions.h"
 #include "core/routines/Outcome.h"
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
@@ -29,8 +30,6 @@ namespace results {
 using namespace evaluation;
 
 namespace {
-
-const QString kChartFile = QStringLiteral("Temp_\\Chart.bmp");
 
 const QStringList& tabCaptions() {
   static const QStringList kCaptions{QStringLiteral("营养素摄入量"),     QStringLiteral("摄入量占参考值%"),
@@ -359,7 +358,7 @@ bool ResultsArea::SaveChartPicture() {
     case PagodaPageIndex: chart = pagodaPage()->chart(); break;
     default: return false;
   }
-  return chart->saveBitmap(winpath::resolve(kChartFile));
+  return chart->saveBitmap(winpath::resolve(zelk::printing::kChartFile));
 }
 
 void ResultsArea::setLabelMode(bool on) {

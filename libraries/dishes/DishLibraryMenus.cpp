@@ -4,6 +4,7 @@
 #include "libraries/dishes/DishLibraryWindow.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ void DishLibraryWindow::buildMenus(QMenu* edit) {
 void DishLibraryWindow::UpdateMenuStates() {
   const bool page = !appendedPageShown();
   const QString dish = fieldText(dm_.DBTable_CyBaseM, QStringLiteral("Name"));
-  const QString ingredient = fieldText(dm_.DBTable_CyBaseS, QStringLiteral("原料名称"));
+  const QString ingredient = fieldText(dm_.DBTable_CyBaseS, zelk::dayfields::kIngredientName);
   const bool named = !dish.isEmpty();
   auto action = [this](const char* name) {
     return findChild<QAction*>(QString::fromLatin1(name));

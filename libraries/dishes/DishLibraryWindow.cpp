@@ -1,5 +1,6 @@
 #include "libraries/dishes/DishLibraryWindow.h"
 
+#include "core/tables/DayFields.h"
 #include "libraries/dishes/BusyPanel.h"
 #include "libraries/dishes/CategoryEditorWindow.h"
 #include "libraries/dishes/DishGrids.h"
@@ -26,6 +27,7 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 #include "platform/table/TableModel.h"
@@ -54,11 +56,11 @@
 
 namespace {
 
-const QString kName = QStringLiteral("Name");
-const QString kLink = QStringLiteral("关联");
-const QString kCategory = QStringLiteral("类别");
-const QString kIngredient = QStringLiteral("原料名称");
-const QString kAmount = QStringLiteral("用量");
+using zelk::dayfields::kName;
+using zelk::dayfields::kLink;
+using zelk::dayfields::kCategory;
+using zelk::dayfields::kIngredientName;
+using zelk::dayfields::kAmount;
 const QString kUnitPrice = QStringLiteral("单价");
 
 // The dish row colours: the current row, the others.
@@ -69,10 +71,6 @@ QString styleFor(const QColor& others) {
              "QTableView { background: %1; selection-background-color: rgb(234,237,99);"
              " selection-color: black; color: black; }")
       .arg(others.name());
-}
-
-bool editing(const db::Table& t) {
-  return t.state() == db::State::Edit || t.state() == db::State::Insert;
 }
 
 // Whether the table has a current row (a new one being entered counts).
@@ -93,7 +91,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   dishModel_->setReadOnly(true);
   dishModel_->named = [this](const QString& name) { return nameDish(name); };
   ingredientModel_ = std::make_unique<dishgrid::IngredientModel>(dm_.DBTable_CyBaseS);
-  ingredientModel_->setColumns({{kIngredient, QStringLiteral("主料名称")},
+  ingredientModel_->setColumns({{kIngredientName, QStringLiteral("主料名称")},
                                 {kAmount, QStringLiteral("用量(克)")},
                                 {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
   ingredientModel_->posted = [this](const QString& field) { afterIngredientPosted(field); };
@@ -717,7 +715,8 @@ void DishLibraryWindow::startIngredientRow() {
 // as leaving a new grid row by Escape does.
 void DishLibraryWindow::dropUnnamedIngredientRow() {
   db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || s.state() != db::State::Insert || !s.field(kIngredient).asString().isEmpty())
+  if (!s.isOpen() || s.state() != db::State::Insert ||
+      !s.field(kIngredientName).asString().isEmpty())
     return;
   {
     zelk::FlagGuard busy(busy_);
@@ -828,7 +827,7 @@ void DishLibraryWindow::DBGrid2Enter(int column) {
   const QString field = column == dishgrid::kAmountColumn ? kAmount : kUnitPrice;
   const bool recomputed = lastPostedField_ == field && lastPostedRow_ == s.recNo();
   lastPostedField_.clear();
-  const bool named = hasRow(s) && !s.field(kIngredient).asString().isEmpty();
+  const bool named = hasRow(s) && !s.field(kIngredientName).asString().isEmpty();
   if (column == dishgrid::kAmountColumn) {
     if (named && !recomputed) {
       changed();
@@ -876,7 +875,7 @@ std::optional<double> DishLibraryWindow::calculator(double current) {
 void DishLibraryWindow::AmountButtonClick() {
   db::Table& s = dm_.DBTable_CyBaseS;
   if (!s.isOpen()) return;
-  if (!hasRow(s) || s.field(kIngredient).asString().isEmpty()) {
+  if (!hasRow(s) || s.field(kIngredientName).asString().isEmpty()) {
     ui::warn(QStringLiteral(" 请先录入食物名称！"));
     editIngredientCell(s.state() == db::State::Insert ? s.recordCount() : qMax(s.recNo() - 1, 0),
                        dishgrid::kNameColumn);
@@ -923,7 +922,7 @@ void DishLibraryWindow::DeleteDishClick(bool ask) {
 void DishLibraryWindow::DeleteIngredientClick(bool ask) {
   db::Table& s = dm_.DBTable_CyBaseS;
   if (!hasRow(s) || appendedPageShown()) return;
-  const QString name = s.field(QStringLiteral("原料名称")).asString();
+  const QString name = s.field(kIngredientName).asString();
   if (ask && !name.isEmpty() &&
       ui::dialogs().message(ui::MsgKind::Information, QString(),
                             QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？"),
@@ -1041,13 +1040,13 @@ void DishLibraryWindow::N_SaveAsClick() {
 QString DishLibraryWindow::currentDishLink() {
   db::Table& m = dm_.DBTable_CyBaseM;
   if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
-  return m.field(QStringLiteral("关联")).asString();
+  return m.field(kLink).asString();
 }
 
 void DishLibraryWindow::returnToDish(const QString& link) {
   db::Table& m = dm_.DBTable_CyBaseM;
   if (link.isEmpty() || !m.isOpen()) return;
-  const int column = m.fieldIndex(QStringLiteral("关联"));
+  const int column = m.fieldIndex(kLink);
   for (int r = 0; r < m.recordCount(); ++r) {
     if (m.valueAt(r, column).toString() != link) continue;
     {

@@ -1,5 +1,6 @@
 #include "libraries/dishes/DishTextPages.h"
 
+#include "core/tables/DayFields.h"
 #include "libraries/dishes/DishTextBoxes.h"
 #include "libraries/dishes/DishTextWindow.h"
 
@@ -273,12 +274,12 @@ void DishTextPages::reload() {
     // dish it was typed for first.
     db::Table& t = dm_.DBTable_CyBaseT;
     const bool same = zelk::dishtexts::hasTextRow(dm_) &&
-                      t.field(QStringLiteral("关联")).asString() == editing_.link();
+                      t.field(zelk::dayfields::kLink).asString() == editing_.link();
     if (!same) finishEditing();
   }
   db::Table& m = dm_.DBTable_CyBaseM;
   const bool hasDish =
-      m.isOpen() && !m.isEmpty() && !m.field(QStringLiteral("关联")).asString().isEmpty();
+      m.isOpen() && !m.isEmpty() && !m.field(zelk::dayfields::kLink).asString().isEmpty();
   for (int i = 1; i <= zelk::dishtexts::kBoxCount; ++i) {
     const Box b = Box(i);
     if (editing_.editing() && editing_.box() == b) continue;

@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 namespace runonce {
+
+#ifdef ZELK_TEST_HOOKS
+
 namespace {
 
 void say(const QByteArray& line) {
@@ -81,5 +84,13 @@ void InstallInstanceTestHook(QWidget* mainWindow) {
   QObject::connect(notifier, &QObject::destroyed, [pending] { delete pending; });
   say("ready " + QByteArray::number(static_cast<qint64>(::getpid())));
 }
+
+#else
+
+bool ReportSavingHolderForTest() { return false; }
+
+void InstallInstanceTestHook(QWidget*) {}
+
+#endif
 
 }  // namespace runonce

@@ -2,7 +2,8 @@
 // Test-only driver of the single-instance guard: with ZELK_GUARD_TEST=1 in
 // the environment the program reports guard events on stdout and obeys a few
 // commands on stdin, so that process tests need no real window system.
-// Without the variable it does nothing.
+// Without the variable it does nothing; a build without ZELK_TEST_HOOKS
+// leaves the driver out.
 //
 // stdout: "ready <pid>" once the guard is held; "restored <object name of the
 // raised widget> minimized=<0|1>" after a later start asked to come back;

@@ -50,8 +50,10 @@ bool sameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseI
 }  // namespace
 
 QString storePath() {
+#ifdef ZELK_TEST_HOOKS
   const QString env = qEnvironmentVariable("ZELK_REGISTRY");
   if (!env.isEmpty()) return env;
+#endif
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
          QStringLiteral("/Zelkor/registry.ini");
 }

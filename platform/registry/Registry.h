@@ -4,8 +4,9 @@
 // the program records there (its folder and version, the recent-file lists,
 // the day-file association) in one UTF-8 INI file, one section per key.
 //
-// The file is $ZELK_REGISTRY when that is set, else Zelkor/registry.ini in
-// the user's configuration folder. Key and value names match regardless of
+// The file is $ZELK_REGISTRY when that is set (in a build with
+// ZELK_TEST_HOOKS: tests give each process its own), else
+// Zelkor/registry.ini in the user's configuration folder. Key and value names match regardless of
 // ASCII case, as in the registry; the unnamed (default) value is "".
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
+#include "core/tables/DayFields.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/table/Table.h"
 
@@ -43,13 +44,13 @@ QString AddLibraryDish(DataModule& dm, const QString& name, int category,
   m.append();
   const zelk::Outcome named = zelk::NameDish(dm, name, category);
   if (!named) return named.failure().text;
-  const QString link = m.field(QStringLiteral("关联")).asString();
+  const QString link = m.field(zelk::dayfields::kLink).asString();
   db::Table& s = dm.DBTable_CyBaseS;
   for (const Ingredient& ingredient : ingredients) {
     s.append();
-    s.setValue(QStringLiteral("原料名称"), ingredient.food);
+    s.setValue(zelk::dayfields::kIngredientName, ingredient.food);
     s.setValue(QStringLiteral("用量"), ingredient.grams);
-    s.setValue(QStringLiteral("关联"), link);
+    s.setValue(zelk::dayfields::kLink, link);
     s.setValue(QStringLiteral("类别"), QString::number(category));
     s.post();
     const zelk::Outcome looked = zelk::LookupIngredient(dm);

@@ -12,6 +12,7 @@
 // caption such as "18～"; stage 早期/中期/晚期 or empty; lactating 1 or 0).
 // days.csv: group,file,person,meal,dish,ingredients (food:grams;...), the
 // rows of one day together, in the order the dishes are entered.
+#include "core/basedata/Folders.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
@@ -81,8 +82,8 @@ void writePerson(const PersonRow& p) {
 QString makeDay(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& ws, zelk::DayFiles& files,
                 const Day& day, const PersonRow& person, const QString& target) {
   ws.CloseDayTables();
-  QDir(winpath::resolve(QStringLiteral("Working\\"))).removeRecursively();
-  QDir().mkpath(winpath::resolve(QStringLiteral("Working\\")));
+  QDir(winpath::resolve(zelk::folders::kWorking)).removeRecursively();
+  QDir().mkpath(winpath::resolve(zelk::folders::kWorking));
   writePerson(person);
   zelk::InitWorkspaceIni(ctx, 0);
   std::array<bool, 3> extra{};
@@ -102,7 +103,8 @@ QString makeDay(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& ws, zelk
       return d.dish + QStringLiteral(": ") + failed;
   }
 
-  if (zelk::Outcome opened = ws.OpenDayTables(QStringLiteral("Working\\"), QStringLiteral("Zelk0")); !opened)
+  if (zelk::Outcome opened = ws.OpenDayTables(zelk::folders::kWorking, QStringLiteral("Zelk0"));
+      !opened)
     return opened.failure().text;
   for (const DishRow& d : day.dishes) {
     ctx.meal = d.meal;
