@@ -142,7 +142,8 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
         return row < 0 ? nullptr : &foodIndex.composition(row);
       };
   }
-  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults, &flags, find);
+  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults,
+                                &flags.bulkRecompute, find);
 }
 
 DataModule::BulkRecompute::BulkRecompute(DataModule& dm) : dm_(dm) { ++dm_.bulkDepth_; }

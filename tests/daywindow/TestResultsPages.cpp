@@ -676,7 +676,7 @@ TEST_F(ResultsPagesTest, LabelModeHasTwoTabs) {
 
 TEST_F(ResultsPagesTest, HooksRefreshTheVisiblePage) {
   area->notebook()->setCurrentIndex(IntakePageIndex);
-  calc::refreshResults(dm->flags, area->hooks(), 1, 0);
+  calc::refreshResults(dm->flags.refresh, area->hooks(), 1, 0);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("2015"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2200"));
   area->ClearResultPanels();
