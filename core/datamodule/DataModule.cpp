@@ -8,7 +8,7 @@
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuickLists.h"
-#include "core/dishes/DishTotals.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"

@@ -1,8 +1,8 @@
 #include "core/dishes/DishExport.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishEditing.h"
-#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
