@@ -6,7 +6,7 @@
 // folders that refuse.
 #include "tests/support/TestContext.h"
 #include "core/dayfiles/DayRows.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ShownTexts.h"
 #include "core/routines/ShellRecords.h"

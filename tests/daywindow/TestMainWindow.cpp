@@ -2,7 +2,7 @@
 // the built-in data: what the start leaves behind, its regions, the tab bar,
 // clearing a day, and closing with scripted answers to the save questions.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ShownTexts.h"
 #include "core/settings/Settings.h"

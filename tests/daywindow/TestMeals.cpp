@@ -3,7 +3,7 @@
 // and column layout, the category page and the two work modes, checked
 // through what the day tables' filters let through.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/meals/MealViews.h"

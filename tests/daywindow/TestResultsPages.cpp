@@ -4,7 +4,7 @@
 // the summary and label-mode forms, the refusals, the filters and busy flag
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
