@@ -7,7 +7,8 @@
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
+#include "daywindow/DayWindowParts.h"
+#include "daywindow/ResultsController.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/WorkModeLook.h"
 #include "daywindow/results/ResultsArea.h"
@@ -15,13 +16,17 @@
 #include "reports/ExcelShowWindow.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTableView>
 
-ExcelMenu::ExcelMenu(DayWindow* window, DataModule& dm)
-    : QObject(window), window_(window), dm_(dm), commands_(dm, window->workspace(), *this) {
+ExcelMenu::ExcelMenu(DayWindowParts* window, DataModule& dm)
+    : QObject(window->frame()),
+      window_(window),
+      dm_(dm),
+      commands_(dm, window->workspace(), *this) {
   openFile = [](const QString& path) { return winpath::ShellOpen(path); };
-  completion = [this] { ExcelShowWindow::showDone(window_); };
+  completion = [this] { ExcelShowWindow::showDone(window_->frame()); };
 
   QMenu* menu = window_->fileMenu();
   auto* exportItem = new QAction(QStringLiteral("数据导出至 Excel "), menu);
@@ -70,7 +75,7 @@ std::array<bool, 3> ExcelMenu::extraMealsShown() const {
 }
 
 void ExcelMenu::showWholeDay() {
-  if (QWidget* focused = window_->focusWidget()) focused->clearFocus();
+  if (QWidget* focused = window_->frame()->focusWidget()) focused->clearFocus();
   window_->FlatButton_0Click();
 }
 
@@ -96,4 +101,4 @@ void ExcelMenu::showDayTab(int tab) {
 
 void ExcelMenu::clearResultPanels() { window_->resultsController().clearResultPanels(); }
 
-void ExcelMenu::minimise() { window_->showMinimized(); }
+void ExcelMenu::minimise() { window_->frame()->showMinimized(); }

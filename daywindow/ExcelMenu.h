@@ -8,12 +8,12 @@
 #include <functional>
 
 class DataModule;
-class DayWindow;
+class DayWindowParts;
 class QAction;
 
 class ExcelMenu : public QObject, public reports::DayExcelHost {
  public:
-  ExcelMenu(DayWindow* window, DataModule& dm);
+  ExcelMenu(DayWindowParts* window, DataModule& dm);
 
   reports::DayExcelCommands& commands() { return commands_; }
   void Excel1Click();
@@ -40,7 +40,7 @@ class ExcelMenu : public QObject, public reports::DayExcelHost {
   void minimise() override;
 
  private:
-  DayWindow* window_;
+  DayWindowParts* window_;
   DataModule& dm_;
   reports::DayExcelCommands commands_;
 };
