@@ -90,6 +90,8 @@ evaluation::ResultsContext ExcelMenu::resultsContext() {
   return cx;
 }
 
+evaluation::ResultsModel& ExcelMenu::resultsModel() { return window_->results()->model(); }
+
 void ExcelMenu::showFirstResultsPage() {
   window_->results()->ShowResultsTab(evaluation::IntakePageIndex);
 }

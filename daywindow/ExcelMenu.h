@@ -30,6 +30,7 @@ class ExcelMenu : public QObject, public reports::DayExcelHost {
   std::array<bool, 3> extraMealsShown() const override;
   void showWholeDay() override;
   evaluation::ResultsContext resultsContext() override;
+  evaluation::ResultsModel& resultsModel() override;
   void showFirstResultsPage() override;
   void showDayTab(int tab) override;
   void clearResultPanels() override;

@@ -177,7 +177,8 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   for (int row = 0; row < dm->DataSource_CY0.rowCount(); ++row)
     energy += dm->DataSource_CY0.index(row, 2).data().toDouble();
   EXPECT_GT(energy, 100);
-  const QString shown = evaluation::panelText(QStringLiteral("FPanel_Y2"));
+  const QString shown =
+      evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2"));
   EXPECT_NEAR(shown.toDouble(), energy, 0.5) << shown.toStdString();
   results::IntakeTable* table = window->results()->intakePage()->table();
   ASSERT_TRUE(table->hasCell(QStringLiteral("FPanel_Y2")));

@@ -146,7 +146,7 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
     return visible(t, QStringLiteral("类别"));
   }
   QString viewCaption() { return window->meals()->viewCaption(); }
-  double dayEnergy() { return evaluation::results().totals.totals[1]; }
+  double dayEnergy() { return window->results()->model().totals.totals[1]; }
   std::vector<Row> day() { return {std::begin(kDay), std::end(kDay)}; }
 };
 
