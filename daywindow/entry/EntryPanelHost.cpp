@@ -63,7 +63,7 @@ bool inside(const QWidget* w, const QWidget* area) {
 }  // namespace
 
 EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm,
-                               const zelk::MainWindowView& views, DayWindow* window)
+                               const zelk::MainWindowView& views, DayWindowParts* window)
     : QObject(window->frame()), ctx_(ctx), dm_(dm), views_(views), window_(window) {
   panel_ = new QWidget(window->frame()->centralWidget());
   panel_->setObjectName(QStringLiteral("Panel_SWLR"));
