@@ -198,8 +198,10 @@ class ResultsPagesTest : public ::testing::Test {
   std::unique_ptr<results::ResultsArea> area;
 
   // The figures the area shows, and one of their texts.
-  ResultsModel& model() { return area->model(); }
-  QString panelText(const QString& component) { return evaluation::panelText(model(), component); }
+  ResultsModel& model() const { return area->model(); }
+  QString panelText(const QString& component) const {
+    return evaluation::panelText(model(), component);
+  }
 
   void SetUp() override {
     zelk::AppContext& st = ctx;
@@ -835,8 +837,10 @@ class ResultsWindowTest : public ::testing::Test {
   QStringList driRow;  // group "18"
 
   // The figures the window's results area shows, and one of their texts.
-  ResultsModel& model() { return window->results()->model(); }
-  QString panelText(const QString& component) { return evaluation::panelText(model(), component); }
+  ResultsModel& model() const { return window->results()->model(); }
+  QString panelText(const QString& component) const {
+    return evaluation::panelText(model(), component);
+  }
 
   void SetUp() override {
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
