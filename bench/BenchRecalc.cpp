@@ -170,7 +170,7 @@ void BM_RecalcWeekTables(benchmark::State& state) {
     for (int d = 0; d < 7; ++d) {
       db::Table& day = *t.days[d];
       for (day.first(); !day.eof(); day.next())
-        recomputeFoodRowWithFactor(day, t.food, 1, s, {}, &flags);
+        recomputeFoodRowWithFactor(day, t.food, 1, s, {}, &flags.bulkRecompute);
       DayTotalsInput in(*t.dishes[d], day);
       benchmark::DoNotOptimize(calcDayTotals(in).value().totals.data());
     }

@@ -1,16 +1,41 @@
 # Fails when a file under core/ includes a header of a Qt module other than
 # Qt Core (widgets, GUI, network, ...) or of zelk_platform_widgets, or when a
 # header under core/ includes the dialogs interface: core passes values and
-# results, the window side shows them. Run as
+# results, the window side shows them. Also fails when a core folder includes
+# a folder of a higher floor (the floors below, lowest first; a folder
+# includes its own floor and the floors below it; a new folder is given its
+# floor here), and when a file under daywindow/ other than the window's own
+# includes DayWindow.h (a controller reaches the window through
+# DayWindowParts). Run as
 #   cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt include root>
 #         -DWIDGET_HEADERS=<a.h|b.h> [-DSTAMP=<file>] -P CheckCoreBoundary.cmake
 cmake_policy(VERSION 3.25)
 set(forbidden_modules QtGui QtWidgets QtNetwork QtPrintSupport QtCharts QtOpenGL QtOpenGLWidgets)
 string(REPLACE "|" ";" widget_headers "${WIDGET_HEADERS}")
+set(core_floors
+  "routines tables archive"
+  "context settings ciphers basedata"
+  "calc intake builtin"
+  "datamodule foodentry"
+  "dishes entry evaluation query update"
+  "appfolder dayexport dayfiles dishentry foods meals menus optionpanels printing settingswindow transfer workspace")
+set(floor 0)
+foreach(folders IN LISTS core_floors)
+  math(EXPR floor "${floor} + 1")
+  string(REPLACE " " ";" folders "${folders}")
+  foreach(folder IN LISTS folders)
+    set(floor_of_${folder} ${floor})
+  endforeach()
+endforeach()
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
 set(faults "")
 foreach(rel IN LISTS files)
+  string(REGEX REPLACE "^core/([^/]+)/.*" "\\1" own "${rel}")
+  if(NOT DEFINED floor_of_${own})
+    string(APPEND faults "  ${rel}: core/${own}/ has no floor (add it to core_floors)\n")
+    continue()
+  endif()
   file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
     if(line MATCHES "<([^>]+)>")
@@ -27,13 +52,29 @@ foreach(rel IN LISTS files)
         string(APPEND faults "  ${rel}: \"${header}\" belongs to zelk_platform_widgets\n")
       elseif(header MATCHES "^platform/dialogs/" AND rel MATCHES "\\.h$")
         string(APPEND faults "  ${rel}: \"${header}\" in a core header (include it in the .cpp)\n")
+      elseif(header MATCHES "^core/([^/]+)/")
+        set(other ${CMAKE_MATCH_1})
+        if(DEFINED floor_of_${other} AND ${floor_of_${other}} GREATER ${floor_of_${own}})
+          string(APPEND faults "  ${rel}: \"${header}\" is on floor ${floor_of_${other}}, "
+                               "above core/${own}/ (floor ${floor_of_${own}})\n")
+        endif()
       endif()
     endif()
   endforeach()
 endforeach()
 
+file(GLOB_RECURSE window_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/daywindow/*.h ${SOURCE_DIR}/daywindow/*.cpp)
+list(REMOVE_ITEM window_files daywindow/DayWindow.h daywindow/DayWindow.cpp)
+foreach(rel IN LISTS window_files)
+  file(STRINGS ${SOURCE_DIR}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"daywindow/DayWindow\\.h\"")
+  if(lines)
+    string(APPEND faults "  ${rel}: \"daywindow/DayWindow.h\" in a controller (take DayWindowParts)\n")
+  endif()
+endforeach()
+
 if(faults)
-  message(FATAL_ERROR "core/ reaches past Qt Core or shows dialogs from a header:\n${faults}")
+  message(FATAL_ERROR "core/ reaches past Qt Core, shows dialogs from a header or includes a higher floor, "
+                      "or a day window controller includes the window:\n${faults}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

@@ -12,6 +12,7 @@
 #include "core/workspace/MainLifecycle.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/WindowFrameView.h"
+#include "daywindow/DayWindowParts.h"
 #include "daywindow/FileCommands.h"
 #include "daywindow/FoodEntryController.h"
 #include "daywindow/LongCommands.h"
@@ -49,7 +50,7 @@ namespace results {
 class ResultsArea;
 }
 
-class DayWindow : public QMainWindow, public zelk::WindowFrameView {
+class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWindowParts {
   Q_OBJECT
 
  public:
@@ -65,28 +66,29 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   // False when the creation could not set up the program: it is to end.
   bool created() const { return created_; }
   zelk::MainLifecycle& lifecycle() { return lifecycle_; }
-  zelk::Workspace& workspace() { return lifecycle_.workspace(); }
-  zelk::DayFiles& dayFiles() { return dayFiles_; }
+  QMainWindow* frame() override { return this; }
+  zelk::Workspace& workspace() override { return lifecycle_.workspace(); }
+  zelk::DayFiles& dayFiles() override { return dayFiles_; }
 
   // ---- the regions -----------------------------------------------------------
-  MainToolbar* toolbar() const { return toolbar_; }
-  results::ResultsArea* results() const { return results_; }
+  MainToolbar* toolbar() const override { return toolbar_; }
+  results::ResultsArea* results() const override { return results_; }
   MealArea* meals() const { return meals_; }
-  DayGrids* grids() const { return grids_; }
-  SideButtons* sideButtons() const { return side_; }
-  MainStatusBar* statusBarPro() const { return status_; }
+  DayGrids* grids() const override { return grids_; }
+  SideButtons* sideButtons() const override { return side_; }
+  MainStatusBar* statusBarPro() const override { return status_; }
 
   // ---- the controllers ---------------------------------------------------------
-  MealsController& mealsController() { return *mealsControl_; }
+  MealsController& mealsController() override { return *mealsControl_; }
   FileCommands& fileCommands() { return *files_; }
-  FoodEntryController& foodEntry() { return *entry_; }
+  FoodEntryController& foodEntry() override { return *entry_; }
   DishEntryCommands& dishEntry() { return *dishEntry_; }
   SettingsHost& settingsHost() { return *settings_; }
-  ResultsController& resultsController() { return *resultsControl_; }
+  ResultsController& resultsController() override { return *resultsControl_; }
   UpdateCommands& updateCommands() { return *updateCommands_; }
-  PrintCommands& printCommands() { return *printCommands_; }
+  PrintCommands& printCommands() override { return *printCommands_; }
   ExcelMenu& excelMenu() { return *excel_; }
-  QueryMenu& queryMenu() { return *query_; }
+  QueryMenu& queryMenu() override { return *query_; }
   // The menus' opening rules, help, calculator and file-path panel.
   DayMenus& dayMenus() { return *menus_; }
   // The entry panel Panel_SWLR and its entry windows.
@@ -96,31 +98,31 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView {
   // The drop-down of the toolbar's "文件" button; its items are named as the
   // commands (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
   // N0_LSave, N_Reset, N28).
-  QMenu* fileMenu() const { return files_->fileMenu(); }
+  QMenu* fileMenu() const override { return files_->fileMenu(); }
   // The context menus of the dish grid (grid_M) and the food grid (grid_S).
-  QMenu* gridMenu(bool dishGrid) const { return files_->gridMenu(dishGrid); }
+  QMenu* gridMenu(bool dishGrid) const override { return files_->gridMenu(dishGrid); }
   // The drop-down of the toolbar's "操作" button.
-  QMenu* operationsMenu() const { return files_->operationsMenu(); }
+  QMenu* operationsMenu() const override { return files_->operationsMenu(); }
   // The settings menu's "工作模式" and the dish grid's "当前菜肴移动到其它餐别...".
   QMenu* workModeMenu() const { return mealsControl_->workModeMenu(); }
-  QMenu* moveDishMenu() const { return mealsControl_->moveDishMenu(); }
+  QMenu* moveDishMenu() const override { return mealsControl_->moveDishMenu(); }
   // The drop-down of the toolbar's "设置" button.
-  QMenu* settingsMenu() const { return settings_->settingsMenu(); }
+  QMenu* settingsMenu() const override { return settings_->settingsMenu(); }
   // The drop-down of the toolbar's "帮助" button.
-  QMenu* helpMenu() const { return updateCommands_->helpMenu(); }
+  QMenu* helpMenu() const override { return updateCommands_->helpMenu(); }
   UpdateController* updates() const { return updateCommands_->updates(); }
 
   // ---- handlers under the component names ----------------------------------------
   void FormActivate();
-  void TabControl1Change(int tab);
+  void TabControl1Change(int tab) override;
   // The tab's day shown by a command, also one running as a long operation
   // (the workbook import from the summary goes into the first day); a tab
   // picked by the user is refused meanwhile (TabControl1Change).
-  void showDayTab(int tab);
-  void N1_AllDeleteClick();
+  void showDayTab(int tab) override;
+  void N1_AllDeleteClick() override;
   void ToolbarButton_QuitClick() { close(); }
   void FlatButton_BFClick(const QString& meal) { mealsControl_->FlatButton_BFClick(meal); }
-  void FlatButton_0Click() { mealsControl_->FlatButton_0Click(); }
+  void FlatButton_0Click() override { mealsControl_->FlatButton_0Click(); }
   void SpeedButton_MoveClick() { mealsControl_->SpeedButton_MoveClick(); }
   void DBGrid1KeyPress(int key) { entry_->DBGrid1KeyPress(key); }
   void DBGrid1EditButtonClick() { entry_->DBGrid1EditButtonClick(); }

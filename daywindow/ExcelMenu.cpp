@@ -2,12 +2,14 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/dayfiles/DayFiles.h"
 #include "core/routines/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayCaptions.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
+#include "daywindow/DayWindowParts.h"
+#include "daywindow/ResultsController.h"
 #include "daywindow/MealArea.h"
 #include "daywindow/WorkModeLook.h"
 #include "daywindow/results/ResultsArea.h"
@@ -15,13 +17,17 @@
 #include "reports/ExcelShowWindow.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTableView>
 
-ExcelMenu::ExcelMenu(DayWindow* window, DataModule& dm)
-    : QObject(window), window_(window), dm_(dm), commands_(dm, window->workspace(), *this) {
+ExcelMenu::ExcelMenu(DayWindowParts* window, DataModule& dm)
+    : QObject(window->frame()),
+      window_(window),
+      dm_(dm),
+      commands_(dm, window->workspace(), *this) {
   openFile = [](const QString& path) { return winpath::ShellOpen(path); };
-  completion = [this] { ExcelShowWindow::showDone(window_); };
+  completion = [this] { ExcelShowWindow::showDone(window_->frame()); };
 
   QMenu* menu = window_->fileMenu();
   auto* exportItem = new QAction(QStringLiteral("数据导出至 Excel "), menu);
@@ -72,7 +78,7 @@ std::array<bool, 3> ExcelMenu::extraMealsShown() const {
 }
 
 void ExcelMenu::showWholeDay() {
-  if (QWidget* focused = window_->focusWidget()) focused->clearFocus();
+  if (QWidget* focused = window_->frame()->focusWidget()) focused->clearFocus();
   window_->FlatButton_0Click();
 }
 
@@ -87,6 +93,8 @@ evaluation::ResultsContext ExcelMenu::resultsContext() {
   return cx;
 }
 
+evaluation::ResultsModel& ExcelMenu::resultsModel() { return window_->results()->model(); }
+
 void ExcelMenu::showFirstResultsPage() {
   window_->results()->ShowResultsTab(evaluation::IntakePageIndex);
 }
@@ -98,6 +106,6 @@ void ExcelMenu::showDayTab(int tab) {
 
 void ExcelMenu::clearResultPanels() { window_->resultsController().clearResultPanels(); }
 
-void ExcelMenu::minimise() { window_->showMinimized(); }
+void ExcelMenu::minimise() { window_->frame()->showMinimized(); }
 
 zelk::WorkProgress* ExcelMenu::workProgress() { return &window_->dayFiles().workProgress; }

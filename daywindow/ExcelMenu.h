@@ -8,12 +8,12 @@
 #include <functional>
 
 class DataModule;
-class DayWindow;
+class DayWindowParts;
 class QAction;
 
 class ExcelMenu : public QObject, public reports::DayExcelHost {
  public:
-  ExcelMenu(DayWindow* window, DataModule& dm);
+  ExcelMenu(DayWindowParts* window, DataModule& dm);
 
   reports::DayExcelCommands& commands() { return commands_; }
   void Excel1Click();
@@ -30,6 +30,7 @@ class ExcelMenu : public QObject, public reports::DayExcelHost {
   std::array<bool, 3> extraMealsShown() const override;
   void showWholeDay() override;
   evaluation::ResultsContext resultsContext() override;
+  evaluation::ResultsModel& resultsModel() override;
   void showFirstResultsPage() override;
   void showDayTab(int tab) override;
   void clearResultPanels() override;
@@ -41,7 +42,7 @@ class ExcelMenu : public QObject, public reports::DayExcelHost {
   zelk::WorkProgress* workProgress() override;
 
  private:
-  DayWindow* window_;
+  DayWindowParts* window_;
   DataModule& dm_;
   reports::DayExcelCommands commands_;
 };

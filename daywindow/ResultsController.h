@@ -46,6 +46,7 @@ class ResultsController : public QObject, public zelk::ResultsView, public resul
   void showResultsSubPage(int page, int subPage) override;
   void fillPagoda(int days) override { area_->FillPagoda(days); }
   bool saveChartPicture() override { return area_->SaveChartPicture(); }
+  evaluation::ResultsModel* resultsModel() override { return &area_->model(); }
 
   // ---- results::ResultsHost -----------------------------------------------
   QString tabCaption(int tab, bool labelMode) const override;

@@ -51,7 +51,7 @@ std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
   std::vector<dayexport::DaySheet> sheets;
   {
     FrozenGrids frozen(dm_);
-    evaluation::ResultsModel& m = evaluation::results();
+    evaluation::ResultsModel& m = host_.resultsModel();
     in.evaluation = dayexport::CollectEvaluation(m, days, host_.resultsContext());
     if (ctx.recipeMode()) {
       sheets = dayexport::RecipeSheets(in, dayexport::ReadRecipeMeals(dm_, extras));

@@ -32,6 +32,8 @@ class DayExcelHost {
   // Takes the focus off the controls and shows the whole day.
   virtual void showWholeDay() = 0;
   virtual evaluation::ResultsContext resultsContext() = 0;
+  // The figures the results pages show.
+  virtual evaluation::ResultsModel& resultsModel() = 0;
   // After the export: the whole day on results page 0.
   virtual void showFirstResultsPage() = 0;
   // Switches to a day tab (the import does not go into the summary).

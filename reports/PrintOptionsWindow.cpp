@@ -178,7 +178,9 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
   header.fileName = options_.titleName();
   header.date = options_.titleDate();
   header.signature = zelk::printing::ReportSignature();
-  const evaluation::ResultsModel& m = evaluation::results();
+  const evaluation::ResultsModel noResults;
+  const evaluation::ResultsModel& m =
+      options_.shownResults() ? *options_.shownResults() : noResults;
   if (choice == PrintChoice::IntakeList) {
     IntakeListInput input;
     input.header = header;

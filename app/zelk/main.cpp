@@ -43,7 +43,7 @@ struct ZelkForms {
 // window and the intake report, which the main window only shows.
 void createForms(ZelkForms& forms, const QStringList& arguments) {
   // The program registers its day-file type; windows made by tests do not.
-  zelk::SetRegisterDayFileTypeAtStart(true);
+  forms.context.registersDayFileType = true;
   forms.dataModule1 = std::make_unique<DataModule>(forms.context);
 
   forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments);

@@ -65,8 +65,7 @@ bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int gram
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int grams,
                                            const CalcSettings& settings,
                                            const std::function<void()>& refresh,
-                                           const zelk::DataModuleFlags* flags,
-                                           const FoodFinder& find) {
+                                           const int* bulkRecompute, const FoodFinder& find) {
   db::Field amountField = day.field(QStringLiteral("用量"));
   if (amountField.isNull()) return RecomputeResult::NoAmount;
   const double amount = amountField.asFloat();
@@ -85,19 +84,19 @@ RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int 
   }
   if (!editing(day)) day.edit();
   const bool ok = writeFoodNutrients(*found, day, grams, CalcMode::DayFood, amount, settings);
-  if ((!flags || flags->bulkRecompute != 1) && refresh) refresh();
+  if ((!bulkRecompute || *bulkRecompute != 1) && refresh) refresh();
   return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
 }
 
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
                       const CalcSettings& settings, const std::function<void()>& refresh,
-                      const zelk::DataModuleFlags* flags, const FoodFinder& find) {
+                      const int* bulkRecompute, const FoodFinder& find) {
   if (unitName.isEmpty()) {
     showMessage(ui::MsgKind::Information, kEmptyWeightUnitMessage);
     return true;
   }
   if (const auto grams = gramsPerUnit(unitName))
-    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, flags, find);
+    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, bulkRecompute, find);
   return true;
 }
 

@@ -5,7 +5,6 @@
 // food row from the food its name names. Engine errors (db::Error) reach the
 // caller, which catches them at its event-handler boundary.
 #include "core/calc/FoodCalc.h"
-#include "core/datamodule/DataModuleFlags.h"
 #include "core/routines/Outcome.h"
 
 #include <QString>
@@ -48,20 +47,20 @@ using FoodFinder = std::function<const FoodComposition*(const QString& name)>;
 // Recomputes the current day food row for a weight unit of that many grams:
 // nothing without an amount; a food that left the composition table keeps
 // its values and is reported. After a computed row `refresh` runs unless
-// all rows are being recomputed in one loop (the data module's bulk-recompute
-// flag in `flags`). The food is located in `food` unless a finder is given,
+// all rows are being recomputed in one loop (`bulkRecompute`, the data
+// module's flag, is 1). The food is located in `food` unless a finder is given,
 // which then finds it instead.
 RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int gramsPerUnit,
                                            const CalcSettings& settings,
                                            const std::function<void()>& refresh = {},
-                                           const zelk::DataModuleFlags* flags = nullptr,
+                                           const int* bulkRecompute = nullptr,
                                            const FoodFinder& find = {});
 
 // The same for a weight unit name: an empty name is reported, a name other
 // than g, kg, 两 and 斤 leaves the row as it is. Gives true in every case.
 bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
                       const CalcSettings& settings, const std::function<void()>& refresh = {},
-                      const zelk::DataModuleFlags* flags = nullptr, const FoodFinder& find = {});
+                      const int* bulkRecompute = nullptr, const FoodFinder& find = {});
 
 // Ok when the name is in the composition table; else the missing-food
 // warning.

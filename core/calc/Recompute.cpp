@@ -2,7 +2,6 @@
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModuleFlags.h"
 #include "core/calc/DayTotals.h"
 
 namespace calc {
@@ -15,9 +14,9 @@ void call(const F& f, A&&... args) {
 
 }  // namespace
 
-void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& r, int days, int checkFlag) {
+void refreshResults(int& refreshFlag, const ResultsHooks& r, int days, int checkFlag) {
   call(r.clearResultPanels);
-  zelk::FlagGuard busy(flags.refresh);
+  zelk::FlagGuard busy(refreshFlag);
   call(r.setSettingsCaption, r.workspaceIniPath);
   call(r.showResultsPage, days, checkFlag);
   if (r.pagodaTabShown && r.pagodaTabShown())
@@ -26,7 +25,7 @@ void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& r, int day
     call(r.showReferenceValues);
 }
 
-int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const WholeDayHooks& v,
+int showWholeDay(zelk::AppContext& ctx, int& refreshFlag, const WholeDayHooks& v,
                  const ResultsHooks& r, int checkFlag) {
   call(v.freezeGrids);
   call(v.pressWholeDayButton);
@@ -34,7 +33,7 @@ int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const Whol
   ctx.notifyShown();
   call(v.unfilterDayTables);
   const int days = ctx.onSummaryTab() ? summaryDivisor(v.summaryWorks, v.countDaysWithData) : 1;
-  refreshResults(flags, r, days, checkFlag);
+  refreshResults(refreshFlag, r, days, checkFlag);
   call(v.thawGrids);
   return days;
 }

@@ -8,7 +8,6 @@
 
 namespace zelk {
 struct AppContext;
-struct DataModuleFlags;
 }  // namespace zelk
 
 namespace calc {
@@ -26,9 +25,9 @@ struct ResultsHooks {
   std::function<void()> showReferenceValues;
 };
 
-// Clears and refills the visible results page with the busy flag raised.
-void refreshResults(zelk::DataModuleFlags& flags, const ResultsHooks& results, int days,
-                    int checkFlag);
+// Clears and refills the visible results page with the busy flag raised
+// (the data module's refresh flag).
+void refreshResults(int& refreshFlag, const ResultsHooks& results, int days, int checkFlag);
 
 // The day grids and filters around a whole-day refresh.
 struct WholeDayHooks {
@@ -45,7 +44,7 @@ struct WholeDayHooks {
 // Selects the whole day ("全日" in the meal caption), switches the day filters
 // off and refreshes; the summary divides by its usable day count
 // (summaryDivisor). Gives the divisor used.
-int showWholeDay(zelk::AppContext& ctx, zelk::DataModuleFlags& flags, const WholeDayHooks& view,
+int showWholeDay(zelk::AppContext& ctx, int& refreshFlag, const WholeDayHooks& view,
                  const ResultsHooks& results, int checkFlag);
 
 // Week save mode (saveMode not 0): workspaces 0..6, else the current tab's

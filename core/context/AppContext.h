@@ -46,6 +46,10 @@ struct AppContext {
   int weekGroupLoaded = 0;        // the seven days came from one week file
   AtomicFlag updateCheckRunning;  // the update check talks to its server
   QString foodTableFile;          // the working food composition table's file
+  // The window's start registers the day-file type (RegisterDayFileType):
+  // the program's does; windows made by tests leave the user's desktop
+  // records alone.
+  bool registersDayFileType = false;
   // The archive component of the day files and the carried data.
   BackupFile backupFile1;
 

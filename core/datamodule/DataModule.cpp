@@ -9,7 +9,7 @@
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuickLists.h"
-#include "core/dishes/DishTotals.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -139,7 +139,8 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
         return row < 0 ? nullptr : &foodIndex.composition(row);
       };
   }
-  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults, &flags, find);
+  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults,
+                                &flags.bulkRecompute, find);
 }
 
 DataModule::BulkRecompute::BulkRecompute(DataModule& dm) : dm_(dm) { ++dm_.bulkDepth_; }

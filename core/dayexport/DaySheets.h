@@ -6,6 +6,7 @@
 // the columns their widths; nothing here knows what a role looks like.
 // Rows and columns count from 1.
 #include "core/tables/Nutrients.h"
+#include "core/tables/SheetCells.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,29 +21,6 @@ namespace dayexport {
 // energy to soy isoflavones (NutrientIndex 1..37), 38 water.
 constexpr int kSumCount = 39;
 using SumVector = std::array<double, kSumCount>;
-
-// How a cell's value is stored.
-enum class ValueKind {
-  Text,       // user text: always a string cell
-  FieldText,  // a field's text: a number cell when it reads as a number
-  Number,
-};
-
-struct SheetCell {
-  int row = 1;
-  int column = 1;
-  ValueKind kind = ValueKind::Text;
-  QString text;
-  double number = 0;
-};
-
-struct Span {
-  int firstRow = 1;
-  int firstColumn = 1;
-  int lastRow = 1;
-  int lastColumn = 1;
-  bool operator==(const Span&) const = default;
-};
 
 // Roles of formatted ranges; a range may carry several.
 enum Role : unsigned {

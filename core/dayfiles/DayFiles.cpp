@@ -255,13 +255,6 @@ QString DefaultDayFileName(bool labelMode) {
          DayFileExtension(labelMode);
 }
 
-namespace {
-bool registerAtStart = false;
-}  // namespace
-
-void SetRegisterDayFileTypeAtStart(bool on) { registerAtStart = on; }
-bool RegisterDayFileTypeAtStart() { return registerAtStart; }
-
 bool RegisterDayFileType(const AppContext& ctx) {
   using reg::Root;
   const QString type = QStringLiteral("Software\\ZELKOR");
@@ -291,8 +284,7 @@ DayFiles::DayFiles(AppContext& ctx, DataModule& dm, Workspace& ws, MainWindowVie
 void DayFiles::installHooks(LifecycleHooks& hooks) {
   hooks.saveDay = [this](int day, bool atClose) { return SaveDay(day, atClose); };
   hooks.saveWeek = [this] { return SaveWeek(); };
-  if (RegisterDayFileTypeAtStart())
-    hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
+  if (ctx_.registersDayFileType) hooks.registerDayFileType = [this] { RegisterDayFileType(ctx_); };
 }
 
 // ---- saving ------------------------------------------------------------------

@@ -48,10 +48,6 @@ QString DefaultDayFileName(bool labelMode);
 // The day-file type of the mode (when it is not ours yet) and the edition
 // and program folder records. False when a record could not be written.
 bool RegisterDayFileType(const AppContext& ctx);
-// Whether a window's start runs RegisterDayFileType: the program's does,
-// windows made by tests leave the user's desktop records alone.
-void SetRegisterDayFileTypeAtStart(bool on);
-bool RegisterDayFileTypeAtStart();
 
 // Restores a day or week file into an empty folder of the caller's after the
 // checks that opening a file applies (its member list, the bounds, the
@@ -71,7 +67,7 @@ class DayFiles {
   DayFiles& operator=(const DayFiles&) = delete;
 
   // Connects SaveDay / SaveWeek to the lifecycle, and the file type
-  // registration when RegisterDayFileTypeAtStart(). The saves' messages
+  // registration when the context's registersDayFileType. The saves' messages
   // travel in their SaveResult; the window that installs these shows them,
   // and connects the command-line open (OpenCommandLineFile) itself.
   void installHooks(LifecycleHooks& hooks);

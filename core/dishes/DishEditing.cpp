@@ -4,8 +4,8 @@
 #include "core/calc/FoodRowCalc.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishLibraryFiles.h"
-#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/BlankValue.h"
@@ -163,11 +163,6 @@ int ScaledDecimals(int k) {
     case 26: return 1;
     default: return 2;
   }
-}
-
-QString ShortestText(double v) {
-  if (v == 0.0) return QStringLiteral("0");
-  return QString::number(v, 'g', 15);
 }
 
 DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,

@@ -6,6 +6,7 @@
 // naming and deleting dishes and ingredients on the data module's dish
 // tables.
 #include "core/routines/Outcome.h"
+#include "core/routines/UnitsAndText.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,6 @@ int PanelNutrient(int column);
 QStringList PanelTitles(const QString& energyUnit);
 // Decimals of a value per reference weight, by nutrient.
 int ScaledDecimals(int k);
-// The shortest decimal text of a value ("5.45", "0", "12.5").
-QString ShortestText(double v);
 
 struct DishPanel {
   QString total;                              // 总量

@@ -1,8 +1,8 @@
 #include "core/dishes/DishExport.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishEditing.h"
-#include "core/dishes/DishTotals.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"

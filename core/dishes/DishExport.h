@@ -4,7 +4,7 @@
 // per 100 g, with the dish name merged down column A. The window side gives
 // the rows their looks (bold titles, the fills of the two sum rows, fonts)
 // and the columns their widths. Rows and columns count from 1.
-#include "core/dayexport/DaySheets.h"
+#include "core/tables/SheetCells.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,9 @@
 #pragma once
 // Everything the results pages, the day reports and the spreadsheet export
 // show of an evaluated view, as numbers and texts: the page widgets and the
-// charts only lay these out. One instance (results()) holds the figures of
-// the last refresh, so a report or the export reads what the pages show.
+// charts only lay these out. The day window's results area holds the one of
+// the figures of its last refresh and hands it over (ResultsView), so a
+// report or the export reads what the pages show.
 #include "core/calc/DayTotals.h"
 #include "core/evaluation/EnergyDistribution.h"
 #include "core/evaluation/FoodGroups.h"
@@ -74,9 +75,6 @@ struct ResultsModel {
   bool pagodaOffered = true;           // false: kPagodaRefusedMessage
   PagodaPage pagoda;                   // pagoda page
 };
-
-// The results of the shown view.
-ResultsModel& results();
 
 // The fixed recommended protein and fat ranges of the macronutrient page,
 // which the spreadsheet export writes as well.

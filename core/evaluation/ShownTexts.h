@@ -16,9 +16,6 @@ namespace evaluation {
 // "FPanel_BTJ1"..,"Panel_T0".."Panel_T5", "Label18", "Label_SWZL",
 // "Label_FLZL"). Empty for any other name.
 QString panelText(const ResultsModel& m, const QString& component);
-inline QString panelText(const QString& component) {
-  return panelText(results(), component);
-}
 
 // The energy row of the percent page's detailed sub-page, Panel_2YB1: "能量(Kcal)".
 QString PercentEnergyCaption(const QString& energyUnit);

@@ -1,8 +1,8 @@
 #include "core/printing/DishReportFacts.h"
 
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishEditing.h"
-#include "core/dishes/DishTotals.h"
 #include "core/printing/DishMarks.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"

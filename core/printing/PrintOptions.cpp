@@ -138,13 +138,16 @@ Outcome PrintOptions::prepareReport() {
   // The energy shares the list prints are those of this tab: computed
   // again, and a day whose main meals have no energy prints none rather
   // than another day's.
-  ResultsModel& m = results();
-  ClearResultPanels(m, MacroEnergyPageIndex);
-  m.mealEnergy = MealEnergyPage{};
+  if (ResultsModel* m = views_.results().resultsModel()) {
+    ClearResultPanels(*m, MacroEnergyPageIndex);
+    m->mealEnergy = MealEnergyPage{};
+  }
   views_.results().computeResultsPage(MealEnergyPageIndex, views_.results().resultsDays());
   bindIntakeReport();
   return Outcome();
 }
+
+const ResultsModel* PrintOptions::shownResults() const { return views_.results().resultsModel(); }
 
 QString PrintOptions::titleName() const {
   const AppContext& ctx = dm_.context();

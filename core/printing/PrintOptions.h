@@ -54,6 +54,9 @@ class PrintOptions {
   // Runs the checked choice's preparation again for the current tab, as a
   // print or preview does before its report reads the model.
   Outcome prepareReport();
+  // The figures the results area shows, which the reports print; null
+  // without an area.
+  const evaluation::ResultsModel* shownResults() const;
 
   // Title_Name and Title_Date of the report headers.
   QString titleName() const;

@@ -51,6 +51,11 @@ double RoundDecimals(int multiplier, double x) {
   return static_cast<double>(whole) / multiplier;
 }
 
+QString ShortestText(double v) {
+  if (v == 0.0) return QStringLiteral("0");
+  return QString::number(v, 'g', 15);
+}
+
 ProgramVersion ProgramVersionOf(const QString& version) {
   const QStringList parts = version.trimmed().split(QLatin1Char('.'));
   if (version.trimmed().isEmpty() || parts.size() > 4) return {};

@@ -27,6 +27,9 @@ QString TextAfter(const QString& text, QChar delimiter);
 // binary value lies below the half.
 double RoundDecimals(int multiplier, double x);
 
+// The shortest decimal text of a value ("5.45", "0", "12.5").
+QString ShortestText(double v);
+
 // The program's version as "a.b.c.d" and as the four parts padded to two
 // digits and joined ("2.7.3.12" gives "02070312"); both empty when the
 // program has no version.

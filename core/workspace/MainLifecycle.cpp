@@ -2,7 +2,7 @@
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/basedata/Folders.h"
 #include "core/calc/Recompute.h"

@@ -2,6 +2,10 @@
 // The results area of the day record window as the logic drives it. Every
 // default does nothing.
 
+namespace evaluation {
+struct ResultsModel;
+}
+
 namespace zelk {
 
 class ResultsView {
@@ -41,6 +45,8 @@ class ResultsView {
   virtual void showResultsSubPage(int page, int subPage) { (void)page, (void)subPage; }
   virtual void fillPagoda(int days) { (void)days; }
   virtual bool saveChartPicture() { return false; }
+  // The figures the pages show, which a report reads; none without an area.
+  virtual evaluation::ResultsModel* resultsModel() { return nullptr; }
 };
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 #include "core/workspace/WorkingFoodTable.h"
 
 #include "core/context/AppContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"

@@ -1,7 +1,7 @@
 #include "daywindow/dishentry/FinishedDishPanel.h"
 
 #include "core/datamodule/DataModule.h"
-#include "core/dishes/DishTotals.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "daywindow/panels/PanelProgress.h"

@@ -8,7 +8,9 @@
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
+#include "daywindow/DayWindowParts.h"
+#include "daywindow/FoodEntryController.h"
+#include "daywindow/MealsController.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/SideButtons.h"
@@ -25,6 +27,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTableView>
 #include <QTimer>
@@ -56,15 +59,15 @@ bool inside(const QWidget* w, const QWidget* area) {
 }  // namespace
 
 EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm,
-                               const zelk::MainWindowView& views, DayWindow* window)
-    : QObject(window), ctx_(ctx), dm_(dm), views_(views), window_(window) {
-  panel_ = new QWidget(window->centralWidget());
+                               const zelk::MainWindowView& views, DayWindowParts* window)
+    : QObject(window->frame()), ctx_(ctx), dm_(dm), views_(views), window_(window) {
+  panel_ = new QWidget(window->frame()->centralWidget());
   panel_->setObjectName(QStringLiteral("Panel_SWLR"));
   auto* column = new QVBoxLayout(panel_);
   column->setContentsMargins(0, 0, 0, 0);
   panel_->setFixedHeight(kClosedHeight);
   panel_->hide();
-  if (auto* central = qobject_cast<QVBoxLayout*>(window->centralWidget()->layout()))
+  if (auto* central = qobject_cast<QVBoxLayout*>(window->frame()->centralWidget()->layout()))
     central->addWidget(panel_);
 
   SideButtons* side = window->sideButtons();
@@ -73,7 +76,7 @@ EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm,
     b->setEnabled(true);
     connect(b, &QToolButton::clicked, this, [this, kind = kind] { entryButtonClick(kind); });
   }
-  dishButton_ = new QToolButton(window);
+  dishButton_ = new QToolButton(window->frame());
   dishButton_->setObjectName(QStringLiteral("Btn_LRcy"));
   dishButton_->setText(QStringLiteral("录入菜肴"));
   dishButton_->setToolTip(QStringLiteral("从成品菜肴库中录入菜肴"));
@@ -87,7 +90,7 @@ EntryPanelHost::EntryPanelHost(zelk::AppContext& ctx, DataModule& dm,
   connect(dishButton_, &QToolButton::clicked, this, [this] { Btn_LRcyClick(); });
 
   installMenus();
-  DayWindow::FoodEntryWindows& windows = window->foodEntryWindows();
+  FoodEntryController::Windows& windows = window->foodEntry().windows();
   if (!windows.runQuickEntry) windows.runQuickEntry = [this] { ShowModalQuickEntry(); };
   qApp->installEventFilter(this);
 }
@@ -117,9 +120,9 @@ int EntryPanelHost::buttonTag(Kind kind) const {
 void EntryPanelHost::setDishEntryWidgetFactory(WidgetFactory factory) {
   dishFactory_ = std::move(factory);
   dishButton_->setEnabled(bool(dishFactory_));
-  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_AddCY")))
+  if (QAction* item = window_->frame()->findChild<QAction*>(QStringLiteral("N2_AddCY")))
     item->setEnabled(bool(dishFactory_));
-  if (QAction* item = window_->findChild<QAction*>(QStringLiteral("N2_CYLoad")))
+  if (QAction* item = window_->frame()->findChild<QAction*>(QStringLiteral("N2_CYLoad")))
     item->setEnabled(bool(dishFactory_));
 }
 
@@ -241,8 +244,9 @@ void EntryPanelHost::showWindow(Kind kind) {
       connect(picker, &FoodPicker::closeRequested, this, [this] { closeEntryWindows(); });
       connect(picker, &FoodPicker::editRequested, this, [this] {
         closeEntryWindows();
-        QTimer::singleShot(0, window_,
-                           [this] { zelk::Reported([&] { OpenFoodEditor(dm_, window_); }); });
+        QTimer::singleShot(0, window_->frame(), [this] {
+          zelk::Reported([&] { OpenFoodEditor(dm_, window_->frame()); });
+        });
       });
       w = picker;
       break;
@@ -331,7 +335,7 @@ void EntryPanelHost::ShowModalQuickEntry() {
   zelk::Reported([&] {
     DayTarget target(ctx_, dm_, views_, window_->foodEntry(), zelk::QuickListUpdate::None, false);
     EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()),
-                       window_);
+                       window_->frame());
     dialog.setMinimumSize(802, 497);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (runModal)
@@ -362,15 +366,17 @@ bool EntryPanelHost::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* w = qobject_cast<QWidget*>(watched);
     // The window sees Esc before its controls, once per key.
-    if (key->key() == Qt::Key_Escape && w && w->window() == window_ &&
-        (w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == window_)))
+    if (key->key() == Qt::Key_Escape && w && w->window() == window_->frame() &&
+        (w == QApplication::focusWidget() ||
+         (!QApplication::focusWidget() && w == window_->frame())))
       closeEntryWindows();
     return false;
   }
   if (event->type() == QEvent::Wheel) {
     QTableView* grid = window_->grids()->foodGrid();
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != window_ || !inside(QApplication::focusWidget(), grid)) return false;
+    if (!w || w->window() != window_->frame() || !inside(QApplication::focusWidget(), grid))
+      return false;
     // One row a step: towards the user down, away up.
     const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
     QKeyEvent step(QEvent::KeyPress, delta < 1 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);

@@ -18,7 +18,7 @@
 #include <vector>
 
 class DataModule;
-class DayWindow;
+class DayWindowParts;
 class EntryTarget;
 class QAction;
 class QDialog;
@@ -38,7 +38,7 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   using WidgetFactory = std::function<QWidget*(QWidget* panel)>;
 
   EntryPanelHost(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
-                 DayWindow* window);
+                 DayWindowParts* window);
   ~EntryPanelHost() override;
 
   QWidget* panel() const { return panel_; }
@@ -89,7 +89,7 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   const zelk::MainWindowView& views_;
-  DayWindow* window_;
+  DayWindowParts* window_;
   QWidget* panel_ = nullptr;
   QToolButton* dishButton_ = nullptr;
   QPointer<QWidget> current_;

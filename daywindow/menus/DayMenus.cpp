@@ -13,7 +13,10 @@
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "daywindow/DayGrids.h"
-#include "daywindow/DayWindow.h"
+#include "daywindow/DayWindowParts.h"
+#include "daywindow/FoodEntryController.h"
+#include "daywindow/PrintCommands.h"
+#include "daywindow/query/QueryMenu.h"
 #include "daywindow/MainStatusBar.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/help/HelpWindow.h"
@@ -24,6 +27,7 @@
 
 #include <QActionGroup>
 #include <QDesktopServices>
+#include <QMainWindow>
 #include <QMenu>
 #include <QShortcut>
 #include <QTabBar>
@@ -64,7 +68,7 @@ QHash<QString, QAction*> MenuItemsByName(QMenu* menu) {
 }
 
 DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
-                   DayWindow* window)
+                   DayWindowParts* window)
     : ctx_(ctx), dm_(dm), views_(views), window_(window) {
   buildOperationsMenu();
   buildFoodGridMenu();
@@ -91,7 +95,7 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
     if (panel == 4) StatusBarPro1Panels4Click();
   });
 
-  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window_);
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window_->frame());
   f1->setObjectName(QStringLiteral("HelpKey"));
   f1->setContext(Qt::WindowShortcut);
   connect(f1, &QShortcut::activated, this, &DayMenus::FormKeyDownF1);
@@ -259,7 +263,7 @@ void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> i
     const int tag = m.tag;
     // The dish entry commands made the item already: placed here, it keeps
     // their handler.
-    QAction* a = window_->findChild<QAction*>(QString::fromLatin1(m.name));
+    QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(m.name));
     if (a)
       method->addAction(a);
     else
@@ -488,9 +492,11 @@ void DayMenus::N_Mov1_1Click(int tag) {
     const bool immediate = tag == 1;
     ctx_.dishEntryFirstButtonDown = immediate;
     for (const char* name : {"N_Mov1_1", "N_Mov2_1"})
-      if (QAction* a = window_->findChild<QAction*>(QString::fromLatin1(name))) a->setChecked(immediate);
+      if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
+        a->setChecked(immediate);
     for (const char* name : {"N_Mov1_2", "N_Mov2_2"})
-      if (QAction* a = window_->findChild<QAction*>(QString::fromLatin1(name))) a->setChecked(!immediate);
+      if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
+        a->setChecked(!immediate);
     zelk::WriteDishEntryMode(immediate);
   });
 }
@@ -500,7 +506,7 @@ bool DayMenus::showHelp(const QString& page) {
   zelk::Reported([&] {
     const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
     if (!zelk::ShowFailure(path.outcome())) return;
-    if (!help_) help_ = new help::HelpWindow(window_);
+    if (!help_) help_ = new help::HelpWindow(window_->frame());
     help_->showPage(path.value());
     shown = true;
   });
@@ -527,7 +533,7 @@ void DayMenus::N42Click() { openLink(zelk::menus::kWebMicroblog); }
 void DayMenus::N30Click() {
   zelk::Reported([&] {
     // The result goes nowhere: this calculator never writes into a grid.
-    zelk::CalculatorDialog calculator(window_);
+    zelk::CalculatorDialog calculator(window_->frame());
     if (runCalculator)
       runCalculator(calculator);
     else

@@ -20,7 +20,7 @@
 #include <initializer_list>
 
 class DataModule;
-class DayWindow;
+class DayWindowParts;
 class QAction;
 class QDialog;
 class QMenu;
@@ -57,7 +57,8 @@ class DayMenus : public QObject {
     std::function<void()> deleteDish;                        // N1_Del
   };
 
-  DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views, DayWindow* window);
+  DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+           DayWindowParts* window);
   ~DayMenus() override;
 
   Commands& commands() { return commands_; }
@@ -132,7 +133,7 @@ class DayMenus : public QObject {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   const zelk::MainWindowView& views_;
-  DayWindow* window_;
+  DayWindowParts* window_;
   Commands commands_;
   // Items that need a command, with the test that it is there.
   QHash<QAction*, std::function<bool()>> needs_;

@@ -252,21 +252,21 @@ calc::WholeDayHooks ResultsArea::wholeDayHooks() {
 
 void ResultsArea::RefreshResults(int days, int checkFlag) {
   SetPageTitles();
-  calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
+  calc::refreshResults(moduleFlags().refresh, hooks(), days, checkFlag);
   if (pagodaRefused_) {
     // The page the tab set went back to shows the figures of this view.
     pagodaRefused_ = false;
-    calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
+    calc::refreshResults(moduleFlags().refresh, hooks(), days, checkFlag);
   }
 }
 
 int ResultsArea::ShowWholeDay(int checkFlag) {
   SetPageTitles();
   const int days =
-      calc::showWholeDay(appContext(), moduleFlags(), wholeDayHooks(), hooks(), checkFlag);
+      calc::showWholeDay(appContext(), moduleFlags().refresh, wholeDayHooks(), hooks(), checkFlag);
   if (pagodaRefused_) {
     pagodaRefused_ = false;
-    calc::refreshResults(moduleFlags(), hooks(), days, checkFlag);
+    calc::refreshResults(moduleFlags().refresh, hooks(), days, checkFlag);
   }
   return days;
 }

@@ -2,10 +2,10 @@
 // The results area of the day record window (Panel_Top): the tab set
 // tTabSet_Show under the notebook Notebook_SHow with its six pages, the zoom
 // button, and the routines that fill, clear, switch and lay out the pages.
-// The figures live in the shared results model (evaluation::results()); the
-// area shows them. The main window hosts the area, plugs its hooks() and
-// wholeDayHooks() into the recomputation and answers its ResultsHost
-// questions.
+// The figures live in the area's results model (model()), which the reports
+// and the workbook export read; the area shows them. The main window hosts
+// the area, plugs its hooks() and wholeDayHooks() into the recomputation and
+// answers its ResultsHost questions.
 #include "core/calc/Recompute.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
@@ -73,7 +73,7 @@ class ResultsArea : public QWidget {
   int visiblePage() const;
   // The results page shown before the pagoda page was asked for.
   int lastResultsTab() const { return lastResultsTab_; }
-  evaluation::ResultsModel& model() const { return evaluation::results(); }
+  evaluation::ResultsModel& model() const { return model_; }
 
   // The recomputation's view of this area.
   calc::ResultsHooks hooks();
@@ -145,6 +145,8 @@ class ResultsArea : public QWidget {
   DataModule* dm_;
   mutable zelk::AppContext noContext_;
   mutable zelk::DataModuleFlags noFlags_;
+  // The figures of the last refresh.
+  mutable evaluation::ResultsModel model_;
   ResultsHost* host_;
   int lastResultsTab_ = 0;  // the page the pagoda refusal goes back to
   ResultsHost defaultHost_;

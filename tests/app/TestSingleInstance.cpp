@@ -1,7 +1,7 @@
 // The single-instance guard between real processes of ZELK and ZelkorSetup.
 // Every test gives the programs a private runtime folder, so the guard of
 // one test (or of a program the developer is running) never meets another.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"

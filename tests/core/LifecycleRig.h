@@ -2,7 +2,7 @@
 // One start of the main window's logic (data module, recording window view,
 // lifecycle) on a fresh application folder laid out from the built-in data,
 // with scripted dialogs and save hooks that answer from a queue.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "platform/dialogs/ScriptedDialogs.h"

@@ -5,7 +5,7 @@
 // on demand with two breakfast food rows each (大米 100 g, 鸡蛋 50 g) whose
 // values are stale, so that a recomputation shows. The data module's day
 // tables are bound to the current tab.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/basedata/BaseData.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"

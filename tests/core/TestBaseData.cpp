@@ -1,5 +1,5 @@
+#include "core/appfolder/AppFolder.h"
 #include "core/basedata/BaseData.h"
-#include "core/basedata/AppFolder.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/os/WinPath.h"

@@ -4,6 +4,7 @@
 // scratch copy of a meal, and the small list tables.
 #include "DataModuleFixture.h"
 #include "core/calc/FoodRowCalc.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "tests/support/TestContext.h"
 
 #include <QFile>

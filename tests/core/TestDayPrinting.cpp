@@ -162,6 +162,8 @@ struct RecordingResults : zelk::ResultsView {
     calls << QStringLiteral("chart");
     return chartSaves;
   }
+  evaluation::ResultsModel model;
+  evaluation::ResultsModel* resultsModel() override { return &model; }
 };
 
 struct RecordingMeals : zelk::MealsView {
@@ -209,11 +211,11 @@ TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
 TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
   PrintOptions options(*dm, views);
   ASSERT_TRUE(options.open(PrintKind::Preview).ok());
-  evaluation::results().macroEnergy.proteinShareText = QStringLiteral("99.9％");  // another day's
+  results.model.macroEnergy.proteinShareText = QStringLiteral("99.9％");  // another day's
   results.calls.clear();
   EXPECT_TRUE(options.prepareReport().ok());
   EXPECT_EQ(results.calls, (QStringList{"compute2/3", "show0", "compute0/3", "in"}));
-  EXPECT_TRUE(evaluation::panelText(QStringLiteral("FPanel_YSB2")).isEmpty());
+  EXPECT_TRUE(evaluation::panelText(results.model, QStringLiteral("FPanel_YSB2")).isEmpty());
 }
 
 TEST_F(PrintOptionsTest, AChartThatCannotBeSavedIsAPlainMessage) {

@@ -3,6 +3,7 @@
 #include "core/calc/DayTotals.h"
 #include "core/calc/DayTotalsTable.h"
 #include "core/calc/Recompute.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "daywindow/DayCaptions.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
@@ -253,13 +254,13 @@ TEST(Recompute, RefreshResultsRaisesTheBusyFlagAroundThePage) {
   r.showPagoda = [&](int days) { steps << QStringLiteral("pagoda%1").arg(days); };
   r.showReferenceValues = [&] { steps << QStringLiteral("reference"); };
 
-  refreshResults(flags, r, 1, 0);
+  refreshResults(flags.refresh, r, 1, 0);
   EXPECT_EQ(steps, (QStringList{"clear0", "Working\\Zelk3.ini", "page1/0/1", "reference"}));
   EXPECT_EQ(flags.refresh, 0);
 
   steps.clear();
   pagoda = true;
-  refreshResults(flags, r, 4, 1);
+  refreshResults(flags.refresh, r, 4, 1);
   EXPECT_EQ(steps, (QStringList{"clear0", "Working\\Zelk3.ini", "page4/1/1", "pagoda4"}));
 }
 
@@ -285,7 +286,7 @@ TEST(Recompute, ShowWholeDayUsesAUsableSummaryDivisor) {
     st.meal = kLunch;
     steps.clear();
     v.summaryWorks = c.works;
-    EXPECT_EQ(showWholeDay(ctx, flags, v, r, 0), c.days);
+    EXPECT_EQ(showWholeDay(ctx, flags.refresh, v, r, 0), c.days);
     EXPECT_EQ(daysSeen, c.days);
     EXPECT_EQ(st.meal, kWholeDay);
     EXPECT_EQ(steps, (QStringList{"freeze", "press", "unfilter", "page", "thaw"}));

@@ -5,6 +5,7 @@
 #include "core/calc/CalcSettings.h"
 #include "core/calc/DayTotals.h"
 #include "core/calc/FoodRowCalc.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "tests/platform/TestTableSupport.h"
@@ -374,7 +375,7 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   {
     zelk::DataModuleFlags flags;
     zelk::FlagGuard bulk(flags.bulkRecompute);
-    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags),
+    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags.bulkRecompute),
               RecomputeResult::Computed);
     EXPECT_EQ(refreshes, 1);
   }

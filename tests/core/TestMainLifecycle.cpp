@@ -1,7 +1,7 @@
 // The main window's life without its widgets: the start-up sequence on an
 // application folder laid out from the built-in data, the close questions
 // with scripted answers, the restart, the geometry and the settings check.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"

@@ -1,7 +1,7 @@
 #include "core/workspace/WorkingFoodTable.h"
 
+#include "core/appfolder/AppFolder.h"
 #include "core/archive/Archive.h"
-#include "core/basedata/AppFolder.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "platform/os/WinPath.h"
 #include "tests/support/TempAppDir.h"

@@ -6,7 +6,7 @@
 // folders that refuse.
 #include "tests/support/TestContext.h"
 #include "core/dayfiles/DayRows.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ShownTexts.h"
 #include "core/routines/ShellRecords.h"
@@ -562,7 +562,8 @@ TEST_F(FileMenuTest, ResortByMealFromTheOperationsMenu) {
 TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   enterNoodles(100);
   window->resultsController().refreshResults(1);
-  const double oneDay = evaluation::panelText(QStringLiteral("FPanel_Y2")).toDouble();
+  const double oneDay =
+      evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2")).toDouble();
   ASSERT_GT(oneDay, 0);
   pickTab(2);
   enterNoodles(300);
@@ -592,7 +593,9 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->DataSource_CY7);
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
   // The figures are per day: the average of 100 g and 300 g.
-  EXPECT_NEAR(evaluation::panelText(QStringLiteral("FPanel_Y2")).toDouble(), 2 * oneDay, 1.0);
+  EXPECT_NEAR(
+      evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2")).toDouble(),
+      2 * oneDay, 1.0);
   EXPECT_EQ(zelk::ReadIniWorks(iniOf(7)), 2);
 
   popup();

@@ -4,7 +4,7 @@
 // buttons, the calculator and the refusals of the category page and the
 // summary.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodCalc.h"
 #include "core/calc/FoodRowCalc.h"

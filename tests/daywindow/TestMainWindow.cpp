@@ -2,7 +2,7 @@
 // the built-in data: what the start leaves behind, its regions, the tab bar,
 // clearing a day, and closing with scripted answers to the save questions.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ShownTexts.h"
 #include "core/settings/Settings.h"
@@ -184,7 +184,8 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   for (int row = 0; row < dm->DataSource_CY0.rowCount(); ++row)
     energy += dm->DataSource_CY0.index(row, 2).data().toDouble();
   EXPECT_GT(energy, 100);
-  const QString shown = evaluation::panelText(QStringLiteral("FPanel_Y2"));
+  const QString shown =
+      evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2"));
   EXPECT_NEAR(shown.toDouble(), energy, 0.5) << shown.toStdString();
   results::IntakeTable* table = window->results()->intakePage()->table();
   ASSERT_TRUE(table->hasCell(QStringLiteral("FPanel_Y2")));

@@ -3,7 +3,7 @@
 // and column layout, the category page and the two work modes, checked
 // through what the day tables' filters let through.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
 #include "core/meals/MealViews.h"
@@ -146,7 +146,7 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
     return visible(t, QStringLiteral("类别"));
   }
   QString viewCaption() { return window->meals()->viewCaption(); }
-  double dayEnergy() { return evaluation::results().totals.totals[1]; }
+  double dayEnergy() { return window->results()->model().totals.totals[1]; }
   std::vector<Row> day() { return {std::begin(kDay), std::end(kDay)}; }
 };
 

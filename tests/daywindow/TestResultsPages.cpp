@@ -4,7 +4,7 @@
 // the summary and label-mode forms, the refusals, the filters and busy flag
 // after a refresh, the notes, and the chart picture. The day's tables are
 // built in a temporary application folder.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
@@ -197,8 +197,13 @@ class ResultsPagesTest : public ::testing::Test {
   Host host;
   std::unique_ptr<results::ResultsArea> area;
 
+  // The figures the area shows, and one of their texts.
+  ResultsModel& model() const { return area->model(); }
+  QString panelText(const QString& component) const {
+    return evaluation::panelText(model(), component);
+  }
+
   void SetUp() override {
-    evaluation::results() = ResultsModel{};
     zelk::AppContext& st = ctx;
     st.appDir = app.path();
     st.workMode = zelk::IngredientListMode;
@@ -314,12 +319,11 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
   // Water comes from the rice alone: its sum says that seven foods lack a value.
   EXPECT_EQ(cellTip(area.get(), QStringLiteral("FPanel_Y1")),
             results::LackingDataHint(7));
-  EXPECT_EQ(results::LackingDataHint(evaluation::results().intakeLacking[Water]),
-            results::LackingDataHint(7));
+  EXPECT_EQ(results::LackingDataHint(model().intakeLacking[Water]), results::LackingDataHint(7));
   EXPECT_EQ(cellTip(area.get(), QStringLiteral("FPanel_Y2")), QString());
-  EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Unknown);
+  EXPECT_EQ(model().totals.coverage(Folate), calc::Coverage::Unknown);
   // The results model holds the same figures.
-  EXPECT_DOUBLE_EQ(evaluation::results().totals.totals[Energy], 2015);
+  EXPECT_DOUBLE_EQ(model().totals.totals[Energy], 2015);
   EXPECT_TRUE(dialogs->calls().empty());
   // The whole day is shown: the whole-day button was pressed.
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:全日")));
@@ -398,7 +402,7 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
     EXPECT_EQ(text(QStringLiteral("Label_YB") + n), QString::fromUtf8(c.percent));
     EXPECT_EQ(text(QStringLiteral("FPanel_J") + n), QString::fromUtf8(c.mark));
   }
-  EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[Fat], 130);
+  EXPECT_DOUBLE_EQ(model().percents.percents[Fat], 130);
 
   // Detailed sub-page: intake as the intake page shows it, reference, percent, mark.
   area->FlatSpeedButton3Click(PercentDetails);
@@ -676,7 +680,7 @@ TEST_F(ResultsPagesTest, LabelModeHasTwoTabs) {
 
 TEST_F(ResultsPagesTest, HooksRefreshTheVisiblePage) {
   area->notebook()->setCurrentIndex(IntakePageIndex);
-  calc::refreshResults(dm->flags, area->hooks(), 1, 0);
+  calc::refreshResults(dm->flags.refresh, area->hooks(), 1, 0);
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("2015"));
   EXPECT_EQ(text(QStringLiteral("FPanel_YC2")), QStringLiteral("2200"));
   area->ClearResultPanels();
@@ -708,7 +712,7 @@ TEST_F(ResultsPagesTest, APageIsBuiltWhenFirstShownInTheAreasState) {
   ASSERT_TRUE(area->enlarged());
   area->notebook()->setCurrentIndex(MacroEnergyPageIndex);
   ASSERT_TRUE(area->pageBuilt(MacroEnergyPageIndex));
-  EXPECT_EQ(text(QStringLiteral("Panel_T3")), evaluation::results().pageTitles[MacroEnergyPageIndex]);
+  EXPECT_EQ(text(QStringLiteral("Panel_T3")), model().pageTitles[MacroEnergyPageIndex]);
   // Rows of the enlarged page: 41 high instead of 29.
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("FPanel_YSB1"))->height(), 41);
   EXPECT_FALSE(area->pageBuilt(PagodaPageIndex));
@@ -832,8 +836,13 @@ class ResultsWindowTest : public ::testing::Test {
   builtin::Csv dri;
   QStringList driRow;  // group "18"
 
+  // The figures the window's results area shows, and one of their texts.
+  ResultsModel& model() const { return window->results()->model(); }
+  QString panelText(const QString& component) const {
+    return evaluation::panelText(model(), component);
+  }
+
   void SetUp() override {
-    evaluation::results() = ResultsModel{};
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     QString error;
     auto csv = builtin::readCsv(dataFile(QStringLiteral("dri.csv")), &error);
@@ -1119,7 +1128,7 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     if (valued[n] == 0) {
       EXPECT_EQ(text(QStringLiteral("Label_YB") + s), QStringLiteral("－"));
       EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString());
-      EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[size_t(n)], 0);
+      EXPECT_DOUBLE_EQ(model().percents.percents[size_t(n)], 0);
       continue;
     }
     if (ref <= 0) {
@@ -1136,7 +1145,7 @@ TEST_F(ResultsWindowTest, PercentPageOfTheSampleDay) {
     (p > upper ? above : p < lower ? below : within)++;
     EXPECT_EQ(text(QStringLiteral("Label_YB") + s), shortest(p));
     EXPECT_EQ(text(QStringLiteral("FPanel_J") + s), QString::fromUtf8(mark));
-    EXPECT_DOUBLE_EQ(evaluation::results().percents.percents[size_t(n)], p);
+    EXPECT_DOUBLE_EQ(model().percents.percents[size_t(n)], p);
   }
   // The sample day has figures on both sides of the bands.
   EXPECT_GT(above, 0);
@@ -1190,7 +1199,7 @@ TEST_F(ResultsWindowTest, AUserFoodWithFolateMakesFolateAPartialSum) {
   EXPECT_EQ(folateTip, QStringLiteral("%1 种食物没有此营养素的数据，显示的是其余食物的合计").arg(lacking));
   EXPECT_EQ(text(QStringLiteral("FPanel_Y9")), QStringLiteral("－"));  // vitamin D still unknown
   EXPECT_EQ(cellTip(window->results(), QStringLiteral("FPanel_Y9")), QString());
-  EXPECT_EQ(evaluation::results().totals.coverage(Folate), calc::Coverage::Partial);
+  EXPECT_EQ(model().totals.coverage(Folate), calc::Coverage::Partial);
 
   clickTab(PercentPageIndex);
   const double p = std::nearbyint(120 / reference(Folate) * 1000) / 10;

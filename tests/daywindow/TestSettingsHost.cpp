@@ -4,7 +4,7 @@
 // days and the window's tabs, captions and meal buttons. The window runs
 // through a script instead of modally.
 #include "tests/support/TestContext.h"
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "core/datamodule/DataModule.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"

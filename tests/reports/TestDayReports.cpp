@@ -97,9 +97,12 @@ class DayReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   QTemporaryDir out;
   int printed = 0;
 
+  // The figures the window's results area shows, and one of their texts.
+  evaluation::ResultsModel& model() { return window->results()->model(); }
+  QString panelText(const QString& component) { return evaluation::panelText(model(), component); }
+
   void SetUp() override {
     DayWindowFixture::SetUp();
-    evaluation::results() = evaluation::ResultsModel{};
     makeWindow(testsupport::QuietSaveHooks());
     window->resize(1280, 860);
     showWindow();
@@ -195,20 +198,20 @@ TEST_F(DayReportsTest, IntakeListPrintsTheRowsSeparatorsAndSummary) {
   EXPECT_EQ(separators(text), 2);
   EXPECT_TRUE(text.contains(QStringLiteral("营养素汇总")));
   for (const char* panel : {"FPanel_Y2", "FPanel_Y3", "FPanel_Y5", "FPanel_Y28"}) {
-    const QString v = evaluation::panelText(QString::fromLatin1(panel));
+    const QString v = panelText(QString::fromLatin1(panel));
     EXPECT_FALSE(v.isEmpty()) << panel;
     EXPECT_TRUE(text.contains(v)) << panel << " " << v.toStdString();
   }
   for (const char* panel : {"FPanel_YSB2", "FPanel_YSB5", "FPanel_YSB8", "FPanel_YNB2",
                             "FPanel_YNB8", "FPanel_YNB14"}) {
-    const QString v = evaluation::panelText(QString::fromLatin1(panel));
+    const QString v = panelText(QString::fromLatin1(panel));
     EXPECT_FALSE(v.isEmpty()) << panel;
   }
   EXPECT_TRUE(flat.contains(QStringLiteral("蛋白质供能占能量的") +
-                            evaluation::panelText(QStringLiteral("FPanel_YSB2"))))
+                            panelText(QStringLiteral("FPanel_YSB2"))))
       << flat.toStdString();
   EXPECT_TRUE(flat.contains(QStringLiteral("早餐供能占全日能量的") +
-                            evaluation::panelText(QStringLiteral("FPanel_YNB2"))));
+                            panelText(QStringLiteral("FPanel_YNB2"))));
   EXPECT_TRUE(text.contains(QStringLiteral("某某营养配餐中心")));
   const QString info = run(QStringLiteral("pdfinfo"), {lastPdf()});
   EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << info.toStdString();
@@ -218,7 +221,7 @@ TEST_F(DayReportsTest, IntakeListPrintsTheRowsSeparatorsAndSummary) {
 TEST_F(DayReportsTest, ChartReportsPrintTheirPagesValues) {
   const QString percent = squeezed(printChoice("RadioButton2"));
   EXPECT_TRUE(percent.contains(QStringLiteral("周日营养素摄入量占参考摄入量的百分比(％)")));
-  const auto columns = zelk::printing::ReferencePercentColumns(evaluation::results());
+  const auto columns = zelk::printing::ReferencePercentColumns(model());
   for (const auto& column : columns)
     for (const auto& v : column)
       EXPECT_TRUE(
@@ -239,7 +242,7 @@ TEST_F(DayReportsTest, ChartReportsPrintTheirPagesValues) {
 
   const QString groups = squeezed(printChoice("RadioButton4"));
   EXPECT_TRUE(groups.contains(QStringLiteral("周日各类食物摄入量与膳食指南建议量的比较")));
-  for (const auto& g : zelk::printing::FoodGroupValues(evaluation::results()))
+  for (const auto& g : zelk::printing::FoodGroupValues(model()))
     EXPECT_TRUE(groups.contains(g.name + QStringLiteral(" ") + g.recommended + QStringLiteral(" ") +
                                 g.actual))
         << g.name.toStdString() << groups.toStdString();
@@ -248,8 +251,7 @@ TEST_F(DayReportsTest, ChartReportsPrintTheirPagesValues) {
 
 TEST_F(DayReportsTest, APrintAfterATabChangeShowsThatTabsFigures) {
   printChoice("RadioButton2");
-  const QString sundayEnergy =
-      zelk::printing::ReferencePercentColumns(evaluation::results())[0][0].value;
+  const QString sundayEnergy = zelk::printing::ReferencePercentColumns(model())[0][0].value;
   click("RxSpeedButton3");
   pickTab(1);
   QCoreApplication::processEvents();
@@ -261,8 +263,7 @@ TEST_F(DayReportsTest, APrintAfterATabChangeShowsThatTabsFigures) {
   EXPECT_EQ(window->results()->visiblePage(), evaluation::IntakePageIndex);
   click("RxSpeedButton2");
   const QString monday = squeezed(pdfText(lastPdf()));
-  const QString mondayEnergy =
-      zelk::printing::ReferencePercentColumns(evaluation::results())[0][0].value;
+  const QString mondayEnergy = zelk::printing::ReferencePercentColumns(model())[0][0].value;
   EXPECT_NE(mondayEnergy, sundayEnergy);
   EXPECT_TRUE(monday.contains(QStringLiteral("周一营养素摄入量占参考摄入量的百分比")));
   EXPECT_TRUE(monday.contains(QStringLiteral("能量 ") + mondayEnergy + QStringLiteral(" ％")))
@@ -290,15 +291,15 @@ TEST_F(DayReportsTest, AThreeDaySummaryPrintsItsAverages) {
   EXPECT_TRUE(list.contains(QStringLiteral("豆浆")));
   EXPECT_TRUE(list.contains(QStringLiteral("草鱼")));
   // The averages of the results page, which divides by the three days.
-  EXPECT_EQ(evaluation::results().days, 3);
-  EXPECT_TRUE(list.contains(evaluation::panelText(QStringLiteral("FPanel_Y2"))));
+  EXPECT_EQ(model().days, 3);
+  EXPECT_TRUE(list.contains(panelText(QStringLiteral("FPanel_Y2"))));
   // A built summary has no file yet: its "3日汇总结果" is a caption, never
   // printed as a file name.
   EXPECT_TRUE(ctx.dayFilePaths[7].isEmpty());
   EXPECT_FALSE(list.contains(QStringLiteral("日汇总结果")));
   const QString groups = squeezed(printChoice("RadioButton4"));
   EXPECT_TRUE(groups.contains(QStringLiteral("汇总平均每日各类食物摄入量与膳食指南建议量的比较")));
-  for (const auto& g : zelk::printing::FoodGroupValues(evaluation::results()))
+  for (const auto& g : zelk::printing::FoodGroupValues(model()))
     EXPECT_TRUE(groups.contains(g.name + QStringLiteral(" ") + g.recommended + QStringLiteral(" ") + g.actual));
 }
 

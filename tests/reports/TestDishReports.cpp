@@ -5,10 +5,10 @@
 // in the label window on two pages, and the nutrition menu with calcium as
 // its fifth nutrient from the menu's set-up window.
 #include "core/ciphers/ScrambledNames.h"
+#include "core/datamodule/DishTotals.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "core/dishes/DishLibraryFiles.h"
-#include "core/dishes/DishTotals.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/DishReportFacts.h"
 #include "core/settings/Settings.h"

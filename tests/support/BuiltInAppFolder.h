@@ -1,7 +1,7 @@
 #pragma once
 // The application folder a window test starts in: the built-in tables and
 // archives of this build laid out as the program's own folder.
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Build step: packs the built-in tables into the carried and the installed
 // archives, and lays out the application folder beside the program.
 //   zelk_appfolder <builtin dir> <archives dir> <application folder>
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/basedata/AppFolder.h"
+#include "core/appfolder/AppFolder.h"
 
 #include "core/archive/Archive.h"
 #include "core/builtin/BuiltInData.h"

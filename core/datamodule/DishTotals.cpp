@@ -1,7 +1,6 @@
-#include "core/dishes/DishTotals.h"
+#include "core/datamodule/DishTotals.h"
 
 #include "core/datamodule/DayTableOps.h"
-#include "core/dishes/DishEditing.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
