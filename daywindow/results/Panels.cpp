@@ -107,13 +107,17 @@ void fitNameOverUnit(QLabel* label, int height) {
   const int open = int(text.lastIndexOf(QLatin1Char('(')));
   const int oneLine = fm.horizontalAdvance(text);
   int width = oneLine;
-  if (open > 0 && 2 * fm.lineSpacing() <= height - 1) {
+  // A line of Chinese is as high as the font the engine falls back on for
+  // it, which may be higher than the label's own line spacing (at 7 pt a
+  // line of 11 px against 10): two lines are twice the line the text takes.
+  const int line = fm.boundingRect(QRect(0, 0, 2 * oneLine + 10, 10000), Qt::TextWordWrap, text).height();
+  if (open > 0 && 2 * line <= height - 1) {
     // Where the lines break is the text engine's ("维生素" over "A(μgRE)"):
     // the label widens until its two lines fit.
     width = std::max(fm.horizontalAdvance(text.left(open).trimmed()), fm.horizontalAdvance(text.mid(open)));
     for (; width < oneLine; ++width) {
       const QRect need = fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
-      if (need.width() <= width && need.height() <= 2 * fm.lineSpacing()) break;
+      if (need.width() <= width && need.height() <= 2 * line) break;
     }
   }
   label->setWordWrap(width < oneLine);
@@ -220,23 +224,26 @@ void applyZoom(QGridLayout* grid, const PageZoom& z, int headerRows, int headerG
   }
 }
 
-void fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room) {
+bool fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room, int smallest) {
   // Level 0 is the grid as it always was, level n the narrowed grid at the
   // zoom's font less n − 1. The same zoom and room start at the level found
   // last, so new figures only narrow the grid further when they need to.
   QWidget* panel = grid->parentWidget();
-  const QString key = QStringLiteral("%1/%2/%3/%4").arg(z.top).arg(z.row).arg(z.font).arg(room);
+  const QString key = QStringLiteral("%1/%2/%3/%4/%5").arg(z.top).arg(z.row).arg(z.font).arg(room).arg(smallest);
   int level = panel->property("fitKey").toString() == key ? panel->property("fitLevel").toInt() : 0;
-  const int last = room <= 0 ? 0 : 1 + std::max(0, z.font - kSmallestFitFont);
+  const int last = room <= 0 ? 0 : 1 + std::max(0, z.font - smallest);
+  bool fits = true;
   for (;; ++level) {
     PageZoom narrow = z;
     if (level > 0) narrow.font = z.font - (level - 1);
     setCompact(grid, level > 0);
     applyZoom(grid, narrow, headerRows, headerGap);
-    if (level >= last || widthOf(grid) <= room) break;
+    fits = room <= 0 || widthOf(grid) <= room;
+    if (level >= last || fits) break;
   }
   panel->setProperty("fitKey", key);
   panel->setProperty("fitLevel", level);
+  return fits;
 }
 
 }  // namespace results

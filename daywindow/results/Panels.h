@@ -35,9 +35,11 @@ constexpr int kSmallestFitFont = 7;
 // Lays a grid of panels out at the zoom, as applyZoom does, and narrows it
 // when it is wider than room (0: any room): its headers wrapped onto two
 // lines, a caption's name over its unit where the row has room for both,
-// then at smaller fonts down to kSmallestFitFont, until it fits. The rows keep their heights;
-// a grid with room enough looks as it always did.
-void fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room);
+// then at smaller fonts down to `smallest`, until it fits. The rows keep
+// their heights; a grid with room enough looks as it always did. Whether
+// the grid fits its room.
+bool fitGrid(QGridLayout* grid, const PageZoom& z, int headerRows, int headerGap, int room,
+             int smallest = kSmallestFitFont);
 
 // The one style sheet of the results pages: the look of each panel kind
 // follows its "panel" property ("title", "header", "caption", "value",

@@ -148,6 +148,10 @@ int ResultsPage::room() const {
   return isVisible() ? scroll_->width() - 2 * scroll_->frameWidth() : 0;
 }
 
+int ResultsPage::roomHeight() const {
+  return isVisible() ? scroll_->height() - 2 * scroll_->frameWidth() : 0;
+}
+
 void ResultsPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitToRoom(room());
@@ -225,23 +229,23 @@ PercentView::PercentView(QWidget* parent)
     share->setFixedWidth(62);
     numbers_->addWidget(share, 0, g * 3 + 1, 1, 2);
   }
-  // Detailed sub-page: 10 columns of 4 rows.
+  // Detailed sub-page: 10 groups of columns of 4 rows, fewer groups of more
+  // rows where the room is narrow (arrangeDetails).
   QWidget* details = gridPanel(QStringLiteral("Panel_Bfb2"), notebook_);
-  details_ = tightGrid(details);
+  detailsPanel_ = details;
   header = 1;
   const QStringList detailHeaders{QStringLiteral("营养素"), QStringLiteral("摄入量"), QStringLiteral("参考值"),
                                   QStringLiteral("百分比%")};
   for (int g = 0; g < 10; ++g)
     for (int h = 0; h < 4; ++h)
-      details_->addWidget(makePanel(details, QStringLiteral("FPanel_T2P") + num(header++), PanelKind::Header,
-                                    detailHeaders[h]), 0, g * 5 + h, 1, h == 3 ? 2 : 1);
+      detailHeaders_.push_back(
+          makePanel(details, QStringLiteral("FPanel_T2P") + num(header++), PanelKind::Header, detailHeaders[h]));
 
   for (int p = 1; p <= 40; ++p) {
     const int g = (p - 1) / 4;
     const int r = (p - 1) % 4 + 1;
     if (p > kCount - 1) {
       for (int c = 0; c < 3; ++c) numbers_->addWidget(makePanel(numbers, QString(), PanelKind::Value), r, g * 3 + c);
-      for (int c = 0; c < 5; ++c) details_->addWidget(makePanel(details, QString(), PanelKind::Value), r, g * 5 + c);
       continue;
     }
     const int n = p;
@@ -259,7 +263,6 @@ PercentView::PercentView(QWidget* parent)
     if (n == Energy) {
       energyLabel_ = label;
     }
-    details_->addWidget(label, r, g * 5);
     cell.intake = makePanel(details, QStringLiteral("Label_2YB") + num(n), PanelKind::Value);
     cell.reference = makePanel(details, QStringLiteral("Label_RNI") + num(n), PanelKind::Value);
     cell.detailPercent = makePanel(details, QStringLiteral("FLabel_BFB") + num(n), PanelKind::Value);
@@ -268,11 +271,16 @@ PercentView::PercentView(QWidget* parent)
     cell.reference->setMinimumWidth(40);
     cell.detailPercent->setMinimumWidth(36);
     cell.detailMark->setFixedWidth(16);
-    details_->addWidget(cell.intake, r, g * 5 + 1);
-    details_->addWidget(cell.reference, r, g * 5 + 2);
-    details_->addWidget(cell.detailPercent, r, g * 5 + 3);
-    details_->addWidget(cell.detailMark, r, g * 5 + 4);
+    detailRowsOf_.push_back({label, cell.intake, cell.reference, cell.detailPercent, cell.detailMark});
   }
+  // Empty groups fill the last column of groups: 8 at the most, for 5
+  // columns of 9 rows.
+  for (int b = 0; b < 8; ++b) {
+    std::array<QLabel*, 5> blank{};
+    for (QLabel*& l : blank) l = makePanel(details, QString(), PanelKind::Value);
+    detailBlanks_.push_back(blank);
+  }
+  arrangeDetails(4);
 
   // Chart sub-page.
   auto* chartPage = new QWidget(notebook_);
@@ -340,15 +348,77 @@ void PercentView::applyZoom(bool enlarged) {
 }
 
 void PercentView::fitToRoom(int room) {
-  if (room == room_) return;
+  // The detailed grid's rows depend on the height too.
+  if (room == room_ && roomHeight() == roomHeight_) return;
   room_ = room;
+  roomHeight_ = roomHeight();
   fitGrids();
 }
 
 void PercentView::fitGrids() {
   fitGrid(numbers_, zoomOf(enlarged_, {43, 35, 11}, {37, 25, 9}), 1, 7, room_);
-  fitGrid(details_, zoomOf(enlarged_, {43, 35, 11}, {37, 25, 10}), 1, 8, room_);
+  fitDetails();
   for (QGridLayout* g : {numbers_, details_}) g->parentWidget()->adjustSize();
+}
+
+void PercentView::arrangeDetails(int rows) {
+  if (rows == detailRows_) return;
+  detailRows_ = rows;
+  const int count = int(detailRowsOf_.size());
+  const int groups = (count + rows - 1) / rows;
+  // A new grid, so that no row or column of the last arrangement is left.
+  delete details_;
+  details_ = tightGrid(detailsPanel_);
+  for (int h = 0; h < int(detailHeaders_.size()); ++h) {
+    QLabel* l = detailHeaders_[h];
+    const int g = h / 4;
+    l->setVisible(g < groups);
+    if (g < groups) details_->addWidget(l, 0, g * 5 + h % 4, 1, h % 4 == 3 ? 2 : 1);
+  }
+  for (int i = 0; i < groups * rows || i < count + int(detailBlanks_.size()); ++i) {
+    const bool used = i < groups * rows;
+    const std::array<QLabel*, 5>& panels = i < count ? detailRowsOf_[i] : detailBlanks_[i - count];
+    for (int c = 0; c < 5; ++c) {
+      panels[c]->setVisible(used);
+      if (used) details_->addWidget(panels[c], i % rows + 1, i / rows * 5 + c);
+    }
+  }
+}
+
+void PercentView::fitDetails() {
+  const PageZoom z = zoomOf(enlarged_, {43, 35, 11}, {37, 25, 10});
+  constexpr int kHeaderGap = 8;
+  auto fits = [&](bool wide) {
+    return wide && (roomHeight_ <= 0 || detailsPanel_->sizeHint().height() <= roomHeight_);
+  };
+  // The same zoom and room keep their rows while the figures still fit them.
+  const QString key = QStringLiteral("%1/%2/%3/%4/%5").arg(z.top).arg(z.row).arg(z.font).arg(room_).arg(roomHeight_);
+  if (key == detailsKey_ && detailRows_ > 0 &&
+      fits(fitGrid(details_, z, 1, kHeaderGap, room_, detailsPanel_->property("fitSmallest").toInt())))
+    return;
+  detailsKey_ = key;
+  // Ten groups of four rows as long as they fit; else more rows of fewer
+  // groups, as few as fit the room at 9 pt, else at 8 pt, else at the
+  // smallest font, as long as the rows fit the height.
+  if (room_ > 0) {
+    for (int smallest : {9, 8, kSmallestFitFont}) {
+      for (int rows = 4; rows <= 9; ++rows) {
+        arrangeDetails(rows);
+        detailsPanel_->setProperty("fitKey", QVariant());
+        const bool wide = fitGrid(details_, z, 1, kHeaderGap, room_, smallest);
+        if (fits(wide)) {
+          detailsPanel_->setProperty("fitSmallest", smallest);
+          return;
+        }
+        if (roomHeight_ > 0 && detailsPanel_->sizeHint().height() > roomHeight_) break;
+      }
+    }
+  }
+  // No room known, or none that fits: the ten groups as narrow as they go.
+  arrangeDetails(4);
+  detailsPanel_->setProperty("fitKey", QVariant());
+  detailsPanel_->setProperty("fitSmallest", kSmallestFitFont);
+  fitGrid(details_, z, 1, kHeaderGap, room_);
 }
 
 // ---- page 2 ------------------------------------------------------------------

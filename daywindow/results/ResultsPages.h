@@ -6,7 +6,9 @@
 #include "daywindow/results/BarChart.h"
 
 #include <QWidget>
+#include <QString>
 #include <array>
+#include <vector>
 
 class QGridLayout;
 class QLabel;
@@ -37,6 +39,8 @@ class ResultsPage : public QWidget {
  protected:
   // The width the page's content has in its scroll box (0 while hidden).
   int room() const;
+  // The height it has there (0 while hidden).
+  int roomHeight() const;
   // Lays the content out for that room: a page that can narrows its grids
   // to it when they are wider.
   virtual void fitToRoom(int) {}
@@ -100,9 +104,22 @@ class PercentView : public ResultsPage {
  private:
   // Both grids at the zoom, narrowed to the room.
   void fitGrids();
+  // The detailed grid at the zoom in the fewest rows of nutrients that fit
+  // the room at the largest font that does.
+  void fitDetails();
+  // Lays the 37 nutrients of the detailed grid out down `rows` rows, a
+  // column of groups after another, each column of groups under its headers.
+  void arrangeDetails(int rows);
 
   bool enlarged_ = false;
   int room_ = 0;
+  int roomHeight_ = 0;
+  QWidget* detailsPanel_ = nullptr;
+  int detailRows_ = 0;
+  QString detailsKey_;  // the zoom and room the rows were chosen for
+  std::vector<QLabel*> detailHeaders_;              // four a group of columns
+  std::vector<std::array<QLabel*, 5>> detailRowsOf_;  // a nutrient's five panels
+  std::vector<std::array<QLabel*, 5>> detailBlanks_;  // empty groups after the last
   struct Cell {
     QLabel* percent = nullptr;
     QLabel* mark = nullptr;

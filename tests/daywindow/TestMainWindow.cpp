@@ -357,11 +357,11 @@ void expectWholeTexts(results::ResultsPage* page, const std::string& where) {
 // window at the default width of 1150 px: every results page and sub-page,
 // reduced and enlarged, fits its box with neither scroll bar, and every text
 // is whole; figures as wide as "9999.99" and "7112.8" too. The detailed
-// percents alone (37 rows of five panels) are wider than the box even at the
-// smallest font: they keep their horizontal scroll bar, narrowed as far as
-// that font allows, with their texts whole and no vertical scroll bar. At
-// 1400 px the same holds, and at 2800 px the pages look as they always did.
-TEST_F(MainWindowTest, EveryResultsPageButTheDetailedPercentsFitsTheDefaultWidthWithoutScrolling) {
+// percents (37 rows of five panels), too wide in ten groups of columns even
+// at the smallest font, are laid out in fewer groups of more rows at 8 pt at
+// the least. At 1400 px the same holds, and at 2800 px the pages look as
+// they always did, the detailed percents in ten groups of four rows.
+TEST_F(MainWindowTest, EveryResultsPageFitsTheDefaultWidthWithoutScrolling) {
   open();
   const daywindow::MainWindowFit fit;
   ASSERT_EQ(fit.width, 1150);
@@ -407,14 +407,22 @@ TEST_F(MainWindowTest, EveryResultsPageButTheDetailedPercentsFitsTheDefaultWidth
     ASSERT_TRUE(p);
     QLabel* detail = area->findChild<QLabel*>(QStringLiteral("Label_2YB2"));
     const bool details = page == evaluation::PercentPageIndex && detail && detail->isVisibleTo(p);
+    if (details) {
+      // Ten groups of columns under their headers where they fit, else
+      // fewer of more rows, every nutrient in them.
+      QLabel* lastHeader = area->findChild<QLabel*>(QStringLiteral("FPanel_T2P40"));
+      ASSERT_TRUE(lastHeader);
+      if (wide) {
+        EXPECT_TRUE(lastHeader->isVisibleTo(p));
+      }
+      EXPECT_GE(detail->font().pointSize(), wide ? 10 : 8);
+      for (int n = 1; n < nutrients::kCount; ++n)
+        EXPECT_TRUE(area->findChild<QLabel*>(QStringLiteral("Label_RNI") + QString::number(n))->isVisibleTo(p)) << n;
+    }
     for (QScrollArea* box : {p->scrollBox(), shownBox(p)}) {
-      if (details && box == shownBox(p) && !wide) {
-        EXPECT_EQ(detail->font().pointSize(), results::kSmallestFitFont);
-      } else {
-        EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
-        if (box->widget() && !box->widgetResizable()) {
-          EXPECT_LE(box->widget()->width(), box->viewport()->width());
-        }
+      EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+      if (box->widget() && !box->widgetResizable()) {
+        EXPECT_LE(box->widget()->width(), box->viewport()->width());
       }
       EXPECT_FALSE(box->verticalScrollBar()->isVisible());
       if (box->widget() && !box->widgetResizable()) {
@@ -486,7 +494,6 @@ TEST_F(MainWindowTest, EveryResultsPageButTheDetailedPercentsFitsTheDefaultWidth
   settle();
   for (bool enlarged : {false, true}) walk(enlarged, "1400 px");
 
-  // Room enough: the pages as they always were, at the fonts of the zoom.
   // Room enough: the pages as they always were, at the fonts of the zoom.
   window->resize(2800, fit.height);
   settle();
