@@ -130,7 +130,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
   void StatusBarPro1PanelClick(int panel);
   void N_RYSZClick(int tag) { settings_->N_RYSZClick(tag); }
   // Runs a file or summary command as a long operation (LongCommands).
-  void runLongCommand(const std::function<void()>& command) { longCommands_.run(command); }
+  void runLongCommand(const std::function<void()>& command) override { longCommands_.run(command); }
   // A close waits for a save (or is saving) and the program ends when it is
   // done: a later start is told so.
   bool savingBeforeEnd() const;

@@ -4,6 +4,8 @@
 // controllers, the menus and the handlers they call. DayWindow gives them;
 // a controller holds this instead of the window and so never includes
 // DayWindow.h, which includes the controllers.
+#include <functional>
+
 class DayGrids;
 class FoodEntryController;
 class MainStatusBar;
@@ -53,6 +55,8 @@ class DayWindowParts {
 
   virtual void TabControl1Change(int tab) = 0;
   virtual void showDayTab(int tab) = 0;
+  // Runs a long command with its progress in the work panel.
+  virtual void runLongCommand(const std::function<void()>& command) = 0;
   virtual void N1_AllDeleteClick() = 0;
   virtual void FlatButton_0Click() = 0;
 

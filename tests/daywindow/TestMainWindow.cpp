@@ -381,7 +381,7 @@ TEST_F(MainWindowTest, EveryResultsPageFitsTheDefaultWidthWithoutScrolling) {
   results::ResultsArea* area = window->results();
   QCoreApplication::processEvents();
   ASSERT_EQ(area->notebook()->currentIndex(), 0);
-  const QString potassium = evaluation::panelText(QStringLiteral("FPanel_Y") + QString::number(nutrients::Potassium + 1));
+  const QString potassium = evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y") + QString::number(nutrients::Potassium + 1));
   ASSERT_GE(potassium.toDouble(), 10000) << potassium.toStdString();
 
   auto settle = [] {
