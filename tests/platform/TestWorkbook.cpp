@@ -480,13 +480,18 @@ TEST(WorkbookReader, WhatIsNoXlsxGetsItsOwnError) {
   EXPECT_EQ(reader.error(), WorkbookReader::Error::NotXlsx);
 }
 
-// The sheet of kWriteByHand padded to some megabytes, its declared size
-// written as 2,000 bytes in both of its headers.
-const char* kUnderstated = R"PY(
-import struct, sys
+// The sheet of kWriteByHand padded to some megabytes.
+const char* kPadded = R"PY(
+import sys
 exec(open(sys.argv[2]).read().replace('</sheetData>', '<row r="9"><c r="A9" t="inlineStr"><is><t>' + 'x' * 4000000 + '</t></is></c></row></sheetData>'))
+)PY";
+
+// Writes the declared size of the member argv[2] of the workbook argv[1]
+// as 2,000 bytes in both of its headers.
+const char* kUnderstate = R"PY(
+import struct, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
-name = b'xl/worksheets/data.xml'
+name = sys.argv[2].encode()
 for sig, name_at, size_at in ((b'PK\x03\x04', 30, 22), (b'PK\x01\x02', 46, 24)):
     i = data.find(sig)
     while i >= 0:
@@ -507,7 +512,8 @@ TEST(WorkbookReader, APartInflatingPastItsDeclaredSizeIsRefused) {
     f.write(kWriteByHand);
   }
   const QString path = dir.filePath(QStringLiteral("understated.xlsx"));
-  python(kUnderstated, {path, script});
+  python(kPadded, {path, script});
+  python(kUnderstate, {path, QStringLiteral("xl/worksheets/data.xml")});
   WorkbookReader reader;
   ASSERT_TRUE(reader.open(path)) << reader.errorString().toStdString();
   EXPECT_FALSE(reader.readActiveSheet());
@@ -667,10 +673,9 @@ TEST(SheetParser, SharedStringsKeepTheirRunsWithoutThePhoneticOnes) {
   }
 }
 
-// A sheet of argv[2] rows of a food and an amount, written as one part;
-// argv[3] "understated" writes its declared size as 2,000 bytes.
+// A sheet of argv[2] rows of a food and an amount, written as one part.
 const char* kManyRows = R"PY(
-import struct, sys, zipfile
+import sys, zipfile
 ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
 rows = ''.join('<row r="%d"><c r="A%d" t="inlineStr"><is><t>食物</t></is></c><c r="B%d"><v>%d</v></c></row>' % (i, i, i, i) for i in range(1, int(sys.argv[2]) + 1))
 parts = {
@@ -682,16 +687,6 @@ parts = {
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for name, text in parts.items():
         z.writestr(name, text.encode("utf-8"))
-if sys.argv[3] == "understated":
-    data = bytearray(open(sys.argv[1], 'rb').read())
-    name = b'xl/sheet.xml'
-    for sig, name_at, size_at in ((b'PK\x03\x04', 30, 22), (b'PK\x01\x02', 46, 24)):
-        i = data.find(sig)
-        while i >= 0:
-            if data[i + name_at:i + name_at + len(name)] == name:
-                data[i + size_at:i + size_at + 4] = struct.pack('<I', 2000)
-            i = data.find(sig, i + 4)
-    open(sys.argv[1], 'wb').write(data)
 )PY";
 
 // A sheet past the rows it may hold is refused as soon as it passes them,
@@ -701,8 +696,9 @@ TEST(WorkbookReader, ASheetStopsBeingReadOnceItPassesItsLimits) {
   QTemporaryDir dir;
   const QString many = dir.filePath(QStringLiteral("many.xlsx"));
   const QString understated = dir.filePath(QStringLiteral("understated.xlsx"));
-  python(kManyRows, {many, QStringLiteral("150000"), QStringLiteral("truthful")});
-  python(kManyRows, {understated, QStringLiteral("150000"), QStringLiteral("understated")});
+  python(kManyRows, {many, QStringLiteral("150000")});
+  QFile::copy(many, understated);
+  python(kUnderstate, {understated, QStringLiteral("xl/sheet.xml")});
 
   WorkbookReader reader;
   ASSERT_TRUE(reader.open(many)) << reader.errorString().toStdString();
