@@ -1,6 +1,7 @@
 #include "core/dayfiles/DayRows.h"
 
 #include "core/routines/WorkProgress.h"
+#include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -28,7 +29,7 @@ constexpr int kRowsPerRead = 512;
 
 // A value as a day row holds it: an empty text is none.
 void dropEmptyText(QVariant& v) {
-  if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty()) v = QVariant();
+  if (IsBlankValue(v)) v = QVariant();
 }
 
 QStringList namesOf(const db::FieldDefs& defs) {
