@@ -185,57 +185,82 @@ std::vector<std::pair<int, int>> valueColumns(const db::Table& source, ValueLayo
   return out;
 }
 
+// The checks of the values an import reads: each float value field with its
+// range, looked at in one read of the file, and any other value field, read
+// in place.
+struct ValueChecks {
+  std::vector<db::FieldRange> ranges;
+  std::vector<std::pair<int, int>> floats, read;  // (column, position)
+};
+
+ValueChecks valueChecks(const db::Table& source, ValueLayout layout) {
+  ValueChecks checks;
+  const db::FieldDefs defs = source.fieldDefs();
+  for (const auto& [c, k] : valueColumns(source, layout)) {
+    if (defs[size_t(c)].type == db::FieldType::Float) {
+      checks.ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Per100g)});
+      checks.floats.emplace_back(c, k);
+    } else {
+      checks.read.emplace_back(c, k);
+    }
+  }
+  return checks;
+}
+
+// The rows an import takes: the rows of the source's view with a name.
+db::RowsTaken rowsTaken(const db::Table& source) {
+  db::RowsTaken rows;
+  rows.keep = source.fieldIndex(kName);
+  rows.match = source.fieldIndex(kCode);
+  rows.matchText = kUserFoodCode;
+  return rows;
+}
+
 // Every row the import takes (the source's filter applies) passes the
 // nutrient value check: each value per 100 g edible portion, and the edible
-// portion a percent.
-bool rowsFit(db::Table& source, ValueLayout layout) {
-  const std::vector<std::pair<int, int>> columns = valueColumns(source, layout);
+// portion a percent. `scan` is the read of the file made with the checks'
+// ranges; `names` gets the name of every row of the view.
+bool rowsFit(db::Table& source, const ValueChecks& checks, const db::NumberScan& scan,
+             std::vector<QString>& names) {
   const db::FieldDefs defs = source.fieldDefs();
   const int edible = source.fieldIndex(kEdible);
   const int name = source.fieldIndex(kName);
-  // The float values are looked at in one query over the rows taken; the
-  // names, the edible portions and any other values are read in place.
-  std::vector<db::FieldRange> ranges;
-  std::vector<std::pair<int, int>> floats, read;
-  for (const auto& [c, k] : columns) {
-    if (defs[size_t(c)].type == db::FieldType::Float) {
-      ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Per100g)});
-      floats.emplace_back(c, k);
-    } else
-      read.emplace_back(c, k);
-  }
   auto fits = [](int k, const QVariant& v) {
     return v.isNull() || nutrients::valueFits(k, v.toDouble(), nutrients::Basis::Per100g);
   };
   int taken = 0;
+  names.clear();
   {
     QStringList fields{kName, kEdible};
-    for (const auto& [c, k] : read) fields << defs[size_t(c)].name;
+    for (const auto& [c, k] : checks.read) fields << defs[size_t(c)].name;
     db::FieldsToRead only(source, fields);
     const int rows = source.recordCount();
+    names.reserve(size_t(rows));
+    // A library holds few different edible portions; each is checked once.
+    QHash<QString, bool> edibleFits;
     for (int r = 0; r < rows; ++r) {
-      if (source.valueAt(r, name).toString().isEmpty()) continue;
+      names.push_back(source.valueAt(r, name).toString());
+      if (names.back().isEmpty()) continue;
       ++taken;
-      if (edible >= 0 && !nutrients::ediblePortionFits(source.valueAt(r, edible).toString()))
-        return false;
-      for (const auto& [c, k] : read)
+      if (edible >= 0) {
+        const QString text = source.valueAt(r, edible).toString();
+        auto known = edibleFits.constFind(text);
+        if (known == edibleFits.constEnd())
+          known = edibleFits.insert(text, nutrients::ediblePortionFits(text));
+        if (!known.value()) return false;
+      }
+      for (const auto& [c, k] : checks.read)
         if (!fits(k, source.valueAt(r, c))) return false;
     }
   }
-  if (ranges.empty()) return true;
-  if (source.filtered() && source.filter() == db::Filter::equals(kCode, kUserFoodCode)) {
-    db::RowsTaken rows;
-    rows.keep = name;
-    rows.match = source.fieldIndex(kCode);
-    rows.matchText = kUserFoodCode;
-    rows.count = taken;
-    if (const std::optional<bool> outside = db::anyNumberOutside(source, ranges, rows))
-      return !*outside;
-  }
+  if (checks.ranges.empty()) return true;
+  if (source.filtered() && source.filter() == db::Filter::equals(kCode, kUserFoodCode) &&
+      scan.taken == taken)
+    return !scan.outside;
   const int rows = source.recordCount();
   for (int r = 0; r < rows; ++r) {
-    if (source.valueAt(r, name).toString().isEmpty()) continue;
-    for (const auto& [c, k] : floats)
+    if (names[size_t(r)].isEmpty()) continue;
+    for (const auto& [c, k] : checks.floats)
       if (!fits(k, source.valueAt(r, c))) return false;
   }
   return true;
@@ -339,13 +364,14 @@ std::vector<std::pair<int, int>> storedFields(const db::Table& source, const db:
   return fields;
 }
 
-Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QString& workingTable,
-                                 LibraryMode mode, QuestionDialog& dialog) {
+// `names` holds the name of every row of the source's view.
+Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const std::vector<QString>& names,
+                                 const QString& workingTable, LibraryMode mode, QuestionDialog& dialog) {
   db::Table target(QStringLiteral("DBTable_SWCF"));
   target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
   target.open();
-  QSet<QString> names;
-  for (const QString& n : ListFoodNames(target)) names.insert(FoldedFoodName(n));
+  QSet<QString> known;
+  for (const QString& n : ListFoodNames(target)) known.insert(FoldedFoodName(n));
   DuplicateQuestions duplicates(dialog, mode);
   LibraryImport done;
   db::TableFreeze quietSource(source);
@@ -353,28 +379,23 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
   // The rows to import, in order, each asked about as it comes when its
   // name is taken already.
   std::vector<int> rows;
-  {
-    db::FieldsToRead namesOnly(source, {kName});
-    const int nameColumn = source.fieldIndex(kName);
-    const int count = source.recordCount();
-    for (int r = 0; r < count; ++r) {
-      const QString name = source.valueAt(r, nameColumn).toString();
-      if (name.isEmpty()) continue;
-      const QString key = FoldedFoodName(name);
-      bool isNew = !names.contains(key);
-      if (!isNew) {
-        const Duplicate d = duplicates.ask(name);
-        if (d == Duplicate::Stop) {
-          done.stoppedByUser = true;
-          break;
-        }
-        if (d == Duplicate::Skip) continue;
+  for (int r = 0; r < int(names.size()); ++r) {
+    const QString& name = names[size_t(r)];
+    if (name.isEmpty()) continue;
+    const QString key = FoldedFoodName(name);
+    bool isNew = !known.contains(key);
+    if (!isNew) {
+      const Duplicate d = duplicates.ask(name);
+      if (d == Duplicate::Stop) {
+        done.stoppedByUser = true;
+        break;
       }
-      rows.push_back(r);
-      names.insert(key);
-      ++done.appended;
-      if (isNew) ++done.newNames;
+      if (d == Duplicate::Skip) continue;
     }
+    rows.push_back(r);
+    known.insert(key);
+    ++done.appended;
+    if (isNew) ++done.newNames;
   }
   if (rows.empty()) return done;
   // Every user food of a library this version wrote, none left out: the
@@ -383,10 +404,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const QS
                         source.filter() == db::Filter::equals(kCode, kUserFoodCode);
   if (layout == ValueLayout::Current && everyRow) {
     const std::vector<std::pair<int, int>> fields = storedFields(source, target);
-    db::RowsTaken taken;
-    taken.keep = source.fieldIndex(kName);
-    taken.match = source.fieldIndex(kCode);
-    taken.matchText = kUserFoodCode;
+    db::RowsTaken taken = rowsTaken(source);
     taken.count = int(rows.size());
     taken.numbersHeld = true;  // checked when the library was staged
     if (!fields.empty() && db::appendRowsAsStored(source, target, fields, taken)) return done;
@@ -447,6 +465,7 @@ struct StagedLibrary {
   std::unique_ptr<QTemporaryDir> folder;
   std::unique_ptr<db::Table> source;
   ValueLayout layout = ValueLayout::Current;
+  std::vector<QString> names;  // of every row of the source's view
 };
 
 Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QString& libraryFile,
@@ -464,15 +483,24 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
     staged->source = std::make_unique<db::Table>(QStringLiteral("DBTable_TempT"));
     db::Table& source = *staged->source;
     source.bind(staged->folder->path(), member.value());
-    if (!db::Table::verifyFile(source.filePath())) return Outcome::error(kDataError);
+    // Opened before the whole file is checked, so that the check reads the
+    // file through the table's own connection; a file that is not one of
+    // our tables is refused by either.
     source.open();
-    if (!source.numberFieldsHoldNumbers()) return Outcome::error(kDataError);
+    if (!db::Table::verifyFile(source.filePath())) return Outcome::error(kDataError);
+    // The file is read once for its number fields and the ranges of the
+    // values the layout has; the verdicts are given in the order of the
+    // checks.
     const std::optional<ValueLayout> layout = checkLayout(source);
+    const bool readable = layout && *layout != ValueLayout::Incompatible;
+    const ValueChecks checks = readable ? valueChecks(source, *layout) : ValueChecks{};
+    const db::NumberScan scan = db::scanNumbers(source, checks.ranges, rowsTaken(source));
+    if (!scan.numbersHeld) return Outcome::error(kDataError);
     if (!layout) return Outcome::error(kDataError);
     if (*layout == ValueLayout::Incompatible) return Outcome::warning(kIncompatible);
     staged->layout = *layout;
     source.applyFilter(db::Filter::equals(kCode, kUserFoodCode));
-    if (!rowsFit(source, *layout)) return Outcome::error(kDataError);
+    if (!rowsFit(source, checks, scan, staged->names)) return Outcome::error(kDataError);
   } catch (const db::Error&) {
     return Outcome::error(kDataError);
   }
@@ -482,7 +510,7 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
 Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
                                    LibraryMode mode, QuestionDialog& dialog) {
   try {
-    return importRows(*staged.source, staged.layout, workingTable, mode, dialog);
+    return importRows(*staged.source, staged.layout, staged.names, workingTable, mode, dialog);
   } catch (const db::Error&) {
     return Outcome::error(kDataError);
   }
@@ -525,6 +553,15 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   const QString working = dm.DBTable_SWCF.filePath();
   const QString folder = dm.DBTable_SWCF.databaseName();
   const QString name = dm.DBTable_SWCF.tableName();
+  // The file stays open under a table of its own while DBTable_SWCF is
+  // closed, so that neither the import nor the reopening loads it anew.
+  db::Table held(QStringLiteral("DBTable_SWCF"));
+  try {
+    held.bind(folder, name);
+    held.open();
+  } catch (const db::Error&) {
+    held.close();
+  }
   dm.DBTable_SWCF.close();
   Result<LibraryImport> r = importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3);
   reopenWorkingTable(dm, folder, name);

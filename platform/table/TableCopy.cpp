@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+
 #include <optional>
 
 namespace db {
@@ -85,7 +87,10 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     into << quoteName(b.name);
     select << column;
     if (b.type == FieldType::Float && rows.numbersHeld) continue;
-    changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
+    // Each condition on its own: SQLite evaluates an OR inside a function
+    // such as coalesce in full for every row, where a WHERE of separate
+    // tests stops at the first that settles the row.
+    changed << QLatin1Char('(') + changedByPost(column, b) + QStringLiteral(") IS NOT TRUE");
   }
   const std::optional<QString> kept = takenRows(source, rows);
   if (!kept) return false;
@@ -111,9 +116,8 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
         QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4 WHERE ")
             .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
     if (!kept->isEmpty()) insert += *kept + QStringLiteral(" AND ");
-    if (changed.isEmpty()) changed << QStringLiteral("0");
-    insert += QStringLiteral("NOT coalesce(%1, 0) ORDER BY rowid")
-                  .arg(changed.join(QStringLiteral(" OR ")));
+    if (changed.isEmpty()) changed << QStringLiteral("1");
+    insert += changed.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid");
     QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
     if (!kept->isEmpty()) count += QStringLiteral(" WHERE ") + *kept;
     long long expected = 0;
@@ -190,6 +194,65 @@ std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>
     q.bindRaw(++p, r.max);
   }
   return q.step();
+}
+
+NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, const RowsTaken& rows) {
+  if (!table.isOpen()) throw Error(QStringLiteral("%1 is not open").arg(table.componentName()));
+  const FieldDefs defs = table.fieldDefs();
+  const std::optional<QString> kept = takenRows(defs, rows);
+  if (!kept) throw Error(QStringLiteral("%1: no such field").arg(table.componentName()));
+  table.checkBrowseMode();
+  // Column 0 tells whether the row is taken, the number fields follow, then
+  // any field of a range that is not a number field.
+  QStringList columns{kept->isEmpty() ? QStringLiteral("1") : QStringLiteral("coalesce(%1, 0)").arg(*kept)};
+  std::vector<int> columnOf(defs.size(), -1);
+  for (size_t f = 0; f < defs.size(); ++f) {
+    const FieldType t = defs[f].type;
+    if (t != FieldType::Integer && t != FieldType::Float && t != FieldType::Boolean) continue;
+    columnOf[f] = int(columns.size());
+    columns << quoteName(defs[f].name);
+  }
+  const int numbers = int(columns.size()) - 1;
+  std::vector<std::pair<int, FieldRange>> checked;
+  for (const FieldRange& r : ranges) {
+    if (r.field < 0 || r.field >= int(defs.size())) continue;
+    if (columnOf[size_t(r.field)] < 0) {
+      columnOf[size_t(r.field)] = int(columns.size());
+      columns << quoteName(defs[size_t(r.field)].name);
+    }
+    checked.emplace_back(columnOf[size_t(r.field)], r);
+  }
+  std::shared_ptr<detail::TableFile> file = fileOf(table);
+  detail::Query q = file->query(QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(columns.join(QLatin1Char(',')), QLatin1String(detail::dataTable)));
+  if (rows.match >= 0) q.bindRaw(2, rows.matchText);
+  NumberScan found;
+  // The row's values by column; a column past the number fields that holds
+  // text or a blob is marked as such.
+  std::vector<double> row(columns.size());
+  std::vector<char> other(columns.size(), 0);
+  while (q.step()) {
+    for (int c = 1; c <= numbers; ++c)
+      if (!q.numberOrNull(c, row[size_t(c)])) {
+        found.numbersHeld = false;
+        return found;
+      }
+    if (q.int64(0) == 0) continue;
+    ++found.taken;
+    if (found.outside) continue;
+    for (size_t c = size_t(numbers) + 1; c < row.size(); ++c)
+      other[c] = !q.numberOrNull(int(c), row[c]);
+    // Text and blobs lie outside every range, as they sort after every
+    // number; null is within.
+    for (const auto& [c, r] : checked) {
+      const double d = row[size_t(c)];
+      if (other[size_t(c)] || (!std::isnan(d) && !(d >= r.min && d <= r.max))) {
+        found.outside = true;
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace db

@@ -58,4 +58,18 @@ struct FieldRange {
 std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges,
                                      const RowsTaken& rows = {});
 
+// What one read of the rows of an open table's file finds, for a caller
+// that needs both numberFieldsHoldNumbers() and anyNumberOutside() of a file
+// from outside. `numbersHeld` as Table::numberFieldsHoldNumbers() gives it;
+// when false, nothing else was looked at. `outside` as anyNumberOutside()
+// gives it with `rows.count` -1, and `taken` the number of rows taken: the
+// caller compares it with a count of its own. A field position of `rows`
+// beyond the table is thrown as an error; a range of one is left out.
+struct NumberScan {
+  bool numbersHeld = true;
+  bool outside = false;
+  long long taken = 0;
+};
+NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, const RowsTaken& rows = {});
+
 }  // namespace db

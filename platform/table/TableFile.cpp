@@ -304,6 +304,16 @@ bool Query::numberOrNull(int col) const {
   return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
 }
 
+bool Query::numberOrNull(int col, double& number) const {
+  sqlite3_value* v = sqlite3_column_value(stmt_, col);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: number = std::numeric_limits<double>::quiet_NaN(); return true;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: number = sqlite3_value_double(v); return true;
+    default: return false;
+  }
+}
+
 QString Query::text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, col)) : QString();

@@ -50,6 +50,9 @@ class Query {
   QString text(int col) const;
   // The column holds a number or null (not text, not a blob).
   bool numberOrNull(int col) const;
+  // The same, giving the number (NaN for null: SQLite stores no NaN) in one
+  // look at the column.
+  bool numberOrNull(int col, double& number) const;
   int columnCount() const;
 
  private:

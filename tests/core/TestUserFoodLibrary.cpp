@@ -5,6 +5,7 @@
 #include "platform/os/WinPath.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +58,66 @@ TEST_F(UserFoodLibrary, SaveAndOpenGiveBackTheFoodsWithValuesNullsAndCategories)
   EXPECT_EQ(nutrients::markerOf(drink.at(nutrients::foodField(nutrients::VitaminC)).toDouble()),
             nutrients::Marker::NotMeasured);
   EXPECT_EQ(drink.at(QStringLiteral("类别3")).toString(), QStringLiteral("大豆类"));
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+namespace {
+
+// Every row of the table in its order, each field as its type and text.
+QStringList tableRows(db::Table& t) {
+  QStringList out;
+  for (int r = 0; r < t.recordCount(); ++r) {
+    QStringList row;
+    for (int c = 0; c < t.fieldCount(); ++c) {
+      const QVariant v = t.valueAt(r, c);
+      row << t.fieldDefs()[size_t(c)].name + QLatin1Char('=') +
+                 (v.isNull() ? QStringLiteral("null")
+                             : QString::fromLatin1(v.typeName()) + QLatin1Char(':') +
+                                   QString::number(v.toDouble(), 'g', 17) + QLatin1Char(':') + v.toString());
+    }
+    out << row.join(QLatin1Char('|'));
+  }
+  return out;
+}
+
+// Runs SQL on a table file past the engine, as another program may write it.
+void runSql(const QString& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+// The rebuilt table holds the built-in foods, then every user food of the
+// library in its order, each field as a post of the library's value stores
+// it and the fields a library does not keep empty.
+TEST_F(UserFoodLibrary, ARebuildGivesTheBuiltInFoodsThenTheLibraryFoodsAsStored) {
+  db::Table& t = dm->DBTable_SWCF;
+  const QStringList builtInRows = tableRows(t);
+  UserFood bare{QStringLiteral("Plain饼"), {}};
+  bare.main.clear();
+  bare.sub.clear();
+  bare.pagoda.clear();
+  bare.edible.clear();
+  UserFood wide{QStringLiteral("一二三四五六七八九十一二三四五"), {{nutrients::Energy, 0.1 + 0.2}}};
+  wide.main = QStringLiteral("一二三四五六七八九");
+  UserFood other = beanDrink();
+  other.code = QStringLiteral("011101");
+  other.name = QStringLiteral("非用户食物");
+  const std::vector<UserFood> foods = {wheatCake(), bare, beanDrink(), wide, other};
+  const QString file = writeLibrary(QStringLiteral("rows"), foods);
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
+
+  // The same foods posted one by one into a table of the working layout.
+  const QString folder = app.mkdir(QStringLiteral("expected"));
+  ASSERT_TRUE(layouts::createTable(layouts::Layout::FoodComposition, folder, QStringLiteral("e.dat")));
+  db::Table expected;
+  expected.bind(folder, QStringLiteral("e.dat"));
+  expected.open();
+  appendFoods(expected, {wheatCake(), bare, beanDrink(), wide});
+  EXPECT_EQ(tableRows(t), builtInRows + tableRows(expected));
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
@@ -205,6 +266,56 @@ TEST_F(UserFoodLibrary, ValuesNoFoodHoldsAreRefusedAndLeaveTheWorkingTableAsItWa
       EXPECT_EQ(rowsByName().count(QStringLiteral("葱油饼")), 0u);
     }
     QDir(app.file(QStringLiteral("src_bad"))).removeRecursively();
+  }
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+// A number field holding text is refused in any row of the library, a
+// value outside its range only in a row the import takes.
+TEST_F(UserFoodLibrary, TextInANumberFieldOfAnyRowIsRefused) {
+  const QString good = writeLibrary(QStringLiteral("good"), {wheatCake()});
+  ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
+  struct Case {
+    const char* what;
+    const char* sql;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"text in a user food", "UPDATE zelk_data SET Y30 = '12 g' WHERE \"编号\" = '20111'", true},
+      {"a blob in a user food", "UPDATE zelk_data SET Y66 = x'00' WHERE \"编号\" = '20111'", true},
+      {"text in another food", "UPDATE zelk_data SET Y30 = 'abc' WHERE \"编号\" <> '20111'", true},
+      {"beyond 100 g in another food", "UPDATE zelk_data SET Y31 = 500 WHERE \"编号\" <> '20111'", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString folder = app.mkdir(QStringLiteral("raw%1").arg(n++));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::UserFoods, folder, QStringLiteral("TempFoodb.dat")));
+    db::Table t;
+    t.bind(folder, QStringLiteral("TempFoodb.dat"));
+    t.open();
+    UserFood other = beanDrink();
+    other.code = QStringLiteral("011101");
+    other.name = QStringLiteral("非用户食物");
+    appendFoods(t, {beanDrink(), other});
+    const QString path = t.filePath();
+    t.close();
+    runSql(path, c.sql);
+    const QString file = app.file(QStringLiteral("UserFile/raw.Cfk"));
+    QFile::remove(file);
+    ASSERT_TRUE(ctx.backupFile1.pack({path}, file));
+    for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
+      ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
+      const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
+      if (c.refused) {
+        EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败。")});
+        EXPECT_EQ(workingRows(), builtIn + 1);
+      } else {
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r.value().appended, 1);
+        EXPECT_EQ(rowsByName().count(QStringLiteral("非用户食物")), 0u);
+      }
+    }
   }
   EXPECT_TRUE(dialogs->calls().empty());
 }

@@ -218,4 +218,51 @@ TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
   EXPECT_EQ(anyNumberOutside(t, range, taken), false);
 }
 
+// One read of the file finds what numberFieldsHoldNumbers and
+// anyNumberOutside find.
+TEST_F(TableCopyTest, AScanFindsWhatTheNumberChecksFind) {
+  struct Case {
+    const char* what;
+    const char* row;  // S, M, F, I, B, P as SQL
+  };
+  const Case cases[] = {
+      {"within", "'a','20111',5,1,1,NULL"},
+      {"at the bounds", "'a','20111',0,10,0,NULL"},
+      {"below", "'a','20111',-0.001,1,1,NULL"},
+      {"above", "'a','20111',10.5,1,1,NULL"},
+      {"infinite", "'a','20111',9e999,1,1,NULL"},
+      {"an integer above", "'a','20111',11,1,1,NULL"},
+      {"nulls", "'a','20111',NULL,NULL,NULL,NULL"},
+      {"text in the float field", "'a','20111','x',1,1,NULL"},
+      {"a blob in the float field", "'a','20111',x'01',1,1,NULL"},
+      {"text in the integer field", "'a','20111',1,'x',1,NULL"},
+      {"text in the boolean field of a row not taken", "'a','10000',1,1,'x',NULL"},
+      {"above in a row not taken", "'a','10000',99,1,1,NULL"},
+      {"above in a row without a name", "'','20111',99,1,1,NULL"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t;
+    makeRaw(t, QStringLiteral("scan%1").arg(n++),
+            {QStringLiteral("'b','20111',1,1,0,NULL"), QString::fromUtf8(c.row)});
+    RowsTaken taken;
+    taken.keep = t.fieldIndex(kText);
+    taken.match = t.fieldIndex(kMemo);
+    taken.matchText = QStringLiteral("20111");
+    // The text field's range holds every row's text outside.
+    for (const std::vector<FieldRange>& ranges :
+         {std::vector<FieldRange>{{t.fieldIndex(kFloat), 0.0, 10.0}, {t.fieldIndex(kInt), 0.0, 10.0}},
+          std::vector<FieldRange>{}, std::vector<FieldRange>{{t.fieldIndex(kText), 0.0, 1.0}}}) {
+      const NumberScan scan = scanNumbers(t, ranges, taken);
+      ASSERT_EQ(scan.numbersHeld, t.numberFieldsHoldNumbers());
+      if (!scan.numbersHeld) continue;
+      EXPECT_EQ(scan.outside, anyNumberOutside(t, ranges, taken));
+      RowsTaken counted = taken;
+      counted.count = int(scan.taken);
+      EXPECT_EQ(anyNumberOutside(t, ranges, counted), scan.outside);
+    }
+  }
+}
+
 }  // namespace
