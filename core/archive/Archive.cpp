@@ -583,12 +583,15 @@ class BackupReader {
         if (!skip(len)) return fail(beInvalidArchive);
         continue;
       }
-      if (!readRaw(packed_, len)) return fail(beInvalidArchive);
-      const char* data = packed_;
+      const char* data = blockInPlace(len);
+      if (!data) {
+        if (!readRaw(packed_, len)) return fail(beInvalidArchive);
+        data = packed_;
+      }
       qint64 outLen = len;
       char* into = sink.kind == ToFile ? out_.get() + outUsed_ : plain_;
       if (n > 0) {
-        if (!inflateBlock(len, into, outLen)) return fail(beCompression);
+        if (!inflateBlock(data, len, into, outLen)) return fail(beCompression);
         data = into;
       }
       if (sink.kind == ToMemory) {
@@ -634,6 +637,15 @@ class BackupReader {
     return true;
   }
 
+  // The next n bytes where they lie in the input buffer, passed over; null
+  // when they run past it (the caller reads them into a block of its own).
+  const char* blockInPlace(qint64 n) {
+    if (n > inLen_ - inPos_) return nullptr;
+    const char* p = in_buf_.get() + inPos_;
+    inPos_ += n;
+    return p;
+  }
+
   bool skip(qint64 n) {
     if (n <= inLen_ - inPos_) {
       inPos_ += n;
@@ -661,9 +673,9 @@ class BackupReader {
 
   // One complete zlib stream that must end within one block's worth of
   // output.
-  bool inflateBlock(qint64 len, char* into, qint64& outLen) {
+  bool inflateBlock(const char* packed, qint64 len, char* into, qint64& outLen) {
     if (!zOk_ || inflateReset(&zs_) != Z_OK) return false;
-    zs_.next_in = reinterpret_cast<Bytef*>(packed_);
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     zs_.avail_in = uInt(len);
     zs_.next_out = reinterpret_cast<Bytef*>(into);
     zs_.avail_out = Archive::BlockSize;
@@ -817,7 +829,8 @@ bool Archive::unpack(const QString& archivePath, const QString& targetFolder) {
     }
 
     bool doRestore = true;
-    if (path) {
+    // Every mode but rmAll looks at the file already there.
+    if (path && restoreMode_ != rmAll) {
       const QFileInfo fi(*path);
       const bool exists = fi.isFile();
       const uint32_t age = exists ? toDosDateTime(fi.lastModified()) : 0;
@@ -837,10 +850,14 @@ bool Archive::unpack(const QString& archivePath, const QString& targetFolder) {
       // A name that would leave the target folder, or a target that cannot
       // be created, fails the run; its blocks are skipped so that nothing
       // lands in the wrong place.
-      const QString dir = QFileInfo(chosen).absolutePath();
+      // The folder is made only when the file cannot be opened without it:
+      // nearly every member goes into a folder that is there.
       target.setFileName(chosen);
-      if (chosen.isEmpty() || !QDir().mkpath(dir) ||
-          !target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+      auto openTarget = [&target] {
+        return target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+      };
+      if (chosen.isEmpty() ||
+          (!openTarget() && (!QDir().mkpath(QFileInfo(chosen).absolutePath()) || !openTarget()))) {
         r.fail(beReadFile);
         BackupReader::Sink skip;
         r.copyBlocks(skip);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -524,6 +525,58 @@ TEST_F(ArchiveTest, DamagedArchivesGiveErrorsNotCrashes) {
     Archive r;
     EXPECT_FALSE(restore(r, arc, dir(QStringLiteral("bad"))));
     EXPECT_EQ(errors, QList<int>{c.error});
+  }
+}
+
+// The archive is read in pieces of 256 KB: blocks that lie across the end
+// of a piece restore as those within one, and a damaged one fails alike.
+TEST_F(ArchiveTest, BlocksAcrossTheArchiveReadPiecesRestoreAndFailAlike) {
+  QByteArray data;
+  Forge f;
+  f.header("", 0, 1).entry("a.dat");
+  unsigned seed = 0;
+  auto add = [&](bool pack, int size) {
+    const QByteArray block = pack ? textBytes(size, ++seed) : randomBytes(size, ++seed);
+    data += block;
+    if (pack) f.packed(block);
+    else f.stored(block);
+  };
+  add(true, 16384);
+  while (262144 - 72 - f.b.size() > 16384) add(false, 8000);
+  // A stored block that puts the next packed one 64 bytes before the end of
+  // the first piece.
+  add(false, int(262144 - 64 - 4 - 4 - f.b.size()));
+  for (int i = 0; i < 40; ++i) add(i % 3 == 0, 16384);
+  const QByteArray good = f.end().end().b;
+  ASSERT_GT(good.size(), 2 * 262144);
+  Archive r;
+  ASSERT_TRUE(restore(r, put(QStringLiteral("good.zlk"), good), dir(QStringLiteral("good"))));
+  EXPECT_EQ(readAll(app.file(QStringLiteral("good/a.dat"))), data);
+  EXPECT_TRUE(errors.isEmpty());
+
+  // The packed blocks, with the offset of their stream in the archive.
+  std::vector<std::pair<qsizetype, int32_t>> packed;
+  for (qsizetype at = 4 + 4 + 4 + 4 + 5 + 4 + 4; at + 4 <= good.size();) {
+    const auto* p = reinterpret_cast<const unsigned char*>(good.constData() + at);
+    const int32_t n = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+    if (n == 0) break;
+    if (n > 0) packed.emplace_back(at + 4, n);
+    at += 4 + (n < 0 ? -qsizetype(n) : qsizetype(n));
+  }
+  ASSERT_GT(packed.size(), 2u);
+  const auto across = std::find_if(packed.begin(), packed.end(), [](const auto& b) {
+    return b.first < 262144 && b.first + b.second > 262144;
+  });
+  ASSERT_NE(across, packed.end());
+  for (const auto& [at, n] : {packed.front(), *across}) {
+    SCOPED_TRACE(at);
+    QByteArray bad = good;
+    bad[at + n / 2] = char(bad[at + n / 2] ^ 0x5A);
+    bad[at + n - 2] = char(bad[at + n - 2] ^ 0x5A);  // the stream's check value
+    errors.clear();
+    Archive d;
+    EXPECT_FALSE(restore(d, put(QStringLiteral("bad.zlk"), bad), dir(QStringLiteral("bad"))));
+    EXPECT_EQ(errors, QList<int>{6});
   }
 }
 
