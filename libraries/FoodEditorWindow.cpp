@@ -894,8 +894,7 @@ QWidget* FoodEditorWindow::entryFieldWidget(int field) const {
 
 QWidget* FoodEditorWindow::nextEntryField(QWidget* from) const {
   const int field = entryFieldOf(from);
-  return field == 0 ? nullptr
-                    : entryFieldWidget(NextFoodEntryField(field, pages_->currentIndex()));
+  return field == 0 ? nullptr : entryFieldWidget(NextFoodEntryField(field, pages_->currentIndex()));
 }
 
 void FoodEditorWindow::enterPressed(QWidget* from) {

@@ -328,7 +328,9 @@ Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
 
 QString FoodEditorModel::rowPosition() const {
   const db::Table& t = DBTable_SWCF;
-  return QStringLiteral("%1/%2").arg(t.isOpen() ? t.recNo() : 0).arg(t.isOpen() ? t.recordCount() : 0);
+  return QStringLiteral("%1/%2")
+      .arg(t.isOpen() ? t.recNo() : 0)
+      .arg(t.isOpen() ? t.recordCount() : 0);
 }
 
 void FoodEditorModel::moveToRow(int recNo) {

@@ -150,9 +150,8 @@ std::vector<NutrientLine> QueryModel::baseFoodValues(const std::vector<int>& pos
   for (size_t food = 0; food <= extra; ++food) {
     for (size_t i = 0; i < positions.size(); ++i) {
       const auto& values = rows[i];
-      lines.push_back(
-          {food == 0 ? nutrients::name(nutrientOfPosition(positions[i])) : QString(),
-           food < values.size() ? plainText(values[food]) : QString()});
+      lines.push_back({food == 0 ? nutrients::name(nutrientOfPosition(positions[i])) : QString(),
+                       food < values.size() ? plainText(values[food]) : QString()});
     }
   }
   return lines;
@@ -164,8 +163,8 @@ zelk::Result<SimilarFoods> QueryModel::findSimilarFoods(const std::vector<int>& 
   SimilarFoods out;
   out.baseValues = baseFoodValues(positions);
   out.names = query::findSimilarFoods(foods_, *base_, positions, similarityPercent);
-  out.title = out.names.isEmpty() ? QStringLiteral("未查到相似食物")
-                                  : QStringLiteral("相似食物查询结果:");
+  out.title =
+      out.names.isEmpty() ? QStringLiteral("未查到相似食物") : QStringLiteral("相似食物查询结果:");
   out.baseTitle = base_->name + QStringLiteral("营养成分");
   return out;
 }

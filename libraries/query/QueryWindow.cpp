@@ -385,7 +385,8 @@ QWidget* QueryWindow::buildRankingPage() {
   auto list = [&](const QString& caption, const QString& name, QTableWidget*& grid) {
     auto* box = new QVBoxLayout;
     box->addWidget(title(caption, 10, page));
-    grid = makeGrid(name, {QStringLiteral("名称"), rankingUnitCaption(model_.rankingPosition())}, page);
+    grid = makeGrid(name, {QStringLiteral("名称"), rankingUnitCaption(model_.rankingPosition())},
+                    page);
     box->addWidget(grid, 1);
     lists->addLayout(box);
   };

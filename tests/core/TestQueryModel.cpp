@@ -58,7 +58,8 @@ struct CountingProgress : zelk::ProgressView {
 TEST_F(QueryModelTest, NameSearchListsTheFoodsOrSaysWhyNot) {
   ASSERT_FALSE(model->foods().empty());
   EXPECT_EQ(model->allFoodNames(), query::listFoodNames(model->foods(), query::kAllFoods));
-  const auto found = model->searchFoodNames(QStringLiteral("  ") + someFood() + QStringLiteral(" "));
+  const auto found =
+      model->searchFoodNames(QStringLiteral("  ") + someFood() + QStringLiteral(" "));
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value().contains(someFood()));
   EXPECT_TRUE(found.outcome().texts().isEmpty());
