@@ -1,48 +1,29 @@
 // The query window's model over the built-in tables: what each page asks
 // and what it is refused, as plain values.
-#include "core/context/AppContext.h"
-#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/query/QueryModel.h"
 #include "core/tables/Nutrients.h"
-#include "platform/table/Table.h"
-#include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
+#include "tests/core/QueryRig.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-class QueryModelTest : public ::testing::Test {
+class QueryModelTest : public QueryRig {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  std::unique_ptr<DataModule> dm;
   std::unique_ptr<query::QueryModel> model;
 
   void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    const QString temp = app.mkdir(QStringLiteral("Temp_"));
-    for (const char* f : {"SWCF.dat", "RNI.dat"})
-      ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f,
-                              temp + QStringLiteral("/") + f));
-    dm = makeDataModule(ctx);
-    dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
-    dm->DBTable_RNI.bind(temp, QStringLiteral("RNI.dat"));
-    dm->DBTable_RNI.open();
-    dm->DBTable_RNI.setRecNo(20);
+    QueryRig::SetUp();
     model = std::make_unique<query::QueryModel>(*dm);
     model->start();
     model->readFoods();
   }
   void TearDown() override {
     model.reset();
-    dm.reset();
+    QueryRig::TearDown();
   }
   // A base food whose name is shared by no other food.
   QString someFood() const { return model->foods().front().name; }
