@@ -157,7 +157,7 @@ class FoodGridModel : public db::TableModel {
 };
 
 FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), model_(std::make_unique<FoodEditorModel>(dm)) {
+    : QDialog(parent), model_(std::make_unique<FoodEditorModel>(dm)) {
   setObjectName(QStringLiteral("Form_SWBase"));
   setWindowTitle(QStringLiteral("食物成分库管理窗口"));
   setModal(true);

@@ -141,7 +141,6 @@ class FoodEditorWindow : public QDialog {
   void showTreeNode(QTreeWidgetItem* item);
   void openLibraryFolder();
 
-  DataModule& dm_;
   std::unique_ptr<zelk::FoodEditorModel> model_;
   std::unique_ptr<FoodGridModel> gridModel_;
   bool activated_ = false;

@@ -69,12 +69,18 @@ TEST(FoodEditorEntry, EnterWalksTheNameTheCategoriesAndTheBoxesOfThePage) {
     int from, page, to;
   };
   const Case cases[] = {
-      {kNameField, 0, kMainCategoryField},  {kMainCategoryField, 0, kSubCategoryField},
-      {kSubCategoryField, 1, kPagodaField}, {kPagodaField, 0, 1},
-      {kPagodaField, 1, kFoodFirstPageLast + 1}, {1, 0, 2},
-      {29, 0, 30},                          {kFoodFirstPageLast, 0, kNameField},
-      {31, 1, 32},                          {kFoodGridColumns - 1, 1, kNameField},
-      {0, 0, 0},                            {kFoodGridColumns, 0, 0},
+      {kNameField, 0, kMainCategoryField},
+      {kMainCategoryField, 0, kSubCategoryField},
+      {kSubCategoryField, 1, kPagodaField},
+      {kPagodaField, 0, 1},
+      {kPagodaField, 1, kFoodFirstPageLast + 1},
+      {1, 0, 2},
+      {29, 0, 30},
+      {kFoodFirstPageLast, 0, kNameField},
+      {31, 1, 32},
+      {kFoodGridColumns - 1, 1, kNameField},
+      {0, 0, 0},
+      {kFoodGridColumns, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NextFoodEntryField(c.from, c.page), c.to) << c.from << " page " << c.page;
