@@ -751,8 +751,6 @@ void QueryWindow::fillNameList(const QStringList& names) {
   names_->addItems(names);
 }
 
-void QueryWindow::ShowAllFoodNames() { showAllFoodNames(); }
-
 void QueryWindow::showAllFoodNames() {
   fillNameList(model_.allFoodNames());
   listAll_->setEnabled(false);

@@ -66,7 +66,6 @@ class QueryWindow : public QDialog {
 
   // ---- entry points under the names the pages' controls are known by -------
   void SearchFoodNames();            // Enter in the name box, or its search button
-  void ShowAllFoodNames();           // 列出全部食物
   void QueryButtonClick();           // the similar foods of the base food
   void TopicButtonClick(int topic);  // 0: back to the guidelines
 
