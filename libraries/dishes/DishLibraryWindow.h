@@ -3,10 +3,12 @@
 // buttons, the dish grid, the ingredient grid with amounts and unit prices,
 // the nutrient panel per reference weight, the cost block and the file
 // commands. Dish and ingredient names are typed into the grids themselves;
-// Enter leads from the name to the amount, the price and the next row. It
-// works on the working copy through DishLibraryFiles and the dish logic of
-// core/dishes, and shows the outcomes.
+// Enter leads from the name to the amount, the price and the next row. What
+// it holds and does is DishLibraryModel's, over the working copy of
+// DishLibraryFiles; the window shows the model's values and outcomes and
+// hands it what the user does.
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/dishes/DishLibraryModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -48,6 +50,7 @@ class DishLibraryWindow : public QDialog {
   ~DishLibraryWindow() override;
 
   zelk::DishLibraryFiles& files() { return files_; }
+  zelk::DishLibraryModel& model() { return model_; }
   // The text pages, the search, the appended page, export and clearing.
   DishSetCommands& sets() { return *sets_; }
   DishPrintCommands& printCommands() { return *print_; }
@@ -115,9 +118,9 @@ class DishLibraryWindow : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  // The link key of the current dish ("" without one), and the dish of
-  // such a key made current again in the shown category.
-  QString currentDishLink();
+  // The category shown made current again, after a command that filtered
+  // or reloaded the dishes.
+  void showCategoryAgain();
   void returnToDish(const QString& link);
   void buildLayout();
   void buildGrids();
@@ -145,6 +148,7 @@ class DishLibraryWindow : public QDialog {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
+  zelk::DishLibraryModel model_;
   DishSetCommands* sets_ = nullptr;
   DishPrintCommands* print_ = nullptr;  // the toolbar's print menu and labels
   std::unique_ptr<dishgrid::DishModel> dishModel_;
@@ -164,18 +168,10 @@ class DishLibraryWindow : public QDialog {
   QMenu* dishMenu_ = nullptr;
   QMenu* ingredientMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
-  int referenceWeight_ = 100;
   bool panelQueued_ = false;
   int busy_ = 0;
   int syncing_ = 0;             // a grid's current row is set from its table's cursor
-  int dishAddMode_ = 0;         // 1 from adding a dish to the next rename or save
-  int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
-  bool dishNameRefused_ = false;
   int naming_ = 0;
   // The status line stays as it was while the hits of a search are shown.
   bool statusHeld_ = false;
-  // The field and row of the last ingredient write that was recomputed, so
-  // that the Enter after it does not recompute (and report) again.
-  QString lastPostedField_;
-  int lastPostedRow_ = 0;
 };
