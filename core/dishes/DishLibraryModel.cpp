@@ -37,9 +37,8 @@ const QString kChooseCategory = QStringLiteral("请选择菜肴类别");
 // The user's answer to a delete question; no question for a row without a
 // name.
 bool deleteConfirmed(const QString& name, const QString& question) {
-  return name.isEmpty() ||
-         ui::dialogs().message(ui::MsgKind::Information, QString(), question,
-                               ui::MsgButtons::YesNo) == ui::MsgResult::Yes;
+  return name.isEmpty() || ui::dialogs().message(ui::MsgKind::Information, QString(), question,
+                                                 ui::MsgButtons::YesNo) == ui::MsgResult::Yes;
 }
 
 }  // namespace
@@ -289,9 +288,9 @@ std::optional<int> DishLibraryModel::dropUnnamedIngredient() {
   return s.isEmpty() ? -1 : s.recNo() - 1;
 }
 
-IngredientNameStep DishLibraryModel::enterIngredientName(
-    const QString& typed, int gridRow, const std::function<bool()>& pickFromList,
-    Outcome& outcome) {
+IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, int gridRow,
+                                                         const std::function<bool()>& pickFromList,
+                                                         Outcome& outcome) {
   db::Table& m = dm_.DBTable_CyBaseM;
   db::Table& s = dm_.DBTable_CyBaseS;
   if (!s.isOpen()) return IngredientNameStep::Refused;
@@ -417,8 +416,8 @@ Outcome DishLibraryModel::setAmount(double grams) {
 
 Outcome DishLibraryModel::deleteIngredient(bool ask) {
   const QString name = dm_.DBTable_CyBaseS.field(kIngredientName).asString();
-  if (ask && !deleteConfirmed(name, QStringLiteral("将要删除“") + name +
-                                        QStringLiteral("”\n\n继续吗？")))
+  if (ask &&
+      !deleteConfirmed(name, QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
     return Outcome::cancelled();
   const Outcome deleted = DeleteIngredient(dm_);
   changed();
