@@ -1,7 +1,9 @@
 // The dish library window's model: the category shown and its status line,
 // adding, naming, renaming and deleting dishes, entering and deleting
-// ingredients, and the refusals it hands back with their messages.
+// ingredients, and the refusals it hands back with their messages; the
+// dish search the window opens.
 #include "core/dishes/DishLibraryModel.h"
+#include "core/dishes/DishSearch.h"
 #include "tests/core/DishLibraryRig.h"
 
 namespace {
@@ -241,6 +243,38 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
             zelk::IngredientNameStep::NotEntered);
   EXPECT_FALSE(model->enteringNewIngredient());
   EXPECT_EQ(column(s(), QStringLiteral("原料名称")), QStringList{QStringLiteral("番茄")});
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+// ---- the search ---------------------------------------------------------------------
+
+TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStartedOn) {
+  EXPECT_EQ(zelk::DishSearch::checkText(QString()).texts(),
+            QStringList{QStringLiteral("请输入食物名称！")});
+  EXPECT_TRUE(zelk::DishSearch::checkText(QStringLiteral("蛋")).ok());
+  model->showCategory(3);
+  model->selectDish(1);
+  {
+    zelk::DishSearch search(*dm, *files);
+    const zelk::Result<bool> none = search.search(QStringLiteral("龙"));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value());
+    EXPECT_EQ(none.outcome().texts(), QStringList{QStringLiteral("没有此食物")});
+    EXPECT_FALSE(search.found());
+  }
+  EXPECT_EQ(model->currentDish().name, QStringLiteral("蛋糕"));
+  EXPECT_EQ(model->shownDishCount(), 2);
+
+  // A match keeps its hits shown after the search ends.
+  model->showCategory(1);
+  zelk::DishSearch search(*dm, *files);
+  const zelk::Result<bool> hit = search.search(QStringLiteral("蛋"));
+  ASSERT_TRUE(hit.ok());
+  EXPECT_TRUE(hit.value());
+  EXPECT_TRUE(hit.outcome().texts().isEmpty());
+  search.end();
+  EXPECT_EQ(column(m(), QStringLiteral("Name")),
+            (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
