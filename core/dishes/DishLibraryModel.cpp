@@ -114,6 +114,16 @@ QString DishLibraryModel::dishCountStatus() const {
 
 bool DishLibraryModel::hasDish() const { return hasRow(dm_.DBTable_CyBaseM); }
 
+QString DishLibraryModel::dishName() const {
+  db::Table& m = dm_.DBTable_CyBaseM;
+  return hasRow(m) ? m.field(kName).asString() : QString();
+}
+
+QString DishLibraryModel::ingredientName() const {
+  db::Table& s = dm_.DBTable_CyBaseS;
+  return hasRow(s) ? s.field(kIngredientName).asString() : QString();
+}
+
 bool DishLibraryModel::namingNewDish() const {
   return dm_.DBTable_CyBaseM.state() == db::State::Insert;
 }

@@ -92,6 +92,10 @@ class DishLibraryModel {
 
   // ---- dishes -----------------------------------------------------------------
   bool hasDish() const;
+  // The names of the current dish and ingredient, a new row's too ("" without
+  // a row), for the menus' captions.
+  QString dishName() const;
+  QString ingredientName() const;
   // Whether a new dish row is being named.
   bool namingNewDish() const;
   // The current dish's link key ("" without one), and the dish of such a

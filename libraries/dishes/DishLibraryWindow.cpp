@@ -434,7 +434,7 @@ void DishLibraryWindow::loadCategoryButtons() {
   }
 }
 
-void DishLibraryWindow::FlatSpeedButtonClick(int position) {
+void DishLibraryWindow::showCategoryOfButton(int position) {
   int category = zelk::kAllCategories;
   if (position < 0) {
     category = model_.shownCategory();
@@ -529,7 +529,7 @@ void DishLibraryWindow::AddDishClick() {
   startDishRow();
 }
 
-void DishLibraryWindow::DBGrid1DblClick() {
+void DishLibraryWindow::addDishFromGrid() {
   if (appendedPageShown()) return;
   if (!zelk::ShowFailure(model_.addDishByGrid())) return;
   startDishRow();
@@ -559,7 +559,7 @@ bool DishLibraryWindow::nameDish(const QString& name) {
   return named.ok();
 }
 
-void DishLibraryWindow::DBGrid1Enter() {
+void DishLibraryWindow::afterDishNameEntered() {
   setDishGridEditing(false);
   zelk::Outcome refused;
   switch (model_.finishDishName(refused)) {
@@ -631,7 +631,7 @@ void DishLibraryWindow::dropUnnamedIngredientRow() {
     ingredientGrid_->setCurrentIndex(ingredientModel_->index(*row, dishgrid::kNameColumn));
 }
 
-void DishLibraryWindow::DBGrid2DblClick() {
+void DishLibraryWindow::addIngredientFromGrid() {
   if (appendedPageShown()) return;
   model_.markAdding();
   startIngredientRow();
@@ -674,7 +674,7 @@ void DishLibraryWindow::afterIngredientPosted(const QString& field) {
   queuePanelRefresh();
 }
 
-void DishLibraryWindow::DBGrid2Enter(int column) {
+void DishLibraryWindow::afterIngredientValueEntered(int column) {
   zelk::Outcome recomputed;
   const std::optional<zelk::IngredientCell> next = model_.ingredientEnter(column, recomputed);
   zelk::ShowFailure(recomputed);
@@ -806,7 +806,7 @@ void DishLibraryWindow::MoveDishClick() {
   showCategoryAgain();
 }
 
-void DishLibraryWindow::N_SaveClick() {
+void DishLibraryWindow::save() {
   sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   zelk::ShowFailure(saved);
@@ -814,7 +814,7 @@ void DishLibraryWindow::N_SaveClick() {
   showCategoryAgain();
 }
 
-void DishLibraryWindow::N_SaveAsClick() {
+void DishLibraryWindow::saveAs() {
   const QString link = model_.currentDishLink();
   zelk::ShowFailure(files_.saveAsCommand());
   showCategoryAgain();
@@ -827,7 +827,7 @@ void DishLibraryWindow::returnToDish(const QString& link) {
   refreshPanel();
 }
 
-void DishLibraryWindow::N_OpenClick(bool append) {
+void DishLibraryWindow::open(bool append) {
   sets_->beforeFileCommand();
   const auto opened =
       files_.openCommand(append ? zelk::DishOpenMode::Append : zelk::DishOpenMode::Open);
@@ -844,7 +844,7 @@ void DishLibraryWindow::N_OpenClick(bool append) {
   FlatSpeedButtonClick(0);
 }
 
-void DishLibraryWindow::N_NewClick() {
+void DishLibraryWindow::newLibrary() {
   sets_->beforeFileCommand();
   zelk::ShowFailure(files_.newCommand());
   loadCategoryButtons();

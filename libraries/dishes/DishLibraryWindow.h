@@ -56,17 +56,17 @@ class DishLibraryWindow : public QDialog {
   DishPrintCommands& printCommands() { return *print_; }
 
   // Entry points under the component names.
-  void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
+  void FlatSpeedButtonClick(int position) { showCategoryOfButton(position); }  // 16: "全部菜肴"
   void AddDishClick();                      // "添加菜肴": a new dish row, its name typed in the grid
   void RenameDishClick();                   // "修 改": the current dish's name edited in the grid
   void DeleteDishClick(bool ask);
-  void DBGrid1DblClick();                   // a new dish row, on the category page
-  void DBGrid1Enter();                      // Enter after the dish name
+  void DBGrid1DblClick() { addDishFromGrid(); }  // a new dish row, on the category page
+  void DBGrid1Enter() { afterDishNameEntered(); }
   // Enter after an ingredient name: the food searched by the typed text,
   // one found entered, several offered in the pick list, then the amount.
   void IngredientNameEnter(const QString& typed);
-  void DBGrid2Enter(int column);            // Enter after an amount or a unit price
-  void DBGrid2DblClick();                   // a new ingredient row
+  void DBGrid2Enter(int column) { afterIngredientValueEntered(column); }
+  void DBGrid2DblClick() { addIngredientFromGrid(); }
   void EditIngredientNameClick();           // "修 改" / "修改主料名称"
   void DeleteIngredientClick(bool ask);
   void IngredientNameButtonClick();         // the ellipsis of 原料名称
@@ -79,10 +79,10 @@ class DishLibraryWindow : public QDialog {
   void SetReferenceWeight(double grams);
   void SetReferenceWeightClick();           // "设定菜肴总量": TForm_OptionCYZL
   void MarginChanged(int margin);
-  void N_SaveClick();
-  void N_SaveAsClick();
-  void N_OpenClick(bool append);
-  void N_NewClick();
+  void N_SaveClick() { save(); }
+  void N_SaveAsClick() { saveAs(); }
+  void N_OpenClick(bool append) { open(append); }
+  void N_NewClick() { newLibrary(); }
   // The enabled states and captions of the pop-up and edit menus.
   void UpdateMenuStates();
 
@@ -121,6 +121,22 @@ class DishLibraryWindow : public QDialog {
   // The category shown made current again, after a command that filtered
   // or reloaded the dishes.
   void showCategoryAgain();
+  // The category of a button (16: all dishes; -1: the one shown, its
+  // button checked again), its dishes, status and panel.
+  void showCategoryOfButton(int position);
+  // A new dish row from the grid's double click, on the category page.
+  void addDishFromGrid();
+  // Enter after the dish name: on to the ingredients, or the refusal.
+  void afterDishNameEntered();
+  // Enter after an amount or a unit price: recomputed, on to the next cell.
+  void afterIngredientValueEntered(int column);
+  // A new ingredient row from the grid's double click.
+  void addIngredientFromGrid();
+  // The file commands "保存", "另存为...", "打开"/"追加打开", "新建".
+  void save();
+  void saveAs();
+  void open(bool append);
+  void newLibrary();
   void returnToDish(const QString& link);
   void buildLayout();
   void buildGrids();

@@ -48,7 +48,7 @@ DishSearchWindow::DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files
 
 DishSearchWindow::~DishSearchWindow() = default;
 
-void DishSearchWindow::BitBtn_OKClick() {
+void DishSearchWindow::searchTyped() {
   const QString text = name_->text();
   if (!zelk::ShowFailure(zelk::DishSearch::checkText(text))) {
     name_->setFocus();

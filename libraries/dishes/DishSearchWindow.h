@@ -20,7 +20,7 @@ class DishSearchWindow : public QDialog {
   ~DishSearchWindow() override;
 
   // "确定" (also Enter in the box).
-  void BitBtn_OKClick();
+  void BitBtn_OKClick() { searchTyped(); }
   bool found() const { return search_.found(); }
   QLineEdit* nameBox() const { return name_; }
 
@@ -28,6 +28,9 @@ class DishSearchWindow : public QDialog {
   void done(int r) override;
 
  private:
+  // The dishes holding the typed text; the dialog ends on a match.
+  void searchTyped();
+
   zelk::DishSearch search_;
   QLineEdit* name_ = nullptr;
   QProgressBar* progress_ = nullptr;
