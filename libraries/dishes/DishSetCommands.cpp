@@ -4,20 +4,14 @@
 #include "libraries/dishes/DishTextPages.h"
 
 #include "core/basedata/Folders.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
-#include "core/dishes/CategoryFile.h"
-#include "core/dishes/DishCategories.h"
-#include "core/dishes/DishEditing.h"
-#include "core/dishes/DishExport.h"
+#include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
 #include "core/routines/Reported.h"
-#include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
-#include "platform/table/Table.h"
 #include "reports/DishWorkbook.h"
 #include "reports/ExcelShowWindow.h"
 
@@ -25,7 +19,6 @@
 #include <QColor>
 #include <QCursor>
 #include <QDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -197,43 +190,18 @@ void DishSetCommands::SearchClick() {
 void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
-  if (category == 16 && !appended_.shown() &&
-      ui::dialogs().message(
-          ui::MsgKind::Information, QString(),
-          QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \n"
-                         "很长时间外，也不利于对其进行分类整理。\n"
-                         "    建议点击菜肴分类按钮，按分类导出菜肴。\n\n"
-                         "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
-          ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return;
-  QString caption = category == 16 ? QStringLiteral("全部菜肴")
-                                   : zelk::ReadCategoryCaption(
-                                         zelk::DishLibraryFiles::categoryFolder(), category);
-  if (caption.isEmpty()) caption = QStringLiteral("菜肴分类%1").arg(category + 1);
+  if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(category, appended_.shown()))) return;
   const QString folder = winpath::resolve(zelk::folders::kUserFile);
-  QString path =
-      ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
-                             QStringLiteral("Excel(*.xlsx)"), caption + QStringLiteral(".xlsx"));
-  if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
-    path += QStringLiteral(".xlsx");
-  QString energyUnit = zelk::ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
-  if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
-  const QStringList titles =
-      zelk::PanelTitles(energyUnit).mid(0, zelk::dishexport::kNutrientColumns);
-  zelk::dishexport::DishSheet sheet;
-  try {
-    sheet = zelk::dishexport::BuildDishSheet(dm_, category, titles);
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-    return;
-  }
-  if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet, path))) return;
+  const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
+                                                QStringLiteral("Excel(*.xlsx)"),
+                                                zelk::dishexport::ExportFileName(category));
+  if (chosen.isEmpty()) return;
+  const QString path = zelk::dishexport::WorkbookPath(chosen);
+  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm_, category);
+  if (!zelk::ShowFailure(sheet.outcome())) return;
+  if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet.value(), path))) return;
   if (completion) completion();
-  if (ui::confirm(
-          QStringLiteral("菜肴已导出至“%1”，要打开它吗？").arg(QFileInfo(path).fileName())) &&
-      openFile)
-    openFile(path);
+  if (ui::confirm(zelk::dishexport::OpenWorkbookQuestion(path)) && openFile) openFile(path);
 }
 
 // ---- clear --------------------------------------------------------------------------
