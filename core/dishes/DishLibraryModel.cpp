@@ -32,6 +32,25 @@ bool hasRow(const db::Table& t) {
   return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert);
 }
 
+// Moves the cursor by rows within the table (the mouse wheel); false when it
+// stays, also on a new row being entered.
+bool moveBy(db::Table& t, int rows) {
+  if (!t.isOpen() || t.isEmpty() || t.state() == db::State::Insert) return false;
+  const int to = qBound(1, t.recNo() + rows, t.recordCount());
+  if (to == t.recNo()) return false;
+  t.setRecNo(to);
+  return true;
+}
+
+// Makes a grid's row current; the new row being entered is not a row to
+// move to. False when the cursor stays.
+bool selectRow(db::Table& t, int row) {
+  if (!t.isOpen() || (t.state() == db::State::Insert && row == t.recordCount())) return false;
+  if (t.recNo() == row + 1) return false;
+  t.setRecNo(row + 1);
+  return true;
+}
+
 const QString kChooseCategory = QStringLiteral("请选择菜肴类别");
 
 // The user's answer to a delete question; no question for a row without a
@@ -239,22 +258,13 @@ Outcome DishLibraryModel::deleteDish(bool ask) {
 }
 
 bool DishLibraryModel::moveDish(int rows) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return false;
-  const int to = qBound(1, m.recNo() + rows, m.recordCount());
-  if (to == m.recNo()) return false;
-  m.setRecNo(to);
+  if (!moveBy(dm_.DBTable_CyBaseM, rows)) return false;
   files_.filterDetails();
   return true;
 }
 
 void DishLibraryModel::selectDish(int row) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  // The new row being named is not a row to move to.
-  if (!m.isOpen() || (m.state() == db::State::Insert && row == m.recordCount())) return;
-  if (m.recNo() == row + 1) return;
-  m.setRecNo(row + 1);
-  files_.filterDetails();
+  if (selectRow(dm_.DBTable_CyBaseM, row)) files_.filterDetails();
 }
 
 // ---- ingredients ------------------------------------------------------------------------
@@ -390,20 +400,9 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   return IngredientCell{0, kNameColumn, true};
 }
 
-void DishLibraryModel::selectIngredient(int row) {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || (s.state() == db::State::Insert && row == s.recordCount())) return;
-  if (s.recNo() != row + 1) s.setRecNo(row + 1);
-}
+void DishLibraryModel::selectIngredient(int row) { selectRow(dm_.DBTable_CyBaseS, row); }
 
-bool DishLibraryModel::moveIngredient(int rows) {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || s.isEmpty() || s.state() == db::State::Insert) return false;
-  const int to = qBound(1, s.recNo() + rows, s.recordCount());
-  if (to == s.recNo()) return false;
-  s.setRecNo(to);
-  return true;
-}
+bool DishLibraryModel::moveIngredient(int rows) { return moveBy(dm_.DBTable_CyBaseS, rows); }
 
 Outcome DishLibraryModel::checkIngredientNamed() const {
   if (ingredientNamed()) return {};
