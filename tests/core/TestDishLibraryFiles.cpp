@@ -126,6 +126,14 @@ QByteArray forge(const std::vector<std::pair<QByteArray, QByteArray>>& members) 
   return b;
 }
 
+// The data of the member with that lower-case base name.
+QByteArray memberData(const Listing& l, const char* base) {
+  for (const Member& mem : l.members)
+    if (QFileInfo(QString::fromLatin1(mem.name)).fileName().toLower() == QLatin1String(base))
+      return mem.data;
+  return QByteArray();
+}
+
 // ---- the rig -----------------------------------------------------------------------
 
 std::map<QString, QVariant> master(const QString& name, int cat, double total,
@@ -228,6 +236,18 @@ class DishLibraryFilesTest : public ::testing::Test {
     for (const QFileInfo& f : QDir(app.file(QStringLiteral("Working"))).entryInfoList(QDir::Files))
       out[f.fileName()] = readAll(f.filePath());
     return out;
+  }
+
+  // A member table with one change made by SQL.
+  QByteArray changed(const QByteArray& table, const char* sql) {
+    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
+    QFile::remove(path);
+    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
+    sqlite3* d = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(d);
+    return readAll(path);
   }
 
   QString saved() {
@@ -386,25 +406,9 @@ TEST_F(DishLibraryFilesTest, OpenedTablesHoldTheRowsOfTheFileWhicheverWayTheyGoO
   // table holds the rows of its member as an independent reader reads
   // them, in order.
   const Listing l = list(saved());
-  auto memberData = [&](const char* base) {
-    for (const Member& mem : l.members)
-      if (QFileInfo(QString::fromLatin1(mem.name)).fileName().toLower() == QLatin1String(base))
-        return mem.data;
-    return QByteArray();
-  };
-  const QByteArray m = memberData("cybasem.dat");
-  const QByteArray s = memberData("cybases.dat");
-  const QByteArray t = memberData("cybaset.dat");
-  auto changed = [&](const QByteArray& table, const char* sql) {
-    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
-    QFile::remove(path);
-    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
-    sqlite3* d = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(d);
-    return readAll(path);
-  };
+  const QByteArray m = memberData(l, "cybasem.dat");
+  const QByteArray s = memberData(l, "cybases.dat");
+  const QByteArray t = memberData(l, "cybaset.dat");
   auto rowsOf = [&](const QByteArray& table, const QStringList& skip = {}) {
     EXPECT_TRUE(app.write(QStringLiteral("Temp_/rows.dat"), table));
     return dump(QStringLiteral("Temp_"), QStringLiteral("rows.dat"), skip);
@@ -466,14 +470,8 @@ TEST_F(DishLibraryFilesTest, AppendOpenFillsTheAppendedLibraryAndLeavesTheWorkin
 TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays) {
   const QString good = saved();
   const Listing l = list(good);
-  auto memberData = [&](const char* base) {
-    for (const Member& mem : l.members)
-      if (QFileInfo(QString::fromLatin1(mem.name)).fileName().toLower() == QLatin1String(base))
-        return mem.data;
-    return QByteArray();
-  };
-  const QByteArray m = memberData("cybasem.dat");
-  const QByteArray s = memberData("cybases.dat");
+  const QByteArray m = memberData(l, "cybasem.dat");
+  const QByteArray s = memberData(l, "cybases.dat");
 
   // A table with a trigger, a table of another layout, text in a number field.
   const QString trig = app.file(QStringLiteral("Temp_/trig.dat"));
@@ -489,17 +487,6 @@ TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays
              {dayFood(QStringLiteral("米"), 1, kBreakfast, QStringLiteral("x"))});
 
   const QByteArray goodBytes = readAll(good);
-  // A member table with one change made by SQL.
-  auto changed = [&](const QByteArray& table, const char* sql) {
-    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
-    QFile::remove(path);
-    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
-    sqlite3* d = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(d);
-    return readAll(path);
-  };
   const QByteArray badGbk = QByteArray("[CYButton]\r\n\r\n[1]\r\nCaption=\xff\xfe\x81\r\n");
   struct Case {
     const char* what;
