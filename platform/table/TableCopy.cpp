@@ -97,7 +97,9 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   if (file->inBatch()) return false;
   to.checkBrowseMode();
 
-  QStringList into, select, changed;
+  // A record that goes over whole keeps a whole number as it lies, where
+  // an insert of the value would make it an integer.
+  QStringList into, select, changed, heldAsReal;
   for (const auto& [s, t] : fields) {
     if (s < 0 || t < 0 || s >= int(source.size()) || t >= int(target.size())) return false;
     const FieldDef& a = source[size_t(s)];
@@ -106,6 +108,8 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     const QString column = quoteName(a.name);
     into << quoteName(b.name);
     select << column;
+    if (b.type == FieldType::Integer || b.type == FieldType::Boolean)
+      heldAsReal << QStringLiteral("typeof(%1) = 'real'").arg(column);
     if (b.type == FieldType::Float && rows.numbersHeld) continue;
     changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
   }
@@ -163,7 +167,7 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
       if (inMain == 0 && total == expected) {
         QString pass = QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(attached);
         if (!kept->isEmpty()) pass += *kept + QStringLiteral(" AND ");
-        pass += QStringLiteral("NOT coalesce(%1, 0)").arg(changed.join(QStringLiteral(" OR ")));
+        pass += QStringLiteral("NOT coalesce(%1, 0)").arg((changed + heldAsReal).join(QStringLiteral(" OR ")));
         detail::Query q = file->query(pass);
         q.bindRaw(1, wide);
         bindTaken(q);
