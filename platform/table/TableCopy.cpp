@@ -39,9 +39,12 @@ QString changedByPost(const QString& column, const FieldDef& target) {
     case FieldType::String:
       // The width counts GBK bytes: never more than the UTF-8 bytes, and
       // two per character where no character lies beyond the BMP (?1).
+      // The steps in turn: the costly look for such characters is made
+      // only for the few texts that need it.
       return QStringLiteral(
                  "%1 <= '' OR %1 >= x'' OR "
-                 "(length(CAST(%1 AS BLOB)) > %2 AND (2 * length(%1) > %2 OR %1 GLOB ?1))")
+                 "CASE WHEN length(CAST(%1 AS BLOB)) <= %2 THEN 0 WHEN 2 * length(%1) > %2 THEN 1 "
+                 "ELSE %1 GLOB ?1 END")
           .arg(column, QString::number(target.size));
     case FieldType::Blob:
     case FieldType::Graphic: return QStringLiteral("%1 < x'' OR %1 = x''").arg(column);
@@ -63,6 +66,25 @@ std::optional<QString> takenRows(const FieldDefs& source, const RowsTaken& rows)
   return taken.join(QStringLiteral(" AND "));
 }
 
+// Whether the pairs fill every field of `to` from the same position of
+// `from`, of the same type, but for fields left empty, and the two have the
+// same fields in number: a row may then go over as its whole record. The
+// fields left empty are named in `empty`.
+bool samePositions(const FieldDefs& source, const FieldDefs& target,
+                   const std::vector<std::pair<int, int>>& fields, QStringList& empty) {
+  if (source.size() != target.size()) return false;
+  std::vector<char> paired(target.size(), 0);
+  for (const auto& [s, t] : fields) {
+    if (s != t) return false;
+    paired[size_t(t)] = 1;
+  }
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (source[i].type != target[i].type) return false;
+    if (!paired[i]) empty << quoteName(target[i].name);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
@@ -75,7 +97,9 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   if (file->inBatch()) return false;
   to.checkBrowseMode();
 
-  QStringList into, select, changed;
+  // A record that goes over whole keeps a whole number as it lies, where
+  // an insert of the value would make it an integer.
+  QStringList into, select, changed, heldAsReal;
   for (const auto& [s, t] : fields) {
     if (s < 0 || t < 0 || s >= int(source.size()) || t >= int(target.size())) return false;
     const FieldDef& a = source[size_t(s)];
@@ -84,6 +108,8 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     const QString column = quoteName(a.name);
     into << quoteName(b.name);
     select << column;
+    if (b.type == FieldType::Integer || b.type == FieldType::Boolean)
+      heldAsReal << QStringLiteral("typeof(%1) = 'real'").arg(column);
     if (b.type == FieldType::Float && rows.numbersHeld) continue;
     changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
   }
@@ -122,16 +148,49 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
       bindTaken(q);
       if (q.step()) expected = q.int64(0);
     }
-    if (rows.count < 0 || expected == rows.count) {
+    // A target that is still empty takes every row of a source that has
+    // none to leave out as its records stand (SQLite moves each record
+    // without taking it apart): first one look for a row the copy would
+    // leave out or a post would change.
+    QStringList empty;
+    bool whole = false;
+    if ((rows.count < 0 || expected == rows.count) && samePositions(source, target, fields, empty)) {
+      long long total = -1, inMain = -1, passing = -2;
+      {
+        detail::Query q = file->query(QStringLiteral("SELECT count(*) FROM %1").arg(attached));
+        if (q.step()) total = q.int64(0);
+      }
+      {
+        detail::Query q = file->query(QStringLiteral("SELECT count(*) FROM main.%1").arg(data));
+        if (q.step()) inMain = q.int64(0);
+      }
+      if (inMain == 0 && total == expected) {
+        QString pass = QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(attached);
+        if (!kept->isEmpty()) pass += *kept + QStringLiteral(" AND ");
+        pass += QStringLiteral("NOT coalesce(%1, 0)").arg((changed + heldAsReal).join(QStringLiteral(" OR ")));
+        detail::Query q = file->query(pass);
+        q.bindRaw(1, wide);
+        bindTaken(q);
+        if (q.step()) passing = q.int64(0);
+      }
+      whole = passing == total;
+    }
+    // The copy is kept only when it took every row taken; the fields left
+    // empty are emptied on the way.
+    auto insertRows = [&](const QString& sql, bool conditions, const QStringList& emptied) {
       file->exec(QStringLiteral("SAVEPOINT zelk_copy"));
       try {
         {
-          detail::Query q = file->query(insert);
-          q.bindRaw(1, wide);
-          bindTaken(q);
+          detail::Query q = file->query(sql);
+          if (conditions) {
+            q.bindRaw(1, wide);
+            bindTaken(q);
+          }
           q.run();
         }
         copied = file->rowsChangedByLastStatement() == expected;
+        for (const QString& column : emptied)
+          file->exec(QStringLiteral("UPDATE main.%1 SET %2 = NULL WHERE %2 IS NOT NULL").arg(data, column));
         if (!copied) file->exec(QStringLiteral("ROLLBACK TO zelk_copy"));
         file->exec(QStringLiteral("RELEASE zelk_copy"));
       } catch (...) {
@@ -139,7 +198,11 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
         throw;
       }
       if (copied) file->bumpChanges();
-    }
+    };
+    if (whole)
+      insertRows(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2").arg(data, attached), false, empty);
+    else if (rows.count < 0 || expected == rows.count)
+      insertRows(insert, true, {});
   } catch (...) {
     file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
     throw;
@@ -190,6 +253,53 @@ std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>
     q.bindRaw(++p, r.max);
   }
   return q.step();
+}
+
+NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges) {
+  NumberScan scan;
+  if (!table.isOpen()) return scan;
+  const FieldDefs defs = table.fieldDefs();
+  // Per selected column: whether it must hold a number, and its range.
+  struct Column {
+    bool number = false;
+    const FieldRange* range = nullptr;
+  };
+  std::vector<Column> columns(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i)
+    columns[i].number = defs[i].type == FieldType::Integer || defs[i].type == FieldType::Float ||
+                        defs[i].type == FieldType::Boolean;
+  for (const FieldRange& r : ranges)
+    if (r.field >= 0 && r.field < int(defs.size())) columns[size_t(r.field)].range = &r;
+  QStringList names;
+  std::vector<Column> selected;
+  for (size_t i = 0; i < defs.size(); ++i) {
+    if (!columns[i].number && !columns[i].range) continue;
+    names << quoteName(defs[i].name);
+    selected.push_back(columns[i]);
+  }
+  if (names.isEmpty()) return scan;
+  table.checkBrowseMode();
+  std::shared_ptr<detail::TableFile> file = fileOf(table);
+  // The values are looked at as they lie in the file: a test in SQL per
+  // value costs far more.
+  detail::Query q = file->query(QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(names.join(QLatin1Char(',')), QLatin1String(detail::dataTable)));
+  const int count = int(selected.size());
+  while (q.step()) {
+    for (int c = 0; c < count; ++c) {
+      const Column& column = selected[size_t(c)];
+      if (column.range && scan.withinRanges) {
+        if (const std::optional<double> d = q.number(c)) {
+          if (!(*d >= column.range->min && *d <= column.range->max)) scan.withinRanges = false;
+          continue;
+        }
+      }
+      const bool number = q.numberOrNull(c);
+      if (column.number && !number) return {false, false};
+      if (column.range && !number) scan.withinRanges = false;  // text or a blob
+    }
+  }
+  return scan;
 }
 
 }  // namespace db

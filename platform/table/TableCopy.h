@@ -58,4 +58,16 @@ struct FieldRange {
 std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges,
                                      const RowsTaken& rows = {});
 
+// One pass over the number fields (integer, float, boolean) and the ranged
+// fields of the open table's file: `numbersHeld` is what
+// Table::numberFieldsHoldNumbers() gives, and `withinRanges` false when some
+// row holds, in one of the ranged fields, a value anyNumberOutside would find
+// (every row taken). withinRanges means nothing when numbersHeld is false:
+// the scan stops at the first value that is not a number.
+struct NumberScan {
+  bool numbersHeld = true;
+  bool withinRanges = true;
+};
+NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges);
+
 }  // namespace db

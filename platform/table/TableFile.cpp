@@ -304,6 +304,13 @@ bool Query::numberOrNull(int col) const {
   return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
 }
 
+std::optional<double> Query::number(int col) const {
+  sqlite3_value* v = sqlite3_column_value(stmt_, col);
+  const int type = sqlite3_value_type(v);
+  if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return std::nullopt;
+  return sqlite3_value_double(v);
+}
+
 QString Query::text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt_, col)) : QString();
