@@ -369,11 +369,11 @@ void DayWindow::showDayTab(int tab) {
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
-void DayWindow::StatusBarPro1PanelClick(int panel) {
+void DayWindow::openStatusPanel(int panel) {
   if (panel == 4)
-    menus_->StatusBarPro1Panels4Click();
+    menus_->openDayFolder();
   else
-    updateCommands_->StatusBarPro1PanelClick(panel);
+    updateCommands_->showOptionPanel(panel);
 }
 
 void DayWindow::N1_AllDeleteClick() {

@@ -92,7 +92,7 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
           [this, tabs](const QPoint& at) { TabControl1ContextMenu(tabs->mapToGlobal(at)); });
 
   connect(window_->statusBarPro(), &MainStatusBar::panelClicked, this, [this](int panel) {
-    if (panel == 4) StatusBarPro1Panels4Click();
+    if (panel == 4) openDayFolder();
   });
 
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window_->frame());
@@ -144,7 +144,7 @@ void DayMenus::buildOperationsMenu() {
             [&c] { c.openDishEntry(); }),
        [&c] { return bool(c.openDishEntry); });
   item(menu, "N2_CYAdd", QStringLiteral("添加菜肴名称"), resort,
-       [this] { window_->foodEntry().DBGrid_MDblClick(); });
+       [this] { window_->foodEntry().startNewDish(); });
   need(item(menu, "N2_SwLoad", QStringLiteral("录入配料（从食物成分库录入）"), resort,
             [&c] { c.openFoodEntry(); }),
        [&c] { return bool(c.openFoodEntry); });
@@ -201,7 +201,8 @@ void DayMenus::buildDishGridMenu() {
   auto need = [this](QAction* a, std::function<bool()> has) { needs_.insert(a, std::move(has)); };
   need(item(menu, "N2_AddCY", QStringLiteral("添加整套菜肴（从菜肴库添加菜肴）"), first, [&c] { c.openDishEntry(); }),
        [&c] { return bool(c.openDishEntry); });
-  item(menu, "N43", QStringLiteral("添加菜肴名称"), first, [this] { window_->foodEntry().DBGrid_MDblClick(); });
+  item(menu, "N43", QStringLiteral("添加菜肴名称"), first,
+       [this] { window_->foodEntry().startNewDish(); });
   item(menu, "N1_CloseLRBox", QStringLiteral("关闭录入框"), first,
        [this] { views_.entryWindows().closeEntryWindows(); });
   menu->insertSeparator(first);
@@ -541,7 +542,7 @@ void DayMenus::N30Click() {
   });
 }
 
-void DayMenus::StatusBarPro1Panels4Click() {
+void DayMenus::openDayFolder() {
   zelk::Reported([&] {
     const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
     if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;

@@ -90,7 +90,7 @@ class DayMenus : public QObject {
   void N36Click();              // the web site
   void N42Click();              // the microblog page (hidden)
   void N30Click();              // "数值计算器": the free calculator
-  void StatusBarPro1Panels4Click();
+  void openDayFolder();         // the file-path panel: the day's folder on the desktop
   void FormKeyDownF1();         // F1: the help's start page
   // The help window at a page of Help\; "帮助文件损坏！" when it is missing.
   bool showHelp(const QString& page);

@@ -102,7 +102,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   // A dish typed into the dish grid's name editor and Enter.
   void typeDish(const QString& text) {
     QTableView* grid = window->grids()->dishGrid();
-    window->foodEntry().DBGrid_MDblClick();
+    window->foodEntry().startNewDish();
     settle();
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
@@ -461,7 +461,7 @@ TEST_F(DishWindowTest, Pictures) {
     commands().windows().runFinishedDishes = pick(dish, true, 100);
     commands().DBGrid_MEditButtonClick();
   }
-  window->mealsController().FlatButton_0Click();
+  window->mealsController().selectWholeDay();
   settle();
   dishes().setRecNo(2);
   settle();
