@@ -200,8 +200,10 @@ void SettingsDialog::buildCalculationPage() {
   auto* modeLayout = new QVBoxLayout(mode);
   recipeModeButton_ = radio("带量食谱", QStringLiteral("RadioButton1"));
   ingredientListButton_ = radio("食材列表", QStringLiteral("RadioButton2"));
-  recipeModeButton_->setToolTip(QStringLiteral("在“带量食谱”模式下，可做三餐食谱，有“菜肴名称”\n与“菜肴配料”两个录入框。"));
-  ingredientListButton_->setToolTip(QStringLiteral("在“食材列表”模式下，仅可录入菜肴配料，没有\n“菜肴名称”栏，用于快速进行营养分析。"));
+  recipeModeButton_->setToolTip(
+      QStringLiteral("在“带量食谱”模式下，可做三餐食谱，有“菜肴名称”\n与“菜肴配料”两个录入框。"));
+  ingredientListButton_->setToolTip(QStringLiteral(
+      "在“食材列表”模式下，仅可录入菜肴配料，没有\n“菜肴名称”栏，用于快速进行营养分析。"));
   modeLayout->addWidget(recipeModeButton_);
   modeLayout->addWidget(ingredientListButton_);
 
@@ -357,7 +359,8 @@ QWidget* SettingsDialog::buildHeightWeightPage() {
   // Shown from the lightest level; the component numbers follow the
   // original button order (1 very light, 2 light, 3 moderate, 4 heavy).
   for (int i = 0; i < 4; ++i) {
-    hwActivityButtons_[size_t(i)] = radio(kHwActivities[i], QStringLiteral("RadButt_LDQD%1").arg(i + 1));
+    hwActivityButtons_[size_t(i)] =
+        radio(kHwActivities[i], QStringLiteral("RadButt_LDQD%1").arg(i + 1));
     actLayout->addWidget(hwActivityButtons_[size_t(i)]);
   }
   grid->addWidget(activity, 3, 2, 3, 1);
@@ -417,7 +420,8 @@ QWidget* SettingsDialog::buildDriPage() {
   auto* activity = named(new QGroupBox(QStringLiteral("劳动强度")), "GroupBox1");
   auto* actLayout = new QHBoxLayout(activity);
   for (int i = 0; i < 3; ++i) {
-    driActivityButtons_[size_t(i)] = radio(kDriActivities[i], QStringLiteral("RadioButton_L%1").arg(i + 1));
+    driActivityButtons_[size_t(i)] =
+        radio(kDriActivities[i], QStringLiteral("RadioButton_L%1").arg(i + 1));
     actLayout->addWidget(driActivityButtons_[size_t(i)]);
   }
   right->addWidget(activity);
@@ -561,7 +565,8 @@ void SettingsDialog::buildCorrectionPage() {
 
 void SettingsDialog::buildSystemPage() {
   auto* outer = new QVBoxLayout(systemPage_);
-  rememberWindowBox_ = named(new QCheckBox(QStringLiteral("记忆窗口位置及大小")), "CheckBox_Window");
+  rememberWindowBox_ =
+      named(new QCheckBox(QStringLiteral("记忆窗口位置及大小")), "CheckBox_Window");
   outer->addWidget(rememberWindowBox_);
 
   auto* save = named(new QGroupBox(QStringLiteral("文件保存模式")), "GroupBox_Save");
@@ -627,9 +632,12 @@ void SettingsDialog::connectControls() {
   // Calculation page.
   onClick(recipeModeButton_, [this] { model_->setRecipeMode(true); });
   onClick(ingredientListButton_, [this] { model_->setRecipeMode(false); });
-  for (int i = 0; i < 4; ++i) onClick(weightUnitButtons_[size_t(i)], [this, i] { model_->setWeightUnit(i); });
-  for (int i = 0; i < 3; ++i) onClick(energyUnitButtons_[size_t(i)], [this, i] { model_->setEnergyUnit(i); });
-  for (int i = 0; i < 2; ++i) onClick(weightBasisButtons_[size_t(i)], [this, i] { model_->setWeightBasis(i); });
+  for (int i = 0; i < 4; ++i)
+    onClick(weightUnitButtons_[size_t(i)], [this, i] { model_->setWeightUnit(i); });
+  for (int i = 0; i < 3; ++i)
+    onClick(energyUnitButtons_[size_t(i)], [this, i] { model_->setEnergyUnit(i); });
+  for (int i = 0; i < 2; ++i)
+    onClick(weightBasisButtons_[size_t(i)], [this, i] { model_->setWeightBasis(i); });
   for (int i = 0; i < 3; ++i)
     connect(extraMealBoxes_[size_t(i)], &QCheckBox::clicked, this,
             [this, i](bool on) { change([&] { model_->setExtraMeal(i + 1, on); }); });
@@ -638,23 +646,30 @@ void SettingsDialog::connectControls() {
     connect(ratios[i], &QLineEdit::textEdited, this,
             [this, i](const QString& t) { change([&] { model_->setMealRatio(i, t); }); });
   onClick(defaultRatiosButton_, [this] { model_->restoreDefaultRatios(); });
-  for (int i = 0; i < 4; ++i) onClick(methodButtons_[size_t(i)], [this, i] { model_->setMethod(i + 1); });
+  for (int i = 0; i < 4; ++i)
+    onClick(methodButtons_[size_t(i)], [this, i] { model_->setMethod(i + 1); });
 
   // Person page 0.
-  connect(hwDinersBox_, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setHwDiners(v); }); });
-  connect(ageBox_, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setAge(v); }); });
+  connect(hwDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setHwDiners(v); }); });
+  connect(ageBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setAge(v); }); });
   connect(sexBox_, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { change([&] { model_->setSex(t); }); });
-  connect(heightBox_, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setHeight(v); }); });
+  connect(heightBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setHeight(v); }); });
   connect(weightBox_, &QDoubleSpinBox::valueChanged, this,
           [this](double v) { change([&] { model_->setWeight(v); }); });
   for (int i = 0; i < 4; ++i)
-    onClick(hwActivityButtons_[size_t(i)], [this, i] { model_->setHwActivity(u(kHwActivities[i])); });
+    onClick(hwActivityButtons_[size_t(i)],
+            [this, i] { model_->setHwActivity(u(kHwActivities[i])); });
   onClick(standardWeightButton_, [this] { model_->computeStandardWeight(); });
 
   // Person page 1.
-  connect(driDinersBox_, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setDriDiners(v); }); });
-  for (int b = 0; b < intake::kDriBandCount; ++b) onClick(driBandButtons_[size_t(b)], [this, b] { model_->setBand(b); });
+  connect(driDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setDriDiners(v); }); });
+  for (int b = 0; b < intake::kDriBandCount; ++b)
+    onClick(driBandButtons_[size_t(b)], [this, b] { model_->setBand(b); });
   onClick(driMaleButton_, [this] { model_->setDriMale(true); });
   onClick(driFemaleButton_, [this] { model_->setDriMale(false); });
   connect(infantWeightEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -665,16 +680,20 @@ void SettingsDialog::connectControls() {
     });
   });
   for (int i = 0; i < 3; ++i)
-    onClick(driActivityButtons_[size_t(i)], [this, i] { model_->setDriActivity(u(kDriActivities[i])); });
+    onClick(driActivityButtons_[size_t(i)],
+            [this, i] { model_->setDriActivity(u(kDriActivities[i])); });
   connect(pregnancyGroup_, &QGroupBox::clicked, this,
           [this](bool on) { change([&] { model_->setPregnancyGroup(on); }); });
-  connect(pregnantBox_, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setPregnant(on); }); });
-  connect(lactatingBox_, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setLactating(on); }); });
+  connect(pregnantBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setPregnant(on); }); });
+  connect(lactatingBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setLactating(on); }); });
   for (int i = 0; i < 3; ++i)
     onClick(stageButtons_[size_t(i)], [this, i] { model_->setStage(u(kStages[i])); });
 
   // Person page 2.
-  connect(schoolDinersBox_, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setSchoolDiners(v); }); });
+  connect(schoolDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setSchoolDiners(v); }); });
   for (int b = 0; b < intake::kSchoolBandCount; ++b)
     onClick(schoolBandButtons_[size_t(b)], [this, b] { model_->setSchoolBand(b); });
 
@@ -698,15 +717,19 @@ void SettingsDialog::connectControls() {
           [this](bool on) { change([&] { model_->setRememberWindow(on); }); });
   onClick(dayModeButton_, [this] { model_->setSaveMode(0); });
   onClick(weekModeButton_, [this] { model_->setSaveMode(1); });
-  connect(checkMealsBox_, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setCheckMeals(on); }); });
+  connect(checkMealsBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setCheckMeals(on); }); });
   onClick(autoOpenButton_, [this] { model_->setAutoOpen(true); });
   onClick(noAutoOpenButton_, [this] { model_->setAutoOpen(false); });
-  connect(autoOpenBox_, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setAutoOpen(on); }); });
-  connect(imeBox_, &QComboBox::currentTextChanged, this,
-          [this](const QString& t) { change([&] { model_->setImeName(t, imeBox_->findText(t)); }); });
+  connect(autoOpenBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setAutoOpen(on); }); });
+  connect(imeBox_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    change([&] { model_->setImeName(t, imeBox_->findText(t)); });
+  });
   connect(autoUpdateBox_, &QCheckBox::clicked, this,
           [this](bool on) { change([&] { model_->setAutoUpdate(on); }); });
-  for (int i = 0; i < 3; ++i) onClick(serverButtons_[size_t(i)], [this, i] { model_->setServer(i + 1); });
+  for (int i = 0; i < 3; ++i)
+    onClick(serverButtons_[size_t(i)], [this, i] { model_->setServer(i + 1); });
 }
 
 // ---- showing the model -------------------------------------------------------------
@@ -762,7 +785,8 @@ void SettingsDialog::showModel() {
   for (QWidget* w : {static_cast<QWidget*>(bmiEdit_), static_cast<QWidget*>(evaluationEdit_),
                      static_cast<QWidget*>(bmiLabel_), static_cast<QWidget*>(evaluationLabel_)})
     w->setEnabled(bmi);
-  for (int i = 0; i < 4; ++i) setChecked(hwActivityButtons_[size_t(i)], hw.activity == u(kHwActivities[i]));
+  for (int i = 0; i < 4; ++i)
+    setChecked(hwActivityButtons_[size_t(i)], hw.activity == u(kHwActivities[i]));
   standardWeightButton_->setEnabled(m.standardWeightButtonEnabled());
 
   // Page 1.
@@ -771,7 +795,8 @@ void SettingsDialog::showModel() {
     const QSignalBlocker block(driDinersBox_);
     driDinersBox_->setValue(d.diners);
   }
-  for (int b = 0; b < intake::kDriBandCount; ++b) setChecked(driBandButtons_[size_t(b)], d.band == b);
+  for (int b = 0; b < intake::kDriBandCount; ++b)
+    setChecked(driBandButtons_[size_t(b)], d.band == b);
   driSexOrWeightPages_->setCurrentIndex(m.driShowsInfantWeight() ? 1 : 0);
   setChecked(driMaleButton_, d.male);
   setChecked(driFemaleButton_, !d.male);
@@ -802,7 +827,8 @@ void SettingsDialog::showModel() {
 
   // Intake page.
   const zelk::IntakeValues& in = m.intakes();
-  intakeLabels_[nutrients::Energy]->setText(settingscaptions::EnergyFieldCaption(m.energyUnitText()));
+  intakeLabels_[nutrients::Energy]->setText(
+      settingscaptions::EnergyFieldCaption(m.energyUnitText()));
   // Read-only fields take the window's colour, editable ones are white.
   const int editing = in.editing ? 1 : 0;
   const bool restyle = editing != shownEditing_;
@@ -821,8 +847,8 @@ void SettingsDialog::showModel() {
   carbohydrateNote_->setText(in.carbohydrateNote);
   editButton_->setText(settingscaptions::EditButtonCaption(in.editButton));
   editButton_->setToolTip(settingscaptions::EditHint(in.editing));
-  editingPanel_->setStyleSheet(in.editing ? QStringLiteral("QFrame#Panel_XGRNI{background:rgb(254,190,186);}")
-                                        : QString());
+  editingPanel_->setStyleSheet(
+      in.editing ? QStringLiteral("QFrame#Panel_XGRNI{background:rgb(254,190,186);}") : QString());
   refetchButton_->setEnabled(m.refetchEnabled());
   setChecked(autoComputeBox_, in.autoCompute);
   intakeNote_->setText(settingscaptions::IntakeNote(in.noteMethod));

@@ -125,22 +125,22 @@ class SettingsDialog : public QDialog {
   QSpinBox* driDinersBox_ = nullptr;
   std::array<QRadioButton*, 18> driBandButtons_{};
   QStackedWidget* driSexOrWeightPages_ = nullptr;
-  QRadioButton* driMaleButton_ = nullptr;  // 男
+  QRadioButton* driMaleButton_ = nullptr;    // 男
   QRadioButton* driFemaleButton_ = nullptr;  // 女
   QLineEdit* infantWeightEdit_ = nullptr;
   std::array<QRadioButton*, 3> driActivityButtons_{};  // 轻体力, 中体力, 重体力
   QGroupBox* pregnancyGroup_ = nullptr;
   QLabel* stageLabel_ = nullptr;
   std::array<QRadioButton*, 3> stageButtons_{};
-  QCheckBox* pregnantBox_ = nullptr;  // 孕妇
+  QCheckBox* pregnantBox_ = nullptr;   // 孕妇
   QCheckBox* lactatingBox_ = nullptr;  // 乳母
   QSpinBox* schoolDinersBox_ = nullptr;
   std::array<QRadioButton*, 3> schoolBandButtons_{};
 
   // Intake page.
   QScrollArea* intakeScroll_ = nullptr;
-  std::array<QLineEdit*, 38> intakeEdits_{};    // 1..37
-  std::array<QLabel*, 38> intakeLabels_{};       // 1..37
+  std::array<QLineEdit*, 38> intakeEdits_{};        // 1..37
+  std::array<QLabel*, 38> intakeLabels_{};          // 1..37
   std::array<QPushButton*, 38> referencePanels_{};  // reference-type panels 1..37
   QLabel* energyNote_ = nullptr;
   QLabel* fatNote_ = nullptr;

@@ -209,7 +209,9 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
        [&] {
          pickTab(0);
          window->mealsController().N_Mode1Click();
-         settingsScript = [](SettingsDialog& f) { control<QRadioButton>(f, "RButton_CK4")->click(); };
+         settingsScript = [](SettingsDialog& f) {
+           control<QRadioButton>(f, "RButton_CK4")->click();
+         };
          window->N_RYSZClick(1);
          ASSERT_TRUE(ctx.labelMode);
        },

@@ -96,7 +96,9 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
     a->trigger();
   }
 
-  static void page(SettingsDialog& f, int index) { control<QTabWidget>(f, "Page95Control1")->setCurrentIndex(index); }
+  static void page(SettingsDialog& f, int index) {
+    control<QTabWidget>(f, "Page95Control1")->setCurrentIndex(index);
+  }
   static void ok(SettingsDialog& f) { control<QPushButton>(f, "fcImageBtn1")->click(); }
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
@@ -240,7 +242,9 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   } items[] = {{"N_JSSZ", 0}, {"N_RYZK", 1}, {"N_RNISZ", 2}, {"N_YYCF", 3}, {"N_XTSZ", 4}};
   for (const auto& i : items) {
     int shown = -1;
-    menu(i.item, [&shown](SettingsDialog& f) { shown = control<QTabWidget>(f, "Page95Control1")->currentIndex(); });
+    menu(i.item, [&shown](SettingsDialog& f) {
+      shown = control<QTabWidget>(f, "Page95Control1")->currentIndex();
+    });
     EXPECT_EQ(shown, i.page) << i.item;
   }
   EXPECT_EQ(opened, 6);
@@ -469,10 +473,12 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
     return foods.field(QStringLiteral("类别")).asString();
   };
   menu("N_XTSZ", [](SettingsDialog& f) {
-    if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked()) control<QCheckBox>(f, "CheckBox_UPData")->click();
+    if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked())
+      control<QCheckBox>(f, "CheckBox_UPData")->click();
     control<QRadioButton>(f, "RadioButton_FWQ2")->click();
     page(f, 0);
-    if (control<QCheckBox>(f, "CheckBox_JC2")->isChecked()) control<QCheckBox>(f, "CheckBox_JC2")->click();  // 午加餐 off
+    if (control<QCheckBox>(f, "CheckBox_JC2")->isChecked())
+      control<QCheckBox>(f, "CheckBox_JC2")->click();  // 午加餐 off
     ok(f);
   });
   EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 打开"));

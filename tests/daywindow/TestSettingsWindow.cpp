@@ -73,7 +73,8 @@ TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
   selectTab(0);
   SettingsDialog& f = open();
   control<QRadioButton>(f, "RButton_CK1")->click();
-  EXPECT_EQ(control<QLabel>(f, "Label_Sm1")->text(), QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
+  EXPECT_EQ(control<QLabel>(f, "Label_Sm1")->text(),
+            QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
   page(1);
   EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 0);
   control<QSpinBox>(f, "SpinEdit_Age")->setValue(10);
@@ -91,7 +92,8 @@ TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
   EXPECT_EQ(field(Energy), QStringLiteral("2380"));  // 2405 × 0.994 × 65 / 65.4
   EXPECT_EQ(field(Protein), QStringLiteral("89.1"));
   EXPECT_TRUE(control<QLineEdit>(f, "Edit_RN", Energy)->isReadOnly());
-  EXPECT_EQ(control<QLabel>(f, "Label13")->text(), QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"));
+  EXPECT_EQ(control<QLabel>(f, "Label13")->text(),
+            QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"));
   EXPECT_TRUE(control<QLabel>(f, "Label13")->isVisible());
   ok();
   EXPECT_FALSE(f.isVisible());
@@ -206,7 +208,8 @@ TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {
     control<QRadioButton>(f, "RadioButton_Mode2")->click();
     control<QCheckBox>(f, "CheckBox_UPData")->click();
     if (esc) QTest::keyClick(&f, Qt::Key_Escape);
-    else control<QPushButton>(f, "fcImageBtn_Del")->click();
+    else
+      control<QPushButton>(f, "fcImageBtn_Del")->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(snapshot(), before);
@@ -225,7 +228,8 @@ TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
   EXPECT_FALSE(control<QCheckBox>(f, "CheckBox_AutoJS")->isChecked());
   EXPECT_TRUE(control<QPushButton>(f, "SpeButton2")->isEnabled());
   EXPECT_FALSE(control<QLineEdit>(f, "Edit_RN", Protein)->isReadOnly());
-  EXPECT_EQ(control<QPushButton>(f, "SpeButton1")->toolTip(), QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。"));
+  EXPECT_EQ(control<QPushButton>(f, "SpeButton1")->toolTip(),
+            QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。"));
   control<QLineEdit>(f, "Edit_RN", Protein)->selectAll();
   QTest::keyClicks(control<QLineEdit>(f, "Edit_RN", Protein), QStringLiteral("70"));
   ok();
@@ -236,7 +240,8 @@ TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
   // Opened again with automatic computation off, the fields show the record.
   SettingsDialog& g = open(3);
   EXPECT_EQ(control<QLineEdit>(g, "Edit_RN", Protein)->text(), QStringLiteral("70"));
-  EXPECT_FALSE(control<QPushButton>(g, "Button_JSBZTZ")->isEnabled() && control<QCheckBox>(g, "CheckBox_AutoJS")->isChecked());
+  EXPECT_FALSE(control<QPushButton>(g, "Button_JSBZTZ")->isEnabled() &&
+               control<QCheckBox>(g, "CheckBox_AutoJS")->isChecked());
 }
 
 TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
@@ -301,16 +306,20 @@ TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
   SettingsDialog& f = open(5);
   EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 4);
   control<QRadioButton>(f, "RadioButton_Mode2")->click();
-  EXPECT_EQ(control<QLabel>(f, "Label7")->text(), QStringLiteral("  同时保存七个工作区内的全部数据。"));
+  EXPECT_EQ(control<QLabel>(f, "Label7")->text(),
+            QStringLiteral("  同时保存七个工作区内的全部数据。"));
   control<QRadioButton>(f, "RadioButton_SzCK2")->click();
   EXPECT_FALSE(control<QCheckBox>(f, "CheckBox_Auto")->isChecked());
-  EXPECT_EQ(control<QCheckBox>(f, "CheckBox_Auto")->toolTip(), QStringLiteral("启动软件或变更工作区，不自动打开本窗口"));
-  if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked()) control<QCheckBox>(f, "CheckBox_UPData")->click();
+  EXPECT_EQ(control<QCheckBox>(f, "CheckBox_Auto")->toolTip(),
+            QStringLiteral("启动软件或变更工作区，不自动打开本窗口"));
+  if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked())
+    control<QCheckBox>(f, "CheckBox_UPData")->click();
   EXPECT_TRUE(control<QRadioButton>(f, "RadioButton_FWQ2")->isEnabled());
   control<QRadioButton>(f, "RadioButton_FWQ3")->click();
   page(3);
   control<QRadioButton>(f, "RButton_XZ2")->click();
-  EXPECT_EQ(control<QLabel>(f, "Label_Sm2")->text(), QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
+  EXPECT_EQ(control<QLabel>(f, "Label_Sm2")->text(),
+            QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
   ok();
   EXPECT_EQ(key(swtest::options(), "Option", "SaveDefault"), QStringLiteral("1"));
   EXPECT_EQ(key(swtest::options(), "Option", "WindowsOnOff"), QStringLiteral("0"));
