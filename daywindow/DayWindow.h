@@ -128,7 +128,7 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
   void DBGrid1EditButtonClick() { entry_->pressFoodCellButton(); }
   void RxCalculator1Change(double result) { entry_->takeCalculatorAmount(result); }
   void StatusBarPro1PanelClick(int panel) { openStatusPanel(panel); }
-  void N_RYSZClick(int tag) { settings_->N_RYSZClick(tag); }
+  void N_RYSZClick(int tag) { settings_->openSettings(tag); }
   // Runs a file or summary command as a long operation (LongCommands).
   void runLongCommand(const std::function<void()>& command) override { longCommands_.run(command); }
   // A close waits for a save (or is saving) and the program ends when it is

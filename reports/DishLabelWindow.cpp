@@ -80,7 +80,8 @@ void DishLabelWindow::buildLayout() {
     auto* b = new QPushButton(this);
     b->setObjectName(QStringLiteral("SButton_%1").arg(i));
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this, [this, i] { zelk::Reported([&] { SButtonClick(i); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, i] { zelk::Reported([&] { showCategory(i); }); });
     buttons_[size_t(i)] = b;
     grid->addWidget(b, i / 8, i % 8);
   }
@@ -191,21 +192,25 @@ void DishLabelWindow::buildLayout() {
     zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
   });
   connect(selected_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    zelk::Reported([&] { SelectedDishClick(selected_->row(item)); });
+    zelk::Reported([&] { showSelectedDish(selected_->row(item)); });
   });
   connect(find, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
   connect(search_, &QLineEdit::returnPressed, this,
           [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
-  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SelectAllClick(); }); });
-  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { ResetClick(); }); });
+  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { selectAllDishes(); }); });
+  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { resetChoice(); }); });
   connect(featureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { BottomModeClick(1); }); });
+          [this] { zelk::Reported([&] { setBottomMode(1); }); });
   connect(signatureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { BottomModeClick(2); }); });
-  connect(actual_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(1); }); });
-  connect(scaled_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(2); }); });
-  connect(nameFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { NameFontClick(); }); });
-  connect(otherFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { OtherFontClick(); }); });
+          [this] { zelk::Reported([&] { setBottomMode(2); }); });
+  connect(actual_, &QCheckBox::clicked, this,
+          [this] { zelk::Reported([&] { setWeightBasis(1); }); });
+  connect(scaled_, &QCheckBox::clicked, this,
+          [this] { zelk::Reported([&] { setWeightBasis(2); }); });
+  connect(nameFont, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { chooseNameFont(); }); });
+  connect(otherFont, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { chooseOtherFont(); }); });
   connect(print, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintDishLabels(false); }); });
   connect(preview, &QPushButton::clicked, this,
           [this] { zelk::Reported([&] { PrintDishLabels(true); }); });
@@ -234,9 +239,9 @@ void DishLabelWindow::LoadCategoryButtons() {
   }
 }
 
-void DishLabelWindow::pressFirstButton() { SButtonClick(0); }
+void DishLabelWindow::pressFirstButton() { showCategory(0); }
 
-void DishLabelWindow::SButtonClick(int position) {
+void DishLabelWindow::showCategory(int position) {
   if (position < 0 || position >= 16) return;
   for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == position);
   const QString caption = buttons_[size_t(position)]->text();
@@ -278,7 +283,7 @@ void DishLabelWindow::ToggleDishMark(int row) {
   refreshSelected();
 }
 
-void DishLabelWindow::SelectAllClick() {
+void DishLabelWindow::selectAllDishes() {
   QStringList names;
   {
     const QSignalBlocker quiet(checks_);
@@ -291,7 +296,7 @@ void DishLabelWindow::SelectAllClick() {
   refreshSelected();
 }
 
-void DishLabelWindow::ResetClick() {
+void DishLabelWindow::resetChoice() {
   marksChanged(zelk::printing::ClearDishMarks(dm_));
   selected_->clear();
   pressFirstButton();
@@ -310,7 +315,7 @@ void DishLabelWindow::SearchLabelDishes() {
   if (found.empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
 }
 
-void DishLabelWindow::SelectedDishClick(int row) {
+void DishLabelWindow::showSelectedDish(int row) {
   QListWidgetItem* item = selected_->item(row);
   if (!item) return;
   const int category = zelk::printing::FirstDishCategory(dm_, item->text());
@@ -319,20 +324,20 @@ void DishLabelWindow::SelectedDishClick(int row) {
                          (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
 }
 
-void DishLabelWindow::BottomModeClick(int mode) {
+void DishLabelWindow::setBottomMode(int mode) {
   zelk::printing::WriteBottomMode(mode);
   featureMode_->setChecked(mode == 1);
   signatureMode_->setChecked(mode != 1);
   signature_->setEnabled(mode != 1);
 }
 
-void DishLabelWindow::WeightBasisClick(int basis) {
+void DishLabelWindow::setWeightBasis(int basis) {
   zelk::printing::WriteWeightBasis(basis);
   actual_->setChecked(basis == 1);
   scaled_->setChecked(basis != 1);
 }
 
-void DishLabelWindow::NameFontClick() {
+void DishLabelWindow::chooseNameFont() {
   QFont initial = report::resolveFont({QStringLiteral("楷体"), 36, true});
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
@@ -341,7 +346,7 @@ void DishLabelWindow::NameFontClick() {
   font1_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
 }
 
-void DishLabelWindow::OtherFontClick() {
+void DishLabelWindow::chooseOtherFont() {
   QFont initial = report::resolveFont({QStringLiteral("宋体"), 14, true});
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;

@@ -81,10 +81,10 @@ SignatureWindow::SignatureWindow(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   column->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
+  connect(ok, &QPushButton::clicked, this, [this] { saveSignature(); });
   connect(cancel, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
   connect(edit2_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Edit_QM2Change(text); });
+          [this](const QString& text) { warnOfLength(text); });
 
   // FormCreate: the stored signature decides the page.
   const QString stored = zelk::printing::ReportSignature();
@@ -97,7 +97,7 @@ QLineEdit* SignatureWindow::signatureEdit() const {
   return notebook_->currentIndex() == 1 ? edit2_ : edit0_;
 }
 
-void SignatureWindow::Edit_QM2Change(const QString& text) {
+void SignatureWindow::warnOfLength(const QString& text) {
   zelk::Reported([&] {
     const QString warning = zelk::printing::SignatureWarning(text);
     if (!warning.isEmpty())
@@ -105,7 +105,7 @@ void SignatureWindow::Edit_QM2Change(const QString& text) {
   });
 }
 
-void SignatureWindow::fcImageBtn1Click() {
+void SignatureWindow::saveSignature() {
   zelk::Reported([&] {
     const zelk::Outcome saved = zelk::printing::SaveSignature(signatureEdit()->text());
     if (!zelk::ShowFailure(saved)) return;

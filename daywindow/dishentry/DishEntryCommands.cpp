@@ -137,7 +137,7 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
     if (!a) continue;
     a->setCheckable(true);
     a->setData(t);
-    connect(a, &QAction::triggered, this, [this, t] { N_Mov1_1Click(t); });
+    connect(a, &QAction::triggered, this, [this, t] { setEntryMethod(t); });
   }
   mov1_ = new QPushButton(window_);
   mov1_->setObjectName(QStringLiteral("FlatSpeedButton_Mov1"));
@@ -235,7 +235,7 @@ void DishEntryCommands::N2_ToScClick() {
   });
 }
 
-void DishEntryCommands::DBGrid_MEditButtonClick() {
+void DishEntryCommands::openFinishedDishes() {
   zelk::Reported([&] {
     if (!zelk::CanEnterFood(dm_)) return;
     grids_->closeEditors();
@@ -250,7 +250,7 @@ void DishEntryCommands::DBGrid_MEditButtonClick() {
   });
 }
 
-void DishEntryCommands::N_Mov1_1Click(int tag) {
+void DishEntryCommands::setEntryMethod(int tag) {
   zelk::Reported([&] { zelk::dishentry::SetDishEntryMethod(dm_, tag == 1); });
   showMethod();
 }
@@ -301,5 +301,5 @@ void DishEntryCommands::installRowColours() {
 
 void DishEntryCommands::installEditButton() {
   grids_->dishGrid()->viewport()->installEventFilter(
-      new EditButtonInstaller(this, [this] { DBGrid_MEditButtonClick(); }));
+      new EditButtonInstaller(this, [this] { openFinishedDishes(); }));
 }

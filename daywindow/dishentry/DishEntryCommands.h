@@ -53,8 +53,9 @@ class DishEntryCommands : public QObject {
   void fcImageBtn7Click() { deleteFood(true); }
   void N1_CY1Click(const QString& caption);      // store the current dish under that category
   void N2_ToScClick();                           // the move-food window
-  void DBGrid_MEditButtonClick();                // the finished-dish window
-  void N_Mov1_1Click(int tag);                   // 1 immediate entry, else search entry
+  void DBGrid_MEditButtonClick() { openFinishedDishes(); }
+  void openFinishedDishes();     // the finished-dish window
+  void setEntryMethod(int tag);  // 1 immediate entry, else search entry
   void FlatSpeedButton_Mov1Click(bool firstDown);
   // The settings menu's two entry-method items N_Mov1_1 and N_Mov1_2.
   QList<QAction*> methodItems() const { return {mov1_1_, mov1_2_}; }

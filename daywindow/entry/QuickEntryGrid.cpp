@@ -85,7 +85,7 @@ void QuickEntryGrid::build() {
   editMenu_->setObjectName(QStringLiteral("PopupMenu1"));
   QAction* add = editMenu_->addAction(QStringLiteral("从食物库添加食物"));
   add->setObjectName(QStringLiteral("N_AddSW"));
-  connect(add, &QAction::triggered, this, [this] { N_AddSWClick(); });
+  connect(add, &QAction::triggered, this, [this] { addFoods(); });
   QAction* del = editMenu_->addAction(QStringLiteral("删除食物"));
   del->setObjectName(QStringLiteral("N6"));
   // The dish library's picker deletes without a question.
@@ -101,7 +101,7 @@ void QuickEntryGrid::build() {
   };
   if (place_ == Place::Modal) {
     button("SpeedButton1", QStringLiteral("选定"), [this] { Add_Sw1(); });
-    button("SpeedButton2", QStringLiteral("添加"), [this] { N_AddSWClick(); });
+    button("SpeedButton2", QStringLiteral("添加"), [this] { addFoods(); });
     button("SpeedButton3", QStringLiteral("删除"), [this] { SwDel(true); });
     button("SpeedButton4", QStringLiteral("关闭"), [this] { CloseClick(); });
     continuous_ = new QCheckBox(QStringLiteral("连续录入"), this);
@@ -134,7 +134,7 @@ bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
     connect(menu.addAction(pick), &QAction::triggered, this, [this] { Add_Sw1(); });
     connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("从食物库添加食物")
                                                         : QStringLiteral("添加")),
-            &QAction::triggered, this, [this] { N_AddSWClick(); });
+            &QAction::triggered, this, [this] { addFoods(); });
     connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("删除食物")
                                                         : QStringLiteral("删除")),
             &QAction::triggered, this, [this] { SwDel(false); });
@@ -198,7 +198,7 @@ void QuickEntryGrid::Add_Sw1() {
   });
 }
 
-void QuickEntryGrid::N_AddSWClick() {
+void QuickEntryGrid::addFoods() {
   zelk::Reported([&] {
     QuickListsTarget lists(dm_);
     EntryDialog dialog(new FoodPicker(dm_, lists, FoodPicker::Place::Modal), window());

@@ -46,7 +46,7 @@ class QuickEntryGrid : public QWidget {
   // Enter, "选定食物"); an empty cell does nothing.
   void Add_Sw1();
   // Adds foods through the modal food picker, then reads the lists again.
-  void N_AddSWClick();
+  void addFoods();
   // Deletes the selected cell's line, asking first when `ask`.
   void SwDel(bool ask);
   void CloseClick();

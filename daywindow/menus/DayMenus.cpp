@@ -268,7 +268,8 @@ void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> i
     if (a)
       method->addAction(a);
     else
-      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
+      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr,
+               [this, tag] { setDishEntryMethod(tag); });
     a->setCheckable(true);
     group->addAction(a);
   }
@@ -284,7 +285,7 @@ void DayMenus::buildHelpItems() {
   item(menu, "N42", QStringLiteral("新浪微博"), first, [this] { N42Click(); })->setVisible(false);
   menu->insertSeparator(first);
   menu->addSeparator();
-  item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { N30Click(); });
+  item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { openCalculator(); });
 }
 
 // The items of the operations and grid menus in the order the menus list
@@ -488,7 +489,7 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-void DayMenus::N_Mov1_1Click(int tag) {
+void DayMenus::setDishEntryMethod(int tag) {
   zelk::Reported([&] {
     const bool immediate = tag == 1;
     ctx_.dishEntryFirstButtonDown = immediate;
@@ -531,7 +532,7 @@ void DayMenus::openLink(const QString& address) {
 void DayMenus::N36Click() { openLink(zelk::menus::kWebSite); }
 void DayMenus::N42Click() { openLink(zelk::menus::kWebMicroblog); }
 
-void DayMenus::N30Click() {
+void DayMenus::openCalculator() {
   zelk::Reported([&] {
     // The result goes nowhere: this calculator never writes into a grid.
     zelk::CalculatorDialog calculator(window_->frame());

@@ -84,12 +84,12 @@ class DayMenus : public QObject {
   // Fills the category submenu items prefix + "1" .. prefix + "16" from the
   // category file; false (the message shown) when there is none.
   bool FillCategoryMenu(const QString& prefix);
-  void N_Mov1_1Click(int tag);  // the dish entry method: 1 immediate, 2 search
+  void setDishEntryMethod(int tag);  // the dish entry method: 1 immediate, 2 search
   void N12Click();              // "操作指南": the guide page of the help
   void N25Click();              // "快速入门"
   void N36Click();              // the web site
   void N42Click();              // the microblog page (hidden)
-  void N30Click();              // "数值计算器": the free calculator
+  void openCalculator();        // "数值计算器": the free calculator
   void openDayFolder();         // the file-path panel: the day's folder on the desktop
   void FormKeyDownF1();         // F1: the help's start page
   // The help window at a page of Help\; "帮助文件损坏！" when it is missing.

@@ -109,9 +109,12 @@ class ResultsArea : public QWidget {
   void setLabelMode(bool on);
 
   // Event handlers.
-  void tTabSet_ShowClick(int index);
-  void FlatSpeedButton3Click(int tag);
-  void FlatSpeedButton1Click(int tag);
+  void tTabSet_ShowClick(int index) { showTab(index); }
+  void showTab(int index);
+  void FlatSpeedButton3Click(int tag) { showPercentSubPage(tag); }
+  void showPercentSubPage(int tag);
+  void FlatSpeedButton1Click(int tag) { showPagodaSubPage(tag); }
+  void showPagodaSubPage(int tag);
   void ToolbarButtonClick();
   void FlatSplitter1Moved(int newHeight);
 
