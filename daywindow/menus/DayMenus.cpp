@@ -77,19 +77,20 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
   buildHelpItems();
   arrangeMenus();
   // After the menus' own opening steps: the rules have the last word.
-  connect(window_->fileMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_FilePopup);
-  connect(window_->operationsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_jsPopup);
-  connect(window_->queryMenu().queryMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_cxPopup);
-  connect(window_->printCommands().printMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_PrintPopup);
-  connect(window_->settingsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_szPopup);
-  connect(window_->helpMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_HehpPopup);
-  connect(window_->gridMenu(false), &QMenu::aboutToShow, this, &DayMenus::grid_SPopup);
-  connect(window_->gridMenu(true), &QMenu::aboutToShow, this, &DayMenus::grid_MPopup);
+  connect(window_->fileMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareFileMenu);
+  connect(window_->operationsMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareOperationsMenu);
+  connect(window_->queryMenu().queryMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareQueryMenu);
+  connect(window_->printCommands().printMenu(), &QMenu::aboutToShow, this,
+          &DayMenus::preparePrintMenu);
+  connect(window_->settingsMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareSettingsMenu);
+  connect(window_->helpMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareHelpMenu);
+  connect(window_->gridMenu(false), &QMenu::aboutToShow, this, &DayMenus::prepareFoodGridMenu);
+  connect(window_->gridMenu(true), &QMenu::aboutToShow, this, &DayMenus::prepareDishGridMenu);
 
   QTabBar* tabs = window_->grids()->tabs();
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tabs, &QWidget::customContextMenuRequested, this,
-          [this, tabs](const QPoint& at) { TabControl1ContextMenu(tabs->mapToGlobal(at)); });
+          [this, tabs](const QPoint& at) { showTabMenu(tabs->mapToGlobal(at)); });
 
   connect(window_->statusBarPro(), &MainStatusBar::panelClicked, this, [this](int panel) {
     if (panel == 4) openDayFolder();
@@ -278,11 +279,13 @@ void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> i
 void DayMenus::buildHelpItems() {
   QMenu* menu = window_->helpMenu();
   QAction* first = menu->actions().value(0);
-  item(menu, "N12", QStringLiteral("操作指南"), first, [this] { N12Click(); });
-  item(menu, "N25", QStringLiteral("快速入门"), first, [this] { N25Click(); });
+  item(menu, "N12", QStringLiteral("操作指南"), first, [this] { showGuide(); });
+  item(menu, "N25", QStringLiteral("快速入门"), first, [this] { showQuickStart(); });
   menu->insertSeparator(first);
-  item(menu, "N36", QStringLiteral("Zelkor官方网站"), first, [this] { N36Click(); });
-  item(menu, "N42", QStringLiteral("新浪微博"), first, [this] { N42Click(); })->setVisible(false);
+  item(menu, "N36", QStringLiteral("Zelkor官方网站"), first, [this] { openWebSite(); });
+  item(menu, "N42", QStringLiteral("新浪微博"), first, [this] {
+    openMicroblog();
+  })->setVisible(false);
   menu->insertSeparator(first);
   menu->addSeparator();
   item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { openCalculator(); });
@@ -410,11 +413,11 @@ MenuState DayMenus::state() const {
 
 // ---- the menus open ---------------------------------------------------------------------
 
-void DayMenus::PopupMenu_FilePopup() {
+void DayMenus::prepareFileMenu() {
   zelk::Reported([&] { applyRules(window_->fileMenu(), zelk::menus::FileMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_jsPopup() {
+void DayMenus::prepareOperationsMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->operationsMenu();
@@ -424,23 +427,23 @@ void DayMenus::PopupMenu_jsPopup() {
   });
 }
 
-void DayMenus::PopupMenu_cxPopup() {
+void DayMenus::prepareQueryMenu() {
   zelk::Reported([&] { applyRules(window_->queryMenu().queryMenu(), zelk::menus::QueryMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_PrintPopup() {
+void DayMenus::preparePrintMenu() {
   zelk::Reported([&] { applyRules(window_->printCommands().printMenu(), zelk::menus::PrintMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_szPopup() {
+void DayMenus::prepareSettingsMenu() {
   zelk::Reported([&] { applyRules(window_->settingsMenu(), zelk::menus::SettingsMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_HehpPopup() {
+void DayMenus::prepareHelpMenu() {
   zelk::Reported([&] { applyRules(window_->helpMenu(), zelk::menus::HelpMenuRules(state())); });
 }
 
-void DayMenus::grid_SPopup() {
+void DayMenus::prepareFoodGridMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->gridMenu(false);
@@ -449,7 +452,7 @@ void DayMenus::grid_SPopup() {
   });
 }
 
-void DayMenus::grid_MPopup() {
+void DayMenus::prepareDishGridMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->gridMenu(true);
@@ -463,7 +466,7 @@ QMenu* DayMenus::dayTabsMenu() const {
   return window_->gridMenu(zelk::menus::DayTabsUseFoodGridMenu(state()) ? false : true);
 }
 
-void DayMenus::TabControl1ContextMenu(const QPoint& globalPos) {
+void DayMenus::showTabMenu(const QPoint& globalPos) {
   if (QMenu* menu = dayTabsMenu()) menu->popup(globalPos);
 }
 
@@ -516,8 +519,8 @@ bool DayMenus::showHelp(const QString& page) {
 }
 
 void DayMenus::FormKeyDownF1() { showHelp(zelk::menus::kHelpStartPage); }
-void DayMenus::N12Click() { showHelp(zelk::menus::kHelpGuidePage); }
-void DayMenus::N25Click() { showHelp(zelk::menus::kHelpQuickStartPage); }
+void DayMenus::showGuide() { showHelp(zelk::menus::kHelpGuidePage); }
+void DayMenus::showQuickStart() { showHelp(zelk::menus::kHelpQuickStartPage); }
 
 void DayMenus::openLink(const QString& address) {
   zelk::Reported([&] {
@@ -529,8 +532,8 @@ void DayMenus::openLink(const QString& address) {
   });
 }
 
-void DayMenus::N36Click() { openLink(zelk::menus::kWebSite); }
-void DayMenus::N42Click() { openLink(zelk::menus::kWebMicroblog); }
+void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
+void DayMenus::openMicroblog() { openLink(zelk::menus::kWebMicroblog); }
 
 void DayMenus::openCalculator() {
   zelk::Reported([&] {

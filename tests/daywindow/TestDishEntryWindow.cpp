@@ -405,7 +405,7 @@ TEST_F(DishWindowTest, TheMoveFoodWindowOffersOtherMealsAndCancelLeavesTheDayAsI
     for (int i = 0; i < breakfast->childCount(); ++i) breakfastNodes << breakfast->child(i)->text(0);
     w.cancelButton()->click();
   };
-  commands().N2_ToScClick();
+  commands().moveFood();
   EXPECT_TRUE(breakfastNodes.isEmpty());
   EXPECT_EQ(dishes().recordCount(), dishCount);
   EXPECT_EQ(dishes().recNo(), dishRow);
@@ -421,7 +421,7 @@ TEST_F(DishWindowTest, TheMoveFoodWindowOffersOtherMealsAndCancelLeavesTheDayAsI
     EXPECT_EQ(w.targetLabel()->text(), u("葱油饼"));
     w.okButton()->click();
   };
-  commands().N2_ToScClick();
+  commands().moveFood();
   EXPECT_TRUE(rowsOf(u("午餐葱油饼"), QStringLiteral("Name")).contains(moved));
   EXPECT_FALSE(rowsOf(u("早餐二米饭"), QStringLiteral("Name")).contains(moved));
 }
