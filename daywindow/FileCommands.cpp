@@ -155,7 +155,9 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
                     zelk::ShowFailure(files.saveAs());
                 });
               });
-    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
+    if (k > 0)
+      connect(host, &QMenu::aboutToShow, this,
+              [this] { zelk::Reported([&] { showSaveItemStates(); }); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")),
           &QAction::triggered, this, &FileCommands::resetDefaultFolder);
@@ -173,7 +175,7 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
 
 void FileCommands::fillRecentFiles() {
   zelk::Reported([&] {
-    Checked_SaveMunu();
+    showSaveItemStates();
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : files_.RecentFileCaptions()) {
@@ -199,7 +201,7 @@ void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::ShowFailure(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
 }
 
-void FileCommands::Checked_SaveMunu() {
+void FileCommands::showSaveItemStates() {
   const zelk::AppContext& ctx = ctx_;
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {

@@ -55,7 +55,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
  private:
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   QAction* fileAction(const char* name) const;
-  void Checked_SaveMunu();
+  void showSaveItemStates();
   // Rows in the current day, whichever meal is shown.
   bool currentDayHasRows();
   void saveWeekFromAnEmptyDay();

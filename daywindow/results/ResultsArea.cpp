@@ -419,7 +419,7 @@ void ResultsArea::updateZoomButton() {
 
 void ResultsArea::ToolbarButtonClick() { ZoomResults(zoomTarget_ ? QStringLiteral("out") : QStringLiteral("in")); }
 
-void ResultsArea::FlatSplitter1Moved(int newHeight) {
+void ResultsArea::resizeTopArea(int newHeight) {
   if (newHeight > splitterHeight_) ZoomResults(QStringLiteral("in"));
   else if (newHeight < splitterHeight_) ZoomResults(QStringLiteral("out"));
   splitterHeight_ = newHeight;

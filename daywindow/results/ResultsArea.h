@@ -116,7 +116,7 @@ class ResultsArea : public QWidget {
   void FlatSpeedButton1Click(int tag) { showPagodaSubPage(tag); }
   void showPagodaSubPage(int tag);
   void ToolbarButtonClick();
-  void FlatSplitter1Moved(int newHeight);
+  void resizeTopArea(int newHeight);
 
   QSize sizeHint() const override;
 
