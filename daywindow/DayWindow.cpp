@@ -352,7 +352,7 @@ bool DayWindow::savingBeforeEnd() const {
   return lifecycle_.endsAfterSave() && workPanel_->isVisible();
 }
 
-void DayWindow::TabControl1Change(int tab) {
+void DayWindow::pickDayTab(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
     grids_->selectTab(ctx_.currentTab);

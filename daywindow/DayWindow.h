@@ -114,10 +114,10 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
 
   // ---- handlers under the component names ----------------------------------------
   void FormActivate();
-  void TabControl1Change(int tab) override;
+  void TabControl1Change(int tab) override { pickDayTab(tab); }
   // The tab's day shown by a command, also one running as a long operation
   // (the workbook import from the summary goes into the first day); a tab
-  // picked by the user is refused meanwhile (TabControl1Change).
+  // picked by the user is refused meanwhile (pickDayTab).
   void showDayTab(int tab) override;
   void N1_AllDeleteClick() override;
   void ToolbarButton_QuitClick() { close(); }
@@ -159,6 +159,8 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
   bool event(QEvent* event) override;
 
  private:
+  // A tab the user picks; while a save or an open runs, the tab comes back.
+  void pickDayTab(int tab);
   // Panels 0..3 open their option panel, panel 4 (the file path) the day's folder.
   void openStatusPanel(int panel);
   void buildRegions();

@@ -63,8 +63,8 @@ DishLabelWindow::DishLabelWindow(DataModule& dm, std::function<void()> libraryCh
   signature_->setEnabled(s.bottomMode != 1);
   actual_->setChecked(s.weightBasis == 1);
   scaled_->setChecked(s.weightBasis != 1);
-  font1_->setText(QStringLiteral("%1,%2").arg(s.nameSize).arg(s.nameFont));
-  font2_->setText(s.otherFont);
+  nameFontEdit_->setText(QStringLiteral("%1,%2").arg(s.nameSize).arg(s.nameFont));
+  otherFontEdit_->setText(s.otherFont);
   resize(820, 600);
 }
 
@@ -159,17 +159,17 @@ void DishLabelWindow::buildLayout() {
   nameFont->setObjectName(QStringLiteral("SpeedButton_Font1"));
   auto* otherFont = new QPushButton(QStringLiteral("其它"), this);
   otherFont->setObjectName(QStringLiteral("SpeedButton_Font2"));
-  font1_ = new QLineEdit(this);
-  font1_->setObjectName(QStringLiteral("Edit_Font1"));
-  font1_->setReadOnly(true);
-  font2_ = new QLineEdit(this);
-  font2_->setObjectName(QStringLiteral("Edit_Font2"));
-  font2_->setReadOnly(true);
-  for (QLineEdit* e : {font1_, font2_}) e->installEventFilter(this);
+  nameFontEdit_ = new QLineEdit(this);
+  nameFontEdit_->setObjectName(QStringLiteral("Edit_Font1"));
+  nameFontEdit_->setReadOnly(true);
+  otherFontEdit_ = new QLineEdit(this);
+  otherFontEdit_->setObjectName(QStringLiteral("Edit_Font2"));
+  otherFontEdit_->setReadOnly(true);
+  for (QLineEdit* e : {nameFontEdit_, otherFontEdit_}) e->installEventFilter(this);
   fontGrid->addWidget(nameFont, 0, 0);
-  fontGrid->addWidget(font1_, 0, 1);
+  fontGrid->addWidget(nameFontEdit_, 0, 1);
   fontGrid->addWidget(otherFont, 1, 0);
-  fontGrid->addWidget(font2_, 1, 1);
+  fontGrid->addWidget(otherFontEdit_, 1, 1);
   fontGrid->setRowStretch(2, 1);
   tabs_->addTab(fontPage, QStringLiteral("打印标签字体"));
   settings->addWidget(tabs_);
@@ -343,7 +343,7 @@ void DishLabelWindow::chooseNameFont() {
   if (!f) return;
   const int size = f->pointSize() > 0 ? f->pointSize() : 36;
   zelk::printing::WriteNameFont(f->family(), size);
-  font1_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
+  nameFontEdit_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
 }
 
 void DishLabelWindow::chooseOtherFont() {
@@ -351,7 +351,7 @@ void DishLabelWindow::chooseOtherFont() {
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
   zelk::printing::WriteOtherFont(f->family());
-  font2_->setText(QStringLiteral("14,") + f->family());
+  otherFontEdit_->setText(QStringLiteral("14,") + f->family());
 }
 
 void DishLabelWindow::PrintDishLabels(bool preview) {

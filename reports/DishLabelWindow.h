@@ -79,8 +79,8 @@ class DishLabelWindow : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QCheckBox* actual_ = nullptr;
   QCheckBox* scaled_ = nullptr;
-  QLineEdit* font1_ = nullptr;
-  QLineEdit* font2_ = nullptr;
+  QLineEdit* nameFontEdit_ = nullptr;
+  QLineEdit* otherFontEdit_ = nullptr;
   int listedCategory_ = -1;
   int filling_ = 0;
 };

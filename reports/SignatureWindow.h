@@ -30,9 +30,9 @@ class SignatureWindow : public QDialog {
 
  private:
   QStackedWidget* notebook_;
-  QLineEdit* edit0_;
-  QLineEdit* edit1_;
-  QLineEdit* edit2_;
+  QLineEdit* firstSignatureEdit_;
+  QLineEdit* oldSignatureEdit_;
+  QLineEdit* newSignatureEdit_;
 };
 
 }  // namespace reports
