@@ -89,7 +89,8 @@ void QuickEntryGrid::build() {
   QAction* del = editMenu_->addAction(QStringLiteral("删除食物"));
   del->setObjectName(QStringLiteral("N6"));
   // The dish library's picker deletes without a question.
-  connect(del, &QAction::triggered, this, [this] { SwDel(place_ != Place::DishLibrary); });
+  connect(del, &QAction::triggered, this,
+          [this] { deleteSelectedLine(place_ != Place::DishLibrary); });
 
   auto* buttons = new QVBoxLayout;
   auto button = [&](const char* name, const QString& caption, std::function<void()> run) {
@@ -102,7 +103,7 @@ void QuickEntryGrid::build() {
   if (place_ == Place::Modal) {
     button("SpeedButton1", QStringLiteral("选定"), [this] { enterSelectedFood(); });
     button("SpeedButton2", QStringLiteral("添加"), [this] { addFoods(); });
-    button("SpeedButton3", QStringLiteral("删除"), [this] { SwDel(true); });
+    button("SpeedButton3", QStringLiteral("删除"), [this] { deleteSelectedLine(true); });
     button("SpeedButton4", QStringLiteral("关闭"), [this] { CloseClick(); });
     continuous_ = new QCheckBox(QStringLiteral("连续录入"), this);
     continuous_->setObjectName(QStringLiteral("CheckBox1"));
@@ -137,7 +138,7 @@ bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
             &QAction::triggered, this, [this] { addFoods(); });
     connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("删除食物")
                                                         : QStringLiteral("删除")),
-            &QAction::triggered, this, [this] { SwDel(false); });
+            &QAction::triggered, this, [this] { deleteSelectedLine(false); });
     menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;
   }
@@ -210,7 +211,7 @@ void QuickEntryGrid::addFoods() {
   loadLists();
 }
 
-void QuickEntryGrid::SwDel(bool ask) {
+void QuickEntryGrid::deleteSelectedLine(bool ask) {
   zelk::Reported([&] {
     const QString name = selectedName();
     if (name.isEmpty()) {

@@ -49,7 +49,7 @@ class QuickEntryGrid : public QWidget {
   // Adds foods through the modal food picker, then reads the lists again.
   void addFoods();
   // Deletes the selected cell's line, asking first when `ask`.
-  void SwDel(bool ask);
+  void deleteSelectedLine(bool ask);
   void CloseClick();
 
  signals:

@@ -108,7 +108,8 @@ class ResultsArea : public QWidget {
   // Nutrition-label mode: only "营养素摄入量" and "摄入量占参考值%".
   void setLabelMode(bool on);
 
-  // Event handlers.
+  // The tab bar, the sub-page buttons of two pages, the zoom button and the
+  // splitter; the component names stay as one-line entry points.
   void tTabSet_ShowClick(int index) { showTab(index); }
   void showTab(int index);
   void FlatSpeedButton3Click(int tag) { showPercentSubPage(tag); }
