@@ -105,13 +105,13 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
       }
       return Entry::None;
     };
-    c.storeDish = [this](const QString& category) { dishEntry_->N1_CY1Click(category); };
-    c.moveDish = [this](const QString& meal) { dishEntry_->MenuCb_BFClick(meal); };
-    c.moveFood = [this] { dishEntry_->N2_ToScClick(); };
-    c.deleteFood = [this] { dishEntry_->MenuItem1Click(); };
-    c.deleteDish = [this] { dishEntry_->N1_DelClick(); };
-    c.editFood = [this] { dishEntry_->N52Click(); };
-    c.editDishName = [this] { dishEntry_->N63Click(); };
+    c.storeDish = [this](const QString& category) { dishEntry_->storeDish(category); };
+    c.moveDish = [this](const QString& meal) { dishEntry_->moveDishToMeal(meal); };
+    c.moveFood = [this] { dishEntry_->moveFood(); };
+    c.deleteFood = [this] { dishEntry_->deleteFood(false); };
+    c.deleteDish = [this] { dishEntry_->deleteDish(); };
+    c.editFood = [this] { dishEntry_->editFood(); };
+    c.editDishName = [this] { dishEntry_->editDishName(); };
     menus_->commandsChanged();
   }
   // Day and week files are saved and opened by the window's own DayFiles
@@ -352,7 +352,7 @@ bool DayWindow::savingBeforeEnd() const {
   return lifecycle_.endsAfterSave() && workPanel_->isVisible();
 }
 
-void DayWindow::TabControl1Change(int tab) {
+void DayWindow::pickDayTab(int tab) {
   // The tables stay on the day being saved or opened: the tab comes back.
   if (lifecycle_.busy()) {
     grids_->selectTab(ctx_.currentTab);
@@ -369,11 +369,11 @@ void DayWindow::showDayTab(int tab) {
   zelk::Reported([&] { workspace().TabControl1Change(tab); });
 }
 
-void DayWindow::StatusBarPro1PanelClick(int panel) {
+void DayWindow::openStatusPanel(int panel) {
   if (panel == 4)
-    menus_->StatusBarPro1Panels4Click();
+    menus_->openDayFolder();
   else
-    updateCommands_->StatusBarPro1PanelClick(panel);
+    updateCommands_->showOptionPanel(panel);
 }
 
 void DayWindow::N1_AllDeleteClick() {

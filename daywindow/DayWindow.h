@@ -114,21 +114,21 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
 
   // ---- handlers under the component names ----------------------------------------
   void FormActivate();
-  void TabControl1Change(int tab) override;
+  void TabControl1Change(int tab) override { pickDayTab(tab); }
   // The tab's day shown by a command, also one running as a long operation
   // (the workbook import from the summary goes into the first day); a tab
-  // picked by the user is refused meanwhile (TabControl1Change).
+  // picked by the user is refused meanwhile (pickDayTab).
   void showDayTab(int tab) override;
   void N1_AllDeleteClick() override;
   void ToolbarButton_QuitClick() { close(); }
-  void FlatButton_BFClick(const QString& meal) { mealsControl_->FlatButton_BFClick(meal); }
-  void FlatButton_0Click() override { mealsControl_->FlatButton_0Click(); }
-  void SpeedButton_MoveClick() { mealsControl_->SpeedButton_MoveClick(); }
-  void DBGrid1KeyPress(int key) { entry_->DBGrid1KeyPress(key); }
-  void DBGrid1EditButtonClick() { entry_->DBGrid1EditButtonClick(); }
-  void RxCalculator1Change(double result) { entry_->RxCalculator1Change(result); }
-  void StatusBarPro1PanelClick(int panel);
-  void N_RYSZClick(int tag) { settings_->N_RYSZClick(tag); }
+  void FlatButton_BFClick(const QString& meal) { mealsControl_->SelectMealAndDishes(meal); }
+  void FlatButton_0Click() override { mealsControl_->selectWholeDay(); }
+  void SpeedButton_MoveClick() { mealsControl_->SwitchWorkMode(); }
+  void DBGrid1KeyPress(int key) { entry_->typeInFoodGrid(key); }
+  void DBGrid1EditButtonClick() { entry_->pressFoodCellButton(); }
+  void RxCalculator1Change(double result) { entry_->takeCalculatorAmount(result); }
+  void StatusBarPro1PanelClick(int panel) { openStatusPanel(panel); }
+  void N_RYSZClick(int tag) { settings_->openSettings(tag); }
   // Runs a file or summary command as a long operation (LongCommands).
   void runLongCommand(const std::function<void()>& command) override { longCommands_.run(command); }
   // A close waits for a save (or is saving) and the program ends when it is
@@ -159,6 +159,10 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
   bool event(QEvent* event) override;
 
  private:
+  // A tab the user picks; while a save or an open runs, the tab comes back.
+  void pickDayTab(int tab);
+  // Panels 0..3 open their option panel, panel 4 (the file path) the day's folder.
+  void openStatusPanel(int panel);
   void buildRegions();
   void connectSummary();
   void setGridColumns();

@@ -42,13 +42,13 @@ ExcelMenu::ExcelMenu(DayWindowParts* window, DataModule& dm)
 }
 
 void ExcelMenu::Excel1Click() {
-  zelk::Reported([&] { commands_.Excel1Click(); });
+  zelk::Reported([&] { commands_.exportDay(); });
 }
 
 // A long import shows its progress in the window's work panel, as a long
 // open or save does.
 void ExcelMenu::Excel2Click() {
-  window_->runLongCommand([&] { commands_.Excel2Click(); });
+  window_->runLongCommand([&] { commands_.importDay(); });
 }
 
 QStringList ExcelMenu::foodColumnTitles() const {

@@ -155,14 +155,16 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
                     zelk::ShowFailure(files.saveAs());
                 });
               });
-    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { zelk::Reported([&] { Checked_SaveMunu(); }); });
+    if (k > 0)
+      connect(host, &QMenu::aboutToShow, this,
+              [this] { zelk::Reported([&] { showSaveItemStates(); }); });
   }
-  connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")), &QAction::triggered, this,
-          &FileCommands::N_ResetClick);
+  connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")),
+          &QAction::triggered, this, &FileCommands::resetDefaultFolder);
   fileMenu_->addSeparator();
   connect(fileItem(QStringLiteral("N28"), QStringLiteral("退出")), &QAction::triggered, this,
           [this] { window_->close(); });
-  connect(fileMenu_, &QMenu::aboutToShow, this, &FileCommands::PopupMenu_FilePopup);
+  connect(fileMenu_, &QMenu::aboutToShow, this, &FileCommands::fillRecentFiles);
 
   QMenu* operations = operationsMenu();
   connect(fileItem(QStringLiteral("N47"), QStringLiteral("按餐别重新排序"), operations), &QAction::triggered,
@@ -171,9 +173,9 @@ FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
           [this] { fileAction("N47")->setVisible(!ctx_.labelMode); });
 }
 
-void FileCommands::PopupMenu_FilePopup() {
+void FileCommands::fillRecentFiles() {
   zelk::Reported([&] {
-    Checked_SaveMunu();
+    showSaveItemStates();
     // Actions owned by the menu go with clear().
     recentMenu_->clear();
     for (const QString& caption : files_.RecentFileCaptions()) {
@@ -199,7 +201,7 @@ void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::ShowFailure(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
 }
 
-void FileCommands::Checked_SaveMunu() {
+void FileCommands::showSaveItemStates() {
   const zelk::AppContext& ctx = ctx_;
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {
@@ -267,7 +269,7 @@ void FileCommands::enableSaveMenus(bool enabled) {
     for (const SaveItemNames& n : kSaveItems) fileAction(n.meal)->setVisible(false);
 }
 
-void FileCommands::N_ResetClick() {
+void FileCommands::resetDefaultFolder() {
   commands_.run([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");

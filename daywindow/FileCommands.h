@@ -42,9 +42,9 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   QMenu* operationsMenu() const;
 
   // The file menu opens: save captions for the mode and tab, the recent files.
-  void PopupMenu_FilePopup();
+  void fillRecentFiles();
   // "还原初始默认路径": the default folder again, after a restart.
-  void N_ResetClick();
+  void resetDefaultFolder();
   // "按餐别重新排序" of the operations menu.
   void N47Click();
   // The caption of "当日数据另存为..." (N_LSave1) for the save mode.
@@ -55,7 +55,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
  private:
   QAction* fileItem(const QString& name, const QString& caption, QMenu* menu = nullptr);
   QAction* fileAction(const char* name) const;
-  void Checked_SaveMunu();
+  void showSaveItemStates();
   // Rows in the current day, whichever meal is shown.
   bool currentDayHasRows();
   void saveWeekFromAnEmptyDay();

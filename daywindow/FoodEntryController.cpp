@@ -84,7 +84,7 @@ void FoodEntryController::installFoodEntry() {
   });
   // An open editor keeps its Enter: the delegate reports that one.
   grid->installEventFilter(new GridKeys(
-      this, [this] { DBGrid1KeyPress(kEnter); },
+      this, [this] { typeInFoodGrid(kEnter); },
       [this, grid] {
         const QModelIndex current = grid->currentIndex();
         if (!grid->model() || current.row() != grid->model()->rowCount() - 1) return false;
@@ -96,7 +96,7 @@ void FoodEntryController::installFoodEntry() {
   installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
-            if (current.isValid() && current.column() != previous.column()) DBGrid1Enter();
+            if (current.isValid() && current.column() != previous.column()) foodGridEntered();
           });
   foodGridFocus_ = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget* old, QWidget* now) { foodGridFocusChanged(old, now); });
@@ -108,7 +108,7 @@ void FoodEntryController::installDishEntry() {
   QTableView* grid = grids_->dishGrid();
   new NewRowStarter(grid, this, [this, grid](bool anyView) {
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
-    DBGrid_MDblClick();
+    startNewDish();
     return true;
   });
   // Enter in the dish name editor: the name is written, then looked up.
@@ -116,7 +116,8 @@ void FoodEntryController::installDishEntry() {
           [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
             QTableView* dishes = grids_->dishGrid();
             if (hint != QAbstractItemDelegate::SubmitModelCache || !dishes->isAncestorOf(editor)) return;
-            if (dishes->currentIndex().column() == 0) QTimer::singleShot(0, this, [this] { DBGrid_MKeyPress(kEnter); });
+            if (dishes->currentIndex().column() == 0)
+              QTimer::singleShot(0, this, [this] { typeInDishGrid(kEnter); });
           });
 }
 
@@ -146,7 +147,7 @@ bool FoodEntryController::canStartDish() {
   return true;
 }
 
-void FoodEntryController::DBGrid_MDblClick() {
+void FoodEntryController::startNewDish() {
   zelk::Reported([&] {
     if (!canStartDish()) return;
     db::Table& dishes = dm_.DBTable_MCY0;
@@ -170,7 +171,7 @@ void FoodEntryController::DBGrid_MDblClick() {
   });
 }
 
-void FoodEntryController::DBGrid_MKeyPress(int key) {
+void FoodEntryController::typeInDishGrid(int key) {
   if (key != kEnter) return;
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
@@ -205,7 +206,7 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   QTableView* grid = grids_->foodGrid();
   const auto inGrid = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
   if (inGrid(now) && !inGrid(old)) {
-    DBGrid1Enter();
+    foodGridEntered();
     return;
   }
   // Leaving the grid drops a new row that was never typed into; a message
@@ -218,7 +219,7 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
 }
 
-void FoodEntryController::DBGrid1KeyPress(int key) {
+void FoodEntryController::typeInFoodGrid(int key) {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodGridKey(current.isValid() ? current.column() : 0, key);
 }
@@ -311,7 +312,7 @@ bool FoodEntryController::ShowCandidateList() {
   return list.picked();
 }
 
-void FoodEntryController::DBGrid1EditButtonClick() {
+void FoodEntryController::pressFoodCellButton() {
   const QModelIndex current = grids_->foodGrid()->currentIndex();
   foodEditButton(current.isValid() ? current.column() : 0);
 }
@@ -340,7 +341,7 @@ void FoodEntryController::foodEditButton(int column) {
                                                foods.field(QStringLiteral("用量")).asFloat());
         if (calculator.exec() == QDialog::Accepted) result = calculator.result();
       }
-      if (result) RxCalculator1Change(*result);
+      if (result) takeCalculatorAmount(*result);
       // A cancelled calculator leaves no claim on the amount: the free
       // calculator of the menu must never write into it.
       calculatorToAmount_ = 0;
@@ -360,7 +361,7 @@ void FoodEntryController::foodEditButton(int column) {
   });
 }
 
-void FoodEntryController::RxCalculator1Change(double result) {
+void FoodEntryController::takeCalculatorAmount(double result) {
   zelk::AppContext& ctx = ctx_;
   if (calculatorToAmount_ != 1) return;
   zelk::Reported([&] {
@@ -413,7 +414,7 @@ bool FoodEntryController::appendFoodRow() {
 }
 
 // Food-grid column changes come here as well (OnColEnter).
-void FoodEntryController::DBGrid1Enter() {
+void FoodEntryController::foodGridEntered() {
   QTableView* grid = grids_->foodGrid();
   if (grid->model() && grid->model()->rowCount() == 0 && appendFoodRow()) return;
   const QModelIndex current = grid->currentIndex();
@@ -453,10 +454,10 @@ void FoodEntryController::setFoodNameColumnsEditable(bool editable) {
 void FoodEntryController::selectTab(int tab) { grids_->selectTab(tab); }
 
 void FoodEntryController::startFocusTimer() {
-  QTimer::singleShot(500, this, &FoodEntryController::Timer_formControlTimer);
+  QTimer::singleShot(500, this, &FoodEntryController::focusEntryAfterShow);
 }
 
-void FoodEntryController::Timer_formControlTimer() {
+void FoodEntryController::focusEntryAfterShow() {
   // Someone already typing in a grid keeps the row being typed.
   const QWidget* focus = QApplication::focusWidget();
   for (const QWidget* grid : {static_cast<QWidget*>(grids_->dishGrid()), static_cast<QWidget*>(grids_->foodGrid())})

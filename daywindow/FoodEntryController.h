@@ -47,24 +47,24 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   Windows& windows() { return windows_; }
 
   // A key typed in the food grid (13 for Enter) in its current column.
-  void DBGrid1KeyPress(int key);
+  void typeInFoodGrid(int key);
   // The ellipsis button of the current food-grid cell.
-  void DBGrid1EditButtonClick();
+  void pressFoodCellButton();
   // A calculator result for the amount of the current food row.
-  void RxCalculator1Change(double result);
+  void takeCalculatorAmount(double result);
   // The grid gets the focus, or a cell of another column.
-  void DBGrid1Enter();
+  void foodGridEntered();
   // The dish grid DBGrid_M: a new dish row in the current meal (double
   // click, Insert, or a key on an empty grid), and Enter in its name column.
-  void DBGrid_MDblClick();
-  void DBGrid_MKeyPress(int key);
+  void startNewDish();
+  void typeInDishGrid(int key);
   void FocusFoodGrid();
   // The pick list over the candidate list, modal; true when a candidate
   // was entered.
   bool ShowCandidateList();
   // Shortly after the first show: the entry grid, unless someone already
   // types in a grid.
-  void Timer_formControlTimer();
+  void focusEntryAfterShow();
 
   // ---- zelk::DayGridsView -------------------------------------------------------
   void bindGridsToDay() override;

@@ -62,19 +62,19 @@ MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Wo
       side_(side),
       area_(area),
       fileMenu_(fileMenu) {
-  connect(meals_, &MealArea::mealClicked, this, &MealsController::FlatButton_BFClick);
-  connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::FlatButton_0Click);
-  connect(meals_, &MealArea::extraMealSwitchClicked, this, &MealsController::extraMealSwitchClick);
-  connect(meals_, &MealArea::pageChanged, this, &MealsController::PageControl1Change);
+  connect(meals_, &MealArea::mealClicked, this, &MealsController::SelectMealAndDishes);
+  connect(meals_, &MealArea::wholeDayClicked, this, &MealsController::selectWholeDay);
+  connect(meals_, &MealArea::extraMealSwitchClicked, this, &MealsController::switchExtraMeal);
+  connect(meals_, &MealArea::pageChanged, this, &MealsController::changeLeftPage);
   connect(meals_, &MealArea::mealPageResized, this, &MealsController::layoutSideButtons);
   connect(meals_, &MealArea::categoryClicked, this, [this](int index) {
     if (index == 0)
-      FlatButton0Click();
+      selectAllFoods();
     else
-      FlatButton1Click(index);
+      selectCategory(index);
   });
-  connect(side_, &SideButtons::modeButtonClicked, this, &MealsController::SpeedButton_MoveClick);
-  connect(side_, &SideButtons::modeBarClicked, this, &MealsController::SpeedButton_MoveClick);
+  connect(side_, &SideButtons::modeButtonClicked, this, &MealsController::SwitchWorkMode);
+  connect(side_, &SideButtons::modeBarClicked, this, &MealsController::SwitchWorkMode);
 
   workModeMenu_ = new QMenu(QStringLiteral("工作模式"), window);
   workModeMenu_->setObjectName(QStringLiteral("N_FormMove"));
@@ -149,7 +149,7 @@ void MealsController::SelectMealAndDishes(const QString& meal) {
   zelk::Reported([&] { zelk::meals::ShowMealDishes(dm_, meal); });
 }
 
-void MealsController::FlatButton_0Click() {
+void MealsController::selectWholeDay() {
   zelk::Reported([&] {
     showOptionsPage();
     enableMoveDishItems({true, true, true, true, true, true}, 3);
@@ -172,7 +172,7 @@ void MealsController::SetExtraMeal(int k, bool shown) {
   if (changed) ToggleExtraMealFoods(shown ? QString() : QStringLiteral("_"), k);
 }
 
-void MealsController::extraMealSwitchClick(int k) {
+void MealsController::switchExtraMeal(int k) {
   zelk::Reported([&] {
     SetExtraMeal(k, !meals_->extraMealShown(k));
     layoutExtraMealButtons();
@@ -243,7 +243,7 @@ void MealsController::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
 
 // ---- the category page ---------------------------------------------------------
 
-void MealsController::PageControl1Change(int page) {
+void MealsController::changeLeftPage(int page) {
   if (page == 0) {
     meals_->pressMeal(kBreakfast);
     selectMeal(kBreakfast);
@@ -295,14 +295,14 @@ void MealsController::collectDayCategories() {
   });
 }
 
-void MealsController::FlatButton0Click() {
+void MealsController::selectAllFoods() {
   zelk::Reported([&] {
     zelk::FlagGuard filling(dm_.flags.categoryFill);
     results_.showWholeDay(0);
   });
 }
 
-void MealsController::FlatButton1Click(int index) {
+void MealsController::selectCategory(int index) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     const QString category = meals_->categoryButton(index)->text();

@@ -45,15 +45,10 @@ class MealsController : public QObject, public zelk::MealsView {
   const zelk::meals::DayCategoryList& dayCategories() const { return dayCategories_; }
 
   // ---- meals -------------------------------------------------------------------
-  // A meal button (its caption is the meal): the meal's foods and dishes.
-  void FlatButton_BFClick(const QString& meal) { SelectMealAndDishes(meal); }
   // The whole-day button.
-  void FlatButton_0Click();
+  void selectWholeDay();
+  // A meal button (its caption is the meal): the meal's foods and dishes.
   void SelectMealAndDishes(const QString& meal);
-  // The switches beside breakfast, lunch and supper: extra meal on or off.
-  void JcButton1Click() { extraMealSwitchClick(1); }
-  void JcButton2Click() { extraMealSwitchClick(2); }
-  void JcButton3Click() { extraMealSwitchClick(3); }
   // Extra meal k shown or hidden with its switch's look; when that changes
   // its food rows are marked out of the totals ("_") or back in.
   void SetExtraMeal(int k, bool shown);
@@ -63,13 +58,13 @@ class MealsController : public QObject, public zelk::MealsView {
   void CenterResultsPage();
   void SaveExtraMealState();
   // The left page control: 0 meals, 1 categories.
-  void PageControl1Change(int page);
+  void changeLeftPage(int page);
   void ClearDayCategories();
   void HideCategoryButtons();
   void ShowCategoryButtons();
   // All foods and a category button (1..16).
-  void FlatButton0Click();
-  void FlatButton1Click(int index);
+  void selectAllFoods();
+  void selectCategory(int index);
   // The left page on the options page (the meal buttons), or not.
   void showOptionsPage();
   bool optionsPageShown() const;
@@ -77,7 +72,6 @@ class MealsController : public QObject, public zelk::MealsView {
 
   // ---- work modes: recipe mode (image 8), ingredient-list mode (image 9) ---------
   void SwitchWorkMode();
-  void SpeedButton_MoveClick() { SwitchWorkMode(); }
   void N_Mode1Click();
   void N_Mode2Click();
   void HideDishPanel(bool hidden);
@@ -112,7 +106,7 @@ class MealsController : public QObject, public zelk::MealsView {
   void applyLabelModeLayout() override;
 
  private:
-  void extraMealSwitchClick(int k);
+  void switchExtraMeal(int k);
   void readDayCategories();
   void showExtraMealLook(int k, bool shown);
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);

@@ -29,7 +29,7 @@ PrintCommands::PrintCommands(DataModule& dm, const zelk::MainWindowView& views, 
   setup->setObjectName(QStringLiteral("N26"));
   connect(print, &QAction::triggered, this, [this] { N_Pring1Click(); });
   connect(preview, &QAction::triggered, this, [this] { N_Pring2Click(); });
-  connect(setup, &QAction::triggered, this, [this] { N26Click(); });
+  connect(setup, &QAction::triggered, this, [this] { openPrintSetup(); });
   if (settingsMenu) {
     // With the settings items, above the work modes, which stay the
     // menu's last item.
@@ -42,7 +42,7 @@ PrintCommands::PrintCommands(DataModule& dm, const zelk::MainWindowView& views, 
     auto* signature = new QAction(QStringLiteral("软件签名"), settingsMenu);
     signature->setObjectName(QStringLiteral("N_QM"));
     settingsMenu->insertAction(before, signature);
-    connect(signature, &QAction::triggered, this, [this] { N_QMClick(); });
+    connect(signature, &QAction::triggered, this, [this] { editSignature(); });
   }
 }
 
@@ -73,7 +73,7 @@ void PrintCommands::N_Pring2Click() {
   zelk::Reported([&] { printOptions().openFor(zelk::printing::PrintKind::Preview); });
 }
 
-void PrintCommands::N26Click() {
+void PrintCommands::openPrintSetup() {
   zelk::Reported([&] {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
       ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("打印机错误"),
@@ -91,7 +91,7 @@ void PrintCommands::N26Click() {
   });
 }
 
-void PrintCommands::N_QMClick() {
+void PrintCommands::editSignature() {
   zelk::Reported([&] {
     reports::SignatureWindow signature(window_);
     if (runWindow)

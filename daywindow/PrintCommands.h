@@ -34,8 +34,10 @@ class PrintCommands : public QObject {
 
   void N_Pring1Click();  // "打印"
   void N_Pring2Click();  // "打印预览"
-  void N26Click();       // "打印设置"
-  void N_QMClick();      // "软件签名"
+  void N26Click() { openPrintSetup(); }
+  void openPrintSetup();  // "打印设置"
+  void N_QMClick() { editSignature(); }
+  void editSignature();  // "软件签名"
 
   // Runs an opened window to its end (modally when empty).
   std::function<int(QDialog&)> runWindow;

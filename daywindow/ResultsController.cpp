@@ -29,7 +29,7 @@ ResultsController::ResultsController(zelk::Workspace& workspace, const zelk::Mai
     const QList<int> sizes = splitter_->sizes();
     if (sizes.isEmpty()) return;
     topHeight_ = sizes.first();
-    zelk::Reported([&] { area_->FlatSplitter1Moved(topHeight_); });
+    zelk::Reported([&] { area_->resizeTopArea(topHeight_); });
   });
 }
 

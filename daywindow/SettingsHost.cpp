@@ -71,7 +71,7 @@ SettingsHost::SettingsHost(zelk::AppContext& ctx, DataModule& dm, zelk::MainLife
     QAction* a = settingsMenu_->addAction(QString::fromUtf8(item.caption));
     a->setObjectName(QString::fromLatin1(item.name));
     const int tag = item.tag;
-    connect(a, &QAction::triggered, this, [this, tag] { N_RYSZClick(tag); });
+    connect(a, &QAction::triggered, this, [this, tag] { openSettings(tag); });
   }
   settingsMenu_->addSeparator();
   settingsMenu_->addMenu(meals_.workModeMenu());
@@ -84,7 +84,7 @@ void SettingsHost::PopupMenu_szPopup() {
     person->setVisible(!ctx_.labelMode);
 }
 
-void SettingsHost::N_RYSZClick(int tag) {
+void SettingsHost::openSettings(int tag) {
   zelk::Reported([&] {
     settingsMenuTag_ = tag;
     OpenSettingsWindow(tag);

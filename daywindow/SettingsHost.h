@@ -50,7 +50,7 @@ class SettingsHost : public QObject {
   // tab only a warning. True when OK closed it.
   bool OpenSettingsWindow(int menuTag);
   // The items of the settings menu.
-  void N_RYSZClick(int tag);
+  void openSettings(int tag);
   void PopupMenu_szPopup();
   // The drop-down of the toolbar's "设置" button: N_JSSZ, N_RYZK, N_RNISZ,
   // N_YYCF, N_XTSZ.

@@ -44,7 +44,7 @@ UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm,
       runOptionPanel_(runPanel),
       runInfoWindow_(runInfo) {
   updates_ = new UpdateController(dm_, toolbar->button(QStringLiteral("ToolButton_UpData")), updateTimer, window_);
-  connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::StatusBarPro1PanelClick);
+  connect(status, &MainStatusBar::panelClicked, this, &UpdateCommands::showOptionPanel);
 
   helpMenu_ = new QMenu(window_);
   helpMenu_->setObjectName(QStringLiteral("PopupMenu_HehpMenu"));
@@ -55,10 +55,10 @@ UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm,
     void (UpdateCommands::*handler)();
     bool visible;
   };
-  static const Item items[] = {{"N21", "营养配餐服务", &UpdateCommands::N21Click, false},
-                               {"N16", "售后服务", &UpdateCommands::N16Click, true},
-                               {"N41", "关于...", &UpdateCommands::N41Click, true},
-                               {"N55", "数据版本", &UpdateCommands::N55Click, true}};
+  static const Item items[] = {{"N21", "营养配餐服务", &UpdateCommands::showCateringService, false},
+                               {"N16", "售后服务", &UpdateCommands::showAfterSales, true},
+                               {"N41", "关于...", &UpdateCommands::showAbout, true},
+                               {"N55", "数据版本", &UpdateCommands::showDataVersion, true}};
   for (const Item& item : items) {
     QAction* a = helpMenu_->addAction(QString::fromUtf8(item.caption));
     a->setObjectName(QString::fromLatin1(item.name));
@@ -70,22 +70,22 @@ UpdateCommands::UpdateCommands(zelk::AppContext& ctx, DataModule& dm,
 
 int UpdateCommands::runInfo(QDialog& window) { return runInfoWindow_ ? runInfoWindow_(window) : window.exec(); }
 
-void UpdateCommands::N16Click() {
+void UpdateCommands::showAfterSales() {
   info::AfterSalesWindow w(window_);
   runInfo(w);
 }
 
-void UpdateCommands::N21Click() {
+void UpdateCommands::showCateringService() {
   info::CateringServiceWindow w(window_);
   runInfo(w);
 }
 
-void UpdateCommands::N41Click() {
+void UpdateCommands::showAbout() {
   info::AboutWindow w(ctx_.versionText, window_);
   runInfo(w);
 }
 
-void UpdateCommands::N55Click() {
+void UpdateCommands::showDataVersion() {
   info::DataVersionWindow w(window_);
   runInfo(w);
 }
@@ -109,57 +109,60 @@ void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& 
   });
 }
 
-void UpdateCommands::StatusBarPro1PanelClick(int panel) {
-  namespace p = zelk::panels;
+void UpdateCommands::showOptionPanel(int panel) {
   const QString meal = meals_->pressedMeal();
   switch (panel) {
-    case 0: {
-      const QString shown = p::WeightBasisShown(ctx_);
-      WeightBasisPanel w(window_, shown);
-      w.apply = [&] {
-        PanelProgress bar(w.progress);
-        const QList<int> days =
-            p::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
-        area_->ShowReferenceValues();
-        recomputeAfterPanel(days, meal, &bar);
-      };
-      runPanel(w);
-      break;
-    }
-    case 1: {
-      const int shown = p::DinersShown(ctx_);
-      DinersPanel w(window_, shown);
-      w.apply = [&] {
-        const int diners = w.spinEdit->value();
-        if (diners == shown) return;
-        PanelProgress bar(w.progress);
-        const QList<int> days = p::ApplyDiners(ctx_, &dm_, diners, true);
-        area_->ShowReferenceValues();
-        recomputeAfterPanel(days, meal, &bar);
-      };
-      runPanel(w);
-      break;
-    }
-    case 2: {
-      SaveModePanel w(window_, p::SaveModeShown());
-      w.apply = [&] {
-        p::ApplySaveMode(ctx_, &dm_, w.mode());
-        files_.setOtherModeSaveCaption(DayCaptions::of(ctx_.shown).otherModeSaveItem);
-      };
-      runPanel(w);
-      break;
-    }
-    case 3: {
-      const p::AutoUpdateChoice shown = p::AutoUpdateShown();
-      AutoUpdatePanel w(window_, shown.on, shown.server);
-      w.apply = [&] {
-        p::ApplyAutoUpdate(ctx_, {w.on(), w.server()});
-        updates_->setAutoUpdate(w.on());
-      };
-      runPanel(w);
-      break;
-    }
+    case 0: changeWeightBasis(meal); break;
+    case 1: changeDiners(meal); break;
+    case 2: changeSaveMode(); break;
+    case 3: changeAutoUpdate(); break;
     default:
       break;
   }
+}
+
+void UpdateCommands::changeWeightBasis(const QString& meal) {
+  const QString shown = zelk::panels::WeightBasisShown(ctx_);
+  WeightBasisPanel w(window_, shown);
+  w.apply = [&] {
+    PanelProgress bar(w.progress);
+    const QList<int> days =
+        zelk::panels::ApplyWeightBasis(ctx_, &dm_, w.basis(), w.changed() && w.basis() != shown);
+    area_->ShowReferenceValues();
+    recomputeAfterPanel(days, meal, &bar);
+  };
+  runPanel(w);
+}
+
+void UpdateCommands::changeDiners(const QString& meal) {
+  const int shown = zelk::panels::DinersShown(ctx_);
+  DinersPanel w(window_, shown);
+  w.apply = [&] {
+    const int diners = w.spinEdit->value();
+    if (diners == shown) return;
+    PanelProgress bar(w.progress);
+    const QList<int> days = zelk::panels::ApplyDiners(ctx_, &dm_, diners, true);
+    area_->ShowReferenceValues();
+    recomputeAfterPanel(days, meal, &bar);
+  };
+  runPanel(w);
+}
+
+void UpdateCommands::changeSaveMode() {
+  SaveModePanel w(window_, zelk::panels::SaveModeShown());
+  w.apply = [&] {
+    zelk::panels::ApplySaveMode(ctx_, &dm_, w.mode());
+    files_.setOtherModeSaveCaption(DayCaptions::of(ctx_.shown).otherModeSaveItem);
+  };
+  runPanel(w);
+}
+
+void UpdateCommands::changeAutoUpdate() {
+  const zelk::panels::AutoUpdateChoice shown = zelk::panels::AutoUpdateShown();
+  AutoUpdatePanel w(window_, shown.on, shown.server);
+  w.apply = [&] {
+    zelk::panels::ApplyAutoUpdate(ctx_, {w.on(), w.server()});
+    updates_->setAutoUpdate(w.on());
+  };
+  runPanel(w);
 }

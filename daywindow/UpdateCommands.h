@@ -44,16 +44,22 @@ class UpdateCommands : public QObject {
   // A click on status panel 0..3: the option panel of that setting slides
   // up out of the status bar (weight basis, diners, save mode, automatic
   // update).
-  void StatusBarPro1PanelClick(int panel);
+  void showOptionPanel(int panel);
   // The drop-down of the toolbar's "帮助" button: N16 "售后服务", N21 (the
   // catering service, hidden), N41 "关于...", N55 "数据版本".
   QMenu* helpMenu() const { return helpMenu_; }
-  void N16Click();
-  void N21Click();
-  void N41Click();
-  void N55Click();
 
  private:
+  void showAfterSales();
+  void showCateringService();
+  void showAbout();
+  void showDataVersion();
+  // The four option panels; a changed weight basis or diner count reselects
+  // the meal that was pressed when the panel opened.
+  void changeWeightBasis(const QString& meal);
+  void changeDiners(const QString& meal);
+  void changeSaveMode();
+  void changeAutoUpdate();
   int runPanel(OptionPanel& panel);
   int runInfo(QDialog& window);
   // After a changed weight basis or diner count: the days recomputed, the

@@ -89,9 +89,6 @@ const LegendItem kLegendItems[] = {
     {"un", "不能计算", "不能计算"},
 };
 
-// The last field of the first value page (硒, Y57) is grid position 30.
-constexpr int kFirstPageLast = 30;
-
 // The search's progress in the status bar; the grid is not redrawn while
 // it runs.
 class StatusProgress : public ProgressView {
@@ -160,7 +157,7 @@ class FoodGridModel : public db::TableModel {
 };
 
 FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), model_(std::make_unique<FoodEditorModel>(dm)) {
+    : QDialog(parent), model_(std::make_unique<FoodEditorModel>(dm)) {
   setObjectName(QStringLiteral("Form_SWBase"));
   setWindowTitle(QStringLiteral("食物成分库管理窗口"));
   setModal(true);
@@ -310,12 +307,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            Reported([&] {
-              db::Table& t = model_->DBTable_SWCF;
-              if (!current.isValid() || !t.isOpen() || current.row() + 1 == t.recNo()) return;
-              t.checkBrowseMode();
-              t.setRecNo(current.row() + 1);
-            });
+            if (current.isValid()) Reported([&] { model_->moveToRow(current.row() + 1); });
           });
   connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
           [this](int) { syncGridToTable(); });
@@ -444,8 +436,8 @@ QWidget* FoodEditorWindow::buildEditBox() {
     l->setVerticalSpacing(1);
   }
   for (int k = 1; k < kFoodGridColumns; ++k) {
-    const int page = k <= kFirstPageLast ? 0 : 1;
-    const int index = page == 0 ? k - 1 : k - kFirstPageLast - 1;
+    const int page = k <= kFoodFirstPageLast ? 0 : 1;
+    const int index = page == 0 ? k - 1 : k - kFoodFirstPageLast - 1;
     QWidget* parent = pageWidgets[page];
     auto* check = new QCheckBox(QString::fromUtf8(kBoxCaptions[k - 1]), parent);
     check->setObjectName(QStringLiteral("CheckBox%1").arg(k));
@@ -525,7 +517,9 @@ void FoodEditorWindow::showEvent(QShowEvent* e) {
   if (!activated_) FormActivate();
 }
 
-void FoodEditorWindow::FormActivate() {
+void FoodEditorWindow::FormActivate() { activate(); }
+
+void FoodEditorWindow::activate() {
   Reported([&] {
     activated_ = true;
     pages_->setCurrentIndex(0);
@@ -577,13 +571,11 @@ void FoodEditorWindow::syncGridToTable() {
 }
 
 void FoodEditorWindow::rowChanged() {
-  db::Table& t = model_->DBTable_SWCF;
-  if (t.state() == db::State::Browse) setEditButtonSaves(false);
+  model_->endEditingInBrowse();
+  showEditButton();
   loadRecord();
   applyReadOnly();
-  rowLabel_->setText(QStringLiteral("%1/%2")
-                         .arg(t.isOpen() ? t.recNo() : 0)
-                         .arg(t.isOpen() ? t.recordCount() : 0));
+  rowLabel_->setText(model_->rowPosition());
   syncGridToTable();
 }
 
@@ -634,45 +626,49 @@ void FoodEditorWindow::setEditBoxOpen(bool open) {
 
 QString FoodEditorWindow::editButtonCaption() const { return editButton_->text(); }
 
-void FoodEditorWindow::setEditButtonSaves(bool saves) {
-  editButton_->setText(saves ? QStringLiteral("保存") : QStringLiteral("修改"));
+void FoodEditorWindow::setEditing(bool editing) {
+  model_->setEditing(editing);
+  showEditButton();
+}
+
+void FoodEditorWindow::showEditButton() {
+  editButton_->setText(model_->editing() ? QStringLiteral("保存") : QStringLiteral("修改"));
   if (QAction* a = findChild<QAction*>(QStringLiteral("N_PopEdit")))
     a->setText(editButton_->text());
 }
 
-FoodRecord FoodEditorWindow::editedRecord() const {
-  FoodRecord r;
-  r.name = nameEdit_->text();
-  r.mainCategory = mainBox_->currentText();
-  r.subCategory = subBox_->currentText();
-  r.pagodaCategory = pagodaBox_->currentText();
-  r.edible = fields_[1]->text().trimmed();
-  for (int k = 0; k < nutrients::kCount; ++k) {
-    // Posts check the boxes first (valueBoxesFit); a box that does not fit
-    // is never written.
-    const auto v = CheckFoodBoxText(k + 2, fields_[size_t(k + 2)]->text());
-    if (v) r.values[size_t(k)] = v.value();
-  }
-  return r;
+FoodEntry FoodEditorWindow::entry() const {
+  FoodEntry e;
+  e.name = nameEdit_->text();
+  e.mainCategory = mainBox_->currentText();
+  e.subCategory = subBox_->currentText();
+  e.pagodaCategory = pagodaBox_->currentText();
+  for (int k = 1; k < kFoodGridColumns; ++k) e.boxes[size_t(k)] = fields_[size_t(k)]->text();
+  return e;
+}
+
+FoodRecord FoodEditorWindow::editedRecord() const { return FoodRecordOf(entry()); }
+
+void FoodEditorWindow::refuseBox(const RefusedBox& refused) {
+  QLineEdit* box = fields_[size_t(refused.position)];
+  // The page of the box first, so that it can keep the focus.
+  if (!box->isVisible()) pages_->setCurrentIndex(FoodBoxPage(refused.position));
+  ShowFailure(refused.why);
+  box->setFocus(Qt::OtherFocusReason);
+  box->selectAll();
 }
 
 bool FoodEditorWindow::valueBoxFits(int position) {
-  QLineEdit* box = valueField(position);
-  if (!box || !box->isEnabled()) return true;
-  const auto checked = CheckFoodBoxText(position, box->text());
+  const auto checked = CheckFoodBoxText(position, fields_[size_t(position)]->text());
   if (checked) return true;
-  // The page of the box first, so that it can keep the focus.
-  if (!box->isVisible()) pages_->setCurrentIndex(position <= kFirstPageLast ? 0 : 1);
-  ShowFailure(checked.outcome());
-  box->setFocus(Qt::OtherFocusReason);
-  box->selectAll();
+  refuseBox({position, checked.outcome()});
   return false;
 }
 
 bool FoodEditorWindow::valueBoxesFit() {
-  for (int position = 1; position < kFoodGridColumns; ++position)
-    if (!valueBoxFits(position)) return false;
-  return true;
+  const auto refused = FirstRefusedBox(entry());
+  if (refused) refuseBox(*refused);
+  return !refused;
 }
 
 void FoodEditorWindow::setEditedName(const QString& name) { nameEdit_->setText(name); }
@@ -686,10 +682,7 @@ QCheckBox* FoodEditorWindow::columnBox(int position) const {
 }
 
 std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
-  const db::State s = model_->DBTable_SWCF.state();
-  if (s == db::State::Edit || s == db::State::Insert ||
-      editButton_->text() == QStringLiteral("保存"))
-    return editedRecord();
+  if (model_->editPending()) return editedRecord();
   return std::nullopt;
 }
 
@@ -708,11 +701,11 @@ void FoodEditorWindow::showOutcome(const Outcome& o) {
 
 void FoodEditorWindow::mainCategoryEdited(const QString& main) {
   if (loading_) return;
-  if (const auto d = foodcategories::DefaultsOf(main)) {
+  if (const auto choice = model_->categoryChoiceOf(main)) {
     subBox_->clear();
-    subBox_->addItems(model_->subCategoriesOf(main));
-    subBox_->setCurrentText(d->subCategory);
-    pagodaBox_->setCurrentText(d->pagodaCategory);
+    subBox_->addItems(choice->subCategories);
+    subBox_->setCurrentText(choice->subCategory);
+    pagodaBox_->setCurrentText(choice->pagodaCategory);
   }
 }
 
@@ -725,20 +718,25 @@ bool FoodEditorWindow::saveLibrary() {
   return o.ok();
 }
 
-void FoodEditorWindow::N1_SaveClick() {
-  if (pendingRecord()) {
-    if (!valueBoxesFit()) return;
-    showOutcome(model_->postFood(editedRecord()));
-  }
+bool FoodEditorWindow::postPending() {
+  if (!pendingRecord()) return true;
+  if (!valueBoxesFit()) return false;
+  showOutcome(model_->postFood(editedRecord()));
+  return true;
+}
+
+void FoodEditorWindow::N1_SaveClick() { saveFoods(); }
+
+void FoodEditorWindow::saveFoods() {
+  if (!postPending()) return;
   if (saveLibrary()) showFirstCategory();
   rowChanged();
 }
 
-void FoodEditorWindow::N1_LSaveClick() {
-  if (pendingRecord()) {
-    if (!valueBoxesFit()) return;
-    showOutcome(model_->postFood(editedRecord()));
-  }
+void FoodEditorWindow::N1_LSaveClick() { saveFoodsAs(); }
+
+void FoodEditorWindow::saveFoodsAs() {
+  if (!postPending()) return;
   const Outcome o = model_->saveAs();
   showFilePath();
   showOutcome(o);
@@ -755,45 +753,44 @@ void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode m
     ui::inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
 }
 
-void FoodEditorWindow::N2Click() {
-  afterImport(model_->openFile(LibraryMode::Open), LibraryMode::Open);
-}
+void FoodEditorWindow::N2Click() { openLibrary(LibraryMode::Open); }
 
-void FoodEditorWindow::N11Click() {
-  afterImport(model_->openFile(LibraryMode::Append), LibraryMode::Append);
-}
+void FoodEditorWindow::N11Click() { openLibrary(LibraryMode::Append); }
 
-void FoodEditorWindow::N_AddNewClick() {
+void FoodEditorWindow::openLibrary(LibraryMode mode) { afterImport(model_->openFile(mode), mode); }
+
+void FoodEditorWindow::N_AddNewClick() { addFood(true); }
+
+void FoodEditorWindow::SpeedButton_AddClick() { addFood(false); }
+
+void FoodEditorWindow::addFood(bool openEditBox) {
   model_->addFood();
   rowChanged();
-  setEditBoxOpen(true);
-  setEditButtonSaves(true);
+  if (openEditBox) setEditBoxOpen(true);
+  setEditing(true);
   nameEdit_->setFocus();
 }
 
-void FoodEditorWindow::SpeedButton_AddClick() {
-  model_->addFood();
-  rowChanged();
-  setEditButtonSaves(true);
-  nameEdit_->setFocus();
-}
+void FoodEditorWindow::N_CopyAddClick() { copyFood(); }
 
-void FoodEditorWindow::N_CopyAddClick() {
+void FoodEditorWindow::copyFood() {
   showOutcome(model_->copyAddFood());
   rowChanged();
-  setEditButtonSaves(true);
+  setEditing(true);
 }
 
-void FoodEditorWindow::Button_EditClick() {
-  if (editButton_->text() == QStringLiteral("修改")) {
-    if (!model_->currentIsUserFood()) return;
-    setEditButtonSaves(true);
+void FoodEditorWindow::Button_EditClick() { editOrSaveFood(); }
+
+void FoodEditorWindow::editOrSaveFood() {
+  if (!model_->editing()) {
+    if (!model_->startEditing()) return;
+    showEditButton();
     setEditBoxOpen(true);
     nameEdit_->setFocus();
     return;
   }
   if (!valueBoxesFit()) return;
-  setEditButtonSaves(false);
+  setEditing(false);
   setEditBoxOpen(false);
   const Outcome posted = model_->postFood(editedRecord());
   showOutcome(posted);
@@ -801,7 +798,9 @@ void FoodEditorWindow::Button_EditClick() {
   rowChanged();
 }
 
-void FoodEditorWindow::SpeedButton_PostClick() {
+void FoodEditorWindow::SpeedButton_PostClick() { postFood(); }
+
+void FoodEditorWindow::postFood() {
   if (!valueBoxesFit()) return;
   const Outcome posted = model_->postFood(editedRecord());
   showOutcome(posted);
@@ -809,29 +808,34 @@ void FoodEditorWindow::SpeedButton_PostClick() {
   rowChanged();
 }
 
-void FoodEditorWindow::SpeedButton_CancelClick() {
+void FoodEditorWindow::SpeedButton_CancelClick() { cancelEdit(); }
+
+void FoodEditorWindow::cancelEdit() {
   model_->cancelEdit();
-  setEditButtonSaves(false);
+  setEditing(false);
   rowChanged();
 }
 
-void FoodEditorWindow::Button_DeleteClick() {
-  showOutcome(model_->deleteCurrent(true));
+void FoodEditorWindow::Button_DeleteClick() { deleteFood(true); }
+
+void FoodEditorWindow::N_PopDeleteClick() { deleteFood(false); }
+
+void FoodEditorWindow::deleteFood(bool ask) {
+  showOutcome(model_->deleteCurrent(ask));
   rowChanged();
 }
 
-void FoodEditorWindow::N_PopDeleteClick() {
-  showOutcome(model_->deleteCurrent(false));
-  rowChanged();
-}
+void FoodEditorWindow::N_ClearUserClick() { clearUserFoods(); }
 
-void FoodEditorWindow::N_ClearUserClick() {
+void FoodEditorWindow::clearUserFoods() {
   showOutcome(model_->clearUserFoods());
   if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
   rowChanged();
 }
 
-void FoodEditorWindow::N_GridFixClick() {
+void FoodEditorWindow::N_GridFixClick() { toggleFrozenNameColumn(); }
+
+void FoodEditorWindow::toggleFrozenNameColumn() {
   const bool frozen = !frozenOn_;
   setFrozen(frozen);
   WriteFoodGridFrozen(frozen);
@@ -839,11 +843,11 @@ void FoodEditorWindow::N_GridFixClick() {
 
 bool FoodEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
-    if (watched == filePanel_) StatusBar1Click();
+    if (watched == filePanel_) openLibraryFolder();
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && legend_ && (w == legend_ || legend_->isAncestorOf(w))) {
       // Taken here, so that a symbol's click does not reach the panel too.
-      N_EditBoxClick();
+      toggleEditBox();
       return true;
     }
   }
@@ -860,38 +864,42 @@ bool FoodEditorWindow::wheelOverGrid(QWheelEvent* e) {
   if (!grid_->hasFocus() && !frozen_->hasFocus()) return false;
   const int turn = e->angleDelta().y();
   if (turn == 0) return false;
-  Reported([&] {
-    db::Table& t = model_->DBTable_SWCF;
-    if (!t.isOpen() || t.isEmpty()) return;
-    const int row = t.recNo() + (turn < 0 ? 1 : -1);
-    if (row < 1 || row > t.recordCount()) return;
-    t.checkBrowseMode();
-    t.setRecNo(row);
-  });
+  Reported([&] { model_->stepRow(turn < 0 ? 1 : -1); });
   e->accept();
   return true;
 }
 
-QWidget* FoodEditorWindow::nextEntryField(QWidget* from) const {
-  if (from && from->parentWidget() && qobject_cast<QComboBox*>(from->parentWidget()) &&
-      qobject_cast<QLineEdit*>(from))
-    from = from->parentWidget();  // the edit line of a category box
-  if (from == nameEdit_) return mainBox_;
-  if (from == mainBox_) return subBox_;
-  if (from == subBox_) return pagodaBox_;
-  if (from == pagodaBox_)
-    return fields_[size_t(pages_->currentIndex() == 0 ? 1 : kFirstPageLast + 1)];
-  for (int k = 1; k < kFoodGridColumns; ++k) {
-    if (fields_[size_t(k)] != from) continue;
-    const bool lastOfPage = k == kFirstPageLast || k == kFoodGridColumns - 1;
-    return lastOfPage ? static_cast<QWidget*>(nameEdit_) : fields_[size_t(k + 1)];
+int FoodEditorWindow::entryFieldOf(QWidget* w) const {
+  if (w && w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget()) &&
+      qobject_cast<QLineEdit*>(w))
+    w = w->parentWidget();  // the edit line of a category box
+  if (w == nameEdit_) return kNameField;
+  if (w == mainBox_) return kMainCategoryField;
+  if (w == subBox_) return kSubCategoryField;
+  if (w == pagodaBox_) return kPagodaField;
+  for (int k = 1; k < kFoodGridColumns; ++k)
+    if (fields_[size_t(k)] == w) return k;
+  return 0;
+}
+
+QWidget* FoodEditorWindow::entryFieldWidget(int field) const {
+  switch (field) {
+    case kNameField: return nameEdit_;
+    case kMainCategoryField: return mainBox_;
+    case kSubCategoryField: return subBox_;
+    case kPagodaField: return pagodaBox_;
+    default: return field >= 1 && field < kFoodGridColumns ? fields_[size_t(field)] : nullptr;
   }
-  return nullptr;
+}
+
+QWidget* FoodEditorWindow::nextEntryField(QWidget* from) const {
+  const int field = entryFieldOf(from);
+  return field == 0 ? nullptr : entryFieldWidget(NextFoodEntryField(field, pages_->currentIndex()));
 }
 
 void FoodEditorWindow::enterPressed(QWidget* from) {
-  for (int position = 1; position < kFoodGridColumns; ++position)
-    if (from == fields_[size_t(position)] && !valueBoxFits(position)) return;
+  const int field = entryFieldOf(from);
+  if (field >= 1 && !valueBoxFits(field)) return;
   // A built-in food's category boxes are disabled: Enter passes them by.
   QWidget* next = nextEntryField(from);
   for (int guard = 0; next && !next->isEnabled() && guard < kFoodGridColumns + 4; ++guard)
@@ -935,9 +943,13 @@ QWidget* FoodEditorWindow::buildLegend(QWidget* parent) {
   return panel;
 }
 
-void FoodEditorWindow::N_EditBoxClick() { setEditBoxOpen(editBox_->isHidden()); }
+void FoodEditorWindow::N_EditBoxClick() { toggleEditBox(); }
 
-void FoodEditorWindow::Button_FindClick() {
+void FoodEditorWindow::toggleEditBox() { setEditBoxOpen(editBox_->isHidden()); }
+
+void FoodEditorWindow::Button_FindClick() { searchFoods(); }
+
+void FoodEditorWindow::searchFoods() {
   Reported([&] {
     StatusProgress bar(progress_, grid_, frozen_);
     const Outcome o = model_->search(findEdit_->text(), &bar);
@@ -946,7 +958,9 @@ void FoodEditorWindow::Button_FindClick() {
   });
 }
 
-void FoodEditorWindow::N_FH1Click(int nutrient, int marker) {
+void FoodEditorWindow::N_FH1Click(int nutrient, int marker) { setMarker(nutrient, marker); }
+
+void FoodEditorWindow::setMarker(int nutrient, int marker) {
   Reported([&] {
     const auto m = nutrients::Marker(marker);
     const Outcome o = model_->setMarker(nutrient, m);
@@ -955,7 +969,9 @@ void FoodEditorWindow::N_FH1Click(int nutrient, int marker) {
   });
 }
 
-void FoodEditorWindow::TreeView1Click(QTreeWidgetItem* item) {
+void FoodEditorWindow::TreeView1Click(QTreeWidgetItem* item) { showTreeNode(item); }
+
+void FoodEditorWindow::showTreeNode(QTreeWidgetItem* item) {
   if (!item) return;
   Reported([&] {
     if (item->parent())
@@ -966,7 +982,9 @@ void FoodEditorWindow::TreeView1Click(QTreeWidgetItem* item) {
   });
 }
 
-void FoodEditorWindow::StatusBar1Click() {
+void FoodEditorWindow::StatusBar1Click() { openLibraryFolder(); }
+
+void FoodEditorWindow::openLibraryFolder() {
   const QString path = filePanel_->text().mid(kFilePrefix.size());
   const QString folder = QFileInfo(path).absolutePath();
   if (path.isEmpty() || !QFileInfo(folder).isDir() || !winpath::ShellOpen(folder))

@@ -94,7 +94,9 @@ class FoodEditorWindow : public QDialog {
   bool wheelOverGrid(QWheelEvent* e);
   QWidget* buildEditBox();
   void setEditBoxOpen(bool open);
-  void setEditButtonSaves(bool saves);
+  void toggleEditBox();
+  void setEditing(bool editing);
+  void showEditButton();
   void rowChanged();
   void loadRecord();
   void applyReadOnly();
@@ -106,14 +108,39 @@ class FoodEditorWindow : public QDialog {
   void showOutcome(const zelk::Outcome& o);
   void afterImport(const zelk::Result<zelk::LibraryImport>& r, zelk::LibraryMode mode);
   void mainCategoryEdited(const QString& main);
-  bool saveLibrary();
   std::optional<zelk::FoodRecord> pendingRecord() const;
+  zelk::FoodEntry entry() const;
   // Checks every value box as the food is posted: the first that does not
   // hold a fitting value shows its message and keeps the focus.
   bool valueBoxesFit();
   bool valueBoxFits(int position);
+  void refuseBox(const zelk::RefusedBox& refused);
+  // The edit box's field of a widget (zelk::FoodEntryField, a box's
+  // position; 0 for none) and back.
+  int entryFieldOf(QWidget* w) const;
+  QWidget* entryFieldWidget(int field) const;
 
-  DataModule& dm_;
+  // ---- the commands behind the component names ----------------------------
+  void activate();
+  // Posts the food being edited before a save; false when a box refused.
+  bool postPending();
+  bool saveLibrary();
+  void saveFoods();
+  void saveFoodsAs();
+  void openLibrary(zelk::LibraryMode mode);
+  void addFood(bool openEditBox);
+  void copyFood();
+  void editOrSaveFood();  // 修改, or 保存 while editing
+  void postFood();
+  void cancelEdit();
+  void deleteFood(bool ask);
+  void clearUserFoods();
+  void toggleFrozenNameColumn();
+  void searchFoods();
+  void setMarker(int nutrient, int marker);
+  void showTreeNode(QTreeWidgetItem* item);
+  void openLibraryFolder();
+
   std::unique_ptr<zelk::FoodEditorModel> model_;
   std::unique_ptr<FoodGridModel> gridModel_;
   bool activated_ = false;

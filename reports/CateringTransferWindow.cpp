@@ -178,9 +178,9 @@ CateringTransferWindow::CateringTransferWindow(DataModule& dm, QWidget* parent)
   connect(batch_, &QRadioButton::toggled, this, [this] { applyMode(); });
   connect(sourceBrowse_, &QToolButton::clicked, this, [this] { browseFolder(source_); });
   connect(targetBrowse_, &QToolButton::clicked, this, [this] { browseFolder(target_); });
-  connect(run_, &QPushButton::clicked, this, &CateringTransferWindow::fcShapeBtn1Click);
-  connect(browse_, &QPushButton::clicked, this, &CateringTransferWindow::fcShapeBtn4Click);
-  connect(cancel_, &QPushButton::clicked, this, &CateringTransferWindow::fcShapeBtn2Click);
+  connect(run_, &QPushButton::clicked, this, &CateringTransferWindow::runTransfer);
+  connect(browse_, &QPushButton::clicked, this, &CateringTransferWindow::toggleBrowser);
+  connect(cancel_, &QPushButton::clicked, this, &CateringTransferWindow::reject);
 
   auto move = [this](void (db::Table::*step)()) {
     zelk::Reported([&] {
@@ -224,7 +224,7 @@ void CateringTransferWindow::browseFolder(QLineEdit* edit) {
   if (!chosen.isEmpty()) edit->setText(QDir::toNativeSeparators(chosen));
 }
 
-void CateringTransferWindow::fcShapeBtn1Click() {
+void CateringTransferWindow::runTransfer() {
   if (running_) return;
   zelk::Reported([&] {
     running_ = true;
@@ -268,35 +268,40 @@ void CateringTransferWindow::fcShapeBtn1Click() {
   });
 }
 
-void CateringTransferWindow::fcShapeBtn4Click() {
+void CateringTransferWindow::toggleBrowser() {
   zelk::Reported([&] {
-    if (!browsing_) {
-      browseTable_.close();
-      browseTable_.bind(QDir::fromNativeSeparators(target_->text().trimmed()),
-                        zelk::transfer::kMenuIndexFile);
-      try {
-        if (browseTable_.exists()) browseTable_.open();
-      } catch (const db::Error&) {
-        browseTable_.close();
-      }
-      browsing_ = true;
-      browser_->show();
-      setFixedSize(kWidth, kLargeHeight);
-      browse_->setText(QStringLiteral("还原"));
-      showRecordNumber();
-      grid_->setFocus();
-    } else {
-      browsing_ = false;
-      browser_->hide();
-      setFixedSize(kWidth, kSmallHeight);
-      browse_->setText(QStringLiteral("浏览"));
-      browseTable_.close();
-      showRecordNumber();
-    }
+    if (browsing_)
+      closeBrowser();
+    else
+      openBrowser();
   });
 }
 
-void CateringTransferWindow::fcShapeBtn2Click() { reject(); }
+void CateringTransferWindow::openBrowser() {
+  browseTable_.close();
+  browseTable_.bind(QDir::fromNativeSeparators(target_->text().trimmed()),
+                    zelk::transfer::kMenuIndexFile);
+  try {
+    if (browseTable_.exists()) browseTable_.open();
+  } catch (const db::Error&) {
+    browseTable_.close();
+  }
+  browsing_ = true;
+  browser_->show();
+  setFixedSize(kWidth, kLargeHeight);
+  browse_->setText(QStringLiteral("还原"));
+  showRecordNumber();
+  grid_->setFocus();
+}
+
+void CateringTransferWindow::closeBrowser() {
+  browsing_ = false;
+  browser_->hide();
+  setFixedSize(kWidth, kSmallHeight);
+  browse_->setText(QStringLiteral("浏览"));
+  browseTable_.close();
+  showRecordNumber();
+}
 
 void CateringTransferWindow::showRecordNumber() {
   if (!browseTable_.isOpen()) {

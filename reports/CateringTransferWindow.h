@@ -31,15 +31,14 @@ class CateringTransferWindow : public QDialog {
   zelk::transfer::CateringTransfer& transfer() { return transfer_; }
   bool browsing() const { return browsing_; }
 
-  // "导入", "浏览目标库" / "还原", "放弃".
-  void fcShapeBtn1Click();
-  void fcShapeBtn4Click();
-  void fcShapeBtn2Click();
-
  protected:
   void done(int result) override;
 
  private:
+  void runTransfer();    // "导入"
+  void toggleBrowser();  // "浏览目标库" / "还原"
+  void openBrowser();
+  void closeBrowser();
   void applyMode();
   void showRecordNumber();
   void browseFolder(QLineEdit* edit);

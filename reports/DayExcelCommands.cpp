@@ -77,7 +77,7 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
   }
 }
 
-void DayExcelCommands::Excel1Click() {
+void DayExcelCommands::exportDay() {
   if (dm_.dayFoods().isEmpty()) {
     zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
                                     QStringLiteral("提示")});
@@ -131,7 +131,7 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
   return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value(), progress);
 }
 
-void DayExcelCommands::Excel2Click() {
+void DayExcelCommands::importDay() {
   const QString path =
       ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
   if (path.isEmpty()) return;

@@ -55,9 +55,9 @@ class DayExcelCommands {
       : dm_(dm), ws_(ws), host_(host) {}
 
   // "数据导出至 Excel ": asks where to save, writes, opens and reports.
-  void Excel1Click();
+  void exportDay();
   // "从 Excel 中返回数据": asks for the workbook and appends its day.
-  void Excel2Click();
+  void importDay();
 
   // The sheets of the current tab in the current work mode.
   std::vector<dayexport::DaySheet> buildSheets();

@@ -63,8 +63,8 @@ DishLabelWindow::DishLabelWindow(DataModule& dm, std::function<void()> libraryCh
   signature_->setEnabled(s.bottomMode != 1);
   actual_->setChecked(s.weightBasis == 1);
   scaled_->setChecked(s.weightBasis != 1);
-  font1_->setText(QStringLiteral("%1,%2").arg(s.nameSize).arg(s.nameFont));
-  font2_->setText(s.otherFont);
+  nameFontEdit_->setText(QStringLiteral("%1,%2").arg(s.nameSize).arg(s.nameFont));
+  otherFontEdit_->setText(s.otherFont);
   resize(820, 600);
 }
 
@@ -80,7 +80,8 @@ void DishLabelWindow::buildLayout() {
     auto* b = new QPushButton(this);
     b->setObjectName(QStringLiteral("SButton_%1").arg(i));
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this, [this, i] { zelk::Reported([&] { SButtonClick(i); }); });
+    connect(b, &QPushButton::clicked, this,
+            [this, i] { zelk::Reported([&] { showCategory(i); }); });
     buttons_[size_t(i)] = b;
     grid->addWidget(b, i / 8, i % 8);
   }
@@ -158,17 +159,17 @@ void DishLabelWindow::buildLayout() {
   nameFont->setObjectName(QStringLiteral("SpeedButton_Font1"));
   auto* otherFont = new QPushButton(QStringLiteral("其它"), this);
   otherFont->setObjectName(QStringLiteral("SpeedButton_Font2"));
-  font1_ = new QLineEdit(this);
-  font1_->setObjectName(QStringLiteral("Edit_Font1"));
-  font1_->setReadOnly(true);
-  font2_ = new QLineEdit(this);
-  font2_->setObjectName(QStringLiteral("Edit_Font2"));
-  font2_->setReadOnly(true);
-  for (QLineEdit* e : {font1_, font2_}) e->installEventFilter(this);
+  nameFontEdit_ = new QLineEdit(this);
+  nameFontEdit_->setObjectName(QStringLiteral("Edit_Font1"));
+  nameFontEdit_->setReadOnly(true);
+  otherFontEdit_ = new QLineEdit(this);
+  otherFontEdit_->setObjectName(QStringLiteral("Edit_Font2"));
+  otherFontEdit_->setReadOnly(true);
+  for (QLineEdit* e : {nameFontEdit_, otherFontEdit_}) e->installEventFilter(this);
   fontGrid->addWidget(nameFont, 0, 0);
-  fontGrid->addWidget(font1_, 0, 1);
+  fontGrid->addWidget(nameFontEdit_, 0, 1);
   fontGrid->addWidget(otherFont, 1, 0);
-  fontGrid->addWidget(font2_, 1, 1);
+  fontGrid->addWidget(otherFontEdit_, 1, 1);
   fontGrid->setRowStretch(2, 1);
   tabs_->addTab(fontPage, QStringLiteral("打印标签字体"));
   settings->addWidget(tabs_);
@@ -191,21 +192,25 @@ void DishLabelWindow::buildLayout() {
     zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
   });
   connect(selected_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    zelk::Reported([&] { SelectedDishClick(selected_->row(item)); });
+    zelk::Reported([&] { showSelectedDish(selected_->row(item)); });
   });
   connect(find, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
   connect(search_, &QLineEdit::returnPressed, this,
           [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
-  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SelectAllClick(); }); });
-  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { ResetClick(); }); });
+  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { selectAllDishes(); }); });
+  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { resetChoice(); }); });
   connect(featureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { BottomModeClick(1); }); });
+          [this] { zelk::Reported([&] { setBottomMode(1); }); });
   connect(signatureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { BottomModeClick(2); }); });
-  connect(actual_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(1); }); });
-  connect(scaled_, &QCheckBox::clicked, this, [this] { zelk::Reported([&] { WeightBasisClick(2); }); });
-  connect(nameFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { NameFontClick(); }); });
-  connect(otherFont, &QPushButton::clicked, this, [this] { zelk::Reported([&] { OtherFontClick(); }); });
+          [this] { zelk::Reported([&] { setBottomMode(2); }); });
+  connect(actual_, &QCheckBox::clicked, this,
+          [this] { zelk::Reported([&] { setWeightBasis(1); }); });
+  connect(scaled_, &QCheckBox::clicked, this,
+          [this] { zelk::Reported([&] { setWeightBasis(2); }); });
+  connect(nameFont, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { chooseNameFont(); }); });
+  connect(otherFont, &QPushButton::clicked, this,
+          [this] { zelk::Reported([&] { chooseOtherFont(); }); });
   connect(print, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintDishLabels(false); }); });
   connect(preview, &QPushButton::clicked, this,
           [this] { zelk::Reported([&] { PrintDishLabels(true); }); });
@@ -234,9 +239,9 @@ void DishLabelWindow::LoadCategoryButtons() {
   }
 }
 
-void DishLabelWindow::pressFirstButton() { SButtonClick(0); }
+void DishLabelWindow::pressFirstButton() { showCategory(0); }
 
-void DishLabelWindow::SButtonClick(int position) {
+void DishLabelWindow::showCategory(int position) {
   if (position < 0 || position >= 16) return;
   for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == position);
   const QString caption = buttons_[size_t(position)]->text();
@@ -278,7 +283,7 @@ void DishLabelWindow::ToggleDishMark(int row) {
   refreshSelected();
 }
 
-void DishLabelWindow::SelectAllClick() {
+void DishLabelWindow::selectAllDishes() {
   QStringList names;
   {
     const QSignalBlocker quiet(checks_);
@@ -291,7 +296,7 @@ void DishLabelWindow::SelectAllClick() {
   refreshSelected();
 }
 
-void DishLabelWindow::ResetClick() {
+void DishLabelWindow::resetChoice() {
   marksChanged(zelk::printing::ClearDishMarks(dm_));
   selected_->clear();
   pressFirstButton();
@@ -310,7 +315,7 @@ void DishLabelWindow::SearchLabelDishes() {
   if (found.empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
 }
 
-void DishLabelWindow::SelectedDishClick(int row) {
+void DishLabelWindow::showSelectedDish(int row) {
   QListWidgetItem* item = selected_->item(row);
   if (!item) return;
   const int category = zelk::printing::FirstDishCategory(dm_, item->text());
@@ -319,34 +324,34 @@ void DishLabelWindow::SelectedDishClick(int row) {
                          (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
 }
 
-void DishLabelWindow::BottomModeClick(int mode) {
+void DishLabelWindow::setBottomMode(int mode) {
   zelk::printing::WriteBottomMode(mode);
   featureMode_->setChecked(mode == 1);
   signatureMode_->setChecked(mode != 1);
   signature_->setEnabled(mode != 1);
 }
 
-void DishLabelWindow::WeightBasisClick(int basis) {
+void DishLabelWindow::setWeightBasis(int basis) {
   zelk::printing::WriteWeightBasis(basis);
   actual_->setChecked(basis == 1);
   scaled_->setChecked(basis != 1);
 }
 
-void DishLabelWindow::NameFontClick() {
+void DishLabelWindow::chooseNameFont() {
   QFont initial = report::resolveFont({QStringLiteral("楷体"), 36, true});
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
   const int size = f->pointSize() > 0 ? f->pointSize() : 36;
   zelk::printing::WriteNameFont(f->family(), size);
-  font1_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
+  nameFontEdit_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
 }
 
-void DishLabelWindow::OtherFontClick() {
+void DishLabelWindow::chooseOtherFont() {
   QFont initial = report::resolveFont({QStringLiteral("宋体"), 14, true});
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
   zelk::printing::WriteOtherFont(f->family());
-  font2_->setText(QStringLiteral("14,") + f->family());
+  otherFontEdit_->setText(QStringLiteral("14,") + f->family());
 }
 
 void DishLabelWindow::PrintDishLabels(bool preview) {

@@ -37,17 +37,17 @@ class DishLabelWindow : public QDialog {
   // The font dialog ("菜名", "其它"): the chosen font, nothing when cancelled.
   std::function<std::optional<QFont>(const QFont& initial, QWidget* parent)> chooseFont;
 
-  // Entry points under the component names.
-  void SButtonClick(int position);     // a category button
+  // What its controls run.
+  void showCategory(int position);     // a category button
   void ToggleDishMark(int row);        // the check box of a dish in "菜肴列表"
-  void SelectAllClick();               // "全部选择"
-  void ResetClick();                   // "重新选择"
+  void selectAllDishes();              // "全部选择"
+  void resetChoice();                  // "重新选择"
   void SearchLabelDishes();            // the search button
-  void SelectedDishClick(int row);     // a name in "已选择"
-  void BottomModeClick(int mode);      // 1 "显示菜肴特色", 2 "显示软件签名"
-  void WeightBasisClick(int basis);    // 1 "实际总量", 2 "设定总量"
-  void NameFontClick();                // "菜名"
-  void OtherFontClick();               // "其它"
+  void showSelectedDish(int row);      // a name in "已选择"
+  void setBottomMode(int mode);        // 1 "显示菜肴特色", 2 "显示软件签名"
+  void setWeightBasis(int basis);      // 1 "实际总量", 2 "设定总量"
+  void chooseNameFont();               // "菜名"
+  void chooseOtherFont();              // "其它"
   void PrintDishLabels(bool preview);  // "打印", "预览"
 
   // The category the check list shows (-1: a search).
@@ -79,8 +79,8 @@ class DishLabelWindow : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QCheckBox* actual_ = nullptr;
   QCheckBox* scaled_ = nullptr;
-  QLineEdit* font1_ = nullptr;
-  QLineEdit* font2_ = nullptr;
+  QLineEdit* nameFontEdit_ = nullptr;
+  QLineEdit* otherFontEdit_ = nullptr;
   int listedCategory_ = -1;
   int filling_ = 0;
 };

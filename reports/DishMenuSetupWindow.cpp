@@ -112,7 +112,7 @@ void DishMenuSetupWindow::buildLayout() {
     b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
     b->setCheckable(true);
     connect(b, &QPushButton::clicked, this,
-            [this, i] { zelk::Reported([&] { CategoryButtonClick(i); }); });
+            [this, i] { zelk::Reported([&] { showCategory(i); }); });
     buttons_[size_t(i)] = b;
     buttonGrid->addWidget(b, i / 4, i % 4);
   }
@@ -216,7 +216,7 @@ void DishMenuSetupWindow::buildLayout() {
   connect(checks_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
   });
-  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { ResetMarksClick(); }); });
+  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { resetMarks(); }); });
   connect(foodName_, &QLineEdit::returnPressed, this, [this] {
     zelk::Reported([&] { AddExtraFood(foodName_->text()); });
   });
@@ -225,7 +225,7 @@ void DishMenuSetupWindow::buildLayout() {
   connect(quit_, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void DishMenuSetupWindow::CategoryButtonClick(int position) {
+void DishMenuSetupWindow::showCategory(int position) {
   if (position < 0 || position >= 8) return;
   for (int i = 0; i < 8; ++i) buttons_[size_t(i)]->setChecked(i == position);
   // The library stores the category's number; the button names its caption.
@@ -253,7 +253,7 @@ void DishMenuSetupWindow::ToggleDishMark(int row) {
   refreshSelected();
 }
 
-void DishMenuSetupWindow::ResetMarksClick() {
+void DishMenuSetupWindow::resetMarks() {
   const zelk::Result<int> written = zelk::printing::ClearDishMarks(dm_);
   if (zelk::ShowFailure(written.outcome()) && written.value() > 0 && libraryChanged_)
     libraryChanged_();

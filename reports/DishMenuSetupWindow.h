@@ -40,10 +40,10 @@ class DishMenuSetupWindow : public QDialog {
   // "日期：" of the title band.
   QString date;
 
-  // Entry points under the component names.
-  void CategoryButtonClick(int position);  // the eight category buttons
+  // What its controls run.
+  void showCategory(int position);  // the eight category buttons
   void ToggleDishMark(int row);
-  void ResetMarksClick();                  // "选项还原"
+  void resetMarks();                       // "选项还原"
   void AddExtraFood(const QString& name);  // a food typed below the extra-food grid
   void ExtraFoodPosted(const QString& field);
   void PrintMenu(bool preview);            // "打 印", "预 览"

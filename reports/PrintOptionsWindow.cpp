@@ -50,20 +50,20 @@ PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowVie
   column->setSpacing(10);
 
   auto* dateRow = new QHBoxLayout;
-  label1_ = new QLabel(QStringLiteral("用餐日期"), this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  edit1_ = new QLineEdit(options_.date(), this);
-  edit1_->setObjectName(QStringLiteral("Edit1"));
-  edit1_->setMinimumWidth(160);
-  label2_ = new QLabel(QStringLiteral("（打印时可修改日期）"), this);
-  label2_->setObjectName(QStringLiteral("Label2"));
-  label2_->setStyleSheet(QStringLiteral("color: gray;"));
-  dateRow->addWidget(label1_);
-  dateRow->addWidget(edit1_);
-  dateRow->addWidget(label2_);
+  dateLabel_ = new QLabel(QStringLiteral("用餐日期"), this);
+  dateLabel_->setObjectName(QStringLiteral("Label1"));
+  dateEdit_ = new QLineEdit(options_.date(), this);
+  dateEdit_->setObjectName(QStringLiteral("Edit1"));
+  dateEdit_->setMinimumWidth(160);
+  dateNote_ = new QLabel(QStringLiteral("（打印时可修改日期）"), this);
+  dateNote_->setObjectName(QStringLiteral("Label2"));
+  dateNote_->setStyleSheet(QStringLiteral("color: gray;"));
+  dateRow->addWidget(dateLabel_);
+  dateRow->addWidget(dateEdit_);
+  dateRow->addWidget(dateNote_);
   dateRow->addStretch(1);
   column->addLayout(dateRow);
-  connect(edit1_, &QLineEdit::textChanged, this,
+  connect(dateEdit_, &QLineEdit::textChanged, this,
           [this](const QString& text) { options_.setDate(text); });
 
   group_ = new QGroupBox(QStringLiteral("打印项目"), this);
@@ -123,8 +123,8 @@ bool PrintOptionsWindow::openFor(PrintKind kind) {
                        ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(dm_.context()) +
                              QStringLiteral("计算结果")
                        : QStringLiteral("打印预览"));
-    edit1_->setEnabled(print);
-    label2_->setVisible(!print);
+    dateEdit_->setEnabled(print);
+    dateNote_->setVisible(!print);
     if (!holding_) {
       holding_ = true;
       dialogsParent_ = ui::dialogs().parentWindow();

@@ -83,9 +83,9 @@ class PrintOptionsWindow : public QDialog {
   QPointer<QWidget> mainWindow_;
   QPointer<QWidget> dialogsParent_;  // the dialogs' parent while this window is shown
   bool holding_ = false;             // the day window is disabled by this window
-  QLabel* label1_;
-  QLineEdit* edit1_;
-  QLabel* label2_;
+  QLabel* dateLabel_;
+  QLineEdit* dateEdit_;
+  QLabel* dateNote_;
   QGroupBox* group_;
   QRadioButton* choices_[4];
   QPushButton* print_;

@@ -39,31 +39,31 @@ SignatureWindow::SignatureWindow(QWidget* parent) : QDialog(parent) {
 
   notebook_ = new QStackedWidget(this);
   notebook_->setObjectName(QStringLiteral("Notebook_QM"));
-  auto* qm1 = new QWidget(notebook_);
-  qm1->setObjectName(QStringLiteral("QM1"));
-  auto* g1 = new QGridLayout(qm1);
-  g1->addWidget(new QLabel(QStringLiteral("软件签名"), qm1), 0, 0);
-  edit0_ = new QLineEdit(qm1);
-  edit0_->setObjectName(QStringLiteral("Edit_QM0"));
-  edit0_->setMinimumWidth(340);
-  g1->addWidget(edit0_, 0, 1);
-  g1->addWidget(grey(kLimitNote, qm1), 1, 1);
-  auto* qm2 = new QWidget(notebook_);
-  qm2->setObjectName(QStringLiteral("QM2"));
-  auto* g2 = new QGridLayout(qm2);
-  g2->addWidget(new QLabel(QStringLiteral("原签名"), qm2), 0, 0);
-  edit1_ = new QLineEdit(qm2);
-  edit1_->setObjectName(QStringLiteral("Edit_QM1"));
-  edit1_->setReadOnly(true);
-  edit1_->setMinimumWidth(340);
-  g2->addWidget(edit1_, 0, 1);
-  g2->addWidget(new QLabel(QStringLiteral("新签名"), qm2), 1, 0);
-  edit2_ = new QLineEdit(qm2);
-  edit2_->setObjectName(QStringLiteral("Edit_QM2"));
-  g2->addWidget(edit2_, 1, 1);
-  g2->addWidget(grey(kLimitNote, qm2), 2, 1);
-  notebook_->addWidget(qm1);
-  notebook_->addWidget(qm2);
+  auto* firstPage = new QWidget(notebook_);
+  firstPage->setObjectName(QStringLiteral("QM1"));
+  auto* firstGrid = new QGridLayout(firstPage);
+  firstGrid->addWidget(new QLabel(QStringLiteral("软件签名"), firstPage), 0, 0);
+  firstSignatureEdit_ = new QLineEdit(firstPage);
+  firstSignatureEdit_->setObjectName(QStringLiteral("Edit_QM0"));
+  firstSignatureEdit_->setMinimumWidth(340);
+  firstGrid->addWidget(firstSignatureEdit_, 0, 1);
+  firstGrid->addWidget(grey(kLimitNote, firstPage), 1, 1);
+  auto* changePage = new QWidget(notebook_);
+  changePage->setObjectName(QStringLiteral("QM2"));
+  auto* changeGrid = new QGridLayout(changePage);
+  changeGrid->addWidget(new QLabel(QStringLiteral("原签名"), changePage), 0, 0);
+  oldSignatureEdit_ = new QLineEdit(changePage);
+  oldSignatureEdit_->setObjectName(QStringLiteral("Edit_QM1"));
+  oldSignatureEdit_->setReadOnly(true);
+  oldSignatureEdit_->setMinimumWidth(340);
+  changeGrid->addWidget(oldSignatureEdit_, 0, 1);
+  changeGrid->addWidget(new QLabel(QStringLiteral("新签名"), changePage), 1, 0);
+  newSignatureEdit_ = new QLineEdit(changePage);
+  newSignatureEdit_->setObjectName(QStringLiteral("Edit_QM2"));
+  changeGrid->addWidget(newSignatureEdit_, 1, 1);
+  changeGrid->addWidget(grey(kLimitNote, changePage), 2, 1);
+  notebook_->addWidget(firstPage);
+  notebook_->addWidget(changePage);
   column->addWidget(notebook_);
 
   for (const char* line : {"说明：", "可将软件所有者的标志性信息（如单位名称等）载入软件签名，",
@@ -81,23 +81,23 @@ SignatureWindow::SignatureWindow(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   column->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
+  connect(ok, &QPushButton::clicked, this, [this] { saveSignature(); });
   connect(cancel, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
-  connect(edit2_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Edit_QM2Change(text); });
+  connect(newSignatureEdit_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { warnOfLength(text); });
 
   // FormCreate: the stored signature decides the page.
   const QString stored = zelk::printing::ReportSignature();
-  edit1_->setText(stored);
+  oldSignatureEdit_->setText(stored);
   notebook_->setCurrentIndex(stored.isEmpty() ? 0 : 1);
   signatureEdit()->setFocus();
 }
 
 QLineEdit* SignatureWindow::signatureEdit() const {
-  return notebook_->currentIndex() == 1 ? edit2_ : edit0_;
+  return notebook_->currentIndex() == 1 ? newSignatureEdit_ : firstSignatureEdit_;
 }
 
-void SignatureWindow::Edit_QM2Change(const QString& text) {
+void SignatureWindow::warnOfLength(const QString& text) {
   zelk::Reported([&] {
     const QString warning = zelk::printing::SignatureWarning(text);
     if (!warning.isEmpty())
@@ -105,7 +105,7 @@ void SignatureWindow::Edit_QM2Change(const QString& text) {
   });
 }
 
-void SignatureWindow::fcImageBtn1Click() {
+void SignatureWindow::saveSignature() {
   zelk::Reported([&] {
     const zelk::Outcome saved = zelk::printing::SaveSignature(signatureEdit()->text());
     if (!zelk::ShowFailure(saved)) return;

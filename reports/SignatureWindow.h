@@ -22,15 +22,17 @@ class SignatureWindow : public QDialog {
 
   // "确定": stores the text of the shown page's edit and closes, or keeps
   // the window open after a refusal.
-  void fcImageBtn1Click();
+  void fcImageBtn1Click() { saveSignature(); }
+  void saveSignature();
   void fcImageBtn_DelClick() { reject(); }
-  void Edit_QM2Change(const QString& text);
+  void Edit_QM2Change(const QString& text) { warnOfLength(text); }
+  void warnOfLength(const QString& text);
 
  private:
   QStackedWidget* notebook_;
-  QLineEdit* edit0_;
-  QLineEdit* edit1_;
-  QLineEdit* edit2_;
+  QLineEdit* firstSignatureEdit_;
+  QLineEdit* oldSignatureEdit_;
+  QLineEdit* newSignatureEdit_;
 };
 
 }  // namespace reports

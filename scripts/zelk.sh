@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib python3-openssl python3-openpyxl python3-xlwt poppler-utils xvfb xauth
   fonts-wqy-microhei fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n
-  xdotool x11-apps x11-utils openbox)
+  xdotool x11-apps x11-utils openbox ccache)
 
 install_packages() {
   local missing=()
@@ -25,16 +25,22 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Compiles go through ccache with paths taken below the checkout, so building
+# sources compiled before (in another clone, or after the build folder was
+# removed) takes the objects already made.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
 # Extra CMake options go to the configure step.
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
   cmake --build build
 }
 
 # The same tree with AddressSanitizer and UndefinedBehaviorSanitizer: any
 # memory error, leak of ours or undefined behaviour fails its test.
 build_sanitized() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF
   cmake --build build-asan
 }
 

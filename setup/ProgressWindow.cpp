@@ -69,20 +69,20 @@ ProgressWindow::ProgressWindow(SetupSession& session, QWidget* parent)
   setStyleSheet(QStringLiteral("#Formsec { border: 1px solid #7f9db9; }"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 14);
-  ams_ = new CopyAnimation(this);
-  layout->addWidget(ams_, 0, Qt::AlignHCenter);
-  lbls_ = new QLabel(this);
-  lbls_->setObjectName(QStringLiteral("lbls"));
-  layout->addWidget(lbls_);
-  pgbs_ = new QProgressBar(this);
-  pgbs_->setObjectName(QStringLiteral("pgbs"));
-  pgbs_->setRange(0, 100);
-  pgbs_->setTextVisible(false);
-  layout->addWidget(pgbs_);
-  btncel_ = new QPushButton(QStringLiteral("取消"), this);
-  btncel_->setObjectName(QStringLiteral("btncel"));
-  layout->addWidget(btncel_, 0, Qt::AlignRight);
-  connect(btncel_, &QPushButton::clicked, this, [this] { btncelClick(); });
+  animation_ = new CopyAnimation(this);
+  layout->addWidget(animation_, 0, Qt::AlignHCenter);
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("lbls"));
+  layout->addWidget(statusLine_);
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("pgbs"));
+  progressBar_->setRange(0, 100);
+  progressBar_->setTextVisible(false);
+  layout->addWidget(progressBar_);
+  cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
+  cancelButton_->setObjectName(QStringLiteral("btncel"));
+  layout->addWidget(cancelButton_, 0, Qt::AlignRight);
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelInstallation(); });
 }
 
 void ProgressWindow::showEvent(QShowEvent* event) {
@@ -103,7 +103,7 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (running_) btncelClick();
+    if (running_) cancelInstallation();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -124,20 +124,20 @@ void ProgressWindow::Install() {
                         session_.folders);
     installer.setDesktopShortcut(session_.desktopShortcut);
     installer.onStatus = [this](const QString& text) {
-      lbls_->setText(text);
-      lbls_->setVisible(!text.isEmpty());
+      statusLine_->setText(text);
+      statusLine_->setVisible(!text.isEmpty());
     };
-    installer.onProgress = [this](int v) { pgbs_->setValue(std::min(v, 100)); };
+    installer.onProgress = [this](int v) { progressBar_->setValue(std::min(v, 100)); };
     installer.onError = [this](const QString& text) { ui::error(text, windowTitle()); };
     installer.onStep = [this] { return step(); };
     running_ = true;
-    ams_->setActive(true);
+    animation_->setActive(true);
     session_.result = installer.run();
   } catch (...) {
     session_.result.failures.append({session_.installDir, QStringLiteral("安装程序内部错误")});
   }
   running_ = false;
-  ams_->setActive(false);
+  animation_->setActive(false);
   const InstallResult& r = session_.result;
   if (r.cancelled || r.programBusy) {
     session_.installStarted = false;
@@ -146,18 +146,18 @@ void ProgressWindow::Install() {
   }
   if (!r.completed && !r.noRoom) {
     // The folder could not be made: the window stays until cancelled.
-    btncel_->setText(QStringLiteral("取消"));
+    cancelButton_->setText(QStringLiteral("取消"));
     return;
   }
   finished_ = true;
-  btncel_->setEnabled(false);
+  cancelButton_->setEnabled(false);
   QTimer::singleShot(1000, this, [this] {
     emit installationEnded();
     done(QDialog::Accepted);
   });
 }
 
-void ProgressWindow::btncelClick() {
+void ProgressWindow::cancelInstallation() {
   if (!running_) {
     // After a stopped installation only closing is left.
     session_.installStarted = false;

@@ -22,9 +22,9 @@ class ProgressWindow : public QDialog {
   // Set while the installation runs; cleared once it has ended.
   bool running() const { return running_; }
   bool finished() const { return finished_; }
-  QLabel* statusLine() const { return lbls_; }
-  QProgressBar* progressBar() const { return pgbs_; }
-  QPushButton* cancelButton() const { return btncel_; }
+  QLabel* statusLine() const { return statusLine_; }
+  QProgressBar* progressBar() const { return progressBar_; }
+  QPushButton* cancelButton() const { return cancelButton_; }
 
   // Emitted (once) a second after the installation ended.
   Q_SIGNAL void installationEnded();
@@ -36,14 +36,14 @@ class ProgressWindow : public QDialog {
 
  private:
   void Install();
-  void btncelClick();
+  void cancelInstallation();  // "取消"
   bool step();
 
   SetupSession& session_;
-  QLabel* lbls_ = nullptr;
-  CopyAnimation* ams_ = nullptr;
-  QProgressBar* pgbs_ = nullptr;
-  QPushButton* btncel_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  CopyAnimation* animation_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
   bool started_ = false;
   bool running_ = false;
   bool finished_ = false;

@@ -85,16 +85,16 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   auto* topLayout = new QHBoxLayout(top_);
   topLayout->setContentsMargins(16, 6, 8, 6);
   auto* headings = new QVBoxLayout;
-  label4_ = new QLabel(top_);
-  label4_->setObjectName(QStringLiteral("Label4"));
-  QFont bold = label4_->font();
+  headerTitle_ = new QLabel(top_);
+  headerTitle_->setObjectName(QStringLiteral("Label4"));
+  QFont bold = headerTitle_->font();
   bold.setBold(true);
-  label4_->setFont(bold);
-  label5_ = new QLabel(top_);
-  label5_->setObjectName(QStringLiteral("Label5"));
-  label5_->setContentsMargins(16, 0, 0, 0);
-  headings->addWidget(label4_);
-  headings->addWidget(label5_);
+  headerTitle_->setFont(bold);
+  headerSubtitle_ = new QLabel(top_);
+  headerSubtitle_->setObjectName(QStringLiteral("Label5"));
+  headerSubtitle_->setContentsMargins(16, 0, 0, 0);
+  headings->addWidget(headerTitle_);
+  headings->addWidget(headerSubtitle_);
   topLayout->addLayout(headings, 1);
   auto* topPicture = new Picture(QStringLiteral("Z"), top_);
   topPicture->setFixedSize(46, 46);
@@ -136,9 +136,9 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   auto* agreement = new QWidget(book_);
   auto* al = new QVBoxLayout(agreement);
   al->setContentsMargins(16, 8, 16, 4);
-  memo_ = new QPlainTextEdit(session_.agreementText, agreement);
-  memo_->setReadOnly(true);
-  al->addWidget(memo_, 1);
+  agreementText_ = new QPlainTextEdit(session_.agreementText, agreement);
+  agreementText_->setReadOnly(true);
+  al->addWidget(agreementText_, 1);
   agree_ = new QRadioButton(QStringLiteral("我同意以上条款"), agreement);
   disagree_ = new QRadioButton(QStringLiteral("我不同意以上条款"), agreement);
   agree_->setChecked(true);
@@ -148,7 +148,7 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   al->addWidget(agree_);
   al->addWidget(disagree_);
   connect(agree_, &QRadioButton::toggled, this, [this](bool on) {
-    if (page() == Agreement) btnNext_->setEnabled(on);
+    if (page() == Agreement) nextButton_->setEnabled(on);
   });
   book_->addWidget(agreement);
 
@@ -158,11 +158,11 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   fl->setContentsMargins(16, 8, 16, 4);
   fl->addWidget(new QLabel(QStringLiteral("请选择安装路径及文件夹，然后点击“下一步”"), folder));
   auto* pathRow = new QHBoxLayout;
-  editPath_ = new QLineEdit(folder);
-  editPath_->setObjectName(QStringLiteral("Edit_Path"));
+  pathEdit_ = new QLineEdit(folder);
+  pathEdit_->setObjectName(QStringLiteral("Edit_Path"));
   auto* browse = new QPushButton(QStringLiteral("浏览"), folder);
   browse->setObjectName(QStringLiteral("Button1"));
-  pathRow->addWidget(editPath_, 1);
+  pathRow->addWidget(pathEdit_, 1);
   pathRow->addWidget(browse);
   fl->addLayout(pathRow);
   fl->addWidget(new QLabel(QStringLiteral("磁盘空间(双击鼠标选择)"), folder));
@@ -188,9 +188,9 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   shortcut_->setChecked(session_.desktopShortcut);
   fl->addWidget(shortcut_);
   connect(shortcut_, &QCheckBox::toggled, this, [this](bool on) { session_.desktopShortcut = on; });
-  connect(browse, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { DiskGridDblClick(row); });
-  connect(editPath_, &QLineEdit::editingFinished, this, [this] { takeFolderFromEdit(); });
+  connect(browse, &QPushButton::clicked, this, [this] { chooseFolder(); });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { takeVolume(row); });
+  connect(pathEdit_, &QLineEdit::editingFinished, this, [this] { takeFolderFromEdit(); });
   book_->addWidget(folder);
 
   // 3 confirmation
@@ -231,23 +231,23 @@ SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(12, 8, 12, 10);
   buttons->addStretch(1);
-  btnPri_ = new QPushButton(QStringLiteral("< 返回"), this);
-  btnPri_->setObjectName(QStringLiteral("btnpri"));
-  btnNext_ = new QPushButton(QStringLiteral("下一步 >"), this);
-  btnNext_->setObjectName(QStringLiteral("BtnNext"));
-  btnExit_ = new QPushButton(QStringLiteral("退出"), this);
-  btnExit_->setObjectName(QStringLiteral("btnexit"));
-  buttons->addWidget(btnPri_);
-  buttons->addWidget(btnNext_);
+  backButton_ = new QPushButton(QStringLiteral("< 返回"), this);
+  backButton_->setObjectName(QStringLiteral("btnpri"));
+  nextButton_ = new QPushButton(QStringLiteral("下一步 >"), this);
+  nextButton_->setObjectName(QStringLiteral("BtnNext"));
+  exitButton_ = new QPushButton(QStringLiteral("退出"), this);
+  exitButton_->setObjectName(QStringLiteral("btnexit"));
+  buttons->addWidget(backButton_);
+  buttons->addWidget(nextButton_);
   buttons->addSpacing(10);
-  buttons->addWidget(btnExit_);
+  buttons->addWidget(exitButton_);
   outer->addLayout(buttons);
-  connect(btnPri_, &QPushButton::clicked, this, [this] { btnpriClick(); });
-  connect(btnNext_, &QPushButton::clicked, this, [this] { BtnNextClick(); });
-  connect(btnExit_, &QPushButton::clicked, this, [this] { btnexitClick(); });
+  connect(backButton_, &QPushButton::clicked, this, [this] { goBack(); });
+  connect(nextButton_, &QPushButton::clicked, this, [this] { goForward(); });
+  connect(exitButton_, &QPushButton::clicked, this, [this] { askToExit(); });
 
   if (session_.installDir.isEmpty()) session_.installDir = DefaultInstallDir(session_.ini);
-  editPath_->setText(session_.installDir);
+  pathEdit_->setText(session_.installDir);
   showPage(Welcome);
 }
 
@@ -257,12 +257,12 @@ void SetupWizard::showPage(int p) {
   book_->setCurrentIndex(p);
   top_->setVisible(p != Welcome);
   imageLeft_->setVisible(p == Welcome);
-  btnPri_->setEnabled(p != Welcome && p != Finish);
+  backButton_->setEnabled(p != Welcome && p != Finish);
 }
 
 void SetupWizard::setHeader(const QString& title, const QString& subtitle) {
-  label4_->setText(title);
-  label5_->setText(subtitle);
+  headerTitle_->setText(title);
+  headerSubtitle_->setText(subtitle);
 }
 
 void SetupWizard::showEvent(QShowEvent* event) {
@@ -308,16 +308,16 @@ bool SetupWizard::CheckInstalledVersion() {
   // A reinstall or an upgrade goes where the program already is.
   const QString installed = InstalledFolder(session_.ini);
   session_.installDir = installed.isEmpty() ? DefaultInstallDir(session_.ini) : installed;
-  editPath_->setText(session_.installDir);
+  pathEdit_->setText(session_.installDir);
   return true;
 }
 
-void SetupWizard::BtnNextClick() {
+void SetupWizard::goForward() {
   switch (page()) {
     case Welcome:
       setHeader(session_.ini.agreementTitle, QStringLiteral("请仔细阅读下面的协议条款"));
       showPage(Agreement);
-      btnNext_->setEnabled(agree_->isChecked());
+      nextButton_->setEnabled(agree_->isChecked());
       break;
     case Agreement:
       setHeader(QStringLiteral("选择安装文件夹"), QString());
@@ -333,7 +333,7 @@ void SetupWizard::BtnNextClick() {
       }
       setHeader(QStringLiteral("安装确认"), QStringLiteral("点击“下一步”开始安装") + session_.ini.caption);
       showPage(Confirm);
-      btnNext_->setText(QStringLiteral("下一步"));
+      nextButton_->setText(QStringLiteral("下一步"));
       break;
     case Confirm:
       runInstallation();
@@ -368,13 +368,13 @@ void SetupWizard::ShowFinishPage() {
   showPage(Finish);
   const InstallResult& r = session_.result;
   const QString caption = session_.ini.caption;
-  label4_->hide();
+  headerTitle_->hide();
   QStringList notes;
   if (r.succeeded()) {
-    label5_->setText(caption + QStringLiteral(" 已经成功安装在您的电脑中"));
+    headerSubtitle_->setText(caption + QStringLiteral(" 已经成功安装在您的电脑中"));
     finishLabel_->setText(caption + QStringLiteral(" 安装完毕."));
   } else {
-    label5_->setText(caption + QStringLiteral(" 未能完整安装"));
+    headerSubtitle_->setText(caption + QStringLiteral(" 未能完整安装"));
     finishLabel_->setText(QStringLiteral("安装未能全部完成：%1 处失败").arg(r.failures.size()));
     QStringList paths;
     for (const InstallFailure& f : r.failures) paths << f.path.toHtmlEscaped();
@@ -385,10 +385,10 @@ void SetupWizard::ShowFinishPage() {
   run_->setVisible(r.succeeded());
   finishNote_->setText(notes.join(QStringLiteral("<br><br>")));
   finishNote_->setVisible(!notes.isEmpty());
-  btnNext_->setText(QStringLiteral("完毕"));
-  btnNext_->setEnabled(true);
-  btnPri_->setEnabled(false);
-  btnExit_->setEnabled(false);
+  nextButton_->setText(QStringLiteral("完毕"));
+  nextButton_->setEnabled(true);
+  backButton_->setEnabled(false);
+  exitButton_->setEnabled(false);
 }
 
 void SetupWizard::finish() {
@@ -410,26 +410,26 @@ void SetupWizard::finish() {
   done(QDialog::Accepted);
 }
 
-void SetupWizard::btnpriClick() {
+void SetupWizard::goBack() {
   const int p = page();
   if (p <= Welcome || p >= Installing) return;
   const int back = p - 1;
   showPage(back);
   if (back == Welcome) {
-    btnNext_->setEnabled(true);
+    nextButton_->setEnabled(true);
   } else if (back == Agreement) {
     setHeader(session_.ini.agreementTitle, QStringLiteral("请仔细阅读下面的协议条款"));
-    btnNext_->setEnabled(agree_->isChecked());
+    nextButton_->setEnabled(agree_->isChecked());
   } else if (back == Folder) {
     setHeader(QStringLiteral("选择安装文件夹"), QString());
-    btnExit_->setText(QStringLiteral("退出"));
-    btnNext_->setText(QStringLiteral("下一步 >"));
-    btnNext_->setEnabled(true);
+    exitButton_->setText(QStringLiteral("退出"));
+    nextButton_->setText(QStringLiteral("下一步 >"));
+    nextButton_->setEnabled(true);
   }
 }
 
-void SetupWizard::btnexitClick() {
-  if (btnExit_->text() != QStringLiteral("退出")) return;
+void SetupWizard::askToExit() {
+  if (exitButton_->text() != QStringLiteral("退出")) return;
   if (ui::dialogs().message(ui::MsgKind::Question, windowTitle(), kExitQuestion, ui::MsgButtons::YesNo) ==
       ui::MsgResult::Yes) {
     closing_ = true;
@@ -467,7 +467,7 @@ void SetupWizard::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void SetupWizard::Button1Click() {
+void SetupWizard::chooseFolder() {
   // The choice opens at the install folder, or the nearest folder of it
   // that exists.
   QString start = QDir::cleanPath(session_.installDir);
@@ -481,28 +481,28 @@ void SetupWizard::Button1Click() {
   bool refused = false;
   session_.installDir = FolderAfterChoice(chosen, session_.ini, session_.folders, &refused);
   if (refused) ui::warn(kDesktopRefused, windowTitle());
-  editPath_->setText(session_.installDir);
+  pathEdit_->setText(session_.installDir);
   RefreshDiskGrid();
 }
 
 void SetupWizard::takeFolderFromEdit() {
-  QString typed = ExpandHome(editPath_->text().trimmed());
+  QString typed = ExpandHome(pathEdit_->text().trimmed());
   if (typed.isEmpty()) typed = DefaultInstallDir(session_.ini);
   if (!typed.endsWith(QLatin1Char('/'))) typed += QLatin1Char('/');
   if (IsUnderDesktop(typed, session_.folders)) {
     ui::warn(kDesktopRefused, windowTitle());
     typed = DefaultInstallDir(session_.ini);
   }
-  if (typed == session_.installDir && editPath_->text() == typed) return;
+  if (typed == session_.installDir && pathEdit_->text() == typed) return;
   session_.installDir = typed;
-  editPath_->setText(typed);
+  pathEdit_->setText(typed);
   if (page() == Folder) RefreshDiskGrid();
 }
 
-void SetupWizard::DiskGridDblClick(int row) {
+void SetupWizard::takeVolume(int row) {
   if (row < 0 || row >= volumes_.size()) return;
   session_.installDir = FolderOnVolume(volumes_[row], session_.ini);
-  editPath_->setText(session_.installDir);
+  pathEdit_->setText(session_.installDir);
   RefreshDiskGrid();
 }
 

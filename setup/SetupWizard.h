@@ -28,12 +28,13 @@ class SetupWizard : public QDialog {
   // The volumes the grid shows (tests give their own).
   void setVolumes(const QList<Volume>& volumes) { volumes_ = volumes; }
 
-  // Handlers, one per control.
-  void BtnNextClick();
-  void btnpriClick();
-  void btnexitClick();
-  void Button1Click();
-  void DiskGridDblClick(int row);
+  // The steps of the buttons "下一步 >", "< 返回", "退出", the folder choice
+  // and a double click on a volume of the disk grid.
+  void goForward();
+  void goBack();
+  void askToExit();
+  void chooseFolder();
+  void takeVolume(int row);
   void RefreshDiskGrid();
   // Runs once when the wizard first becomes active; false when the user
   // chose to end the installer.
@@ -44,16 +45,16 @@ class SetupWizard : public QDialog {
   // when the user chose to end the installer.
   bool AskToClose();
 
-  QPushButton* nextButton() const { return btnNext_; }
-  QPushButton* backButton() const { return btnPri_; }
-  QPushButton* exitButton() const { return btnExit_; }
-  QLineEdit* pathEdit() const { return editPath_; }
+  QPushButton* nextButton() const { return nextButton_; }
+  QPushButton* backButton() const { return backButton_; }
+  QPushButton* exitButton() const { return exitButton_; }
+  QLineEdit* pathEdit() const { return pathEdit_; }
   QTableWidget* diskGrid() const { return grid_; }
   QCheckBox* shortcutBox() const { return shortcut_; }
   QCheckBox* runBox() const { return run_; }
   QRadioButton* disagreeButton() const { return disagree_; }
-  QLabel* headerTitle() const { return label4_; }
-  QLabel* headerSubtitle() const { return label5_; }
+  QLabel* headerTitle() const { return headerTitle_; }
+  QLabel* headerSubtitle() const { return headerSubtitle_; }
   QLabel* finishLabel() const { return finishLabel_; }
   QLabel* finishNote() const { return finishNote_; }
 
@@ -74,18 +75,18 @@ class SetupWizard : public QDialog {
   bool closing_ = false;  // an answered exit: no second question
   QStackedWidget* book_ = nullptr;
   QWidget* top_ = nullptr;
-  QLabel* label4_ = nullptr;
-  QLabel* label5_ = nullptr;
+  QLabel* headerTitle_ = nullptr;
+  QLabel* headerSubtitle_ = nullptr;
   QWidget* imageLeft_ = nullptr;
-  QPushButton* btnPri_ = nullptr;
-  QPushButton* btnNext_ = nullptr;
-  QPushButton* btnExit_ = nullptr;
+  QPushButton* backButton_ = nullptr;
+  QPushButton* nextButton_ = nullptr;
+  QPushButton* exitButton_ = nullptr;
   QLabel* welcomeTitle_ = nullptr;
   QLabel* welcomeText_ = nullptr;
-  QPlainTextEdit* memo_ = nullptr;
+  QPlainTextEdit* agreementText_ = nullptr;
   QRadioButton* agree_ = nullptr;
   QRadioButton* disagree_ = nullptr;
-  QLineEdit* editPath_ = nullptr;
+  QLineEdit* pathEdit_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QCheckBox* shortcut_ = nullptr;
   QLabel* confirmText_ = nullptr;

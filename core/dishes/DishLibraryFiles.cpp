@@ -235,15 +235,19 @@ void postEdit(db::Table& t) {
 // layout) passes the nutrient value check: a value for the row's amount.
 // The fresh tables hold numbers or nothing in these fields, so one look for
 // a number outside its range covers every row.
-bool dishValuesFit(db::Table& t) {
-  if (!t.isOpen()) return true;
+std::vector<db::FieldRange> dishValueRanges(const db::Table& t) {
   std::vector<db::FieldRange> ranges;
   for (int k = 0; k < nutrients::kCount; ++k)
     if (const int c = t.fieldIndex(nutrients::dayField(k)); c >= 0)
       ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Amount)});
   for (const QString& f : {QStringLiteral("用量"), QStringLiteral("总量")})
     if (const int c = t.fieldIndex(f); c >= 0) ranges.push_back({c, 0.0, nutrients::kMaxAmount});
-  const std::optional<bool> outside = db::anyNumberOutside(t, ranges);
+  return ranges;
+}
+
+bool dishValuesFit(db::Table& t) {
+  if (!t.isOpen()) return true;
+  const std::optional<bool> outside = db::anyNumberOutside(t, dishValueRanges(t));
   return outside && !*outside;
 }
 
@@ -584,6 +588,10 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     TableLayoutKind layout[3] = {TableLayoutKind::Current, TableLayoutKind::Current,
                                  TableLayoutKind::Current};
     const TableKind kinds[3] = {TableKind::Master, TableKind::Ingredients, TableKind::Texts};
+    // Whether the values of a table in the current layout pass the value
+    // check: found by the same pass that looks at the number fields, and
+    // true of the fresh table wherever that took every row as it was.
+    bool restoredFit[3] = {true, true, true};
     for (int i = 0; i < 3; ++i) {
       const QString source =
           winpath::findCaseInsensitive(QDir(restored).filePath(dishes::TableFileName(kinds[i])));
@@ -593,8 +601,12 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       in[i].open();
       layout[i] = dishes::ClassifyDishTable(kinds[i], in[i].fieldDefs());
       if (layout[i] == TableLayoutKind::V25) return Outcome::information(kV25);
-      if (layout[i] == TableLayoutKind::Unknown || !in[i].numberFieldsHoldNumbers())
-        return Outcome::error(kBadFile);
+      if (layout[i] == TableLayoutKind::Unknown) return Outcome::error(kBadFile);
+      const bool ranged = layout[i] == TableLayoutKind::Current && kinds[i] != TableKind::Texts;
+      const db::NumberScan numbers =
+          db::scanNumbers(in[i], ranged ? dishValueRanges(in[i]) : std::vector<db::FieldRange>());
+      if (!numbers.numbersHeld) return Outcome::error(kBadFile);
+      restoredFit[i] = numbers.withinRanges;
       if (layout[i] != TableLayoutKind::Current) oldLayout = true;
     }
     // An old library without its list kept captions in 类别; they become
@@ -606,15 +618,20 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
                             in[2].isOpen() ? &in[2] : nullptr);
     }
     db::Table master, ingredients, texts;
+    bool fits = true;
     for (int i = 0; i < 3; ++i) {
       db::Table& out = i == 0 ? master : i == 1 ? ingredients : texts;
       out.bind(freshRel, dishes::TableFileName(kinds[i]));
       out.createTable(freshLayout(kinds[i]));
       out.open();
-      if (in[i].isOpen()) dishes::CopyDishRows(kinds[i], layout[i], in[i], out);
+      bool asStored = false;
+      if (in[i].isOpen())
+        asStored = dishes::CopyDishRows(kinds[i], layout[i], in[i], out) &&
+                   layout[i] == TableLayoutKind::Current;
       in[i].close();
+      if (kinds[i] != TableKind::Texts) fits = fits && (asStored ? restoredFit[i] : dishValuesFit(out));
     }
-    if (!dishValuesFit(master) || !dishValuesFit(ingredients)) return Outcome::error(kBadFile);
+    if (!fits) return Outcome::error(kBadFile);
     fitDishNames(master, ingredients, texts, report.notices);
 
     // ---- categories: the captions are written anew, never the file as it came

@@ -193,8 +193,8 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields) {
   return TableLayoutKind::V25;
 }
 
-void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
-  if (from.isEmpty()) return;
+bool CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to) {
+  if (from.isEmpty()) return true;
   const int nameColumn = kind == TableKind::Master ? from.fieldIndex(QStringLiteral("Name")) : -1;
   const bool current = layout == TableLayoutKind::Current;
   const std::vector<std::pair<int, int>> fields =
@@ -204,7 +204,8 @@ void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::T
   db::RowsTaken named;
   named.keep = nameColumn;
   named.numbersHeld = true;
-  if (current && db::appendRowsAsStored(from, to, fields, named)) return;
+  if (current && db::appendRowsAsStored(from, to, fields, named))
+    return to.recordCount() == from.recordCount();
   RowCopy row(from, to);
   db::Batch batch(to);
   for (from.first(); !from.eof(); from.next()) {
@@ -218,6 +219,7 @@ void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::T
     to.post();
   }
   batch.commit();
+  return false;
 }
 
 }  // namespace zelk::dishes

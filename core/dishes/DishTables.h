@@ -33,8 +33,10 @@ TableLayoutKind ClassifyDishTable(TableKind kind, const db::FieldDefs& fields);
 // never taken. Old nutrient orders are moved nutrient by nutrient, for
 // ingredient rows as for dish rows; a field the source lacks stays empty.
 // The number fields of `from` were found to hold numbers
-// (numberFieldsHoldNumbers). Engine errors reach the caller.
-void CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to);
+// (numberFieldsHoldNumbers). Engine errors reach the caller. True when
+// every row of `from` went over with its values as stored (a table this
+// version wrote), so that `to` holds the same values as `from`.
+bool CopyDishRows(TableKind kind, TableLayoutKind layout, db::Table& from, db::Table& to);
 
 // The file names of the three tables in a library folder.
 QString TableFileName(TableKind kind);  // "CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"

@@ -154,6 +154,41 @@ Outcome CheckFoodRecord(const FoodRecord& record) {
   return {};
 }
 
+FoodRecord FoodRecordOf(const FoodEntry& entry) {
+  FoodRecord r;
+  r.name = entry.name;
+  r.mainCategory = entry.mainCategory;
+  r.subCategory = entry.subCategory;
+  r.pagodaCategory = entry.pagodaCategory;
+  r.edible = entry.boxes[1].trimmed();
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const auto v = CheckFoodBoxText(k + 2, entry.boxes[size_t(k + 2)]);
+    if (v) r.values[size_t(k)] = v.value();
+  }
+  return r;
+}
+
+std::optional<RefusedBox> FirstRefusedBox(const FoodEntry& entry) {
+  for (int position = 1; position < kFoodGridColumns; ++position) {
+    const auto checked = CheckFoodBoxText(position, entry.boxes[size_t(position)]);
+    if (!checked) return RefusedBox{position, checked.outcome()};
+  }
+  return std::nullopt;
+}
+
+int NextFoodEntryField(int from, int page) {
+  switch (from) {
+    case kNameField: return kMainCategoryField;
+    case kMainCategoryField: return kSubCategoryField;
+    case kSubCategoryField: return kPagodaField;
+    case kPagodaField: return page == 0 ? 1 : kFoodFirstPageLast + 1;
+    default: break;
+  }
+  if (from < 1 || from >= kFoodGridColumns) return 0;
+  const bool lastOfPage = from == kFoodFirstPageLast || from == kFoodGridColumns - 1;
+  return lastOfPage ? int(kNameField) : from + 1;
+}
+
 FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
   DBTable_SWCF.onNewRecord = [this](db::Table& t) { newRecordDefaults(t); };
 }
@@ -291,6 +326,25 @@ Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
   return {};
 }
 
+QString FoodEditorModel::rowPosition() const {
+  const db::Table& t = DBTable_SWCF;
+  return QStringLiteral("%1/%2")
+      .arg(t.isOpen() ? t.recNo() : 0)
+      .arg(t.isOpen() ? t.recordCount() : 0);
+}
+
+void FoodEditorModel::moveToRow(int recNo) {
+  db::Table& t = DBTable_SWCF;
+  if (!t.isOpen() || recNo < 1 || recNo > t.recordCount() || recNo == t.recNo()) return;
+  t.checkBrowseMode();
+  t.setRecNo(recNo);
+}
+
+void FoodEditorModel::stepRow(int step) {
+  if (!DBTable_SWCF.isOpen() || DBTable_SWCF.isEmpty() || step == 0) return;
+  moveToRow(DBTable_SWCF.recNo() + (step > 0 ? 1 : -1));
+}
+
 // ---- the current food ------------------------------------------------------------
 
 bool FoodEditorModel::isUserFoodCode(const QString& code) {
@@ -330,6 +384,12 @@ QStringList FoodEditorModel::subCategoriesOf(const QString& mainCategory) {
     if (!s.isEmpty()) out << s;
   }
   return out;
+}
+
+std::optional<CategoryChoice> FoodEditorModel::categoryChoiceOf(const QString& mainCategory) {
+  const auto d = foodcategories::DefaultsOf(mainCategory);
+  if (!d) return std::nullopt;
+  return CategoryChoice{subCategoriesOf(mainCategory), d->subCategory, d->pagodaCategory};
 }
 
 // ---- editing ---------------------------------------------------------------------
@@ -458,6 +518,21 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
 
 void FoodEditorModel::cancelEdit() {
   if (DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) DBTable_SWCF.cancel();
+}
+
+Outcome FoodEditorModel::startEditing() {
+  if (!currentIsUserFood()) return Outcome::cancelled();
+  editing_ = true;
+  return {};
+}
+
+void FoodEditorModel::endEditingInBrowse() {
+  if (DBTable_SWCF.state() == db::State::Browse) editing_ = false;
+}
+
+bool FoodEditorModel::editPending() const {
+  const db::State s = DBTable_SWCF.state();
+  return s == db::State::Edit || s == db::State::Insert || editing_;
 }
 
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {

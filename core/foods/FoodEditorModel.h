@@ -67,6 +67,47 @@ Result<std::optional<double>> CheckFoodBoxText(int position, const QString& text
 // The same for a whole record: the first value or portion that does not fit.
 Outcome CheckFoodRecord(const FoodRecord& record);
 
+// The last value box of the first value page (硒, Y57); the boxes after it
+// are on the second page.
+constexpr int kFoodFirstPageLast = 30;
+inline int FoodBoxPage(int position) { return position <= kFoodFirstPageLast ? 0 : 1; }
+
+// The edit box as the user typed it: the name, the three category boxes and
+// the texts of value boxes 1..39 (position 0 unused).
+struct FoodEntry {
+  QString name;
+  QString mainCategory;
+  QString subCategory;
+  QString pagodaCategory;
+  std::array<QString, kFoodGridColumns> boxes{};
+};
+// The record the entry posts; a box that does not fit is left out (posts
+// check the boxes first, FirstRefusedBox).
+FoodRecord FoodRecordOf(const FoodEntry& entry);
+// The first value box, in position order, whose text is refused, with the
+// message that says why.
+struct RefusedBox {
+  int position = 0;
+  Outcome why;
+};
+std::optional<RefusedBox> FirstRefusedBox(const FoodEntry& entry);
+
+// The fields of the edit box in the order Enter walks them: the name, the
+// three category boxes, then the value boxes by position.
+enum FoodEntryField { kNameField = -4, kMainCategoryField, kSubCategoryField, kPagodaField };
+// The field Enter moves to from `from` (a value box: its position) on value
+// page `page`: after the category boxes the first box of the page, then
+// its boxes in order, from its last box the name again. 0 for none.
+int NextFoodEntryField(int from, int page);
+
+// A main category typed or chosen in the edit box: its sub-categories and
+// the defaults it brings.
+struct CategoryChoice {
+  QStringList subCategories;
+  QString subCategory;
+  QString pagodaCategory;
+};
+
 class FoodEditorModel {
  public:
   explicit FoodEditorModel(DataModule& dm);
@@ -84,6 +125,13 @@ class FoodEditorModel {
   const QStringList& knownFoodNames() const { return knownFoodNames_; }
   const QString& lastMainCategory() const { return lastMainCategory_; }
   bool busy() const { return busy_; }
+  // "3/1890": the current row of the view and its number of rows.
+  QString rowPosition() const;
+  // Moves the view to row `recNo` (from 1), the pending edit posted or
+  // cancelled as the table does; outside the view nothing moves.
+  void moveToRow(int recNo);
+  // One row down (step > 0) or up, never past either end.
+  void stepRow(int step);
 
   // ---- opening and views ---------------------------------------------------
   // Rebuilds the working table with the current library's foods and opens
@@ -107,6 +155,9 @@ class FoodEditorModel {
   FoodRecord currentRecord();
   // The sub-categories of the category table for a main category.
   QStringList subCategoriesOf(const QString& mainCategory);
+  // What a main category chosen in the edit box brings; nothing for one
+  // without defaults, which leaves the boxes as they are.
+  std::optional<CategoryChoice> categoryChoiceOf(const QString& mainCategory);
 
   // ---- editing ---------------------------------------------------------------
   // Starts a new user food (the last row when its name is empty) with the
@@ -120,6 +171,17 @@ class FoodEditorModel {
   // (CheckFoodRecord) writes nothing and leaves the edit pending.
   Outcome postFood(const FoodRecord& record);
   void cancelEdit();
+  // Whether the edit box is being edited (its button saves), and so what
+  // closing or saving posts first: set by 修改 and the adds, cleared by a
+  // post, a cancel or a row shown in browse state.
+  bool editing() const { return editing_; }
+  void setEditing(bool editing) { editing_ = editing; }
+  // 修改 on the current food: refused (nothing to show) on a built-in food.
+  Outcome startEditing();
+  // A record being edited or added that a save or the close posts first.
+  bool editPending() const;
+  // A row shown in browse state ends the editing.
+  void endEditingInBrowse();
   // A composition marker in nutrient k of the current user food.
   Outcome setMarker(int k, nutrients::Marker marker);
   // Deletes the current user food, after the question when `ask`. The
@@ -163,6 +225,7 @@ class FoodEditorModel {
   QString selectedMain_;
   QString selectedSub_;
   bool busy_ = true;
+  bool editing_ = false;
   bool copying_ = false;
   bool released_ = false;
 };

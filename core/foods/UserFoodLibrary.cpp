@@ -256,7 +256,7 @@ bool rowsFit(db::Table& source, const ValueChecks& checks, const db::NumberScan&
   if (checks.ranges.empty()) return true;
   if (source.filtered() && source.filter() == db::Filter::equals(kCode, kUserFoodCode) &&
       scan.taken == taken)
-    return !scan.outside;
+    return scan.withinRanges;
   const int rows = source.recordCount();
   for (int r = 0; r < rows; ++r) {
     if (names[size_t(r)].isEmpty()) continue;

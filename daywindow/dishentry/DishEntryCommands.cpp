@@ -103,23 +103,26 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
 
   // The dish grid's menu.
   dishMenu->addSeparator();
-  connect(item(dishMenu, "N63", QStringLiteral("修改菜名")), &QAction::triggered, this, [this] { N63Click(); });
+  connect(item(dishMenu, "N63", QStringLiteral("修改菜名")), &QAction::triggered, this,
+          [this] { editDishName(); });
   connect(item(dishMenu, "N1_Del", QStringLiteral("删除当前菜肴")), &QAction::triggered, this,
-          [this] { N1_DelClick(); });
+          [this] { deleteDish(); });
   dishMenu->addMenu(meals_.moveDishMenu());
   // The dish grid's method pair, placed in its submenu by the day menus.
-  mov2_1_ = new QAction(QStringLiteral("通常录入"), window_);
-  mov2_1_->setObjectName(QStringLiteral("N_Mov2_1"));
-  mov2_2_ = new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜名则优先录入）"), window_);
-  mov2_2_->setObjectName(QStringLiteral("N_Mov2_2"));
+  immediateDishItem_ = new QAction(QStringLiteral("通常录入"), window_);
+  immediateDishItem_->setObjectName(QStringLiteral("N_Mov2_1"));
+  searchDishItem_ =
+      new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜名则优先录入）"), window_);
+  searchDishItem_->setObjectName(QStringLiteral("N_Mov2_2"));
 
   // The food grid's menu.
   foodMenu->addSeparator();
   connect(item(foodMenu, "N2_Del", QStringLiteral("删除当前食物")), &QAction::triggered, this,
-          [this] { MenuItem1Click(); });
-  connect(item(foodMenu, "N52", QStringLiteral("修改")), &QAction::triggered, this, [this] { N52Click(); });
+          [this] { deleteFood(false); });
+  connect(item(foodMenu, "N52", QStringLiteral("修改")), &QAction::triggered, this,
+          [this] { editFood(); });
   toOtherDish_ = item(foodMenu, "N2_ToSc", QStringLiteral("移到其它菜肴中"));
-  connect(toOtherDish_, &QAction::triggered, this, [this] { N2_ToScClick(); });
+  connect(toOtherDish_, &QAction::triggered, this, [this] { moveFood(); });
   connect(foodMenu, &QMenu::aboutToShow, this, [this] {
     toOtherDish_->setText(ctx_.recipeMode() ? QStringLiteral("移到其它菜肴中") : QStringLiteral("移到其它餐别中"));
   });
@@ -127,29 +130,31 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
   // The entry method: the settings menu's pair (placed by whoever lays that
   // menu out: methodItems()), the dish grid's pair, two hidden buttons.
   (void)settingsMenu;
-  mov1_1_ = new QAction(QStringLiteral("即刻录入（不从菜肴库录入菜肴）"), window_);
-  mov1_1_->setObjectName(QStringLiteral("N_Mov1_1"));
-  mov1_2_ = new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜肴则优先录入）"), window_);
-  mov1_2_->setObjectName(QStringLiteral("N_Mov1_2"));
+  immediateSettingsItem_ = new QAction(QStringLiteral("即刻录入（不从菜肴库录入菜肴）"), window_);
+  immediateSettingsItem_->setObjectName(QStringLiteral("N_Mov1_1"));
+  searchSettingsItem_ =
+      new QAction(QStringLiteral("搜索录入（在菜肴库中若有同名菜肴则优先录入）"), window_);
+  searchSettingsItem_->setObjectName(QStringLiteral("N_Mov1_2"));
   int tag = 1;
-  for (QAction* a : {mov1_1_, mov2_1_, mov1_2_, mov2_2_}) {
+  for (QAction* a :
+       {immediateSettingsItem_, immediateDishItem_, searchSettingsItem_, searchDishItem_}) {
     const int t = tag++ <= 2 ? 1 : 2;
     if (!a) continue;
     a->setCheckable(true);
     a->setData(t);
-    connect(a, &QAction::triggered, this, [this, t] { N_Mov1_1Click(t); });
+    connect(a, &QAction::triggered, this, [this, t] { setEntryMethod(t); });
   }
-  mov1_ = new QPushButton(window_);
-  mov1_->setObjectName(QStringLiteral("FlatSpeedButton_Mov1"));
-  mov2_ = new QPushButton(window_);
-  mov2_->setObjectName(QStringLiteral("FlatSpeedButton_Mov2"));
-  for (QPushButton* b : {mov1_, mov2_}) {
+  immediateButton_ = new QPushButton(window_);
+  immediateButton_->setObjectName(QStringLiteral("FlatSpeedButton_Mov1"));
+  searchButton_ = new QPushButton(window_);
+  searchButton_->setObjectName(QStringLiteral("FlatSpeedButton_Mov2"));
+  for (QPushButton* b : {immediateButton_, searchButton_}) {
     b->setCheckable(true);
     b->setAutoExclusive(true);
     b->hide();
   }
-  connect(mov1_, &QPushButton::clicked, this, [this] { FlatSpeedButton_Mov1Click(true); });
-  connect(mov2_, &QPushButton::clicked, this, [this] { FlatSpeedButton_Mov1Click(false); });
+  connect(immediateButton_, &QPushButton::clicked, this, [this] { pressEntryMethodButton(true); });
+  connect(searchButton_, &QPushButton::clicked, this, [this] { pressEntryMethodButton(false); });
   showMethod();
 
   // The two delete buttons of the entry box.
@@ -163,11 +168,12 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
       box->layout()->addWidget(b);
       return b;
     };
-    connect(button("fcImageBtn_Del", QStringLiteral("删除当前光标处的菜肴")), &QToolButton::clicked, this, [this] {
-      if (dm_.dayDishes().isOpen() && !dm_.dayDishes().isEmpty()) N1_DelClick();
-    });
-    connect(button("fcImageBtn7", QStringLiteral("删除当前光标处的食物")), &QToolButton::clicked, this,
-            [this] { fcImageBtn7Click(); });
+    connect(button("fcImageBtn_Del", QStringLiteral("删除当前光标处的菜肴")), &QToolButton::clicked,
+            this, [this] {
+              if (dm_.dayDishes().isOpen() && !dm_.dayDishes().isEmpty()) deleteDish();
+            });
+    connect(button("fcImageBtn7", QStringLiteral("删除当前光标处的食物")), &QToolButton::clicked,
+            this, [this] { deleteFood(true); });
   }
 
   installRowColours();
@@ -182,7 +188,7 @@ DishEntryCommands::~DishEntryCommands() {
     m->setRowLook(nullptr);
 }
 
-void DishEntryCommands::N63Click() {
+void DishEntryCommands::editDishName() {
   QTableView* grid = grids_->dishGrid();
   if (!meals_.optionsPageShown()) return;
   const QModelIndex at = grid->currentIndex().isValid() ? grid->currentIndex().siblingAtColumn(0)
@@ -190,19 +196,19 @@ void DishEntryCommands::N63Click() {
   if (at.isValid()) grid->edit(at);
 }
 
-void DishEntryCommands::N52Click() {
+void DishEntryCommands::editFood() {
   QTableView* grid = grids_->foodGrid();
   if (!meals_.optionsPageShown() || !grid->currentIndex().isValid()) return;
   grid->edit(grid->currentIndex());
 }
 
-void DishEntryCommands::MenuCb_BFClick(const QString& caption) {
+void DishEntryCommands::moveDishToMeal(const QString& caption) {
   zelk::Reported([&] {
     zelk::ShowFailure(zelk::dishentry::MoveDishToMeal(dm_, views_, caption.trimmed()));
   });
 }
 
-void DishEntryCommands::N1_DelClick() {
+void DishEntryCommands::deleteDish() {
   zelk::Reported([&] {
     grids_->closeEditors();
     zelk::dishentry::DeleteCurrentDish(dm_, views_);
@@ -219,14 +225,14 @@ void DishEntryCommands::deleteFood(bool confirm) {
   });
 }
 
-void DishEntryCommands::N1_CY1Click(const QString& caption) {
+void DishEntryCommands::storeDish(const QString& caption) {
   zelk::Reported([&] {
     grids_->closeEditors();
     zelk::ShowFailure(zelk::dishentry::StoreDishInLibrary(dm_, caption));
   });
 }
 
-void DishEntryCommands::N2_ToScClick() {
+void DishEntryCommands::moveFood() {
   zelk::Reported([&] {
     grids_->closeEditors();
     FoodMoveWindow move(dm_, views_, resortDay_, window_);
@@ -235,7 +241,7 @@ void DishEntryCommands::N2_ToScClick() {
   });
 }
 
-void DishEntryCommands::DBGrid_MEditButtonClick() {
+void DishEntryCommands::openFinishedDishes() {
   zelk::Reported([&] {
     if (!zelk::CanEnterFood(dm_)) return;
     grids_->closeEditors();
@@ -250,24 +256,24 @@ void DishEntryCommands::DBGrid_MEditButtonClick() {
   });
 }
 
-void DishEntryCommands::N_Mov1_1Click(int tag) {
+void DishEntryCommands::setEntryMethod(int tag) {
   zelk::Reported([&] { zelk::dishentry::SetDishEntryMethod(dm_, tag == 1); });
   showMethod();
 }
 
-void DishEntryCommands::FlatSpeedButton_Mov1Click(bool firstDown) {
+void DishEntryCommands::pressEntryMethodButton(bool firstDown) {
   zelk::Reported([&] { zelk::dishentry::SetDishEntryMethod(dm_, firstDown); });
   showMethod();
 }
 
 void DishEntryCommands::showMethod() {
   const bool immediate = ctx_.dishEntryFirstButtonDown;
-  for (QAction* a : {mov1_1_, mov2_1_})
+  for (QAction* a : {immediateSettingsItem_, immediateDishItem_})
     if (a) a->setChecked(immediate);
-  for (QAction* a : {mov1_2_, mov2_2_})
+  for (QAction* a : {searchSettingsItem_, searchDishItem_})
     if (a) a->setChecked(!immediate);
-  mov1_->setChecked(immediate);
-  mov2_->setChecked(!immediate);
+  immediateButton_->setChecked(immediate);
+  searchButton_->setChecked(!immediate);
 }
 
 void DishEntryCommands::installRowColours() {
@@ -301,5 +307,5 @@ void DishEntryCommands::installRowColours() {
 
 void DishEntryCommands::installEditButton() {
   grids_->dishGrid()->viewport()->installEventFilter(
-      new EditButtonInstaller(this, [this] { DBGrid_MEditButtonClick(); }));
+      new EditButtonInstaller(this, [this] { openFinishedDishes(); }));
 }

@@ -44,23 +44,23 @@ class DishEntryCommands : public QObject {
 
   Windows& windows() { return windows_; }
 
-  // Entry points under the component names.
-  void MenuCb_BFClick(const QString& caption);   // move the current dish to that meal
-  void N1_DelClick();                            // delete the current dish
-  void N63Click();                               // "修改菜名": edit the dish name in the grid
-  void N52Click();                               // "修改": edit the current food cell
-  void MenuItem1Click() { deleteFood(false); }  // "删除当前食物", no question
-  void fcImageBtn7Click() { deleteFood(true); }
-  void N1_CY1Click(const QString& caption);      // store the current dish under that category
-  void N2_ToScClick();                           // the move-food window
-  void DBGrid_MEditButtonClick();                // the finished-dish window
-  void N_Mov1_1Click(int tag);                   // 1 immediate entry, else search entry
-  void FlatSpeedButton_Mov1Click(bool firstDown);
+  // What the dish and food menus and buttons run.
+  void moveDishToMeal(const QString& caption);  // move the current dish to that meal
+  void deleteDish();                            // delete the current dish
+  void editDishName();                          // "修改菜名": edit the dish name in the grid
+  void editFood();
+  // "删除当前食物" deletes without a question, the delete button asks first.
+  void deleteFood(bool confirm);           // "修改": edit the current food cell
+  void storeDish(const QString& caption);  // store the current dish under that category
+  void moveFood();                         // the move-food window
+  void DBGrid_MEditButtonClick() { openFinishedDishes(); }
+  void openFinishedDishes();     // the finished-dish window
+  void setEntryMethod(int tag);  // 1 immediate entry, else search entry
+  void pressEntryMethodButton(bool firstDown);
   // The settings menu's two entry-method items N_Mov1_1 and N_Mov1_2.
-  QList<QAction*> methodItems() const { return {mov1_1_, mov1_2_}; }
+  QList<QAction*> methodItems() const { return {immediateSettingsItem_, searchSettingsItem_}; }
 
  private:
-  void deleteFood(bool confirm);
   void installRowColours();
   void installEditButton();
   void showMethod();
@@ -72,13 +72,13 @@ class DishEntryCommands : public QObject {
   FoodEntryController& entry_;
   QWidget* window_;
   DayGrids* grids_;
-  QAction* mov1_1_ = nullptr;
-  QAction* mov1_2_ = nullptr;
-  QAction* mov2_1_ = nullptr;
-  QAction* mov2_2_ = nullptr;
+  QAction* immediateSettingsItem_ = nullptr;
+  QAction* searchSettingsItem_ = nullptr;
+  QAction* immediateDishItem_ = nullptr;
+  QAction* searchDishItem_ = nullptr;
   QAction* toOtherDish_ = nullptr;
-  QPushButton* mov1_ = nullptr;
-  QPushButton* mov2_ = nullptr;
+  QPushButton* immediateButton_ = nullptr;
+  QPushButton* searchButton_ = nullptr;
   std::function<zelk::Outcome()> resortDay_;
   Windows windows_;
 };

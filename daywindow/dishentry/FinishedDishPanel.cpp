@@ -85,7 +85,7 @@ void FinishedDishPanel::build() {
   nameBox_->installEventFilter(this);
   auto* find = new QPushButton(QStringLiteral("查找"), this);
   find->setObjectName(QStringLiteral("SpeedButton_CZ"));
-  connect(find, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
+  connect(find, &QPushButton::clicked, this, [this] { findDishes(); });
   searchRow->addWidget(new QLabel(QStringLiteral("菜肴名称："), this));
   searchRow->addWidget(nameBox_, 1);
   searchRow->addWidget(find);
@@ -101,7 +101,7 @@ void FinishedDishPanel::build() {
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->installEventFilter(this);
-  connect(list_, &QTableWidget::cellClicked, this, [this] { StringGrid1Click(); });
+  connect(list_, &QTableWidget::cellClicked, this, [this] { showCurrentDish(); });
   connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row >= 0) zelk::Reported([&] { model_->showDish(currentName()); showDishState(); });
   });
@@ -200,7 +200,7 @@ void FinishedDishPanel::build() {
   connect(hintTimer_, &QTimer::timeout, hint_, &QWidget::hide);
 }
 
-void FinishedDishPanel::FormShow() {
+void FinishedDishPanel::openLibrary() {
   zelk::Reported([&] {
     const zelk::Outcome opened = model_->open();
     const auto& buttons = model_->buttons();
@@ -230,7 +230,7 @@ void FinishedDishPanel::pressCategoryButton(int button) {
   });
 }
 
-void FinishedDishPanel::SpeedButton_CZClick() {
+void FinishedDishPanel::findDishes() {
   zelk::Reported([&] {
     const zelk::Outcome found = model_->search(nameBox_->text());
     if (found.ok() || found.failure().kind == zelk::FailureKind::Information) showList();
@@ -240,7 +240,7 @@ void FinishedDishPanel::SpeedButton_CZClick() {
   });
 }
 
-void FinishedDishPanel::StringGrid1Click() {
+void FinishedDishPanel::showCurrentDish() {
   zelk::Reported([&] {
     model_->showDish(currentName());
     showDishState();
@@ -352,7 +352,7 @@ void FinishedDishPanel::showBasis() {
 
 bool FinishedDishPanel::eventFilter(QObject* object, QEvent* event) {
   if (object == nameBox_ && isEnter(event)) {
-    SpeedButton_CZClick();
+    findDishes();
     return true;
   }
   if (object == list_ && isEnter(event)) {
@@ -381,7 +381,7 @@ FinishedDishWindow::FinishedDishWindow(DataModule& dm, QWidget* parent)
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose);
   connect(this, &FinishedDishPanel::closeRequested, this, &QWidget::close);
-  FormShow();
+  openLibrary();
 }
 
 FinishedDishDialog::FinishedDishDialog(DataModule& dm, QWidget* parent) : QDialog(parent) {
@@ -406,5 +406,5 @@ void FinishedDishDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  panel_->FormShow();
+  panel_->openLibrary();
 }

@@ -38,14 +38,16 @@ class FinishedDishPanel : public QWidget {
   zelk::FinishedDishes& model() { return *model_; }
   Kind kind() const { return kind_; }
 
-  // FormShow: the library, the buttons, the first dish.
-  void FormShow();
+  // The first show (FormShow): the library, the buttons, the first dish.
+  void FormShow() { openLibrary(); }
+  void openLibrary();
   // A category button (16 "全部").
   void pressCategoryButton(int button);
   // "查找" and Enter in the name box.
-  void SpeedButton_CZClick();
+  void SpeedButton_CZClick() { findDishes(); }
+  void findDishes();
   // The list's current dish.
-  void StringGrid1Click();
+  void showCurrentDish();
   // "录入" / "选定", a double click or Enter on the list: true when entered.
   bool EnterDish();
   void setActualBasis(bool actual);

@@ -100,8 +100,8 @@ void FoodPicker::build() {
   list_->installEventFilter(this);
   listColumn->addWidget(list_, 1);
   row->addLayout(listColumn, 3);
-  connect(find, &QPushButton::clicked, this, [this] { SpeedButton_CZClick(); });
-  connect(search_, &QLineEdit::returnPressed, this, [this] { SpeedButton_CZClick(); });
+  connect(find, &QPushButton::clicked, this, [this] { findFoods(); });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { findFoods(); });
   connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { EnterChosenFood(); });
 
   auto* buttons = new QVBoxLayout;
@@ -113,14 +113,14 @@ void FoodPicker::build() {
   };
   if (modal) {
     button("SpeedButton1", QStringLiteral("选定"), &FoodPicker::EnterChosenFood);
-    button("SpeedButton2", QStringLiteral("编辑"), &FoodPicker::EditClick);
+    button("SpeedButton2", QStringLiteral("编辑"), &FoodPicker::editChosenFood);
     button("SpeedButton3", QStringLiteral("关闭"), &FoodPicker::CloseClick);
     continuous_ = new QCheckBox(QStringLiteral("连续录入"), this);
     continuous_->setObjectName(QStringLiteral("CheckBox1"));
     buttons->addWidget(continuous_);
   } else {
     button("fcImageBtn1", QStringLiteral("录入"), &FoodPicker::EnterChosenFood);
-    button("fcImageBtn_Del", QStringLiteral("编辑"), &FoodPicker::EditClick);
+    button("fcImageBtn_Del", QStringLiteral("编辑"), &FoodPicker::editChosenFood);
     button("fcImageBtn2", QStringLiteral("关闭"), &FoodPicker::CloseClick);
   }
   hint_ = new entry::EnteredHint(this);
@@ -167,7 +167,7 @@ void FoodPicker::fcTreeView1Click() {
   showCategory(item->parent() ? 1 : 0, item->text(0));
 }
 
-void FoodPicker::SpeedButton_CZClick() {
+void FoodPicker::findFoods() {
   zelk::Reported([&] {
     const QString text = search_->text();
     if (text.isEmpty()) {
@@ -210,7 +210,7 @@ void FoodPicker::EnterChosenFood() {
   });
 }
 
-void FoodPicker::EditClick() {
+void FoodPicker::editChosenFood() {
   zelk::Reported([&] {
     if (place_ != Place::DishLibrary) {
       const QString question =

@@ -41,9 +41,10 @@ class FoodPicker : public QWidget {
 
   // Entry points under the component names.
   void fcTreeView1Click();     // the current tree node
-  void SpeedButton_CZClick();  // "查找"
+  void SpeedButton_CZClick() { findFoods(); }
+  void findFoods();            // "查找"
   void EnterChosenFood();      // "录入" / "选定", double click, Enter
-  void EditClick();            // "编辑"
+  void editChosenFood();       // "编辑"
   void CloseClick();           // "关闭"
   // Lists a category (level 0 main, 1 sub-category) as a tree click does.
   void showCategory(int level, const QString& category);

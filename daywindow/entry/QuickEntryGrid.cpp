@@ -44,7 +44,7 @@ QuickEntryGrid::QuickEntryGrid(DataModule& dm, EntryTarget& target, Place place,
                                          : QStringLiteral("Form_CYQSwlr"));
   setWindowTitle(kCaption);
   build();
-  Load_QSwList();
+  loadLists();
 }
 
 QuickEntryGrid::~QuickEntryGrid() = default;
@@ -79,17 +79,18 @@ void QuickEntryGrid::build() {
             [this] { selection_->setText(QStringLiteral("当前选择：") + selectedName()); });
   }
   row->addLayout(left, 1);
-  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { Add_Sw1(); });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { enterSelectedFood(); });
 
   editMenu_ = new QMenu(this);
   editMenu_->setObjectName(QStringLiteral("PopupMenu1"));
   QAction* add = editMenu_->addAction(QStringLiteral("从食物库添加食物"));
   add->setObjectName(QStringLiteral("N_AddSW"));
-  connect(add, &QAction::triggered, this, [this] { N_AddSWClick(); });
+  connect(add, &QAction::triggered, this, [this] { addFoods(); });
   QAction* del = editMenu_->addAction(QStringLiteral("删除食物"));
   del->setObjectName(QStringLiteral("N6"));
   // The dish library's picker deletes without a question.
-  connect(del, &QAction::triggered, this, [this] { SwDel(place_ != Place::DishLibrary); });
+  connect(del, &QAction::triggered, this,
+          [this] { deleteSelectedLine(place_ != Place::DishLibrary); });
 
   auto* buttons = new QVBoxLayout;
   auto button = [&](const char* name, const QString& caption, std::function<void()> run) {
@@ -100,15 +101,15 @@ void QuickEntryGrid::build() {
     return b;
   };
   if (place_ == Place::Modal) {
-    button("SpeedButton1", QStringLiteral("选定"), [this] { Add_Sw1(); });
-    button("SpeedButton2", QStringLiteral("添加"), [this] { N_AddSWClick(); });
-    button("SpeedButton3", QStringLiteral("删除"), [this] { SwDel(true); });
+    button("SpeedButton1", QStringLiteral("选定"), [this] { enterSelectedFood(); });
+    button("SpeedButton2", QStringLiteral("添加"), [this] { addFoods(); });
+    button("SpeedButton3", QStringLiteral("删除"), [this] { deleteSelectedLine(true); });
     button("SpeedButton4", QStringLiteral("关闭"), [this] { CloseClick(); });
     continuous_ = new QCheckBox(QStringLiteral("连续录入"), this);
     continuous_->setObjectName(QStringLiteral("CheckBox1"));
     buttons->addWidget(continuous_);
   } else {
-    button("fcImageBtn1", QStringLiteral("录入"), [this] { Add_Sw1(); });
+    button("fcImageBtn1", QStringLiteral("录入"), [this] { enterSelectedFood(); });
     button("fcImageBtn_Del", QStringLiteral("编辑"), [this] { editMenu_->popup(QCursor::pos()); });
     button("fcImageBtn2", QStringLiteral("关闭"), [this] { CloseClick(); });
   }
@@ -122,7 +123,7 @@ bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      Add_Sw1();
+      enterSelectedFood();
       return true;
     }
   }
@@ -131,20 +132,20 @@ bool QuickEntryGrid::eventFilter(QObject* watched, QEvent* event) {
     QMenu menu(this);
     const QString pick = place_ == Place::DishLibrary ? QStringLiteral("录入当前所选食物")
                                                       : QStringLiteral("选定食物");
-    connect(menu.addAction(pick), &QAction::triggered, this, [this] { Add_Sw1(); });
+    connect(menu.addAction(pick), &QAction::triggered, this, [this] { enterSelectedFood(); });
     connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("从食物库添加食物")
                                                         : QStringLiteral("添加")),
-            &QAction::triggered, this, [this] { N_AddSWClick(); });
+            &QAction::triggered, this, [this] { addFoods(); });
     connect(menu.addAction(place_ == Place::DishLibrary ? QStringLiteral("删除食物")
                                                         : QStringLiteral("删除")),
-            &QAction::triggered, this, [this] { SwDel(false); });
+            &QAction::triggered, this, [this] { deleteSelectedLine(false); });
     menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
     return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void QuickEntryGrid::Load_QSwList() {
+void QuickEntryGrid::loadLists() {
   if (loading_) return;
   loading_ = true;
   auto result = std::make_shared<zelk::quicklists::Lists>();
@@ -179,7 +180,7 @@ QString QuickEntryGrid::selectedName() const {
   return item ? item->text() : QString();
 }
 
-void QuickEntryGrid::Add_Sw1() {
+void QuickEntryGrid::enterSelectedFood() {
   zelk::Reported([&] {
     const QString name = selectedName();
     if (name.isEmpty()) return;
@@ -198,7 +199,7 @@ void QuickEntryGrid::Add_Sw1() {
   });
 }
 
-void QuickEntryGrid::N_AddSWClick() {
+void QuickEntryGrid::addFoods() {
   zelk::Reported([&] {
     QuickListsTarget lists(dm_);
     EntryDialog dialog(new FoodPicker(dm_, lists, FoodPicker::Place::Modal), window());
@@ -207,10 +208,10 @@ void QuickEntryGrid::N_AddSWClick() {
     else
       dialog.exec();
   });
-  Load_QSwList();
+  loadLists();
 }
 
-void QuickEntryGrid::SwDel(bool ask) {
+void QuickEntryGrid::deleteSelectedLine(bool ask) {
   zelk::Reported([&] {
     const QString name = selectedName();
     if (name.isEmpty()) {

@@ -41,14 +41,15 @@ class QuickEntryGrid : public QWidget {
   bool loading() const { return loading_; }
 
   // Starts reading the lists; a request while a read runs is ignored.
-  void Load_QSwList();
+  void loadLists();
   // Enters the food of the selected cell ("录入" / "选定", double click,
   // Enter, "选定食物"); an empty cell does nothing.
-  void Add_Sw1();
+  void Add_Sw1() { enterSelectedFood(); }
+  void enterSelectedFood();
   // Adds foods through the modal food picker, then reads the lists again.
-  void N_AddSWClick();
+  void addFoods();
   // Deletes the selected cell's line, asking first when `ask`.
-  void SwDel(bool ask);
+  void deleteSelectedLine(bool ask);
   void CloseClick();
 
  signals:

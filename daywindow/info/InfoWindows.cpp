@@ -249,12 +249,12 @@ DataVersionWindow::DataVersionWindow(QWidget* parent) : QDialog(parent, Qt::Tool
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("Timer1"));
   timer_->setInterval(5000);
-  connect(timer_, &QTimer::timeout, this, &DataVersionWindow::Timer1Timer);
+  connect(timer_, &QTimer::timeout, this, &DataVersionWindow::switchPicture);
   timer_->start();
   centreOnParent(this);
 }
 
-void DataVersionWindow::Timer1Timer() {
+void DataVersionWindow::switchPicture() {
   flag_ = !flag_;
   pages_->setCurrentIndex(flag_ ? 1 : 0);
 }

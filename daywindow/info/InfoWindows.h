@@ -51,7 +51,8 @@ class DataVersionWindow : public QDialog {
   QStackedWidget* pages() const { return pages_; }
   QTimer* timer() const { return timer_; }
   // Timer1: the two pictures take turns.
-  void Timer1Timer();
+  void Timer1Timer() { switchPicture(); }
+  void switchPicture();
 
  private:
   QStackedWidget* pages_ = nullptr;

@@ -77,22 +77,23 @@ DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindow
   buildHelpItems();
   arrangeMenus();
   // After the menus' own opening steps: the rules have the last word.
-  connect(window_->fileMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_FilePopup);
-  connect(window_->operationsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_jsPopup);
-  connect(window_->queryMenu().queryMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_cxPopup);
-  connect(window_->printCommands().printMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_PrintPopup);
-  connect(window_->settingsMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_szPopup);
-  connect(window_->helpMenu(), &QMenu::aboutToShow, this, &DayMenus::PopupMenu_HehpPopup);
-  connect(window_->gridMenu(false), &QMenu::aboutToShow, this, &DayMenus::grid_SPopup);
-  connect(window_->gridMenu(true), &QMenu::aboutToShow, this, &DayMenus::grid_MPopup);
+  connect(window_->fileMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareFileMenu);
+  connect(window_->operationsMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareOperationsMenu);
+  connect(window_->queryMenu().queryMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareQueryMenu);
+  connect(window_->printCommands().printMenu(), &QMenu::aboutToShow, this,
+          &DayMenus::preparePrintMenu);
+  connect(window_->settingsMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareSettingsMenu);
+  connect(window_->helpMenu(), &QMenu::aboutToShow, this, &DayMenus::prepareHelpMenu);
+  connect(window_->gridMenu(false), &QMenu::aboutToShow, this, &DayMenus::prepareFoodGridMenu);
+  connect(window_->gridMenu(true), &QMenu::aboutToShow, this, &DayMenus::prepareDishGridMenu);
 
   QTabBar* tabs = window_->grids()->tabs();
   tabs->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tabs, &QWidget::customContextMenuRequested, this,
-          [this, tabs](const QPoint& at) { TabControl1ContextMenu(tabs->mapToGlobal(at)); });
+          [this, tabs](const QPoint& at) { showTabMenu(tabs->mapToGlobal(at)); });
 
   connect(window_->statusBarPro(), &MainStatusBar::panelClicked, this, [this](int panel) {
-    if (panel == 4) StatusBarPro1Panels4Click();
+    if (panel == 4) openDayFolder();
   });
 
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), window_->frame());
@@ -144,7 +145,7 @@ void DayMenus::buildOperationsMenu() {
             [&c] { c.openDishEntry(); }),
        [&c] { return bool(c.openDishEntry); });
   item(menu, "N2_CYAdd", QStringLiteral("添加菜肴名称"), resort,
-       [this] { window_->foodEntry().DBGrid_MDblClick(); });
+       [this] { window_->foodEntry().startNewDish(); });
   need(item(menu, "N2_SwLoad", QStringLiteral("录入配料（从食物成分库录入）"), resort,
             [&c] { c.openFoodEntry(); }),
        [&c] { return bool(c.openFoodEntry); });
@@ -201,7 +202,8 @@ void DayMenus::buildDishGridMenu() {
   auto need = [this](QAction* a, std::function<bool()> has) { needs_.insert(a, std::move(has)); };
   need(item(menu, "N2_AddCY", QStringLiteral("添加整套菜肴（从菜肴库添加菜肴）"), first, [&c] { c.openDishEntry(); }),
        [&c] { return bool(c.openDishEntry); });
-  item(menu, "N43", QStringLiteral("添加菜肴名称"), first, [this] { window_->foodEntry().DBGrid_MDblClick(); });
+  item(menu, "N43", QStringLiteral("添加菜肴名称"), first,
+       [this] { window_->foodEntry().startNewDish(); });
   item(menu, "N1_CloseLRBox", QStringLiteral("关闭录入框"), first,
        [this] { views_.entryWindows().closeEntryWindows(); });
   menu->insertSeparator(first);
@@ -267,7 +269,8 @@ void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> i
     if (a)
       method->addAction(a);
     else
-      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr, [this, tag] { N_Mov1_1Click(tag); });
+      a = item(method, m.name, QString::fromUtf8(m.caption), nullptr,
+               [this, tag] { setDishEntryMethod(tag); });
     a->setCheckable(true);
     group->addAction(a);
   }
@@ -276,14 +279,16 @@ void DayMenus::addMethodItems(QMenu* method, std::initializer_list<MethodItem> i
 void DayMenus::buildHelpItems() {
   QMenu* menu = window_->helpMenu();
   QAction* first = menu->actions().value(0);
-  item(menu, "N12", QStringLiteral("操作指南"), first, [this] { N12Click(); });
-  item(menu, "N25", QStringLiteral("快速入门"), first, [this] { N25Click(); });
+  item(menu, "N12", QStringLiteral("操作指南"), first, [this] { showGuide(); });
+  item(menu, "N25", QStringLiteral("快速入门"), first, [this] { showQuickStart(); });
   menu->insertSeparator(first);
-  item(menu, "N36", QStringLiteral("Zelkor官方网站"), first, [this] { N36Click(); });
-  item(menu, "N42", QStringLiteral("新浪微博"), first, [this] { N42Click(); })->setVisible(false);
+  item(menu, "N36", QStringLiteral("Zelkor官方网站"), first, [this] { openWebSite(); });
+  item(menu, "N42", QStringLiteral("新浪微博"), first, [this] {
+    openMicroblog();
+  })->setVisible(false);
   menu->insertSeparator(first);
   menu->addSeparator();
-  item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { N30Click(); });
+  item(menu, "N30", QStringLiteral("数值计算器"), nullptr, [this] { openCalculator(); });
 }
 
 // The items of the operations and grid menus in the order the menus list
@@ -408,11 +413,11 @@ MenuState DayMenus::state() const {
 
 // ---- the menus open ---------------------------------------------------------------------
 
-void DayMenus::PopupMenu_FilePopup() {
+void DayMenus::prepareFileMenu() {
   zelk::Reported([&] { applyRules(window_->fileMenu(), zelk::menus::FileMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_jsPopup() {
+void DayMenus::prepareOperationsMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->operationsMenu();
@@ -422,23 +427,23 @@ void DayMenus::PopupMenu_jsPopup() {
   });
 }
 
-void DayMenus::PopupMenu_cxPopup() {
+void DayMenus::prepareQueryMenu() {
   zelk::Reported([&] { applyRules(window_->queryMenu().queryMenu(), zelk::menus::QueryMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_PrintPopup() {
+void DayMenus::preparePrintMenu() {
   zelk::Reported([&] { applyRules(window_->printCommands().printMenu(), zelk::menus::PrintMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_szPopup() {
+void DayMenus::prepareSettingsMenu() {
   zelk::Reported([&] { applyRules(window_->settingsMenu(), zelk::menus::SettingsMenuRules(state())); });
 }
 
-void DayMenus::PopupMenu_HehpPopup() {
+void DayMenus::prepareHelpMenu() {
   zelk::Reported([&] { applyRules(window_->helpMenu(), zelk::menus::HelpMenuRules(state())); });
 }
 
-void DayMenus::grid_SPopup() {
+void DayMenus::prepareFoodGridMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->gridMenu(false);
@@ -447,7 +452,7 @@ void DayMenus::grid_SPopup() {
   });
 }
 
-void DayMenus::grid_MPopup() {
+void DayMenus::prepareDishGridMenu() {
   zelk::Reported([&] {
     const MenuState s = state();
     QMenu* menu = window_->gridMenu(true);
@@ -461,7 +466,7 @@ QMenu* DayMenus::dayTabsMenu() const {
   return window_->gridMenu(zelk::menus::DayTabsUseFoodGridMenu(state()) ? false : true);
 }
 
-void DayMenus::TabControl1ContextMenu(const QPoint& globalPos) {
+void DayMenus::showTabMenu(const QPoint& globalPos) {
   if (QMenu* menu = dayTabsMenu()) menu->popup(globalPos);
 }
 
@@ -487,7 +492,7 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-void DayMenus::N_Mov1_1Click(int tag) {
+void DayMenus::setDishEntryMethod(int tag) {
   zelk::Reported([&] {
     const bool immediate = tag == 1;
     ctx_.dishEntryFirstButtonDown = immediate;
@@ -514,8 +519,8 @@ bool DayMenus::showHelp(const QString& page) {
 }
 
 void DayMenus::FormKeyDownF1() { showHelp(zelk::menus::kHelpStartPage); }
-void DayMenus::N12Click() { showHelp(zelk::menus::kHelpGuidePage); }
-void DayMenus::N25Click() { showHelp(zelk::menus::kHelpQuickStartPage); }
+void DayMenus::showGuide() { showHelp(zelk::menus::kHelpGuidePage); }
+void DayMenus::showQuickStart() { showHelp(zelk::menus::kHelpQuickStartPage); }
 
 void DayMenus::openLink(const QString& address) {
   zelk::Reported([&] {
@@ -527,10 +532,10 @@ void DayMenus::openLink(const QString& address) {
   });
 }
 
-void DayMenus::N36Click() { openLink(zelk::menus::kWebSite); }
-void DayMenus::N42Click() { openLink(zelk::menus::kWebMicroblog); }
+void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
+void DayMenus::openMicroblog() { openLink(zelk::menus::kWebMicroblog); }
 
-void DayMenus::N30Click() {
+void DayMenus::openCalculator() {
   zelk::Reported([&] {
     // The result goes nowhere: this calculator never writes into a grid.
     zelk::CalculatorDialog calculator(window_->frame());
@@ -541,7 +546,7 @@ void DayMenus::N30Click() {
   });
 }
 
-void DayMenus::StatusBarPro1Panels4Click() {
+void DayMenus::openDayFolder() {
   zelk::Reported([&] {
     const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
     if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;

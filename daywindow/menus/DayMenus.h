@@ -68,29 +68,29 @@ class DayMenus : public QObject {
   // What the window shows now, as the rules see it.
   zelk::menus::MenuState state() const;
 
-  // ---- handlers under the component names ----------------------------------------
-  void PopupMenu_FilePopup();
-  void PopupMenu_jsPopup();
-  void PopupMenu_cxPopup();
-  void PopupMenu_PrintPopup();
-  void PopupMenu_szPopup();
-  void PopupMenu_HehpPopup();
-  void grid_SPopup();
-  void grid_MPopup();
+  // ---- a menu about to open: its items as the rules say ---------------------------
+  void prepareFileMenu();
+  void prepareOperationsMenu();
+  void prepareQueryMenu();
+  void preparePrintMenu();
+  void prepareSettingsMenu();
+  void prepareHelpMenu();
+  void prepareFoodGridMenu();
+  void prepareDishGridMenu();
   // The day tabs' menu: the food grid's in the ingredient-list mode, the
   // dish grid's otherwise.
   QMenu* dayTabsMenu() const;
-  void TabControl1ContextMenu(const QPoint& globalPos);
+  void showTabMenu(const QPoint& globalPos);
   // Fills the category submenu items prefix + "1" .. prefix + "16" from the
   // category file; false (the message shown) when there is none.
   bool FillCategoryMenu(const QString& prefix);
-  void N_Mov1_1Click(int tag);  // the dish entry method: 1 immediate, 2 search
-  void N12Click();              // "操作指南": the guide page of the help
-  void N25Click();              // "快速入门"
-  void N36Click();              // the web site
-  void N42Click();              // the microblog page (hidden)
-  void N30Click();              // "数值计算器": the free calculator
-  void StatusBarPro1Panels4Click();
+  void setDishEntryMethod(int tag);  // the dish entry method: 1 immediate, 2 search
+  void showGuide();                  // "操作指南": the guide page of the help
+  void showQuickStart();             // "快速入门"
+  void openWebSite();                // the web site
+  void openMicroblog();              // the microblog page (hidden)
+  void openCalculator();        // "数值计算器": the free calculator
+  void openDayFolder();         // the file-path panel: the day's folder on the desktop
   void FormKeyDownF1();         // F1: the help's start page
   // The help window at a page of Help\; "帮助文件损坏！" when it is missing.
   bool showHelp(const QString& page);

@@ -24,7 +24,7 @@ QueryMenu::QueryMenu(zelk::AppContext& ctx, DataModule& dm, QWidget* window, Mai
     a->setObjectName(QString::fromLatin1(item.name));
     a->setVisible(item.visible);
     const int tag = item.tag;
-    if (tag >= 0) connect(a, &QAction::triggered, this, [this, tag] { CX1Click(tag); });
+    if (tag >= 0) connect(a, &QAction::triggered, this, [this, tag] { openQuery(tag); });
     return a;
   };
   static const Item items[] = {{"CX1", "食物查询", 0, true},
@@ -49,7 +49,7 @@ void QueryMenu::PopupMenu_cxPopup() {
     similar->setVisible(true);
 }
 
-void QueryMenu::CX1Click(int tag) {
+void QueryMenu::openQuery(int tag) {
   zelk::Reported([&] {
     tag_ = tag;
     query::QueryWindow form(ctx_, dm_, tag_, window_);

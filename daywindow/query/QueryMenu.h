@@ -30,7 +30,7 @@ class QueryMenu : public QObject {
   QMenu* queryMenu() const { return menu_; }
   void PopupMenu_cxPopup();
   // Every query item: its tag becomes the menu's, and the window opens.
-  void CX1Click(int tag);
+  void openQuery(int tag);
   int tag() const { return tag_; }
   Runner run;
 

@@ -118,7 +118,7 @@ ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
   updateZoomButton();
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    if (index >= 0) tTabSet_ShowClick(index);
+    if (index >= 0) showTab(index);
   });
   connect(zoomButton_, &QToolButton::clicked, this, [this] { ToolbarButtonClick(); });
 
@@ -165,7 +165,8 @@ ResultsPage* ResultsArea::buildPage(int index) {
     case PercentPageIndex: {
       auto* percent = new PercentView();
       percent->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
-      connect(percent, &PercentView::subPageClicked, this, [this](int tag) { FlatSpeedButton3Click(tag); });
+      connect(percent, &PercentView::subPageClicked, this,
+              [this](int tag) { showPercentSubPage(tag); });
       p = percent;
       break;
     }
@@ -174,7 +175,8 @@ ResultsPage* ResultsArea::buildPage(int index) {
     case FoodSourcePageIndex: p = new FoodSourceView(); break;
     case PagodaPageIndex: {
       auto* pagoda = new PagodaView();
-      connect(pagoda, &PagodaView::subPageClicked, this, [this](int tag) { FlatSpeedButton1Click(tag); });
+      connect(pagoda, &PagodaView::subPageClicked, this,
+              [this](int tag) { showPagodaSubPage(tag); });
       p = pagoda;
       break;
     }
@@ -417,7 +419,7 @@ void ResultsArea::updateZoomButton() {
 
 void ResultsArea::ToolbarButtonClick() { ZoomResults(zoomTarget_ ? QStringLiteral("out") : QStringLiteral("in")); }
 
-void ResultsArea::FlatSplitter1Moved(int newHeight) {
+void ResultsArea::resizeTopArea(int newHeight) {
   if (newHeight > splitterHeight_) ZoomResults(QStringLiteral("in"));
   else if (newHeight < splitterHeight_) ZoomResults(QStringLiteral("out"));
   splitterHeight_ = newHeight;
@@ -430,14 +432,14 @@ int ResultsArea::summaryDays() {
   return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return host_->countDaysWithData(); });
 }
 
-void ResultsArea::tTabSet_ShowClick(int index) {
+void ResultsArea::showTab(int index) {
   ShowResultsTab(index);
   CenterResultsPage();
   ZoomResults(currentZoom());
   host_->focusEntryGrid();
 }
 
-void ResultsArea::FlatSpeedButton3Click(int tag) {
+void ResultsArea::showPercentSubPage(int tag) {
   percentPage()->setSubPage(tag);
   CenterResultsPage();
   ZoomResults(currentZoom());
@@ -445,7 +447,7 @@ void ResultsArea::FlatSpeedButton3Click(int tag) {
   RefreshResults(summaryDays(), 0);
 }
 
-void ResultsArea::FlatSpeedButton1Click(int tag) {
+void ResultsArea::showPagodaSubPage(int tag) {
   pagodaPage()->setSubPage(tag);
   if (tag == PagodaNumbers) {
     CenterResultsPage();

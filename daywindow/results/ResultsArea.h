@@ -108,12 +108,16 @@ class ResultsArea : public QWidget {
   // Nutrition-label mode: only "营养素摄入量" and "摄入量占参考值%".
   void setLabelMode(bool on);
 
-  // Event handlers.
-  void tTabSet_ShowClick(int index);
-  void FlatSpeedButton3Click(int tag);
-  void FlatSpeedButton1Click(int tag);
+  // The tab bar, the sub-page buttons of two pages, the zoom button and the
+  // splitter; the component names stay as one-line entry points.
+  void tTabSet_ShowClick(int index) { showTab(index); }
+  void showTab(int index);
+  void FlatSpeedButton3Click(int tag) { showPercentSubPage(tag); }
+  void showPercentSubPage(int tag);
+  void FlatSpeedButton1Click(int tag) { showPagodaSubPage(tag); }
+  void showPagodaSubPage(int tag);
   void ToolbarButtonClick();
-  void FlatSplitter1Moved(int newHeight);
+  void resizeTopArea(int newHeight);
 
   QSize sizeHint() const override;
 

@@ -120,18 +120,18 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
   setModal(true);
 
   auto* root = new QVBoxLayout(this);
-  Page95Control1 = named(new QTabWidget, "Page95Control1");
-  root->addWidget(Page95Control1, 1);
-  TabSheet1 = named(new QWidget, "TabSheet1");
-  TabSheet2 = named(new QWidget, "TabSheet2");
-  TabSheet3 = named(new QWidget, "TabSheet3");
-  TabSheet4 = named(new QWidget, "TabSheet4");
-  TabSheet5 = named(new QWidget, "TabSheet5");
-  Page95Control1->addTab(TabSheet1, QStringLiteral("计算设置"));
-  Page95Control1->addTab(TabSheet2, QStringLiteral("人员状况"));
-  Page95Control1->addTab(TabSheet3, QStringLiteral("参考摄入量"));
-  Page95Control1->addTab(TabSheet4, QStringLiteral("数值修正"));
-  Page95Control1->addTab(TabSheet5, QStringLiteral("系统设置"));
+  pages_ = named(new QTabWidget, "Page95Control1");
+  root->addWidget(pages_, 1);
+  calculationPage_ = named(new QWidget, "TabSheet1");
+  personPage_ = named(new QWidget, "TabSheet2");
+  intakePage_ = named(new QWidget, "TabSheet3");
+  correctionPage_ = named(new QWidget, "TabSheet4");
+  systemPage_ = named(new QWidget, "TabSheet5");
+  pages_->addTab(calculationPage_, QStringLiteral("计算设置"));
+  pages_->addTab(personPage_, QStringLiteral("人员状况"));
+  pages_->addTab(intakePage_, QStringLiteral("参考摄入量"));
+  pages_->addTab(correctionPage_, QStringLiteral("数值修正"));
+  pages_->addTab(systemPage_, QStringLiteral("系统设置"));
 
   buildCalculationPage();
   buildPersonPage();
@@ -140,21 +140,21 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
   buildSystemPage();
 
   auto* bottom = new QHBoxLayout;
-  CheckBox_Auto = named(new QCheckBox(QStringLiteral("自动打开设置窗口")), "CheckBox_Auto");
-  ProgressBar1 = named(new QProgressBar, "ProgressBar1");
-  ProgressBar1->setTextVisible(false);
-  ProgressBar1->hide();
-  fcImageBtn1 = button("确定", "fcImageBtn1");
-  fcImageBtn_Del = button("放弃", "fcImageBtn_Del");
-  fcImageBtn1->setDefault(true);
-  bottom->addWidget(CheckBox_Auto);
-  bottom->addWidget(ProgressBar1, 1);
+  autoOpenBox_ = named(new QCheckBox(QStringLiteral("自动打开设置窗口")), "CheckBox_Auto");
+  progressBar_ = named(new QProgressBar, "ProgressBar1");
+  progressBar_->setTextVisible(false);
+  progressBar_->hide();
+  okButton_ = button("确定", "fcImageBtn1");
+  cancelButton_ = button("放弃", "fcImageBtn_Del");
+  okButton_->setDefault(true);
+  bottom->addWidget(autoOpenBox_);
+  bottom->addWidget(progressBar_, 1);
   bottom->addStretch();
-  bottom->addWidget(fcImageBtn1);
-  bottom->addWidget(fcImageBtn_Del);
+  bottom->addWidget(okButton_);
+  bottom->addWidget(cancelButton_);
   root->addLayout(bottom);
 
-  progress_ = std::make_unique<BarProgress>(ProgressBar1);
+  progress_ = std::make_unique<BarProgress>(progressBar_);
   if (!hooks.recomputeFailed)
     hooks.recomputeFailed = [](const zelk::Outcome& failed) { zelk::ShowFailure(failed); };
   model_ = std::make_unique<zelk::SettingsModel>(ctx, dm, std::move(hooks));
@@ -165,7 +165,7 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
   // FormCreate.
   guarded([&] {
     model_->create();
-    ScrollBox_RN->verticalScrollBar()->setValue(0);
+    intakeScroll_->verticalScrollBar()->setValue(0);
   });
 }
 
@@ -194,78 +194,80 @@ void SettingsDialog::change(F&& body) {
 // ---- pages -------------------------------------------------------------------------
 
 void SettingsDialog::buildCalculationPage() {
-  auto* grid = new QGridLayout(TabSheet1);
+  auto* grid = new QGridLayout(calculationPage_);
 
   auto* mode = named(new QGroupBox(QStringLiteral("工作模式")), "GroupBox_Mode");
   auto* modeLayout = new QVBoxLayout(mode);
-  RadioButton1 = radio("带量食谱", QStringLiteral("RadioButton1"));
-  RadioButton2 = radio("食材列表", QStringLiteral("RadioButton2"));
-  RadioButton1->setToolTip(QStringLiteral("在“带量食谱”模式下，可做三餐食谱，有“菜肴名称”\n与“菜肴配料”两个录入框。"));
-  RadioButton2->setToolTip(QStringLiteral("在“食材列表”模式下，仅可录入菜肴配料，没有\n“菜肴名称”栏，用于快速进行营养分析。"));
-  modeLayout->addWidget(RadioButton1);
-  modeLayout->addWidget(RadioButton2);
+  recipeModeButton_ = radio("带量食谱", QStringLiteral("RadioButton1"));
+  ingredientListButton_ = radio("食材列表", QStringLiteral("RadioButton2"));
+  recipeModeButton_->setToolTip(
+      QStringLiteral("在“带量食谱”模式下，可做三餐食谱，有“菜肴名称”\n与“菜肴配料”两个录入框。"));
+  ingredientListButton_->setToolTip(QStringLiteral(
+      "在“食材列表”模式下，仅可录入菜肴配料，没有\n“菜肴名称”栏，用于快速进行营养分析。"));
+  modeLayout->addWidget(recipeModeButton_);
+  modeLayout->addWidget(ingredientListButton_);
 
   auto* weight = named(new QGroupBox(QStringLiteral("设置重量单位")), "RadioGroup2_1");
   auto* weightLayout = new QVBoxLayout(weight);
   const char* const weights[4] = {"克(g)", "公斤(kg)", "市两(两)", "市斤(斤)"};
   for (int i = 0; i < 4; ++i) {
-    RadioGroup2_1[size_t(i)] = radio(weights[i], QStringLiteral("RadioGroup2_1_%1").arg(i));
-    weightLayout->addWidget(RadioGroup2_1[size_t(i)]);
+    weightUnitButtons_[size_t(i)] = radio(weights[i], QStringLiteral("RadioGroup2_1_%1").arg(i));
+    weightLayout->addWidget(weightUnitButtons_[size_t(i)]);
   }
 
   auto* energy = named(new QGroupBox(QStringLiteral("能量单位")), "RadioGroup2_2");
   auto* energyLayout = new QVBoxLayout(energy);
   const char* const energies[3] = {"千卡(Kcal)", "千焦(Kj)", "兆焦(Mj)"};
   for (int i = 0; i < 3; ++i) {
-    RadioGroup2_2[size_t(i)] = radio(energies[i], QStringLiteral("RadioGroup2_2_%1").arg(i));
-    energyLayout->addWidget(RadioGroup2_2[size_t(i)]);
+    energyUnitButtons_[size_t(i)] = radio(energies[i], QStringLiteral("RadioGroup2_2_%1").arg(i));
+    energyLayout->addWidget(energyUnitButtons_[size_t(i)]);
   }
 
   auto* basis = named(new QGroupBox(QStringLiteral("重量属性")), "RadioGroup2_3");
   auto* basisLayout = new QVBoxLayout(basis);
-  RadioGroup2_3[0] = radio("净重(可食部重量)", QStringLiteral("RadioGroup2_3_0"));
-  RadioGroup2_3[1] = radio("毛重(市品重量)", QStringLiteral("RadioGroup2_3_1"));
-  basisLayout->addWidget(RadioGroup2_3[0]);
-  basisLayout->addWidget(RadioGroup2_3[1]);
+  weightBasisButtons_[0] = radio("净重(可食部重量)", QStringLiteral("RadioGroup2_3_0"));
+  weightBasisButtons_[1] = radio("毛重(市品重量)", QStringLiteral("RadioGroup2_3_1"));
+  basisLayout->addWidget(weightBasisButtons_[0]);
+  basisLayout->addWidget(weightBasisButtons_[1]);
 
   auto* extra = named(new QGroupBox(QStringLiteral("加餐设置")), "GroupBox_JC");
   auto* extraLayout = new QVBoxLayout(extra);
   const char* const meals[3] = {"早加餐", "午加餐", "晚加餐"};
   for (int i = 0; i < 3; ++i) {
-    CheckBox_JC[size_t(i)] = new QCheckBox(u(meals[i]));
-    CheckBox_JC[size_t(i)]->setObjectName(QStringLiteral("CheckBox_JC%1").arg(i + 1));
-    extraLayout->addWidget(CheckBox_JC[size_t(i)]);
+    extraMealBoxes_[size_t(i)] = new QCheckBox(u(meals[i]));
+    extraMealBoxes_[size_t(i)]->setObjectName(QStringLiteral("CheckBox_JC%1").arg(i + 1));
+    extraLayout->addWidget(extraMealBoxes_[size_t(i)]);
   }
 
   auto* ratios = named(new QGroupBox(QStringLiteral("设置三餐能量比")), "GroupBox_Ratio");
   auto* ratioLayout = new QGridLayout(ratios);
-  Edit_BF = named(new QLineEdit, "Edit_BF");
-  Edit_LC = named(new QLineEdit, "Edit_LC");
-  Edit_SP = named(new QLineEdit, "Edit_SP");
+  breakfastRatioEdit_ = named(new QLineEdit, "Edit_BF");
+  lunchRatioEdit_ = named(new QLineEdit, "Edit_LC");
+  supperRatioEdit_ = named(new QLineEdit, "Edit_SP");
   const char* const mealNames[3] = {"早餐", "午餐", "晚餐"};
-  QLineEdit* const edits[3] = {Edit_BF, Edit_LC, Edit_SP};
+  QLineEdit* const edits[3] = {breakfastRatioEdit_, lunchRatioEdit_, supperRatioEdit_};
   for (int i = 0; i < 3; ++i) {
     edits[i]->setFixedWidth(110);
     ratioLayout->addWidget(label(mealNames[i]), i, 0);
     ratioLayout->addWidget(edits[i], i, 1);
     ratioLayout->addWidget(label("％"), i, 2);
   }
-  SpeedButton1 = button("默认值", "SpeedButton1");
-  ratioLayout->addWidget(SpeedButton1, 3, 1);
+  defaultRatiosButton_ = button("默认值", "SpeedButton1");
+  ratioLayout->addWidget(defaultRatiosButton_, 3, 1);
   ratioLayout->setColumnStretch(3, 1);
 
   auto* method = named(new QGroupBox(QStringLiteral("参考摄入量")), "GroupBox_CK");
   auto* methodLayout = new QVBoxLayout(method);
   const char* const methods[4] = {"按身高体重计算(参考)", "营养学会推荐(DRIs)", "中小学生营养午餐", "营养标签(NRV)"};
   for (int i = 0; i < 4; ++i) {
-    RButton_CK[size_t(i)] = radio(methods[i], QStringLiteral("RButton_CK%1").arg(i + 1));
-    RButton_CK[size_t(i)]->setProperty("tag", i);
-    methodLayout->addWidget(RButton_CK[size_t(i)]);
+    methodButtons_[size_t(i)] = radio(methods[i], QStringLiteral("RButton_CK%1").arg(i + 1));
+    methodButtons_[size_t(i)]->setProperty("tag", i);
+    methodLayout->addWidget(methodButtons_[size_t(i)]);
   }
-  Label_Sm1 = label("", "Label_Sm1");
-  Label_Sm1->setWordWrap(true);
-  Label_Sm1->setFrameShape(QFrame::StyledPanel);
-  Label_Sm1->setMinimumHeight(48);
+  methodNote_ = label("", "Label_Sm1");
+  methodNote_->setWordWrap(true);
+  methodNote_->setFrameShape(QFrame::StyledPanel);
+  methodNote_->setMinimumHeight(48);
 
   grid->addWidget(mode, 0, 0);
   grid->addWidget(weight, 0, 1);
@@ -274,16 +276,16 @@ void SettingsDialog::buildCalculationPage() {
   grid->addWidget(extra, 1, 1);
   grid->addWidget(ratios, 1, 2);
   grid->addWidget(method, 2, 0, 1, 3);
-  grid->addWidget(Label_Sm1, 3, 0, 1, 3);
+  grid->addWidget(methodNote_, 3, 0, 1, 3);
   grid->setRowStretch(4, 1);
 }
 
 void SettingsDialog::buildPersonPage() {
-  auto* layout = new QVBoxLayout(TabSheet2);
-  Notebook2 = named(new QStackedWidget, "Notebook2");
-  Notebook2->addWidget(buildHeightWeightPage());
-  Notebook2->addWidget(buildDriPage());
-  Notebook2->addWidget(buildSchoolLunchPage());
+  auto* layout = new QVBoxLayout(personPage_);
+  personPages_ = named(new QStackedWidget, "Notebook2");
+  personPages_->addWidget(buildHeightWeightPage());
+  personPages_->addWidget(buildDriPage());
+  personPages_->addWidget(buildSchoolLunchPage());
   auto* label4 = new QWidget;
   label4->setObjectName(QStringLiteral("Notebook2_3"));
   auto* l4 = new QVBoxLayout(label4);
@@ -293,8 +295,8 @@ void SettingsDialog::buildPersonPage() {
   f.setPointSize(f.pointSize() + 6);
   caption->setFont(f);
   l4->addWidget(caption);
-  Notebook2->addWidget(label4);
-  layout->addWidget(Notebook2);
+  personPages_->addWidget(label4);
+  layout->addWidget(personPages_);
 }
 
 QWidget* SettingsDialog::buildHeightWeightPage() {
@@ -306,50 +308,50 @@ QWidget* SettingsDialog::buildHeightWeightPage() {
   auto* grid = new QGridLayout;
   outer->addLayout(grid);
 
-  SpinEdit_RS = spin("SpinEdit_RS", 1, 10000, 1);
-  SpinEdit_Age = spin("SpinEdit_Age", 0, 10000, 18);
-  ComboBox_XB = named(new QComboBox, "ComboBox_XB");
-  ComboBox_XB->addItems({QStringLiteral("男"), QStringLiteral("女")});
-  SpinEdit_SG = spin("SpinEdit_SG", 1, 10000, 170);
-  SpinEdit_TZ = named(new QDoubleSpinBox, "SpinEdit_TZ");
-  SpinEdit_TZ->setDecimals(1);
-  SpinEdit_TZ->setRange(1, 10000);
-  SpinEdit_TZ->setValue(60);
-  Edit_BZTZ = named(new QLineEdit, "Edit_BZTZ");
-  Edit_BZTZ->setReadOnly(true);
-  Button_JSBZTZ = button("计算", "Button_JSBZTZ");
-  Button_JSBZTZ->setToolTip(QStringLiteral("计算标准体重"));
-  Label_SG = label("身高(cm):", "Label_SG");
-  Label_TZ = label("体重(kg):", "Label_TZ");
+  hwDinersBox_ = spin("SpinEdit_RS", 1, 10000, 1);
+  ageBox_ = spin("SpinEdit_Age", 0, 10000, 18);
+  sexBox_ = named(new QComboBox, "ComboBox_XB");
+  sexBox_->addItems({QStringLiteral("男"), QStringLiteral("女")});
+  heightBox_ = spin("SpinEdit_SG", 1, 10000, 170);
+  weightBox_ = named(new QDoubleSpinBox, "SpinEdit_TZ");
+  weightBox_->setDecimals(1);
+  weightBox_->setRange(1, 10000);
+  weightBox_->setValue(60);
+  standardWeightEdit_ = named(new QLineEdit, "Edit_BZTZ");
+  standardWeightEdit_->setReadOnly(true);
+  standardWeightButton_ = button("计算", "Button_JSBZTZ");
+  standardWeightButton_->setToolTip(QStringLiteral("计算标准体重"));
+  heightLabel_ = label("身高(cm):", "Label_SG");
+  weightLabel_ = label("体重(kg):", "Label_TZ");
 
   grid->addWidget(label("就餐人数:"), 0, 0);
-  grid->addWidget(SpinEdit_RS, 0, 1);
+  grid->addWidget(hwDinersBox_, 0, 1);
   grid->addWidget(label("年龄(岁):"), 1, 0);
-  grid->addWidget(SpinEdit_Age, 1, 1);
+  grid->addWidget(ageBox_, 1, 1);
   grid->addWidget(label("性别:"), 2, 0);
-  grid->addWidget(ComboBox_XB, 2, 1);
-  grid->addWidget(Label_SG, 3, 0);
-  grid->addWidget(SpinEdit_SG, 3, 1);
-  grid->addWidget(Label_TZ, 4, 0);
-  grid->addWidget(SpinEdit_TZ, 4, 1);
+  grid->addWidget(sexBox_, 2, 1);
+  grid->addWidget(heightLabel_, 3, 0);
+  grid->addWidget(heightBox_, 3, 1);
+  grid->addWidget(weightLabel_, 4, 0);
+  grid->addWidget(weightBox_, 4, 1);
   grid->addWidget(label("标准体重(kg):"), 5, 0);
   auto* standard = new QHBoxLayout;
-  standard->addWidget(Edit_BZTZ);
-  standard->addWidget(Button_JSBZTZ);
+  standard->addWidget(standardWeightEdit_);
+  standard->addWidget(standardWeightButton_);
   grid->addLayout(standard, 5, 1);
 
   auto* evaluation = named(new QGroupBox(QStringLiteral("体重评价(18岁以上)")), "GroupBox_PJ");
   auto* evalLayout = new QGridLayout(evaluation);
-  Edit_BMI = named(new QLineEdit, "Edit_BMI");
-  Edit_PJ = named(new QLineEdit, "Edit_PJ");
-  Edit_BMI->setReadOnly(true);
-  Edit_PJ->setReadOnly(true);
-  Label_BMI = label("体重指数(BMI):", "Label_BMI");
-  Label_PJ = label("评价:", "Label_PJ");
-  evalLayout->addWidget(Label_BMI, 0, 0);
-  evalLayout->addWidget(Edit_BMI, 0, 1);
-  evalLayout->addWidget(Label_PJ, 1, 0);
-  evalLayout->addWidget(Edit_PJ, 1, 1);
+  bmiEdit_ = named(new QLineEdit, "Edit_BMI");
+  evaluationEdit_ = named(new QLineEdit, "Edit_PJ");
+  bmiEdit_->setReadOnly(true);
+  evaluationEdit_->setReadOnly(true);
+  bmiLabel_ = label("体重指数(BMI):", "Label_BMI");
+  evaluationLabel_ = label("评价:", "Label_PJ");
+  evalLayout->addWidget(bmiLabel_, 0, 0);
+  evalLayout->addWidget(bmiEdit_, 0, 1);
+  evalLayout->addWidget(evaluationLabel_, 1, 0);
+  evalLayout->addWidget(evaluationEdit_, 1, 1);
   grid->addWidget(evaluation, 0, 2, 3, 1);
 
   auto* activity = named(new QGroupBox(QStringLiteral("劳动强度")), "GroupBox5");
@@ -357,16 +359,17 @@ QWidget* SettingsDialog::buildHeightWeightPage() {
   // Shown from the lightest level; the component numbers follow the
   // original button order (1 very light, 2 light, 3 moderate, 4 heavy).
   for (int i = 0; i < 4; ++i) {
-    RadButt_LDQD[size_t(i)] = radio(kHwActivities[i], QStringLiteral("RadButt_LDQD%1").arg(i + 1));
-    actLayout->addWidget(RadButt_LDQD[size_t(i)]);
+    hwActivityButtons_[size_t(i)] =
+        radio(kHwActivities[i], QStringLiteral("RadButt_LDQD%1").arg(i + 1));
+    actLayout->addWidget(hwActivityButtons_[size_t(i)]);
   }
   grid->addWidget(activity, 3, 2, 3, 1);
   grid->setColumnStretch(3, 1);
   outer->addStretch();
 
-  for (QWidget* w : {static_cast<QWidget*>(SpinEdit_RS), static_cast<QWidget*>(SpinEdit_Age),
-                     static_cast<QWidget*>(ComboBox_XB), static_cast<QWidget*>(SpinEdit_SG),
-                     static_cast<QWidget*>(SpinEdit_TZ)})
+  for (QWidget* w : {static_cast<QWidget*>(hwDinersBox_), static_cast<QWidget*>(ageBox_),
+                     static_cast<QWidget*>(sexBox_), static_cast<QWidget*>(heightBox_),
+                     static_cast<QWidget*>(weightBox_)})
     w->installEventFilter(this);
   return page;
 }
@@ -378,8 +381,8 @@ QWidget* SettingsDialog::buildDriPage() {
   outer->addWidget(label("营养学会推荐方式"));
   auto* top = new QHBoxLayout;
   top->addWidget(label("就餐人数:"));
-  RxSpinEdit1 = spin("RxSpinEdit1", 1, 10000, 1);
-  top->addWidget(RxSpinEdit1);
+  driDinersBox_ = spin("RxSpinEdit1", 1, 10000, 1);
+  top->addWidget(driDinersBox_);
   top->addStretch();
   outer->addLayout(top);
 
@@ -387,67 +390,68 @@ QWidget* SettingsDialog::buildDriPage() {
   auto* bands = named(new QGroupBox(QStringLiteral("年龄段")), "RadioGroup1");
   auto* bandGrid = new QGridLayout(bands);
   for (int b = 0; b < intake::kDriBandCount; ++b) {
-    RadioGroup1[size_t(b)] = new QRadioButton(intake::driBandCaption(b));
-    RadioGroup1[size_t(b)]->setObjectName(QStringLiteral("RadioGroup1_%1").arg(b));
-    bandGrid->addWidget(RadioGroup1[size_t(b)], b % 6, b / 6);
+    driBandButtons_[size_t(b)] = new QRadioButton(intake::driBandCaption(b));
+    driBandButtons_[size_t(b)]->setObjectName(QStringLiteral("RadioGroup1_%1").arg(b));
+    bandGrid->addWidget(driBandButtons_[size_t(b)], b % 6, b / 6);
   }
   row->addWidget(bands);
 
   auto* right = new QVBoxLayout;
-  Notebook1 = named(new QStackedWidget, "Notebook1");
+  driSexOrWeightPages_ = named(new QStackedWidget, "Notebook1");
   auto* sexPage = named(new QGroupBox(QStringLiteral("性别")), "Notebook1_0");
   auto* sexLayout = new QHBoxLayout(sexPage);
-  RadButton_XB1 = radio("男", QStringLiteral("RadButton_XB1"));
-  RadButton_XB0 = radio("女", QStringLiteral("RadButton_XB0"));
-  sexLayout->addWidget(RadButton_XB1);
-  sexLayout->addWidget(RadButton_XB0);
+  driMaleButton_ = radio("男", QStringLiteral("RadButton_XB1"));
+  driFemaleButton_ = radio("女", QStringLiteral("RadButton_XB0"));
+  sexLayout->addWidget(driMaleButton_);
+  sexLayout->addWidget(driFemaleButton_);
   auto* infantPage = named(new QGroupBox(QStringLiteral("婴儿体重")), "Notebook1_1");
   auto* infantLayout = new QHBoxLayout(infantPage);
-  SpinEdit_TZ0 = named(new QLineEdit, "SpinEdit_TZ0");
-  auto* validator = new QDoubleValidator(SpinEdit_TZ0);
+  infantWeightEdit_ = named(new QLineEdit, "SpinEdit_TZ0");
+  auto* validator = new QDoubleValidator(infantWeightEdit_);
   validator->setDecimals(1);
   validator->setNotation(QDoubleValidator::StandardNotation);
-  SpinEdit_TZ0->setValidator(validator);
-  infantLayout->addWidget(SpinEdit_TZ0);
+  infantWeightEdit_->setValidator(validator);
+  infantLayout->addWidget(infantWeightEdit_);
   infantLayout->addWidget(label("kg"));
-  Notebook1->addWidget(sexPage);
-  Notebook1->addWidget(infantPage);
-  right->addWidget(Notebook1);
+  driSexOrWeightPages_->addWidget(sexPage);
+  driSexOrWeightPages_->addWidget(infantPage);
+  right->addWidget(driSexOrWeightPages_);
 
   auto* activity = named(new QGroupBox(QStringLiteral("劳动强度")), "GroupBox1");
   auto* actLayout = new QHBoxLayout(activity);
   for (int i = 0; i < 3; ++i) {
-    RadioButton_L[size_t(i)] = radio(kDriActivities[i], QStringLiteral("RadioButton_L%1").arg(i + 1));
-    actLayout->addWidget(RadioButton_L[size_t(i)]);
+    driActivityButtons_[size_t(i)] =
+        radio(kDriActivities[i], QStringLiteral("RadioButton_L%1").arg(i + 1));
+    actLayout->addWidget(driActivityButtons_[size_t(i)]);
   }
   right->addWidget(activity);
 
-  CheckGroupBox2000X1 = named(new QGroupBox(QStringLiteral("孕妇、乳母")), "CheckGroupBox2000X1");
-  CheckGroupBox2000X1->setCheckable(true);
-  CheckGroupBox2000X1->setChecked(false);
-  auto* pg = new QGridLayout(CheckGroupBox2000X1);
-  CheckBox2 = named(new QCheckBox(QStringLiteral("孕妇")), "CheckBox2");
-  CheckBox1 = named(new QCheckBox(QStringLiteral("乳母")), "CheckBox1");
-  Label5 = label("孕期:", "Label5");
-  pg->addWidget(CheckBox2, 0, 0);
-  pg->addWidget(Label5, 0, 1);
+  pregnancyGroup_ = named(new QGroupBox(QStringLiteral("孕妇、乳母")), "CheckGroupBox2000X1");
+  pregnancyGroup_->setCheckable(true);
+  pregnancyGroup_->setChecked(false);
+  auto* pg = new QGridLayout(pregnancyGroup_);
+  pregnantBox_ = named(new QCheckBox(QStringLiteral("孕妇")), "CheckBox2");
+  lactatingBox_ = named(new QCheckBox(QStringLiteral("乳母")), "CheckBox1");
+  stageLabel_ = label("孕期:", "Label5");
+  pg->addWidget(pregnantBox_, 0, 0);
+  pg->addWidget(stageLabel_, 0, 1);
   for (int i = 0; i < 3; ++i) {
-    RadioButton_Stage[size_t(i)] = radio(kStages[i], QStringLiteral("RadioButton%1").arg(i + 4));
-    pg->addWidget(RadioButton_Stage[size_t(i)], 0, 2 + i);
+    stageButtons_[size_t(i)] = radio(kStages[i], QStringLiteral("RadioButton%1").arg(i + 4));
+    pg->addWidget(stageButtons_[size_t(i)], 0, 2 + i);
   }
-  pg->addWidget(CheckBox1, 1, 0);
-  right->addWidget(CheckGroupBox2000X1);
+  pg->addWidget(lactatingBox_, 1, 0);
+  right->addWidget(pregnancyGroup_);
   right->addStretch();
   row->addLayout(right, 1);
   outer->addLayout(row);
   outer->addStretch();
 
   // The groups' own exclusivity would fight the model's rules.
-  for (auto* b : RadioGroup1) b->setAutoExclusive(false);
-  for (auto* b : RadioButton_L) b->setAutoExclusive(false);
-  for (auto* b : RadioButton_Stage) b->setAutoExclusive(false);
-  RadButton_XB1->setAutoExclusive(false);
-  RadButton_XB0->setAutoExclusive(false);
+  for (auto* b : driBandButtons_) b->setAutoExclusive(false);
+  for (auto* b : driActivityButtons_) b->setAutoExclusive(false);
+  for (auto* b : stageButtons_) b->setAutoExclusive(false);
+  driMaleButton_->setAutoExclusive(false);
+  driFemaleButton_->setAutoExclusive(false);
   return page;
 }
 
@@ -458,17 +462,17 @@ QWidget* SettingsDialog::buildSchoolLunchPage() {
   outer->addWidget(label("学生营养午餐"));
   auto* top = new QHBoxLayout;
   top->addWidget(label("就餐人数:"));
-  SpinEdit_RS3 = spin("SpinEdit_RS3", 1, 10000, 1);
-  top->addWidget(SpinEdit_RS3);
+  schoolDinersBox_ = spin("SpinEdit_RS3", 1, 10000, 1);
+  top->addWidget(schoolDinersBox_);
   top->addStretch();
   outer->addLayout(top);
   auto* bands = named(new QGroupBox(QStringLiteral("年龄段")), "RadioGroup_XSAge");
   auto* bandLayout = new QVBoxLayout(bands);
   for (int b = 0; b < intake::kSchoolBandCount; ++b) {
-    RadioGroup_XSAge[size_t(b)] = new QRadioButton(intake::schoolBandCaption(b));
-    RadioGroup_XSAge[size_t(b)]->setObjectName(QStringLiteral("RadioGroup_XSAge_%1").arg(b));
-    RadioGroup_XSAge[size_t(b)]->setAutoExclusive(false);
-    bandLayout->addWidget(RadioGroup_XSAge[size_t(b)]);
+    schoolBandButtons_[size_t(b)] = new QRadioButton(intake::schoolBandCaption(b));
+    schoolBandButtons_[size_t(b)]->setObjectName(QStringLiteral("RadioGroup_XSAge_%1").arg(b));
+    schoolBandButtons_[size_t(b)]->setAutoExclusive(false);
+    bandLayout->addWidget(schoolBandButtons_[size_t(b)]);
   }
   outer->addWidget(bands);
   outer->addStretch();
@@ -476,17 +480,17 @@ QWidget* SettingsDialog::buildSchoolLunchPage() {
 }
 
 void SettingsDialog::buildIntakePage() {
-  auto* outer = new QVBoxLayout(TabSheet3);
+  auto* outer = new QVBoxLayout(intakePage_);
   outer->addWidget(label("平均每人每日营养素参考摄入量：", "Label_RNTitle"));
-  ScrollBox_RN = named(new QScrollArea, "ScrollBox_RN");
-  ScrollBox_RN->setWidgetResizable(true);
+  intakeScroll_ = named(new QScrollArea, "ScrollBox_RN");
+  intakeScroll_->setWidgetResizable(true);
   auto* inner = new QWidget;
   auto* grid = new QGridLayout(inner);
   grid->setHorizontalSpacing(4);
   grid->setVerticalSpacing(3);
-  Label_RN1 = label("", "Label_RN1");
-  Label_RN3 = label("", "Label_RN3");
-  Label_RN4 = label("", "Label_RN4");
+  energyNote_ = label("", "Label_RN1");
+  fatNote_ = label("", "Label_RN3");
+  carbohydrateNote_ = label("", "Label_RN4");
   for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k) {
     const int column = (k - 1) / kIntakeRows;
     const int row = (k - 1) % kIntakeRows;
@@ -506,107 +510,108 @@ void SettingsDialog::buildIntakePage() {
     panel->setFocusPolicy(Qt::NoFocus);
     panel->setFixedWidth(46);
     panel->setToolTip(settingscaptions::ReferenceTypeHint(type));
-    CKLabel[size_t(k)] = name;
-    Edit_RN[size_t(k)] = edit;
-    FlatPanel[size_t(k)] = panel;
+    intakeLabels_[size_t(k)] = name;
+    intakeEdits_[size_t(k)] = edit;
+    referencePanels_[size_t(k)] = panel;
     const int c = column * 4;
     grid->addWidget(name, row, c);
     grid->addWidget(edit, row, c + 1);
     grid->addWidget(panel, row, c + 2);
-    if (k == nutrients::Energy) grid->addWidget(Label_RN1, row, c + 3);
-    if (k == nutrients::Fat) grid->addWidget(Label_RN3, row, c + 3);
-    if (k == nutrients::Carbohydrate) grid->addWidget(Label_RN4, row, c + 3);
+    if (k == nutrients::Energy) grid->addWidget(energyNote_, row, c + 3);
+    if (k == nutrients::Fat) grid->addWidget(fatNote_, row, c + 3);
+    if (k == nutrients::Carbohydrate) grid->addWidget(carbohydrateNote_, row, c + 3);
   }
   grid->setRowStretch(kIntakeRows, 1);
-  ScrollBox_RN->setWidget(inner);
-  outer->addWidget(ScrollBox_RN, 1);
+  intakeScroll_->setWidget(inner);
+  outer->addWidget(intakeScroll_, 1);
 
   auto* bottom = new QHBoxLayout;
-  Panel_XGRNI = named(new QFrame, "Panel_XGRNI");
-  Panel_XGRNI->setAutoFillBackground(true);
-  auto* pl = new QHBoxLayout(Panel_XGRNI);
+  editingPanel_ = named(new QFrame, "Panel_XGRNI");
+  editingPanel_->setAutoFillBackground(true);
+  auto* pl = new QHBoxLayout(editingPanel_);
   pl->setContentsMargins(3, 3, 3, 3);
-  SpeButton1 = button("修 改", "SpeButton1");
-  pl->addWidget(SpeButton1);
-  SpeButton2 = button("重新获取", "SpeButton2");
-  SpeButton2->setToolTip(QStringLiteral("按照计算设置，重新获取参考摄入量。"));
-  CheckBox_AutoJS = named(new QCheckBox(QStringLiteral("自动计算")), "CheckBox_AutoJS");
-  CheckBox_AutoJS->setChecked(true);
-  Label13 = label("注：", "Label13");
-  Label13->setWordWrap(true);
-  Label13->hide();
-  bottom->addWidget(Label13, 1);
-  bottom->addWidget(CheckBox_AutoJS);
-  bottom->addWidget(SpeButton2);
-  bottom->addWidget(Panel_XGRNI);
+  editButton_ = button("修 改", "SpeButton1");
+  pl->addWidget(editButton_);
+  refetchButton_ = button("重新获取", "SpeButton2");
+  refetchButton_->setToolTip(QStringLiteral("按照计算设置，重新获取参考摄入量。"));
+  autoComputeBox_ = named(new QCheckBox(QStringLiteral("自动计算")), "CheckBox_AutoJS");
+  autoComputeBox_->setChecked(true);
+  intakeNote_ = label("注：", "Label13");
+  intakeNote_->setWordWrap(true);
+  intakeNote_->hide();
+  bottom->addWidget(intakeNote_, 1);
+  bottom->addWidget(autoComputeBox_);
+  bottom->addWidget(refetchButton_);
+  bottom->addWidget(editingPanel_);
   outer->addLayout(bottom);
 }
 
 void SettingsDialog::buildCorrectionPage() {
-  auto* outer = new QVBoxLayout(TabSheet4);
+  auto* outer = new QVBoxLayout(correctionPage_);
   auto* group = named(new QGroupBox(QStringLiteral("碳水化合物")), "GroupBox_XZ");
   auto* gl = new QVBoxLayout(group);
-  RButton_XZ1 = radio("修正", QStringLiteral("RButton_XZ1"));
-  RButton_XZ2 = radio("不修正", QStringLiteral("RButton_XZ2"));
-  gl->addWidget(RButton_XZ1);
-  gl->addWidget(RButton_XZ2);
+  correctButton_ = radio("修正", QStringLiteral("RButton_XZ1"));
+  noCorrectButton_ = radio("不修正", QStringLiteral("RButton_XZ2"));
+  gl->addWidget(correctButton_);
+  gl->addWidget(noCorrectButton_);
   outer->addWidget(group);
-  Label_Sm2 = label("", "Label_Sm2");
-  Label_Sm2->setWordWrap(true);
-  Label_Sm2->setFrameShape(QFrame::StyledPanel);
-  Label_Sm2->setMinimumHeight(60);
-  outer->addWidget(Label_Sm2);
+  correctionNote_ = label("", "Label_Sm2");
+  correctionNote_->setWordWrap(true);
+  correctionNote_->setFrameShape(QFrame::StyledPanel);
+  correctionNote_->setMinimumHeight(60);
+  outer->addWidget(correctionNote_);
   outer->addStretch();
 }
 
 void SettingsDialog::buildSystemPage() {
-  auto* outer = new QVBoxLayout(TabSheet5);
-  CheckBox_Window = named(new QCheckBox(QStringLiteral("记忆窗口位置及大小")), "CheckBox_Window");
-  outer->addWidget(CheckBox_Window);
+  auto* outer = new QVBoxLayout(systemPage_);
+  rememberWindowBox_ =
+      named(new QCheckBox(QStringLiteral("记忆窗口位置及大小")), "CheckBox_Window");
+  outer->addWidget(rememberWindowBox_);
 
   auto* save = named(new QGroupBox(QStringLiteral("文件保存模式")), "GroupBox_Save");
   auto* sl = new QVBoxLayout(save);
   auto* sr = new QHBoxLayout;
-  RadioButton_Mode1 = radio("保存当日数据", QStringLiteral("RadioButton_Mode1"));
-  RadioButton_Mode2 = radio("保存一周数据", QStringLiteral("RadioButton_Mode2"));
-  sr->addWidget(RadioButton_Mode1);
-  sr->addWidget(RadioButton_Mode2);
+  dayModeButton_ = radio("保存当日数据", QStringLiteral("RadioButton_Mode1"));
+  weekModeButton_ = radio("保存一周数据", QStringLiteral("RadioButton_Mode2"));
+  sr->addWidget(dayModeButton_);
+  sr->addWidget(weekModeButton_);
   sr->addStretch();
   sl->addLayout(sr);
-  Label7 = label("", "Label7");
-  sl->addWidget(Label7);
+  saveModeNote_ = label("", "Label7");
+  sl->addWidget(saveModeNote_);
   outer->addWidget(save);
 
-  CheckBox4 = named(new QCheckBox(QStringLiteral("检查餐别是否有误")), "CheckBox4");
-  CheckBox4->setToolTip(QStringLiteral("在录入食物时，若发现餐别\n设置有误，则提示之。"));
-  outer->addWidget(CheckBox4);
+  checkMealsBox_ = named(new QCheckBox(QStringLiteral("检查餐别是否有误")), "CheckBox4");
+  checkMealsBox_->setToolTip(QStringLiteral("在录入食物时，若发现餐别\n设置有误，则提示之。"));
+  outer->addWidget(checkMealsBox_);
 
   auto* open = named(new QGroupBox(QStringLiteral("启动软件或变更工作区时，是否自动打开设置窗口")), "GroupBox_SzCK");
   auto* ol = new QHBoxLayout(open);
-  RadioButton_SzCK1 = radio("自动打开", QStringLiteral("RadioButton_SzCK1"));
-  RadioButton_SzCK2 = radio("不打开，采用上次设置", QStringLiteral("RadioButton_SzCK2"));
-  ol->addWidget(RadioButton_SzCK1);
-  ol->addWidget(RadioButton_SzCK2);
+  autoOpenButton_ = radio("自动打开", QStringLiteral("RadioButton_SzCK1"));
+  noAutoOpenButton_ = radio("不打开，采用上次设置", QStringLiteral("RadioButton_SzCK2"));
+  ol->addWidget(autoOpenButton_);
+  ol->addWidget(noAutoOpenButton_);
   ol->addStretch();
   outer->addWidget(open);
 
   auto* ime = new QHBoxLayout;
   ime->addWidget(label("汉字输入法"));
-  ComboBox_Ime = named(new QComboBox, "ComboBox_Ime");
-  ComboBox_Ime->setEditable(true);
-  ComboBox_Ime->setMinimumWidth(220);
-  ime->addWidget(ComboBox_Ime);
+  imeBox_ = named(new QComboBox, "ComboBox_Ime");
+  imeBox_->setEditable(true);
+  imeBox_->setMinimumWidth(220);
+  ime->addWidget(imeBox_);
   ime->addStretch();
   outer->addLayout(ime);
 
   auto* update = named(new QGroupBox(QStringLiteral("升级")), "GroupBox_UPData");
   auto* ul = new QHBoxLayout(update);
-  CheckBox_UPData = named(new QCheckBox(QStringLiteral("自动升级")), "CheckBox_UPData");
-  ul->addWidget(CheckBox_UPData);
+  autoUpdateBox_ = named(new QCheckBox(QStringLiteral("自动升级")), "CheckBox_UPData");
+  ul->addWidget(autoUpdateBox_);
   for (int i = 0; i < 3; ++i) {
-    RadioButton_FWQ[size_t(i)] = new QRadioButton(QStringLiteral("服务器%1").arg(i + 1));
-    RadioButton_FWQ[size_t(i)]->setObjectName(QStringLiteral("RadioButton_FWQ%1").arg(i + 1));
-    ul->addWidget(RadioButton_FWQ[size_t(i)]);
+    serverButtons_[size_t(i)] = new QRadioButton(QStringLiteral("服务器%1").arg(i + 1));
+    serverButtons_[size_t(i)]->setObjectName(QStringLiteral("RadioButton_FWQ%1").arg(i + 1));
+    ul->addWidget(serverButtons_[size_t(i)]);
   }
   ul->addStretch();
   outer->addWidget(update);
@@ -620,44 +625,54 @@ void SettingsDialog::connectControls() {
     connect(b, &QAbstractButton::clicked, this, [this, body] { change(body); });
   };
 
-  connect(fcImageBtn1, &QPushButton::clicked, this, [this] { fcImageBtn1Click(); });
-  connect(fcImageBtn_Del, &QPushButton::clicked, this, [this] { fcImageBtn_DelClick(); });
-  connect(Page95Control1, &QTabWidget::currentChanged, this, [this](int i) { Page95Control1Change(i); });
+  connect(okButton_, &QPushButton::clicked, this, [this] { confirm(); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel(); });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int i) { changePage(i); });
 
   // Calculation page.
-  onClick(RadioButton1, [this] { model_->setRecipeMode(true); });
-  onClick(RadioButton2, [this] { model_->setRecipeMode(false); });
-  for (int i = 0; i < 4; ++i) onClick(RadioGroup2_1[size_t(i)], [this, i] { model_->setWeightUnit(i); });
-  for (int i = 0; i < 3; ++i) onClick(RadioGroup2_2[size_t(i)], [this, i] { model_->setEnergyUnit(i); });
-  for (int i = 0; i < 2; ++i) onClick(RadioGroup2_3[size_t(i)], [this, i] { model_->setWeightBasis(i); });
+  onClick(recipeModeButton_, [this] { model_->setRecipeMode(true); });
+  onClick(ingredientListButton_, [this] { model_->setRecipeMode(false); });
+  for (int i = 0; i < 4; ++i)
+    onClick(weightUnitButtons_[size_t(i)], [this, i] { model_->setWeightUnit(i); });
   for (int i = 0; i < 3; ++i)
-    connect(CheckBox_JC[size_t(i)], &QCheckBox::clicked, this,
+    onClick(energyUnitButtons_[size_t(i)], [this, i] { model_->setEnergyUnit(i); });
+  for (int i = 0; i < 2; ++i)
+    onClick(weightBasisButtons_[size_t(i)], [this, i] { model_->setWeightBasis(i); });
+  for (int i = 0; i < 3; ++i)
+    connect(extraMealBoxes_[size_t(i)], &QCheckBox::clicked, this,
             [this, i](bool on) { change([&] { model_->setExtraMeal(i + 1, on); }); });
-  QLineEdit* const ratios[3] = {Edit_BF, Edit_LC, Edit_SP};
+  QLineEdit* const ratios[3] = {breakfastRatioEdit_, lunchRatioEdit_, supperRatioEdit_};
   for (int i = 0; i < 3; ++i)
     connect(ratios[i], &QLineEdit::textEdited, this,
             [this, i](const QString& t) { change([&] { model_->setMealRatio(i, t); }); });
-  onClick(SpeedButton1, [this] { model_->restoreDefaultRatios(); });
-  for (int i = 0; i < 4; ++i) onClick(RButton_CK[size_t(i)], [this, i] { model_->setMethod(i + 1); });
+  onClick(defaultRatiosButton_, [this] { model_->restoreDefaultRatios(); });
+  for (int i = 0; i < 4; ++i)
+    onClick(methodButtons_[size_t(i)], [this, i] { model_->setMethod(i + 1); });
 
   // Person page 0.
-  connect(SpinEdit_RS, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setHwDiners(v); }); });
-  connect(SpinEdit_Age, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setAge(v); }); });
-  connect(ComboBox_XB, &QComboBox::currentTextChanged, this,
+  connect(hwDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setHwDiners(v); }); });
+  connect(ageBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setAge(v); }); });
+  connect(sexBox_, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { change([&] { model_->setSex(t); }); });
-  connect(SpinEdit_SG, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setHeight(v); }); });
-  connect(SpinEdit_TZ, &QDoubleSpinBox::valueChanged, this,
+  connect(heightBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setHeight(v); }); });
+  connect(weightBox_, &QDoubleSpinBox::valueChanged, this,
           [this](double v) { change([&] { model_->setWeight(v); }); });
   for (int i = 0; i < 4; ++i)
-    onClick(RadButt_LDQD[size_t(i)], [this, i] { model_->setHwActivity(u(kHwActivities[i])); });
-  onClick(Button_JSBZTZ, [this] { model_->computeStandardWeight(); });
+    onClick(hwActivityButtons_[size_t(i)],
+            [this, i] { model_->setHwActivity(u(kHwActivities[i])); });
+  onClick(standardWeightButton_, [this] { model_->computeStandardWeight(); });
 
   // Person page 1.
-  connect(RxSpinEdit1, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setDriDiners(v); }); });
-  for (int b = 0; b < intake::kDriBandCount; ++b) onClick(RadioGroup1[size_t(b)], [this, b] { model_->setBand(b); });
-  onClick(RadButton_XB1, [this] { model_->setDriMale(true); });
-  onClick(RadButton_XB0, [this] { model_->setDriMale(false); });
-  connect(SpinEdit_TZ0, &QLineEdit::textEdited, this, [this](const QString& t) {
+  connect(driDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setDriDiners(v); }); });
+  for (int b = 0; b < intake::kDriBandCount; ++b)
+    onClick(driBandButtons_[size_t(b)], [this, b] { model_->setBand(b); });
+  onClick(driMaleButton_, [this] { model_->setDriMale(true); });
+  onClick(driFemaleButton_, [this] { model_->setDriMale(false); });
+  connect(infantWeightEdit_, &QLineEdit::textEdited, this, [this](const QString& t) {
     change([&] {
       bool ok = false;
       const double v = QLocale::c().toDouble(t.trimmed(), &ok);
@@ -665,48 +680,56 @@ void SettingsDialog::connectControls() {
     });
   });
   for (int i = 0; i < 3; ++i)
-    onClick(RadioButton_L[size_t(i)], [this, i] { model_->setDriActivity(u(kDriActivities[i])); });
-  connect(CheckGroupBox2000X1, &QGroupBox::clicked, this,
+    onClick(driActivityButtons_[size_t(i)],
+            [this, i] { model_->setDriActivity(u(kDriActivities[i])); });
+  connect(pregnancyGroup_, &QGroupBox::clicked, this,
           [this](bool on) { change([&] { model_->setPregnancyGroup(on); }); });
-  connect(CheckBox2, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setPregnant(on); }); });
-  connect(CheckBox1, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setLactating(on); }); });
+  connect(pregnantBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setPregnant(on); }); });
+  connect(lactatingBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setLactating(on); }); });
   for (int i = 0; i < 3; ++i)
-    onClick(RadioButton_Stage[size_t(i)], [this, i] { model_->setStage(u(kStages[i])); });
+    onClick(stageButtons_[size_t(i)], [this, i] { model_->setStage(u(kStages[i])); });
 
   // Person page 2.
-  connect(SpinEdit_RS3, &QSpinBox::valueChanged, this, [this](int v) { change([&] { model_->setSchoolDiners(v); }); });
+  connect(schoolDinersBox_, &QSpinBox::valueChanged, this,
+          [this](int v) { change([&] { model_->setSchoolDiners(v); }); });
   for (int b = 0; b < intake::kSchoolBandCount; ++b)
-    onClick(RadioGroup_XSAge[size_t(b)], [this, b] { model_->setSchoolBand(b); });
+    onClick(schoolBandButtons_[size_t(b)], [this, b] { model_->setSchoolBand(b); });
 
   // Intake page.
   for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k) {
-    connect(Edit_RN[size_t(k)], &QLineEdit::textEdited, this,
+    connect(intakeEdits_[size_t(k)], &QLineEdit::textEdited, this,
             [this, k](const QString& t) { change([&] { model_->setIntakeText(k, t); }); });
-    onClick(FlatPanel[size_t(k)], [this, k] { model_->referencePanelClicked(k); });
+    onClick(referencePanels_[size_t(k)], [this, k] { model_->referencePanelClicked(k); });
   }
-  onClick(SpeButton1, [this] { model_->toggleEditing(); });
-  onClick(SpeButton2, [this] { model_->refetch(); });
-  connect(CheckBox_AutoJS, &QCheckBox::clicked, this,
+  onClick(editButton_, [this] { model_->toggleEditing(); });
+  onClick(refetchButton_, [this] { model_->refetch(); });
+  connect(autoComputeBox_, &QCheckBox::clicked, this,
           [this](bool on) { change([&] { model_->setAutoCompute(on); }); });
 
   // Correction page.
-  onClick(RButton_XZ1, [this] { model_->setCorrection(1); });
-  onClick(RButton_XZ2, [this] { model_->setCorrection(2); });
+  onClick(correctButton_, [this] { model_->setCorrection(1); });
+  onClick(noCorrectButton_, [this] { model_->setCorrection(2); });
 
   // System page.
-  connect(CheckBox_Window, &QCheckBox::clicked, this,
+  connect(rememberWindowBox_, &QCheckBox::clicked, this,
           [this](bool on) { change([&] { model_->setRememberWindow(on); }); });
-  onClick(RadioButton_Mode1, [this] { model_->setSaveMode(0); });
-  onClick(RadioButton_Mode2, [this] { model_->setSaveMode(1); });
-  connect(CheckBox4, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setCheckMeals(on); }); });
-  onClick(RadioButton_SzCK1, [this] { model_->setAutoOpen(true); });
-  onClick(RadioButton_SzCK2, [this] { model_->setAutoOpen(false); });
-  connect(CheckBox_Auto, &QCheckBox::clicked, this, [this](bool on) { change([&] { model_->setAutoOpen(on); }); });
-  connect(ComboBox_Ime, &QComboBox::currentTextChanged, this,
-          [this](const QString& t) { change([&] { model_->setImeName(t, ComboBox_Ime->findText(t)); }); });
-  connect(CheckBox_UPData, &QCheckBox::clicked, this,
+  onClick(dayModeButton_, [this] { model_->setSaveMode(0); });
+  onClick(weekModeButton_, [this] { model_->setSaveMode(1); });
+  connect(checkMealsBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setCheckMeals(on); }); });
+  onClick(autoOpenButton_, [this] { model_->setAutoOpen(true); });
+  onClick(noAutoOpenButton_, [this] { model_->setAutoOpen(false); });
+  connect(autoOpenBox_, &QCheckBox::clicked, this,
+          [this](bool on) { change([&] { model_->setAutoOpen(on); }); });
+  connect(imeBox_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    change([&] { model_->setImeName(t, imeBox_->findText(t)); });
+  });
+  connect(autoUpdateBox_, &QCheckBox::clicked, this,
           [this](bool on) { change([&] { model_->setAutoUpdate(on); }); });
-  for (int i = 0; i < 3; ++i) onClick(RadioButton_FWQ[size_t(i)], [this, i] { model_->setServer(i + 1); });
+  for (int i = 0; i < 3; ++i)
+    onClick(serverButtons_[size_t(i)], [this, i] { model_->setServer(i + 1); });
 }
 
 // ---- showing the model -------------------------------------------------------------
@@ -720,143 +743,146 @@ void SettingsDialog::showModel() {
   } done{showing_};
 
   const zelk::CalculationValues& c = m.calculation();
-  setChecked(RadioButton1, c.recipeMode);
-  setChecked(RadioButton2, !c.recipeMode);
-  for (int i = 0; i < 4; ++i) setChecked(RadioGroup2_1[size_t(i)], c.weightUnit == i);
-  for (int i = 0; i < 3; ++i) setChecked(RadioGroup2_2[size_t(i)], c.energyUnit == i);
-  for (int i = 0; i < 2; ++i) setChecked(RadioGroup2_3[size_t(i)], c.weightBasis == i);
-  for (int i = 0; i < 3; ++i) setChecked(CheckBox_JC[size_t(i)], c.extraMeals[size_t(i)]);
-  setText(Edit_BF, c.mealRatios[0]);
-  setText(Edit_LC, c.mealRatios[1]);
-  setText(Edit_SP, c.mealRatios[2]);
-  for (int i = 0; i < 4; ++i) setChecked(RButton_CK[size_t(i)], c.method == i + 1);
-  Label_Sm1->setText(settingscaptions::MethodDescription(c.method));
+  setChecked(recipeModeButton_, c.recipeMode);
+  setChecked(ingredientListButton_, !c.recipeMode);
+  for (int i = 0; i < 4; ++i) setChecked(weightUnitButtons_[size_t(i)], c.weightUnit == i);
+  for (int i = 0; i < 3; ++i) setChecked(energyUnitButtons_[size_t(i)], c.energyUnit == i);
+  for (int i = 0; i < 2; ++i) setChecked(weightBasisButtons_[size_t(i)], c.weightBasis == i);
+  for (int i = 0; i < 3; ++i) setChecked(extraMealBoxes_[size_t(i)], c.extraMeals[size_t(i)]);
+  setText(breakfastRatioEdit_, c.mealRatios[0]);
+  setText(lunchRatioEdit_, c.mealRatios[1]);
+  setText(supperRatioEdit_, c.mealRatios[2]);
+  for (int i = 0; i < 4; ++i) setChecked(methodButtons_[size_t(i)], c.method == i + 1);
+  methodNote_->setText(settingscaptions::MethodDescription(c.method));
 
   // Pages.
   {
-    const QSignalBlocker block(Page95Control1);
-    Page95Control1->setTabVisible(int(SettingsPage::Person), m.pageVisible(SettingsPage::Person));
-    Page95Control1->setTabVisible(int(SettingsPage::Correction), m.pageVisible(SettingsPage::Correction));
-    Page95Control1->setCurrentIndex(int(m.page()));
+    const QSignalBlocker block(pages_);
+    pages_->setTabVisible(int(SettingsPage::Person), m.pageVisible(SettingsPage::Person));
+    pages_->setTabVisible(int(SettingsPage::Correction), m.pageVisible(SettingsPage::Correction));
+    pages_->setCurrentIndex(int(m.page()));
   }
-  Notebook2->setCurrentIndex(m.personSubPage());
+  personPages_->setCurrentIndex(m.personSubPage());
 
   // Page 0.
   const zelk::HeightWeightValues& hw = m.heightWeight();
   {
-    const QSignalBlocker b1(SpinEdit_RS), b2(SpinEdit_Age), b3(ComboBox_XB), b4(SpinEdit_SG), b5(SpinEdit_TZ);
-    SpinEdit_RS->setValue(hw.diners);
-    SpinEdit_Age->setValue(hw.age);
-    ComboBox_XB->setCurrentText(hw.sex);
-    SpinEdit_SG->setValue(hw.height);
-    SpinEdit_TZ->setValue(hw.weight);
+    const QSignalBlocker b1(hwDinersBox_), b2(ageBox_), b3(sexBox_), b4(heightBox_), b5(weightBox_);
+    hwDinersBox_->setValue(hw.diners);
+    ageBox_->setValue(hw.age);
+    sexBox_->setCurrentText(hw.sex);
+    heightBox_->setValue(hw.height);
+    weightBox_->setValue(hw.weight);
   }
-  setText(Edit_BZTZ, hw.standardWeight);
-  setText(Edit_BMI, hw.bmi);
-  setText(Edit_PJ, hw.evaluation);
+  setText(standardWeightEdit_, hw.standardWeight);
+  setText(bmiEdit_, hw.bmi);
+  setText(evaluationEdit_, hw.evaluation);
   const bool body = m.bodyFieldsEnabled();
   const bool bmi = m.bmiEnabled();
-  for (QWidget* w : {static_cast<QWidget*>(SpinEdit_SG), static_cast<QWidget*>(SpinEdit_TZ),
-                     static_cast<QWidget*>(Label_SG), static_cast<QWidget*>(Label_TZ)})
+  for (QWidget* w : {static_cast<QWidget*>(heightBox_), static_cast<QWidget*>(weightBox_),
+                     static_cast<QWidget*>(heightLabel_), static_cast<QWidget*>(weightLabel_)})
     w->setEnabled(body);
-  for (QWidget* w : {static_cast<QWidget*>(Edit_BMI), static_cast<QWidget*>(Edit_PJ),
-                     static_cast<QWidget*>(Label_BMI), static_cast<QWidget*>(Label_PJ)})
+  for (QWidget* w : {static_cast<QWidget*>(bmiEdit_), static_cast<QWidget*>(evaluationEdit_),
+                     static_cast<QWidget*>(bmiLabel_), static_cast<QWidget*>(evaluationLabel_)})
     w->setEnabled(bmi);
-  for (int i = 0; i < 4; ++i) setChecked(RadButt_LDQD[size_t(i)], hw.activity == u(kHwActivities[i]));
-  Button_JSBZTZ->setEnabled(m.standardWeightButtonEnabled());
+  for (int i = 0; i < 4; ++i)
+    setChecked(hwActivityButtons_[size_t(i)], hw.activity == u(kHwActivities[i]));
+  standardWeightButton_->setEnabled(m.standardWeightButtonEnabled());
 
   // Page 1.
   const zelk::DriValues& d = m.dri();
   {
-    const QSignalBlocker block(RxSpinEdit1);
-    RxSpinEdit1->setValue(d.diners);
+    const QSignalBlocker block(driDinersBox_);
+    driDinersBox_->setValue(d.diners);
   }
-  for (int b = 0; b < intake::kDriBandCount; ++b) setChecked(RadioGroup1[size_t(b)], d.band == b);
-  Notebook1->setCurrentIndex(m.driShowsInfantWeight() ? 1 : 0);
-  setChecked(RadButton_XB1, d.male);
-  setChecked(RadButton_XB0, !d.male);
-  RadButton_XB1->setEnabled(m.driMaleEnabled());
-  if (!SpinEdit_TZ0->hasFocus() || !d.infantWeight)
-    setText(SpinEdit_TZ0, d.infantWeight ? intake::formatValue(*d.infantWeight) : QString());
+  for (int b = 0; b < intake::kDriBandCount; ++b)
+    setChecked(driBandButtons_[size_t(b)], d.band == b);
+  driSexOrWeightPages_->setCurrentIndex(m.driShowsInfantWeight() ? 1 : 0);
+  setChecked(driMaleButton_, d.male);
+  setChecked(driFemaleButton_, !d.male);
+  driMaleButton_->setEnabled(m.driMaleEnabled());
+  if (!infantWeightEdit_->hasFocus() || !d.infantWeight)
+    setText(infantWeightEdit_, d.infantWeight ? intake::formatValue(*d.infantWeight) : QString());
   for (int i = 0; i < 3; ++i) {
     const QString a = u(kDriActivities[i]);
-    setChecked(RadioButton_L[size_t(i)], d.activity == a);
-    RadioButton_L[size_t(i)]->setEnabled(m.driActivityEnabled(a));
+    setChecked(driActivityButtons_[size_t(i)], d.activity == a);
+    driActivityButtons_[size_t(i)]->setEnabled(m.driActivityEnabled(a));
   }
-  setChecked(CheckGroupBox2000X1, d.pregnancyGroup);
-  setChecked(CheckBox2, d.pregnant);
-  setChecked(CheckBox1, d.lactating);
-  Label5->setEnabled(m.stageEnabled());
+  setChecked(pregnancyGroup_, d.pregnancyGroup);
+  setChecked(pregnantBox_, d.pregnant);
+  setChecked(lactatingBox_, d.lactating);
+  stageLabel_->setEnabled(m.stageEnabled());
   for (int i = 0; i < 3; ++i) {
-    setChecked(RadioButton_Stage[size_t(i)], d.stage == u(kStages[i]));
-    RadioButton_Stage[size_t(i)]->setEnabled(m.stageEnabled());
+    setChecked(stageButtons_[size_t(i)], d.stage == u(kStages[i]));
+    stageButtons_[size_t(i)]->setEnabled(m.stageEnabled());
   }
 
   // Page 2.
   {
-    const QSignalBlocker block(SpinEdit_RS3);
-    SpinEdit_RS3->setValue(m.schoolLunch().diners);
+    const QSignalBlocker block(schoolDinersBox_);
+    schoolDinersBox_->setValue(m.schoolLunch().diners);
   }
   for (int b = 0; b < intake::kSchoolBandCount; ++b)
-    setChecked(RadioGroup_XSAge[size_t(b)], m.schoolLunch().band == b);
+    setChecked(schoolBandButtons_[size_t(b)], m.schoolLunch().band == b);
 
   // Intake page.
   const zelk::IntakeValues& in = m.intakes();
-  CKLabel[nutrients::Energy]->setText(settingscaptions::EnergyFieldCaption(m.energyUnitText()));
+  intakeLabels_[nutrients::Energy]->setText(
+      settingscaptions::EnergyFieldCaption(m.energyUnitText()));
   // Read-only fields take the window's colour, editable ones are white.
   const int editing = in.editing ? 1 : 0;
   const bool restyle = editing != shownEditing_;
   shownEditing_ = editing;
   const QString readOnlyColour = palette().color(QPalette::Window).name();
   for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k) {
-    QLineEdit* e = Edit_RN[size_t(k)];
+    QLineEdit* e = intakeEdits_[size_t(k)];
     if (!e->hasFocus() || !in.editing) setText(e, in.fields[size_t(k)]);
     e->setReadOnly(!in.editing);
     if (restyle)
       e->setStyleSheet(in.editing ? QStringLiteral("QLineEdit{background:white;}")
                                   : QStringLiteral("QLineEdit{background:%1;}").arg(readOnlyColour));
   }
-  Label_RN1->setText(in.energyNote);
-  Label_RN3->setText(in.fatNote);
-  Label_RN4->setText(in.carbohydrateNote);
-  SpeButton1->setText(settingscaptions::EditButtonCaption(in.editButton));
-  SpeButton1->setToolTip(settingscaptions::EditHint(in.editing));
-  Panel_XGRNI->setStyleSheet(in.editing ? QStringLiteral("QFrame#Panel_XGRNI{background:rgb(254,190,186);}")
-                                        : QString());
-  SpeButton2->setEnabled(m.refetchEnabled());
-  setChecked(CheckBox_AutoJS, in.autoCompute);
-  Label13->setText(settingscaptions::IntakeNote(in.noteMethod));
-  Label13->setVisible(in.noteVisible);
+  energyNote_->setText(in.energyNote);
+  fatNote_->setText(in.fatNote);
+  carbohydrateNote_->setText(in.carbohydrateNote);
+  editButton_->setText(settingscaptions::EditButtonCaption(in.editButton));
+  editButton_->setToolTip(settingscaptions::EditHint(in.editing));
+  editingPanel_->setStyleSheet(
+      in.editing ? QStringLiteral("QFrame#Panel_XGRNI{background:rgb(254,190,186);}") : QString());
+  refetchButton_->setEnabled(m.refetchEnabled());
+  setChecked(autoComputeBox_, in.autoCompute);
+  intakeNote_->setText(settingscaptions::IntakeNote(in.noteMethod));
+  intakeNote_->setVisible(in.noteVisible);
 
   // Correction page.
-  setChecked(RButton_XZ1, c.correction == 1);
-  setChecked(RButton_XZ2, c.correction == 2);
-  Label_Sm2->setText(settingscaptions::CorrectionDescription(c.correction));
+  setChecked(correctButton_, c.correction == 1);
+  setChecked(noCorrectButton_, c.correction == 2);
+  correctionNote_->setText(settingscaptions::CorrectionDescription(c.correction));
 
   // System page.
   const zelk::SystemValues& s = m.system();
-  setChecked(CheckBox_Window, s.rememberWindow);
-  setChecked(RadioButton_Mode1, s.saveMode == 0);
-  setChecked(RadioButton_Mode2, s.saveMode == 1);
-  RadioButton_Mode2->setEnabled(m.weekModeEnabled());
-  Label7->setText(settingscaptions::SaveModeNote(s.saveMode));
-  setChecked(CheckBox4, s.checkMeals);
-  CheckBox4->setEnabled(m.checkMealsEnabled());
-  setChecked(RadioButton_SzCK1, s.autoOpen);
-  setChecked(RadioButton_SzCK2, !s.autoOpen);
-  setChecked(CheckBox_Auto, s.autoOpen);
-  CheckBox_Auto->setToolTip(settingscaptions::AutoOpenHint(s.autoOpen));
+  setChecked(rememberWindowBox_, s.rememberWindow);
+  setChecked(dayModeButton_, s.saveMode == 0);
+  setChecked(weekModeButton_, s.saveMode == 1);
+  weekModeButton_->setEnabled(m.weekModeEnabled());
+  saveModeNote_->setText(settingscaptions::SaveModeNote(s.saveMode));
+  setChecked(checkMealsBox_, s.checkMeals);
+  checkMealsBox_->setEnabled(m.checkMealsEnabled());
+  setChecked(autoOpenButton_, s.autoOpen);
+  setChecked(noAutoOpenButton_, !s.autoOpen);
+  setChecked(autoOpenBox_, s.autoOpen);
+  autoOpenBox_->setToolTip(settingscaptions::AutoOpenHint(s.autoOpen));
   {
-    const QSignalBlocker block(ComboBox_Ime);
+    const QSignalBlocker block(imeBox_);
     const QStringList names = m.inputMethodNames();
     for (const QString& n : names)
-      if (ComboBox_Ime->findText(n) < 0) ComboBox_Ime->addItem(n);
-    if (ComboBox_Ime->currentText() != s.imeName) ComboBox_Ime->setEditText(s.imeName);
+      if (imeBox_->findText(n) < 0) imeBox_->addItem(n);
+    if (imeBox_->currentText() != s.imeName) imeBox_->setEditText(s.imeName);
   }
-  setChecked(CheckBox_UPData, s.autoUpdate);
+  setChecked(autoUpdateBox_, s.autoUpdate);
   for (int i = 0; i < 3; ++i) {
-    setChecked(RadioButton_FWQ[size_t(i)], s.server == i + 1);
-    RadioButton_FWQ[size_t(i)]->setEnabled(m.serversEnabled());
+    setChecked(serverButtons_[size_t(i)], s.server == i + 1);
+    serverButtons_[size_t(i)]->setEnabled(m.serversEnabled());
   }
 }
 
@@ -866,27 +892,27 @@ void SettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  FormShow();
+  showOnMenuPage();
 }
 
-void SettingsDialog::FormShow() {
+void SettingsDialog::showOnMenuPage() {
   guarded([&] {
     model_->show(menuTag_);
     showModel();
-    if (model_->page() == SettingsPage::Intakes) Edit_RN[nutrients::Energy]->setFocus();
+    if (model_->page() == SettingsPage::Intakes) intakeEdits_[nutrients::Energy]->setFocus();
   });
 }
 
-void SettingsDialog::Page95Control1Change(int index) {
+void SettingsDialog::changePage(int index) {
   if (showing_ || finished_) return;
   guarded([&] {
     model_->changePage(SettingsPage(index));
     showModel();
-    if (model_->page() == SettingsPage::Intakes) Edit_RN[nutrients::Energy]->setFocus();
+    if (model_->page() == SettingsPage::Intakes) intakeEdits_[nutrients::Energy]->setFocus();
   });
 }
 
-void SettingsDialog::fcImageBtn1Click() {
+void SettingsDialog::confirm() {
   if (finished_) return;
   guarded([&] {
     const zelk::SettingsModel::Confirmed confirmed = model_->confirm();
@@ -898,7 +924,7 @@ void SettingsDialog::fcImageBtn1Click() {
   });
 }
 
-void SettingsDialog::fcImageBtn_DelClick() {
+void SettingsDialog::cancel() {
   if (finished_) return;
   guarded([&] {
     model_->cancel();
@@ -906,7 +932,7 @@ void SettingsDialog::fcImageBtn_DelClick() {
   });
 }
 
-void SettingsDialog::reject() { fcImageBtn_DelClick(); }
+void SettingsDialog::reject() { cancel(); }
 
 void SettingsDialog::finish(int result) {
   finished_ = true;
@@ -919,7 +945,7 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
 
-  QWidget* const page0[5] = {SpinEdit_RS, SpinEdit_Age, ComboBox_XB, SpinEdit_SG, SpinEdit_TZ};
+  QWidget* const page0[5] = {hwDinersBox_, ageBox_, sexBox_, heightBox_, weightBox_};
   for (int i = 0; i < 5; ++i) {
     if (watched == page0[i]) {
       int next = zelk::SettingsModel::nextHeightWeightField(i);
@@ -930,11 +956,11 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   for (int k = nutrients::kFirstTarget; k < nutrients::kCount; ++k) {
-    if (watched == Edit_RN[size_t(k)]) {
-      QLineEdit* next = Edit_RN[size_t(zelk::SettingsModel::nextIntakeField(k))];
+    if (watched == intakeEdits_[size_t(k)]) {
+      QLineEdit* next = intakeEdits_[size_t(zelk::SettingsModel::nextIntakeField(k))];
       next->setFocus();
       next->selectAll();
-      ScrollBox_RN->ensureWidgetVisible(next);
+      intakeScroll_->ensureWidgetVisible(next);
       return true;
     }
   }

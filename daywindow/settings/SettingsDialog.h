@@ -40,100 +40,6 @@ class SettingsDialog : public QDialog {
 
   zelk::SettingsModel& model() { return *model_; }
 
-  // ---- events ----------------------------------------------------------------
-  void FormShow();
-  void fcImageBtn1Click();     // OK
-  void fcImageBtn_DelClick();  // cancel
-  void Page95Control1Change(int index);
-
-  // ---- controls (named as the window lays them out) -------------------------------
-  QTabWidget* Page95Control1 = nullptr;
-  QWidget* TabSheet1 = nullptr;
-  QWidget* TabSheet2 = nullptr;
-  QWidget* TabSheet3 = nullptr;
-  QWidget* TabSheet4 = nullptr;
-  QWidget* TabSheet5 = nullptr;
-  QCheckBox* CheckBox_Auto = nullptr;
-  QPushButton* fcImageBtn1 = nullptr;
-  QPushButton* fcImageBtn_Del = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-
-  // Calculation page.
-  QRadioButton* RadioButton1 = nullptr;
-  QRadioButton* RadioButton2 = nullptr;
-  std::array<QRadioButton*, 4> RadioGroup2_1{};
-  std::array<QRadioButton*, 3> RadioGroup2_2{};
-  std::array<QRadioButton*, 2> RadioGroup2_3{};
-  std::array<QCheckBox*, 3> CheckBox_JC{};
-  QLineEdit* Edit_BF = nullptr;
-  QLineEdit* Edit_LC = nullptr;
-  QLineEdit* Edit_SP = nullptr;
-  QPushButton* SpeedButton1 = nullptr;
-  std::array<QRadioButton*, 4> RButton_CK{};
-  QLabel* Label_Sm1 = nullptr;
-
-  // Person page.
-  QStackedWidget* Notebook2 = nullptr;
-  QSpinBox* SpinEdit_RS = nullptr;
-  QSpinBox* SpinEdit_Age = nullptr;
-  QComboBox* ComboBox_XB = nullptr;
-  QSpinBox* SpinEdit_SG = nullptr;
-  QDoubleSpinBox* SpinEdit_TZ = nullptr;
-  QLineEdit* Edit_BZTZ = nullptr;
-  QPushButton* Button_JSBZTZ = nullptr;
-  QLineEdit* Edit_BMI = nullptr;
-  QLineEdit* Edit_PJ = nullptr;
-  QLabel* Label_SG = nullptr;
-  QLabel* Label_TZ = nullptr;
-  QLabel* Label_BMI = nullptr;
-  QLabel* Label_PJ = nullptr;
-  std::array<QRadioButton*, 4> RadButt_LDQD{};  // 极轻体力, 轻体力, 中体力, 重体力
-  QSpinBox* RxSpinEdit1 = nullptr;
-  std::array<QRadioButton*, 18> RadioGroup1{};
-  QStackedWidget* Notebook1 = nullptr;
-  QRadioButton* RadButton_XB1 = nullptr;  // 男
-  QRadioButton* RadButton_XB0 = nullptr;  // 女
-  QLineEdit* SpinEdit_TZ0 = nullptr;
-  std::array<QRadioButton*, 3> RadioButton_L{};  // 轻体力, 中体力, 重体力
-  QGroupBox* CheckGroupBox2000X1 = nullptr;
-  QLabel* Label5 = nullptr;
-  std::array<QRadioButton*, 3> RadioButton_Stage{};  // RadioButton4..6
-  QCheckBox* CheckBox2 = nullptr;  // 孕妇
-  QCheckBox* CheckBox1 = nullptr;  // 乳母
-  QSpinBox* SpinEdit_RS3 = nullptr;
-  std::array<QRadioButton*, 3> RadioGroup_XSAge{};
-
-  // Intake page.
-  QScrollArea* ScrollBox_RN = nullptr;
-  std::array<QLineEdit*, 38> Edit_RN{};    // 1..37
-  std::array<QLabel*, 38> CKLabel{};       // 1..37
-  std::array<QPushButton*, 38> FlatPanel{};  // reference-type panels 1..37
-  QLabel* Label_RN1 = nullptr;
-  QLabel* Label_RN3 = nullptr;
-  QLabel* Label_RN4 = nullptr;
-  QFrame* Panel_XGRNI = nullptr;
-  QPushButton* SpeButton1 = nullptr;
-  QPushButton* SpeButton2 = nullptr;
-  QCheckBox* CheckBox_AutoJS = nullptr;
-  QLabel* Label13 = nullptr;
-
-  // Correction page.
-  QRadioButton* RButton_XZ1 = nullptr;
-  QRadioButton* RButton_XZ2 = nullptr;
-  QLabel* Label_Sm2 = nullptr;
-
-  // System page.
-  QCheckBox* CheckBox_Window = nullptr;
-  QRadioButton* RadioButton_Mode1 = nullptr;
-  QRadioButton* RadioButton_Mode2 = nullptr;
-  QLabel* Label7 = nullptr;
-  QCheckBox* CheckBox4 = nullptr;
-  QRadioButton* RadioButton_SzCK1 = nullptr;
-  QRadioButton* RadioButton_SzCK2 = nullptr;
-  QComboBox* ComboBox_Ime = nullptr;
-  QCheckBox* CheckBox_UPData = nullptr;
-  std::array<QRadioButton*, 3> RadioButton_FWQ{};
-
  public slots:
   void reject() override;
 
@@ -142,6 +48,12 @@ class SettingsDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window's own steps, which its buttons and tab bar run.
+  void showOnMenuPage();  // the first show: the page of the menu's tag
+  void confirm();         // 确定
+  void cancel();          // 放弃
+  void changePage(int index);
+
   template <typename F>
   void guarded(F&& body);
   // Runs a change of the model and shows the model again.
@@ -166,6 +78,95 @@ class SettingsDialog : public QDialog {
   bool finished_ = false;
   bool shownOnce_ = false;
   int shownEditing_ = -1;  // the editing state the intake fields are styled for
+
+  // The controls in the order the window lays them out; each carries its
+  // component name as its object name.
+  QTabWidget* pages_ = nullptr;
+  QWidget* calculationPage_ = nullptr;
+  QWidget* personPage_ = nullptr;
+  QWidget* intakePage_ = nullptr;
+  QWidget* correctionPage_ = nullptr;
+  QWidget* systemPage_ = nullptr;
+  QCheckBox* autoOpenBox_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+
+  // Calculation page.
+  QRadioButton* recipeModeButton_ = nullptr;
+  QRadioButton* ingredientListButton_ = nullptr;
+  std::array<QRadioButton*, 4> weightUnitButtons_{};
+  std::array<QRadioButton*, 3> energyUnitButtons_{};
+  std::array<QRadioButton*, 2> weightBasisButtons_{};
+  std::array<QCheckBox*, 3> extraMealBoxes_{};
+  QLineEdit* breakfastRatioEdit_ = nullptr;
+  QLineEdit* lunchRatioEdit_ = nullptr;
+  QLineEdit* supperRatioEdit_ = nullptr;
+  QPushButton* defaultRatiosButton_ = nullptr;
+  std::array<QRadioButton*, 4> methodButtons_{};
+  QLabel* methodNote_ = nullptr;
+
+  // Person page.
+  QStackedWidget* personPages_ = nullptr;
+  QSpinBox* hwDinersBox_ = nullptr;
+  QSpinBox* ageBox_ = nullptr;
+  QComboBox* sexBox_ = nullptr;
+  QSpinBox* heightBox_ = nullptr;
+  QDoubleSpinBox* weightBox_ = nullptr;
+  QLineEdit* standardWeightEdit_ = nullptr;
+  QPushButton* standardWeightButton_ = nullptr;
+  QLineEdit* bmiEdit_ = nullptr;
+  QLineEdit* evaluationEdit_ = nullptr;
+  QLabel* heightLabel_ = nullptr;
+  QLabel* weightLabel_ = nullptr;
+  QLabel* bmiLabel_ = nullptr;
+  QLabel* evaluationLabel_ = nullptr;
+  std::array<QRadioButton*, 4> hwActivityButtons_{};  // 极轻体力, 轻体力, 中体力, 重体力
+  QSpinBox* driDinersBox_ = nullptr;
+  std::array<QRadioButton*, 18> driBandButtons_{};
+  QStackedWidget* driSexOrWeightPages_ = nullptr;
+  QRadioButton* driMaleButton_ = nullptr;    // 男
+  QRadioButton* driFemaleButton_ = nullptr;  // 女
+  QLineEdit* infantWeightEdit_ = nullptr;
+  std::array<QRadioButton*, 3> driActivityButtons_{};  // 轻体力, 中体力, 重体力
+  QGroupBox* pregnancyGroup_ = nullptr;
+  QLabel* stageLabel_ = nullptr;
+  std::array<QRadioButton*, 3> stageButtons_{};
+  QCheckBox* pregnantBox_ = nullptr;   // 孕妇
+  QCheckBox* lactatingBox_ = nullptr;  // 乳母
+  QSpinBox* schoolDinersBox_ = nullptr;
+  std::array<QRadioButton*, 3> schoolBandButtons_{};
+
+  // Intake page.
+  QScrollArea* intakeScroll_ = nullptr;
+  std::array<QLineEdit*, 38> intakeEdits_{};        // 1..37
+  std::array<QLabel*, 38> intakeLabels_{};          // 1..37
+  std::array<QPushButton*, 38> referencePanels_{};  // reference-type panels 1..37
+  QLabel* energyNote_ = nullptr;
+  QLabel* fatNote_ = nullptr;
+  QLabel* carbohydrateNote_ = nullptr;
+  QFrame* editingPanel_ = nullptr;
+  QPushButton* editButton_ = nullptr;
+  QPushButton* refetchButton_ = nullptr;
+  QCheckBox* autoComputeBox_ = nullptr;
+  QLabel* intakeNote_ = nullptr;
+
+  // Correction page.
+  QRadioButton* correctButton_ = nullptr;
+  QRadioButton* noCorrectButton_ = nullptr;
+  QLabel* correctionNote_ = nullptr;
+
+  // System page.
+  QCheckBox* rememberWindowBox_ = nullptr;
+  QRadioButton* dayModeButton_ = nullptr;
+  QRadioButton* weekModeButton_ = nullptr;
+  QLabel* saveModeNote_ = nullptr;
+  QCheckBox* checkMealsBox_ = nullptr;
+  QRadioButton* autoOpenButton_ = nullptr;
+  QRadioButton* noAutoOpenButton_ = nullptr;
+  QComboBox* imeBox_ = nullptr;
+  QCheckBox* autoUpdateBox_ = nullptr;
+  std::array<QRadioButton*, 3> serverButtons_{};
 };
 
 // Opens the settings window modally on the page of the settings menu's tag;

@@ -57,8 +57,8 @@ UpdateController::UpdateController(DataModule& dm, QToolButton* button, QTimer* 
       check_(&dm_.context().updateCheckRunning.value) {
   button_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setImage(kIdleImage);
-  connect(timer_, &QTimer::timeout, this, &UpdateController::Timer_FTPTimer);
-  connect(button_, &QToolButton::clicked, this, &UpdateController::ToolButton_UpDataClick);
+  connect(timer_, &QTimer::timeout, this, &UpdateController::checkForUpdate);
+  connect(button_, &QToolButton::clicked, this, &UpdateController::updateButtonClicked);
   connect(&check_, &zelk::update::UpdateCheck::finished, this,
           [this](zelk::update::Outcome outcome, qint64) { applyOutcome(outcome); });
 }
@@ -69,7 +69,7 @@ void UpdateController::setImage(int image) {
   button_->setProperty("imageIndex", image_);
 }
 
-void UpdateController::Timer_FTPTimer() {
+void UpdateController::checkForUpdate() {
   timer_->stop();
   if (dm_.context().restartFlag == QStringLiteral("88")) return;
   // No server set up: no check at all.
@@ -117,11 +117,14 @@ void UpdateController::offerPendingUpdate() {
     setImage(kIdleImage);
 }
 
-void UpdateController::ToolButton_UpDataClick() {
-  if (ini::readBool(zelk::OptionsIniPath(), kOption, QStringLiteral("UpData"), false)) {
+void UpdateController::updateButtonClicked() {
+  if (ini::readBool(zelk::OptionsIniPath(), kOption, QStringLiteral("UpData"), false))
     ShowUpdateWindow();
-    return;
-  }
+  else
+    offerAutoUpdate();
+}
+
+void UpdateController::offerAutoUpdate() {
   zelk::QuestionDialog& dlg = dm_.UserDlg1;
   dlg.title = QStringLiteral("升级提示");
   dlg.lines = {QString(), QStringLiteral("没有打开自动升级，要打开吗？")};

@@ -24,9 +24,10 @@ class UpdateController : public QObject {
 
   // Timer_FTP fired: one check against the chosen server, when one is set
   // up and no restart is pending.
-  void Timer_FTPTimer();
-  // The toolbar button "升级".
-  void ToolButton_UpDataClick();
+  void Timer_FTPTimer() { checkForUpdate(); }
+  // The toolbar button "升级": the update window, or with automatic update
+  // off the question whether to switch it on.
+  void updateButtonClicked();
   // Automatic update switched on (the timer starts) or off (a running
   // check ends and the button shows its idle image).
   void setAutoUpdate(bool on);
@@ -51,6 +52,8 @@ class UpdateController : public QObject {
   void checkApplied(zelk::update::Outcome outcome);
 
  private:
+  void checkForUpdate();
+  void offerAutoUpdate();
   void applyOutcome(zelk::update::Outcome outcome);
   void offerPendingUpdate();
 

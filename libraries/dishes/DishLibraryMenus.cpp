@@ -3,28 +3,16 @@
 // and the page shown.
 #include "libraries/dishes/DishLibraryWindow.h"
 
-#include "core/datamodule/DataModule.h"
-#include "core/tables/DayFields.h"
-#include "platform/table/Table.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QTableView>
 
 namespace {
 
-bool hasRow(const db::Table& t) {
-  return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert);
-}
-
 // Whether the keys of the window go to the grid or its open cell editor.
 bool focusedIn(QWidget* window, QWidget* grid) {
   QWidget* f = window->focusWidget();
   return f && (f == grid || grid->isAncestorOf(f));
-}
-
-QString fieldText(db::Table& t, const QString& field) {
-  return hasRow(t) ? t.field(field).asString() : QString();
 }
 
 }  // namespace
@@ -82,8 +70,8 @@ void DishLibraryWindow::buildMenus(QMenu* edit) {
 
 void DishLibraryWindow::UpdateMenuStates() {
   const bool page = !appendedPageShown();
-  const QString dish = fieldText(dm_.DBTable_CyBaseM, QStringLiteral("Name"));
-  const QString ingredient = fieldText(dm_.DBTable_CyBaseS, zelk::dayfields::kIngredientName);
+  const QString dish = model_.dishName();
+  const QString ingredient = model_.ingredientName();
   const bool named = !dish.isEmpty();
   auto action = [this](const char* name) {
     return findChild<QAction*>(QString::fromLatin1(name));

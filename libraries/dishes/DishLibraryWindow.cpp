@@ -57,11 +57,13 @@
 namespace {
 
 using zelk::dayfields::kName;
-using zelk::dayfields::kLink;
-using zelk::dayfields::kCategory;
 using zelk::dayfields::kIngredientName;
 using zelk::dayfields::kAmount;
 const QString kUnitPrice = QStringLiteral("单价");
+
+static_assert(dishgrid::kNameColumn == zelk::DishLibraryModel::kNameColumn &&
+              dishgrid::kAmountColumn == zelk::DishLibraryModel::kAmountColumn &&
+              dishgrid::kPriceColumn == zelk::DishLibraryModel::kPriceColumn);
 
 // The dish row colours: the current row, the others.
 const QColor kOtherDish(242, 248, 231);
@@ -73,17 +75,13 @@ QString styleFor(const QColor& others) {
       .arg(others.name());
 }
 
-// Whether the table has a current row (a new one being entered counts).
-bool hasRow(const db::Table& t) { return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert); }
-
 }  // namespace
 
 DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), dm_(dm), files_(ctx, dm) {
+    : QDialog(parent), ctx_(ctx), dm_(dm), files_(ctx, dm), model_(ctx, dm, files_) {
   setObjectName(QStringLiteral("Form_CYBase"));
   setWindowTitle(QStringLiteral("成品菜肴库管理窗口"));
   setModal(true);
-  referenceWeight_ = zelk::ReadReferenceWeight();
   files_.dishCategory = ctx_.dishCategory;
   zelk::ShowFailure(files_.start());
   dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.DBTable_CyBaseM);
@@ -98,7 +96,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   sets_ = new DishSetCommands(dm_, files_, this);
   sets_->categoriesShown = [this] {
     loadCategoryButtons();
-    FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+    showCategoryAgain();
   };
   sets_->refresh = [this] { refreshPanel(); };
   sets_->holdStatus = [this](bool on) {
@@ -289,7 +287,7 @@ void DishLibraryWindow::buildLayout() {
   panelColumn->addLayout(names);
   auto* panelRow = new QHBoxLayout;
   referenceBox_ = new ReferenceWeightBox(this);
-  referenceBox_->showWeight(referenceWeight_);
+  referenceBox_->showWeight(model_.referenceWeight());
   referenceBox_->setFixedWidth(90);
   connect(referenceBox_, &ReferenceWeightBox::buttonPressed, this,
           [this] { zelk::Reported([&] { ReferenceButtonClick(); }); });
@@ -389,7 +387,7 @@ void DishLibraryWindow::buildGrids() {
   // reset of their rows: a grid without a current row would take its first
   // row as current when it gets the focus back, and move the table there.
   connect(dishModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && dm_.DBTable_CyBaseM.state() != db::State::Insert) {
+    if (row >= 0 && !model_.namingNewDish()) {
       zelk::FlagGuard syncing(syncing_);
       dishGrid_->setCurrentIndex(dishModel_->index(row, dishgrid::kNameColumn));
       dishGrid_->selectRow(row);
@@ -397,7 +395,7 @@ void DishLibraryWindow::buildGrids() {
     refreshPanel();
   });
   connect(ingredientModel_.get(), &db::TableModel::currentRowChanged, this, [this](int row) {
-    if (row < 0 || dm_.DBTable_CyBaseS.state() == db::State::Insert) return;
+    if (row < 0 || model_.enteringNewIngredient()) return;
     zelk::FlagGuard syncing(syncing_);
     const int column = qMax(ingredientGrid_->currentIndex().column(), 0);
     ingredientGrid_->setCurrentIndex(ingredientModel_->index(row, column));
@@ -417,30 +415,17 @@ void DishLibraryWindow::buildGrids() {
   connect(dishGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            db::Table& m = dm_.DBTable_CyBaseM;
-            // The new row being named is not a row to move to.
-            if (!m.isOpen() || (m.state() == db::State::Insert && now.row() == m.recordCount()))
-              return;
-            if (m.recNo() != now.row() + 1) {
-              zelk::Reported([&] {
-                m.setRecNo(now.row() + 1);
-                files_.filterDetails();
-              });
-            }
+            zelk::Reported([&] { model_.selectDish(now.row()); });
           });
   connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            db::Table& s = dm_.DBTable_CyBaseS;
-            if (!s.isOpen() || (s.state() == db::State::Insert && now.row() == s.recordCount()))
-              return;
-            if (s.recNo() != now.row() + 1) zelk::Reported([&] { s.setRecNo(now.row() + 1); });
+            zelk::Reported([&] { model_.selectIngredient(now.row()); });
           });
 }
 
 void DishLibraryWindow::loadCategoryButtons() {
-  const auto loaded =
-      zelk::LoadCategoryButtons(zelk::DishLibraryFiles::categoryFolder(), QString());
+  const auto loaded = model_.categoryButtons();
   if (!zelk::ShowFailure(loaded.outcome())) return;
   const zelk::CategoryButtons& b = loaded.value();
   for (int i = 0; i < 16; ++i) {
@@ -449,55 +434,39 @@ void DishLibraryWindow::loadCategoryButtons() {
   }
 }
 
-void DishLibraryWindow::FlatSpeedButtonClick(int position) {
-  int category = 16;
+void DishLibraryWindow::showCategoryOfButton(int position) {
+  int category = zelk::kAllCategories;
   if (position < 0) {
-    category = files_.dishCategory;
+    category = model_.shownCategory();
     // The button that shows this category's caption.
-    const QString caption =
-        zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(), category);
+    const QString caption = model_.categoryCaption(category);
     for (int i = 0; i < 16; ++i)
       if (!caption.isEmpty() && categoryButtons_[size_t(i)]->text() == caption)
         categoryButtons_[size_t(i)]->setChecked(true);
   } else if (position < 16) {
-    const auto found = zelk::FindCategoryNumber(zelk::DishLibraryFiles::categoryFolder(),
-                                                categoryButtons_[size_t(position)]->text());
+    const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
     if (!zelk::ShowFailure(found.outcome())) return;
-    category = found.value() < 0 ? 16 : found.value();
+    category = found.value();
     categoryButtons_[size_t(position)]->setChecked(true);
   } else {
     categoryButtons_[16]->setChecked(true);
   }
-  files_.dishCategory = category;
-  ctx_.dishCategory = category;
   statusHeld_ = false;
   setDishGridEditing(false);
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    files_.FilterDishCategory(category);
-    files_.filterDetails();
-  }
+  model_.showCategory(category);
   showStatus();
   refreshPanel();
 }
 
+void DishLibraryWindow::showCategoryAgain() {
+  FlatSpeedButtonClick(model_.shownCategory() == zelk::kAllCategories ? 16 : -1);
+}
+
 void DishLibraryWindow::showStatus() {
-  status0_->setText(QStringLiteral(" 菜肴库名: ") + QFileInfo(files_.libraryFile).fileName());
+  status0_->setText(model_.libraryStatus());
   if (statusHeld_) return;
-  db::Table& m = dm_.DBTable_CyBaseM;
-  const int count = m.isOpen() ? m.recordCount() : 0;
-  const int c = files_.dishCategory;
-  QString text;
-  if (sets_->appendedShown()) {
-    text = sets_->appendedStatus(count);
-  } else if (c == 16) {
-    text = QStringLiteral(" 全部 %1 种菜肴").arg(count);
-  } else if (count > 0) {
-    const QString caption = zelk::ReadCategoryCaption(zelk::DishLibraryFiles::categoryFolder(), c);
-    text = caption.isEmpty() ? QStringLiteral(" 分类%1(暂未命名) %2 种菜肴").arg(c + 1).arg(count)
-                             : QStringLiteral(" %1 %2 种菜肴").arg(caption).arg(count);
-  }
-  status1_->setText(text);
+  status1_->setText(sets_->appendedShown() ? sets_->appendedStatus(model_.shownDishCount())
+                                           : model_.dishCountStatus());
 }
 
 void DishLibraryWindow::queuePanelRefresh() {
@@ -512,96 +481,69 @@ void DishLibraryWindow::queuePanelRefresh() {
 void DishLibraryWindow::refreshPanel() {
   if (busy_) return;
   zelk::FlagGuard busy(busy_);
-  const zelk::DishPanel p = zelk::CurrentDishPanel(dm_, referenceWeight_);
+  const zelk::DishLibraryView dish = model_.currentDish();
   auto put = [this](int row, int column, const QString& text) {
     QTableWidgetItem* item = panel_->item(row, column);
     if (!item) panel_->setItem(row, column, item = new QTableWidgetItem);
     item->setText(text);
   };
-  put(1, 0, p.total);
-  put(2, 0, QString::number(referenceWeight_));
+  put(1, 0, dish.panel.total);
+  put(2, 0, QString::number(model_.referenceWeight()));
   for (int c = 0; c < zelk::kPanelColumns; ++c) {
-    put(1, c + 1, p.actual[size_t(c)]);
-    put(2, c + 1, p.scaled[size_t(c)]);
+    put(1, c + 1, dish.panel.actual[size_t(c)]);
+    put(2, c + 1, dish.panel.scaled[size_t(c)]);
   }
-  db::Table& m = dm_.DBTable_CyBaseM;
-  const bool has = m.isOpen() && !m.isEmpty();
-  margin_->setEnabled(has);
-  margin_->setValue(has ? m.field(QStringLiteral("毛利率")).asInteger() : 0);
-  price_->setText(has ? m.field(QStringLiteral("售价")).asString() : QString());
-  if (has && m.state() != db::State::Insert) dishGrid_->selectRow(m.recNo() - 1);
-  const QString dishName = has ? m.field(kName).asString() : QString();
-  dishNamePanel_->setText(QStringLiteral(" ") + dishName);
-  const QString category = has ? m.field(kCategory).asString() : QString();
-  categoryLabel_->setText(category.isEmpty() ? QString()
-                                             : zelk::ReadCategoryCaption(
-                                                   zelk::DishLibraryFiles::categoryFolder(),
-                                                   category.toInt()));
+  margin_->setEnabled(dish.hasDish);
+  margin_->setValue(dish.margin);
+  price_->setText(dish.price);
+  if (dish.row >= 0) dishGrid_->selectRow(dish.row);
+  dishNamePanel_->setText(QStringLiteral(" ") + dish.name);
+  categoryLabel_->setText(dish.categoryCaption);
   showStatus();
 }
 
-void DishLibraryWindow::changed() { files_.state = zelk::DishLibraryState::Changed; }
+void DishLibraryWindow::changed() { model_.changed(); }
 
 // ---- dishes ------------------------------------------------------------------------
 
 void DishLibraryWindow::setDishGridEditing(bool on) { dishModel_->setReadOnly(!on); }
 
 void DishLibraryWindow::startDishRow() {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen()) return;
-  {
-    zelk::FlagGuard busy(busy_);
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    dishGrid_->setFocus();
-    if (m.state() != db::State::Insert) {
-      setDishGridEditing(true);
-      m.append();
-    }
-    // A dish without a name has no ingredients yet.
-    if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(db::Filter::nothing());
-    const QModelIndex at = dishModel_->index(m.recordCount(), dishgrid::kNameColumn);
-    dishGrid_->setCurrentIndex(at);
-    dishGrid_->edit(at);
-  }
-  changed();
-  dishAddMode_ = 1;
+  zelk::FlagGuard busy(busy_);
+  dishGrid_->setFocus();
+  const std::optional<int> row = model_.startDish();
+  if (!row) return;
+  setDishGridEditing(true);
+  const QModelIndex at = dishModel_->index(*row, dishgrid::kNameColumn);
+  dishGrid_->setCurrentIndex(at);
+  dishGrid_->edit(at);
 }
 
 void DishLibraryWindow::AddDishClick() {
-  if (files_.dishCategory == 16) {
-    ui::warn(QStringLiteral("请选择菜肴类别"));
-    return;
-  }
-  if (dm_.DBTable_CyBaseM.state() != db::State::Insert) {
-    // A new name refused or taken back leaves the grid on this dish.
-    const QString link = currentDishLink();
-    {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      files_.FilterDishCategory(files_.dishCategory);
-    }
-    returnToDish(link);
+  const zelk::Result<bool> returned = model_.addDish();
+  if (!zelk::ShowFailure(returned.outcome())) return;
+  if (returned.value()) {
+    showStatus();
+    refreshPanel();
   }
   startDishRow();
 }
 
-void DishLibraryWindow::DBGrid1DblClick() {
+void DishLibraryWindow::addDishFromGrid() {
   if (appendedPageShown()) return;
-  if (files_.dishCategory == 16) {
-    ui::inform(QStringLiteral("请选择菜肴类别"));
-    return;
-  }
+  if (!zelk::ShowFailure(model_.addDishByGrid())) return;
   startDishRow();
 }
 
 void DishLibraryWindow::RenameDishClick() {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty() || appendedPageShown()) return;
+  if (appendedPageShown()) return;
+  const std::optional<int> row = model_.renameDish();
+  if (!row) return;
   dishGrid_->setFocus();
   setDishGridEditing(true);
-  const QModelIndex at = dishModel_->index(m.recNo() - 1, dishgrid::kNameColumn);
+  const QModelIndex at = dishModel_->index(*row, dishgrid::kNameColumn);
   dishGrid_->setCurrentIndex(at);
   dishGrid_->edit(at);
-  dishAddMode_ = 0;
 }
 
 bool DishLibraryWindow::nameDish(const QString& name) {
@@ -609,69 +551,39 @@ bool DishLibraryWindow::nameDish(const QString& name) {
   // its text again: once is enough.
   if (naming_) return true;
   zelk::FlagGuard naming(naming_);
-  dishNameRefused_ = false;
-  db::Table& m = dm_.DBTable_CyBaseM;
-  const bool adding = m.state() == db::State::Insert;
-  const int category = adding ? files_.dishCategory : m.field(kCategory).asString().toInt();
-  const zelk::Outcome named = zelk::NameDish(dm_, name, category);
-  if (!named) {
-    dishNameRefused_ = true;
-    {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      if (editing(m)) m.cancel();
-    }
-    setDishGridEditing(false);
-    files_.filterDetails();
-    zelk::ShowFailure(named);
-    queuePanelRefresh();
-    return false;
-  }
-  files_.state = zelk::DishLibraryState::NameAccepted;
-  showStatus();
+  const zelk::Outcome named = model_.nameDish(name);
+  if (!named) setDishGridEditing(false);
+  zelk::ShowFailure(named);
+  if (named) showStatus();
   queuePanelRefresh();
-  return true;
+  return named.ok();
 }
 
-void DishLibraryWindow::DBGrid1Enter() {
+void DishLibraryWindow::afterDishNameEntered() {
   setDishGridEditing(false);
-  if (dishNameRefused_) {
-    dishNameRefused_ = false;
-    dishGrid_->setFocus();
-    return;
-  }
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen()) return;
-  if (!hasRow(m) || m.field(kName).asString().isEmpty()) {
-    ui::inform(QStringLiteral("菜肴名称不能为空！"));
-    {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      if (m.state() == db::State::Insert) m.cancel();
-    }
-    files_.filterDetails();
-    dishGrid_->setFocus();
-    refreshPanel();
-    return;
-  }
-  changed();
-  files_.filterDetails();
-  refreshPanel();
-  // On to the ingredients: the first one's name of a new dish.
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (dishAddMode_ == 1 || s.isEmpty()) {
-    startIngredientRow();
-  } else {
-    ingredientGrid_->setFocus();
-    ingredientGrid_->setCurrentIndex(ingredientModel_->index(s.recNo() - 1, dishgrid::kNameColumn));
+  zelk::Outcome refused;
+  switch (model_.finishDishName(refused)) {
+    case zelk::DishNameStep::Refused: dishGrid_->setFocus(); return;
+    case zelk::DishNameStep::Empty:
+      zelk::ShowFailure(refused);
+      dishGrid_->setFocus();
+      refreshPanel();
+      return;
+    case zelk::DishNameStep::NewIngredient:
+      refreshPanel();
+      startIngredientRow();
+      return;
+    case zelk::DishNameStep::IngredientRows:
+      refreshPanel();
+      ingredientGrid_->setFocus();
+      ingredientGrid_->setCurrentIndex(
+          ingredientModel_->index(model_.ingredientRecordRow(), dishgrid::kNameColumn));
+      return;
   }
 }
 
 void DishLibraryWindow::moveDishRows(int rows) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (busy_ || !m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return;
-  const int to = qBound(1, m.recNo() + rows, m.recordCount());
-  if (to == m.recNo()) return;
-  m.setRecNo(to);
-  files_.filterDetails();
+  if (busy_ || !model_.moveDish(rows)) return;
   refreshPanel();
 }
 
@@ -699,168 +611,93 @@ void DishLibraryWindow::finishEditing(QTableView* grid) {
 }
 
 void DishLibraryWindow::startIngredientRow() {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen()) return;
+  std::optional<int> row;
   {
     zelk::FlagGuard busy(busy_);
-    if (s.state() != db::State::Insert) {
-      s.checkBrowseMode();
-      s.append();
-    }
+    row = model_.startIngredient();
   }
-  editIngredientCell(s.recordCount(), dishgrid::kNameColumn);
+  if (row) editIngredientCell(*row, dishgrid::kNameColumn);
 }
 
 // A row started for an ingredient and left without a name is taken back,
 // as leaving a new grid row by Escape does.
 void DishLibraryWindow::dropUnnamedIngredientRow() {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || s.state() != db::State::Insert ||
-      !s.field(kIngredientName).asString().isEmpty())
-    return;
+  std::optional<int> row;
   {
     zelk::FlagGuard busy(busy_);
-    s.cancel();
+    row = model_.dropUnnamedIngredient();
   }
-  if (!s.isEmpty())
-    ingredientGrid_->setCurrentIndex(ingredientModel_->index(s.recNo() - 1, dishgrid::kNameColumn));
+  if (row && *row >= 0)
+    ingredientGrid_->setCurrentIndex(ingredientModel_->index(*row, dishgrid::kNameColumn));
 }
 
-void DishLibraryWindow::DBGrid2DblClick() {
+void DishLibraryWindow::addIngredientFromGrid() {
   if (appendedPageShown()) return;
-  dishAddMode_ = 1;
+  model_.markAdding();
   startIngredientRow();
 }
 
 void DishLibraryWindow::EditIngredientNameClick() {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen() || appendedPageShown()) return;
-  if (s.isEmpty() && s.state() != db::State::Insert) {
+  if (!model_.ingredientsOpen() || appendedPageShown()) return;
+  if (!model_.hasIngredient()) {
     startIngredientRow();
     return;
   }
-  const int row = s.state() == db::State::Insert ? s.recordCount() : s.recNo() - 1;
-  editIngredientCell(row, dishgrid::kNameColumn);
+  editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
 }
 
 void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen()) return;
-  auto takeBack = [&s] {
-    if (editing(s)) s.cancel();
+  const auto pickFromList = [this] {
+    PickList list(dm_, this);
+    if (runPickList)
+      runPickList(list);
+    else
+      list.exec();
+    return list.picked();
   };
-  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert ||
-      m.field(kName).asString().isEmpty()) {
-    takeBack();
-    ui::inform(QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。"));
-    return;
+  zelk::Outcome outcome;
+  const zelk::IngredientNameStep step = model_.enterIngredientName(
+      typed, ingredientGrid_->currentIndex().row(), pickFromList, outcome);
+  zelk::ShowFailure(outcome);
+  switch (step) {
+    case zelk::IngredientNameStep::Refused: return;
+    case zelk::IngredientNameStep::NotEntered: ingredientGrid_->setFocus(); return;
+    case zelk::IngredientNameStep::Entered:
+      queuePanelRefresh();
+      editIngredientCell(model_.ingredientRecordRow(), dishgrid::kAmountColumn);
+      return;
   }
-  if (typed.isEmpty()) {
-    takeBack();
-    return;
-  }
-  changed();
-  // The row whose name was typed: a new one, or the grid's current one.
-  const QModelIndex at = ingredientGrid_->currentIndex();
-  if (s.state() != db::State::Insert && at.isValid() && at.row() < s.recordCount() &&
-      s.recNo() != at.row() + 1)
-    s.setRecNo(at.row() + 1);
-  if (!zelk::ResetQueryList(dm_)) {
-    takeBack();
-    return;
-  }
-  // The entered food is filed under its dish's category, also in the
-  // view of all categories.
-  const int shownCategory = ctx_.dishCategory;
-  ctx_.dishCategory = m.field(kCategory).asString().toInt();
-  bool entered = false;
-  const bool done = zelk::Reported([&] {
-    const zelk::FoodLookupResult found = zelk::SearchFoodTable(dm_, typed, 1);
-    switch (found.action) {
-      case zelk::FoodLookupResult::Action::EnterFood:
-        zelk::EnterCandidate(dm_, 1);
-        entered = true;
-        break;
-      case zelk::FoodLookupResult::Action::ShowPickList: {
-        PickList list(dm_, this);
-        if (runPickList)
-          runPickList(list);
-        else
-          list.exec();
-        entered = list.picked();
-        break;
-      }
-      case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(found.message); break;
-      case zelk::FoodLookupResult::Action::Nothing: break;
-    }
-  });
-  ctx_.dishCategory = shownCategory;
-  if (!done || !entered) {
-    takeBack();
-    ingredientGrid_->setFocus();
-    return;
-  }
-  // The new food's values for the amount the row has (none yet on a new row).
-  zelk::ShowFailure(zelk::LookupIngredient(dm_));
-  queuePanelRefresh();
-  editIngredientCell(s.recNo() - 1, dishgrid::kAmountColumn);
 }
 
 void DishLibraryWindow::afterIngredientPosted(const QString& field) {
-  changed();
-  db::Table& s = dm_.DBTable_CyBaseS;
-  lastPostedField_ = field;
-  lastPostedRow_ = s.recNo();
-  if (field == kUnitPrice) {
-    zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
-  } else if (field == kAmount) {
-    db::TableFreeze frozen(s);
-    zelk::ShowFailure(zelk::LookupIngredient(dm_));
-  }
+  zelk::ShowFailure(model_.ingredientPosted(field));
   queuePanelRefresh();
 }
 
-void DishLibraryWindow::DBGrid2Enter(int column) {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen()) return;
-  const QString field = column == dishgrid::kAmountColumn ? kAmount : kUnitPrice;
-  const bool recomputed = lastPostedField_ == field && lastPostedRow_ == s.recNo();
-  lastPostedField_.clear();
-  const bool named = hasRow(s) && !s.field(kIngredientName).asString().isEmpty();
+void DishLibraryWindow::afterIngredientValueEntered(int column) {
+  zelk::Outcome recomputed;
+  const std::optional<zelk::IngredientCell> next = model_.ingredientEnter(column, recomputed);
+  zelk::ShowFailure(recomputed);
+  if (!next) return;
   if (column == dishgrid::kAmountColumn) {
-    if (named && !recomputed) {
-      changed();
-      db::TableFreeze frozen(s);
-      zelk::ShowFailure(zelk::LookupIngredient(dm_));
-    }
-    editIngredientCell(s.recNo() - 1, dishgrid::kPriceColumn);
+    editIngredientCell(next->row, next->column);
     queuePanelRefresh();
     return;
   }
-  if (column != dishgrid::kPriceColumn) return;
-  changed();
-  if (named && !recomputed && !s.field(kUnitPrice).isNull() && !s.field(kAmount).isNull())
-    zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
   queuePanelRefresh();
-  // The next row's amount, or past the last row a new row's name.
-  const int row = s.recNo();
-  if (s.state() != db::State::Insert && row < s.recordCount()) {
-    {
-      zelk::FlagGuard busy(busy_);
-      s.setRecNo(row + 1);
-    }
-    editIngredientCell(row, dishgrid::kAmountColumn);
-  } else {
+  if (next->newRow) {
     startIngredientRow();
+    return;
   }
+  {
+    zelk::FlagGuard busy(busy_);
+    model_.selectIngredient(next->row);
+  }
+  editIngredientCell(next->row, next->column);
 }
 
 void DishLibraryWindow::moveIngredientRows(int rows) {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (busy_ || !s.isOpen() || s.isEmpty() || s.state() == db::State::Insert) return;
-  const int to = qBound(1, s.recNo() + rows, s.recordCount());
-  if (to != s.recNo()) s.setRecNo(to);
+  if (!busy_) (void)model_.moveIngredient(rows);
 }
 
 void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(); }
@@ -873,63 +710,37 @@ std::optional<double> DishLibraryWindow::calculator(double current) {
 }
 
 void DishLibraryWindow::AmountButtonClick() {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!s.isOpen()) return;
-  if (!hasRow(s) || s.field(kIngredientName).asString().isEmpty()) {
-    ui::warn(QStringLiteral(" 请先录入食物名称！"));
-    editIngredientCell(s.state() == db::State::Insert ? s.recordCount() : qMax(s.recNo() - 1, 0),
-                       dishgrid::kNameColumn);
+  if (!model_.ingredientsOpen()) return;
+  if (!zelk::ShowFailure(model_.checkIngredientNamed())) {
+    editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
     return;
   }
   // A typed amount is written first; the editor would otherwise write its
   // old text over the calculator's result.
   finishEditing(ingredientGrid_);
   ingredientGrid_->setFocus();
-  zelk::FlagGuard target(calculatorTarget_);
-  const std::optional<double> value =
-      calculator(s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat());
+  const std::optional<double> value = calculator(model_.currentAmount());
   if (!value) return;
-  changed();
-  {
-    db::TableFreeze frozen(s);
-    if (!editing(s)) s.edit();
-    s.setValue(kAmount, zelk::RoundDecimals(10, *value));
-    zelk::ShowFailure(zelk::LookupIngredient(dm_));
-  }
+  zelk::ShowFailure(model_.setAmount(*value));
   queuePanelRefresh();
-  editIngredientCell(s.recNo() - 1, dishgrid::kPriceColumn);
+  editIngredientCell(model_.ingredientRecordRow(), dishgrid::kPriceColumn);
 }
 
 void DishLibraryWindow::CalculatorClick() { (void)calculator(0.0); }
 
 void DishLibraryWindow::DeleteDishClick(bool ask) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!hasRow(m) || appendedPageShown()) return;
+  if (!model_.hasDish() || appendedPageShown()) return;
   setDishGridEditing(false);
-  const QString name = m.field(QStringLiteral("Name")).asString();
-  if (ask && !name.isEmpty() &&
-      ui::dialogs().message(
-          ui::MsgKind::Information, QString(),
-          QStringLiteral("将要删除“") + name + QStringLiteral("”及其全部配料，\n确定删除吗？"),
-          ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return;
-  if (!zelk::ShowFailure(zelk::DeleteDish(dm_))) return;
-  changed();
-  files_.filterDetails();
+  if (!zelk::ShowFailure(model_.deleteDish(ask))) return;
   refreshPanel();
 }
 
 void DishLibraryWindow::DeleteIngredientClick(bool ask) {
-  db::Table& s = dm_.DBTable_CyBaseS;
-  if (!hasRow(s) || appendedPageShown()) return;
-  const QString name = s.field(kIngredientName).asString();
-  if (ask && !name.isEmpty() &&
-      ui::dialogs().message(ui::MsgKind::Information, QString(),
-                            QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？"),
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return;
-  zelk::ShowFailure(zelk::DeleteIngredient(dm_));
-  changed();
+  if (!model_.hasIngredient() || appendedPageShown()) return;
+  const zelk::Outcome deleted = model_.deleteIngredient(ask);
+  // Only the answer No leaves the window as it was.
+  if (!deleted.ok() && deleted.failure().text.isEmpty()) return;
+  zelk::ShowFailure(deleted);
   refreshPanel();
 }
 
@@ -938,32 +749,19 @@ void DishLibraryWindow::RefreshAllClick() {
           QStringLiteral("此操作将重新计算全部菜肴数据，以修正由于导入旧版数据而造成的数据误差。\n"
                          "这会耗费几分钟的时间，要继续吗？")))
     return;
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen()) return;
   zelk::Outcome done;
   {
     zelk::FlagGuard busy(busy_);
-    int count = 0;
-    {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      m.checkBrowseMode();
-      m.setFiltered(false);
-      count = m.recordCount();
-    }
-    int start = dm_.libraryRecalcResumeRecNo;
-    if (start < 1 || start > count) start = 1;
+    const auto range = model_.prepareRefresh();
+    if (!range) return;
     busyPanel_->begin(QStringLiteral(" 刷新菜肴库"), QStringLiteral("正在重新计算菜肴数据，请稍后...."),
-                      count, start - 1);
-    done = zelk::RefreshAllDishes(
-        dm_, [this](int dish, int) { busyPanel_->setPosition(dish); },
-        [this](int ingredients) { busyPanel_->setSecondCount(ingredients); });
+                      range->count, range->start);
+    done = model_.refreshAll([this](int dish, int) { busyPanel_->setPosition(dish); },
+                             [this](int ingredients) { busyPanel_->setSecondCount(ingredients); });
     busyPanel_->end();
   }
-  changed();
-  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
-  if (!zelk::ShowFailure(done)) return;
-  ui::inform(QStringLiteral(
-      "全部数据刷新修正完毕。\n若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
+  showCategoryAgain();
+  zelk::ShowFailure(done);
 }
 
 void DishLibraryWindow::ReferenceButtonClick() {
@@ -971,10 +769,8 @@ void DishLibraryWindow::ReferenceButtonClick() {
 }
 
 void DishLibraryWindow::SetReferenceWeight(double grams) {
-  // Below one gram nothing changes.
-  if (!zelk::WriteReferenceWeight(grams)) return;
-  referenceWeight_ = zelk::ReadReferenceWeight();
-  referenceBox_->showWeight(referenceWeight_);
+  if (!model_.setReferenceWeight(grams)) return;
+  referenceBox_->showWeight(model_.referenceWeight());
   refreshPanel();
 }
 
@@ -984,26 +780,14 @@ void DishLibraryWindow::SetReferenceWeightClick() {
     runReferenceWindow(dialog);
   else
     dialog.exec();
-  referenceWeight_ = zelk::ReadReferenceWeight();
-  referenceBox_->showWeight(referenceWeight_);
+  model_.reloadReferenceWeight();
+  referenceBox_->showWeight(model_.referenceWeight());
   refreshPanel();
 }
 
 void DishLibraryWindow::MarginChanged(int margin) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (busy_ || !m.isOpen() || m.isEmpty()) return;
-  const int before = m.field(QStringLiteral("毛利率")).asInteger();
-  if (before == margin) return;
-  if (margin >= 100) {
-    ui::inform(QStringLiteral("毛利率须小于100%，售价未改。"));
-    refreshPanel();
-    return;
-  }
-  m.edit();
-  m.setValue(QStringLiteral("毛利率"), margin);
-  m.post();
-  zelk::ShowFailure(zelk::CalcSellingPrice(dm_));
-  changed();
+  if (busy_ || !model_.marginDiffers(margin)) return;
+  zelk::ShowFailure(model_.setMargin(margin));
   refreshPanel();
 }
 
@@ -1012,60 +796,43 @@ void DishLibraryWindow::EditCategoriesClick() {
   editor.exec();
   if (editor.changed()) changed();
   loadCategoryButtons();
-  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  showCategoryAgain();
 }
 
 void DishLibraryWindow::MoveDishClick() {
   DishMoveWindow move(dm_, zelk::DishLibraryFiles::categoryFolder(), this);
   move.exec();
   if (move.moved()) changed();
-  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  showCategoryAgain();
 }
 
-void DishLibraryWindow::N_SaveClick() {
+void DishLibraryWindow::save() {
   sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   zelk::ShowFailure(saved);
   loadCategoryButtons();
-  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  showCategoryAgain();
 }
 
-void DishLibraryWindow::N_SaveAsClick() {
-  const QString link = currentDishLink();
+void DishLibraryWindow::saveAs() {
+  const QString link = model_.currentDishLink();
   zelk::ShowFailure(files_.saveAsCommand());
-  FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+  showCategoryAgain();
   returnToDish(link);
 }
 
-QString DishLibraryWindow::currentDishLink() {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
-  return m.field(kLink).asString();
-}
-
 void DishLibraryWindow::returnToDish(const QString& link) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  if (link.isEmpty() || !m.isOpen()) return;
-  const int column = m.fieldIndex(kLink);
-  for (int r = 0; r < m.recordCount(); ++r) {
-    if (m.valueAt(r, column).toString() != link) continue;
-    {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      m.setRecNo(r + 1);
-      files_.filterDetails();
-    }
-    showStatus();
-    refreshPanel();
-    return;
-  }
+  if (!model_.returnToDish(link)) return;
+  showStatus();
+  refreshPanel();
 }
 
-void DishLibraryWindow::N_OpenClick(bool append) {
+void DishLibraryWindow::open(bool append) {
   sets_->beforeFileCommand();
   const auto opened =
       files_.openCommand(append ? zelk::DishOpenMode::Append : zelk::DishOpenMode::Open);
   if (!zelk::ShowFailure(opened.outcome())) {
-    FlatSpeedButtonClick(files_.dishCategory == 16 ? 16 : -1);
+    showCategoryAgain();
     return;
   }
   for (const QString& notice : opened.value().notices) ui::inform(notice);
@@ -1074,10 +841,10 @@ void DishLibraryWindow::N_OpenClick(bool append) {
     return;
   }
   loadCategoryButtons();
-  FlatSpeedButtonClick(append ? (files_.dishCategory == 16 ? 16 : -1) : 0);
+  FlatSpeedButtonClick(0);
 }
 
-void DishLibraryWindow::N_NewClick() {
+void DishLibraryWindow::newLibrary() {
   sets_->beforeFileCommand();
   zelk::ShowFailure(files_.newCommand());
   loadCategoryButtons();

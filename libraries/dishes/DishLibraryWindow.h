@@ -3,10 +3,12 @@
 // buttons, the dish grid, the ingredient grid with amounts and unit prices,
 // the nutrient panel per reference weight, the cost block and the file
 // commands. Dish and ingredient names are typed into the grids themselves;
-// Enter leads from the name to the amount, the price and the next row. It
-// works on the working copy through DishLibraryFiles and the dish logic of
-// core/dishes, and shows the outcomes.
+// Enter leads from the name to the amount, the price and the next row. What
+// it holds and does is DishLibraryModel's, over the working copy of
+// DishLibraryFiles; the window shows the model's values and outcomes and
+// hands it what the user does.
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/dishes/DishLibraryModel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -48,22 +50,23 @@ class DishLibraryWindow : public QDialog {
   ~DishLibraryWindow() override;
 
   zelk::DishLibraryFiles& files() { return files_; }
+  zelk::DishLibraryModel& model() { return model_; }
   // The text pages, the search, the appended page, export and clearing.
   DishSetCommands& sets() { return *sets_; }
   DishPrintCommands& printCommands() { return *print_; }
 
   // Entry points under the component names.
-  void FlatSpeedButtonClick(int position);  // 16: "全部菜肴"
+  void FlatSpeedButtonClick(int position) { showCategoryOfButton(position); }  // 16: "全部菜肴"
   void AddDishClick();                      // "添加菜肴": a new dish row, its name typed in the grid
   void RenameDishClick();                   // "修 改": the current dish's name edited in the grid
   void DeleteDishClick(bool ask);
-  void DBGrid1DblClick();                   // a new dish row, on the category page
-  void DBGrid1Enter();                      // Enter after the dish name
+  void DBGrid1DblClick() { addDishFromGrid(); }  // a new dish row, on the category page
+  void DBGrid1Enter() { afterDishNameEntered(); }
   // Enter after an ingredient name: the food searched by the typed text,
   // one found entered, several offered in the pick list, then the amount.
   void IngredientNameEnter(const QString& typed);
-  void DBGrid2Enter(int column);            // Enter after an amount or a unit price
-  void DBGrid2DblClick();                   // a new ingredient row
+  void DBGrid2Enter(int column) { afterIngredientValueEntered(column); }
+  void DBGrid2DblClick() { addIngredientFromGrid(); }
   void EditIngredientNameClick();           // "修 改" / "修改主料名称"
   void DeleteIngredientClick(bool ask);
   void IngredientNameButtonClick();         // the ellipsis of 原料名称
@@ -76,10 +79,10 @@ class DishLibraryWindow : public QDialog {
   void SetReferenceWeight(double grams);
   void SetReferenceWeightClick();           // "设定菜肴总量": TForm_OptionCYZL
   void MarginChanged(int margin);
-  void N_SaveClick();
-  void N_SaveAsClick();
-  void N_OpenClick(bool append);
-  void N_NewClick();
+  void N_SaveClick() { save(); }
+  void N_SaveAsClick() { saveAs(); }
+  void N_OpenClick(bool append) { open(append); }
+  void N_NewClick() { newLibrary(); }
   // The enabled states and captions of the pop-up and edit menus.
   void UpdateMenuStates();
 
@@ -115,9 +118,25 @@ class DishLibraryWindow : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  // The link key of the current dish ("" without one), and the dish of
-  // such a key made current again in the shown category.
-  QString currentDishLink();
+  // The category shown made current again, after a command that filtered
+  // or reloaded the dishes.
+  void showCategoryAgain();
+  // The category of a button (16: all dishes; -1: the one shown, its
+  // button checked again), its dishes, status and panel.
+  void showCategoryOfButton(int position);
+  // A new dish row from the grid's double click, on the category page.
+  void addDishFromGrid();
+  // Enter after the dish name: on to the ingredients, or the refusal.
+  void afterDishNameEntered();
+  // Enter after an amount or a unit price: recomputed, on to the next cell.
+  void afterIngredientValueEntered(int column);
+  // A new ingredient row from the grid's double click.
+  void addIngredientFromGrid();
+  // The file commands "保存", "另存为...", "打开"/"追加打开", "新建".
+  void save();
+  void saveAs();
+  void open(bool append);
+  void newLibrary();
   void returnToDish(const QString& link);
   void buildLayout();
   void buildGrids();
@@ -145,6 +164,7 @@ class DishLibraryWindow : public QDialog {
   zelk::AppContext& ctx_;
   DataModule& dm_;
   zelk::DishLibraryFiles files_;
+  zelk::DishLibraryModel model_;
   DishSetCommands* sets_ = nullptr;
   DishPrintCommands* print_ = nullptr;  // the toolbar's print menu and labels
   std::unique_ptr<dishgrid::DishModel> dishModel_;
@@ -164,18 +184,10 @@ class DishLibraryWindow : public QDialog {
   QMenu* dishMenu_ = nullptr;
   QMenu* ingredientMenu_ = nullptr;
   QMenu* editMenu_ = nullptr;
-  int referenceWeight_ = 100;
   bool panelQueued_ = false;
   int busy_ = 0;
   int syncing_ = 0;             // a grid's current row is set from its table's cursor
-  int dishAddMode_ = 0;         // 1 from adding a dish to the next rename or save
-  int calculatorTarget_ = 0;    // 1 while the calculator's result is the current amount
-  bool dishNameRefused_ = false;
   int naming_ = 0;
   // The status line stays as it was while the hits of a search are shown.
   bool statusHeld_ = false;
-  // The field and row of the last ingredient write that was recomputed, so
-  // that the Enter after it does not recompute (and report) again.
-  QString lastPostedField_;
-  int lastPostedRow_ = 0;
 };

@@ -82,11 +82,7 @@ void DishPrintCommands::printCurrentDish(bool preview) {
   zelk::ShowFailure(output.send(doc->report, preview, window_));
 }
 
-void DishPrintCommands::N_PrintCYClick() { printCurrentDish(false); }
-
-void DishPrintCommands::N_PreviewCYClick() { printCurrentDish(true); }
-
-void DishPrintCommands::N_PrintMenuClick() {
+void DishPrintCommands::showMenuSetup() {
   auto* menu = new reports::DishMenuSetupWindow(
       dm_, [this] { files_.state = zelk::DishLibraryState::Changed; }, window_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -96,7 +92,7 @@ void DishPrintCommands::N_PrintMenuClick() {
     menu->show();
 }
 
-void DishPrintCommands::N_PrintSetupClick() {
+void DishPrintCommands::setUpPrinter() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("本电脑未安装打印机。"),
                           ui::MsgButtons::Ok);
@@ -112,7 +108,7 @@ void DishPrintCommands::N_PrintSetupClick() {
     dialog.exec();
 }
 
-void DishPrintCommands::ToolButton_BQClick() {
+void DishPrintCommands::showLabelWindow() {
   reports::DishLabelWindow labels(dm_, [this] { files_.state = zelk::DishLibraryState::Changed; },
                                   window_);
   if (runWindow)

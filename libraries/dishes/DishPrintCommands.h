@@ -27,11 +27,11 @@ class DishPrintCommands : public QObject {
 
   QMenu* printMenu() const { return menu_; }
 
-  void N_PrintCYClick();     // "打印当前菜肴"
-  void N_PreviewCYClick();   // "打印预览"
-  void N_PrintMenuClick();   // "打印营养菜单": the menu set-up window, not modal
-  void N_PrintSetupClick();  // "打印设置"
-  void ToolButton_BQClick(); // "制作营养标牌": the label window, modal
+  void N_PrintCYClick() { printCurrentDish(false); }  // "打印当前菜肴"
+  void N_PreviewCYClick() { printCurrentDish(true); }  // "打印预览"
+  void N_PrintMenuClick() { showMenuSetup(); }         // "打印营养菜单"
+  void N_PrintSetupClick() { setUpPrinter(); }         // "打印设置"
+  void ToolButton_BQClick() { showLabelWindow(); }     // "制作营养标牌"
 
   // How the one-dish report goes out, and how an opened window is run (for
   // tests; modal exec when empty).
@@ -40,6 +40,12 @@ class DishPrintCommands : public QObject {
 
  private:
   void printCurrentDish(bool preview);
+  // The menu set-up window, not modal.
+  void showMenuSetup();
+  // The print dialog; without a printer the library window closes.
+  void setUpPrinter();
+  // The label window, modal.
+  void showLabelWindow();
 
   DataModule& dm_;
   zelk::DishLibraryFiles& files_;

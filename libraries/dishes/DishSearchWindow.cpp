@@ -1,12 +1,6 @@
 #include "libraries/dishes/DishSearchWindow.h"
 
-#include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
-#include "core/dishes/DishLibraryFiles.h"
-#include "core/dishes/DishSets.h"
 #include "core/routines/Reported.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/table/Table.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +10,7 @@
 #include <QVBoxLayout>
 
 DishSearchWindow::DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files, QWidget* parent)
-    : QDialog(parent), dm_(dm), files_(files) {
+    : QDialog(parent), search_(dm, files) {
   setObjectName(QStringLiteral("Form_SWCX"));
   setWindowTitle(QStringLiteral("菜肴查询"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -50,65 +44,32 @@ DishSearchWindow::DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files
   column->addWidget(progress_);
   column->addLayout(buttons);
   resize(360, sizeHint().height());
-
-  // The grids stand still on the category and dish they show while the
-  // dialog is open; the search reads every dish through a table of its own.
-  dm_.DBTable_CyBaseM.disableControls();
-  dm_.DBTable_CyBaseS.disableControls();
-  stopped_ = true;
-  const db::Table& m = dm_.DBTable_CyBaseM;
-  if (m.isOpen() && !m.isEmpty()) startRow_ = m.recNo();
 }
 
-DishSearchWindow::~DishSearchWindow() { restart(); }
+DishSearchWindow::~DishSearchWindow() = default;
 
-void DishSearchWindow::BitBtn_OKClick() {
+void DishSearchWindow::searchTyped() {
   const QString text = name_->text();
-  if (text.isEmpty()) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("请输入食物名称！"),
-                          ui::MsgButtons::Ok);
+  if (!zelk::ShowFailure(zelk::DishSearch::checkText(text))) {
     name_->setFocus();
     return;
   }
   progress_->show();
-  const zelk::Result<bool> found =
-      zelk::SearchDishByName(dm_, text, files_.dishCategory, [this](int done, int count) {
-        progress_->setMaximum(count);
-        progress_->setValue(done);
-      });
-  if (!zelk::ShowFailure(found.outcome())) {
-    progress_->hide();
-    return;
-  }
-  if (found.value()) {
-    found_ = true;
+  const zelk::Result<bool> found = search_.search(text, [this](int done, int count) {
+    progress_->setMaximum(count);
+    progress_->setValue(done);
+  });
+  if (found.ok() && found.value()) {
+    zelk::ShowFailure(found.outcome());
     accept();
     return;
   }
   progress_->hide();
-  ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
-                        ui::MsgButtons::Ok);
-  name_->setFocus();
+  zelk::ShowFailure(found.outcome());
+  if (found.ok()) name_->setFocus();
 }
 
 void DishSearchWindow::done(int r) {
-  restart();
+  search_.end();
   QDialog::done(r);
-}
-
-void DishSearchWindow::restart() {
-  if (stopped_) {
-    stopped_ = false;
-    // Without a match the category and its dish show again, as they were.
-    db::Table& m = dm_.DBTable_CyBaseM;
-    if (!found_) {
-      zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-      files_.FilterDishCategory(files_.dishCategory);
-      if (startRow_ >= 1 && startRow_ <= m.recordCount()) m.setRecNo(startRow_);
-    }
-    dm_.DBTable_CyBaseS.enableControls();
-    dm_.DBTable_CyBaseM.enableControls();
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    files_.filterDetails();
-  }
 }

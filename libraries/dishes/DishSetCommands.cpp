@@ -4,20 +4,14 @@
 #include "libraries/dishes/DishTextPages.h"
 
 #include "core/basedata/Folders.h"
-#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
-#include "core/dishes/CategoryFile.h"
-#include "core/dishes/DishCategories.h"
-#include "core/dishes/DishEditing.h"
-#include "core/dishes/DishExport.h"
+#include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
 #include "core/routines/Reported.h"
-#include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
-#include "platform/table/Table.h"
 #include "reports/DishWorkbook.h"
 #include "reports/ExcelShowWindow.h"
 
@@ -25,7 +19,6 @@
 #include <QColor>
 #include <QCursor>
 #include <QDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,9 +30,6 @@
 
 namespace {
 
-using zelk::folders::kWorking;
-
-const QString kTemp = QStringLiteral("Temp");
 // The page of the appended library and its delete-tab button.
 const QColor kDeleteTabColour(187, 228, 173);
 
@@ -52,12 +42,10 @@ const char* const kEditControls[] = {
     "N_GhLB",
 };
 
-bool fileThere(const QString& relative) { return QFileInfo(winpath::resolve(relative)).isFile(); }
-
 }  // namespace
 
 DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, QDialog* window)
-    : QObject(window), dm_(dm), files_(files), window_(window) {
+    : QObject(window), dm_(dm), files_(files), appended_(dm, files), window_(window) {
   texts_ = new DishTextPages(dm_, window_);
   texts_->changed = [this] { files_.state = zelk::DishLibraryState::Changed; };
   texts_->save = [this] {
@@ -133,7 +121,7 @@ QTabWidget* DishSetCommands::categoryPages(QWidget* categories) {
     zelk::Reported([&] {
       if (index == 1)
         enterAppended();
-      else if (appendedShown_)
+      else if (appended_.shown())
         leaveAppended();
     });
   });
@@ -170,7 +158,7 @@ void DishSetCommands::finishTexts() { texts_->finishEditing(); }
 
 void DishSetCommands::beforeFileCommand() {
   finishTexts();
-  if (appendedShown_) pages_->setCurrentIndex(0);
+  if (appended_.shown()) pages_->setCurrentIndex(0);
 }
 
 void DishSetCommands::beforeClose() { finishTexts(); }
@@ -185,7 +173,7 @@ QString DishSetCommands::appendedStatus(int count) const {
 // ---- search -------------------------------------------------------------------------
 
 void DishSetCommands::SearchClick() {
-  if (appendedShown_) return;
+  if (appended_.shown()) return;
   finishTexts();
   if (QWidget* grid = window_->findChild<QWidget*>(QStringLiteral("DBGrid1"))) grid->setFocus();
   // The status line stays as it was through the search and while its hits
@@ -202,49 +190,24 @@ void DishSetCommands::SearchClick() {
 void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
-  if (category == 16 && !appendedShown_ &&
-      ui::dialogs().message(
-          ui::MsgKind::Information, QString(),
-          QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \n"
-                         "很长时间外，也不利于对其进行分类整理。\n"
-                         "    建议点击菜肴分类按钮，按分类导出菜肴。\n\n"
-                         "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
-          ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return;
-  QString caption = category == 16 ? QStringLiteral("全部菜肴")
-                                   : zelk::ReadCategoryCaption(
-                                         zelk::DishLibraryFiles::categoryFolder(), category);
-  if (caption.isEmpty()) caption = QStringLiteral("菜肴分类%1").arg(category + 1);
+  if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(category, appended_.shown()))) return;
   const QString folder = winpath::resolve(zelk::folders::kUserFile);
-  QString path =
-      ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
-                             QStringLiteral("Excel(*.xlsx)"), caption + QStringLiteral(".xlsx"));
-  if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
-    path += QStringLiteral(".xlsx");
-  QString energyUnit = zelk::ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
-  if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
-  const QStringList titles =
-      zelk::PanelTitles(energyUnit).mid(0, zelk::dishexport::kNutrientColumns);
-  zelk::dishexport::DishSheet sheet;
-  try {
-    sheet = zelk::dishexport::BuildDishSheet(dm_, category, titles);
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-    return;
-  }
-  if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet, path))) return;
+  const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
+                                                QStringLiteral("Excel(*.xlsx)"),
+                                                zelk::dishexport::ExportFileName(category));
+  if (chosen.isEmpty()) return;
+  const QString path = zelk::dishexport::WorkbookPath(chosen);
+  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm_, category);
+  if (!zelk::ShowFailure(sheet.outcome())) return;
+  if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet.value(), path))) return;
   if (completion) completion();
-  if (ui::confirm(
-          QStringLiteral("菜肴已导出至“%1”，要打开它吗？").arg(QFileInfo(path).fileName())) &&
-      openFile)
-    openFile(path);
+  if (ui::confirm(zelk::dishexport::OpenWorkbookQuestion(path)) && openFile) openFile(path);
 }
 
 // ---- clear --------------------------------------------------------------------------
 
 void DishSetCommands::ClearClick() {
-  if (appendedShown_) return;
+  if (appended_.shown()) return;
   finishTexts();
   const zelk::Result<bool> cleared =
       zelk::ConfirmClearLibrary(files_, dm_, QStringLiteral("将要删除全部食物，清空菜肴库"));
@@ -257,7 +220,7 @@ void DishSetCommands::ClearClick() {
 // ---- the appended library -----------------------------------------------------------
 
 void DishSetCommands::showAppendedPage() {
-  appendedCategory_ = 0;
+  appended_.restart();
   pages_->setTabVisible(1, true);
   if (pages_->currentIndex() == 1)
     enterAppended();
@@ -267,24 +230,19 @@ void DishSetCommands::showAppendedPage() {
 
 void DishSetCommands::enterAppended() {
   finishTexts();
-  const bool parts = fileThere(kWorking + QStringLiteral("TempCYBaseS.Dat"));
-  const bool dishes = fileThere(kWorking + QStringLiteral("TempCYBaseM.Dat"));
-  if (!parts) ui::inform(QStringLiteral("辅库文件 TempCYBaseS 丢失"));
-  if (!dishes) ui::inform(QStringLiteral("主库文件 TempCYBaseM 丢失"));
-  if (!parts || !dishes) {
+  if (!zelk::ShowFailure(appended_.checkFiles())) {
     // Nothing to browse: back to the category page.
     switching_ = true;
     pages_->setCurrentIndex(0);
     switching_ = false;
-    if (appendedShown_) leaveAppended();
+    if (appended_.shown()) leaveAppended();
     return;
   }
-  appendedShown_ = true;
-  if (!zelk::ShowFailure(files_.OpenWorkingDishLibrary(kTemp))) {
+  if (!zelk::ShowFailure(appended_.open())) {
     leaveAppended();
     return;
   }
-  const auto loaded = zelk::LoadCategoryButtons(kWorking, kTemp, true);
+  const auto loaded = appended_.categoryButtons();
   if (zelk::ShowFailure(loaded.outcome())) {
     const zelk::CategoryButtons& b = loaded.value();
     for (int i = 0; i < 16; ++i) {
@@ -292,14 +250,10 @@ void DishSetCommands::enterAppended() {
       appendedButtons_[size_t(i)]->setVisible(i < b.visible);
     }
   }
-  const QString caption = zelk::ReadCategoryCaption(kWorking, appendedCategory_, kTemp);
+  const QString caption = appended_.categoryCaption();
   for (QPushButton* b : appendedButtons_)
     if (!caption.isEmpty() && b->text() == caption) b->setChecked(true);
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    files_.FilterDishCategory(appendedCategory_);
-    files_.filterDetails();
-  }
+  appended_.showCategory();
   deleteTab_->show();
   setEditingEnabled(false);
   texts_->setReadOnlyPage(true);
@@ -308,8 +262,7 @@ void DishSetCommands::enterAppended() {
 
 void DishSetCommands::leaveAppended() {
   finishTexts();
-  appendedShown_ = false;
-  zelk::ShowFailure(files_.OpenWorkingDishLibrary());
+  zelk::ShowFailure(appended_.leave());
   deleteTab_->hide();
   setEditingEnabled(true);
   texts_->setReadOnlyPage(false);
@@ -331,17 +284,10 @@ void DishSetCommands::setEditingEnabled(bool on) {
 
 void DishSetCommands::AppendedButtonClick(int position) {
   if (position < 0 || position > 15) return;
-  const QString caption = appendedButtons_[size_t(position)]->text();
-  if (caption.isEmpty()) return;
-  const auto found = zelk::FindCategoryNumber(kWorking, caption, kTemp);
-  if (!zelk::ShowFailure(found.outcome()) || found.value() < 0) return;
-  appendedCategory_ = found.value();
+  const zelk::Result<bool> chosen =
+      appended_.chooseCategory(appendedButtons_[size_t(position)]->text());
+  if (!zelk::ShowFailure(chosen.outcome()) || !chosen.value()) return;
   appendedButtons_[size_t(position)]->setChecked(true);
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    files_.FilterDishCategory(appendedCategory_);
-    files_.filterDetails();
-  }
   texts_->reload();
   if (refresh) refresh();
   if (popUpAppendMenu) popUpAppendMenu(QCursor::pos());
@@ -352,17 +298,10 @@ void DishSetCommands::prepareAppendMenu() {
     a->setVisible(false);
     a->setChecked(false);
   }
-  const auto captions = zelk::CategoryCaptionsInOrder(kWorking);
-  if (!captions.ok()) {
-    ui::error(QStringLiteral("CyButton.lbs 文件丢失.[Error 007]"));
-    return;
-  }
-  // The mark goes to the item of the category shown last on the category
-  // page, found by its caption: items have no gaps, categories may.
-  const QString shown = files_.dishCategory >= 0 && files_.dishCategory < 16
-                            ? zelk::ReadCategoryCaption(kWorking, files_.dishCategory)
-                            : QString();
-  const QStringList& list = captions.value();
+  const auto menu = appended_.appendMenu();
+  if (!zelk::ShowFailure(menu.outcome())) return;
+  const QString& shown = menu.value().shownCaption;
+  const QStringList& list = menu.value().captions;
   for (int i = 0; i < 16 && i < list.size(); ++i) {
     QAction* a = appendItems_[size_t(i)];
     a->setText(list[i]);
@@ -373,24 +312,8 @@ void DishSetCommands::prepareAppendMenu() {
 }
 
 void DishSetCommands::AppendToClick(int item) {
-  if (item < 0 || item > 15 || !appendedShown_) return;
-  const QString caption = appendItems_[size_t(item)]->text();
-  const auto target = zelk::FindCategoryNumber(kWorking, caption);
-  if (!zelk::ShowFailure(target.outcome()) || target.value() < 0) return;
-  for (db::Table* t : {&dm_.DBTable_CyBaseM, &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT})
-    t->disableControls();
-  const zelk::Result<int> appended = zelk::AppendDishesToCategory(dm_, target.value());
-  for (db::Table* t : {&dm_.DBTable_CyBaseT, &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseM})
-    t->enableControls();
-  {
-    zelk::FlagGuard rewriting(dm_.flags.dishRewrite);
-    files_.FilterDishCategory(appendedCategory_);
-    files_.filterDetails();
-  }
-  if (!zelk::ShowFailure(appended.outcome())) return;
-  if (appended.value() > 0) {
-    files_.state = zelk::DishLibraryState::Changed;
-    ui::inform(QStringLiteral("追加完毕\n(%1个菜肴已追加)").arg(appended.value()));
-  }
+  if (item < 0 || item > 15 || !appended_.shown()) return;
+  const zelk::Result<bool> appended = appended_.appendTo(appendItems_[size_t(item)]->text());
+  if (!zelk::ShowFailure(appended.outcome()) || !appended.value()) return;
   if (refresh) refresh();
 }

@@ -4,7 +4,10 @@
 // ("查询"), the appended library's page "  菜肴追加" with its category
 // buttons and the menu "追加类别", the export "菜肴导出至Excel" and the
 // clearing "清空菜肴库". The window places the widgets and calls the hooks;
-// what these need of the window comes through the answers below.
+// what these need of the window comes through the answers below. The
+// appended library's state and operations are AppendedLibrary's.
+#include "core/dishes/AppendedLibrary.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -49,7 +52,7 @@ class DishSetCommands : public QObject {
   // At the start of every close: the text being edited is posted and
   // compared, so a changed text makes the library changed.
   void beforeClose();
-  bool appendedShown() const { return appendedShown_; }
+  bool appendedShown() const { return appended_.shown(); }
   // Status panel 1 on the appended page.
   QString appendedStatus(int count) const;
 
@@ -63,7 +66,7 @@ class DishSetCommands : public QObject {
   void AppendedButtonClick(int position);  // SpeedButton_ZJ0..15
   void prepareAppendMenu();                // the menu "追加类别" opening
   void AppendToClick(int item);            // N_LB0..N_LB15
-  int appendedCategory() const { return appendedCategory_; }
+  int appendedCategory() const { return appended_.category(); }
   QMenu* appendMenu() const { return appendMenu_; }
 
   // ---- the window's answers (and what a test replaces) ---------------------------
@@ -84,6 +87,7 @@ class DishSetCommands : public QObject {
 
   DataModule& dm_;
   zelk::DishLibraryFiles& files_;
+  zelk::AppendedLibrary appended_;
   QDialog* window_;
   DishTextPages* texts_ = nullptr;
   QToolButton* search_ = nullptr;
@@ -95,7 +99,5 @@ class DishSetCommands : public QObject {
   std::array<QAction*, 16> appendItems_{};
   QAction* clearItem_ = nullptr;
   QAction* exportItem_ = nullptr;
-  int appendedCategory_ = 0;
-  bool appendedShown_ = false;
   bool switching_ = false;
 };

@@ -1,17 +1,11 @@
 #include "libraries/query/QueryWindow.h"
 
-#include "core/basedata/Folders.h"
-#include "core/ciphers/ScrambledNames.h"
-#include "core/context/AppContext.h"
-#include "core/datamodule/DataModule.h"
-#include "core/datamodule/DayTableOps.h"
-#include "core/query/GuidelineDocuments.h"
+#include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
 #include "core/routines/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "libraries/query/PagodaPicture.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/table/Table.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -76,25 +70,6 @@ const char* const kTopics[] = {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QString unitCaption(int position) {
-  switch (position) {
-    case 4: return QStringLiteral("含量(Kcal)");
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8: return QStringLiteral("含量(g)");
-    case 10:
-    case 11:
-    case 13:
-    case 17:
-    case 20:
-    case 31:
-    case 29: return QStringLiteral("含量(μg)");
-    default: return QStringLiteral("含量(mg)");
-  }
-}
-
 QTableWidget* makeGrid(const QString& name, const QStringList& titles, QWidget* parent) {
   auto* g = new QTableWidget(0, int(titles.size()), parent);
   g->setObjectName(name);
@@ -114,6 +89,22 @@ void setWidths(QTableWidget* g, std::initializer_list<int> widths) {
 
 QTableWidgetItem* cell(const QString& text) { return new QTableWidgetItem(text); }
 
+// The ranking's bar below the grids, hidden again once the list is written.
+class ProgressBarView : public zelk::ProgressView {
+ public:
+  explicit ProgressBarView(QProgressBar* bar) : bar_(bar) {}
+  void start(int maximum) override {
+    bar_->setRange(0, maximum);
+    bar_->setValue(0);
+    bar_->setVisible(true);
+  }
+  void step() override { bar_->setValue(bar_->value() + 1); }
+  void finish() override { bar_->setVisible(false); }
+
+ private:
+  QProgressBar* bar_;
+};
+
 // A topic button: its text left-aligned, bold while its document is chosen.
 void setTopicBold(QPushButton* b, bool bold) {
   b->setStyleSheet(bold ? QStringLiteral("text-align: left; padding: 4px; font-weight: bold;")
@@ -122,9 +113,6 @@ void setTopicBold(QPushButton* b, bool bold) {
   f.setBold(bold);
   b->setFont(f);
 }
-
-// A value of a comparison grid: below 1E-9 it is 0.
-QString comparedText(double v) { return plainText(nutrients::nutrientValue(v)); }
 
 QLabel* title(const QString& text, int points, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -166,8 +154,8 @@ void DocumentView::showDocument(const RtfDocument& doc) {
 
 // ---- the window ------------------------------------------------------------------
 
-QueryWindow::QueryWindow(zelk::AppContext& ctx, DataModule& dm, int page, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), dm_(dm), page_(std::clamp(page, 0, 7)) {
+QueryWindow::QueryWindow(zelk::AppContext&, DataModule& dm, int page, QWidget* parent)
+    : QDialog(parent), model_(dm), page_(std::clamp(page, 0, 7)) {
   setObjectName(QStringLiteral("Form_YYCX"));
   setWindowTitle(QStringLiteral("食物营养查询"));
   setModal(true);
@@ -267,13 +255,13 @@ QWidget* QueryWindow::buildFoodPage() {
   nameBox_->addItem(kAllFoods);
   nameBox_->addItems(mainCategories());
   connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+          [this] { zelk::Reported([&] { searchFoodNames(); }); });
   connect(nameBox_, &QComboBox::activated, this,
-          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+          [this] { zelk::Reported([&] { searchFoodNames(); }); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_Search"));
   connect(search, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { SearchFoodNames(); }); });
+          [this] { zelk::Reported([&] { searchFoodNames(); }); });
   auto* boxRow = new QHBoxLayout;
   boxRow->addWidget(nameBox_, 1);
   boxRow->addWidget(search);
@@ -281,15 +269,15 @@ QWidget* QueryWindow::buildFoodPage() {
   names_ = new QListWidget(page);
   names_->setObjectName(QStringLiteral("ListBox_Names"));
   connect(names_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { zelk::Reported([&] { SelectFoodName(item->text()); }); });
+          [this](QListWidgetItem* item) { zelk::Reported([&] { selectFoodName(item->text()); }); });
   connect(names_, &QListWidget::currentTextChanged, this, [this](const QString& name) {
-    if (!name.isEmpty()) zelk::Reported([&] { SelectFoodName(name); });
+    if (!name.isEmpty()) zelk::Reported([&] { selectFoodName(name); });
   });
   left->addWidget(names_, 1);
   listAll_ = new QPushButton(QStringLiteral("列出全部食物"), page);
   listAll_->setObjectName(QStringLiteral("Button_ListAll"));
   connect(listAll_, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { ShowAllFoodNames(); }); });
+          [this] { zelk::Reported([&] { showAllFoodNames(); }); });
   left->addWidget(listAll_);
   row->addLayout(left, 2);
 
@@ -384,20 +372,21 @@ QWidget* QueryWindow::buildRankingPage() {
     auto* b = new QPushButton(u(n.name), buttons);
     b->setObjectName(QStringLiteral("Button_N%1").arg(n.position));
     b->setCheckable(true);
-    b->setChecked(n.position == rankingPosition_);
+    b->setChecked(n.position == model_.rankingPosition());
     nutrientButtons_->addButton(b, n.position);
     grid->addWidget(b, i / 10, i % 10);
     ++i;
   }
   connect(nutrientButtons_, &QButtonGroup::idClicked, this,
-          [this](int position) { zelk::Reported([&] { SelectRankingNutrient(position); }); });
+          [this](int position) { zelk::Reported([&] { selectRankingNutrient(position); }); });
   column->addWidget(buttons);
 
   auto* lists = new QHBoxLayout;
   auto list = [&](const QString& caption, const QString& name, QTableWidget*& grid) {
     auto* box = new QVBoxLayout;
     box->addWidget(title(caption, 10, page));
-    grid = makeGrid(name, {QStringLiteral("名称"), unitCaption(rankingPosition_)}, page);
+    grid = makeGrid(name, {QStringLiteral("名称"), rankingUnitCaption(model_.rankingPosition())},
+                    page);
     box->addWidget(grid, 1);
     lists->addLayout(box);
   };
@@ -409,7 +398,7 @@ QWidget* QueryWindow::buildRankingPage() {
   progress_->setVisible(false);
   column->addWidget(progress_);
 
-  auto rank = [this] { zelk::Reported([&] { RankFoodsByNutrient(); }); };
+  auto rank = [this] { zelk::Reported([&] { rankFoods(); }); };
   connect(mostBox_, &QComboBox::currentTextChanged, this, rank);
   connect(leastBox_, &QComboBox::currentTextChanged, this, rank);
   connect(categoryBox_, &QComboBox::currentTextChanged, this, [this, rank](const QString& text) {
@@ -456,7 +445,7 @@ QWidget* QueryWindow::buildIntakePage() {
     b->setCheckable(true);
     b->setAutoExclusive(true);
     connect(b, &QPushButton::clicked, this,
-            [this, age] { zelk::Reported([&] { SelectDriAge(age); }); });
+            [this, age] { zelk::Reported([&] { selectDriAge(age); }); });
     ageButtons_.insert(int(age * 2), b);
     ages->addWidget(b, i / 3, i % 3);
     ++i;
@@ -511,29 +500,29 @@ QWidget* QueryWindow::buildIntakePage() {
   row->addLayout(right, 1);
 
   // Clicks, not toggles: showing the choice sets the buttons again.
-  auto show = [this] { zelk::Reported([&] { ShowDriRow(); }); };
+  auto show = [this] { zelk::Reported([&] { showDriRow(); }); };
   for (QRadioButton* b : {male_, female_})
     connect(b, &QRadioButton::clicked, this, [this, b, show] {
-      dri_.setMale(b == male_);
+      model_.setDriMale(b == male_);
       show();
     });
   for (QRadioButton* b : {light_, moderate_, heavy_})
     connect(b, &QRadioButton::clicked, this, [this, b, show] {
-      dri_.setActivity(b->text());
+      model_.setDriActivity(b->text());
       show();
     });
   connect(group_, &QCheckBox::toggled, this, [this, show](bool on) {
     if (showingDri_) return;
-    dri_.setGroup(on);
+    model_.setDriGroup(on);
     show();
   });
   for (QRadioButton* b : {pregnant_, lactating_})
     connect(b, &QRadioButton::clicked, this, [this, b, show] {
-      dri_.setPregnant(b == pregnant_);
+      model_.setDriPregnant(b == pregnant_);
       show();
     });
   connect(stageGroup, &QButtonGroup::idClicked, this, [this, show](int id) {
-    dri_.setStage(id);
+    model_.setDriStage(id);
     show();
   });
   return page;
@@ -548,11 +537,11 @@ QWidget* QueryWindow::buildSimilarPage() {
   baseName_ = new QLineEdit(page);
   baseName_->setObjectName(QStringLiteral("Edit_BaseName"));
   connect(baseName_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { SearchBaseFood(); }); });
+          [this] { zelk::Reported([&] { searchBaseFood(); }); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_BaseSearch"));
   connect(search, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { SearchBaseFood(); }); });
+          [this] { zelk::Reported([&] { searchBaseFood(); }); });
   auto* clear = new QPushButton(QStringLiteral("清除"), page);
   clear->setObjectName(QStringLiteral("Button_BaseClear"));
   connect(clear, &QPushButton::clicked, baseName_, &QLineEdit::clear);
@@ -568,7 +557,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   baseList_ = new QListWidget(page);
   baseList_->setObjectName(QStringLiteral("List_Base"));
   connect(baseList_, &QListWidget::currentRowChanged, this, [this](int index) {
-    if (index >= 0) zelk::Reported([&] { SelectBaseFood(index); });
+    if (index >= 0) zelk::Reported([&] { selectBaseFood(index); });
   });
   left->addWidget(baseList_, 1);
   auto* guide = new QLabel(QStringLiteral("操作顺序：\n1. 输入待查食物名称\n2. 右框选择食物名称\n"
@@ -629,7 +618,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   compareColumn->addLayout(grids, 1);
   similarTabs_->addTab(compare, QStringLiteral("营养素对比"));
   connect(similarTabs_, &QTabWidget::currentChanged, this, [this](int tab) {
-    if (tab == 1 && base_) compareCategory_->setText(base_->category1);
+    if (tab == 1 && model_.baseFood()) compareCategory_->setText(model_.baseFood()->category1);
   });
   middle->addWidget(similarTabs_, 1);
   auto* query = new QPushButton(QStringLiteral("查询"), page);
@@ -646,7 +635,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   similarList_ = new QListWidget(page);
   similarList_->setObjectName(QStringLiteral("List_Similar"));
   connect(similarList_, &QListWidget::currentTextChanged, this, [this](const QString& name) {
-    if (!name.isEmpty()) zelk::Reported([&] { SelectSimilarFood(name); });
+    if (!name.isEmpty()) zelk::Reported([&] { selectSimilarFood(name); });
   });
   right->addWidget(similarList_, 1);
   row->addLayout(right, 2);
@@ -695,8 +684,7 @@ void QueryWindow::showEvent(QShowEvent* event) {
   if (prepared_) return;
   prepared_ = true;
   zelk::Reported([&] {
-    // The day side's filter on the food table is no business of the queries.
-    if (dm_.DBTable_SWCF.isOpen()) dm_.DBTable_SWCF.setFiltered(false);
+    model_.start();
     showPage(page_);
   });
 }
@@ -719,48 +707,39 @@ void QueryWindow::showPage(int page) {
   preparePage(page_);
 }
 
-void QueryWindow::readFoods() {
-  foods_.clear();
-  if (!dm_.DBTable_SWCF.isOpen()) return;
-  dm_.foodIndex.update(dm_.DBTable_SWCF);
-  foods_ = foodsOf(dm_.foodIndex);
-}
-
 void QueryWindow::preparePage(int page) {
   switch (page) {
     case FoodPage: {
-      readFoods();
-      dm_.DBTable_CX.close();
+      model_.prepareFoodPage();
       nameBox_->setEditText(kAllFoods);
-      ShowAllFoodNames();
+      showAllFoodNames();
       nameBox_->setFocus();
       break;
     }
     case RankingPage:
-      readFoods();
-      zelk::ResetQueryList(dm_);
+      model_.prepareRankingPage();
       for (QTableWidget* g : {mostGrid_, leastGrid_}) {
         g->setRowCount(0);
         setWidths(g, {263, 70});
       }
       categoryBox_->setFocus();
-      RankFoodsByNutrient();
+      rankFoods();
       break;
     case IntakePage:
       driTabs_->setCurrentIndex(0);
       driCommon_->scrollToTop();
       driOther_->scrollToTop();
-      dri_.reset();
-      ShowDriRow();
+      model_.resetDri();
+      showDriRow();
       break;
     case SimilarPage:
-      readFoods();
+      model_.readFoods();
       similarTabs_->setCurrentIndex(0);
       setWidths(baseGrid_, {120, 96});
       setWidths(compareGrid_, {120, 96});
       baseName_->setFocus();
       break;
-    default: LoadGuidelineDocuments(); break;
+    default: loadGuidelineDocuments(); break;
   }
 }
 
@@ -772,30 +751,30 @@ void QueryWindow::fillNameList(const QStringList& names) {
   names_->addItems(names);
 }
 
-void QueryWindow::ShowAllFoodNames() {
-  fillNameList(listFoodNames(foods_, kAllFoods));
+void QueryWindow::showAllFoodNames() {
+  fillNameList(model_.allFoodNames());
   listAll_->setEnabled(false);
 }
 
-void QueryWindow::SearchFoodNames() {
-  const QString text = nameBox_->currentText().trimmed();
-  if (text.isEmpty()) {
-    ui::warn(QStringLiteral("须输入食物名称"));
-    return;
+void QueryWindow::SearchFoodNames() { searchFoodNames(); }
+
+void QueryWindow::searchFoodNames() {
+  const QString text = nameBox_->currentText();
+  const auto names = model_.searchFoodNames(text);
+  if (names) {
+    fillNameList(names.value());
+    listAll_->setEnabled(text.trimmed() != kAllFoods);
   }
-  const QStringList names = listFoodNames(foods_, text);
-  fillNameList(names);
-  listAll_->setEnabled(text != kAllFoods);
-  if (names.isEmpty()) ui::warn(QStringLiteral("没有“%1”这个食物。").arg(text));
+  zelk::ShowFailure(names.outcome());
 }
 
-void QueryWindow::SelectFoodName(const QString& name) {
+void QueryWindow::selectFoodName(const QString& name) {
   {
     QSignalBlocker quiet(nameBox_);
     nameBox_->setEditText(name);
   }
   if (page_ != FoodPage) return;
-  const auto c = compositionOf(foods_, name);
+  const auto c = model_.composition(name);
   if (!c) return;
   edible_->setText(c->edible);
   // A value the food lacks shows blank, never the last food's value.
@@ -805,15 +784,14 @@ void QueryWindow::SelectFoodName(const QString& name) {
 
 // ---- page 1 ----------------------------------------------------------------------
 
-void QueryWindow::SelectRankingNutrient(int position) {
-  rankingPosition_ = position;
-  for (const Nutrient& n : kRankingNutrients)
-    if (n.position == position) rankingName_ = u(n.name);
-  RankFoodsByNutrient();
+void QueryWindow::selectRankingNutrient(int position) {
+  model_.selectRankingNutrient(position);
+  rankFoods();
 }
 
 void QueryWindow::fillRankingGrid(QTableWidget* grid, const std::vector<RankedFood>& foods) {
-  grid->setHorizontalHeaderLabels({QStringLiteral("名称"), unitCaption(rankingPosition_)});
+  grid->setHorizontalHeaderLabels(
+      {QStringLiteral("名称"), rankingUnitCaption(model_.rankingPosition())});
   grid->setRowCount(int(foods.size()));
   for (int r = 0; r < int(foods.size()); ++r) {
     grid->setItem(r, 0, cell(foods[size_t(r)].name));
@@ -821,42 +799,30 @@ void QueryWindow::fillRankingGrid(QTableWidget* grid, const std::vector<RankedFo
   }
 }
 
-void QueryWindow::RankFoodsByNutrient() {
+void QueryWindow::rankFoods() {
+  // The count and category boxes tell of their changes while they are set.
   if (ranking_ || !mostGrid_) return;
   struct Busy {
     bool& on;
     explicit Busy(bool& b) : on(b) { on = true; }
     ~Busy() { on = false; }
   } busy(ranking_);
-  const auto counts = parseRankingCounts(mostBox_->currentText(), leastBox_->currentText());
-  if (!counts) {
-    zelk::ShowFailure(counts.outcome());
+  ProgressBarView bar(progress_);
+  const auto ranking = model_.rank(mostBox_->currentText(), leastBox_->currentText(),
+                                   categoryBox_->currentText(), &bar);
+  if (!ranking) {
+    zelk::ShowFailure(ranking.outcome());
     return;
   }
-  const QString category = categoryBox_->currentText().trimmed();
-  const auto candidates = rankingCandidates(foods_, rankingPosition_, category);
-  progress_->setRange(0, std::max(1, int(foods_.size())));
-  progress_->setValue(int(candidates.size()));
-  progress_->setVisible(true);
-  try {
-    if (!dm_.DBTable_CX.isOpen()) zelk::ResetQueryList(dm_);
-    if (dm_.DBTable_CX.isOpen()) writeRankingList(dm_.DBTable_CX, candidates);
-  } catch (const db::Error& e) {
-    progress_->setVisible(false);
-    ui::error(e.text());
-    return;
-  }
-  const Ranking r = rankFoods(candidates, counts.value());
-  fillRankingGrid(mostGrid_, r.most);
-  fillRankingGrid(leastGrid_, r.least);
-  progress_->setVisible(false);
+  fillRankingGrid(mostGrid_, ranking.value().most);
+  fillRankingGrid(leastGrid_, ranking.value().least);
 }
 
 // ---- page 2 ----------------------------------------------------------------------
 
-void QueryWindow::SelectDriAge(double age) {
-  dri_.selectAge(age);
-  ShowDriRow();
+void QueryWindow::selectDriAge(double age) {
+  model_.selectDriAge(age);
+  showDriRow();
 }
 
 void QueryWindow::showDriControls() {
@@ -865,8 +831,8 @@ void QueryWindow::showDriControls() {
     bool& on;
     ~Done() { on = false; }
   } done{showingDri_};
-  const DriChoice& c = dri_.choice();
-  const DriControls& e = dri_.controls();
+  const DriChoice& c = model_.dri().choice();
+  const DriControls& e = model_.dri().controls();
   (c.male ? male_ : female_)->setChecked(true);
   male_->setEnabled(e.maleEnabled);
   light_->setEnabled(e.lightEnabled);
@@ -893,20 +859,11 @@ void QueryWindow::showDriControls() {
   }
 }
 
-void QueryWindow::ShowDriRow() {
+void QueryWindow::showDriRow() {
   showDriControls();
   for (QTableWidget* g : {driCommon_, driOther_}) g->setRowCount(0);
-  // A cursor of its own on the day side's table, so the person's row stays.
-  std::optional<intake::DriRowValues> row;
-  if (!dm_.DBTable_RNI.tableName().isEmpty()) {
-    row = readDriRowAside(dm_.DBTable_RNI, dri_.row());
-  } else {
-    db::Table installed;
-    installed.bind(zelk::folders::kTemp, zelk::scrambled::DriTableFile());
-    row = readDriRowAside(installed, dri_.row());
-  }
-  if (!row) return;
-  const DriLines lines = driLines(dri_.choice(), *row);
+  const auto lines = model_.driLines();
+  if (!lines) return;
   auto fill = [](QTableWidget* g, const std::vector<DriLine>& l, bool otherTab) {
     g->setRowCount(int(l.size()));
     for (int r = 0; r < int(l.size()); ++r) {
@@ -919,8 +876,8 @@ void QueryWindow::ShowDriRow() {
       g->setItem(r, 3, type);
     }
   };
-  fill(driCommon_, lines.common, false);
-  fill(driOther_, lines.other, true);
+  fill(driCommon_, lines->common, false);
+  fill(driOther_, lines->other, true);
 }
 
 // ---- page 3 ----------------------------------------------------------------------
@@ -932,18 +889,16 @@ std::vector<int> QueryWindow::selectedNutrients() const {
   return out;
 }
 
-void QueryWindow::SearchBaseFood() {
-  const QString text = baseName_->text().trimmed();
-  if (text.isEmpty()) {
-    ui::warn(QStringLiteral("请输入食物名称"));
+void QueryWindow::searchBaseFood() {
+  const auto found = model_.searchBaseFood(baseName_->text());
+  if (!found) {
+    zelk::ShowFailure(found.outcome());
     return;
   }
-  baseFoods_ = searchBaseFoods(foods_, text);
-  base_.reset();
   {
     QSignalBlocker quiet(baseList_);
     baseList_->clear();
-    for (const BaseFood& f : baseFoods_) baseList_->addItem(f.name);
+    baseList_->addItems(found.value().names);
   }
   baseGrid_->setRowCount(0);
   compareGrid_->setRowCount(0);
@@ -955,112 +910,79 @@ void QueryWindow::SearchBaseFood() {
   similarTabs_->setCurrentIndex(0);
   baseGridTitle_->setText(QStringLiteral("待查食物营养成分"));
   compareGridTitle_->setText(QStringLiteral("相似食物营养成分"));
-  if (baseFoods_.empty()) {
-    basePrompt_->setText(QStringLiteral("选择食物名称:"));
-    ui::inform(QStringLiteral("没有此食物"));
+  basePrompt_->setText(found.value().prompt);
+  if (!found.value().names.isEmpty()) baseList_->setCurrentRow(0);
+  zelk::ShowFailure(found.outcome());
+}
+
+void QueryWindow::selectBaseFood(int index) {
+  if (!model_.selectBaseFood(index)) return;
+  baseName_->setText(model_.baseFood()->name);
+  if (similarTabs_->currentIndex() == 1) showSimilarFoods();
+}
+
+void QueryWindow::QueryButtonClick() { showSimilarFoods(); }
+
+void QueryWindow::showSimilarFoods() {
+  const auto similar = model_.findSimilarFoods(selectedNutrients(), similarity_->value());
+  if (!similar) {
+    zelk::ShowFailure(similar.outcome());
     return;
   }
-  basePrompt_->setText(baseFoods_.size() == 1 ? QStringLiteral("选择食物名称:")
-                                              : QStringLiteral("选择包含“%1”的食物：").arg(text));
-  baseList_->setCurrentRow(0);
-}
-
-void QueryWindow::SelectBaseFood(int index) {
-  if (index < 0 || index >= int(baseFoods_.size())) return;
-  base_ = baseFoods_[size_t(index)];
-  baseName_->setText(base_->name);
-  if (similarTabs_->currentIndex() == 1) {
-    showBaseFoodValues();
-    findSimilarFoods();
-  }
-}
-
-void QueryWindow::QueryButtonClick() {
-  if (!base_) {
-    ui::inform(QStringLiteral("先输入“待查询食物名称”"));
-    return;
-  }
-  showBaseFoodValues();
-  findSimilarFoods();
-}
-
-void QueryWindow::showBaseFoodValues() {
-  const std::vector<int> positions = selectedNutrients();
-  const auto rows = valuesOfName(foods_, base_->name, positions);
-  size_t extra = 0;
-  for (const auto& r : rows) extra = std::max(extra, r.empty() ? 0 : r.size() - 1);
-  baseGrid_->setRowCount(int(positions.size() * (1 + extra)));
-  int line = 0;
-  // The first food of the name gives the base values; the others follow.
-  for (size_t food = 0; food <= extra; ++food) {
-    for (size_t i = 0; i < positions.size(); ++i) {
-      const auto& values = rows[i];
-      baseGrid_->setItem(
-          line, 0, cell(food == 0 ? nutrients::name(nutrientOfPosition(positions[i])) : QString()));
-      baseGrid_->setItem(line, 1, cell(food < values.size() ? plainText(values[food]) : QString()));
-      ++line;
-    }
-  }
-}
-
-void QueryWindow::findSimilarFoods() {
-  const QStringList similar =
-      query::findSimilarFoods(foods_, *base_, selectedNutrients(), similarity_->value());
+  const SimilarFoods& s = similar.value();
+  fillNutrientGrid(baseGrid_, s.baseValues);
   {
     QSignalBlocker quiet(similarList_);
     similarList_->clear();
-    similarList_->addItems(similar);
+    similarList_->addItems(s.names);
   }
-  similarTitle_->setText(similar.isEmpty() ? QStringLiteral("未查到相似食物")
-                                           : QStringLiteral("相似食物查询结果:"));
-  baseGridTitle_->setText(base_->name + QStringLiteral("营养成分"));
+  similarTitle_->setText(s.title);
+  baseGridTitle_->setText(s.baseTitle);
 }
 
-void QueryWindow::SelectSimilarFood(const QString& name) {
-  if (!base_) return;
-  similarTabs_->setCurrentIndex(1);
-  compareCategory_->setText(base_->category1);
-  const std::vector<int> positions = selectedNutrients();
-  const auto rows = valuesOfName(foods_, name, positions);
-  compareGrid_->setRowCount(int(positions.size()));
-  for (size_t i = 0; i < positions.size(); ++i) {
-    compareGrid_->setItem(int(i), 0, cell(nutrients::name(nutrientOfPosition(positions[i]))));
-    compareGrid_->setItem(int(i), 1,
-                          cell(rows[i].empty() ? QString() : comparedText(rows[i].front())));
+void QueryWindow::fillNutrientGrid(QTableWidget* grid, const std::vector<NutrientLine>& lines) {
+  grid->setRowCount(int(lines.size()));
+  for (int r = 0; r < int(lines.size()); ++r) {
+    grid->setItem(r, 0, cell(lines[size_t(r)].caption));
+    grid->setItem(r, 1, cell(lines[size_t(r)].value));
   }
-  compareGridTitle_->setText(name + QStringLiteral("营养成分"));
+}
+
+void QueryWindow::selectSimilarFood(const QString& name) {
+  const auto compared = model_.compare(name, selectedNutrients());
+  if (!compared) return;
+  similarTabs_->setCurrentIndex(1);
+  compareCategory_->setText(compared->category);
+  fillNutrientGrid(compareGrid_, compared->values);
+  compareGridTitle_->setText(compared->title);
 }
 
 // ---- pages 4 to 7 ------------------------------------------------------------------
 
-void QueryWindow::LoadGuidelineDocuments() {
-  struct Doc {
-    DocumentView* view;
-    QString file;
-    int page;
-  };
-  const Doc docs[] = {{guideline_, guidelineDocument(0), GuidelinePage},
-                      {pagodaNotes_, kPagodaNotesDocument, PagodaNotesPage},
-                      {specificGroups_, kSpecificGroupsDocument, SpecificGroupsPage}};
-  for (const Doc& d : docs) {
-    const auto loaded = loadDocument(d.file);
-    d.view->showDocument(loaded ? loaded.value() : RtfDocument{});
-    d.view->setTextArea();
-    // The document of the page being shown tells when it is missing.
-    if (!loaded && d.page == page_) zelk::ShowFailure(loaded.outcome());
+void QueryWindow::loadGuidelineDocuments() {
+  const GuidelineDocumentSet docs = model_.loadGuidelineDocuments(page_);
+  const std::pair<DocumentView*, const RtfDocument*> views[] = {
+      {guideline_, &docs.guideline},
+      {pagodaNotes_, &docs.pagodaNotes},
+      {specificGroups_, &docs.specificGroups}};
+  for (const auto& [view, doc] : views) {
+    view->showDocument(*doc);
+    view->setTextArea();
   }
+  zelk::ShowFailure(docs.shownPage);
   for (size_t t = 0; t < topics_.size(); ++t) setTopicBold(topics_[t], t == 0);
 }
 
-void QueryWindow::TopicButtonClick(int topic) {
+void QueryWindow::TopicButtonClick(int topic) { showTopic(topic); }
+
+void QueryWindow::showTopic(int topic) {
   for (size_t t = 0; t < topics_.size(); ++t) setTopicBold(topics_[t], int(t) == topic);
-  const QString file = guidelineDocument(topic);
+  const auto loaded = model_.topicDocument(topic);
   // A topic without its document leaves the view as it was.
-  if (topic > 0 && !documentExists(file)) return;
-  const auto loaded = loadDocument(file);
-  guideline_->showDocument(loaded ? loaded.value() : RtfDocument{});
+  if (!loaded) return;
+  guideline_->showDocument(*loaded ? loaded->value() : RtfDocument{});
   guideline_->setTextArea();
-  if (!loaded) zelk::ShowFailure(loaded.outcome());
+  zelk::ShowFailure(loaded->outcome());
 }
 
 }  // namespace query

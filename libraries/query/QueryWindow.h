@@ -3,18 +3,16 @@
 // composition, foods ranked by a nutrient, the reference intakes of a
 // population group, foods similar to a base food, and the dietary-guideline
 // documents with the pagoda picture. It answers without touching the day;
-// the only table it writes is the list table ListCx. The questions
-// themselves are core/query's; this window shows their answers.
-#include "core/query/DriViewer.h"
-#include "core/query/QueryFoods.h"
-#include "core/query/RtfReader.h"
+// the only table it writes is the list table ListCx. The questions and what
+// the pages hold between them are QueryModel's; this window shows its
+// answers and hands it the user's choices.
+#include "core/query/QueryModel.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QString>
 #include <QTextBrowser>
 
-#include <optional>
 #include <vector>
 
 class DataModule;
@@ -40,18 +38,6 @@ struct AppContext;
 
 namespace query {
 
-// The pages, as the day window's query menu passes them in its tag.
-enum QueryPage {
-  FoodPage = 0,
-  RankingPage = 1,
-  IntakePage = 2,
-  SimilarPage = 3,
-  GuidelinePage = 4,
-  PagodaPage = 5,
-  PagodaNotesPage = 6,
-  SpecificGroupsPage = 7,
-};
-
 // A read-only view of a guideline document; its text area keeps margins
 // inside the view's own.
 class DocumentView : public QTextBrowser {
@@ -76,29 +62,11 @@ class QueryWindow : public QDialog {
   int page() const { return page_; }
   // A toolbar button or menu item: shows and prepares the page.
   void showPage(int page);
+  const DriViewerState& driState() const { return model_.dri(); }
 
-  // ---- food composition (page 0) -------------------------------------------
-  void SearchFoodNames();                    // Enter in the name box, or its search button
-  void ShowAllFoodNames();                   // 列出全部食物
-  void SelectFoodName(const QString& name);  // a click in the name list
-
-  // ---- ranking (page 1) ------------------------------------------------------
-  void SelectRankingNutrient(int position);  // a nutrient button
-  void RankFoodsByNutrient();
-
-  // ---- reference intakes (page 2) ---------------------------------------------
-  void SelectDriAge(double age);
-  void ShowDriRow();
-  const DriViewerState& driState() const { return dri_; }
-
-  // ---- similar foods (page 3) -------------------------------------------------
-  void SearchBaseFood();
-  void SelectBaseFood(int index);
-  void QueryButtonClick();  // ShowBaseFoodValues, then FindSimilarFoods
-  void SelectSimilarFood(const QString& name);
-
-  // ---- guidelines (pages 4 to 7) -----------------------------------------------
-  void LoadGuidelineDocuments();
+  // ---- entry points under the names the pages' controls are known by -------
+  void SearchFoodNames();            // Enter in the name box, or its search button
+  void QueryButtonClick();           // the similar foods of the base food
   void TopicButtonClick(int topic);  // 0: back to the guidelines
 
  protected:
@@ -114,19 +82,34 @@ class QueryWindow : public QDialog {
   QWidget* buildGuidelinePage();
   QWidget* buildDocumentPage(const QString& name, DocumentView*& view);
   void preparePage(int page);
-  void readFoods();
-  void fillNameList(const QStringList& names);
-  void fillRankingGrid(QTableWidget* grid, const std::vector<RankedFood>& foods);
-  void showDriControls();
-  void showBaseFoodValues();
-  void findSimilarFoods();
-  std::vector<int> selectedNutrients() const;
 
-  zelk::AppContext& ctx_;
-  DataModule& dm_;
+  // page 0
+  void searchFoodNames();
+  void showAllFoodNames();
+  void selectFoodName(const QString& name);  // a click in the name list
+  void fillNameList(const QStringList& names);
+  // page 1
+  void selectRankingNutrient(int position);  // a nutrient button
+  void rankFoods();
+  void fillRankingGrid(QTableWidget* grid, const std::vector<RankedFood>& foods);
+  // page 2
+  void selectDriAge(double age);
+  void showDriRow();
+  void showDriControls();
+  // page 3
+  void searchBaseFood();
+  void selectBaseFood(int index);
+  void showSimilarFoods();
+  void selectSimilarFood(const QString& name);
+  void fillNutrientGrid(QTableWidget* grid, const std::vector<NutrientLine>& lines);
+  std::vector<int> selectedNutrients() const;
+  // pages 4 to 7
+  void loadGuidelineDocuments();
+  void showTopic(int topic);
+
+  QueryModel model_;
   int page_ = 0;
   bool prepared_ = false;
-  Foods foods_;
 
   QStackedWidget* pages_ = nullptr;
   QHash<int, QToolButton*> pageButtons_;
@@ -139,8 +122,6 @@ class QueryWindow : public QDialog {
   std::vector<QLabel*> values_;
 
   // page 1
-  int rankingPosition_ = 4;  // 能量
-  QString rankingName_ = QStringLiteral("能量");
   QComboBox* categoryBox_ = nullptr;
   QComboBox* mostBox_ = nullptr;
   QComboBox* leastBox_ = nullptr;
@@ -151,7 +132,6 @@ class QueryWindow : public QDialog {
   bool ranking_ = false;
 
   // page 2
-  DriViewerState dri_;
   QRadioButton* male_ = nullptr;
   QRadioButton* female_ = nullptr;
   QRadioButton* light_ = nullptr;
@@ -171,8 +151,6 @@ class QueryWindow : public QDialog {
   QLineEdit* baseName_ = nullptr;
   QLabel* basePrompt_ = nullptr;
   QListWidget* baseList_ = nullptr;
-  std::vector<BaseFood> baseFoods_;
-  std::optional<BaseFood> base_;
   QTabWidget* similarTabs_ = nullptr;
   std::vector<std::pair<int, QCheckBox*>> nutrientChecks_;
   QSpinBox* similarity_ = nullptr;

@@ -54,6 +54,10 @@ struct Table::Impl {
     long long stamp = -1;
     unsigned long long used = 0;
     std::vector<long long> ids;
+    // The least and greatest id, and whether ids ascend: a post finds its
+    // row in a block without a scan.
+    long long lowest = 0, highest = -1;
+    bool ascending = false;
     std::vector<QVariant> values;  // ids.size() rows of every field
     std::vector<char> complete;
   };
@@ -678,6 +682,15 @@ void Table::readBlock(int viewRow, bool everyField) const {
   // rows come in the block's order: each is made in place.
   bool ascending = true;
   for (int i = 1; i < count && ascending; ++i) ascending = ids[i] > ids[i - 1];
+  block->ascending = ascending;
+  if (ascending) {
+    block->lowest = ids[0];
+    block->highest = ids[count - 1];
+  } else {
+    const auto [low, high] = std::minmax_element(ids, ids + count);
+    block->lowest = *low;
+    block->highest = *high;
+  }
   if (ascending && ids[count - 1] - ids[0] < 4LL * count) {
     values.reserve(size_t(count) * width);
     Query q = file.query(all ? d_->rangeAll : d_->rangeSome);
@@ -768,40 +781,49 @@ bool storedAsHeld(const std::vector<QVariant>& record, const FieldDefs& defs) {
 
 void Table::keepBlocksAfterPost(long long rowId, long long stampBefore, bool inserted) {
   // The blocks read since the file's last change stay right but for the row
-  // just written: it is read anew where a block holds it, so a scan that
+  // just written: it is put in anew where a block holds it, so a scan that
   // posts every row does not read its block again for the next one. A new
   // row is in no block yet (the file did not hold it when they were read).
+  // The record being posted is moved into the block (the caller is done
+  // with it), or read back from the file where it would not come back as
+  // held.
   TableFile& file = *d_->file;
   if (d_->readsFor != &file) return;
   const size_t width = file.fields().size();
-  std::vector<QVariant> row;
-  bool read = false;
+  QVarLengthArray<std::pair<Impl::Block*, size_t>, maxBlocks> holders;
   for (Impl::Block& b : d_->blocks) {
     if (b.stamp != stampBefore) continue;
-    if (!inserted) {
-      const auto at = std::find(b.ids.begin(), b.ids.end(), rowId);
-      if (at != b.ids.end()) {
-        if (!read && storedAsHeld(d_->buf, file.fields())) {
-          row = d_->buf;
-          read = true;
-        }
-        if (!read) {
-          Query q = file.query(d_->rangeAll);
-          q.bindInt64(1, rowId);
-          q.bindInt64(2, rowId);
-          if (!q.step() || q.int64(0) != rowId) continue;  // left stale: read again when used
-          row.reserve(width);
-          q.appendRow(1, file.fields(), row);
-          read = true;
-        }
-        const size_t k = size_t(at - b.ids.begin());
-        std::copy(row.begin(), row.end(), b.values.begin() + std::ptrdiff_t(k * width));
-        b.complete[k] = 1;
+    if (!inserted && rowId >= b.lowest && rowId <= b.highest) {
+      const auto at = b.ascending ? std::lower_bound(b.ids.begin(), b.ids.end(), rowId)
+                                  : std::find(b.ids.begin(), b.ids.end(), rowId);
+      if (at != b.ids.end() && *at == rowId) {
+        holders.append({&b, size_t(at - b.ids.begin())});
+        continue;  // its stamp is moved on once the row is in
       }
     }
     b.stamp = file.changes();
   }
   cursorRow_ = {};
+  if (holders.isEmpty()) return;
+  std::vector<QVariant> read;
+  std::vector<QVariant>* row = &d_->buf;
+  if (!storedAsHeld(d_->buf, file.fields())) {
+    Query q = file.query(d_->rangeAll);
+    q.bindInt64(1, rowId);
+    q.bindInt64(2, rowId);
+    if (!q.step() || q.int64(0) != rowId) return;  // left stale: read again when used
+    read.reserve(width);
+    q.appendRow(1, file.fields(), read);
+    row = &read;
+  }
+  for (qsizetype h = 0; h < holders.size(); ++h) {
+    auto [b, k] = holders[h];
+    const auto into = b->values.begin() + std::ptrdiff_t(k * width);
+    if (h + 1 == holders.size()) std::move(row->begin(), row->end(), into);
+    else std::copy(row->begin(), row->end(), into);
+    b->complete[k] = 1;
+    b->stamp = file.changes();
+  }
 }
 
 bool Table::rowPasses(long long rowId) {
@@ -1153,7 +1175,6 @@ void Table::post() {
     }
   }
   file.bumpChanges();
-  keepBlocksAfterPost(id, stampBefore, inserting);
   state_ = State::Browse;
   modified_ = false;
   bool passes = true;
@@ -1168,6 +1189,7 @@ void Table::post() {
   } else {
     passes = rowPasses(id);
   }
+  keepBlocksAfterPost(id, stampBefore, inserting);  // takes the record
   d_->buf.clear();
 
   bool viewChanged = true;

@@ -41,9 +41,12 @@ QString changedByPost(const QString& column, const FieldDef& target) {
     case FieldType::String:
       // The width counts GBK bytes: never more than the UTF-8 bytes, and
       // two per character where no character lies beyond the BMP (?1).
+      // The steps in turn: the costly look for such characters is made
+      // only for the few texts that need it.
       return QStringLiteral(
                  "%1 <= '' OR %1 >= x'' OR "
-                 "(length(CAST(%1 AS BLOB)) > %2 AND (2 * length(%1) > %2 OR %1 GLOB ?1))")
+                 "CASE WHEN length(CAST(%1 AS BLOB)) <= %2 THEN 0 WHEN 2 * length(%1) > %2 THEN 1 "
+                 "ELSE %1 GLOB ?1 END")
           .arg(column, QString::number(target.size));
     case FieldType::Blob:
     case FieldType::Graphic: return QStringLiteral("%1 < x'' OR %1 = x''").arg(column);
@@ -65,6 +68,25 @@ std::optional<QString> takenRows(const FieldDefs& source, const RowsTaken& rows)
   return taken.join(QStringLiteral(" AND "));
 }
 
+// Whether the pairs fill every field of `to` from the same position of
+// `from`, of the same type, but for fields left empty, and the two have the
+// same fields in number: a row may then go over as its whole record. The
+// fields left empty are named in `empty`.
+bool samePositions(const FieldDefs& source, const FieldDefs& target,
+                   const std::vector<std::pair<int, int>>& fields, QStringList& empty) {
+  if (source.size() != target.size()) return false;
+  std::vector<char> paired(target.size(), 0);
+  for (const auto& [s, t] : fields) {
+    if (s != t) return false;
+    paired[size_t(t)] = 1;
+  }
+  for (size_t i = 0; i < target.size(); ++i) {
+    if (source[i].type != target[i].type) return false;
+    if (!paired[i]) empty << quoteName(target[i].name);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
@@ -77,7 +99,9 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   if (file->inBatch()) return false;
   to.checkBrowseMode();
 
-  QStringList into, select, changed;
+  // A record that goes over whole keeps a whole number as it lies, where
+  // an insert of the value would make it an integer.
+  QStringList into, select, changed, heldAsReal;
   for (const auto& [s, t] : fields) {
     if (s < 0 || t < 0 || s >= int(source.size()) || t >= int(target.size())) return false;
     const FieldDef& a = source[size_t(s)];
@@ -86,11 +110,10 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
     const QString column = quoteName(a.name);
     into << quoteName(b.name);
     select << column;
+    if (b.type == FieldType::Integer || b.type == FieldType::Boolean)
+      heldAsReal << QStringLiteral("typeof(%1) = 'real'").arg(column);
     if (b.type == FieldType::Float && rows.numbersHeld) continue;
-    // Each condition on its own: SQLite evaluates an OR inside a function
-    // such as coalesce in full for every row, where a WHERE of separate
-    // tests stops at the first that settles the row.
-    changed << QLatin1Char('(') + changedByPost(column, b) + QStringLiteral(") IS NOT TRUE");
+    changed << QLatin1Char('(') + changedByPost(column, b) + QLatin1Char(')');
   }
   const std::optional<QString> kept = takenRows(source, rows);
   if (!kept) return false;
@@ -116,8 +139,13 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
         QStringLiteral("INSERT INTO main.%1(%2) SELECT %3 FROM %4 WHERE ")
             .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')), attached);
     if (!kept->isEmpty()) insert += *kept + QStringLiteral(" AND ");
-    if (changed.isEmpty()) changed << QStringLiteral("1");
-    insert += changed.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid");
+    // Each condition on its own: SQLite works out an OR inside a function
+    // such as coalesce in full for every row, where a WHERE of separate
+    // tests stops at the first that settles the row.
+    QStringList unchanged;
+    for (const QString& c : changed) unchanged << c + QStringLiteral(" IS NOT TRUE");
+    if (unchanged.isEmpty()) unchanged << QStringLiteral("1");
+    insert += unchanged.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY rowid");
     QString count = QStringLiteral("SELECT count(*) FROM %1").arg(attached);
     if (!kept->isEmpty()) count += QStringLiteral(" WHERE ") + *kept;
     long long expected = 0;
@@ -126,16 +154,49 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
       bindTaken(q);
       if (q.step()) expected = q.int64(0);
     }
-    if (rows.count < 0 || expected == rows.count) {
+    // A target that is still empty takes every row of a source that has
+    // none to leave out as its records stand (SQLite moves each record
+    // without taking it apart): first one look for a row the copy would
+    // leave out or a post would change.
+    QStringList empty;
+    bool whole = false;
+    if ((rows.count < 0 || expected == rows.count) && samePositions(source, target, fields, empty)) {
+      long long total = -1, inMain = -1, passing = -2;
+      {
+        detail::Query q = file->query(QStringLiteral("SELECT count(*) FROM %1").arg(attached));
+        if (q.step()) total = q.int64(0);
+      }
+      {
+        detail::Query q = file->query(QStringLiteral("SELECT count(*) FROM main.%1").arg(data));
+        if (q.step()) inMain = q.int64(0);
+      }
+      if (inMain == 0 && total == expected) {
+        QString pass = QStringLiteral("SELECT count(*) FROM %1 WHERE ").arg(attached);
+        if (!kept->isEmpty()) pass += *kept + QStringLiteral(" AND ");
+        pass += QStringLiteral("NOT coalesce(%1, 0)").arg((changed + heldAsReal).join(QStringLiteral(" OR ")));
+        detail::Query q = file->query(pass);
+        q.bindRaw(1, wide);
+        bindTaken(q);
+        if (q.step()) passing = q.int64(0);
+      }
+      whole = passing == total;
+    }
+    // The copy is kept only when it took every row taken; the fields left
+    // empty are emptied on the way.
+    auto insertRows = [&](const QString& sql, bool conditions, const QStringList& emptied) {
       file->exec(QStringLiteral("SAVEPOINT zelk_copy"));
       try {
         {
-          detail::Query q = file->query(insert);
-          q.bindRaw(1, wide);
-          bindTaken(q);
+          detail::Query q = file->query(sql);
+          if (conditions) {
+            q.bindRaw(1, wide);
+            bindTaken(q);
+          }
           q.run();
         }
         copied = file->rowsChangedByLastStatement() == expected;
+        for (const QString& column : emptied)
+          file->exec(QStringLiteral("UPDATE main.%1 SET %2 = NULL WHERE %2 IS NOT NULL").arg(data, column));
         if (!copied) file->exec(QStringLiteral("ROLLBACK TO zelk_copy"));
         file->exec(QStringLiteral("RELEASE zelk_copy"));
       } catch (...) {
@@ -143,7 +204,11 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
         throw;
       }
       if (copied) file->bumpChanges();
-    }
+    };
+    if (whole)
+      insertRows(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2").arg(data, attached), false, empty);
+    else if (rows.count < 0 || expected == rows.count)
+      insertRows(insert, true, {});
   } catch (...) {
     file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
     throw;
@@ -197,62 +262,56 @@ std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>
 }
 
 NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, const RowsTaken& rows) {
-  if (!table.isOpen()) throw Error(QStringLiteral("%1 is not open").arg(table.componentName()));
+  NumberScan scan;
+  if (!table.isOpen()) return scan;
   const FieldDefs defs = table.fieldDefs();
   const std::optional<QString> kept = takenRows(defs, rows);
   if (!kept) throw Error(QStringLiteral("%1: no such field").arg(table.componentName()));
+  // Per selected column: whether it must hold a number, and its range.
+  struct Column {
+    bool number = false;
+    const FieldRange* range = nullptr;
+  };
+  std::vector<Column> columns(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i)
+    columns[i].number = defs[i].type == FieldType::Integer || defs[i].type == FieldType::Float ||
+                        defs[i].type == FieldType::Boolean;
+  for (const FieldRange& r : ranges)
+    if (r.field >= 0 && r.field < int(defs.size())) columns[size_t(r.field)].range = &r;
+  // Column 0 tells whether the row is taken.
+  QStringList names{kept->isEmpty() ? QStringLiteral("1") : QStringLiteral("coalesce(%1, 0)").arg(*kept)};
+  std::vector<Column> selected{Column{}};
+  for (size_t i = 0; i < defs.size(); ++i) {
+    if (!columns[i].number && !columns[i].range) continue;
+    names << quoteName(defs[i].name);
+    selected.push_back(columns[i]);
+  }
   table.checkBrowseMode();
-  // Column 0 tells whether the row is taken, the number fields follow, then
-  // any field of a range that is not a number field.
-  QStringList columns{kept->isEmpty() ? QStringLiteral("1") : QStringLiteral("coalesce(%1, 0)").arg(*kept)};
-  std::vector<int> columnOf(defs.size(), -1);
-  for (size_t f = 0; f < defs.size(); ++f) {
-    const FieldType t = defs[f].type;
-    if (t != FieldType::Integer && t != FieldType::Float && t != FieldType::Boolean) continue;
-    columnOf[f] = int(columns.size());
-    columns << quoteName(defs[f].name);
-  }
-  const int numbers = int(columns.size()) - 1;
-  std::vector<std::pair<int, FieldRange>> checked;
-  for (const FieldRange& r : ranges) {
-    if (r.field < 0 || r.field >= int(defs.size())) continue;
-    if (columnOf[size_t(r.field)] < 0) {
-      columnOf[size_t(r.field)] = int(columns.size());
-      columns << quoteName(defs[size_t(r.field)].name);
-    }
-    checked.emplace_back(columnOf[size_t(r.field)], r);
-  }
   std::shared_ptr<detail::TableFile> file = fileOf(table);
+  // The values are looked at as they lie in the file: a test in SQL per
+  // value costs far more.
   detail::Query q = file->query(QStringLiteral("SELECT %1 FROM %2")
-                                    .arg(columns.join(QLatin1Char(',')), QLatin1String(detail::dataTable)));
+                                    .arg(names.join(QLatin1Char(',')), QLatin1String(detail::dataTable)));
   if (rows.match >= 0) q.bindRaw(2, rows.matchText);
-  NumberScan found;
-  // The row's values by column; a column past the number fields that holds
-  // text or a blob is marked as such.
-  std::vector<double> row(columns.size());
-  std::vector<char> other(columns.size(), 0);
+  const int count = int(selected.size());
   while (q.step()) {
-    for (int c = 1; c <= numbers; ++c)
-      if (!q.numberOrNull(c, row[size_t(c)])) {
-        found.numbersHeld = false;
-        return found;
+    const bool taken = q.int64(0) != 0;
+    if (taken) ++scan.taken;
+    for (int c = 1; c < count; ++c) {
+      const Column& column = selected[size_t(c)];
+      const bool ranged = column.range && taken;
+      if (ranged && scan.withinRanges) {
+        if (const std::optional<double> d = q.number(c)) {
+          if (!(*d >= column.range->min && *d <= column.range->max)) scan.withinRanges = false;
+          continue;
+        }
       }
-    if (q.int64(0) == 0) continue;
-    ++found.taken;
-    if (found.outside) continue;
-    for (size_t c = size_t(numbers) + 1; c < row.size(); ++c)
-      other[c] = !q.numberOrNull(int(c), row[c]);
-    // Text and blobs lie outside every range, as they sort after every
-    // number; null is within.
-    for (const auto& [c, r] : checked) {
-      const double d = row[size_t(c)];
-      if (other[size_t(c)] || (!std::isnan(d) && !(d >= r.min && d <= r.max))) {
-        found.outside = true;
-        break;
-      }
+      const bool number = q.numberOrNull(c);
+      if (column.number && !number) return {false, false, scan.taken};
+      if (ranged && !number) scan.withinRanges = false;  // text or a blob
     }
   }
-  return found;
+  return scan;
 }
 
 }  // namespace db

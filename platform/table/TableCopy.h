@@ -58,16 +58,18 @@ struct FieldRange {
 std::optional<bool> anyNumberOutside(Table& table, const std::vector<FieldRange>& ranges,
                                      const RowsTaken& rows = {});
 
-// What one read of the rows of an open table's file finds, for a caller
-// that needs both numberFieldsHoldNumbers() and anyNumberOutside() of a file
-// from outside. `numbersHeld` as Table::numberFieldsHoldNumbers() gives it;
-// when false, nothing else was looked at. `outside` as anyNumberOutside()
-// gives it with `rows.count` -1, and `taken` the number of rows taken: the
-// caller compares it with a count of its own. A field position of `rows`
-// beyond the table is thrown as an error; a range of one is left out.
+// One pass over the number fields (integer, float, boolean) and the ranged
+// fields of the open table's file: `numbersHeld` is what
+// Table::numberFieldsHoldNumbers() gives, and `withinRanges` false when some
+// row taken as `rows` says (its count aside; every row by default) holds, in
+// one of the ranged fields, a value anyNumberOutside would find; `taken`
+// counts the rows taken, for the caller to compare with a count of its own.
+// withinRanges and taken mean nothing when numbersHeld is false: the scan
+// stops at the first value that is not a number. A field position of `rows`
+// beyond the table is thrown as an error.
 struct NumberScan {
   bool numbersHeld = true;
-  bool outside = false;
+  bool withinRanges = true;
   long long taken = 0;
 };
 NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, const RowsTaken& rows = {});

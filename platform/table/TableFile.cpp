@@ -304,14 +304,11 @@ bool Query::numberOrNull(int col) const {
   return type == SQLITE_INTEGER || type == SQLITE_FLOAT || type == SQLITE_NULL;
 }
 
-bool Query::numberOrNull(int col, double& number) const {
+std::optional<double> Query::number(int col) const {
   sqlite3_value* v = sqlite3_column_value(stmt_, col);
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL: number = std::numeric_limits<double>::quiet_NaN(); return true;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: number = sqlite3_value_double(v); return true;
-    default: return false;
-  }
+  const int type = sqlite3_value_type(v);
+  if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return std::nullopt;
+  return sqlite3_value_double(v);
 }
 
 QString Query::text(int col) const {

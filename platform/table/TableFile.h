@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,9 +51,8 @@ class Query {
   QString text(int col) const;
   // The column holds a number or null (not text, not a blob).
   bool numberOrNull(int col) const;
-  // The same, giving the number (NaN for null: SQLite stores no NaN) in one
-  // look at the column.
-  bool numberOrNull(int col, double& number) const;
+  // The column's number; none for null, text or a blob.
+  std::optional<double> number(int col) const;
   int columnCount() const;
 
  private:

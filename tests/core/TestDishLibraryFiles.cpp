@@ -126,6 +126,14 @@ QByteArray forge(const std::vector<std::pair<QByteArray, QByteArray>>& members) 
   return b;
 }
 
+// The data of the member with that lower-case base name.
+QByteArray memberData(const Listing& l, const char* base) {
+  for (const Member& mem : l.members)
+    if (QFileInfo(QString::fromLatin1(mem.name)).fileName().toLower() == QLatin1String(base))
+      return mem.data;
+  return QByteArray();
+}
+
 // ---- the rig -----------------------------------------------------------------------
 
 std::map<QString, QVariant> master(const QString& name, int cat, double total,
@@ -228,6 +236,18 @@ class DishLibraryFilesTest : public ::testing::Test {
     for (const QFileInfo& f : QDir(app.file(QStringLiteral("Working"))).entryInfoList(QDir::Files))
       out[f.fileName()] = readAll(f.filePath());
     return out;
+  }
+
+  // A member table with one change made by SQL.
+  QByteArray changed(const QByteArray& table, const char* sql) {
+    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
+    QFile::remove(path);
+    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
+    sqlite3* d = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(d);
+    return readAll(path);
   }
 
   QString saved() {
@@ -379,6 +399,62 @@ TEST_F(DishLibraryFilesTest, SavedLibraryOpensWithEveryFieldOfEveryRow) {
   EXPECT_FALSE(QDir(files->lastStagingFolder()).exists());
 }
 
+TEST_F(DishLibraryFilesTest, OpenedTablesHoldTheRowsOfTheFileWhicheverWayTheyGoOver) {
+  // The library's own tables, changed by SQL: rows deleted in the middle, a
+  // dish without a name (left out), a blob in a text field (copied row by
+  // row), text in a number field and a damaged page (refused). Each opened
+  // table holds the rows of its member as an independent reader reads
+  // them, in order.
+  const Listing l = list(saved());
+  const QByteArray m = memberData(l, "cybasem.dat");
+  const QByteArray s = memberData(l, "cybases.dat");
+  const QByteArray t = memberData(l, "cybaset.dat");
+  auto rowsOf = [&](const QByteArray& table, const QStringList& skip = {}) {
+    EXPECT_TRUE(app.write(QStringLiteral("Temp_/rows.dat"), table));
+    return dump(QStringLiteral("Temp_"), QStringLiteral("rows.dat"), skip);
+  };
+  const QByteArray gaps = changed(s, "DELETE FROM zelk_data WHERE rowid IN (2, 3)");
+  const QByteArray nameless =
+      changed(m, "INSERT INTO zelk_data(\"类别\", \"Y02\") VALUES('4', 1e300); "
+                 "UPDATE zelk_data SET \"CxBJ\" = '*' WHERE rowid = 1");
+  const QByteArray blob = changed(s, "UPDATE zelk_data SET \"BH\" = x'3031' WHERE rowid = 1");
+  struct Case {
+    const char* what;
+    QByteArray m, s;
+  };
+  const Case cases[] = {{"as saved", m, s}, {"rows deleted", m, gaps}, {"a dish without a name", nameless, s},
+                        {"a blob in a text field", m, blob}};
+  const QStringList masters = rowsOf(m, {"CxBJ"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(app.write(QStringLiteral("UserFile/other.Cys"),
+                          forge({{"CYBaseM.dat", c.m}, {"CYBaseS.dat", c.s}, {"CYBaseT.dat", t}})));
+    ASSERT_TRUE(files->OpenDishLibraryFile(userFile(QStringLiteral("other.Cys")), DishOpenMode::Open).ok());
+    EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"), {"CxBJ"}), masters);
+    for (const QString& row : dump(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat")))
+      EXPECT_TRUE(row.endsWith(QStringLiteral("CxBJ="))) << row.toStdString();
+    EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat")), rowsOf(c.s));
+    EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat")), rowsOf(t));
+  }
+
+  // A damaged page and text where a number belongs: refused, the working
+  // copy as it was.
+  QByteArray damaged = s;
+  ASSERT_GT(damaged.size(), 3 * 4096);
+  for (qsizetype page = 4096; page < damaged.size(); page += 4096) damaged[page] = char(0x5a);  // no page type
+  const QByteArray text = changed(s, "UPDATE zelk_data SET \"Y02\" = 'abc' WHERE rowid = 2");
+  const auto before = workingBytes();
+  for (const QByteArray& bad : {damaged, text}) {
+    ASSERT_TRUE(app.write(QStringLiteral("UserFile/bad.Cys"), forge({{"CYBaseM.dat", m}, {"CYBaseS.dat", bad}})));
+    ASSERT_TRUE(files->OpenWorkingDishLibrary().ok());
+    const auto opened = files->OpenDishLibraryFile(userFile(QStringLiteral("bad.Cys")), DishOpenMode::Open);
+    EXPECT_EQ(opened.outcome().texts(),
+              QStringList{QStringLiteral("打开的数据文件有错误，或打开的是一个旧版数据，\n"
+                                         "这将会导致软件运行异常，解决方法请咨询客服。")});
+    EXPECT_TRUE(workingBytes() == before);
+  }
+}
+
 TEST_F(DishLibraryFilesTest, AppendOpenFillsTheAppendedLibraryAndLeavesTheWorkingCopy) {
   const QString path = saved();
   const auto before = workingBytes();
@@ -394,14 +470,8 @@ TEST_F(DishLibraryFilesTest, AppendOpenFillsTheAppendedLibraryAndLeavesTheWorkin
 TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays) {
   const QString good = saved();
   const Listing l = list(good);
-  auto memberData = [&](const char* base) {
-    for (const Member& mem : l.members)
-      if (QFileInfo(QString::fromLatin1(mem.name)).fileName().toLower() == QLatin1String(base))
-        return mem.data;
-    return QByteArray();
-  };
-  const QByteArray m = memberData("cybasem.dat");
-  const QByteArray s = memberData("cybases.dat");
+  const QByteArray m = memberData(l, "cybasem.dat");
+  const QByteArray s = memberData(l, "cybases.dat");
 
   // A table with a trigger, a table of another layout, text in a number field.
   const QString trig = app.file(QStringLiteral("Temp_/trig.dat"));
@@ -417,17 +487,6 @@ TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays
              {dayFood(QStringLiteral("米"), 1, kBreakfast, QStringLiteral("x"))});
 
   const QByteArray goodBytes = readAll(good);
-  // A member table with one change made by SQL.
-  auto changed = [&](const QByteArray& table, const char* sql) {
-    const QString path = app.file(QStringLiteral("Temp_/changed.dat"));
-    QFile::remove(path);
-    EXPECT_TRUE(app.write(QStringLiteral("Temp_/changed.dat"), table));
-    sqlite3* d = nullptr;
-    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &d), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(d, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(d);
-    return readAll(path);
-  };
   const QByteArray badGbk = QByteArray("[CYButton]\r\n\r\n[1]\r\nCaption=\xff\xfe\x81\r\n");
   struct Case {
     const char* what;

@@ -28,6 +28,7 @@
 #include "tests/support/DayWindowFixture.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,8 @@
 
 #include <functional>
 
+using testsupport::control;
+
 namespace {
 
 const QString kMeal = QStringLiteral("餐别");
@@ -67,7 +70,7 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
     window->connectSettingsWindow([this](SettingsDialog& f) {
       f.show();
       if (auto s = std::exchange(settingsScript, nullptr)) s(f);
-      f.fcImageBtn1->click();
+      control<QPushButton>(f, "fcImageBtn1")->click();
       return f.result();
     });
     menus().openUrl = [this](const QUrl& url) {
@@ -206,7 +209,9 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
        [&] {
          pickTab(0);
          window->mealsController().N_Mode1Click();
-         settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
+         settingsScript = [](SettingsDialog& f) {
+           control<QRadioButton>(f, "RButton_CK4")->click();
+         };
          window->N_RYSZClick(1);
          ASSERT_TRUE(ctx.labelMode);
        },

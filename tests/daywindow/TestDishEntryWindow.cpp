@@ -102,7 +102,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   // A dish typed into the dish grid's name editor and Enter.
   void typeDish(const QString& text) {
     QTableView* grid = window->grids()->dishGrid();
-    window->foodEntry().DBGrid_MDblClick();
+    window->foodEntry().startNewDish();
     settle();
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
@@ -405,7 +405,7 @@ TEST_F(DishWindowTest, TheMoveFoodWindowOffersOtherMealsAndCancelLeavesTheDayAsI
     for (int i = 0; i < breakfast->childCount(); ++i) breakfastNodes << breakfast->child(i)->text(0);
     w.cancelButton()->click();
   };
-  commands().N2_ToScClick();
+  commands().moveFood();
   EXPECT_TRUE(breakfastNodes.isEmpty());
   EXPECT_EQ(dishes().recordCount(), dishCount);
   EXPECT_EQ(dishes().recNo(), dishRow);
@@ -421,7 +421,7 @@ TEST_F(DishWindowTest, TheMoveFoodWindowOffersOtherMealsAndCancelLeavesTheDayAsI
     EXPECT_EQ(w.targetLabel()->text(), u("葱油饼"));
     w.okButton()->click();
   };
-  commands().N2_ToScClick();
+  commands().moveFood();
   EXPECT_TRUE(rowsOf(u("午餐葱油饼"), QStringLiteral("Name")).contains(moved));
   EXPECT_FALSE(rowsOf(u("早餐二米饭"), QStringLiteral("Name")).contains(moved));
 }
@@ -461,7 +461,7 @@ TEST_F(DishWindowTest, Pictures) {
     commands().windows().runFinishedDishes = pick(dish, true, 100);
     commands().DBGrid_MEditButtonClick();
   }
-  window->mealsController().FlatButton_0Click();
+  window->mealsController().selectWholeDay();
   settle();
   dishes().setRecNo(2);
   settle();

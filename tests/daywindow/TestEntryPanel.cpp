@@ -439,7 +439,7 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
   dialogs->clear();
   quick->grid()->setCurrentCell(quick->grid()->rowCount() - 1, 1);
   dialogs->answer(ui::MsgResult::Ok);
-  quick->SwDel(false);
+  quick->deleteSelectedLine(false);
   EXPECT_EQ(dialogs->messages(), QStringList{u("没有选定所要删除的食物名称！")});
   EXPECT_EQ(readAll(file), gbk::encodeLines(before));
 

@@ -32,6 +32,7 @@
 #include "tests/support/DayWindowFixture.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/Controls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,6 +61,8 @@
 
 #include <functional>
 #include <iostream>
+
+using testsupport::control;
 
 namespace {
 
@@ -212,7 +215,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       if (walking) return f.exec();
       f.show();
       if (auto script = std::exchange(settingsScript, nullptr)) script(f);
-      f.fcImageBtn1->click();
+      control<QPushButton>(f, "fcImageBtn1")->click();
       return f.result();
     });
     window->dayMenus().openUrl = [this](const QUrl& url) {
@@ -753,7 +756,7 @@ TEST_F(MenuWalkTest, EveryItemOnTheSummaryTab) {
 // In the label mode (one product, its foods) every item offered works or
 // refuses.
 TEST_F(MenuWalkTest, EveryItemInTheLabelMode) {
-  settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
+  settingsScript = [](SettingsDialog& f) { control<QRadioButton>(f, "RButton_CK4")->click(); };
   window->N_RYSZClick(1);
   settle();
   ASSERT_TRUE(ctx.labelMode);

@@ -28,6 +28,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/LoopbackFtpServer.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,8 @@
 #include <functional>
 #include <memory>
 
+using testsupport::control;
+
 namespace {
 
 class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
@@ -67,7 +70,7 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
     window->connectSettingsWindow([this](SettingsDialog& f) {
       f.show();
       if (auto s = std::exchange(settingsScript, nullptr)) s(f);
-      f.fcImageBtn1->click();
+      control<QPushButton>(f, "fcImageBtn1")->click();
       return f.result();
     });
     window->runOptionPanel = [this](OptionPanel& p) {
@@ -232,7 +235,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
 
 TEST_F(OptionPanelsTest, LabelModePanelsWriteTheLabelModeFiles) {
   start();
-  settingsScript = [](SettingsDialog& f) { f.RButton_CK[3]->click(); };
+  settingsScript = [](SettingsDialog& f) { control<QRadioButton>(f, "RButton_CK4")->click(); };
   window->N_RYSZClick(1);
   ASSERT_TRUE(ctx.labelMode);
   const QString dayFile = app.file(QStringLiteral("Working/Zelk0.ini"));

@@ -24,6 +24,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
 #include "tests/support/TempAppDir.h"
+#include "tests/support/Controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,8 @@
 #include <functional>
 #include <memory>
 
+using testsupport::control;
+
 using namespace nutrients;
 
 namespace {
@@ -73,7 +76,7 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
       ++opened;
       f.show();
       if (auto s = std::exchange(script, nullptr)) s(f);
-      if (f.isVisible()) f.fcImageBtn_Del->click();
+      if (f.isVisible()) control<QPushButton>(f, "fcImageBtn_Del")->click();
       lastResult = f.result();
       return lastResult;
     });
@@ -93,8 +96,10 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
     a->trigger();
   }
 
-  static void page(SettingsDialog& f, int index) { f.Page95Control1->setCurrentIndex(index); }
-  static void ok(SettingsDialog& f) { f.fcImageBtn1->click(); }
+  static void page(SettingsDialog& f, int index) {
+    control<QTabWidget>(f, "Page95Control1")->setCurrentIndex(index);
+  }
+  static void ok(SettingsDialog& f) { control<QPushButton>(f, "fcImageBtn1")->click(); }
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
   static QString key(const QString& path, const char* section, const char* k) {
@@ -133,13 +138,13 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
 
 TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay) {
   start([](SettingsDialog& f) {
-    EXPECT_EQ(f.Page95Control1->currentIndex(), 0);
+    EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 0);
     EXPECT_EQ(f.windowTitle(), QStringLiteral(" 计算设置"));
-    f.RadioGroup2_1[1]->click();  // kg
-    f.RadioGroup2_2[1]->click();  // kJ
-    f.RadioGroup2_3[1]->click();  // 毛重
-    f.Edit_BF->setText(QStringLiteral("30"));
-    emit f.Edit_BF->textEdited(QStringLiteral("30"));
+    control<QRadioButton>(f, "RadioGroup2_1_1")->click();  // kg
+    control<QRadioButton>(f, "RadioGroup2_2_1")->click();  // kJ
+    control<QRadioButton>(f, "RadioGroup2_3_1")->click();  // 毛重
+    control<QLineEdit>(f, "Edit_BF")->setText(QStringLiteral("30"));
+    emit control<QLineEdit>(f, "Edit_BF")->textEdited(QStringLiteral("30"));
     ok(f);
   });
   EXPECT_EQ(opened, 1);
@@ -171,7 +176,7 @@ TEST_F(SettingsHostTest, AnActivationWhileOrAfterTheWindowClosesOpensNoSettingsW
   ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
   window->connectSettingsWindow([this](SettingsDialog& f) {
     ++opened;
-    f.fcImageBtn_Del->click();
+    control<QPushButton>(f, "fcImageBtn_Del")->click();
     return f.result();
   });
   // Shown and closed before its first activation came.
@@ -187,13 +192,13 @@ TEST_F(SettingsHostTest, AnActivationWhileOrAfterTheWindowClosesOpensNoSettingsW
 TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
   const QByteArray person = personBytes();
   start([](SettingsDialog& f) {
-    f.RadioGroup2_1[3]->click();
-    f.RButton_CK[0]->click();
+    control<QRadioButton>(f, "RadioGroup2_1_3")->click();
+    control<QRadioButton>(f, "RButton_CK1")->click();
     page(f, 1);
-    f.SpinEdit_Age->setValue(40);
+    control<QSpinBox>(f, "SpinEdit_Age")->setValue(40);
     page(f, 4);
-    f.RadioButton_Mode2->click();
-    f.fcImageBtn_Del->click();
+    control<QRadioButton>(f, "RadioButton_Mode2")->click();
+    control<QPushButton>(f, "fcImageBtn_Del")->click();
   });
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(lastResult, QDialog::Rejected);
@@ -237,7 +242,9 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   } items[] = {{"N_JSSZ", 0}, {"N_RYZK", 1}, {"N_RNISZ", 2}, {"N_YYCF", 3}, {"N_XTSZ", 4}};
   for (const auto& i : items) {
     int shown = -1;
-    menu(i.item, [&shown](SettingsDialog& f) { shown = f.Page95Control1->currentIndex(); });
+    menu(i.item, [&shown](SettingsDialog& f) {
+      shown = control<QTabWidget>(f, "Page95Control1")->currentIndex();
+    });
     EXPECT_EQ(shown, i.page) << i.item;
   }
   EXPECT_EQ(opened, 6);
@@ -256,15 +263,15 @@ TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
   const double one = wheatEnergy(0);
   ASSERT_GT(one, 100);
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RButton_CK[0]->click();
+    control<QRadioButton>(f, "RButton_CK1")->click();
     page(f, 1);
-    EXPECT_EQ(f.Notebook2->currentIndex(), 0);
-    f.SpinEdit_RS->setValue(2);
-    f.SpinEdit_Age->setValue(30);
-    f.ComboBox_XB->setCurrentText(QStringLiteral("男"));
-    f.SpinEdit_SG->setValue(170);
-    f.SpinEdit_TZ->setValue(65.4);
-    f.RadButt_LDQD[2]->click();
+    EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 0);
+    control<QSpinBox>(f, "SpinEdit_RS")->setValue(2);
+    control<QSpinBox>(f, "SpinEdit_Age")->setValue(30);
+    control<QComboBox>(f, "ComboBox_XB")->setCurrentText(QStringLiteral("男"));
+    control<QSpinBox>(f, "SpinEdit_SG")->setValue(170);
+    control<QDoubleSpinBox>(f, "SpinEdit_TZ")->setValue(65.4);
+    control<QRadioButton>(f, "RadButt_LDQD3")->click();
     ok(f);
   });
   EXPECT_EQ(lastResult, QDialog::Accepted);
@@ -284,11 +291,11 @@ TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
   daytest::enterWheat(*dm);
   const double one = wheatEnergy(0);
   menu("N_RYZK", [](SettingsDialog& f) {
-    EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
-    EXPECT_EQ(f.Notebook2->currentIndex(), 1);
-    f.RxSpinEdit1->setValue(4);
-    f.RadButton_XB0->click();
-    f.RadioButton_L[1]->click();
+    EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 1);
+    EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 1);
+    control<QSpinBox>(f, "RxSpinEdit1")->setValue(4);
+    control<QRadioButton>(f, "RadButton_XB0")->click();
+    control<QRadioButton>(f, "RadioButton_L2")->click();
     ok(f);
   });
   EXPECT_EQ(key(ws(0), "性别", "Name"), QStringLiteral("女"));
@@ -305,11 +312,11 @@ TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
   start([](SettingsDialog& f) { ok(f); });
   daytest::enterWheat(*dm);
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RButton_CK[2]->click();
+    control<QRadioButton>(f, "RButton_CK3")->click();
     page(f, 1);
-    EXPECT_EQ(f.Notebook2->currentIndex(), 2);
-    f.RadioGroup_XSAge[2]->click();
-    f.SpinEdit_RS3->setValue(40);
+    EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 2);
+    control<QRadioButton>(f, "RadioGroup_XSAge_2")->click();
+    control<QSpinBox>(f, "SpinEdit_RS3")->setValue(40);
     ok(f);
   });
   EXPECT_EQ(key(ws(0), "年龄段", "Int"), QStringLiteral("14"));
@@ -319,17 +326,17 @@ TEST_F(SettingsHostTest, SchoolLunchPageKeepsItsBandAndDinersForTheDay) {
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("#1")), QStringLiteral("930"));
   // Opened again the page shows the day's band and diners.
   menu("N_RYZK", [](SettingsDialog& f) {
-    EXPECT_EQ(f.Notebook2->currentIndex(), 2);
-    EXPECT_TRUE(f.RadioGroup_XSAge[2]->isChecked());
-    EXPECT_EQ(f.SpinEdit_RS3->value(), 40);
+    EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 2);
+    EXPECT_TRUE(control<QRadioButton>(f, "RadioGroup_XSAge_2")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(f, "SpinEdit_RS3")->value(), 40);
   });
 }
 
 TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   start([](SettingsDialog& f) { ok(f); });
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RButton_CK[3]->click();
-    EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
+    control<QRadioButton>(f, "RButton_CK4")->click();
+    EXPECT_FALSE(control<QTabWidget>(f, "Page95Control1")->isTabVisible(1));
     ok(f);
   });
   QTabBar* tabs = window->grids()->tabs();
@@ -346,7 +353,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   EXPECT_FALSE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_RYZK"))->isVisible());
 
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RButton_CK[1]->click();
+    control<QRadioButton>(f, "RButton_CK2")->click();
     ok(f);
   });
   ASSERT_EQ(tabs->count(), 8);
@@ -367,9 +374,9 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   pickTab(0);
   ASSERT_DOUBLE_EQ(wheatEnergy(2), one);
   menu("N_RYZK", [](SettingsDialog& f) {
-    f.RxSpinEdit1->setValue(2);
+    control<QSpinBox>(f, "RxSpinEdit1")->setValue(2);
     page(f, 4);
-    f.RadioButton_Mode2->click();
+    control<QRadioButton>(f, "RadioButton_Mode2")->click();
     ok(f);
   });
   EXPECT_EQ(lastResult, QDialog::Accepted);
@@ -386,7 +393,7 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
 
   // Units and the weight basis recompute every day as well.
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RadioGroup2_2[1]->click();  // kJ
+    control<QRadioButton>(f, "RadioGroup2_2_1")->click();  // kJ
     ok(f);
   });
   EXPECT_NEAR(wheatEnergy(2), one / 2 * 4.184, 1);
@@ -395,10 +402,10 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
 TEST_F(SettingsHostTest, HandEditedIntakesSurviveOk) {
   start([](SettingsDialog& f) { ok(f); });
   menu("N_RNISZ", [](SettingsDialog& f) {
-    EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
-    f.SpeButton1->click();
-    f.Edit_RN[Protein]->selectAll();
-    QTest::keyClicks(f.Edit_RN[Protein], QStringLiteral("70"));
+    EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 2);
+    control<QPushButton>(f, "SpeButton1")->click();
+    control<QLineEdit>(f, "Edit_RN", Protein)->selectAll();
+    QTest::keyClicks(control<QLineEdit>(f, "Edit_RN", Protein), QStringLiteral("70"));
     ok(f);
   });
   EXPECT_EQ(lastResult, QDialog::Accepted);
@@ -413,11 +420,11 @@ TEST_F(SettingsHostTest, ReturnAfterTheImplausiblePersonWritesNothing) {
   const QByteArray person = personBytes();
   bool stayed = false;
   menu("N_JSSZ", [&](SettingsDialog& f) {
-    f.RButton_CK[0]->click();
+    control<QRadioButton>(f, "RButton_CK1")->click();
     page(f, 1);
-    f.ComboBox_XB->setCurrentText(QStringLiteral("女"));
-    f.SpinEdit_Age->setValue(20);
-    f.SpinEdit_SG->setValue(125);
+    control<QComboBox>(f, "ComboBox_XB")->setCurrentText(QStringLiteral("女"));
+    control<QSpinBox>(f, "SpinEdit_Age")->setValue(20);
+    control<QSpinBox>(f, "SpinEdit_SG")->setValue(125);
     dialogs->answer(1);  // 返回
     ok(f);
     stayed = f.isVisible();
@@ -438,7 +445,7 @@ TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
   menu("N_RYZK", [&](SettingsDialog& f) {
     ASSERT_TRUE(QFile::remove(ws(0)));
     ASSERT_TRUE(QDir().mkpath(ws(0)));  // a folder where the settings file belongs
-    f.RxSpinEdit1->setValue(5);
+    control<QSpinBox>(f, "RxSpinEdit1")->setValue(5);
     dialogs->answer(ui::MsgResult::Ok);
     ok(f);
     stayed = f.isVisible();
@@ -466,10 +473,12 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
     return foods.field(QStringLiteral("类别")).asString();
   };
   menu("N_XTSZ", [](SettingsDialog& f) {
-    if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
-    f.RadioButton_FWQ[1]->click();
+    if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked())
+      control<QCheckBox>(f, "CheckBox_UPData")->click();
+    control<QRadioButton>(f, "RadioButton_FWQ2")->click();
     page(f, 0);
-    if (f.CheckBox_JC[1]->isChecked()) f.CheckBox_JC[1]->click();  // 午加餐 off
+    if (control<QCheckBox>(f, "CheckBox_JC2")->isChecked())
+      control<QCheckBox>(f, "CheckBox_JC2")->click();  // 午加餐 off
     ok(f);
   });
   EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 打开"));
@@ -481,9 +490,9 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   EXPECT_EQ(category(), QStringLiteral("_水果类"));
 
   menu("N_XTSZ", [](SettingsDialog& f) {
-    f.CheckBox_UPData->click();
+    control<QCheckBox>(f, "CheckBox_UPData")->click();
     page(f, 0);
-    f.CheckBox_JC[1]->click();
+    control<QCheckBox>(f, "CheckBox_JC2")->click();
     ok(f);
   });
   EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 关闭"));
@@ -497,12 +506,12 @@ TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
   start([](SettingsDialog& f) { ok(f); });
   ASSERT_TRUE(ctx.recipeMode());
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RadioButton2->click();
-    f.fcImageBtn_Del->click();
+    control<QRadioButton>(f, "RadioButton2")->click();
+    control<QPushButton>(f, "fcImageBtn_Del")->click();
   });
   EXPECT_TRUE(ctx.recipeMode());
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RadioButton2->click();
+    control<QRadioButton>(f, "RadioButton2")->click();
     ok(f);
   });
   EXPECT_FALSE(ctx.recipeMode());
@@ -530,7 +539,7 @@ TEST_F(SettingsHostTest, Screenshots) {
     ok(f);
   });
   menu("N_JSSZ", [](SettingsDialog& f) {
-    f.RButton_CK[3]->click();
+    control<QRadioButton>(f, "RButton_CK4")->click();
     ok(f);
   });
   QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "platform/table/Table.h"
 #include "tests/support/RealDialogs.h"
 #include "tests/support/TestContext.h"
+#include "tests/support/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+
+using testsupport::control;
 
 using swtest::SettingsWindowTest;
 using namespace nutrients;
@@ -51,9 +54,9 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
     return *form;
   }
 
-  void page(int index) { form->Page95Control1->setCurrentIndex(index); }
-  void ok() { form->fcImageBtn1->click(); }
-  QString field(int k) const { return form->Edit_RN[size_t(k)]->text(); }
+  void page(int index) { control<QTabWidget>(*form, "Page95Control1")->setCurrentIndex(index); }
+  void ok() { control<QPushButton>(*form, "fcImageBtn1")->click(); }
+  QString field(int k) const { return control<QLineEdit>(*form, "Edit_RN", k)->text(); }
   QString focused() const {
     QWidget* w = QApplication::focusWidget();
     return w ? w->objectName() : QString();
@@ -69,27 +72,29 @@ TEST_F(SettingsWindowGuiTest, HeightAndWeightPage) {
   makeDay(0, 1);
   selectTab(0);
   SettingsDialog& f = open();
-  f.RButton_CK[0]->click();
-  EXPECT_EQ(f.Label_Sm1->text(), QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
+  control<QRadioButton>(f, "RButton_CK1")->click();
+  EXPECT_EQ(control<QLabel>(f, "Label_Sm1")->text(),
+            QStringLiteral("  按照身高体重计算每日营养素参考摄入量。非官方推荐，仅供参考。"));
   page(1);
-  EXPECT_EQ(f.Notebook2->currentIndex(), 0);
-  f.SpinEdit_Age->setValue(10);
-  EXPECT_FALSE(f.SpinEdit_SG->isEnabled());
-  EXPECT_FALSE(f.Edit_BMI->isEnabled());
-  f.SpinEdit_Age->setValue(30);
-  f.ComboBox_XB->setCurrentText(QStringLiteral("男"));
-  f.SpinEdit_SG->setValue(170);
-  f.SpinEdit_TZ->setValue(65.4);
-  f.RadButt_LDQD[1]->click();
-  EXPECT_TRUE(f.SpinEdit_SG->isEnabled());
-  EXPECT_EQ(f.Edit_BZTZ->text(), QStringLiteral("65"));
-  EXPECT_EQ(f.Edit_PJ->text(), QStringLiteral("体重正常"));
+  EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 0);
+  control<QSpinBox>(f, "SpinEdit_Age")->setValue(10);
+  EXPECT_FALSE(control<QSpinBox>(f, "SpinEdit_SG")->isEnabled());
+  EXPECT_FALSE(control<QLineEdit>(f, "Edit_BMI")->isEnabled());
+  control<QSpinBox>(f, "SpinEdit_Age")->setValue(30);
+  control<QComboBox>(f, "ComboBox_XB")->setCurrentText(QStringLiteral("男"));
+  control<QSpinBox>(f, "SpinEdit_SG")->setValue(170);
+  control<QDoubleSpinBox>(f, "SpinEdit_TZ")->setValue(65.4);
+  control<QRadioButton>(f, "RadButt_LDQD2")->click();
+  EXPECT_TRUE(control<QSpinBox>(f, "SpinEdit_SG")->isEnabled());
+  EXPECT_EQ(control<QLineEdit>(f, "Edit_BZTZ")->text(), QStringLiteral("65"));
+  EXPECT_EQ(control<QLineEdit>(f, "Edit_PJ")->text(), QStringLiteral("体重正常"));
   page(2);
   EXPECT_EQ(field(Energy), QStringLiteral("2380"));  // 2405 × 0.994 × 65 / 65.4
   EXPECT_EQ(field(Protein), QStringLiteral("89.1"));
-  EXPECT_TRUE(f.Edit_RN[Energy]->isReadOnly());
-  EXPECT_EQ(f.Label13->text(), QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"));
-  EXPECT_TRUE(f.Label13->isVisible());
+  EXPECT_TRUE(control<QLineEdit>(f, "Edit_RN", Energy)->isReadOnly());
+  EXPECT_EQ(control<QLabel>(f, "Label13")->text(),
+            QStringLiteral("11岁以上能量数值采用非官方推荐之算法，仅供参考。"));
+  EXPECT_TRUE(control<QLabel>(f, "Label13")->isVisible());
   ok();
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -110,33 +115,33 @@ TEST_F(SettingsWindowGuiTest, DriPageAndTheRecomputedDay) {
   makeDay(0, 1);
   selectTab(0);
   SettingsDialog& f = open(2);
-  EXPECT_EQ(f.Page95Control1->currentIndex(), 1);
-  EXPECT_EQ(f.Notebook2->currentIndex(), 1);
-  f.RadioButton_L[2]->click();
-  f.RadioGroup1[16]->click();  // 65～
-  EXPECT_FALSE(f.RadioButton_L[2]->isEnabled());
-  EXPECT_TRUE(f.RadioButton_L[1]->isChecked());
-  f.RadioGroup1[6]->click();  // 5～
-  EXPECT_FALSE(f.RadioButton_L[0]->isEnabled());
-  f.CheckGroupBox2000X1->setChecked(true);
-  emit f.CheckGroupBox2000X1->clicked(true);
-  EXPECT_TRUE(f.RadioGroup1[14]->isChecked());
-  EXPECT_TRUE(f.RadButton_XB0->isChecked());
-  EXPECT_FALSE(f.RadButton_XB1->isEnabled());
-  f.RadioButton_Stage[1]->click();
-  f.RadioGroup1[6]->click();
-  EXPECT_FALSE(f.CheckGroupBox2000X1->isChecked());
-  EXPECT_TRUE(f.RadButton_XB1->isEnabled());
-  f.RadioGroup1[0]->click();
-  EXPECT_EQ(f.Notebook1->currentIndex(), 1);
-  f.SpinEdit_TZ0->clear();
-  QTest::keyClicks(f.SpinEdit_TZ0, QStringLiteral("0"));
+  EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 1);
+  EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 1);
+  control<QRadioButton>(f, "RadioButton_L3")->click();
+  control<QRadioButton>(f, "RadioGroup1_16")->click();  // 65～
+  EXPECT_FALSE(control<QRadioButton>(f, "RadioButton_L3")->isEnabled());
+  EXPECT_TRUE(control<QRadioButton>(f, "RadioButton_L2")->isChecked());
+  control<QRadioButton>(f, "RadioGroup1_6")->click();  // 5～
+  EXPECT_FALSE(control<QRadioButton>(f, "RadioButton_L1")->isEnabled());
+  control<QGroupBox>(f, "CheckGroupBox2000X1")->setChecked(true);
+  emit control<QGroupBox>(f, "CheckGroupBox2000X1")->clicked(true);
+  EXPECT_TRUE(control<QRadioButton>(f, "RadioGroup1_14")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>(f, "RadButton_XB0")->isChecked());
+  EXPECT_FALSE(control<QRadioButton>(f, "RadButton_XB1")->isEnabled());
+  control<QRadioButton>(f, "RadioButton5")->click();
+  control<QRadioButton>(f, "RadioGroup1_6")->click();
+  EXPECT_FALSE(control<QGroupBox>(f, "CheckGroupBox2000X1")->isChecked());
+  EXPECT_TRUE(control<QRadioButton>(f, "RadButton_XB1")->isEnabled());
+  control<QRadioButton>(f, "RadioGroup1_0")->click();
+  EXPECT_EQ(control<QStackedWidget>(f, "Notebook1")->currentIndex(), 1);
+  control<QLineEdit>(f, "SpinEdit_TZ0")->clear();
+  QTest::keyClicks(control<QLineEdit>(f, "SpinEdit_TZ0"), QStringLiteral("0"));
   dialogs->answer(ui::MsgResult::Ok);
   ok();
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(dialogs->messages(), QStringList{zelk::SettingsModel::kInfantWeightMessage});
-  f.RadioGroup1[14]->click();
-  f.RxSpinEdit1->setValue(2);
+  control<QRadioButton>(f, "RadioGroup1_14")->click();
+  control<QSpinBox>(f, "RxSpinEdit1")->setValue(2);
   page(2);
   const QString energy = field(Energy);
   EXPECT_FALSE(energy.isEmpty());
@@ -151,11 +156,11 @@ TEST_F(SettingsWindowGuiTest, DriPageAndTheRecomputedDay) {
 
 TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
   SettingsDialog& f = open();
-  f.RButton_CK[2]->click();
+  control<QRadioButton>(f, "RButton_CK3")->click();
   page(1);
-  EXPECT_EQ(f.Notebook2->currentIndex(), 2);
-  f.RadioGroup_XSAge[2]->click();
-  f.SpinEdit_RS3->setValue(40);
+  EXPECT_EQ(control<QStackedWidget>(f, "Notebook2")->currentIndex(), 2);
+  control<QRadioButton>(f, "RadioGroup_XSAge_2")->click();
+  control<QSpinBox>(f, "SpinEdit_RS3")->setValue(40);
   page(2);
   EXPECT_EQ(field(Energy), QStringLiteral("930"));
   EXPECT_EQ(field(Zinc), QStringLiteral("6"));
@@ -170,17 +175,17 @@ TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
   // Opening again shows the same band and diners, and OK keeps them.
   SettingsDialog& g = open();
   page(1);
-  EXPECT_TRUE(g.RadioGroup_XSAge[2]->isChecked());
-  EXPECT_EQ(g.SpinEdit_RS3->value(), 40);
+  EXPECT_TRUE(control<QRadioButton>(g, "RadioGroup_XSAge_2")->isChecked());
+  EXPECT_EQ(control<QSpinBox>(g, "SpinEdit_RS3")->value(), 40);
   ok();
   EXPECT_EQ(key(swtest::options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
 }
 
 TEST_F(SettingsWindowGuiTest, LabelPage) {
   SettingsDialog& f = open();
-  f.RButton_CK[3]->click();
-  EXPECT_FALSE(f.Page95Control1->isTabVisible(1));
-  EXPECT_FALSE(f.Page95Control1->isTabVisible(3));
+  control<QRadioButton>(f, "RButton_CK4")->click();
+  EXPECT_FALSE(control<QTabWidget>(f, "Page95Control1")->isTabVisible(1));
+  EXPECT_FALSE(control<QTabWidget>(f, "Page95Control1")->isTabVisible(3));
   page(2);
   EXPECT_EQ(field(Energy), QStringLiteral("2008"));
   EXPECT_EQ(field(Calcium), QStringLiteral("800"));
@@ -195,15 +200,16 @@ TEST_F(SettingsWindowGuiTest, CancelAndEscWriteNothing) {
   const QByteArray before = snapshot();
   for (bool esc : {false, true}) {
     SettingsDialog& f = open(1);
-    f.RadioGroup2_1[2]->click();
-    f.RButton_CK[0]->click();
+    control<QRadioButton>(f, "RadioGroup2_1_2")->click();
+    control<QRadioButton>(f, "RButton_CK1")->click();
     page(1);
-    f.SpinEdit_Age->setValue(40);
+    control<QSpinBox>(f, "SpinEdit_Age")->setValue(40);
     page(4);
-    f.RadioButton_Mode2->click();
-    f.CheckBox_UPData->click();
+    control<QRadioButton>(f, "RadioButton_Mode2")->click();
+    control<QCheckBox>(f, "CheckBox_UPData")->click();
     if (esc) QTest::keyClick(&f, Qt::Key_Escape);
-    else f.fcImageBtn_Del->click();
+    else
+      control<QPushButton>(f, "fcImageBtn_Del")->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(snapshot(), before);
@@ -215,16 +221,17 @@ TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
   makeDay(0, 1);
   selectTab(0);
   SettingsDialog& f = open(3);
-  EXPECT_EQ(f.Page95Control1->currentIndex(), 2);
-  EXPECT_FALSE(f.SpeButton2->isEnabled());
-  f.SpeButton1->click();
-  EXPECT_EQ(f.SpeButton1->text(), QStringLiteral("结束修改"));
-  EXPECT_FALSE(f.CheckBox_AutoJS->isChecked());
-  EXPECT_TRUE(f.SpeButton2->isEnabled());
-  EXPECT_FALSE(f.Edit_RN[Protein]->isReadOnly());
-  EXPECT_EQ(f.SpeButton1->toolTip(), QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。"));
-  f.Edit_RN[Protein]->selectAll();
-  QTest::keyClicks(f.Edit_RN[Protein], QStringLiteral("70"));
+  EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 2);
+  EXPECT_FALSE(control<QPushButton>(f, "SpeButton2")->isEnabled());
+  control<QPushButton>(f, "SpeButton1")->click();
+  EXPECT_EQ(control<QPushButton>(f, "SpeButton1")->text(), QStringLiteral("结束修改"));
+  EXPECT_FALSE(control<QCheckBox>(f, "CheckBox_AutoJS")->isChecked());
+  EXPECT_TRUE(control<QPushButton>(f, "SpeButton2")->isEnabled());
+  EXPECT_FALSE(control<QLineEdit>(f, "Edit_RN", Protein)->isReadOnly());
+  EXPECT_EQ(control<QPushButton>(f, "SpeButton1")->toolTip(),
+            QStringLiteral("点击完成修改，回到不可修改状态，点击右边[确定]按钮方可保存。"));
+  control<QLineEdit>(f, "Edit_RN", Protein)->selectAll();
+  QTest::keyClicks(control<QLineEdit>(f, "Edit_RN", Protein), QStringLiteral("70"));
   ok();
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#2")), QStringLiteral("70"));
@@ -232,15 +239,16 @@ TEST_F(SettingsWindowGuiTest, HandEditsSurviveOk) {
 
   // Opened again with automatic computation off, the fields show the record.
   SettingsDialog& g = open(3);
-  EXPECT_EQ(g.Edit_RN[Protein]->text(), QStringLiteral("70"));
-  EXPECT_FALSE(g.Button_JSBZTZ->isEnabled() && g.CheckBox_AutoJS->isChecked());
+  EXPECT_EQ(control<QLineEdit>(g, "Edit_RN", Protein)->text(), QStringLiteral("70"));
+  EXPECT_FALSE(control<QPushButton>(g, "Button_JSBZTZ")->isEnabled() &&
+               control<QCheckBox>(g, "CheckBox_AutoJS")->isChecked());
 }
 
 TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
   SettingsDialog& f = open(3);
   activate();
-  f.SpeButton1->click();
-  f.Edit_RN[Energy]->setFocus();
+  control<QPushButton>(f, "SpeButton1")->click();
+  control<QLineEdit>(f, "Edit_RN", Energy)->setFocus();
   QStringList order;
   for (int i = 0; i < kTargetCount; ++i) {
     order << focused();
@@ -251,10 +259,10 @@ TEST_F(SettingsWindowGuiTest, EnterWalksEveryIntakeField) {
   for (int k = Energy; k < kCount; ++k) expected << QStringLiteral("Edit_RN%1").arg(k);
   EXPECT_EQ(order, expected);
   // The order the eye reads: down a column, then the top of the next one.
-  QWidget* page = f.ScrollBox_RN->widget();
+  QWidget* page = control<QScrollArea>(f, "ScrollBox_RN")->widget();
   for (int k = Energy + 1; k < kCount; ++k) {
-    const QPoint was = f.Edit_RN[size_t(k - 1)]->mapTo(page, QPoint());
-    const QPoint now = f.Edit_RN[size_t(k)]->mapTo(page, QPoint());
+    const QPoint was = control<QLineEdit>(f, "Edit_RN", k - 1)->mapTo(page, QPoint());
+    const QPoint now = control<QLineEdit>(f, "Edit_RN", k)->mapTo(page, QPoint());
     EXPECT_TRUE((now.x() == was.x() && now.y() > was.y()) || now.x() > was.x()) << k;
   }
   EXPECT_TRUE(f.isVisible());  // Enter never pressed OK
@@ -266,12 +274,12 @@ TEST_F(SettingsWindowGuiTest, EnterPressesOkOutsideTheWalkingFields) {
   selectTab(0);
   SettingsDialog& f = open();
   activate();
-  EXPECT_TRUE(f.fcImageBtn1->isDefault());
-  EXPECT_FALSE(f.fcImageBtn_Del->isDefault());
-  f.Edit_LC->setFocus();
-  f.Edit_LC->selectAll();
-  QTest::keyClicks(f.Edit_LC, QStringLiteral("35"));
-  QTest::keyClick(f.Edit_LC, Qt::Key_Return);
+  EXPECT_TRUE(control<QPushButton>(f, "fcImageBtn1")->isDefault());
+  EXPECT_FALSE(control<QPushButton>(f, "fcImageBtn_Del")->isDefault());
+  control<QLineEdit>(f, "Edit_LC")->setFocus();
+  control<QLineEdit>(f, "Edit_LC")->selectAll();
+  QTest::keyClicks(control<QLineEdit>(f, "Edit_LC"), QStringLiteral("35"));
+  QTest::keyClick(control<QLineEdit>(f, "Edit_LC"), Qt::Key_Return);
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_EQ(key(workspace(0), "三餐能量比", "EditLC"), QStringLiteral("35"));
@@ -279,10 +287,10 @@ TEST_F(SettingsWindowGuiTest, EnterPressesOkOutsideTheWalkingFields) {
 
 TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
   SettingsDialog& f = open();
-  f.RButton_CK[0]->click();
+  control<QRadioButton>(f, "RButton_CK1")->click();
   page(1);
   activate();
-  f.SpinEdit_RS->setFocus();
+  control<QSpinBox>(f, "SpinEdit_RS")->setFocus();
   QStringList order;
   for (int i = 0; i < 6; ++i) {
     order << focused();
@@ -296,18 +304,22 @@ TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
 
 TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
   SettingsDialog& f = open(5);
-  EXPECT_EQ(f.Page95Control1->currentIndex(), 4);
-  f.RadioButton_Mode2->click();
-  EXPECT_EQ(f.Label7->text(), QStringLiteral("  同时保存七个工作区内的全部数据。"));
-  f.RadioButton_SzCK2->click();
-  EXPECT_FALSE(f.CheckBox_Auto->isChecked());
-  EXPECT_EQ(f.CheckBox_Auto->toolTip(), QStringLiteral("启动软件或变更工作区，不自动打开本窗口"));
-  if (!f.CheckBox_UPData->isChecked()) f.CheckBox_UPData->click();
-  EXPECT_TRUE(f.RadioButton_FWQ[1]->isEnabled());
-  f.RadioButton_FWQ[2]->click();
+  EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 4);
+  control<QRadioButton>(f, "RadioButton_Mode2")->click();
+  EXPECT_EQ(control<QLabel>(f, "Label7")->text(),
+            QStringLiteral("  同时保存七个工作区内的全部数据。"));
+  control<QRadioButton>(f, "RadioButton_SzCK2")->click();
+  EXPECT_FALSE(control<QCheckBox>(f, "CheckBox_Auto")->isChecked());
+  EXPECT_EQ(control<QCheckBox>(f, "CheckBox_Auto")->toolTip(),
+            QStringLiteral("启动软件或变更工作区，不自动打开本窗口"));
+  if (!control<QCheckBox>(f, "CheckBox_UPData")->isChecked())
+    control<QCheckBox>(f, "CheckBox_UPData")->click();
+  EXPECT_TRUE(control<QRadioButton>(f, "RadioButton_FWQ2")->isEnabled());
+  control<QRadioButton>(f, "RadioButton_FWQ3")->click();
   page(3);
-  f.RButton_XZ2->click();
-  EXPECT_EQ(f.Label_Sm2->text(), QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
+  control<QRadioButton>(f, "RButton_XZ2")->click();
+  EXPECT_EQ(control<QLabel>(f, "Label_Sm2")->text(),
+            QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
   ok();
   EXPECT_EQ(key(swtest::options(), "Option", "SaveDefault"), QStringLiteral("1"));
   EXPECT_EQ(key(swtest::options(), "Option", "WindowsOnOff"), QStringLiteral("0"));
@@ -358,30 +370,30 @@ TEST_F(SettingsWindowGuiTest, ScreenshotsOfEveryPage) {
     EXPECT_TRUE(f.grab().save(dir + QStringLiteral("/settings-page%1.png").arg(n++)));
   };
   shoot();  // calculation
-  f.RButton_CK[0]->click();
+  control<QRadioButton>(f, "RButton_CK1")->click();
   page(1);
-  f.SpinEdit_Age->setValue(30);
+  control<QSpinBox>(f, "SpinEdit_Age")->setValue(30);
   shoot();  // person: height and weight
-  f.RButton_CK[1]->click();
+  control<QRadioButton>(f, "RButton_CK2")->click();
   page(1);
-  f.CheckGroupBox2000X1->setChecked(true);
-  emit f.CheckGroupBox2000X1->clicked(true);
+  control<QGroupBox>(f, "CheckGroupBox2000X1")->setChecked(true);
+  emit control<QGroupBox>(f, "CheckGroupBox2000X1")->clicked(true);
   shoot();  // person: reference intakes
   page(0);
-  f.RButton_CK[2]->click();
+  control<QRadioButton>(f, "RButton_CK3")->click();
   page(1);
   shoot();  // person: school lunch
   page(0);
-  f.RButton_CK[1]->click();
+  control<QRadioButton>(f, "RButton_CK2")->click();
   page(2);
   shoot();  // intakes
-  f.SpeButton1->click();
+  control<QPushButton>(f, "SpeButton1")->click();
   shoot();  // intakes while editing
   page(3);
   shoot();  // correction
   page(4);
   shoot();  // system
   page(0);
-  f.RButton_CK[3]->click();
+  control<QRadioButton>(f, "RButton_CK4")->click();
   shoot();  // label method: the person and correction pages are gone
 }

@@ -9,9 +9,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
-#include "tests/support/BuiltInAppFolder.h"
-#include "tests/support/TempAppDir.h"
-#include "tests/support/TestContext.h"
+#include "tests/core/QueryRig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,31 +40,13 @@ QByteArray rtfOf(const QString& text) {
   return "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 x;}}\\b " + body + "\\b0\\par}";
 }
 
-class QueryWindowTest : public ::testing::Test {
+class QueryWindowTest : public QueryRig {
  protected:
-  zelk::AppContext ctx;
-  TempAppDir app;
-  ui::ScriptedDialogsScope dialogs;
-  std::unique_ptr<DataModule> dm;
   std::unique_ptr<query::QueryWindow> window;
 
-  void SetUp() override {
-    ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-    // The working tables as the program's start leaves them in Temp_\.
-    const QString temp = app.mkdir(QStringLiteral("Temp_"));
-    for (const char* f : {"SWCF.dat", "RNI.dat"})
-      ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f,
-                              temp + QStringLiteral("/") + f));
-    dm = makeDataModule(ctx);
-    dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
-    dm->DBTable_RNI.bind(temp, QStringLiteral("RNI.dat"));
-    dm->DBTable_RNI.open();
-    dm->DBTable_RNI.setRecNo(20);
-  }
   void TearDown() override {
     window.reset();
-    dm.reset();
+    QueryRig::TearDown();
   }
   void open(int page) {
     window = std::make_unique<query::QueryWindow>(ctx, *dm, page);

@@ -495,6 +495,51 @@ TEST_F(TableTest, AScanThatPostsEveryRowReadsEveryRowAsWritten) {
   EXPECT_EQ(other.valueAt(299, 2).toDouble(), 299.0);
 }
 
+TEST_F(TableTest, APostReachesTheRowsHeldForEveryViewOrder) {
+  // Rows held for the whole view stay held while a filtered view and an
+  // index order of the same table write them; each view then reads what a
+  // fresh one reads.
+  Table t;
+  t.bind(dir.path(), QStringLiteral("Orders"));
+  t.createTable({str(QStringLiteral("名称"), 20), flt(QStringLiteral("用量"))},
+                {{QStringLiteral("量"), {QStringLiteral("用量")}, false, false, true}});
+  t.open();
+  for (int i = 0; i < 300; ++i)
+    appendRow(t, {QStringLiteral("名称"), QStringLiteral("用量")}, {QStringLiteral("n%1").arg(i % 7), double(i)});
+  auto sameAsFresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    Table fresh;
+    fresh.bind(t.databaseName(), t.tableName());
+    fresh.open();
+    fresh.setIndexName(t.indexName());
+    if (t.filtered()) fresh.applyFilter(t.filter());
+    ASSERT_EQ(fresh.recordCount(), t.recordCount());
+    for (int r = 0; r < t.recordCount(); ++r)
+      for (int c = 0; c < t.fieldCount(); ++c) ASSERT_EQ(t.valueAt(r, c), fresh.valueAt(r, c)) << r << " " << c;
+  };
+  for (int r = 0; r < t.recordCount(); r += 100) (void)t.valueAt(r, 0);  // every block held
+  t.applyFilter(Filter::equals(QStringLiteral("名称"), QStringLiteral("n3")));
+  for (t.first(); !t.eof(); t.next()) {
+    t.edit();
+    t.setValue(QStringLiteral("用量"), t.field(QStringLiteral("用量")).asFloat() + 0.5);
+    t.post();
+  }
+  sameAsFresh("filtered");
+  t.setFiltered(false);
+  sameAsFresh("whole, physical order");
+  t.setIndexName(QStringLiteral("量"));  // descending: the ids of a block do not ascend
+  for (int r = 0; r < t.recordCount(); r += 100) (void)t.valueAt(r, 0);
+  for (const int recNo : {1, 150, 299}) {
+    t.setRecNo(recNo);
+    t.edit();
+    t.setValue(QStringLiteral("名称"), QStringLiteral("m%1").arg(recNo));
+    t.post();
+  }
+  sameAsFresh("index order");
+  t.setIndexName(QString());
+  sameAsFresh("physical order again");
+}
+
 TEST_F(TableTest, APostedRowReadsAsTheFileKeepsIt) {
   // The view keeps the row it wrote without reading it again only where the
   // file gives back the same values; every other value reads as stored.

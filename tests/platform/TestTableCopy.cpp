@@ -91,6 +91,30 @@ class TableCopyTest : public ::testing::Test {
     }
   }
 
+  // The storage class of every value, in row order, read past the engine
+  // (the table is closed for it).
+  static QStringList storage(Table& t) {
+    const QString path = QFileInfo(t.filePath()).canonicalFilePath();
+    t.close();
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT typeof(S),typeof(M),typeof(F),typeof(I),typeof(B),typeof(P) "
+                                 "FROM zelk_data ORDER BY rowid",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    QStringList out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      QStringList row;
+      for (int c = 0; c < 6; ++c) row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+      out << row.join(QLatin1Char(','));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+
   static std::vector<std::pair<int, int>> everyField() {
     std::vector<std::pair<int, int>> f;
     for (int i = 0; i < int(layout().size()); ++i) f.emplace_back(i, i);
@@ -117,6 +141,7 @@ TEST_F(TableCopyTest, CopiesAsAPostWouldOrDeclinesWithoutWriting) {
       {"a blob in the text field", "x'41',NULL,NULL,NULL,NULL,NULL", false},
       {"text in the float field", "NULL,NULL,'x',NULL,NULL,NULL", false},
       {"a float in the integer field", "NULL,NULL,NULL,2.5,NULL,NULL", false},
+      {"a whole number held as a float in the integer field", "NULL,NULL,NULL,3.0,1.0,NULL", true},
       {"an integer beyond 32 bits", "NULL,NULL,NULL,5000000000,NULL,NULL", false},
       {"a boolean of 2", "NULL,NULL,NULL,NULL,2,NULL", false},
       {"an empty picture", "NULL,NULL,NULL,NULL,NULL,x''", false},
@@ -135,6 +160,7 @@ TEST_F(TableCopyTest, CopiesAsAPostWouldOrDeclinesWithoutWriting) {
     if (c.copied) {
       postEach(from, expected);
       EXPECT_EQ(rows(to), rows(expected));
+      EXPECT_EQ(storage(to), storage(expected));
     } else {
       EXPECT_EQ(to.recordCount(), 0);
     }
@@ -257,10 +283,13 @@ TEST_F(TableCopyTest, AScanFindsWhatTheNumberChecksFind) {
       const NumberScan scan = scanNumbers(t, ranges, taken);
       ASSERT_EQ(scan.numbersHeld, t.numberFieldsHoldNumbers());
       if (!scan.numbersHeld) continue;
-      EXPECT_EQ(scan.outside, anyNumberOutside(t, ranges, taken));
+      const NumberScan everyRow = scanNumbers(t, ranges);
+      EXPECT_EQ(everyRow.taken, 2);
+      EXPECT_EQ(!everyRow.withinRanges, anyNumberOutside(t, ranges));
+      EXPECT_EQ(!scan.withinRanges, anyNumberOutside(t, ranges, taken));
       RowsTaken counted = taken;
       counted.count = int(scan.taken);
-      EXPECT_EQ(anyNumberOutside(t, ranges, counted), scan.outside);
+      EXPECT_EQ(anyNumberOutside(t, ranges, counted), !scan.withinRanges);
     }
   }
 }

@@ -362,7 +362,7 @@ TEST_F(DishReportsTest, LabelButtonsShowTheWorkingCopysCaptions) {
   EXPECT_FALSE(first->isChecked());
   checks->item(0)->setCheckState(Qt::Checked);
   auto* chosen = labels.findChild<QListWidget*>(QStringLiteral("ListBox1"));
-  labels.SelectedDishClick(0);
+  labels.showSelectedDish(0);
   EXPECT_EQ(labels.findChild<QLabel*>(QStringLiteral("Label_CM"))->text(), QStringLiteral("菜名：红烧肉"));
   EXPECT_EQ(labels.findChild<QLabel*>(QStringLiteral("Label_LB"))->text(), QStringLiteral("类别：大荤"));
   EXPECT_EQ(chosen->count(), 1);

@@ -145,13 +145,13 @@ TEST_F(SetupWizardTest, FolderChoiceOnTheDesktopIsRefused) {
     SCOPED_TRACE(c.chosen.toStdString());
     dialogs_->clear();
     dialogs_->answer(c.chosen);
-    w->Button1Click();
+    w->chooseFolder();
     EXPECT_EQ(w->pathEdit()->text(), c.folder);
     EXPECT_EQ(dialogs_->messages().contains(kDesktopRefused), c.warned);
   }
   // The grid follows: the folder on /mnt/e selects its row.
   EXPECT_EQ(w->diskGrid()->currentRow(), 1);
-  w->DiskGridDblClick(0);
+  w->takeVolume(0);
   EXPECT_EQ(w->pathEdit()->text(), defaultInstallDir());
 }
 
@@ -203,7 +203,7 @@ TEST_F(SetupWizardTest, AVolumeWithoutRoomIsRefusedOnTheFolderPage) {
   click(w->nextButton());
   EXPECT_EQ(w->page(), SetupWizard::Folder);
   EXPECT_EQ(dialogs_->messages(), QStringList{NoRoomOnVolumeMessage(QStringLiteral("/"), ini_.sizeMb)});
-  w->DiskGridDblClick(1);
+  w->takeVolume(1);
   click(w->nextButton());
   EXPECT_EQ(w->page(), SetupWizard::Confirm);
 }

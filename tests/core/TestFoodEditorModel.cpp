@@ -1,0 +1,154 @@
+// The food editor's model without its window: the checks of the edit box,
+// the order Enter walks it, the edit state and the row moves of the view.
+#include "core/foods/FoodEditorModel.h"
+#include "tests/core/FoodLibraryRig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+zelk::FoodEntry entryWith(std::initializer_list<std::pair<int, const char*>> boxes) {
+  zelk::FoodEntry e;
+  e.name = QStringLiteral("我的豆饼");
+  e.mainCategory = QStringLiteral("干豆类及制品");
+  e.subCategory = QStringLiteral("大豆");
+  e.pagodaCategory = QStringLiteral("大豆类");
+  for (const auto& [position, text] : boxes) e.boxes[size_t(position)] = QString::fromUtf8(text);
+  return e;
+}
+
+TEST(FoodEditorEntry, TheFirstRefusedBoxByPositionWithItsMessage) {
+  struct Case {
+    std::initializer_list<std::pair<int, const char*>> boxes;
+    int refused;  // 0: none
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, 0, ""},
+      {{{1, "87.5"}, {3, "321.5"}, {5, "Tr"}}, 0, ""},
+      {{{1, "101"}}, 1, "“食部”的数值“101”无效。"},
+      {{{3, "abc"}, {5, "-5"}}, 3, "“能量”的数值“abc”无效。"},
+      {{{3, "100"}, {5, "-5"}}, 5, "“脂肪”的数值“-5”无效。"},
+      {{{39, "1e2"}}, 39, "的数值“1e2”无效。"},
+  };
+  for (const Case& c : cases) {
+    const auto refused = zelk::FirstRefusedBox(entryWith(c.boxes));
+    if (c.refused == 0) {
+      EXPECT_FALSE(refused) << refused->position;
+      continue;
+    }
+    ASSERT_TRUE(refused) << c.refused;
+    EXPECT_EQ(refused->position, c.refused);
+    ASSERT_EQ(refused->why.texts().size(), 1);
+    EXPECT_TRUE(refused->why.texts().first().contains(QString::fromUtf8(c.message)))
+        << refused->why.texts().first().toStdString();
+    EXPECT_EQ(refused->why.texts().first(),
+              zelk::CheckFoodBoxText(c.refused, entryWith(c.boxes).boxes[size_t(c.refused)])
+                  .outcome()
+                  .texts()
+                  .first());
+  }
+}
+
+TEST(FoodEditorEntry, TheRecordOfAnEntryTakesNumbersMarkersAndNoData) {
+  const zelk::FoodRecord r =
+      zelk::FoodRecordOf(entryWith({{1, " 90 "}, {3, "321.5"}, {5, "Tr"}, {6, ""}, {7, "abc"}}));
+  EXPECT_EQ(r.name, QStringLiteral("我的豆饼"));
+  EXPECT_EQ(r.subCategory, QStringLiteral("大豆"));
+  EXPECT_EQ(r.edible, QStringLiteral("90"));
+  EXPECT_EQ(r.values[size_t(3 - 2)], 321.5);
+  EXPECT_EQ(r.values[size_t(5 - 2)], nutrients::markerValue(nutrients::Marker::Trace));
+  EXPECT_FALSE(r.values[size_t(6 - 2)]);  // empty: no data, never 0
+  EXPECT_FALSE(r.values[size_t(7 - 2)]);  // refused boxes are never written
+  EXPECT_TRUE(zelk::CheckFoodRecord(r).ok());
+}
+
+TEST(FoodEditorEntry, EnterWalksTheNameTheCategoriesAndTheBoxesOfThePage) {
+  using namespace zelk;
+  struct Case {
+    int from, page, to;
+  };
+  const Case cases[] = {
+      {kNameField, 0, kMainCategoryField},
+      {kMainCategoryField, 0, kSubCategoryField},
+      {kSubCategoryField, 1, kPagodaField},
+      {kPagodaField, 0, 1},
+      {kPagodaField, 1, kFoodFirstPageLast + 1},
+      {1, 0, 2},
+      {29, 0, 30},
+      {kFoodFirstPageLast, 0, kNameField},
+      {31, 1, 32},
+      {kFoodGridColumns - 1, 1, kNameField},
+      {0, 0, 0},
+      {kFoodGridColumns, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NextFoodEntryField(c.from, c.page), c.to) << c.from << " page " << c.page;
+  EXPECT_EQ(FoodBoxPage(1), 0);
+  EXPECT_EQ(FoodBoxPage(kFoodFirstPageLast), 0);
+  EXPECT_EQ(FoodBoxPage(kFoodFirstPageLast + 1), 1);
+}
+
+class FoodEditorModelTest : public foodlibtest::FoodLibraryRig {
+ protected:
+  std::unique_ptr<zelk::FoodEditorModel> model;
+  void SetUp() override {
+    FoodLibraryRig::SetUp();
+    model = std::make_unique<zelk::FoodEditorModel>(*dm);
+    ASSERT_TRUE(model->activate().ok());
+  }
+  void TearDown() override {
+    model->release();
+    model.reset();
+  }
+  db::Table& table() { return model->DBTable_SWCF; }
+};
+
+TEST_F(FoodEditorModelTest, RowMovesStayInsideTheViewAndNameThePosition) {
+  const int rows = table().recordCount();
+  ASSERT_GT(rows, 3);
+  EXPECT_EQ(model->rowPosition(), QStringLiteral("1/%1").arg(rows));
+  model->stepRow(-1);  // never before the first row
+  EXPECT_EQ(table().recNo(), 1);
+  model->stepRow(1);
+  model->stepRow(1);
+  EXPECT_EQ(table().recNo(), 3);
+  model->moveToRow(rows);
+  model->stepRow(1);  // nor past the last
+  EXPECT_EQ(table().recNo(), rows);
+  model->moveToRow(0);
+  model->moveToRow(rows + 1);
+  EXPECT_EQ(model->rowPosition(), QStringLiteral("%1/%1").arg(rows));
+}
+
+TEST_F(FoodEditorModelTest, EditingStartsOnUserFoodsOnlyAndEndsInBrowse) {
+  ASSERT_FALSE(model->currentIsUserFood());
+  EXPECT_FALSE(model->startEditing().ok());
+  EXPECT_FALSE(model->editing());
+  EXPECT_FALSE(model->editPending());
+
+  model->addFood();  // a new user food: pending while it is inserted
+  EXPECT_TRUE(model->editPending());
+  model->setEditing(true);
+  zelk::FoodRecord r = zelk::FoodRecordOf(entryWith({{1, "100"}, {3, "12"}}));
+  ASSERT_TRUE(model->postFood(r).ok());
+  EXPECT_TRUE(model->editPending());  // the edit box still saves
+  model->endEditingInBrowse();
+  EXPECT_FALSE(model->editing());
+  EXPECT_FALSE(model->editPending());
+  ASSERT_TRUE(model->currentIsUserFood());
+  EXPECT_TRUE(model->startEditing().ok());
+  EXPECT_TRUE(model->editPending());
+}
+
+TEST_F(FoodEditorModelTest, AMainCategoryBringsItsSubCategoriesAndDefaults) {
+  const auto beans = model->categoryChoiceOf(QStringLiteral("干豆类及制品"));
+  ASSERT_TRUE(beans);
+  EXPECT_EQ(beans->subCategory, QStringLiteral("大豆"));
+  EXPECT_EQ(beans->pagodaCategory, QStringLiteral("大豆类"));
+  EXPECT_EQ(beans->subCategories, model->subCategoriesOf(QStringLiteral("干豆类及制品")));
+  EXPECT_FALSE(beans->subCategories.isEmpty());
+  EXPECT_FALSE(model->categoryChoiceOf(QStringLiteral("自定类别")));
+}
+
+}  // namespace
