@@ -2,7 +2,8 @@
 
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QGridLayout>

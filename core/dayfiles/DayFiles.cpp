@@ -913,7 +913,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       return Outcome::warning(kDamagedFile);
     // The days that did not open are told before the question.
     const Result<int> counted = ws_.CountDaysWithData();
-    ShowFailure(counted.outcome());
+    dm_.prompter().show(counted.outcome());
     if (counted.value() > 0 &&
         !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
       return Outcome::cancelled();
@@ -964,11 +964,11 @@ Outcome DayFiles::adoptLoadedPerson() {
 Outcome DayFiles::reopenCurrentTab() {
   AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    if (ShowFailure(ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))))
+    if (dm_.prompter().show(ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))))
       view_.grids().bindGridsToSummary();
     return {};
   }
-  if (!ShowFailure(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
+  if (!dm_.prompter().show(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
   view_.grids().bindGridsToDay();
   try {
     if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);

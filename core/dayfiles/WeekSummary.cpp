@@ -136,7 +136,7 @@ bool WeekSummary::EmptySummaryTables() {
     if (ws_.onFatalError) ws_.onFatalError();
     return false;
   }
-  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
+  dm_.prompter().show(ws_.OpenSummaryTables(kWorking, kSummary));
   return true;
 }
 
@@ -285,7 +285,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     return out.fail({FailureKind::Error, e.text(), {}});
   }
   WriteSummaryIni(days, diners, ref);
-  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
+  dm_.prompter().show(ws_.OpenSummaryTables(kWorking, kSummary));
   return out;
 }
 
@@ -313,7 +313,7 @@ Outcome WeekSummary::buildSummary() {
   ctx.workMode = IngredientListMode;
   // The days that did not open are told before the summary starts.
   const Result<int> counted = ws_.CountDaysWithData();
-  ShowFailure(counted.outcome());
+  dm_.prompter().show(counted.outcome());
   const int days = counted.value();
   Outcome out = StartWeekSummary(days);
   if (!out) return out;
@@ -341,7 +341,7 @@ Outcome WeekSummary::buildSummary() {
 
 void WeekSummary::fcImageBtn1Click() {
   EndWeekSummary(0);
-  ShowFailure(ws_.ShowDayTab(0));
+  dm_.prompter().show(ws_.ShowDayTab(0));
 }
 
 Outcome WeekSummary::ResortDayByMeal() {

@@ -432,7 +432,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
     bool computed = false;
     if (dm.DBTable_SWCF.isOpen() && calc::locateFood(dm.DBTable_SWCF, name)) {
       const calc::FoodComposition food = calc::readComposition(dm.DBTable_SWCF);
-      computed = calc::writeFoodNutrients(food, ingredients, 1, calc::CalcMode::DishIngredient, grams, day);
+      computed = calc::writeFoodNutrients(dm.prompter(), food, ingredients, 1, calc::CalcMode::DishIngredient, grams, day);
     }
     if (!computed) {
       if (!editing(ingredients)) ingredients.edit();

@@ -180,7 +180,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     dm_.PersonExists(personOfMethod(method));
 
   // 7. The base data in Temp_\.
-  if (!ShowFailure(EnsureAppFolder(kTemp))) return false;
+  if (!dm_.prompter().show(EnsureAppFolder(kTemp))) return false;
   // The working food table is the carried one, put there right after: the
   // archive's copy is restored here only for a caller that builds its own.
   RestoreBaseDataArchive(ctx.backupFile1, bool(hooks.openUserFoodLibrary));
@@ -213,7 +213,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   dm_.DBTable_TempT.close();
 
   // 9. Day 0 of the workspace.
-  if (ShowFailure(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
+  if (dm_.prompter().show(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
     ctx.dayFilePaths.fill(QString());
     if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
     view_.results().clearResultPanels();

@@ -233,7 +233,7 @@ void Workspace::ShowFileCaption() {
 
 void Workspace::TabControl1Change(int tab) {
   ctx_.currentTab = tab;
-  ShowFailure(ShowDayTab(0));
+  dm_.prompter().show(ShowDayTab(0));
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.grids().focusEntryGrid();
 }

@@ -5,6 +5,7 @@
 #include "core/routines/Outcome.h"
 #include "daywindow/settings/SettingsCaptions.h"
 #include "platform/dialogs/Dialogs.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
