@@ -108,7 +108,8 @@ void SignatureWindow::Edit_QM2Change(const QString& text) {
 
 void SignatureWindow::fcImageBtn1Click() {
   zelk::Reported([&] {
-    const zelk::Outcome saved = zelk::printing::SaveSignature(signatureEdit()->text());
+    zelk::DialogPrompter prompter;
+    const zelk::Outcome saved = zelk::printing::SaveSignature(prompter, signatureEdit()->text());
     if (!zelk::ShowFailure(saved)) return;
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
                           ui::MsgButtons::Ok);

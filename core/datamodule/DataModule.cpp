@@ -83,7 +83,7 @@ DataModule::~DataModule() {
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }
 
 QString DataModule::weightUnit() {
-  return zelk::EnsureWeightUnit(context_, openSettingsFirstPage, writeDefaultSettings);
+  return zelk::EnsureWeightUnit(prompter_, context_, openSettingsFirstPage, writeDefaultSettings);
 }
 
 db::Table& DataModule::dayDishes() { return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0; }

@@ -18,7 +18,6 @@
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
@@ -292,7 +291,7 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
 QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
   const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
   QString file =
-      ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
+      dm_.prompter().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
   if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
     file += DayFileExtension(ctx_.labelMode);
   return file;
@@ -612,7 +611,7 @@ Outcome DayFiles::open(bool append) {
     out = askToSaveBeforeReplacing();
     if (!out) return out;
   }
-  const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
+  const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
                                               DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return Outcome::cancelled();
   view_.grids().setFoodNameColumnsEditable(true);
@@ -915,7 +914,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     const Result<int> counted = ws_.CountDaysWithData();
     dm_.prompter().show(counted.outcome());
     if (counted.value() > 0 &&
-        !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
+        !dm_.prompter().confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
       return Outcome::cancelled();
 
     dropSettings();
@@ -955,7 +954,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 Outcome DayFiles::adoptLoadedPerson() {
   // The day is compared with the person of its own settings, not with the
   // one set last for another day.
-  SettingsModel person(ctx_, &dm_);
+  SettingsModel person(ctx_, dm_.prompter(), &dm_);
   const Outcome out = person.adoptDayPerson();
   view_.results().showReferenceValues();
   return out;
@@ -998,9 +997,9 @@ Outcome DayFiles::clearAll() {
   AppContext& ctx = ctx_;
   Outcome out;
   if (ws_.AnyDayChanged() &&
-      ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),
-                            QStringLiteral("数据已更改，是否保存？"), ui::MsgButtons::YesNo) ==
-          ui::MsgResult::Yes) {
+      dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
+                            QStringLiteral("数据已更改，是否保存？"), PromptButtons::YesNo) ==
+          PromptAnswer::Yes) {
     // Whatever was not saved stays: New empties nothing then.
     if (ReadSaveMode(ctx_) != 0) {
       const SaveResult saved = SaveWeek();

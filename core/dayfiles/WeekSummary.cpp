@@ -13,7 +13,6 @@
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -132,7 +131,7 @@ bool WeekSummary::EmptySummaryTables() {
                   DayRows{}, false);
   } catch (const db::Error&) {
     // Working\ holds the user's unsaved days: the close keeps it.
-    ui::error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
+    dm_.prompter().error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
     if (ws_.onFatalError) ws_.onFatalError();
     return false;
   }
