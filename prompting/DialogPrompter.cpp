@@ -53,8 +53,8 @@ QString DialogPrompter::openFile(const QString& title, const QString& folder,
   return ui::dialogs().openFile(title, folder, filter);
 }
 
-QString DialogPrompter::saveFile(const QString& title, const QString& folder,
-                                 const QString& filter, const QString& defaultName) {
+QString DialogPrompter::saveFile(const QString& title, const QString& folder, const QString& filter,
+                                 const QString& defaultName) {
   return ui::dialogs().saveFile(title, folder, filter, defaultName);
 }
 

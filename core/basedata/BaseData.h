@@ -36,7 +36,6 @@ bool RestoreArchive(Archive& archive, const QString& archivePath, const QString&
 // Opens the reference-intake table in Temp_\ on the row that serves the
 // person. A missing file shows "文件 002_ 丢失" and leaves the table closed.
 bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pregnantMark,
-                           const QString& lactatingMark, const QString& pregnancyStage,
-                           double age);
+                           const QString& lactatingMark, const QString& pregnancyStage, double age);
 
 }  // namespace zelk

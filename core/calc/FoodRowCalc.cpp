@@ -54,8 +54,7 @@ bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, d
 }
 
 RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& day,
-                                           db::Table& food, int grams,
-                                           const CalcSettings& settings,
+                                           db::Table& food, int grams, const CalcSettings& settings,
                                            const std::function<void()>& refresh,
                                            const int* bulkRecompute, const FoodFinder& find) {
   db::Field amountField = day.field(QStringLiteral("用量"));
@@ -75,14 +74,16 @@ RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& 
     return RecomputeResult::NotInLibrary;
   }
   if (!editing(day)) day.edit();
-  const bool ok = writeFoodNutrients(prompter, *found, day, grams, CalcMode::DayFood, amount, settings);
+  const bool ok =
+      writeFoodNutrients(prompter, *found, day, grams, CalcMode::DayFood, amount, settings);
   if ((!bulkRecompute || *bulkRecompute != 1) && refresh) refresh();
   return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
 }
 
 bool recomputeFoodRow(zelk::Prompter& prompter, db::Table& day, db::Table& food,
-                      const QString& unitName, const CalcSettings& settings, const std::function<void()>& refresh,
-                      const int* bulkRecompute, const FoodFinder& find) {
+                      const QString& unitName, const CalcSettings& settings,
+                      const std::function<void()>& refresh, const int* bulkRecompute,
+                      const FoodFinder& find) {
   if (unitName.isEmpty()) {
     prompter.inform(kEmptyWeightUnitMessage);
     return true;

@@ -32,12 +32,14 @@ bool locateFood(db::Table& food, const QString& name);
 // edit state first and posting it after. An
 // invalid diner count is reported through `prompter` before anything is
 // written: the target's pending edit is cancelled and false is given.
-bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& target, int gramsPerUnit, CalcMode mode,
-                       double amount, const CalcSettings& settings);
+bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& target,
+                       int gramsPerUnit, CalcMode mode, double amount,
+                       const CalcSettings& settings);
 
 // The same for a composition already read.
 bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, db::Table& target,
-                        int gramsPerUnit, CalcMode mode, double amount, const CalcSettings& settings);
+                        int gramsPerUnit, CalcMode mode, double amount,
+                        const CalcSettings& settings);
 
 enum class RecomputeResult { NoAmount, Computed, NotInLibrary, BadDiners };
 
@@ -51,8 +53,9 @@ using FoodFinder = std::function<const FoodComposition*(const QString& name)>;
 // all rows are being recomputed in one loop (`bulkRecompute`, the data
 // module's flag, is 1). The food is located in `food` unless a finder is given,
 // which then finds it instead.
-RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& day, db::Table& food,
-                                           int gramsPerUnit, const CalcSettings& settings,
+RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& day,
+                                           db::Table& food, int gramsPerUnit,
+                                           const CalcSettings& settings,
                                            const std::function<void()>& refresh = {},
                                            const int* bulkRecompute = nullptr,
                                            const FoodFinder& find = {});
@@ -60,8 +63,9 @@ RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& 
 // The same for a weight unit name: an empty name is reported, a name other
 // than g, kg, 两 and 斤 leaves the row as it is. Gives true in every case.
 bool recomputeFoodRow(zelk::Prompter& prompter, db::Table& day, db::Table& food,
-                      const QString& unitName, const CalcSettings& settings, const std::function<void()>& refresh = {},
-                      const int* bulkRecompute = nullptr, const FoodFinder& find = {});
+                      const QString& unitName, const CalcSettings& settings,
+                      const std::function<void()>& refresh = {}, const int* bulkRecompute = nullptr,
+                      const FoodFinder& find = {});
 
 // Ok when the name is in the composition table; else the missing-food
 // warning.

@@ -612,7 +612,7 @@ Outcome DayFiles::open(bool append) {
     if (!out) return out;
   }
   const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
-                                              DayFileFilter(ctx_.labelMode));
+                                               DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return Outcome::cancelled();
   view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
@@ -914,7 +914,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     const Result<int> counted = ws_.CountDaysWithData();
     dm_.prompter().show(counted.outcome());
     if (counted.value() > 0 &&
-        !dm_.prompter().confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
+        !dm_.prompter().confirm(QStringLiteral(
+            "  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
       return Outcome::cancelled();
 
     dropSettings();
@@ -996,10 +997,9 @@ Outcome DayFiles::finishLoad() {
 Outcome DayFiles::clearAll() {
   AppContext& ctx = ctx_;
   Outcome out;
-  if (ws_.AnyDayChanged() &&
-      dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
-                            QStringLiteral("数据已更改，是否保存？"), PromptButtons::YesNo) ==
-          PromptAnswer::Yes) {
+  if (ws_.AnyDayChanged() && dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
+                                                    QStringLiteral("数据已更改，是否保存？"),
+                                                    PromptButtons::YesNo) == PromptAnswer::Yes) {
     // Whatever was not saved stays: New empties nothing then.
     if (ReadSaveMode(ctx_) != 0) {
       const SaveResult saved = SaveWeek();

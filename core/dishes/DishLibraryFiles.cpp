@@ -721,7 +721,7 @@ QString DishLibraryFiles::saveDialog() {
   ensureFolder(kUserFile);
   QString chosen =
       dm_.prompter().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
-                             dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+                              dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
   return chosen;
 }

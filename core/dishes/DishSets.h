@@ -33,12 +33,11 @@ DuplicateAnswer AskAboutDuplicate(Prompter& prompter, const QString& name);
 // library) with their ingredient and text rows into category `target` of the
 // working library in Working\. Dishes without a name are left out with all
 // their rows; a dish whose name the category has is asked about (`ask`,
-// AskAboutDuplicate through the data module's prompter by default) unless an earlier answer was 自动追加; 取消
-// stops and keeps the dishes copied so far. Gives the number of dishes
-// copied. `progress` hears each shown dish done.
+// AskAboutDuplicate through the data module's prompter by default) unless an earlier answer was
+// 自动追加; 取消 stops and keeps the dishes copied so far. Gives the number of dishes copied.
+// `progress` hears each shown dish done.
 Result<int> AppendDishesToCategory(
-    DataModule& dm, int target,
-    const std::function<DuplicateAnswer(const QString& name)>& ask = {},
+    DataModule& dm, int target, const std::function<DuplicateAnswer(const QString& name)>& ask = {},
     const std::function<void(int done, int count)>& progress = {});
 
 // "  <question>，继续吗？" when the library has dishes; on Yes (or with no

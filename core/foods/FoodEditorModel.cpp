@@ -483,8 +483,8 @@ Outcome FoodEditorModel::deleteCurrent(bool ask) {
     t.cancel();
     return {};
   }
-  if (ask &&
-      !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() + QStringLiteral("”吗？")))
+  if (ask && !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() +
+                                     QStringLiteral("”吗？")))
     return Outcome::cancelled();
   try {
     t.checkBrowseMode();
@@ -531,10 +531,11 @@ Outcome FoodEditorModel::save() {
 Outcome FoodEditorModel::saveAs() {
   QString file =
       dm_.prompter().saveFile(QStringLiteral("保存食物成分数据"),
-                             winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
+                              winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
   if (file.isEmpty()) return Outcome::cancelled();
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".") + kExtension;
-  if (QFileInfo::exists(file) && !dm_.prompter().confirm(QStringLiteral("文件已存在，要替换它吗？")))
+  if (QFileInfo::exists(file) &&
+      !dm_.prompter().confirm(QStringLiteral("文件已存在，要替换它吗？")))
     return Outcome::cancelled();
   return saveTo(file);
 }
@@ -563,8 +564,8 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
 }
 
 Result<LibraryImport> FoodEditorModel::openFile(LibraryMode mode) {
-  const QString file = dm_.prompter().openFile(QStringLiteral("打开数据文件"),
-                                              winpath::resolve(folders::kUserFile), kLibraryFilter);
+  const QString file = dm_.prompter().openFile(
+      QStringLiteral("打开数据文件"), winpath::resolve(folders::kUserFile), kLibraryFilter);
   if (file.isEmpty()) return Outcome::cancelled();
   return openLibrary(file, mode);
 }

@@ -89,7 +89,8 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
 std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row) {
   const QString path = winpath::resolve(zelk::folders::kTemp + zelk::scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
-    prompter.message(zelk::PromptKind::Information, QString(), kDriTableMissingMessage, zelk::PromptButtons::Ok);
+    prompter.message(zelk::PromptKind::Information, QString(), kDriTableMissingMessage,
+                     zelk::PromptButtons::Ok);
     return std::nullopt;
   }
   try {
@@ -206,10 +207,11 @@ bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& 
 }
 
 std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Table& persons,
-                                                Method method, EnergyUnit storedUnit) {
+                                               Method method, EnergyUnit storedUnit) {
   try {
     if (!persons.locate({QStringLiteral("Name")}, {personRecordName(method)})) {
-      prompter.message(zelk::PromptKind::Information, QString(), kPersonMissingMessage, zelk::PromptButtons::Ok);
+      prompter.message(zelk::PromptKind::Information, QString(), kPersonMissingMessage,
+                       zelk::PromptButtons::Ok);
       return std::nullopt;
     }
     IntakeTargets t;

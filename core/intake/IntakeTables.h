@@ -50,7 +50,7 @@ bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& 
 // The 37 targets of the method's record, in the unit they were stored in;
 // nothing (and "指定用户名没找到") when the record is missing.
 std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Table& persons,
-                                                Method method, EnergyUnit storedUnit);
+                                               Method method, EnergyUnit storedUnit);
 // Converts the stored reference energy of the method's record when the
 // energy unit changes, so the record keeps matching the unit of the day.
 bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, EnergyUnit to);

@@ -158,8 +158,8 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
       ws.context().currentTab = tab;
       try {
         prompter.show(tab == 7 ? ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables)
-                             : ws.OpenExistingDayTables(
-                                   kWorking, ws.context().dayPrefix() + QString::number(tab)));
+                               : ws.OpenExistingDayTables(
+                                     kWorking, ws.context().dayPrefix() + QString::number(tab)));
       } catch (...) {
         // Shown here, or already on its way out.
       }

@@ -25,11 +25,10 @@ class Prompter {
                                PromptButtons buttons) = 0;
   // A question with buttons of its own: the index of the pressed button, or
   // -1 when it was closed without one.
-  virtual int question(const QString& title, const QStringList& lines,
-                       const QStringList& buttons, int defaultButton) = 0;
+  virtual int question(const QString& title, const QStringList& lines, const QStringList& buttons,
+                       int defaultButton) = 0;
   // The file the user chose; empty when cancelled.
-  virtual QString openFile(const QString& title, const QString& folder,
-                           const QString& filter) = 0;
+  virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& title, const QString& folder, const QString& filter,
                            const QString& defaultName) = 0;
 

@@ -196,7 +196,8 @@ void MarkChanged(const AppContext& ctx) {
   WriteSaveAlter(QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
 }
 
-QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
+                         const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings) {
   QString unit = ReadWeightUnit(WorkspaceIniPath(ctx));
   if (!unit.isEmpty()) return unit;

@@ -90,7 +90,8 @@ void MarkChanged(const AppContext& ctx);
 // The weight unit of the current workspace file. When it has none, asks
 // whether to open the settings window (Yes) or to keep the last settings
 // (No: the default calculation settings are written), then reads it again.
-QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
+                         const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings);
 
 // Keyboard layout names as the input-language switch names them.

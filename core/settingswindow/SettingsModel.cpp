@@ -135,7 +135,11 @@ CalculationValues::CalculationValues() {
 
 SettingsModel::SettingsModel(AppContext& ctx, Prompter& prompter, DataModule* dm,
                              SettingsWindowHooks hooks)
-    : ctx_(ctx), prompter_(prompter), dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
+    : ctx_(ctx),
+      prompter_(prompter),
+      dm_(dm),
+      hooks_(std::move(hooks)),
+      growthTable_(QStringLiteral("DBTable_NT18")) {}
 
 SettingsModel::~SettingsModel() {
   try {
@@ -665,7 +669,7 @@ bool SettingsModel::loadPersonIntakes() {
   db::Table& t = persons();
   if (!t.isOpen()) {
     prompter_.message(PromptKind::Information, QString(), intake::kPersonMissingMessage,
-                          PromptButtons::Ok);
+                      PromptButtons::Ok);
     return false;
   }
   auto targets = intake::loadPersonIntakes(prompter_, t, Method(calc_.method), loadedEnergyUnit_);
@@ -748,8 +752,9 @@ void SettingsModel::refetch() {
   if (!in_.autoCompute && editedByHand()) {
     const int r = askQuestion(
         prompter_, dm_,
-        {QString(), QStringLiteral("    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  "), QString(),
-         QStringLiteral("    确定要重新获取吗？")},
+        {QString(),
+         QStringLiteral("    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  "),
+         QString(), QStringLiteral("    确定要重新获取吗？")},
         {QStringLiteral("重新获取"), QStringLiteral("取消")});
     if (r == 1) return;
   }
@@ -764,8 +769,9 @@ void SettingsModel::setAutoCompute(bool on) {
   if (editedByHand()) {
     const int r = askQuestion(
         prompter_, dm_,
-        {QString(), QStringLiteral("    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "), QString(),
-         QStringLiteral("    确定选择自动计算吗？")},
+        {QString(),
+         QStringLiteral("    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "),
+         QString(), QStringLiteral("    确定选择自动计算吗？")},
         {QStringLiteral("确定"), QStringLiteral("放弃")});
     if (r == 0) computeReferenceIntakes();
     else in_.autoCompute = false;
@@ -1106,7 +1112,8 @@ SettingsModel::Confirmed SettingsModel::confirm() {
   if (calc_.method != 1) {
     plausible_ = true;
   } else if (!plausible_) {
-    if (askQuestion(prompter_, dm_, {kImplausibleMessage}, {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
+    if (askQuestion(prompter_, dm_, {kImplausibleMessage},
+                    {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
       return {Outcome::StaysOpen, {}};
     plausible_ = true;
   }

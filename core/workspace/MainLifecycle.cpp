@@ -63,11 +63,13 @@ void clearTempFolder() {
 void reportOptionsFile(Prompter& prompter, const OptionsFileCheck& check) {
   if (check.state == OptionsFileState::Good) return;
   if (!check.renewed)
-    prompter.warn(QStringLiteral("设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
+    prompter.warn(QStringLiteral(
+        "设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
   else if (check.state == OptionsFileState::Missing)
     prompter.warn(QStringLiteral("设置文件 Options.ini 不存在，已按初始设置重新建立。"));
   else
-    prompter.warn(QStringLiteral("设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
+    prompter.warn(QStringLiteral(
+        "设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
 }
 
 // A user food library of the settings that cannot be read adds nothing to
@@ -76,7 +78,8 @@ void reportUserFoodLibrary(Prompter& prompter, const QString& library,
                            const Result<LibraryImport>& built) {
   if (built || library.isEmpty() || !QFileInfo(library).isFile()) return;
   prompter.warn(QStringLiteral("用户食物库文件不能打开：%1\n%2\n本次运行只用内置的食物。")
-               .arg(QDir::toNativeSeparators(library), built.outcome().texts().join(QLatin1Char('\n')).trimmed()));
+                    .arg(QDir::toNativeSeparators(library),
+                         built.outcome().texts().join(QLatin1Char('\n')).trimmed()));
 }
 
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
@@ -191,7 +194,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     reportUserFoodLibrary(dm_.prompter(), library, RebuildWorkingFoodTable(dm_, library));
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
     db::Table& person = dm_.DBTable_Ry;
-    OpenDriTableForPerson(dm_.prompter(), dm_.DBTable_RNI, person.field(QStringLiteral("孕妇")).asString(),
+    OpenDriTableForPerson(dm_.prompter(), dm_.DBTable_RNI,
+                          person.field(QStringLiteral("孕妇")).asString(),
                           person.field(QStringLiteral("乳母")).asString(),
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());

@@ -414,8 +414,7 @@ Outcome Workspace::deleteAll() {
                                ? QStringLiteral("要清空产品名称列表吗？")
                                : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
                                      QStringLiteral("工作区全部食物吗？");
-  if (!dm_.prompter().confirm(question + QLatin1Char('\n') + note))
-    return Outcome::cancelled();
+  if (!dm_.prompter().confirm(question + QLatin1Char('\n') + note)) return Outcome::cancelled();
   CloseDayTables();
   if (!EmptyDayTables(t)) return Outcome::cancelled();
   // The emptied tab goes on without a table that did not open.

@@ -340,7 +340,8 @@ TEST_F(FoodRowTable, DishIngredientAndMenuTargets) {
   settings.diners = 0;  // the day's count does not concern a recipe
   settings.energyUnit = QStringLiteral("Mj");
   ASSERT_TRUE(locateFood(food, QStringLiteral("小麦粉")));
-  ASSERT_TRUE(calcFoodNutrients(prompter, food, ingredients, 1, CalcMode::DishIngredient, 100, settings));
+  ASSERT_TRUE(
+      calcFoodNutrients(prompter, food, ingredients, 1, CalcMode::DishIngredient, 100, settings));
   EXPECT_DOUBLE_EQ(y(ingredients, kEnergy), 346);
   EXPECT_DOUBLE_EQ(y(ingredients, kWater), 12.7);
   EXPECT_DOUBLE_EQ(ingredients.field(QStringLiteral("单价")).asFloat(), 0);
@@ -369,7 +370,8 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   addDayRow(QStringLiteral("小麦粉"), 2);
   settings.diners = 1;
   settings.carbCorrection = 1;
-  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 50, settings, refresh), RecomputeResult::Computed);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 50, settings, refresh),
+            RecomputeResult::Computed);
   EXPECT_DOUBLE_EQ(y(day, kEnergy), 346);
   EXPECT_DOUBLE_EQ(y(day, kCarb), 71.9);  // (346 - 11.2 × 4 - 1.5 × 9) / 4 = 71.925
   EXPECT_EQ(refreshes, 1);
@@ -377,16 +379,19 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   {
     zelk::DataModuleFlags flags;
     zelk::FlagGuard bulk(flags.bulkRecompute);
-    EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh, &flags.bulkRecompute),
-              RecomputeResult::Computed);
+    EXPECT_EQ(
+        recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh, &flags.bulkRecompute),
+        RecomputeResult::Computed);
     EXPECT_EQ(refreshes, 1);
   }
 
   addDayRow(QStringLiteral("小麦粉"), QVariant());
-  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh), RecomputeResult::NoAmount);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh),
+            RecomputeResult::NoAmount);
 
   addDayRow(QStringLiteral("已删除的食物"), 100);
-  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh), RecomputeResult::NotInLibrary);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh),
+            RecomputeResult::NotInLibrary);
   EXPECT_DOUBLE_EQ(y(day, kEnergy), 999);
   EXPECT_EQ(dialogs->messages(),
             QStringList{QStringLiteral("没有“已删除的食物 ”的食物成分数据！无法进行营养计算。\r\r"

@@ -935,8 +935,11 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
 
   // A change of the energy unit converts the stored reference energy.
   ASSERT_TRUE(convertPersonEnergy(persons, Method::NutritionLabel, EnergyUnit::KJ, EnergyUnit::Kcal));
-  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::NutritionLabel, EnergyUnit::Kcal)->values[Energy], Target::of(2008));
+  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::NutritionLabel, EnergyUnit::Kcal)
+                ->values[Energy],
+            Target::of(2008));
   ASSERT_TRUE(convertPersonEnergy(persons, Method::Dri, EnergyUnit::Kcal, EnergyUnit::MJ));
-  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::Dri, EnergyUnit::MJ)->values[Energy], Target::of(10));  // 2390 kcal
+  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::Dri, EnergyUnit::MJ)->values[Energy],
+            Target::of(10));  // 2390 kcal
   EXPECT_EQ(dialogs->unexpectedCalls(), 0);
 }

@@ -61,8 +61,8 @@ class SettingsModelTest : public SettingsWindowTest {
   std::unique_ptr<SettingsModel> model;
 
   void open(int menuTag = 0, bool recomputeThroughModule = true) {
-    model =
-        std::make_unique<SettingsModel>(ctx, dm->prompter(), dm.get(), recordingHooks(log, recomputeThroughModule));
+    model = std::make_unique<SettingsModel>(ctx, dm->prompter(), dm.get(),
+                                            recordingHooks(log, recomputeThroughModule));
     model->create();
     model->show(menuTag);
   }
