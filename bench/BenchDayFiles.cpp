@@ -23,6 +23,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "RatioReporter.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,7 +96,8 @@ void makeDay(const QString& working, int n, int foodRows = 60) {
 struct Fixture {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  DataModule dm{ctx};
+  zelk::DialogPrompter prompter;
+  DataModule dm{ctx, prompter};
   zelk::MainWindowView view;
   zelk::Workspace ws{ctx, dm, view};
   zelk::DayFiles files{ctx, dm, ws, view};

@@ -20,6 +20,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ constexpr int kFoods = 300;
 struct Library {
   QTemporaryDir dir;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<zelk::DishLibraryFiles> files;
 
@@ -107,7 +109,7 @@ struct Library {
     bs.commit();
     bt.commit();
     zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     dm->flags.dishRewrite = 0;
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_\\"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();

@@ -11,6 +11,7 @@
 #include "daywindow/entry/FoodPicker.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@ struct NoTarget : EntryTarget {
 struct Picking {
   QTemporaryDir dir;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   NoTarget target;
   int foods = 0;
@@ -42,7 +44,7 @@ struct Picking {
   Picking() {
     winpath::setAppDir(dir.path() + QLatin1Char('/'));
     QDir(dir.path()).mkpath(QStringLiteral("SdbFile"));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     const QFileInfo table(builtInTable());
     dm->DBTable_SWCF.bind(table.absolutePath(), table.fileName());
     dm->DBTable_SWCF.open();

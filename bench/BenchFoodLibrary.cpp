@@ -15,6 +15,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,7 @@ QString builtInTable() {
 struct Folder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   QString library;
   QString userTable;  // the user foods as one table file
@@ -49,7 +51,7 @@ struct Folder {
     ctx.appDir = dir.path() + QLatin1Char('/');
     for (const char* d : {"Temp_", "SdbFile", "UserFile"})
       QDir(dir.path()).mkpath(QString::fromUtf8(d));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     if (userFoods > 0) {
       const QString folder = dir.path() + QStringLiteral("/src");
       QDir().mkpath(folder);

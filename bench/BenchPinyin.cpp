@@ -10,6 +10,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,7 @@ BENCHMARK(BM_MatchTenThousandNames)->DenseRange(0, 6)->Unit(benchmark::kMicrosec
 struct LookupFolder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   bool ready = false;
 
@@ -114,7 +116,7 @@ struct LookupFolder {
                               QStringLiteral("ListCx.dat")))
       return;
     ctx.meal = QStringLiteral("早餐");
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     dm->foodNames = builtInNames();
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();

@@ -9,6 +9,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -165,12 +166,13 @@ void BM_RecalcWeekTables(benchmark::State& state) {
   int n = 0;
   zelk::DataModuleFlags flags;
   zelk::FlagGuard bulk(flags.bulkRecompute);
+  zelk::DialogPrompter prompter;
   for (auto _ : state) {
     s.diners = 1 + (n++ % 4);
     for (int d = 0; d < 7; ++d) {
       db::Table& day = *t.days[d];
       for (day.first(); !day.eof(); day.next())
-        recomputeFoodRowWithFactor(day, t.food, 1, s, {}, &flags.bulkRecompute);
+        recomputeFoodRowWithFactor(prompter, day, t.food, 1, s, {}, &flags.bulkRecompute);
       DayTotalsInput in(*t.dishes[d], day);
       benchmark::DoNotOptimize(calcDayTotals(in).value().totals.data());
     }

@@ -16,6 +16,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "RatioReporter.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,7 @@ QStringList namesOf(db::Table& foods) {
 struct Folder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   bool ready = false;
 
@@ -89,7 +91,7 @@ struct Folder {
     ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
     ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1"));
     ctx.meal = QStringLiteral("早餐");
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     db::Table& foods = dm->DBTable_SWCF;
     foods.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     foods.open();

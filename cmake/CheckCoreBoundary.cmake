@@ -1,7 +1,8 @@
 # Fails when a file under core/ includes a header of a Qt module other than
 # Qt Core (widgets, GUI, network, ...) or of zelk_platform_widgets, or when a
-# header under core/ includes the dialogs interface: core passes values and
-# results, the window side shows them. Also fails when a core folder includes
+# file under core/ includes anything of platform/dialogs/: core passes values
+# and results, and asks through the Prompter it is handed; the window side
+# shows them. Also fails when a core folder includes
 # a folder of a higher floor (the floors below, lowest first; a folder
 # includes its own floor and the floors below it; a new folder is given its
 # floor here), and when a file under daywindow/ other than the window's own
@@ -50,8 +51,9 @@ foreach(rel IN LISTS files)
       set(header ${CMAKE_MATCH_1})
       if(header IN_LIST widget_headers)
         string(APPEND faults "  ${rel}: \"${header}\" belongs to zelk_platform_widgets\n")
-      elseif(header MATCHES "^platform/dialogs/" AND rel MATCHES "\\.h$")
-        string(APPEND faults "  ${rel}: \"${header}\" in a core header (include it in the .cpp)\n")
+      elseif(header MATCHES "^platform/dialogs/")
+        string(APPEND faults "  ${rel}: \"${header}\" shows dialogs from core "
+                             "(ask through the Prompter handed in)\n")
       elseif(header MATCHES "^core/([^/]+)/")
         set(other ${CMAKE_MATCH_1})
         if(DEFINED floor_of_${other} AND ${floor_of_${other}} GREATER ${floor_of_${own}})
@@ -73,7 +75,7 @@ foreach(rel IN LISTS window_files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "core/ reaches past Qt Core, shows dialogs from a header or includes a higher floor, "
+  message(FATAL_ERROR "core/ reaches past Qt Core, shows dialogs or includes a higher floor, "
                       "or a day window controller includes the window:\n${faults}")
 endif()
 if(STAMP)

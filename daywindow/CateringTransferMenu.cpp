@@ -1,6 +1,6 @@
 #include "daywindow/CateringTransferMenu.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "reports/CateringTransferWindow.h"
 
 #include <QAction>

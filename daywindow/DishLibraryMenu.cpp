@@ -1,6 +1,6 @@
 #include "daywindow/DishLibraryMenu.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/entry/DishLibraryPickers.h"
 

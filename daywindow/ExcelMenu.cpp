@@ -3,7 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayFiles.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayCaptions.h"

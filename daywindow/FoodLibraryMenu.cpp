@@ -1,6 +1,6 @@
 #include "daywindow/FoodLibraryMenu.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "libraries/FoodEditorWindow.h"
 

@@ -1,6 +1,6 @@
 #include "daywindow/LongCommands.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "core/workspace/MainLifecycle.h"
 #include "daywindow/WindowInputBlock.h"
 

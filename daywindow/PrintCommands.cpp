@@ -1,6 +1,6 @@
 #include "daywindow/PrintCommands.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"

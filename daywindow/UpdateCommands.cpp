@@ -6,7 +6,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"

@@ -1,6 +1,7 @@
 #include "reports/CateringTransferWindow.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "core/transfer/CateringTables.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -12,6 +12,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/workbook/WorkbookReader.h"
+#include "prompting/DialogPrompter.h"
 #include "reports/DayWorkbook.h"
 
 #include <QDir>

@@ -1,11 +1,12 @@
 #include "reports/DishLabelWindow.h"
 
+#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/ReportFacts.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 

@@ -1,6 +1,7 @@
 #include "reports/DishMenuSetupWindow.h"
 
 #include "platform/table/Editing.h"
+#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
@@ -8,7 +9,7 @@
 #include "core/printing/DishMarks.h"
 #include "core/printing/DishMenuFoods.h"
 #include "core/printing/ReportFacts.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/TableModel.h"
 

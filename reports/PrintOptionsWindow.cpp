@@ -2,7 +2,8 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsModel.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"

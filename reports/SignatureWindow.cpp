@@ -2,7 +2,8 @@
 
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QGridLayout>
@@ -107,7 +108,8 @@ void SignatureWindow::warnOfLength(const QString& text) {
 
 void SignatureWindow::saveSignature() {
   zelk::Reported([&] {
-    const zelk::Outcome saved = zelk::printing::SaveSignature(signatureEdit()->text());
+    zelk::DialogPrompter prompter;
+    const zelk::Outcome saved = zelk::printing::SaveSignature(prompter, signatureEdit()->text());
     if (!zelk::ShowFailure(saved)) return;
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
                           ui::MsgButtons::Ok);

@@ -13,6 +13,7 @@
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,8 @@ namespace {
 // last but for the context every form refers to.
 struct ZelkForms {
   zelk::AppContext context;
+  // How core asks and tells the user: through the program's dialogs.
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dataModule1;
   std::unique_ptr<DayWindow> zelk30;
   std::unique_ptr<QWidget> formPrint;
@@ -44,7 +47,7 @@ struct ZelkForms {
 void createForms(ZelkForms& forms, const QStringList& arguments) {
   // The program registers its day-file type; windows made by tests do not.
   forms.context.registersDayFileType = true;
-  forms.dataModule1 = std::make_unique<DataModule>(forms.context);
+  forms.dataModule1 = std::make_unique<DataModule>(forms.context, forms.prompter);
 
   forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments);
   // The program asks for the settings of a day that has none; the guard

@@ -1,6 +1,6 @@
 #include "core/archive/Archive.h"
 
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
@@ -247,8 +247,10 @@ void Archive::report() {
   if (error_ == beNone) return;
   if (OnError)
     OnError(*this, error_, errorText(error_));
+  else if (prompter)
+    prompter->error(errorText(error_));
   else
-    ui::dialogs().message(ui::MsgKind::Error, QString(), errorText(error_), ui::MsgButtons::Ok);
+    qWarning("%s", qPrintable(errorText(error_)));
 }
 
 bool Archive::progress(const QString& fileName, qint64 done) {
@@ -265,12 +267,14 @@ bool Archive::progressPercent(const QString& fileName, int percent) {
 bool Archive::askDisk(int disk) {
   if (OnNeedDisk) {
     OnNeedDisk(*this, disk, goOn_);
+  } else if (!prompter) {
+    goOn_ = false;
   } else {
     const QString text =
         QStringLiteral("Please insert disk %s and click OK to continue.")
             .replace(QLatin1String("%s"), QString::number(disk));
-    if (ui::dialogs().message(ui::MsgKind::Information, QString(), text,
-                              ui::MsgButtons::OkCancel) != ui::MsgResult::Ok)
+    if (prompter->message(PromptKind::Information, QString(), text, PromptButtons::OkCancel) !=
+        PromptAnswer::Ok)
       goOn_ = false;
   }
   return goOn_;

@@ -21,6 +21,8 @@ class QFile;
 
 namespace zelk {
 
+class Prompter;
+
 enum PackMode { bmAll, bmIncremental };
 enum Compression { clFastest, clNone, clDefault, clMax };
 enum UnpackMode { rmAll, rmNoOverwrite, rmNewer, rmExisting, rmExistingNewer };
@@ -117,6 +119,10 @@ class Archive {
   RestoreFileEvent OnRestoreFile;
   FileRestoredEvent OnFileRestored;
   ErrorEvent OnError;
+  // Where an error goes when no OnError is set, and the disk request when
+  // no OnNeedDisk is; without one the error goes to the error output and no
+  // disk comes.
+  Prompter* prompter = nullptr;
 
   // State of the last run.
   qint64 TotalSize() const { return total_; }

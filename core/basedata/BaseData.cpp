@@ -4,7 +4,6 @@
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/routines/FileRoutines.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -83,12 +82,12 @@ bool RestoreArchive(Archive& archive, const QString& archivePath, const QString&
   return archive.unpack(archivePath, target) && archive.ErrorCode() == 0;
 }
 
-bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,
+bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pregnantMark,
                            const QString& lactatingMark, const QString& pregnancyStage,
                            double age) {
   const QString path = winpath::resolve(folders::kTemp + scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
-    ui::inform(QStringLiteral("文件 002_ 丢失"));
+    prompter.inform(QStringLiteral("文件 002_ 丢失"));
     return false;
   }
   try {

@@ -3,6 +3,7 @@
 // archive inside the program (a Qt resource), the installed base-data
 // archive, and the reference-intake table positioned on a person's row.
 #include "core/archive/Archive.h"
+#include "core/routines/Prompter.h"
 
 #include <QString>
 
@@ -34,8 +35,7 @@ bool RestoreArchive(Archive& archive, const QString& archivePath, const QString&
 
 // Opens the reference-intake table in Temp_\ on the row that serves the
 // person. A missing file shows "文件 002_ 丢失" and leaves the table closed.
-bool OpenDriTableForPerson(db::Table& rni, const QString& pregnantMark,
-                           const QString& lactatingMark, const QString& pregnancyStage,
-                           double age);
+bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pregnantMark,
+                           const QString& lactatingMark, const QString& pregnancyStage, double age);
 
 }  // namespace zelk

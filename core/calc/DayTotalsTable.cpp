@@ -3,7 +3,6 @@
 #include "core/calc/FoodRowCalc.h"
 #include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QMetaType>

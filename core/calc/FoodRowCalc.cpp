@@ -1,19 +1,10 @@
 #include "core/calc/FoodRowCalc.h"
 
 #include "core/calc/DayTotals.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
 namespace calc {
-namespace {
-
-void showMessage(ui::MsgKind kind, const QString& text) {
-  ui::dialogs().message(kind, QString(), text, ui::MsgButtons::Ok);
-}
-
-}  // namespace
-
 FoodComposition readComposition(db::Table& food) {
   FoodComposition c;
   c.code = food.field(QStringLiteral("编号")).asString();
@@ -34,19 +25,19 @@ bool locateFood(db::Table& food, const QString& name) {
   return food.field(field).asString() == name;
 }
 
-bool calcFoodNutrients(db::Table& food, db::Table& target, int grams, CalcMode mode,
-                       double amount, const CalcSettings& settings) {
-  return writeFoodNutrients(readComposition(food), target, grams, mode, amount, settings);
+bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& target, int grams,
+                       CalcMode mode, double amount, const CalcSettings& settings) {
+  return writeFoodNutrients(prompter, readComposition(food), target, grams, mode, amount, settings);
 }
 
-bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int grams, CalcMode mode,
-                        double amount, const CalcSettings& settings) {
+bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, db::Table& target,
+                        int grams, CalcMode mode, double amount, const CalcSettings& settings) {
   const CalcParams p = makeCalcParams(mode, amount, grams, settings);
   const auto values = calcFoodNutrientValues(food, p);
   if (!values) {
     // The row keeps every old value, the amount just typed included.
     if (editing(target)) target.cancel();
-    showMessage(ui::MsgKind::Information, kBadDinersMessage);
+    prompter.inform(kBadDinersMessage);
     return false;
   }
   const int offset = mode == CalcMode::DishMenu ? 2 : 3;
@@ -62,8 +53,8 @@ bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int gram
   return true;
 }
 
-RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int grams,
-                                           const CalcSettings& settings,
+RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& day,
+                                           db::Table& food, int grams, const CalcSettings& settings,
                                            const std::function<void()>& refresh,
                                            const int* bulkRecompute, const FoodFinder& find) {
   db::Field amountField = day.field(QStringLiteral("用量"));
@@ -79,24 +70,26 @@ RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int 
     found = &located;
   }
   if (!found) {
-    showMessage(ui::MsgKind::Information, foodNotInLibraryMessage(name));
+    prompter.inform(foodNotInLibraryMessage(name));
     return RecomputeResult::NotInLibrary;
   }
   if (!editing(day)) day.edit();
-  const bool ok = writeFoodNutrients(*found, day, grams, CalcMode::DayFood, amount, settings);
+  const bool ok =
+      writeFoodNutrients(prompter, *found, day, grams, CalcMode::DayFood, amount, settings);
   if ((!bulkRecompute || *bulkRecompute != 1) && refresh) refresh();
   return ok ? RecomputeResult::Computed : RecomputeResult::BadDiners;
 }
 
-bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
-                      const CalcSettings& settings, const std::function<void()>& refresh,
-                      const int* bulkRecompute, const FoodFinder& find) {
+bool recomputeFoodRow(zelk::Prompter& prompter, db::Table& day, db::Table& food,
+                      const QString& unitName, const CalcSettings& settings,
+                      const std::function<void()>& refresh, const int* bulkRecompute,
+                      const FoodFinder& find) {
   if (unitName.isEmpty()) {
-    showMessage(ui::MsgKind::Information, kEmptyWeightUnitMessage);
+    prompter.inform(kEmptyWeightUnitMessage);
     return true;
   }
   if (const auto grams = gramsPerUnit(unitName))
-    recomputeFoodRowWithFactor(day, food, *grams, settings, refresh, bulkRecompute, find);
+    recomputeFoodRowWithFactor(prompter, day, food, *grams, settings, refresh, bulkRecompute, find);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // caller, which catches them at its event-handler boundary.
 #include "core/calc/FoodCalc.h"
 #include "core/routines/Outcome.h"
+#include "core/routines/Prompter.h"
 
 #include <QString>
 #include <functional>
@@ -29,14 +30,16 @@ bool locateFood(db::Table& food, const QString& name);
 // and 2, k + 2 for mode 3; positions beyond the target's last field are
 // skipped; a nutrient the food has no value for is emptied), putting it into
 // edit state first and posting it after. An
-// invalid diner count is reported before anything is written: the target's
-// pending edit is cancelled and false is given.
-bool calcFoodNutrients(db::Table& food, db::Table& target, int gramsPerUnit, CalcMode mode,
-                       double amount, const CalcSettings& settings);
+// invalid diner count is reported through `prompter` before anything is
+// written: the target's pending edit is cancelled and false is given.
+bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& target,
+                       int gramsPerUnit, CalcMode mode, double amount,
+                       const CalcSettings& settings);
 
 // The same for a composition already read.
-bool writeFoodNutrients(const FoodComposition& food, db::Table& target, int gramsPerUnit,
-                        CalcMode mode, double amount, const CalcSettings& settings);
+bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, db::Table& target,
+                        int gramsPerUnit, CalcMode mode, double amount,
+                        const CalcSettings& settings);
 
 enum class RecomputeResult { NoAmount, Computed, NotInLibrary, BadDiners };
 
@@ -50,7 +53,8 @@ using FoodFinder = std::function<const FoodComposition*(const QString& name)>;
 // all rows are being recomputed in one loop (`bulkRecompute`, the data
 // module's flag, is 1). The food is located in `food` unless a finder is given,
 // which then finds it instead.
-RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int gramsPerUnit,
+RecomputeResult recomputeFoodRowWithFactor(zelk::Prompter& prompter, db::Table& day,
+                                           db::Table& food, int gramsPerUnit,
                                            const CalcSettings& settings,
                                            const std::function<void()>& refresh = {},
                                            const int* bulkRecompute = nullptr,
@@ -58,9 +62,10 @@ RecomputeResult recomputeFoodRowWithFactor(db::Table& day, db::Table& food, int 
 
 // The same for a weight unit name: an empty name is reported, a name other
 // than g, kg, 两 and 斤 leaves the row as it is. Gives true in every case.
-bool recomputeFoodRow(db::Table& day, db::Table& food, const QString& unitName,
-                      const CalcSettings& settings, const std::function<void()>& refresh = {},
-                      const int* bulkRecompute = nullptr, const FoodFinder& find = {});
+bool recomputeFoodRow(zelk::Prompter& prompter, db::Table& day, db::Table& food,
+                      const QString& unitName, const CalcSettings& settings,
+                      const std::function<void()>& refresh = {}, const int* bulkRecompute = nullptr,
+                      const FoodFinder& find = {});
 
 // Ok when the name is in the composition table; else the missing-food
 // warning.

@@ -13,7 +13,6 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 
@@ -31,7 +30,8 @@ zelk::DayGridView& noView() {
 
 }  // namespace
 
-DataModule::DataModule(zelk::AppContext& context) : context_(context) {
+DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
+    : context_(context), prompter_(prompter) {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -42,6 +42,10 @@ DataModule::DataModule(zelk::AppContext& context) : context_(context) {
               {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0};
   UserDlg_UpData = {QStringLiteral("升级提示"), {QStringLiteral(" 发现新版本，要升级吗？")},
                     {QStringLiteral("立即升级"), QStringLiteral("下次再说")}, 0};
+  for (zelk::QuestionDialog* dialog : {&UserDlg1, &UserDlg2, &UserDlg3, &UserDlg_UpData})
+    dialog->prompter = &prompter;
+  // The run's archive component tells its own errors through the same one.
+  context.backupFile1.prompter = &prompter;
 
   db::Session& session = db::Session::instance();
   previousPasswordHandler_ = session.onPassword;
@@ -64,6 +68,7 @@ DataModule::DataModule(zelk::AppContext& context) : context_(context) {
 }
 
 DataModule::~DataModule() {
+  if (context_.backupFile1.prompter == &prompter_) context_.backupFile1.prompter = nullptr;
   DBTable_CY0.setFieldChangeHandler(kAmount, nullptr);
   DBTable_MCY0.afterScroll = nullptr;
   DBTable_MCY0.beforePost = nullptr;
@@ -78,7 +83,7 @@ DataModule::~DataModule() {
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }
 
 QString DataModule::weightUnit() {
-  return zelk::EnsureWeightUnit(context_, openSettingsFirstPage, writeDefaultSettings);
+  return zelk::EnsureWeightUnit(prompter_, context_, openSettingsFirstPage, writeDefaultSettings);
 }
 
 db::Table& DataModule::dayDishes() { return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0; }
@@ -107,7 +112,7 @@ void DataModule::guarded(db::Table& table, F&& body) {
     message = QString::fromLocal8Bit(e.what());
   }
   table.cancel();
-  ui::dialogs().message(ui::MsgKind::Error, QString(), message, ui::MsgButtons::Ok);
+  prompter_.error(message);
 }
 
 calc::CalcSettings DataModule::calcSettings() {
@@ -139,7 +144,7 @@ bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
         return row < 0 ? nullptr : &foodIndex.composition(row);
       };
   }
-  return calc::recomputeFoodRow(foods, DBTable_SWCF, unit, settings, refreshResults,
+  return calc::recomputeFoodRow(prompter_, foods, DBTable_SWCF, unit, settings, refreshResults,
                                 &flags.bulkRecompute, find);
 }
 
@@ -195,7 +200,7 @@ void DataModule::FloatField_YL0Change(db::Field) {
       QString title = view().foodNameColumnTitle();
       if (title.isEmpty())
         title = ctx.recipeMode() ? QStringLiteral("菜肴配料") : QStringLiteral("食物名称");
-      ui::inform(title + QStringLiteral("不能空缺！"));
+      prompter_.inform(title + QStringLiteral("不能空缺！"));
       return;
     }
     if (DBTable_MCY0.isOpen() && ctx.dishRecNo >= 1) DBTable_MCY0.setRecNo(ctx.dishRecNo);
@@ -313,7 +318,7 @@ void DataModule::DBTable_CyBaseMNameChange(db::Field) {
 
     int found = -1;
     if (FindDishCategory(name, found, ownLink)) {
-      ui::inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
+      prompter_.inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
       master.cancel();
       DBTable_CyBaseS.applyFilter(linkFilter(text(master, kLink)));
       return;

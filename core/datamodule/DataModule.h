@@ -17,6 +17,7 @@
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/NameLists.h"
+#include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -28,7 +29,9 @@
 
 class DataModule : public QObject {
  public:
-  explicit DataModule(zelk::AppContext& context);
+  // Messages and questions of its events and of the operations run through
+  // it go to `prompter`, which outlives the module.
+  DataModule(zelk::AppContext& context, zelk::Prompter& prompter);
   ~DataModule() override;
   DataModule(const DataModule&) = delete;
   DataModule& operator=(const DataModule&) = delete;
@@ -87,6 +90,8 @@ class DataModule : public QObject {
   // ---- state ----------------------------------------------------------------
   // The run this module serves.
   zelk::AppContext& context() const { return context_; }
+  // How the operations run through this module ask and tell the user.
+  zelk::Prompter& prompter() const { return prompter_; }
   // Busy flags its table events read; see DataModuleFlags.
   zelk::DataModuleFlags flags;
   // The typed lookups' name lists: every food of the working composition
@@ -195,6 +200,7 @@ class DataModule : public QObject {
 
 
   zelk::AppContext& context_;
+  zelk::Prompter& prompter_;
   zelk::DayGridView* view_ = nullptr;
   // The scopes of BulkRecompute, what they read and the last food looked up.
   int bulkDepth_ = 0;

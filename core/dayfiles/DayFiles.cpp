@@ -18,7 +18,6 @@
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
@@ -292,7 +291,7 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
 QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
   const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
   QString file =
-      ui::dialogs().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
+      dm_.prompter().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
   if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
     file += DayFileExtension(ctx_.labelMode);
   return file;
@@ -612,8 +611,8 @@ Outcome DayFiles::open(bool append) {
     out = askToSaveBeforeReplacing();
     if (!out) return out;
   }
-  const QString path = ui::dialogs().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
-                                              DayFileFilter(ctx_.labelMode));
+  const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
+                                               DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return Outcome::cancelled();
   view_.grids().setFoodNameColumnsEditable(true);
   // Something there that is no readable file gets the open's own refusal.
@@ -913,9 +912,10 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       return Outcome::warning(kDamagedFile);
     // The days that did not open are told before the question.
     const Result<int> counted = ws_.CountDaysWithData();
-    ShowFailure(counted.outcome());
+    dm_.prompter().show(counted.outcome());
     if (counted.value() > 0 &&
-        !ui::confirm(QStringLiteral("  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
+        !dm_.prompter().confirm(QStringLiteral(
+            "  将要打开一周的计算文件，若继续进行，将会覆盖其它\r  工作区中已存在的食物数据。\r\r  要继续吗？")))
       return Outcome::cancelled();
 
     dropSettings();
@@ -955,7 +955,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 Outcome DayFiles::adoptLoadedPerson() {
   // The day is compared with the person of its own settings, not with the
   // one set last for another day.
-  SettingsModel person(ctx_, &dm_);
+  SettingsModel person(ctx_, dm_.prompter(), &dm_);
   const Outcome out = person.adoptDayPerson();
   view_.results().showReferenceValues();
   return out;
@@ -964,11 +964,11 @@ Outcome DayFiles::adoptLoadedPerson() {
 Outcome DayFiles::reopenCurrentTab() {
   AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    if (ShowFailure(ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))))
+    if (dm_.prompter().show(ws_.OpenSummaryTables(kWorking, QStringLiteral("Zelk7"))))
       view_.grids().bindGridsToSummary();
     return {};
   }
-  if (!ShowFailure(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
+  if (!dm_.prompter().show(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
   view_.grids().bindGridsToDay();
   try {
     if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
@@ -997,10 +997,9 @@ Outcome DayFiles::finishLoad() {
 Outcome DayFiles::clearAll() {
   AppContext& ctx = ctx_;
   Outcome out;
-  if (ws_.AnyDayChanged() &&
-      ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("操作提示"),
-                            QStringLiteral("数据已更改，是否保存？"), ui::MsgButtons::YesNo) ==
-          ui::MsgResult::Yes) {
+  if (ws_.AnyDayChanged() && dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
+                                                    QStringLiteral("数据已更改，是否保存？"),
+                                                    PromptButtons::YesNo) == PromptAnswer::Yes) {
     // Whatever was not saved stays: New empties nothing then.
     if (ReadSaveMode(ctx_) != 0) {
       const SaveResult saved = SaveWeek();

@@ -4,9 +4,9 @@
 // week; opening them again (replacing the current day or appended to it),
 // with the conversion of older layouts; the recent-file list, New, the save
 // questions and the command-line open. Free of widgets: effects on the window
-// go through MainWindowView, questions and file dialogs through ui::dialogs();
-// the commands give their failures and notices back (Outcome, SaveResult) for
-// the window to show.
+// go through MainWindowView, questions and file choices through the data
+// module's prompter; the commands give their failures and notices back
+// (Outcome, SaveResult) for the window to show.
 //
 // Saving never puts a good file at risk: the archive is written beside the
 // target and renamed over it only when complete. Opening reads and checks

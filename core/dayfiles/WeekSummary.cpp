@@ -13,7 +13,6 @@
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -132,11 +131,11 @@ bool WeekSummary::EmptySummaryTables() {
                   DayRows{}, false);
   } catch (const db::Error&) {
     // Working\ holds the user's unsaved days: the close keeps it.
-    ui::error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
+    dm_.prompter().error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
     if (ws_.onFatalError) ws_.onFatalError();
     return false;
   }
-  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
+  dm_.prompter().show(ws_.OpenSummaryTables(kWorking, kSummary));
   return true;
 }
 
@@ -285,7 +284,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     return out.fail({FailureKind::Error, e.text(), {}});
   }
   WriteSummaryIni(days, diners, ref);
-  ShowFailure(ws_.OpenSummaryTables(kWorking, kSummary));
+  dm_.prompter().show(ws_.OpenSummaryTables(kWorking, kSummary));
   return out;
 }
 
@@ -313,7 +312,7 @@ Outcome WeekSummary::buildSummary() {
   ctx.workMode = IngredientListMode;
   // The days that did not open are told before the summary starts.
   const Result<int> counted = ws_.CountDaysWithData();
-  ShowFailure(counted.outcome());
+  dm_.prompter().show(counted.outcome());
   const int days = counted.value();
   Outcome out = StartWeekSummary(days);
   if (!out) return out;
@@ -341,7 +340,7 @@ Outcome WeekSummary::buildSummary() {
 
 void WeekSummary::fcImageBtn1Click() {
   EndWeekSummary(0);
-  ShowFailure(ws_.ShowDayTab(0));
+  dm_.prompter().show(ws_.ShowDayTab(0));
 }
 
 Outcome WeekSummary::ResortDayByMeal() {

@@ -14,7 +14,6 @@
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/MainWindowView.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
 #include <algorithm>
@@ -29,11 +28,6 @@ namespace {
 
 const QString kLibraryFolder = QStringLiteral("CYLib\\");
 constexpr int kEnergy = 1;
-
-bool confirmed(const QString& text) {
-  return ui::dialogs().message(ui::MsgKind::Question, QString(), text, ui::MsgButtons::YesNo) ==
-         ui::MsgResult::Yes;
-}
 
 void moveTo(db::Table& t, int row) {
   if (row >= 1 && t.isOpen() && !t.isEmpty()) t.setRecNo(row);
@@ -263,7 +257,8 @@ bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
   }
   if (!dishes.isOpen() || dishes.isEmpty()) return false;
   const QString name = text(dishes, kDishName);
-  if (!confirmed(QStringLiteral("确定删除“") + name + QStringLiteral("”吗？"))) return false;
+  if (!dm.prompter().confirm(QStringLiteral("确定删除“") + name + QStringLiteral("”吗？")))
+    return false;
   {
     PairFreeze freeze(dishes, foods);
     rememberPositions(dm);
@@ -300,7 +295,8 @@ bool DeleteFoodRow(DataModule& dm, const MainWindowView& views, bool confirm) {
   if (ctx.onSummaryTab() || !foods.isOpen() || foods.isEmpty()) return false;
   bool deleted = false;
   const QString name = text(foods, kName);
-  const bool go = !confirm || confirmed(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
+  const bool go =
+      !confirm || dm.prompter().confirm(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
                                                        : QStringLiteral("确定删除“") + name +
                                                              QStringLiteral("”吗？"));
   {
@@ -432,7 +428,8 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
     bool computed = false;
     if (dm.DBTable_SWCF.isOpen() && calc::locateFood(dm.DBTable_SWCF, name)) {
       const calc::FoodComposition food = calc::readComposition(dm.DBTable_SWCF);
-      computed = calc::writeFoodNutrients(food, ingredients, 1, calc::CalcMode::DishIngredient, grams, day);
+      computed = calc::writeFoodNutrients(dm.prompter(), food, ingredients, 1,
+                                          calc::CalcMode::DishIngredient, grams, day);
     }
     if (!computed) {
       if (!editing(ingredients)) ingredients.edit();

@@ -5,8 +5,8 @@
 // food, storing the current dish into the dish library, and the small
 // helpers the window calls before it closes.
 //
-// The operations ask their questions through ui::dialogs() and give their
-// refusals back; the window shows them with ShowFailure. Engine errors
+// The operations ask their questions through the data module's prompter and
+// give their refusals back; the window shows them with ShowFailure. Engine errors
 // (db::Error) reach the caller, with flags and frozen grids restored.
 #include "core/routines/Outcome.h"
 

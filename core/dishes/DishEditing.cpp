@@ -95,8 +95,8 @@ Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
   const calc::FoodComposition& composition = *found;
   if (!editing(s)) s.edit();
   if (s.field(QStringLiteral("BH")).isNull()) s.setValue(QStringLiteral("BH"), composition.code);
-  if (!calc::writeFoodNutrients(composition, s, 1, calc::CalcMode::DishIngredient, amount,
-                                settings)) {
+  if (!calc::writeFoodNutrients(dm.prompter(), composition, s, 1, calc::CalcMode::DishIngredient,
+                                amount, settings)) {
     if (editing(s)) s.cancel();
     return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
   }

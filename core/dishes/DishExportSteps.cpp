@@ -4,7 +4,7 @@
 #include "core/dishes/DishEditing.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
 
 #include <QFileInfo>
@@ -15,15 +15,15 @@ namespace {
 constexpr int kAllCategories = 16;
 }
 
-Outcome ConfirmExportAll(int category, bool appendedShown) {
+Outcome ConfirmExportAll(Prompter& prompter, int category, bool appendedShown) {
   if (category != kAllCategories || appendedShown) return {};
-  if (ui::dialogs().message(
-          ui::MsgKind::Information, QString(),
+  if (prompter.message(
+          PromptKind::Information, QString(),
           QStringLiteral("    不建议在当前菜肴分类为“全部”时导出Excel，这除了要花费  \n"
                          "很长时间外，也不利于对其进行分类整理。\n"
                          "    建议点击菜肴分类按钮，按分类导出菜肴。\n\n"
                          "    要继续导出全部菜肴吗？  （按 Yes按钮导出，No放弃）"),
-          ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+          PromptButtons::YesNo) != PromptAnswer::Yes)
     return Outcome::cancelled();
   return {};
 }

@@ -10,11 +10,15 @@
 
 class DataModule;
 
+namespace zelk {
+class Prompter;
+}
+
 namespace zelk::dishexport {
 
 // With every category shown on the category page, the question whether to
-// export them all: cancelled by No.
-Outcome ConfirmExportAll(int category, bool appendedShown);
+// export them all, asked through the prompter: cancelled by No.
+Outcome ConfirmExportAll(Prompter& prompter, int category, bool appendedShown);
 // "<caption>.xlsx" for the category (全部菜肴 for all, 菜肴分类N unnamed).
 QString ExportFileName(int category);
 // The path with ".xlsx" when it has another suffix or none.

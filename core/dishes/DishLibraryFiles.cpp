@@ -16,7 +16,6 @@
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Editing.h"
@@ -738,8 +737,8 @@ Outcome DishLibraryFiles::NewDishLibrary() {
 QString DishLibraryFiles::saveDialog() {
   ensureFolder(kUserFile);
   QString chosen =
-      ui::dialogs().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
-                             dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+      dm_.prompter().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
+                              dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
   return chosen;
 }
@@ -768,7 +767,7 @@ Outcome DishLibraryFiles::saveCommand() {
 
 Outcome DishLibraryFiles::askToSave(const QString& text) {
   if (state == DishLibraryState::Clean) return {};
-  const int answer = ui::dialogs().question(
+  const int answer = dm_.prompter().question(
       QString(), {QString(), text},
       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
   if (answer == 0) return saveCommand();
@@ -795,7 +794,7 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
   const QString title =
       (mode == DishOpenMode::Open ? QStringLiteral("打开") : QStringLiteral("追加打开")) +
       QStringLiteral("菜肴库文件");
-  const QString chosen = ui::dialogs().openFile(title, folder, dishlib::kFileFilter);
+  const QString chosen = dm_.prompter().openFile(title, folder, dishlib::kFileFilter);
   if (chosen.isEmpty()) return Outcome::cancelled();
   return OpenDishLibraryFile(chosen, mode);
 }
@@ -815,7 +814,7 @@ Outcome DishLibraryFiles::closeCommand() {
     case DishLibraryState::Clean: return {};
     case DishLibraryState::NameAccepted: break;
     case DishLibraryState::Changed: {
-      const int answer = ui::dialogs().question(
+      const int answer = dm_.prompter().question(
           QString(), {QString(), QStringLiteral("  记录有更改，要保存后退出吗？")},
           {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
       if (answer == 1) {

@@ -6,9 +6,8 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/foodentry/FoodLookup.h"
-#include "core/routines/Reported.h"
+#include "core/routines/Prompter.h"
 #include "core/tables/DayFields.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -55,9 +54,9 @@ const QString kChooseCategory = QStringLiteral("请选择菜肴类别");
 
 // The user's answer to a delete question; no question for a row without a
 // name.
-bool deleteConfirmed(const QString& name, const QString& question) {
-  return name.isEmpty() || ui::dialogs().message(ui::MsgKind::Information, QString(), question,
-                                                 ui::MsgButtons::YesNo) == ui::MsgResult::Yes;
+bool deleteConfirmed(Prompter& prompter, const QString& name, const QString& question) {
+  return name.isEmpty() || prompter.message(PromptKind::Information, QString(), question,
+                                            PromptButtons::YesNo) == PromptAnswer::Yes;
 }
 
 }  // namespace
@@ -247,7 +246,7 @@ DishNameStep DishLibraryModel::finishDishName(Outcome& outcome) {
 
 Outcome DishLibraryModel::deleteDish(bool ask) {
   const QString name = dm_.DBTable_CyBaseM.field(kName).asString();
-  if (ask && !deleteConfirmed(name, QStringLiteral("将要删除“") + name +
+  if (ask && !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name +
                                         QStringLiteral("”及其全部配料，\n确定删除吗？")))
     return Outcome::cancelled();
   const Outcome deleted = DeleteDish(dm_);
@@ -341,7 +340,8 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
   const int shownCategory = ctx_.dishCategory;
   ctx_.dishCategory = m.field(kCategory).asString().toInt();
   bool entered = false;
-  const bool done = Reported([&] {
+  bool done = true;
+  try {
     const FoodLookupResult found = SearchFoodTable(dm_, typed, 1);
     switch (found.action) {
       case FoodLookupResult::Action::EnterFood:
@@ -352,7 +352,13 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
       case FoodLookupResult::Action::ShowMessage: outcome = Outcome::warning(found.message); break;
       case FoodLookupResult::Action::Nothing: break;
     }
-  });
+  } catch (const db::Error& e) {
+    dm_.prompter().error(e.text());
+    done = false;
+  } catch (const std::exception& e) {
+    dm_.prompter().error(QString::fromLocal8Bit(e.what()));
+    done = false;
+  }
   ctx_.dishCategory = shownCategory;
   if (!done || !entered) {
     takeBack();
@@ -426,7 +432,7 @@ Outcome DishLibraryModel::setAmount(double grams) {
 Outcome DishLibraryModel::deleteIngredient(bool ask) {
   const QString name = dm_.DBTable_CyBaseS.field(kIngredientName).asString();
   if (ask &&
-      !deleteConfirmed(name, QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
+      !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
     return Outcome::cancelled();
   const Outcome deleted = DeleteIngredient(dm_);
   changed();

@@ -7,7 +7,6 @@
 #include "core/settings/Settings.h"
 #include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 
@@ -101,8 +100,8 @@ Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
 
 // ---- the appended library ---------------------------------------------------------
 
-DuplicateAnswer AskAboutDuplicate(const QString& name) {
-  const int answer = ui::dialogs().question(
+DuplicateAnswer AskAboutDuplicate(Prompter& prompter, const QString& name) {
+  const int answer = prompter.question(
       QString(),
       {QString(),
        QStringLiteral("  菜肴“") + name + QStringLiteral("”已存在，点击下面按钮选择操作")},
@@ -176,7 +175,7 @@ Result<int> AppendDishesToCategory(DataModule& dm, int target,
       if (name.isEmpty()) continue;
       if (names.contains(name)) {
         if (skipAll) continue;
-        const DuplicateAnswer a = ask ? ask(name) : DuplicateAnswer::Cancel;
+        const DuplicateAnswer a = ask ? ask(name) : AskAboutDuplicate(dm.prompter(), name);
         if (a == DuplicateAnswer::Cancel) break;
         if (a == DuplicateAnswer::SkipAll) skipAll = true;
         continue;
@@ -227,9 +226,9 @@ Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DataModule& dm, const 
     if (m.isOpen()) m.setFiltered(false);
   }
   if (m.isOpen() && !m.isEmpty() &&
-      ui::dialogs().message(ui::MsgKind::Information, QString(),
+      dm.prompter().message(PromptKind::Information, QString(),
                             QStringLiteral("  ") + question + QStringLiteral("，继续吗？\n"),
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes) {
+                            PromptButtons::YesNo) != PromptAnswer::Yes) {
     FlagGuard rewriting(dm.flags.dishRewrite);
     files.FilterDishCategory(files.dishCategory);
     files.filterDetails();

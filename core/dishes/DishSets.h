@@ -4,6 +4,7 @@
 // the shown dishes of the appended library into a category of the working
 // library, and clearing the working library.
 #include "core/routines/Outcome.h"
+#include "core/routines/Prompter.h"
 
 #include <QString>
 
@@ -26,18 +27,17 @@ Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
 // What to do with a dish whose name the target category already has.
 enum class DuplicateAnswer { Skip, SkipAll, Cancel };  // 不追加, 自动追加, 取消
 // Asks "  菜肴“<name>”已存在，点击下面按钮选择操作" with those three buttons.
-DuplicateAnswer AskAboutDuplicate(const QString& name);
+DuplicateAnswer AskAboutDuplicate(Prompter& prompter, const QString& name);
 
 // Copies the dishes the dish table shows (it is bound to the appended
 // library) with their ingredient and text rows into category `target` of the
 // working library in Working\. Dishes without a name are left out with all
 // their rows; a dish whose name the category has is asked about (`ask`,
-// AskAboutDuplicate by default) unless an earlier answer was 自动追加; 取消
-// stops and keeps the dishes copied so far. Gives the number of dishes
-// copied. `progress` hears each shown dish done.
+// AskAboutDuplicate through the data module's prompter by default) unless an earlier answer was
+// 自动追加; 取消 stops and keeps the dishes copied so far. Gives the number of dishes copied.
+// `progress` hears each shown dish done.
 Result<int> AppendDishesToCategory(
-    DataModule& dm, int target,
-    const std::function<DuplicateAnswer(const QString& name)>& ask = AskAboutDuplicate,
+    DataModule& dm, int target, const std::function<DuplicateAnswer(const QString& name)>& ask = {},
     const std::function<void(int done, int count)>& progress = {});
 
 // "  <question>，继续吗？" when the library has dishes; on Yes (or with no

@@ -3,7 +3,6 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QLocale>
@@ -53,8 +52,8 @@ bool CanEnterFood(DataModule& dm) {
     return false;
   }
   if (ctx.meal != kWholeDay || currentFoodHasMeal(dm)) return true;
-  ui::dialogs().message(ui::MsgKind::Information, QString(), kWholeDayEntryRefused,
-                        ui::MsgButtons::Ok);
+  dm.prompter().message(PromptKind::Information, QString(), kWholeDayEntryRefused,
+                        PromptButtons::Ok);
   selectView(dm, QStringLiteral("早餐"));
   return false;
 }

@@ -11,7 +11,6 @@
 #include "core/foods/FoodLibraryNames.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Editing.h"
 #include "platform/table/TableFreeze.h"
@@ -559,8 +558,8 @@ Outcome FoodEditorModel::deleteCurrent(bool ask) {
     t.cancel();
     return {};
   }
-  if (ask &&
-      !ui::confirm(QStringLiteral("要删除“") + t.field(kName).asString() + QStringLiteral("”吗？")))
+  if (ask && !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() +
+                                     QStringLiteral("”吗？")))
     return Outcome::cancelled();
   try {
     t.checkBrowseMode();
@@ -572,7 +571,7 @@ Outcome FoodEditorModel::deleteCurrent(bool ask) {
 }
 
 Outcome FoodEditorModel::clearUserFoods() {
-  if (!ui::confirm(QStringLiteral(
+  if (!dm_.prompter().confirm(QStringLiteral(
           "  此操作会清除用户自己输入的全部食\r  物，但系统自带的食物不会被删除。\r\r  继续进行吗？（按 No 按钮不清除）")))
     return Outcome::cancelled();
   if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
@@ -606,11 +605,12 @@ Outcome FoodEditorModel::save() {
 
 Outcome FoodEditorModel::saveAs() {
   QString file =
-      ui::dialogs().saveFile(QStringLiteral("保存食物成分数据"),
-                             winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
+      dm_.prompter().saveFile(QStringLiteral("保存食物成分数据"),
+                              winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
   if (file.isEmpty()) return Outcome::cancelled();
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".") + kExtension;
-  if (QFileInfo::exists(file) && !ui::confirm(QStringLiteral("文件已存在，要替换它吗？")))
+  if (QFileInfo::exists(file) &&
+      !dm_.prompter().confirm(QStringLiteral("文件已存在，要替换它吗？")))
     return Outcome::cancelled();
   return saveTo(file);
 }
@@ -639,8 +639,8 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
 }
 
 Result<LibraryImport> FoodEditorModel::openFile(LibraryMode mode) {
-  const QString file = ui::dialogs().openFile(QStringLiteral("打开数据文件"),
-                                              winpath::resolve(folders::kUserFile), kLibraryFilter);
+  const QString file = dm_.prompter().openFile(
+      QStringLiteral("打开数据文件"), winpath::resolve(folders::kUserFile), kLibraryFilter);
   if (file.isEmpty()) return Outcome::cancelled();
   return openLibrary(file, mode);
 }
@@ -669,7 +669,7 @@ Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRe
     cancelEdit();
     return {};
   }
-  if (!ui::confirm(QStringLiteral("食物数据有变动，要保存吗？"))) {
+  if (!dm_.prompter().confirm(QStringLiteral("食物数据有变动，要保存吗？"))) {
     cancelEdit();
     return {};
   }

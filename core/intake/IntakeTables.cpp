@@ -2,7 +2,6 @@
 
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -87,10 +86,11 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
   }
 }
 
-std::optional<DriRowValues> openDriTableAt(db::Table& dri, int row) {
+std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row) {
   const QString path = winpath::resolve(zelk::folders::kTemp + zelk::scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), kDriTableMissingMessage, ui::MsgButtons::Ok);
+    prompter.message(zelk::PromptKind::Information, QString(), kDriTableMissingMessage,
+                     zelk::PromptButtons::Ok);
     return std::nullopt;
   }
   try {
@@ -206,10 +206,12 @@ bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& 
   }
 }
 
-std::optional<IntakeTargets> loadPersonIntakes(db::Table& persons, Method method, EnergyUnit storedUnit) {
+std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Table& persons,
+                                               Method method, EnergyUnit storedUnit) {
   try {
     if (!persons.locate({QStringLiteral("Name")}, {personRecordName(method)})) {
-      ui::dialogs().message(ui::MsgKind::Information, QString(), kPersonMissingMessage, ui::MsgButtons::Ok);
+      prompter.message(zelk::PromptKind::Information, QString(), kPersonMissingMessage,
+                       zelk::PromptButtons::Ok);
       return std::nullopt;
     }
     IntakeTargets t;

@@ -2,9 +2,10 @@
 // The reference intakes over the tables: reading a row of the
 // reference-intake table and the growth standard rows, and storing the 37
 // targets with the person's attributes in the person table, which the
-// results pages compare with. Messages go through ui::dialogs(); engine
+// results pages compare with. Messages go to the prompter handed in; engine
 // errors are caught here and reported as a failed call.
 #include "core/intake/ReferenceIntakes.h"
+#include "core/routines/Prompter.h"
 
 #include <QString>
 #include <optional>
@@ -24,7 +25,7 @@ DriRowValues readDriRow(db::Table& dri);
 // Binds the table to its copy in Temp_\ and reads record `row`; nothing when
 // the file is missing ("文件 003_ 丢失" is shown) or the record cannot be
 // reached (the table is closed again).
-std::optional<DriRowValues> openDriTableAt(db::Table& dri, int row);
+std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row);
 // The same on a table that is bound already (tests, other folders).
 std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row);
 
@@ -48,7 +49,8 @@ QString personRecordName(Method method);
 bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& targets);
 // The 37 targets of the method's record, in the unit they were stored in;
 // nothing (and "指定用户名没找到") when the record is missing.
-std::optional<IntakeTargets> loadPersonIntakes(db::Table& persons, Method method, EnergyUnit storedUnit);
+std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Table& persons,
+                                               Method method, EnergyUnit storedUnit);
 // Converts the stored reference energy of the method's record when the
 // energy unit changes, so the record keeps matching the unit of the day.
 bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, EnergyUnit to);

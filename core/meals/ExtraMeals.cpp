@@ -152,24 +152,25 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
   FilterKeep keepDishes(dm.DBTable_MCY0);
   struct BackToCurrent {
     Workspace& ws;
+    Prompter& prompter;
     int tab;
     ~BackToCurrent() {
       ws.context().currentTab = tab;
       try {
-        ShowFailure(tab == 7 ? ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables)
-                             : ws.OpenExistingDayTables(
-                                   kWorking, ws.context().dayPrefix() + QString::number(tab)));
+        prompter.show(tab == 7 ? ws.OpenSummaryTables(kWorking, dayfields::kSummaryTables)
+                               : ws.OpenExistingDayTables(
+                                     kWorking, ws.context().dayPrefix() + QString::number(tab)));
       } catch (...) {
         // Shown here, or already on its way out.
       }
     }
-  } back{ws, current};
+  } back{ws, dm.prompter(), current};
 
   for (int n = 0; n <= 6; ++n) {
     const QString name = ctx.dayPrefix() + QString::number(n);
     if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     ctx.currentTab = n;
-    if (!ShowFailure(ws.OpenExistingDayTables(kWorking, name))) continue;
+    if (!dm.prompter().show(ws.OpenExistingDayTables(kWorking, name))) continue;
     UnfilterDayTables(dm);
     MarkMealRows(dm.DBTable_CY0, meal, prefix);
     marked << n;

@@ -154,8 +154,8 @@ Outcome ComputeMenuFoodRow(DataModule& dm) {
     if (!calc::locateFood(food, name)) return Outcome::information(calc::foodNotInLibraryMessage(name));
     const double amount = t.field(kAmount).isNull() ? 0.0 : t.field(kAmount).asFloat();
     const calc::FoodComposition composition = calc::readComposition(food);
-    if (!calc::writeFoodNutrients(composition, t, 1, calc::CalcMode::DishMenu, amount,
-                                  menuSettings())) {
+    if (!calc::writeFoodNutrients(dm.prompter(), composition, t, 1, calc::CalcMode::DishMenu,
+                                  amount, menuSettings())) {
       if (editing(t)) t.cancel();
       return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
     }

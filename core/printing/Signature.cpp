@@ -1,7 +1,6 @@
 #include "core/printing/Signature.h"
 
 #include "core/ciphers/ScrambledNames.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/text/Gbk.h"
 
 namespace zelk::printing {
@@ -14,12 +13,12 @@ QString SignatureWarning(const QString& text) {
   return QString();
 }
 
-Outcome SaveSignature(const QString& text) {
+Outcome SaveSignature(Prompter& prompter, const QString& text) {
   if (text.isEmpty()) {
-    const int answer = ui::dialogs().question(
-        QStringLiteral("签名修改确认"),
-        {QString(), QStringLiteral("未输入新签名，这将使签名为空白，要继续吗？")},
-        {QStringLiteral("继续"), QStringLiteral("放弃")}, 1);
+    const int answer =
+        prompter.question(QStringLiteral("签名修改确认"),
+                          {QString(), QStringLiteral("未输入新签名，这将使签名为空白，要继续吗？")},
+                          {QStringLiteral("继续"), QStringLiteral("放弃")}, 1);
     if (answer != 0) return Outcome::cancelled();
   } else if (const QString warning = SignatureWarning(text); !warning.isEmpty()) {
     return Outcome::warning(warning);

@@ -2,6 +2,7 @@
 // The software signature the reports print in their footer: checking a new
 // text and storing it enciphered in Options.ini ([WordDot] Footer).
 #include "core/routines/Outcome.h"
+#include "core/routines/Prompter.h"
 
 #include <QString>
 
@@ -24,6 +25,6 @@ QString SignatureWarning(const QString& text);
 // to become blank ("继续" / "放弃"); "放弃" gives back a cancelled outcome.
 // A text longer than the limit, or with a character GBK cannot hold, is
 // refused with its warning and nothing is written.
-Outcome SaveSignature(const QString& text);
+Outcome SaveSignature(Prompter& prompter, const QString& text);
 
 }  // namespace zelk::printing

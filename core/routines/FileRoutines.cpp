@@ -1,6 +1,5 @@
 #include "core/routines/FileRoutines.h"
 
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
 #include <QDir>

@@ -1,21 +1,6 @@
 #include "core/routines/Outcome.h"
 
-#include "platform/dialogs/Dialogs.h"
-
 namespace zelk {
-
-namespace {
-
-ui::MsgKind MessageKind(FailureKind kind) {
-  switch (kind) {
-    case FailureKind::Information: return ui::MsgKind::Information;
-    case FailureKind::Warning: return ui::MsgKind::Warning;
-    case FailureKind::Error: break;
-  }
-  return ui::MsgKind::Error;
-}
-
-}  // namespace
 
 QStringList Outcome::texts() const {
   QStringList out;
@@ -49,13 +34,6 @@ Outcome& Outcome::add(const Outcome& step) {
   noticeOf(step);
   if (!step.ok()) failureAt_ = at + *step.failureAt_;
   return *this;
-}
-
-bool ShowFailure(const Outcome& outcome) {
-  for (const Failure& f : outcome.messages())
-    if (!f.text.isEmpty())
-      ui::dialogs().message(MessageKind(f.kind), f.title, f.text, ui::MsgButtons::Ok);
-  return outcome.ok();
 }
 
 }  // namespace zelk

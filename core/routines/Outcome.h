@@ -2,8 +2,9 @@
 // What a core operation that can fail gives back: success, or the message
 // that says why it did not do its work. The operation shows nothing itself;
 // the window command that ran it shows the message (ShowFailure) and decides
-// what happens next. Questions asked on the way still go through the dialogs
-// interface, since the operation needs their answers to go on.
+// what happens next. Questions asked on the way go to the Prompter the
+// operation was handed (core/routines/Prompter.h), since the operation needs
+// their answers to go on.
 //
 // An operation that goes on after something the user is to hear of (a step
 // that failed but does not stop it, a notice) keeps those messages in the
@@ -90,9 +91,5 @@ class [[nodiscard]] Result {
   std::optional<T> value_;
   Outcome outcome_;
 };
-
-// Shows the messages of the outcome that have a text, in order, through the
-// dialogs interface; gives outcome.ok(). For the window commands.
-bool ShowFailure(const Outcome& outcome);
 
 }  // namespace zelk

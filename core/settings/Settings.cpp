@@ -4,7 +4,6 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/basedata/Folders.h"
 #include "core/settings/IniKeys.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 
@@ -197,15 +196,16 @@ void MarkChanged(const AppContext& ctx) {
   WriteSaveAlter(QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
 }
 
-QString EnsureWeightUnit(const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
+                         const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings) {
   QString unit = ReadWeightUnit(WorkspaceIniPath(ctx));
   if (!unit.isEmpty()) return unit;
   const QString text = QStringLiteral("请按如下选择 进行计算设置：\n\n"
                                       "点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n");
-  const ui::MsgResult r =
-      ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::YesNo);
-  if (r == ui::MsgResult::Yes) {
+  const PromptAnswer r =
+      prompter.message(PromptKind::Information, QString(), text, PromptButtons::YesNo);
+  if (r == PromptAnswer::Yes) {
     if (openSettingsFirstPage) openSettingsFirstPage();
   } else if (writeDefaultSettings) {
     writeDefaultSettings();

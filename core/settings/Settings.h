@@ -1,4 +1,5 @@
 #pragma once
+#include "core/routines/Prompter.h"
 // The settings accessors: Options.ini of the application folder (program-wide
 // settings and the defaults of new workspaces) and the workspace files
 // Working\Zelk<n>.ini (Working\Yybq<n>.ini in nutrition-label mode) with the
@@ -89,7 +90,8 @@ void MarkChanged(const AppContext& ctx);
 // The weight unit of the current workspace file. When it has none, asks
 // whether to open the settings window (Yes) or to keep the last settings
 // (No: the default calculation settings are written), then reads it again.
-QString EnsureWeightUnit(const AppContext& ctx, const std::function<void()>& openSettingsFirstPage,
+QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
+                         const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings);
 
 // Keyboard layout names as the input-language switch names them.

@@ -10,7 +10,6 @@
 #include "core/intake/IntakeTables.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
@@ -134,8 +133,13 @@ CalculationValues::CalculationValues() {
   for (int i = 0; i < 3; ++i) mealRatios[size_t(i)] = d[i];
 }
 
-SettingsModel::SettingsModel(AppContext& ctx, DataModule* dm, SettingsWindowHooks hooks)
-    : ctx_(ctx), dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
+SettingsModel::SettingsModel(AppContext& ctx, Prompter& prompter, DataModule* dm,
+                             SettingsWindowHooks hooks)
+    : ctx_(ctx),
+      prompter_(prompter),
+      dm_(dm),
+      hooks_(std::move(hooks)),
+      growthTable_(QStringLiteral("DBTable_NT18")) {}
 
 SettingsModel::~SettingsModel() {
   try {
@@ -637,7 +641,7 @@ intake::Person SettingsModel::personFor(int method) const {
 // ---- intake page -------------------------------------------------------------------
 
 std::optional<intake::IntakeTargets> SettingsModel::computeTargets(const intake::Person& p) {
-  const auto row = intake::openDriTableAt(dri_table_, intake::selectDriRow(p).row);
+  const auto row = intake::openDriTableAt(prompter_, dri_table_, intake::selectDriRow(p).row);
   if (!row) return std::nullopt;
   return intake::computeReferenceIntakes(p, *row, growth_);
 }
@@ -664,11 +668,11 @@ void SettingsModel::computeReferenceIntakes() {
 bool SettingsModel::loadPersonIntakes() {
   db::Table& t = persons();
   if (!t.isOpen()) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), intake::kPersonMissingMessage,
-                          ui::MsgButtons::Ok);
+    prompter_.message(PromptKind::Information, QString(), intake::kPersonMissingMessage,
+                      PromptButtons::Ok);
     return false;
   }
-  auto targets = intake::loadPersonIntakes(t, Method(calc_.method), loadedEnergyUnit_);
+  auto targets = intake::loadPersonIntakes(prompter_, t, Method(calc_.method), loadedEnergyUnit_);
   if (!targets) return false;
   targets->convertEnergyTo(energyUnitOf(calc_.energyUnit));
   in_.fields = targets->texts();
@@ -719,14 +723,15 @@ void SettingsModel::setIntakeText(int k, const QString& text) {
 
 namespace {
 
-int askQuestion(DataModule* dm, const QStringList& lines, const QStringList& buttons) {
+int askQuestion(Prompter& prompter, DataModule* dm, const QStringList& lines,
+                const QStringList& buttons) {
   if (dm) {
     dm->UserDlg2.lines = lines;
     dm->UserDlg2.buttons = buttons;
     dm->UserDlg2.defaultButton = 0;
     return dm->UserDlg2.show();
   }
-  QuestionDialog q{QStringLiteral("操作提示"), lines, buttons, 0};
+  QuestionDialog q{QStringLiteral("操作提示"), lines, buttons, 0, &prompter};
   return q.show();
 }
 
@@ -746,9 +751,10 @@ void SettingsModel::toggleEditing() {
 void SettingsModel::refetch() {
   if (!in_.autoCompute && editedByHand()) {
     const int r = askQuestion(
-        dm_,
-        {QString(), QStringLiteral("    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  "), QString(),
-         QStringLiteral("    确定要重新获取吗？")},
+        prompter_, dm_,
+        {QString(),
+         QStringLiteral("    选择“重新获取”，将会改变以前曾对参考摄入量所做的手动设定。  "),
+         QString(), QStringLiteral("    确定要重新获取吗？")},
         {QStringLiteral("重新获取"), QStringLiteral("取消")});
     if (r == 1) return;
   }
@@ -762,9 +768,10 @@ void SettingsModel::setAutoCompute(bool on) {
   if (!on) return;
   if (editedByHand()) {
     const int r = askQuestion(
-        dm_,
-        {QString(), QStringLiteral("    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "), QString(),
-         QStringLiteral("    确定选择自动计算吗？")},
+        prompter_, dm_,
+        {QString(),
+         QStringLiteral("    选择“自动计算”，将会改变以前对参考摄入量所做的手动设定。  "),
+         QString(), QStringLiteral("    确定选择自动计算吗？")},
         {QStringLiteral("确定"), QStringLiteral("放弃")});
     if (r == 0) computeReferenceIntakes();
     else in_.autoCompute = false;
@@ -1071,7 +1078,7 @@ zelk::Outcome SettingsModel::storePerson() {
     return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
   // The results pages compare with the reference row of the person chosen.
   if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
-    intake::openDriTableAt(dm_->DBTable_RNI, intake::selectDriRow(person()).row);
+    intake::openDriTableAt(prompter_, dm_->DBTable_RNI, intake::selectDriRow(person()).row);
   return {};
 }
 
@@ -1105,7 +1112,8 @@ SettingsModel::Confirmed SettingsModel::confirm() {
   if (calc_.method != 1) {
     plausible_ = true;
   } else if (!plausible_) {
-    if (askQuestion(dm_, {kImplausibleMessage}, {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
+    if (askQuestion(prompter_, dm_, {kImplausibleMessage},
+                    {QStringLiteral("确定"), QStringLiteral("返回")}) != 0)
       return {Outcome::StaysOpen, {}};
     plausible_ = true;
   }

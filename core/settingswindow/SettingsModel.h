@@ -11,6 +11,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/intake/ReferenceIntakes.h"
 #include "core/routines/Outcome.h"
+#include "core/routines/Prompter.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
@@ -110,7 +111,9 @@ class SettingsModel {
   // Without a data module the window works on the files alone: the person
   // table is read and written through a handle of its own on
   // SdbFile\RyRNI.dat and no day is recomputed.
-  SettingsModel(AppContext& ctx, DataModule* dm, SettingsWindowHooks hooks = {});
+  // Its questions and messages go to `prompter`.
+  SettingsModel(AppContext& ctx, Prompter& prompter, DataModule* dm,
+                SettingsWindowHooks hooks = {});
   ~SettingsModel();
   SettingsModel(const SettingsModel&) = delete;
   SettingsModel& operator=(const SettingsModel&) = delete;
@@ -304,6 +307,7 @@ class SettingsModel {
   void applySystemEffects();
 
   AppContext& ctx_;
+  Prompter& prompter_;
   DataModule* dm_;
   SettingsWindowHooks hooks_;
   ProgressView* bar_ = nullptr;

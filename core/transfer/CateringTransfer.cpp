@@ -14,7 +14,6 @@
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/transfer/CateringTables.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
@@ -437,7 +436,7 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
     return list;
   }
 
-  const bool clear = ui::confirm(kClearQuestion);
+  const bool clear = dm_.prompter().confirm(kClearQuestion);
   started_ = true;
   Outcome out;
   try {

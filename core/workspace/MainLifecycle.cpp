@@ -20,7 +20,6 @@
 #include "core/workspace/WorkingFoodTable.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
 #include "platform/os/WinPath.h"
@@ -61,27 +60,31 @@ void clearTempFolder() {
 
 // Said once at start: Options.ini was missing or damaged, and what became
 // of it.
-void reportOptionsFile(const OptionsFileCheck& check) {
+void reportOptionsFile(Prompter& prompter, const OptionsFileCheck& check) {
   if (check.state == OptionsFileState::Good) return;
   if (!check.renewed)
-    ui::warn(QStringLiteral("设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
+    prompter.warn(QStringLiteral(
+        "设置文件 Options.ini 不存在或已损坏，且无法重新建立：本次运行使用默认设置。"));
   else if (check.state == OptionsFileState::Missing)
-    ui::warn(QStringLiteral("设置文件 Options.ini 不存在，已按初始设置重新建立。"));
+    prompter.warn(QStringLiteral("设置文件 Options.ini 不存在，已按初始设置重新建立。"));
   else
-    ui::warn(QStringLiteral("设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
+    prompter.warn(QStringLiteral(
+        "设置文件 Options.ini 已损坏，已按初始设置重新建立；原文件另存为 Options.ini.bad。"));
 }
 
 // A user food library of the settings that cannot be read adds nothing to
 // the built-in foods; the start says so once, naming the file and why.
-void reportUserFoodLibrary(const QString& library, const Result<LibraryImport>& built) {
+void reportUserFoodLibrary(Prompter& prompter, const QString& library,
+                           const Result<LibraryImport>& built) {
   if (built || library.isEmpty() || !QFileInfo(library).isFile()) return;
-  ui::warn(QStringLiteral("用户食物库文件不能打开：%1\n%2\n本次运行只用内置的食物。")
-               .arg(QDir::toNativeSeparators(library), built.outcome().texts().join(QLatin1Char('\n')).trimmed()));
+  prompter.warn(QStringLiteral("用户食物库文件不能打开：%1\n%2\n本次运行只用内置的食物。")
+                    .arg(QDir::toNativeSeparators(library),
+                         built.outcome().texts().join(QLatin1Char('\n')).trimmed()));
 }
 
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
 // them; the damaged ones are named in one message.
-void checkAppTables(Archive& archive) {
+void checkAppTables(Prompter& prompter, Archive& archive) {
   std::unique_ptr<QTemporaryDir> carried;
   const AppTableCheck check = CheckAppTables([&carried, &archive] {
     const QString temp = winpath::resolve(kTemp);
@@ -97,7 +100,7 @@ void checkAppTables(Archive& archive) {
   if (!check.unrepaired.isEmpty())
     text += QStringLiteral("\r\r无法重新建立：\r") + check.unrepaired.join(QStringLiteral("\r")) +
             QStringLiteral("\r请重新安装软件。");
-  ui::warn(text);
+  prompter.warn(text);
 }
 
 void clearFlags(int day) {
@@ -158,8 +161,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
-  reportOptionsFile(EnsureOptionsFile(OptionsIniPath()));
-  checkAppTables(ctx.backupFile1);
+  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath()));
+  checkAppTables(dm_.prompter(), ctx.backupFile1);
 
   // 4.
   ctx.appDir = winpath::appDir();
@@ -180,7 +183,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     dm_.PersonExists(personOfMethod(method));
 
   // 7. The base data in Temp_\.
-  if (!ShowFailure(EnsureAppFolder(kTemp))) return false;
+  if (!dm_.prompter().show(EnsureAppFolder(kTemp))) return false;
   // The working food table is the carried one, put there right after: the
   // archive's copy is restored here only for a caller that builds its own.
   RestoreBaseDataArchive(ctx.backupFile1, bool(hooks.openUserFoodLibrary));
@@ -188,10 +191,11 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
   else
-    reportUserFoodLibrary(library, RebuildWorkingFoodTable(dm_, library));
+    reportUserFoodLibrary(dm_.prompter(), library, RebuildWorkingFoodTable(dm_, library));
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
     db::Table& person = dm_.DBTable_Ry;
-    OpenDriTableForPerson(dm_.DBTable_RNI, person.field(QStringLiteral("孕妇")).asString(),
+    OpenDriTableForPerson(dm_.prompter(), dm_.DBTable_RNI,
+                          person.field(QStringLiteral("孕妇")).asString(),
                           person.field(QStringLiteral("乳母")).asString(),
                           person.field(QStringLiteral("孕期")).asString(),
                           person.field(QStringLiteral("年龄")).asFloat());
@@ -202,9 +206,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   } else {
     if (ctx.restartFlag != kRestart) {
       ctx.restartFlag = kRestart;
-      ui::inform(QStringLiteral("基础数据升级，点击[OK]更新数据。"));
+      dm_.prompter().inform(QStringLiteral("基础数据升级，点击[OK]更新数据。"));
     } else {
-      ui::inform(QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。"));
+      dm_.prompter().inform(QStringLiteral("点击[OK]按钮，继续完成本次升级的剩余部分。"));
     }
     if (hooks.showUpdateWindow) hooks.showUpdateWindow();
   }
@@ -213,7 +217,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   dm_.DBTable_TempT.close();
 
   // 9. Day 0 of the workspace.
-  if (ShowFailure(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
+  if (dm_.prompter().show(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
     ctx.dayFilePaths.fill(QString());
     if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
     view_.results().clearResultPanels();
@@ -239,7 +243,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 12.
   const WindowFit fit = view_.frame().fitToScreen();
-  if (!fit.warning.isEmpty()) ui::warn(fit.warning);
+  if (!fit.warning.isEmpty()) dm_.prompter().warn(fit.warning);
   if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();
   else

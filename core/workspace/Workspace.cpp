@@ -10,7 +10,6 @@
 #include "core/tables/DayFields.h"
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Editing.h"
@@ -233,7 +232,7 @@ void Workspace::ShowFileCaption() {
 
 void Workspace::TabControl1Change(int tab) {
   ctx_.currentTab = tab;
-  ShowFailure(ShowDayTab(0));
+  dm_.prompter().show(ShowDayTab(0));
   if (openSettingsIfUnset) openSettingsIfUnset();
   view_.grids().focusEntryGrid();
 }
@@ -397,7 +396,7 @@ bool Workspace::EmptyDayTables(int n) {
 
 void Workspace::fatal(const QString& message) {
   // Working\ holds the unsaved week; it stays for the next start.
-  ui::error(message);
+  dm_.prompter().error(message);
   if (onFatalError) onFatalError();
 }
 
@@ -415,9 +414,7 @@ Outcome Workspace::deleteAll() {
                                ? QStringLiteral("要清空产品名称列表吗？")
                                : QStringLiteral("要清除周") + WeekdayName(ctx_.currentTab) +
                                      QStringLiteral("工作区全部食物吗？");
-  if (ui::dialogs().message(ui::MsgKind::Question, QString(), question + QLatin1Char('\n') + note,
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-    return Outcome::cancelled();
+  if (!dm_.prompter().confirm(question + QLatin1Char('\n') + note)) return Outcome::cancelled();
   CloseDayTables();
   if (!EmptyDayTables(t)) return Outcome::cancelled();
   // The emptied tab goes on without a table that did not open.

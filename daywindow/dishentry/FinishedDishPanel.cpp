@@ -3,7 +3,8 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DishTotals.h"
 #include "core/routines/Outcome.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "daywindow/panels/PanelProgress.h"
 #include "platform/dialogs/Dialogs.h"
 

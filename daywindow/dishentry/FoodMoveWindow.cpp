@@ -1,7 +1,8 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 
 #include "core/datamodule/DataModule.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishLibraryFiles.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
 #include "daywindow/entry/QuickEntryGrid.h"

@@ -4,7 +4,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"

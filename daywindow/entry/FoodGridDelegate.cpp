@@ -1,7 +1,7 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 
 #include "core/foodentry/FoodEntryChecks.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"

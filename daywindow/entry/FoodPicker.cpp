@@ -3,7 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "core/foods/FoodCategories.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "platform/dialogs/Dialogs.h"
 

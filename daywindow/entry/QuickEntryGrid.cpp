@@ -2,7 +2,8 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "daywindow/entry/EntryDialog.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"

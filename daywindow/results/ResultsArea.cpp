@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,12 @@
 #include "daywindow/settings/SettingsDialog.h"
 
 #include "core/context/AppContext.h"
+#include "core/datamodule/DataModule.h"
 #include "core/intake/Person.h"
 #include "core/routines/Outcome.h"
 #include "daywindow/settings/SettingsCaptions.h"
 #include "platform/dialogs/Dialogs.h"
+#include "prompting/DialogPrompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -157,7 +159,7 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
   progress_ = std::make_unique<BarProgress>(progressBar_);
   if (!hooks.recomputeFailed)
     hooks.recomputeFailed = [](const zelk::Outcome& failed) { zelk::ShowFailure(failed); };
-  model_ = std::make_unique<zelk::SettingsModel>(ctx, dm, std::move(hooks));
+  model_ = std::make_unique<zelk::SettingsModel>(ctx, dm->prompter(), dm, std::move(hooks));
   model_->setProgressView(progress_.get());
   connectControls();
   resize(800, 600);

@@ -1,6 +1,7 @@
 #include "libraries/dishes/CategoryEditorWindow.h"
 
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

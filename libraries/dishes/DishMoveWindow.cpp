@@ -2,7 +2,8 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishCategories.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

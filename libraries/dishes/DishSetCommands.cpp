@@ -8,7 +8,8 @@
 #include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
@@ -190,7 +191,7 @@ void DishSetCommands::SearchClick() {
 void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
-  if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(category, appended_.shown()))) return;
+  if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(dm_.prompter(), category, appended_.shown()))) return;
   const QString folder = winpath::resolve(zelk::folders::kUserFile);
   const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
                                                 QStringLiteral("Excel(*.xlsx)"),

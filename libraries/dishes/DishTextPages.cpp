@@ -5,7 +5,8 @@
 #include "libraries/dishes/DishTextWindow.h"
 
 #include "core/datamodule/DataModule.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"

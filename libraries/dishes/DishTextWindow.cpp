@@ -3,7 +3,8 @@
 #include "libraries/dishes/DishTextBoxes.h"
 
 #include "core/basedata/Folders.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 

@@ -1,7 +1,7 @@
 #include "libraries/dishes/ReferenceWeightWindow.h"
 
 #include "core/dishes/DishEditing.h"
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDoubleValidator>

@@ -2,7 +2,8 @@
 
 #include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
-#include "core/routines/Reported.h"
+#include "prompting/DialogPrompter.h"
+#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "libraries/query/PagodaPicture.h"
 #include "platform/dialogs/Dialogs.h"

@@ -8,13 +8,15 @@
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 
 struct DayFilesRig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx;
-  DataModule dm{ctx};
+  zelk::DialogPrompter prompter;
+  DataModule dm{ctx, prompter};
   zelk::MainWindowView view;
   zelk::Workspace ws{ctx, dm, view};
   zelk::DayFiles files{ctx, dm, ws, view};

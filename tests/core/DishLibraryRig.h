@@ -6,6 +6,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/core/DataModuleFixture.h"
 
 namespace dishrig {

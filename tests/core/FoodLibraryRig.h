@@ -10,6 +10,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
@@ -92,12 +93,13 @@ class FoodLibraryRig : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     app.mkdir(QStringLiteral("Temp_"));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
     ASSERT_TRUE(dm->DBTable_SWCF.isOpen());
     builtIn = dm->DBTable_SWCF.recordCount();

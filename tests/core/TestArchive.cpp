@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/text/Gbk.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QDir>
@@ -185,6 +186,8 @@ class ArchiveTest : public ::testing::Test {
 
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  // For the archives that tell the user themselves.
+  zelk::DialogPrompter prompter;
   QList<int> errors;
 };
 
@@ -417,6 +420,7 @@ TEST_F(ArchiveTest, VolumesSplitAndRestore) {
   // Without a handler the user is asked; Cancel ends the restore.
   const QString out2 = dir(QStringLiteral("out2"));
   Archive r2;
+  r2.prompter = &prompter;
   dialogs->answer(ui::MsgResult::Ok);
   dialogs->answer(ui::MsgResult::Cancel);
   EXPECT_FALSE(restore(r2, arc, out2));
@@ -607,6 +611,7 @@ TEST_F(ArchiveTest, EveryTruncationOfARealArchiveFails) {
 TEST_F(ArchiveTest, ErrorsGoToTheMessageBoxWithoutHandler) {
   const QString arc = put(QStringLiteral("bad.zlk"), Forge().header("", 0, 1).entry("a").i32(7).b);
   Archive r;
+  r.prompter = &prompter;
   EXPECT_FALSE(r.unpack(arc, dir(QStringLiteral("o"))));
   EXPECT_EQ(r.ErrorCode(), 5);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("Invalid archive type")});

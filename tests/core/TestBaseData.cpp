@@ -4,6 +4,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
@@ -56,12 +57,13 @@ TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
   ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, archivesDir() + zelk::kDataArchiveFile,
                                    QStringLiteral("Temp_\\")));
   db::Table rni(QStringLiteral("DBTable_RNI"));
+  zelk::DialogPrompter prompter;
   struct Case { double age; const char* pregnant; const char* lactating; const char* stage; const char* label; };
   const Case cases[] = {{30, "", "", "", "18"},         {0.3, "", "", "", "0"},
                         {85, "", "", "", "80"},         {12, "", "", "", "12"},
                         {28, "√", "", "中期", "孕中期"}, {28, "", "√", "", "乳母"}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(zelk::OpenDriTableForPerson(rni, QString::fromUtf8(c.pregnant),
+    ASSERT_TRUE(zelk::OpenDriTableForPerson(prompter, rni, QString::fromUtf8(c.pregnant),
                                             QString::fromUtf8(c.lactating),
                                             QString::fromUtf8(c.stage), c.age));
     EXPECT_EQ(rni.field(QStringLiteral("Age")).asString(), QString::fromUtf8(c.label)) << c.age;
@@ -72,8 +74,9 @@ TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
 TEST(BaseData, MissingReferenceTableIsReported) {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter;
   db::Table rni;
-  EXPECT_FALSE(zelk::OpenDriTableForPerson(rni, {}, {}, {}, 30));
+  EXPECT_FALSE(zelk::OpenDriTableForPerson(prompter, rni, {}, {}, {}, 30));
   EXPECT_FALSE(rni.isOpen());
   ASSERT_EQ(dialogs->messages().size(), 1);
   EXPECT_EQ(dialogs->messages().first(), QStringLiteral("文件 002_ 丢失"));

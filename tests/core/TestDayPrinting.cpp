@@ -283,9 +283,9 @@ TEST_F(DayPrintingTest, SignatureLimitIsFortyFourGbkBytes) {
   EXPECT_EQ(SignatureWarning(twentyTwo + QChar(0x4E2D)), kSignatureTooLong);
   EXPECT_EQ(SignatureWarning(QString(45, QLatin1Char('a'))), kSignatureTooLong);
 
-  ASSERT_TRUE(SaveSignature(twentyTwo).ok());
+  ASSERT_TRUE(SaveSignature(dm->prompter(), twentyTwo).ok());
   EXPECT_EQ(zelk::scrambled::ReadSignature(), twentyTwo);
-  const zelk::Outcome tooLong = SaveSignature(twentyTwo + QStringLiteral("文"));
+  const zelk::Outcome tooLong = SaveSignature(dm->prompter(), twentyTwo + QStringLiteral("文"));
   ASSERT_FALSE(tooLong.ok());
   EXPECT_EQ(tooLong.failure().text, kSignatureTooLong);
   EXPECT_EQ(zelk::scrambled::ReadSignature(), twentyTwo);
@@ -296,7 +296,7 @@ TEST_F(DayPrintingTest, SignatureWithACharacterGbkLacksIsRefused) {
   ASSERT_TRUE(zelk::scrambled::WriteSignature(QStringLiteral("营养中心")));
   const QString text = QStringLiteral("营养中心") + QString::fromUcs4(U"\U0001F600");
   EXPECT_EQ(SignatureWarning(text), kSignatureNotGbk);
-  const zelk::Outcome refused = SaveSignature(text);
+  const zelk::Outcome refused = SaveSignature(dm->prompter(), text);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.failure().kind, zelk::FailureKind::Warning);
   EXPECT_EQ(refused.failure().text, kSignatureNotGbk);
@@ -307,7 +307,7 @@ TEST_F(DayPrintingTest, ClearingTheSignatureNeedsContinue) {
   messagesExpected = true;
   ASSERT_TRUE(zelk::scrambled::WriteSignature(QStringLiteral("营养中心")));
   dialogs->answer(1);  // 放弃
-  const zelk::Outcome kept = SaveSignature(QString());
+  const zelk::Outcome kept = SaveSignature(dm->prompter(), QString());
   ASSERT_FALSE(kept.ok());
   EXPECT_TRUE(kept.failure().text.isEmpty());
   EXPECT_EQ(ReportSignature(), QStringLiteral("营养中心"));
@@ -316,7 +316,7 @@ TEST_F(DayPrintingTest, ClearingTheSignatureNeedsContinue) {
   EXPECT_EQ(dialogs->calls()[0].buttons,
             (QStringList{QStringLiteral("继续"), QStringLiteral("放弃")}));
   dialogs->answer(0);  // 继续
-  ASSERT_TRUE(SaveSignature(QString()).ok());
+  ASSERT_TRUE(SaveSignature(dm->prompter(), QString()).ok());
   EXPECT_EQ(ReportSignature(), QString());
   // A stored text that does not decode is no signature.
   ASSERT_TRUE(zelk::WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"),

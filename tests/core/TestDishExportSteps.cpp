@@ -33,15 +33,15 @@ TEST_F(DishExportStepsTest, FileNamesAndSuffixes) {
 }
 
 TEST_F(DishExportStepsTest, EveryDishIsExportedOnlyAfterYes) {
-  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(3, false).ok());
-  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(16, true).ok());  // the appended page
+  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(dm->prompter(), 3, false).ok());
+  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(dm->prompter(), 16, true).ok());  // the appended page
   EXPECT_TRUE(dialogs->calls().empty());
   dialogs->answer(ui::MsgResult::No);
-  const zelk::Outcome no = zelk::dishexport::ConfirmExportAll(16, false);
+  const zelk::Outcome no = zelk::dishexport::ConfirmExportAll(dm->prompter(), 16, false);
   EXPECT_FALSE(no.ok());
   EXPECT_TRUE(no.texts().isEmpty());
   dialogs->answer(ui::MsgResult::Yes);
-  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(16, false).ok());
+  EXPECT_TRUE(zelk::dishexport::ConfirmExportAll(dm->prompter(), 16, false).ok());
   ASSERT_EQ(dialogs->calls().size(), 2u);
   EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("要继续导出全部菜肴吗？")));
 

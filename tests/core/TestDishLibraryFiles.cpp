@@ -7,6 +7,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
 #include "platform/text/Gbk.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/core/DataModuleFixture.h"
 
 #include <QDir>

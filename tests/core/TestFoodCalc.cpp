@@ -8,6 +8,7 @@
 #include "core/datamodule/DataModuleFlags.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -255,6 +256,7 @@ class FoodRowTable : public ::testing::Test {
   db::Table food{QStringLiteral("DBTable_SWCF")};
   db::Table day{QStringLiteral("DBTable_CY0")};
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter;
   CalcSettings settings;
 
   void SetUp() override {
@@ -301,7 +303,7 @@ TEST_F(FoodRowTable, DayFoodRowGetsPerDinerValuesAfterTheThreeLeadingFields) {
   settings.weightBasis = QStringLiteral("毛重");
   settings.energyUnit = QStringLiteral("kJ");
   ASSERT_TRUE(locateFood(food, QStringLiteral("苹果")));
-  ASSERT_TRUE(calcFoodNutrients(food, day, 1, CalcMode::DayFood, 200, settings));
+  ASSERT_TRUE(calcFoodNutrients(prompter, food, day, 1, CalcMode::DayFood, 200, settings));
   EXPECT_EQ(day.state(), db::State::Browse);  // posted
   day.refresh();
   EXPECT_DOUBLE_EQ(y(day, kWater), 65.3);  // 200 × 85.9 % × 76 % / 2 = 65.284
@@ -319,7 +321,7 @@ TEST_F(FoodRowTable, BadDinerCountLeavesTheRowAsItWas) {
   day.edit();
   day.setValue(QStringLiteral("用量"), 250.0);  // the amount just typed
   ASSERT_TRUE(locateFood(food, QStringLiteral("小麦粉")));
-  EXPECT_FALSE(calcFoodNutrients(food, day, 1, CalcMode::DayFood, 250, settings));
+  EXPECT_FALSE(calcFoodNutrients(prompter, food, day, 1, CalcMode::DayFood, 250, settings));
   EXPECT_EQ(day.state(), db::State::Browse);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("总人数错误02")});
   day.refresh();
@@ -338,7 +340,8 @@ TEST_F(FoodRowTable, DishIngredientAndMenuTargets) {
   settings.diners = 0;  // the day's count does not concern a recipe
   settings.energyUnit = QStringLiteral("Mj");
   ASSERT_TRUE(locateFood(food, QStringLiteral("小麦粉")));
-  ASSERT_TRUE(calcFoodNutrients(food, ingredients, 1, CalcMode::DishIngredient, 100, settings));
+  ASSERT_TRUE(
+      calcFoodNutrients(prompter, food, ingredients, 1, CalcMode::DishIngredient, 100, settings));
   EXPECT_DOUBLE_EQ(y(ingredients, kEnergy), 346);
   EXPECT_DOUBLE_EQ(y(ingredients, kWater), 12.7);
   EXPECT_DOUBLE_EQ(ingredients.field(QStringLiteral("单价")).asFloat(), 0);
@@ -355,7 +358,7 @@ TEST_F(FoodRowTable, DishIngredientAndMenuTargets) {
   tabletest::appendRow(menu, {QStringLiteral("Name")}, {QStringLiteral("小麦粉")});
   settings.diners = 2;
   settings.energyUnit = QStringLiteral("Kcal");
-  ASSERT_TRUE(calcFoodNutrients(food, menu, 1, CalcMode::DishMenu, 100, settings));
+  ASSERT_TRUE(calcFoodNutrients(prompter, food, menu, 1, CalcMode::DishMenu, 100, settings));
   EXPECT_DOUBLE_EQ(menu.field(QStringLiteral("Y02")).asFloat(), 173);
   EXPECT_DOUBLE_EQ(menu.field(QStringLiteral("Y05")).asFloat(), 36);  // (173 - 5.6 × 4 - 0.75 × 9) / 4
   EXPECT_TRUE(dialogs->calls().empty());
@@ -367,7 +370,8 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   addDayRow(QStringLiteral("小麦粉"), 2);
   settings.diners = 1;
   settings.carbCorrection = 1;
-  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 50, settings, refresh), RecomputeResult::Computed);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 50, settings, refresh),
+            RecomputeResult::Computed);
   EXPECT_DOUBLE_EQ(y(day, kEnergy), 346);
   EXPECT_DOUBLE_EQ(y(day, kCarb), 71.9);  // (346 - 11.2 × 4 - 1.5 × 9) / 4 = 71.925
   EXPECT_EQ(refreshes, 1);
@@ -375,16 +379,19 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
   {
     zelk::DataModuleFlags flags;
     zelk::FlagGuard bulk(flags.bulkRecompute);
-    EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh, &flags.bulkRecompute),
-              RecomputeResult::Computed);
+    EXPECT_EQ(
+        recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh, &flags.bulkRecompute),
+        RecomputeResult::Computed);
     EXPECT_EQ(refreshes, 1);
   }
 
   addDayRow(QStringLiteral("小麦粉"), QVariant());
-  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::NoAmount);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh),
+            RecomputeResult::NoAmount);
 
   addDayRow(QStringLiteral("已删除的食物"), 100);
-  EXPECT_EQ(recomputeFoodRowWithFactor(day, food, 1, settings, refresh), RecomputeResult::NotInLibrary);
+  EXPECT_EQ(recomputeFoodRowWithFactor(prompter, day, food, 1, settings, refresh),
+            RecomputeResult::NotInLibrary);
   EXPECT_DOUBLE_EQ(y(day, kEnergy), 999);
   EXPECT_EQ(dialogs->messages(),
             QStringList{QStringLiteral("没有“已删除的食物 ”的食物成分数据！无法进行营养计算。\r\r"
@@ -393,14 +400,14 @@ TEST_F(FoodRowTable, RecomputeCurrentDayRow) {
 
   addDayRow(QStringLiteral("李'记\"酱"), 1);
   settings.weightBasis = QStringLiteral("毛重");
-  EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("斤"), settings, refresh));
+  EXPECT_TRUE(recomputeFoodRow(prompter, day, food, QStringLiteral("斤"), settings, refresh));
   EXPECT_DOUBLE_EQ(y(day, kWater), 250);  // empty SBS: the whole food
   // The sauce has no energy value: the row's old 999 is not left behind.
   EXPECT_TRUE(day.field(dayFieldName(kEnergy)).isNull());
-  EXPECT_TRUE(recomputeFoodRow(day, food, QStringLiteral("lb"), settings, refresh));
+  EXPECT_TRUE(recomputeFoodRow(prompter, day, food, QStringLiteral("lb"), settings, refresh));
   EXPECT_DOUBLE_EQ(y(day, kWater), 250);
   EXPECT_TRUE(dialogs->calls().empty());
-  EXPECT_TRUE(recomputeFoodRow(day, food, QString(), settings, refresh));
+  EXPECT_TRUE(recomputeFoodRow(prompter, day, food, QString(), settings, refresh));
   EXPECT_EQ(dialogs->messages(), QStringList{kEmptyWeightUnitMessage});
 }
 

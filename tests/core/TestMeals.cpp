@@ -14,6 +14,7 @@
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
@@ -40,6 +41,7 @@ struct Food {
 class MealsTest : public ::testing::Test {
  protected:
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -48,7 +50,7 @@ class MealsTest : public ::testing::Test {
 
   void SetUp() override {
     app.mkdir(QStringLiteral("Working"));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     ws = std::make_unique<zelk::Workspace>(ctx, *dm, view);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 // and the window shows exactly those, with their kinds.
 #include "core/routines/Outcome.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "prompting/DialogPrompter.h"
 
 #include <gtest/gtest.h>
 

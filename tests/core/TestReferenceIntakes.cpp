@@ -12,6 +12,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
@@ -822,14 +823,15 @@ TEST(IntakeTables, ReadsTheRowOfThePerson) {
   TempAppDir dir;
   const QString temp = dir.mkdir(QStringLiteral("Temp_"));
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter;
 
   // Missing copy: the message, no values.
   db::Table dri;
-  EXPECT_FALSE(openDriTableAt(dri, 20).has_value());
+  EXPECT_FALSE(openDriTableAt(prompter, dri, 20).has_value());
   EXPECT_EQ(dialogs->messages(), QStringList{kDriTableMissingMessage});
 
   writeDriTable(temp, zelk::scrambled::DriTableFile());
-  const auto row = openDriTableAt(dri, 20);
+  const auto row = openDriTableAt(prompter, dri, 20);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->row, 20);
   EXPECT_EQ(row->get(QStringLiteral("蛋白质(女)")), expectedCell(QStringLiteral("18"), "protein_female"));
@@ -868,8 +870,9 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
   persons.bind(sdb, QStringLiteral("RyRNI.dat"));
   persons.open();
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter;
 
-  EXPECT_FALSE(loadPersonIntakes(persons, Method::Dri, EnergyUnit::Kcal).has_value());
+  EXPECT_FALSE(loadPersonIntakes(prompter, persons, Method::Dri, EnergyUnit::Kcal).has_value());
   EXPECT_EQ(dialogs->messages(), QStringList{kPersonMissingMessage});
 
   // Reference intakes, infant band: the age is stored as "0.5".
@@ -903,7 +906,7 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
   EXPECT_EQ(persons.value(QStringLiteral("健康评价")).toString(), QStringLiteral("体重正常"));
   EXPECT_EQ(persons.value(QStringLiteral("BZTZ")).toDouble(), 65);
   EXPECT_TRUE(persons.value(QStringLiteral("乳母")).toString().isEmpty());
-  const auto loaded = loadPersonIntakes(persons, Method::HeightWeight, EnergyUnit::Kcal);
+  const auto loaded = loadPersonIntakes(prompter, persons, Method::HeightWeight, EnergyUnit::Kcal);
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ((*loaded)[Energy], Target::of(2390));
   EXPECT_EQ((*loaded)[Protein], Target::of(89.6));
@@ -932,8 +935,11 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
 
   // A change of the energy unit converts the stored reference energy.
   ASSERT_TRUE(convertPersonEnergy(persons, Method::NutritionLabel, EnergyUnit::KJ, EnergyUnit::Kcal));
-  EXPECT_EQ(loadPersonIntakes(persons, Method::NutritionLabel, EnergyUnit::Kcal)->values[Energy], Target::of(2008));
+  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::NutritionLabel, EnergyUnit::Kcal)
+                ->values[Energy],
+            Target::of(2008));
   ASSERT_TRUE(convertPersonEnergy(persons, Method::Dri, EnergyUnit::Kcal, EnergyUnit::MJ));
-  EXPECT_EQ(loadPersonIntakes(persons, Method::Dri, EnergyUnit::MJ)->values[Energy], Target::of(10));  // 2390 kcal
+  EXPECT_EQ(loadPersonIntakes(prompter, persons, Method::Dri, EnergyUnit::MJ)->values[Energy],
+            Target::of(10));  // 2390 kcal
   EXPECT_EQ(dialogs->unexpectedCalls(), 0);
 }

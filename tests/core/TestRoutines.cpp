@@ -6,6 +6,7 @@
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/registry/Registry.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 

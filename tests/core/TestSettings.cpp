@@ -5,6 +5,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
@@ -180,6 +181,7 @@ TEST_F(SettingsTest, KeyboardLayoutNames) {
 TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   app_.mkdir(QStringLiteral("Working"));
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter;
   int opened = 0, defaults = 0;
   auto open = [&] { ++opened; };
   auto writeDefaults = [&] {
@@ -189,7 +191,7 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   };
 
   dialogs->answer(ui::MsgResult::Yes);
-  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QString());
+  EXPECT_EQ(EnsureWeightUnit(prompter, ctx, open, writeDefaults), QString());
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text,
             QStringLiteral("请按如下选择 进行计算设置：\n\n点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n"));
@@ -198,10 +200,10 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   EXPECT_EQ(defaults, 0);
 
   dialogs->answer(ui::MsgResult::No);
-  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QStringLiteral("kg"));
+  EXPECT_EQ(EnsureWeightUnit(prompter, ctx, open, writeDefaults), QStringLiteral("kg"));
   EXPECT_EQ(defaults, 1);
 
-  EXPECT_EQ(EnsureWeightUnit(ctx, open, writeDefaults), QStringLiteral("kg"));
+  EXPECT_EQ(EnsureWeightUnit(prompter, ctx, open, writeDefaults), QStringLiteral("kg"));
   EXPECT_EQ(dialogs->calls().size(), 2u);
   EXPECT_EQ(dialogs->unexpectedCalls(), 0);
 }

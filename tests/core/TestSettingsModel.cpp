@@ -61,8 +61,8 @@ class SettingsModelTest : public SettingsWindowTest {
   std::unique_ptr<SettingsModel> model;
 
   void open(int menuTag = 0, bool recomputeThroughModule = true) {
-    model =
-        std::make_unique<SettingsModel>(ctx, dm.get(), recordingHooks(log, recomputeThroughModule));
+    model = std::make_unique<SettingsModel>(ctx, dm->prompter(), dm.get(),
+                                            recordingHooks(log, recomputeThroughModule));
     model->create();
     model->show(menuTag);
   }
@@ -216,7 +216,7 @@ TEST_F(SettingsModelTest, ARecomputationThatFailsIsToldAndTheWindowStillCloses) 
       h.recomputeFailed = [this](const zelk::Outcome& failed) {
         log.calls << QStringLiteral("failed:") + failed.texts().join(QLatin1Char('|'));
       };
-    model = std::make_unique<SettingsModel>(ctx, dm.get(), std::move(h));
+    model = std::make_unique<SettingsModel>(ctx, dm->prompter(), dm.get(), std::move(h));
     model->create();
     model->show(0);
     model->setDriDiners(windowHears ? 3 : 2);

@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "daywindow/DayWindow.h"
 #include "daywindow/WorkPanel.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/core/DayFileForge.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/DayWindowFixture.h"

@@ -26,6 +26,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -190,6 +191,7 @@ struct Host : results::ResultsHost {
 class ResultsPagesTest : public ::testing::Test {
  protected:
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -218,7 +220,7 @@ class ResultsPagesTest : public ::testing::Test {
     createPerson();
     createDri();
 
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     dm->setView(&view);
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
@@ -826,6 +828,7 @@ struct ExpectedRow {
 class ResultsWindowTest : public ::testing::Test {
  protected:
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
@@ -856,7 +859,7 @@ class ResultsWindowTest : public ::testing::Test {
     ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
                                  QStringLiteral("0")));
     beforeWindow();
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);

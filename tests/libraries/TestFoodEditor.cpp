@@ -12,6 +12,7 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
@@ -54,6 +55,7 @@ class FoodEditorTest : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx;
+  zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<FoodEditorWindow> window;
   int builtIn = 0;
@@ -61,7 +63,7 @@ class FoodEditorTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     app.mkdir(QStringLiteral("Temp_"));
-    dm = std::make_unique<DataModule>(ctx);
+    dm = std::make_unique<DataModule>(ctx, prompter);
     // The start of the program: the day side's working table.
     ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
     builtIn = dm->DBTable_SWCF.recordCount();

@@ -7,6 +7,7 @@
 #include "core/transfer/CateringTables.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tests/support/TableRows.h"
 #include "tests/support/TempAppDir.h"
 
@@ -35,7 +36,8 @@ class CateringTransferWindowTest : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx;
-  DataModule dm{ctx};
+  zelk::DialogPrompter prompter;
+  DataModule dm{ctx, prompter};
   QString folder;  // the default source and target folder
 
   void SetUp() override {

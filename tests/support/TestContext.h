@@ -7,10 +7,18 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "prompting/DialogPrompter.h"
 
 #include <memory>
 
+// A data module that asks through the dialogs (scripted in a test) as the
+// program's does; it holds its prompter, so it can be dropped as one.
+class DialogDataModule : private zelk::DialogPrompter, public DataModule {
+ public:
+  explicit DialogDataModule(zelk::AppContext& ctx) : DataModule(ctx, *this) {}
+};
+
 // The data module over a test's context, as main() creates it.
 inline std::unique_ptr<DataModule> makeDataModule(zelk::AppContext& ctx) {
-  return std::make_unique<DataModule>(ctx);
+  return std::make_unique<DialogDataModule>(ctx);
 }

@@ -28,6 +28,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tools/common/CsvRows.h"
 #include "tools/common/LibraryDish.h"
 
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
   int made = 0;
   {
     zelk::AppContext ctx;
-    DataModule dm(ctx);
+    zelk::DialogPrompter prompter;
+    DataModule dm(ctx, prompter);
     dm.flags.dishRewrite = 0;
     zelk::MainWindowView view;
     zelk::Workspace ws(ctx, dm, view);

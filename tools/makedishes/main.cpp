@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "prompting/DialogPrompter.h"
 #include "tools/common/CsvRows.h"
 #include "tools/common/LibraryDish.h"
 
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     QDir(appDir).mkpath(QString::fromLatin1(d));
 
   zelk::AppContext ctx;
-  DataModule dm(ctx);
+  zelk::DialogPrompter prompter;
+  DataModule dm(ctx, prompter);
   dm.flags.dishRewrite = 0;
   try {
     const QString lib = QStringLiteral("CYLib\\");

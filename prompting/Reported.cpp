@@ -1,4 +1,4 @@
-#include "core/routines/Reported.h"
+#include "prompting/Reported.h"
 
 #include "platform/dialogs/Dialogs.h"
 

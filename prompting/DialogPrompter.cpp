@@ -1,0 +1,63 @@
+#include "prompting/DialogPrompter.h"
+
+#include "platform/dialogs/Dialogs.h"
+
+namespace zelk {
+
+namespace {
+
+ui::MsgKind DialogKind(PromptKind kind) {
+  switch (kind) {
+    case PromptKind::Information: return ui::MsgKind::Information;
+    case PromptKind::Warning: return ui::MsgKind::Warning;
+    case PromptKind::Question: return ui::MsgKind::Question;
+    case PromptKind::Error: break;
+  }
+  return ui::MsgKind::Error;
+}
+
+ui::MsgButtons DialogButtons(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::OkCancel: return ui::MsgButtons::OkCancel;
+    case PromptButtons::YesNo: return ui::MsgButtons::YesNo;
+    case PromptButtons::YesNoCancel: return ui::MsgButtons::YesNoCancel;
+    case PromptButtons::Ok: break;
+  }
+  return ui::MsgButtons::Ok;
+}
+
+PromptAnswer AnswerOf(ui::MsgResult result) {
+  switch (result) {
+    case ui::MsgResult::Ok: return PromptAnswer::Ok;
+    case ui::MsgResult::Yes: return PromptAnswer::Yes;
+    case ui::MsgResult::No: return PromptAnswer::No;
+    case ui::MsgResult::Cancel: break;
+  }
+  return PromptAnswer::Cancel;
+}
+
+}  // namespace
+
+PromptAnswer DialogPrompter::message(PromptKind kind, const QString& title, const QString& text,
+                                     PromptButtons buttons) {
+  return AnswerOf(ui::dialogs().message(DialogKind(kind), title, text, DialogButtons(buttons)));
+}
+
+int DialogPrompter::question(const QString& title, const QStringList& lines,
+                             const QStringList& buttons, int defaultButton) {
+  return ui::dialogs().question(title, lines, buttons, defaultButton);
+}
+
+QString DialogPrompter::openFile(const QString& title, const QString& folder,
+                                 const QString& filter) {
+  return ui::dialogs().openFile(title, folder, filter);
+}
+
+QString DialogPrompter::saveFile(const QString& title, const QString& folder, const QString& filter,
+                                 const QString& defaultName) {
+  return ui::dialogs().saveFile(title, folder, filter, defaultName);
+}
+
+bool ShowFailure(const Outcome& outcome) { return DialogPrompter().show(outcome); }
+
+}  // namespace zelk
