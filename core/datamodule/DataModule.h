@@ -12,6 +12,7 @@
 // errors reach their caller, with flags and frozen grids restored.
 #include "core/calc/CalcSettings.h"
 #include "core/context/AppContext.h"
+#include "core/datamodule/CateringTargetTables.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/QuestionDialog.h"
@@ -57,12 +58,6 @@ class DataModule : public QObject {
   db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
   db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
   db::Table DBTable_List{QStringLiteral("DBTable_List")};
-  // Tables of the sibling catering database.
-  db::Table FoodYyMc{QStringLiteral("FoodYyMc")};
-  db::Table FoodID{QStringLiteral("FoodID")};
-  db::Table DBIST_M{QStringLiteral("DBIST_M")};
-  db::Table DBIST_S{QStringLiteral("DBIST_S")};
-  db::Table DBIs_ID{QStringLiteral("DBIs_ID")};
 
   // ---- data sources (the grids' models) -------------------------------------
   db::TableModel DataSource_CY0{DBTable_CY0};
@@ -76,7 +71,11 @@ class DataModule : public QObject {
   db::TableModel DataSource_CX{DBTable_CX};
   db::TableModel DataSou_Ry{DBTable_Ry};
   db::TableModel DataSou_CYPE{DBTable_CYPE};
-  db::TableModel DataSou_ID{FoodID};
+
+  // ---- groups of tables ----------------------------------------------------
+  // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
+  // DBIST_S, DBIs_ID) and the model of its browser.
+  zelk::CateringTargetTables catering;
 
   // ---- question dialogs -----------------------------------------------------
   zelk::QuestionDialog UserDlg1;
