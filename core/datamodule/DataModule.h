@@ -18,6 +18,7 @@
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/NameLists.h"
+#include "core/intake/PersonTables.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -52,8 +53,6 @@ class DataModule : public QObject {
   db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
   db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
   db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
-  db::Table DBTable_Ry{QStringLiteral("DBTable_Ry")};            // person table
-  db::Table DBTable_RNI{QStringLiteral("DBTable_RNI")};          // reference-intake table
   db::Table DBTable_CYPE{QStringLiteral("DBTable_CYPE")};        // extra foods of the dish menu print
   db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
   db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
@@ -69,13 +68,15 @@ class DataModule : public QObject {
   db::TableModel DataSource_T{DBTable_CyBaseT};
   db::TableModel DataSource_SWCF{DBTable_SWCF};
   db::TableModel DataSource_CX{DBTable_CX};
-  db::TableModel DataSou_Ry{DBTable_Ry};
   db::TableModel DataSou_CYPE{DBTable_CYPE};
 
   // ---- groups of tables ----------------------------------------------------
   // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
   // DBIST_S, DBIs_ID) and the model of its browser.
   zelk::CateringTargetTables catering;
+  // The person and reference-intake tables (DBTable_Ry, DBTable_RNI) and
+  // the person table's model (DataSou_Ry).
+  intake::PersonTables personTables;
 
   // ---- question dialogs -----------------------------------------------------
   zelk::QuestionDialog UserDlg1;
@@ -180,9 +181,6 @@ class DataModule : public QObject {
   // Moves the current dish's ingredient and text rows to the new category
   // and the dish's (new) name.
   bool RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory);
-  // True when the person table has a row with exactly this Name (which is
-  // then current).
-  bool PersonExists(const QString& name);
 
  private:
   bool defaultRecalcFoodRow(db::Table& foods, const QString& unit);
