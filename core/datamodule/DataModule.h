@@ -15,6 +15,7 @@
 #include "core/datamodule/CateringTargetTables.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
+#include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/NameLists.h"
@@ -48,12 +49,10 @@ class DataModule : public QObject {
   db::Table DBTable_TempM{QStringLiteral("DBTable_TempM")};
   db::Table DBTable_TempS{QStringLiteral("DBTable_TempS")};
   db::Table DBTable_TempT{QStringLiteral("DBTable_TempT")};
-  db::Table DBTable_PrintBJ{QStringLiteral("DBTable_PrintBJ")};  // print selection
   db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
   db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
   db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
   db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
-  db::Table DBTable_CYPE{QStringLiteral("DBTable_CYPE")};        // extra foods of the dish menu print
   db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
   db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
   db::Table DBTable_List{QStringLiteral("DBTable_List")};
@@ -68,7 +67,6 @@ class DataModule : public QObject {
   db::TableModel DataSource_T{DBTable_CyBaseT};
   db::TableModel DataSource_SWCF{DBTable_SWCF};
   db::TableModel DataSource_CX{DBTable_CX};
-  db::TableModel DataSou_CYPE{DBTable_CYPE};
 
   // ---- groups of tables ----------------------------------------------------
   // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
@@ -77,6 +75,9 @@ class DataModule : public QObject {
   // The person and reference-intake tables (DBTable_Ry, DBTable_RNI) and
   // the person table's model (DataSou_Ry).
   intake::PersonTables personTables;
+  // The print selection and the dish menu's extra foods (DBTable_PrintBJ,
+  // DBTable_CYPE) and the extra foods' model (DataSou_CYPE).
+  zelk::PrintTables printTables;
 
   // ---- question dialogs -----------------------------------------------------
   zelk::QuestionDialog UserDlg1;

@@ -354,7 +354,7 @@ void MainLifecycle::WriteWindowGeometry() {
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
   for (db::Table* t :
-       {&dm_.DBTable_CX, &dm_.DBTable_PrintBJ, &dm_.DBTable_SWCF, &dm_.DBTable_List,
+       {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.DBTable_List,
         &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.DBTable_CyBaseM,
         &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT, &dm_.DBTable_CYName})
     t->close();
