@@ -1,5 +1,6 @@
 #include "daywindow/CateringTransferMenu.h"
 
+#include "core/datamodule/DataModule.h"
 #include "prompting/Reported.h"
 #include "reports/CateringTransferWindow.h"
 
@@ -19,7 +20,8 @@ void InstallCateringTransferMenu(DataModule& dm, QMenu* fileMenu, QWidget* windo
 
 void OpenCateringTransferWindow(DataModule& dm, QWidget* window) {
   zelk::Reported([&] {
-    CateringTransferWindow transfer(dm, window);
+    CateringTransferWindow transfer(dm.context(), dm.prompter(), dm.catering, dm.DBTable_MCY0,
+                                    dm.DBTable_CY0, window);
     transfer.exec();
   });
 }

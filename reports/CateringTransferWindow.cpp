@@ -1,5 +1,6 @@
 #include "reports/CateringTransferWindow.h"
 
+#include "core/datamodule/CateringTargetTables.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "core/transfer/CateringTables.h"
@@ -49,8 +50,15 @@ QToolButton* navigatorButton(QWidget* parent, const QString& name, const QString
 
 }  // namespace
 
-CateringTransferWindow::CateringTransferWindow(DataModule& dm, QWidget* parent)
-    : QDialog(parent), dm_(dm), transfer_(dm) {
+CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
+                                               zelk::Prompter& prompter,
+                                               zelk::CateringTargetTables& tables,
+                                               db::Table& dayDishes, db::Table& dayFoods,
+                                               QWidget* parent)
+    : QDialog(parent),
+      transfer_(context, prompter, tables, dayDishes, dayFoods),
+      browseTable_(tables.menuIndexBrowser),
+      browseModel_(tables.menuIndexBrowserModel) {
   setObjectName(QStringLiteral("Form_ExcelMove"));
   setWindowTitle(QStringLiteral("选择数据导出窗口"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -4,12 +4,12 @@
 // source folder, with the progress of a batch, and a browser over the
 // target's menu index.
 #include "core/transfer/CateringTransfer.h"
-#include "platform/table/Table.h"
-#include "platform/table/TableModel.h"
 
 #include <QDialog>
 
-class DataModule;
+namespace db {
+class TableModel;
+}
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,7 +21,11 @@ class QWidget;
 
 class CateringTransferWindow : public QDialog {
  public:
-  explicit CateringTransferWindow(DataModule& dm, QWidget* parent = nullptr);
+  // Transfers into the catering group's tables and browses its menu index;
+  // the day tables as the transfer takes them, and the prompter it asks through.
+  CateringTransferWindow(zelk::AppContext& context, zelk::Prompter& prompter,
+                         zelk::CateringTargetTables& tables,
+                         db::Table& dayDishes, db::Table& dayFoods, QWidget* parent = nullptr);
   ~CateringTransferWindow() override;
 
   // The client heights of the window without and with the browser.
@@ -43,10 +47,9 @@ class CateringTransferWindow : public QDialog {
   void showRecordNumber();
   void browseFolder(QLineEdit* edit);
 
-  DataModule& dm_;
   zelk::transfer::CateringTransfer transfer_;
-  db::Table browseTable_{QStringLiteral("DBIs_ID")};
-  db::TableModel browseModel_{browseTable_};
+  db::Table& browseTable_;
+  db::TableModel& browseModel_;
   bool browsing_ = false;
   bool running_ = false;
 

@@ -65,8 +65,8 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
   setObjectName(QStringLiteral("Form_CYKXPrint"));
   setWindowTitle(QStringLiteral("菜肴营养标签编辑窗口"));
   date = zelk::printing::MealDateText(QDate::currentDate());
-  zelk::ShowFailure(zelk::printing::OpenMenuFoods(dm_));
-  auto foods = std::make_unique<FoodsModel>(dm_.DBTable_CYPE);
+  zelk::ShowFailure(zelk::printing::OpenMenuFoods(dm_.printTables));
+  auto foods = std::make_unique<FoodsModel>(dm_.printTables.menuFoods);
   foods->setColumns({{QStringLiteral("Name"), QStringLiteral("附加食物名称")},
                      {QStringLiteral("用量"), QStringLiteral("用量(g)")}});
   foods->posted = [this](const QString& field) { zelk::Reported([&] { ExtraFoodPosted(field); }); };
@@ -93,7 +93,7 @@ DishMenuSetupWindow::~DishMenuSetupWindow() {
   foodsModel_.reset();
   if (!closed_) {
     try {
-      dm_.DBTable_CYPE.close();
+      dm_.printTables.menuFoods.close();
     } catch (...) {
     }
   }
@@ -266,7 +266,7 @@ void DishMenuSetupWindow::resetMarks() {
 }
 
 void DishMenuSetupWindow::AddExtraFood(const QString& name) {
-  db::Table& t = dm_.DBTable_CYPE;
+  db::Table& t = dm_.printTables.menuFoods;
   if (!t.isOpen()) return;
   if (name.trimmed().isEmpty()) {
     ui::warn(QStringLiteral("请输入食物名称"));
@@ -287,7 +287,7 @@ void DishMenuSetupWindow::AddExtraFood(const QString& name) {
 
 void DishMenuSetupWindow::ExtraFoodPosted(const QString& field) {
   if (field != QStringLiteral("用量")) return;
-  zelk::ShowFailure(zelk::printing::ComputeMenuFoodRow(dm_));
+  zelk::ShowFailure(zelk::printing::ComputeMenuFoodRow(dm_.prompter(), dm_.printTables, dm_.DBTable_SWCF));
 }
 
 DishMenuInput DishMenuSetupWindow::menuInput() const {
@@ -299,7 +299,7 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
   in.dishes = zelk::printing::ReadMenuDishes(dm_, field);
   in.extraFoods = extraBox_->isChecked();
   in.extraTitle = extraTitle_->text();
-  if (in.extraFoods) in.foods = zelk::printing::ReadMenuExtraFoods(dm_, field);
+  if (in.extraFoods) in.foods = zelk::printing::ReadMenuExtraFoods(dm_.printTables, field);
   in.textBlock = textBox_->isChecked();
   in.textTitle = textTitle_->text();
   in.text = memo_->toPlainText();
@@ -311,7 +311,7 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
 }
 
 void DishMenuSetupWindow::PrintMenu(bool preview) {
-  db::Table& t = dm_.DBTable_CYPE;
+  db::Table& t = dm_.printTables.menuFoods;
   if (t.isOpen() && db::editing(t)) t.post();
   std::unique_ptr<DishReportDocument> doc = MakeDishMenu(menuInput());
   quit_->setText(QStringLiteral("返 回"));
@@ -321,7 +321,7 @@ void DishMenuSetupWindow::PrintMenu(bool preview) {
 void DishMenuSetupWindow::closeEvent(QCloseEvent* e) {
   zelk::Reported([&] {
     foodsGrid_->setModel(nullptr);
-    dm_.DBTable_CYPE.close();
+    dm_.printTables.menuFoods.close();
     closed_ = true;
   });
   QDialog::closeEvent(e);

@@ -462,14 +462,3 @@ bool DataModule::RelinkDishRows(db::Table& master, db::Table& ingredients, int n
   relinkRows(DBTable_CyBaseT, oldLink, newLink, true, [](db::Table&) {});
   return true;
 }
-
-bool DataModule::PersonExists(const QString& name) {
-  db::Table& persons = DBTable_Ry;
-  if (!persons.isOpen() || persons.isEmpty()) return false;
-  persons.first();
-  for (;;) {
-    if (text(persons, kName) == name) return true;
-    if (persons.recNo() >= persons.recordCount()) return false;
-    persons.next();
-  }
-}

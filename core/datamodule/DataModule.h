@@ -12,11 +12,14 @@
 // errors reach their caller, with flags and frozen grids restored.
 #include "core/calc/CalcSettings.h"
 #include "core/context/AppContext.h"
+#include "core/datamodule/CateringTargetTables.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
+#include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
 #include "core/foodentry/NameLists.h"
+#include "core/intake/PersonTables.h"
 #include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -49,23 +52,13 @@ class DataModule : public QObject {
   db::Table DBTable_TempM{QStringLiteral("DBTable_TempM")};
   db::Table DBTable_TempS{QStringLiteral("DBTable_TempS")};
   db::Table DBTable_TempT{QStringLiteral("DBTable_TempT")};
-  db::Table DBTable_PrintBJ{QStringLiteral("DBTable_PrintBJ")};  // print selection
   db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
   db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
   db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
   db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
-  db::Table DBTable_Ry{QStringLiteral("DBTable_Ry")};            // person table
-  db::Table DBTable_RNI{QStringLiteral("DBTable_RNI")};          // reference-intake table
-  db::Table DBTable_CYPE{QStringLiteral("DBTable_CYPE")};        // extra foods of the dish menu print
   db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
   db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
   db::Table DBTable_List{QStringLiteral("DBTable_List")};
-  // Tables of the sibling catering database.
-  db::Table FoodYyMc{QStringLiteral("FoodYyMc")};
-  db::Table FoodID{QStringLiteral("FoodID")};
-  db::Table DBIST_M{QStringLiteral("DBIST_M")};
-  db::Table DBIST_S{QStringLiteral("DBIST_S")};
-  db::Table DBIs_ID{QStringLiteral("DBIs_ID")};
 
   // ---- data sources (the grids' models) -------------------------------------
   db::TableModel DataSource_CY0{DBTable_CY0};
@@ -77,9 +70,17 @@ class DataModule : public QObject {
   db::TableModel DataSource_T{DBTable_CyBaseT};
   db::TableModel DataSource_SWCF{DBTable_SWCF};
   db::TableModel DataSource_CX{DBTable_CX};
-  db::TableModel DataSou_Ry{DBTable_Ry};
-  db::TableModel DataSou_CYPE{DBTable_CYPE};
-  db::TableModel DataSou_ID{FoodID};
+
+  // ---- groups of tables ----------------------------------------------------
+  // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
+  // DBIST_S, DBIs_ID) and the model of its browser.
+  zelk::CateringTargetTables catering;
+  // The person and reference-intake tables (DBTable_Ry, DBTable_RNI) and
+  // the person table's model (DataSou_Ry).
+  intake::PersonTables personTables;
+  // The print selection and the dish menu's extra foods (DBTable_PrintBJ,
+  // DBTable_CYPE) and the extra foods' model (DataSou_CYPE).
+  zelk::PrintTables printTables;
 
   // ---- question dialogs -----------------------------------------------------
   zelk::QuestionDialog UserDlg1;
@@ -186,9 +187,6 @@ class DataModule : public QObject {
   // Moves the current dish's ingredient and text rows to the new category
   // and the dish's (new) name.
   bool RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory);
-  // True when the person table has a row with exactly this Name (which is
-  // then current).
-  bool PersonExists(const QString& name);
 
  private:
   bool defaultRecalcFoodRow(db::Table& foods, const QString& unit);

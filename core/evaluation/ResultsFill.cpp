@@ -116,7 +116,8 @@ void fillIntakeTexts(ResultsModel& m) {
 void fillPercentPage(ResultsModel& m, const ResultsContext& cx) {
   m.percentEnergyUnit = cx.dm->context().shown.energyUnit.value_or(QStringLiteral("Kj"));
   References refs{};
-  if (cx.dm->DBTable_Ry.isOpen() && !cx.dm->DBTable_Ry.isEmpty()) refs = readReferences(cx.dm->DBTable_Ry);
+  db::Table& persons = cx.dm->personTables.persons;
+  if (persons.isOpen() && !persons.isEmpty()) refs = readReferences(persons);
   m.percents = computeIntakePercents(m.totals, refs, m.energyUnit);
   // A nutrient without a reference keeps the cleared labels; one without
   // intake data says so.
@@ -269,9 +270,9 @@ Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
   std::optional<double> lunchShare;
   if (personTable && cx.dm) {
     try {
-      db::Table& persons = cx.dm->DBTable_Ry;
+      db::Table& persons = cx.dm->personTables.persons;
       if (persons.isOpen() && !persons.isEmpty()) targets = readReferences(persons);
-      db::Table& rni = cx.dm->DBTable_RNI;
+      db::Table& rni = cx.dm->personTables.referenceIntakes;
       if (rni.isOpen() && !rni.isEmpty()) dri = intake::readDriRow(rni);
       // A school lunch is compared with the lunch's part of the day's upper levels.
       if (const auto band = intake::schoolLunchBandOfRecord(persons); band && dri)

@@ -3,7 +3,7 @@
 #include "core/calc/CalcSettings.h"
 #include "core/calc/FoodRowCalc.h"
 #include "core/ciphers/ScrambledNames.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/PrintTables.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
@@ -117,8 +117,8 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
   return {};
 }
 
-Outcome OpenMenuFoods(DataModule& dm) {
-  db::Table& t = dm.DBTable_CYPE;
+Outcome OpenMenuFoods(PrintTables& tables) {
+  db::Table& t = tables.menuFoods;
   try {
     t.close();
     if (!QFileInfo(winpath::resolve(kMenuFoodFolder + kMenuFoodFile)).isFile()) {
@@ -137,15 +137,16 @@ Outcome OpenMenuFoods(DataModule& dm) {
   return {};
 }
 
-Outcome ComputeMenuFoodRow(DataModule& dm) {
-  db::Table& t = dm.DBTable_CYPE;
+Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
+                           const db::Table& workingFoods) {
+  db::Table& t = tables.menuFoods;
   if (!t.isOpen() || (t.isEmpty() && !editing(t))) return Outcome::cancelled();
   try {
     const QString name = t.field(kName).asString().trimmed();
     if (name.isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
     db::Table food;
-    if (dm.DBTable_SWCF.isOpen() || !dm.DBTable_SWCF.tableName().isEmpty()) {
-      food.bind(dm.DBTable_SWCF.databaseName(), dm.DBTable_SWCF.tableName());
+    if (workingFoods.isOpen() || !workingFoods.tableName().isEmpty()) {
+      food.bind(workingFoods.databaseName(), workingFoods.tableName());
     } else {
       const QString file = scrambled::FoodTableFile();
       food.bind(file.left(file.lastIndexOf(QLatin1Char('\\')) + 1), winpath::fileName(file));
@@ -154,7 +155,7 @@ Outcome ComputeMenuFoodRow(DataModule& dm) {
     if (!calc::locateFood(food, name)) return Outcome::information(calc::foodNotInLibraryMessage(name));
     const double amount = t.field(kAmount).isNull() ? 0.0 : t.field(kAmount).asFloat();
     const calc::FoodComposition composition = calc::readComposition(food);
-    if (!calc::writeFoodNutrients(dm.prompter(), composition, t, 1, calc::CalcMode::DishMenu,
+    if (!calc::writeFoodNutrients(prompter, composition, t, 1, calc::CalcMode::DishMenu,
                                   amount, menuSettings())) {
       if (editing(t)) t.cancel();
       return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));

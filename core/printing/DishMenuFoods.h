@@ -9,7 +9,14 @@
 
 #include <QString>
 
-class DataModule;
+namespace db {
+class Table;
+}
+
+namespace zelk {
+class PrintTables;
+class Prompter;
+}
 
 namespace zelk::printing {
 
@@ -24,15 +31,16 @@ db::FieldDefs OldMenuFoodFields();
 // is created, one in the 28-value order is converted first (every row kept,
 // each value moved to its nutrient's place). A table that cannot be read
 // or converted stays as it was and the failure says so.
-Outcome OpenMenuFoods(DataModule& dm);
+Outcome OpenMenuFoods(PrintTables& tables);
 
 // Converts the table file (application-relative folder and name) to the
 // 38-value layout when it is in the old one; nothing when it is current.
 Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName);
 
 // Computes the current row of DBTable_CYPE from the food of exactly its name
-// for its amount, through a food table of its own (the data module's food
-// table keeps its filter). An empty name gives "请输入食物名称".
-Outcome ComputeMenuFoodRow(DataModule& dm);
+// for its amount, through a food table of its own bound to the file of the
+// working food table, which keeps its filter (the installed table when that
+// is unbound). An empty name gives "请输入食物名称".
+Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables, const db::Table& workingFoods);
 
 }  // namespace zelk::printing

@@ -252,9 +252,9 @@ std::vector<MenuRow> ReadMenuDishes(DataModule& dm, const QString& fifthField) {
   return rows;
 }
 
-std::vector<MenuRow> ReadMenuExtraFoods(DataModule& dm, const QString& fifthField) {
+std::vector<MenuRow> ReadMenuExtraFoods(PrintTables& tables, const QString& fifthField) {
   std::vector<MenuRow> rows;
-  db::Table& foods = dm.DBTable_CYPE;
+  db::Table& foods = tables.menuFoods;
   if (!foods.isOpen()) return rows;
   OwnRead e(foods);
   for (int r = 0; r < e.t.recordCount() && rows.size() < 5; ++r)

@@ -18,6 +18,10 @@
 
 class DataModule;
 
+namespace zelk {
+class PrintTables;
+}
+
 namespace zelk::printing {
 
 // ---- the one-dish report -----------------------------------------------------------
@@ -111,6 +115,6 @@ struct MenuRow {
 // Every marked dish of the whole library, in table order.
 std::vector<MenuRow> ReadMenuDishes(DataModule& dm, const QString& fifthField);
 // The first five rows with a name of the extra-food table DBTable_CYPE.
-std::vector<MenuRow> ReadMenuExtraFoods(DataModule& dm, const QString& fifthField);
+std::vector<MenuRow> ReadMenuExtraFoods(PrintTables& tables, const QString& fifthField);
 
 }  // namespace zelk::printing

@@ -106,8 +106,8 @@ zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& l
 
 std::optional<DriLines> QueryModel::driLines() const {
   std::optional<intake::DriRowValues> row;
-  if (!dm_.DBTable_RNI.tableName().isEmpty()) {
-    row = readDriRowAside(dm_.DBTable_RNI, dri_.row());
+  if (const db::Table& dri = dm_.personTables.referenceIntakes; !dri.tableName().isEmpty()) {
+    row = readDriRowAside(dri, dri_.row());
   } else {
     db::Table installed;
     installed.bind(zelk::folders::kTemp, zelk::scrambled::DriTableFile());

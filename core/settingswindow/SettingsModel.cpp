@@ -264,8 +264,9 @@ db::Table& SettingsModel::persons() {
   // A handle of the window's own: reading the pages never moves the person
   // table the results pages compare with.
   if (!ownPersons_.isOpen()) {
-    if (dm_ && !dm_->DBTable_Ry.tableName().isEmpty())
-      ownPersons_.bind(dm_->DBTable_Ry.databaseName(), dm_->DBTable_Ry.tableName());
+    if (dm_ && !dm_->personTables.persons.tableName().isEmpty())
+      ownPersons_.bind(dm_->personTables.persons.databaseName(),
+                       dm_->personTables.persons.tableName());
     else
       ownPersons_.bind(folders::kSdbFile, QStringLiteral("RyRNI.dat"));
     try {
@@ -1067,7 +1068,7 @@ void SettingsModel::applySystemEffects() {
 zelk::Outcome SettingsModel::storePerson() {
   db::Table* personTable = &persons();
   if (dm_) {
-    db::Table& ry = dm_->DBTable_Ry;
+    db::Table& ry = dm_->personTables.persons;
     try {
       if (!ry.isOpen()) OpenTableFile(ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false);
     } catch (const db::Error&) {
@@ -1078,7 +1079,8 @@ zelk::Outcome SettingsModel::storePerson() {
     return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
   // The results pages compare with the reference row of the person chosen.
   if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
-    intake::openDriTableAt(prompter_, dm_->DBTable_RNI, intake::selectDriRow(person()).row);
+    intake::openDriTableAt(prompter_, dm_->personTables.referenceIntakes,
+                           intake::selectDriRow(person()).row);
   return {};
 }
 

@@ -5,7 +5,7 @@
 #include "core/calc/CalcRounding.h"
 #include "core/calc/DayTotals.h"
 #include "core/context/AppContext.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/CateringTargetTables.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/evaluation/IntakePercent.h"
 #include "core/meals/ExtraMeals.h"
@@ -154,35 +154,21 @@ void appendRow(db::Table& t, const QVariantMap& row) {
 // ---- the target tables ---------------------------------------------------
 
 struct CateringTransfer::Targets {
-  std::array<std::unique_ptr<db::Table>, 3> recipes;
-  std::array<std::unique_ptr<db::Table>, 3> items;
-  db::Table menuIndex{QStringLiteral("FoodID")};
-  db::Table foodNames{QStringLiteral("FoodYyMc")};
+  explicit Targets(CateringTargetTables& group)
+      : tables(group), menuIndex(group.menuIndex), foodNames(group.foodNames) {}
+  ~Targets() { tables.closeTransferTables(); }
+  Targets(const Targets&) = delete;
+  Targets& operator=(const Targets&) = delete;
 
+  CateringTargetTables& tables;
+  db::Table& menuIndex;
+  db::Table& foodNames;
   // Of the first FoodYyMc row of each food name: its short name and group.
   struct NameRow {
     QString shortName;
     QString group;
   };
   QHash<QString, NameRow> byName;
-
-  Targets() {
-    for (auto& t : recipes) t = std::make_unique<db::Table>(QStringLiteral("DBIST_M"));
-    for (auto& t : items) t = std::make_unique<db::Table>(QStringLiteral("DBIST_S"));
-  }
-  ~Targets() { closeAll(); }
-
-  std::vector<db::Table*> all() {
-    std::vector<db::Table*> out;
-    for (auto& t : items) out.push_back(t.get());
-    for (auto& t : recipes) out.push_back(t.get());
-    out.push_back(&foodNames);
-    out.push_back(&menuIndex);
-    return out;
-  }
-  void closeAll() {
-    for (db::Table* t : all()) t->close();
-  }
 
   // The width of a text field of the open table; 0 when it has none.
   static int widthOf(db::Table& t, const QString& field) {
@@ -263,7 +249,11 @@ struct CateringTransfer::DayPlan {
   QStringList markedShortNames;
 };
 
-CateringTransfer::CateringTransfer(DataModule& dm) : dm_(dm) {}
+CateringTransfer::CateringTransfer(AppContext& context, Prompter& prompter,
+                                   CateringTargetTables& tables, db::Table& dayDishes,
+                                   db::Table& dayFoods)
+    : ctx_(context), prompter_(prompter), tables_(tables), dayDishes_(dayDishes),
+      dayFoods_(dayFoods) {}
 CateringTransfer::~CateringTransfer() = default;
 
 QString CateringTransfer::DefaultFolder() {
@@ -284,7 +274,7 @@ QStringList CateringTransfer::ListDayPackages(const QString& folder) {
 }
 
 RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& day) {
-  AppContext& ctx = dm_.context();
+  AppContext& ctx = ctx_;
   const QFileInfo info(path);
   if (!info.isFile() || !info.isReadable()) return RestoreCode::Failed;
   {
@@ -332,11 +322,11 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
 }
 
 SourceDay CateringTransfer::CurrentDay() {
-  AppContext& ctx = dm_.context();
+  AppContext& ctx = ctx_;
   SourceDay day;
   const int t = ctx.currentTab;
   // What the grids still hold in editing belongs to the day.
-  for (db::Table* table : {&dm_.DBTable_MCY0, &dm_.DBTable_CY0})
+  for (db::Table* table : {&dayDishes_, &dayFoods_})
     if (table->isOpen()) table->checkBrowseMode();
   // The summary tab is no saved day; a caption in place of a path is none
   // either.
@@ -355,13 +345,16 @@ SourceDay CateringTransfer::CurrentDay() {
 // ---- the run ----------------------------------------------------------------
 
 Outcome CateringTransfer::checkTargets(const QString& folder) {
-  targets_ = std::make_unique<Targets>();
+  targets_.reset();
+  targets_ = std::make_unique<Targets>(tables_);
   Targets& t = *targets_;
   bool whole = true;
   const auto& meals = MealTargetFiles();
   for (size_t m = 0; m < meals.size(); ++m) {
-    whole = openTarget(*t.recipes[m], folder, meals[m].recipeFile, recipeFieldsNeeded()) && whole;
-    whole = openTarget(*t.items[m], folder, meals[m].itemFile, itemFieldsNeeded()) && whole;
+    whole =
+        openTarget(t.tables.recipes[m], folder, meals[m].recipeFile, recipeFieldsNeeded()) && whole;
+    whole =
+        openTarget(t.tables.recipeItems[m], folder, meals[m].itemFile, itemFieldsNeeded()) && whole;
   }
   whole = openTarget(t.menuIndex, folder, kMenuIndexFile, menuIndexFieldsNeeded()) && whole;
   whole = openTarget(t.foodNames, folder, kFoodNameFile, foodNameFieldsNeeded()) && whole;
@@ -371,8 +364,9 @@ Outcome CateringTransfer::checkTargets(const QString& folder) {
   }
   // Two target names that lead to one file would write each day twice.
   QSet<QString> paths;
-  for (db::Table* table : t.all()) paths.insert(QFileInfo(table->filePath()).canonicalFilePath());
-  if (paths.size() != int(t.all().size())) {
+  for (db::Table* table : t.tables.transferTables())
+    paths.insert(QFileInfo(table->filePath()).canonicalFilePath());
+  if (paths.size() != int(t.tables.transferTables().size())) {
     targets_.reset();
     return Outcome::warning(kIncompleteTarget);
   }
@@ -436,13 +430,13 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
     return list;
   }
 
-  const bool clear = dm_.prompter().confirm(kClearQuestion);
+  const bool clear = prompter_.confirm(kClearQuestion);
   started_ = true;
   Outcome out;
   try {
     Targets& t = *targets_;
     if (clear)
-      for (db::Table* table : t.all())
+      for (db::Table* table : t.tables.transferTables())
         if (table != &t.foodNames) table->emptyTable();
     {
       db::Batch marks(t.foodNames);
@@ -621,8 +615,8 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
     }
 
     const int m = int(targets - MealTargetFiles().data());
-    db::Table& recipes = *t.recipes[size_t(m)];
-    db::Table& items = *t.items[size_t(m)];
+    db::Table& recipes = t.tables.recipes[size_t(m)];
+    db::Table& items = t.tables.recipeItems[size_t(m)];
     const QString key = name + dishName;
     bool ok = fits(recipes, fields::kRecipeCode, name);
     ok = fits(recipes, fields::kRecipeName, dishName) && ok;
@@ -700,7 +694,7 @@ CateringTransfer::DayPlan CateringTransfer::planDay(const SourceDay& day, QStrin
 
 void CateringTransfer::writeDay(const DayPlan& plan) {
   Targets& t = *targets_;
-  const std::vector<db::Table*> tables = t.all();
+  const std::vector<db::Table*> tables = t.tables.transferTables();
   std::vector<int> before;
   for (db::Table* table : tables) {
     table->setFiltered(false);
@@ -711,8 +705,8 @@ void CateringTransfer::writeDay(const DayPlan& plan) {
   std::vector<std::unique_ptr<db::Batch>> batches;
   for (db::Table* table : tables) batches.push_back(std::make_unique<db::Batch>(*table));
   for (const DayPlan::Recipe& r : plan.recipes) {
-    for (const QVariantMap& item : r.items) appendRow(*t.items[size_t(r.meal)], item);
-    appendRow(*t.recipes[size_t(r.meal)], r.row);
+    for (const QVariantMap& item : r.items) appendRow(t.tables.recipeItems[size_t(r.meal)], item);
+    appendRow(t.tables.recipes[size_t(r.meal)], r.row);
   }
   // A short name used today is marked on its last row, unless a row of it
   // already carries the mark.

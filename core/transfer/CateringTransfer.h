@@ -22,7 +22,15 @@
 #include <functional>
 #include <memory>
 
-class DataModule;
+namespace db {
+class Table;
+}
+
+namespace zelk {
+struct AppContext;
+class CateringTargetTables;
+class Prompter;
+}  // namespace zelk
 
 namespace zelk::transfer {
 
@@ -61,7 +69,11 @@ extern const QString kErrorListRule;     // "------------------"
 
 class CateringTransfer {
  public:
-  explicit CateringTransfer(DataModule& dm);
+  // Writes into the catering group's tables; the current tab's day tables
+  // are there for the edits their grids still hold, posted before the
+  // current day is read from its files. Its questions go to `prompter`.
+  CateringTransfer(AppContext& context, Prompter& prompter, CateringTargetTables& tables,
+                   db::Table& dayDishes, db::Table& dayFoods);
   ~CateringTransfer();
   CateringTransfer(const CateringTransfer&) = delete;
   CateringTransfer& operator=(const CateringTransfer&) = delete;
@@ -111,7 +123,11 @@ class CateringTransfer {
   DayPlan planDay(const SourceDay& day, QStringList& refusals);
   void writeDay(const DayPlan& plan);
 
-  DataModule& dm_;
+  AppContext& ctx_;
+  Prompter& prompter_;
+  CateringTargetTables& tables_;
+  db::Table& dayDishes_;
+  db::Table& dayFoods_;
   std::unique_ptr<Targets> targets_;
   QStringList entries_;
   bool listWriteFailed_ = false;

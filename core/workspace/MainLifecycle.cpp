@@ -133,7 +133,7 @@ MainLifecycle::MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& vi
 QString MainLifecycle::ProgramFile() { return winpath::appDir() + QStringLiteral("ZELK"); }
 
 bool MainLifecycle::PersonTableHasField(const QString& field) const {
-  return dm_.DBTable_Ry.isOpen() && dm_.DBTable_Ry.hasField(field);
+  return dm_.personTables.personsHaveField(field);
 }
 
 bool MainLifecycle::FormCreate(const QStringList& arguments) {
@@ -178,9 +178,9 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 6. The person record of the method.
   const bool personFile = winpath::exists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
-  if (personFile &&
-      OpenTableFile(dm_.DBTable_Ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false))
-    dm_.PersonExists(personOfMethod(method));
+  if (personFile && OpenTableFile(dm_.personTables.persons, folders::kSdbFile,
+                                  QStringLiteral("RyRNI.dat"), false))
+    dm_.personTables.locatePerson(personOfMethod(method));
 
   // 7. The base data in Temp_\.
   if (!dm_.prompter().show(EnsureAppFolder(kTemp))) return false;
@@ -193,12 +193,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   else
     reportUserFoodLibrary(dm_.prompter(), library, RebuildWorkingFoodTable(dm_, library));
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
-    db::Table& person = dm_.DBTable_Ry;
-    OpenDriTableForPerson(dm_.prompter(), dm_.DBTable_RNI,
-                          person.field(QStringLiteral("孕妇")).asString(),
-                          person.field(QStringLiteral("乳母")).asString(),
-                          person.field(QStringLiteral("孕期")).asString(),
-                          person.field(QStringLiteral("年龄")).asFloat());
+    dm_.personTables.openReferenceIntakesOfPerson(dm_.prompter());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
     // Read when the first lookup asks for them, not before the window shows.
     LoadFoodNamesWhenNeeded(dm_, ctx.foodTableFile);
@@ -361,9 +356,10 @@ void MainLifecycle::WriteWindowGeometry() {
 }
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
-  for (db::Table* t : {&dm_.DBTable_CX, &dm_.DBTable_PrintBJ, &dm_.DBTable_SWCF, &dm_.DBTable_List,
-                       &dm_.DBTable_RNI, &dm_.DBTable_Ry, &dm_.DBTable_CyBaseM, &dm_.DBTable_CyBaseS,
-                       &dm_.DBTable_CyBaseT, &dm_.DBTable_CYName})
+  for (db::Table* t :
+       {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.DBTable_List,
+        &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.DBTable_CyBaseM,
+        &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT, &dm_.DBTable_CYName})
     t->close();
   if (withOldDayTables) {
     dm_.DBTable_OldCY0.close();

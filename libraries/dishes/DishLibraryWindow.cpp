@@ -889,7 +889,7 @@ void DishLibraryWindow::closeEvent(QCloseEvent* e) {
     closing = true;
     if (before == zelk::DishLibraryState::Clean) return;
     files_.closeTables();
-    dm_.DBTable_PrintBJ.close();
+    dm_.printTables.printSelection.close();
     zelk::LoadDishNames(dm_);
   });
   if (!closing) {

@@ -31,9 +31,9 @@ class QueryRig : public ::testing::Test {
     dm = makeDataModule(ctx);
     dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
-    dm->DBTable_RNI.bind(temp, QStringLiteral("RNI.dat"));
-    dm->DBTable_RNI.open();
-    dm->DBTable_RNI.setRecNo(20);
+    dm->personTables.referenceIntakes.bind(temp, QStringLiteral("RNI.dat"));
+    dm->personTables.referenceIntakes.open();
+    dm->personTables.referenceIntakes.setRecNo(20);
   }
   void TearDown() override { dm.reset(); }
 };

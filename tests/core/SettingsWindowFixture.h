@@ -53,7 +53,8 @@ class SettingsWindowTest : public ::testing::Test {
     dm = makeDataModule(ctx);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),
+                                    QStringLiteral("RyRNI.dat"), false));
   }
 
   void TearDown() override { dm.reset(); }

@@ -113,7 +113,7 @@ std::vector<Food> usualFoods() {
 class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
  protected:
   QString working, user, days, target;
-  CateringTransfer transfer{dm};
+  CateringTransfer transfer{dm.context(), dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0};
 
   void SetUp() override {
     ctx.appDir = app.path();

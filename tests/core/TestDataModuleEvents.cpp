@@ -396,11 +396,12 @@ TEST_F(DataModuleTest, PersonExistsFindsExactlyThatName) {
   createWith(layouts::Layout::Person, QStringLiteral("SdbFile"), QStringLiteral("RyRNI.dat"),
              {{{QStringLiteral("Name"), QStringLiteral("XSYY")}}, {{QStringLiteral("Name"), QStringLiteral("Names")}},
               {{QStringLiteral("Name"), QStringLiteral("YYBQ")}}});
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
-  EXPECT_TRUE(dm->PersonExists(QStringLiteral("Names")));
-  EXPECT_EQ(dm->DBTable_Ry.recNo(), 2);
-  EXPECT_TRUE(dm->PersonExists(QStringLiteral("YYBQ")));
-  EXPECT_FALSE(dm->PersonExists(QStringLiteral("names")));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),
+                                  QStringLiteral("RyRNI.dat"), false));
+  EXPECT_TRUE(dm->personTables.locatePerson(QStringLiteral("Names")));
+  EXPECT_EQ(dm->personTables.persons.recNo(), 2);
+  EXPECT_TRUE(dm->personTables.locatePerson(QStringLiteral("YYBQ")));
+  EXPECT_FALSE(dm->personTables.locatePerson(QStringLiteral("names")));
 }
 
 TEST_F(DataModuleTest, EngineErrorInAnEventCancelsTheEditAndIsShown) {

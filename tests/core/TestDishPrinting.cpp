@@ -223,8 +223,8 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
   dm->DBTable_SWCF.open();
 
-  ASSERT_TRUE(zelk::printing::OpenMenuFoods(*dm).ok());
-  db::Table& e = dm->DBTable_CYPE;
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  db::Table& e = dm->printTables.menuFoods;
   ASSERT_TRUE(e.isOpen());
   EXPECT_TRUE(e.hasField(QStringLiteral("Y38")));
   ASSERT_EQ(e.recordCount(), 1);
@@ -239,14 +239,14 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.setValue(QStringLiteral("Name"), QStringLiteral("香蕉"));
   e.setValue(QStringLiteral("用量"), 200.0);
   e.post();
-  ASSERT_TRUE(zelk::printing::ComputeMenuFoodRow(*dm).ok());
+  ASSERT_TRUE(zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->DBTable_SWCF).ok());
   EXPECT_DOUBLE_EQ(e.field(QStringLiteral("Y02")).asFloat(), 186.0);
   EXPECT_NEAR(e.field(QStringLiteral("Y20")).asFloat(), 14.0, 0.05);
   EXPECT_TRUE(e.field(QStringLiteral("类别")).isNull());
   EXPECT_TRUE(e.field(QStringLiteral("关联")).isNull());
   EXPECT_FALSE(dm->DBTable_SWCF.filtered());
 
-  const auto foods = zelk::printing::ReadMenuExtraFoods(*dm, QStringLiteral("Y20"));
+  const auto foods = zelk::printing::ReadMenuExtraFoods(dm->printTables, QStringLiteral("Y20"));
   ASSERT_EQ(foods.size(), 2u);
   EXPECT_EQ(foods[1].name, QStringLiteral("香蕉"));
   EXPECT_EQ(foods[1].amount, QStringLiteral("200"));
@@ -254,12 +254,13 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
 
   e.append();
   e.post();
-  const zelk::Outcome unnamed = zelk::printing::ComputeMenuFoodRow(*dm);
+  const zelk::Outcome unnamed =
+      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->DBTable_SWCF);
   EXPECT_EQ(unnamed.texts(), QStringList{QStringLiteral("请输入食物名称")});
   // Opened again: already current, rows kept.
   e.close();
-  ASSERT_TRUE(zelk::printing::OpenMenuFoods(*dm).ok());
-  EXPECT_EQ(dm->DBTable_CYPE.recordCount(), 3);
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  EXPECT_EQ(dm->printTables.menuFoods.recordCount(), 3);
 }
 
 }  // namespace

@@ -78,10 +78,11 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_TRUE(exists("Working/Zelk0_M.dat"));
   EXPECT_TRUE(exists("CYLib/CyButton.lbs"));
 
-  ASSERT_TRUE(dm().DBTable_Ry.isOpen());
-  EXPECT_EQ(dm().DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("Names"));
-  EXPECT_TRUE(dm().DBTable_RNI.isOpen());
-  EXPECT_GT(dm().DBTable_RNI.recNo(), 0);
+  ASSERT_TRUE(dm().personTables.persons.isOpen());
+  EXPECT_EQ(dm().personTables.persons.field(QStringLiteral("Name")).asString(),
+            QStringLiteral("Names"));
+  EXPECT_TRUE(dm().personTables.referenceIntakes.isOpen());
+  EXPECT_GT(dm().personTables.referenceIntakes.recNo(), 0);
   EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
   EXPECT_EQ(st.foodTableFile, QStringLiteral("Temp_\\FoodCompTab.dat"));
   EXPECT_GT(dm().foodNames.size(), 1600);
@@ -530,7 +531,7 @@ TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
     EXPECT_TRUE(db::Table::verifyFile(path, &error)) << error.toStdString();
     EXPECT_EQ(readAll(path + QStringLiteral(".bad")), bytes);
     // The person table came back whole: no base-data upgrade is announced.
-    EXPECT_TRUE(dm().DBTable_Ry.isOpen());
+    EXPECT_TRUE(dm().personTables.persons.isOpen());
     EXPECT_GT(dm().foodNames.size(), 1600);
   }
   // A second start finds everything whole and says nothing.

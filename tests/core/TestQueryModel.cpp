@@ -120,13 +120,13 @@ TEST_F(QueryModelTest, IntakeLinesOfTheChosenGroupLeaveThePersonsRowAlone) {
   EXPECT_EQ(model->dri().row(), 27);
   lines = model->driLines();
   ASSERT_TRUE(lines);
-  const auto row = query::readDriRowAside(dm->DBTable_RNI, 27);
+  const auto row = query::readDriRowAside(dm->personTables.referenceIntakes, 27);
   ASSERT_TRUE(row);
   EXPECT_EQ(lines->common, query::driLines(model->dri().choice(), *row).common);
-  EXPECT_EQ(dm->DBTable_RNI.recNo(), 20);
+  EXPECT_EQ(dm->personTables.referenceIntakes.recNo(), 20);
   // Without the day side's table the installed one serves.
-  dm->DBTable_RNI.close();
-  dm->DBTable_RNI.bind(QString(), QString());
+  dm->personTables.referenceIntakes.close();
+  dm->personTables.referenceIntakes.bind(QString(), QString());
   EXPECT_FALSE(model->driLines());  // Temp_ holds no installed copy here
 }
 

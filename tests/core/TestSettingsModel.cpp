@@ -406,7 +406,8 @@ TEST_F(SettingsModelTest, SchoolLunchAndLabelIntakesGoToTheirOwnRecords) {
   EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#1")), QStringLiteral("2008"));  // 8400 kJ
   EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#2")), QStringLiteral("60"));
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("#1")), namesEnergy);
-  EXPECT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("YYBQ"));
+  EXPECT_EQ(dm->personTables.persons.field(QStringLiteral("Name")).asString(),
+            QStringLiteral("YYBQ"));
 }
 
 TEST_F(SettingsModelTest, RecordAgesChooseTheirBand) {
@@ -722,14 +723,14 @@ TEST_F(SettingsModelTest, AnOpenedDayIsComparedWithThePersonOfItsOwnSettings) {
   zelk::MainWindowView view;
   zelk::Workspace ws{ctx, *dm, view};
   zelk::DayFiles files{ctx, *dm, ws, view};
-  auto energyTarget = [&] { return intake::readPersonTargets(dm->DBTable_Ry)[Energy]; };
+  auto energyTarget = [&] { return intake::readPersonTargets(dm->personTables.persons)[Energy]; };
   makeDay(0, 1);
   selectTab(0);
   open();
   model->setMethod(2);
   model->setDriMale(false);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
-  const QString adult = dm->DBTable_Ry.field(QStringLiteral("Name")).asString();
+  const QString adult = dm->personTables.persons.field(QStringLiteral("Name")).asString();
   const auto adultEnergy = energyTarget();
   ASSERT_TRUE(adultEnergy);
   const QString path = QDir(app.path()).filePath(QStringLiteral("UserFile/adult"));
@@ -745,11 +746,12 @@ TEST_F(SettingsModelTest, AnOpenedDayIsComparedWithThePersonOfItsOwnSettings) {
     model->setMethod(3);
     model->setSchoolBand(2);
     ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
-    ASSERT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("XSYY"));
+    ASSERT_EQ(dm->personTables.persons.field(QStringLiteral("Name")).asString(),
+              QStringLiteral("XSYY"));
     model.reset();
 
     ASSERT_TRUE(files.OpenDataFile(path + QStringLiteral(".Zlk"), how, false));
-    EXPECT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), adult);
+    EXPECT_EQ(dm->personTables.persons.field(QStringLiteral("Name")).asString(), adult);
     EXPECT_EQ(energyTarget(), adultEnergy);
     QFile::remove(workspace(1));
   }

@@ -97,9 +97,10 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   EXPECT_TRUE(exists("Working/Zelk0_s.dat"));
   EXPECT_TRUE(exists("Working/Zelk0_M.dat"));
   EXPECT_TRUE(exists("CYLib/CyButton.lbs"));
-  ASSERT_TRUE(dm->DBTable_Ry.isOpen());
-  EXPECT_EQ(dm->DBTable_Ry.field(QStringLiteral("Name")).asString(), QStringLiteral("Names"));
-  EXPECT_TRUE(dm->DBTable_RNI.isOpen());
+  ASSERT_TRUE(dm->personTables.persons.isOpen());
+  EXPECT_EQ(dm->personTables.persons.field(QStringLiteral("Name")).asString(),
+            QStringLiteral("Names"));
+  EXPECT_TRUE(dm->personTables.referenceIntakes.isOpen());
   EXPECT_GT(dm->foodNames.size(), 1600);
   EXPECT_TRUE(dm->foodNames.contains(QStringLiteral("小麦")));
 

@@ -224,10 +224,12 @@ class ResultsPagesTest : public ::testing::Test {
     dm->setView(&view);
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_Ry, QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"), false));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_RNI, QStringLiteral("Temp_\\"), QStringLiteral("Dri.dat"), false));
-    dm->DBTable_Ry.first();
-    dm->DBTable_RNI.first();
+    ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),
+                                    QStringLiteral("RyRNI.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.referenceIntakes, QStringLiteral("Temp_\\"),
+                                    QStringLiteral("Dri.dat"), false));
+    dm->personTables.persons.first();
+    dm->personTables.referenceIntakes.first();
     area = std::make_unique<results::ResultsArea>(dm.get(), &host);
     area->resize(1900, results::ResultsArea::kReducedHeight);
   }
@@ -334,12 +336,12 @@ TEST_F(ResultsPagesTest, IntakePageShowsTotalsReferencesAndUpperLevels) {
 // A school lunch is one meal: the upper levels beside it are the lunch's
 // share (700 of the row's 1500 kcal) of the day's.
 TEST_F(ResultsPagesTest, SchoolLunchUpperLevelsAreTheLunchsShare) {
-  db::Table& persons = dm->DBTable_Ry;
+  db::Table& persons = dm->personTables.persons;
   persons.edit();
   persons.setValue(QStringLiteral("Name"), QStringLiteral("XSYY"));
   persons.setValue(QStringLiteral("年龄"), QStringLiteral("7"));
   persons.post();
-  db::Table& dri = dm->DBTable_RNI;
+  db::Table& dri = dm->personTables.referenceIntakes;
   dri.edit();
   dri.setValue(QStringLiteral("能量(男轻)"), 1500.0);
   dri.post();
@@ -352,7 +354,7 @@ TEST_F(ResultsPagesTest, SchoolLunchUpperLevelsAreTheLunchsShare) {
 }
 
 TEST_F(ResultsPagesTest, MissingPersonTableLeavesEveryReferenceDashed) {
-  dm->DBTable_Ry.close();
+  dm->personTables.persons.close();
   QFile::remove(app.file(QStringLiteral("SdbFile/RyRNI.dat")));
   showPage(IntakePageIndex);
   for (int k = 0; k < kCount; ++k) {

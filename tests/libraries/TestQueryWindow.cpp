@@ -195,13 +195,13 @@ TEST_F(QueryWindowTest, IntakeViewerLeavesThePersonsRowAlone) {
   find<QRadioButton>("Radio_Lactating")->click();
   QTest::mouseClick(find<QPushButton>("Button_Age14"), Qt::LeftButton);
   EXPECT_EQ(window->driState().row(), 27);
-  const auto row = query::readDriRowAside(dm->DBTable_RNI, 27);
+  const auto row = query::readDriRowAside(dm->personTables.referenceIntakes, 27);
   ASSERT_TRUE(row);
   EXPECT_EQ(common->item(0, 1)->text(),
             query::driLines(window->driState().choice(), *row).common[0].value);
-  EXPECT_EQ(dm->DBTable_RNI.recNo(), 20);
+  EXPECT_EQ(dm->personTables.referenceIntakes.recNo(), 20);
   window->close();
-  EXPECT_EQ(dm->DBTable_RNI.recNo(), 20);
+  EXPECT_EQ(dm->personTables.referenceIntakes.recNo(), 20);
 }
 
 TEST_F(QueryWindowTest, SimilarFoodsOfABaseFood) {

@@ -384,7 +384,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   toPdf(menu->output, QStringLiteral("menu.pdf"));
   menu->show();
   EXPECT_EQ(menu->windowTitle(), QStringLiteral("菜肴营养标签编辑窗口"));
-  EXPECT_TRUE(dm->DBTable_CYPE.isOpen());
+  EXPECT_TRUE(dm->printTables.menuFoods.isOpen());
   EXPECT_EQ(menu->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(), 3);
 
   // The category buttons list the category their caption names.
@@ -430,7 +430,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
     EXPECT_TRUE(text.contains(line.join(QLatin1Char(' ')))) << line.join(' ').toStdString();
   }
   EXPECT_TRUE(text.contains(QStringLiteral("常见食品营养及保健")));
-  db::Table& e = dm->DBTable_CYPE;
+  db::Table& e = dm->printTables.menuFoods;
   e.first();
   QStringList food{QStringLiteral("香蕉［甘蕉］"), QStringLiteral("150")};
   for (const char* f : {"Y02", "Y03", "Y04", "Y05", "Y20"})
@@ -442,7 +442,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   EXPECT_TRUE(text.contains(QStringLiteral("少盐少油。")));
 
   menu->close();
-  EXPECT_FALSE(dm->DBTable_CYPE.isOpen());
+  EXPECT_FALSE(dm->printTables.menuFoods.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, rewrite);
   EXPECT_FALSE(dm->DBTable_SWCF.filtered());
   EXPECT_EQ(zelk::printing::MarkedDishNames(*dm).size(), 4);
