@@ -1,5 +1,6 @@
 #include "reports/CateringTransferWindow.h"
 
+#include "core/datamodule/DataModule.h"
 #include "core/routines/Reported.h"
 #include "core/transfer/CateringTables.h"
 #include "platform/dialogs/Dialogs.h"
@@ -51,6 +52,7 @@ QToolButton* navigatorButton(QWidget* parent, const QString& name, const QString
 CateringTransferWindow::CateringTransferWindow(DataModule& dm, QWidget* parent)
     : QDialog(parent), dm_(dm), transfer_(dm) {
   setObjectName(QStringLiteral("Form_ExcelMove"));
+  browseTable_.setSession(&dm_.context().tableSession);
   setWindowTitle(QStringLiteral("选择数据导出窗口"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

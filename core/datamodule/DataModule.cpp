@@ -43,9 +43,19 @@ DataModule::DataModule(zelk::AppContext& context) : context_(context) {
   UserDlg_UpData = {QStringLiteral("升级提示"), {QStringLiteral(" 发现新版本，要升级吗？")},
                     {QStringLiteral("立即升级"), QStringLiteral("下次再说")}, 0};
 
-  db::Session& session = db::Session::instance();
+  // The module's tables open under the run's session, whose passwords the
+  // module supplies.
+  db::Session& session = context_.tableSession;
   previousPasswordHandler_ = session.onPassword;
   session.onPassword = [this](db::Session& s) { DBISAMSession1Password(s); };
+  for (db::Table* t :
+       {&DBTable_CY0,    &DBTable_MCY0,    &DBTable_CY7,     &DBTable_MCY7,    &DBSave_MCY,
+        &DBSave_CY,      &DBTable_CyBaseM, &DBTable_CyBaseS, &DBTable_CyBaseT, &DBTable_TempM,
+        &DBTable_TempS,  &DBTable_TempT,   &DBTable_PrintBJ, &DBTable_SWCF,    &DBTable_CX,
+        &DBTable_SWRank, &DBTable_CYName,  &DBTable_Ry,      &DBTable_RNI,     &DBTable_CYPE,
+        &DBTable_OldYy,  &DBTable_OldCY0,  &DBTable_List,    &FoodYyMc,        &FoodID,
+        &DBIST_M,        &DBIST_S,         &DBIs_ID})
+    t->setSession(&session);
 
   DBTable_CY0.setFieldChangeHandler(kAmount, [this](db::Field f) { FloatField_YL0Change(f); });
   DBTable_MCY0.afterScroll = [this](db::Table&) { DBTable_MCY0AfterScroll(); };
@@ -72,7 +82,7 @@ DataModule::~DataModule() {
   DBTable_MCY7.afterScroll = nullptr;
   DBTable_CyBaseM.afterScroll = nullptr;
   DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
-  db::Session::instance().onPassword = previousPasswordHandler_;
+  context_.tableSession.onPassword = previousPasswordHandler_;
 }
 
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }

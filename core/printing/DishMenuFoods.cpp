@@ -143,7 +143,7 @@ Outcome ComputeMenuFoodRow(DataModule& dm) {
   try {
     const QString name = t.field(kName).asString().trimmed();
     if (name.isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
-    db::Table food;
+    db::Table food(QString(), &dm.context().tableSession);
     if (dm.DBTable_SWCF.isOpen() || !dm.DBTable_SWCF.tableName().isEmpty()) {
       food.bind(dm.DBTable_SWCF.databaseName(), dm.DBTable_SWCF.tableName());
     } else {

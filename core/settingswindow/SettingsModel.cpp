@@ -135,7 +135,13 @@ CalculationValues::CalculationValues() {
 }
 
 SettingsModel::SettingsModel(AppContext& ctx, DataModule* dm, SettingsWindowHooks hooks)
-    : ctx_(ctx), dm_(dm), hooks_(std::move(hooks)), growthTable_(QStringLiteral("DBTable_NT18")) {}
+    : ctx_(ctx),
+      dm_(dm),
+      hooks_(std::move(hooks)),
+      growthTable_(QStringLiteral("DBTable_NT18"), &ctx.tableSession) {
+  dri_table_.setSession(&ctx.tableSession);
+  ownPersons_.setSession(&ctx.tableSession);
+}
 
 SettingsModel::~SettingsModel() {
   try {
@@ -217,7 +223,7 @@ bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
   if (!winpath::exists(folders::kWorking + name)) return false;
   try {
-    db::Table t;
+    db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
     t.open();
     const bool rows = !t.isEmpty();

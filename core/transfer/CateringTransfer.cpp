@@ -358,6 +358,7 @@ SourceDay CateringTransfer::CurrentDay() {
 Outcome CateringTransfer::checkTargets(const QString& folder) {
   targets_ = std::make_unique<Targets>();
   Targets& t = *targets_;
+  for (db::Table* table : t.all()) table->setSession(&dm_.context().tableSession);
   bool whole = true;
   const auto& meals = MealTargetFiles();
   for (size_t m = 0; m < meals.size(); ++m) {
