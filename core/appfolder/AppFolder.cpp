@@ -62,10 +62,11 @@ bool copyTableWithPassword(const QString& from, const QString& to, const QString
     db::Table src;
     src.bind(QFileInfo(from).path(), QFileInfo(from).fileName());
     src.open();
-    db::Table dst;
+    db::Session session;
+    session.addPassword(password);
+    db::Table dst(QString(), &session);
     dst.bind(QFileInfo(to).path(), QFileInfo(to).fileName());
     dst.createTable(src.fieldDefs(), src.indexDefs(), password);
-    db::Session::instance().addPassword(password);
     dst.open();
     dst.disableControls();
     for (src.first(); !src.eof(); src.next()) {

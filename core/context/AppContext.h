@@ -7,6 +7,7 @@
 // it through a global. It is not copied.
 #include "core/archive/BackupFile.h"
 #include "core/context/ShownValues.h"
+#include "platform/table/Table.h"
 
 #include <QString>
 #include <array>
@@ -52,6 +53,11 @@ struct AppContext {
   bool registersDayFileType = false;
   // The archive component of the day files and the carried data.
   BackupFile backupFile1;
+  // The table engine session the run's tables open under: a protected
+  // table opens once its password is here. The data module supplies the
+  // passwords when a table asks, so a look at a table through a const
+  // context may still teach it one.
+  mutable db::Session tableSession;
 
   // The dish library's category of new dishes (16: none chosen yet).
   int dishCategory = 16;

@@ -47,9 +47,20 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
   // The run's archive component tells its own errors through the same one.
   context.backupFile1.prompter = &prompter;
 
-  db::Session& session = db::Session::instance();
+  // The module's tables open under the run's session, whose passwords the
+  // module supplies.
+  db::Session& session = context_.tableSession;
   previousPasswordHandler_ = session.onPassword;
   session.onPassword = [this](db::Session& s) { DBISAMSession1Password(s); };
+  for (db::Table* t :
+       {&DBTable_CY0,    &DBTable_MCY0,    &DBTable_CY7,     &DBTable_MCY7,    &DBSave_MCY,
+        &DBSave_CY,      &DBTable_CyBaseM, &DBTable_CyBaseS, &DBTable_CyBaseT, &DBTable_TempM,
+        &DBTable_TempS,  &DBTable_TempT,   &printTables.printSelection, &DBTable_SWCF,    &DBTable_CX,
+        &DBTable_SWRank, &DBTable_CYName,  &personTables.persons, &personTables.referenceIntakes,
+        &printTables.menuFoods, &DBTable_OldYy, &DBTable_OldCY0, &DBTable_List,
+        &catering.menuIndexBrowser})
+    t->setSession(&session);
+  for (db::Table* t : catering.transferTables()) t->setSession(&session);
 
   DBTable_CY0.setFieldChangeHandler(kAmount, [this](db::Field f) { FloatField_YL0Change(f); });
   DBTable_MCY0.afterScroll = [this](db::Table&) { DBTable_MCY0AfterScroll(); };
@@ -77,7 +88,7 @@ DataModule::~DataModule() {
   DBTable_MCY7.afterScroll = nullptr;
   DBTable_CyBaseM.afterScroll = nullptr;
   DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
-  db::Session::instance().onPassword = previousPasswordHandler_;
+  context_.tableSession.onPassword = previousPasswordHandler_;
 }
 
 zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }

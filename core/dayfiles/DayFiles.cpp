@@ -197,7 +197,7 @@ QString beyondRowsMessage(const QString& what) {
 
 // The limit a set of members to pack passes, named; empty when it passes
 // none. With countRows each day table is counted by its rows, too.
-QString beyondLimitsOf(const QStringList& members, bool countRows) {
+QString beyondLimitsOf(const QStringList& members, bool countRows, db::Session& session) {
   qint64 total = 0;
   for (const QString& m : members) {
     const qint64 size = QFileInfo(m).size();
@@ -208,7 +208,7 @@ QString beyondLimitsOf(const QStringList& members, bool countRows) {
                                            daylimits::tableBytesLimitText());
     if (!countRows || !m.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) continue;
     try {
-      db::Table t;
+      db::Table t(QString(), &session);
       t.bind(QFileInfo(m).path(), QFileInfo(m).fileName());
       t.open();
       if (t.recordCount() > daylimits::kMaxTableRows)
@@ -436,7 +436,8 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   for (const QString& m : members)
     if (fileExists(m)) present << m;
   // A file that opening would refuse is not written.
-  if (const QString beyond = beyondLimitsOf(present, kind == kKindWeek); !beyond.isEmpty()) {
+  if (const QString beyond = beyondLimitsOf(present, kind == kKindWeek, ctx.tableSession);
+      !beyond.isEmpty()) {
     if (kind == kKindWeek) out.noticeOf(ws_.DayHasData(ctx.currentTab).outcome());
     return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyond, {}});
   }

@@ -218,7 +218,7 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
   const int mealColumn = dishes.fieldIndex(kMeal);
   {
     // Read through a table of its own: the day's view and cursor stay.
-    db::Table all;
+    db::Table all(QString(), dishes.session());
     all.bind(dishes.databaseName(), dishes.tableName());
     all.open();
     for (int row = 0; row < all.recordCount(); ++row)

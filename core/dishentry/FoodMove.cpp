@@ -29,7 +29,7 @@ MoveTargets CollectMoveTargets(DataModule& dm) {
   if (!dishes.isOpen()) return targets;
   const QString leftOut = ctx.recipeMode() && !dishes.isEmpty() ? text(dishes, kDishName) : QString();
   // A table of its own over the same file: the day's filter and rows stay.
-  db::Table all;
+  db::Table all(QString(), dishes.session());
   all.bind(dishes.databaseName(), dishes.tableName());
   all.open();
   const int nameColumn = all.fieldIndex(kDishName);

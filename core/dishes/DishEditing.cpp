@@ -358,7 +358,7 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
 bool DishNameTaken(DataModule& dm, const QString& name) {
   db::Table& m = dm.DBTable_CyBaseM;
   if (!m.isOpen()) return false;
-  db::Table all;
+  db::Table all(QString(), m.session());
   all.bind(m.databaseName(), m.tableName());
   all.open();
   all.applyFilter(db::Filter::equals(kName, name));

@@ -54,7 +54,7 @@ DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles
 
   db::Table& m = dm.DBTable_CyBaseM;
   if (!m.isOpen()) return s;
-  db::Table parts;
+  db::Table parts(QString(), dm.DBTable_CyBaseS.session());
   const bool hasParts = dm.DBTable_CyBaseS.isOpen() || dm.DBTable_CyBaseS.exists();
   if (hasParts) {
     parts.bind(dm.DBTable_CyBaseS.databaseName(), dm.DBTable_CyBaseS.tableName());

@@ -711,7 +711,7 @@ Outcome DishLibraryFiles::NewDishLibrary() {
   closeTables();
   try {
     for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
-      db::Table t;
+      db::Table t(QString(), &ctx_.tableSession);
       t.bind(kWorking, dishes::TableFileName(kind));
       if (t.exists())
         t.emptyTable();

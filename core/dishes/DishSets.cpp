@@ -64,7 +64,7 @@ Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
     if (db::editing(m)) m.checkBrowseMode();
     // Every row of the file is rewritten, through a table of its own so that
     // no view moves row by row.
-    db::Table all;
+    db::Table all(QString(), m.session());
     all.bind(m.databaseName(), m.tableName());
     all.open();
     const int nameCol = all.fieldIndex(kName);
@@ -241,7 +241,7 @@ Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DataModule& dm, const 
       // The text rows go with the dishes: a new dish of a cleared name must
       // not find the old texts under its link key.
       for (const char* name : {"CYBaseS.dat", "CYBaseM.dat", "CYBaseT.dat"}) {
-        db::Table t;
+        db::Table t(QString(), &dm.context().tableSession);
         t.bind(folders::kWorking, QString::fromLatin1(name));
         if (t.exists()) t.emptyTable();
       }

@@ -252,7 +252,7 @@ Outcome TextEditing::finish(const QString& shown, bool* changed) {
   // goes to the dish it was typed for.
   if (!t.isOpen()) return {};
   try {
-    db::Table own;
+    db::Table own(QString(), t.session());
     own.bind(t.databaseName(), t.tableName());
     own.open();
     own.applyFilter(db::Filter::equals(kLink, link_));

@@ -35,7 +35,7 @@ void FoodTableIndex::update(db::Table& foods) {
   clear();
   // A second view of the same file, so the table's own view, filter and
   // cursor are not touched; it reads the rows in the same order.
-  db::Table reader;
+  db::Table reader(QString(), foods.session());
   reader.bind(foods.databaseName(), foods.tableName());
   reader.setIndexName(foods.indexName());
   reader.open();

@@ -51,10 +51,11 @@ std::pair<QString, QString> splitTablePath(const QString& tableFile) {
 
 // The names of one field of a table read on its own, the shared tables
 // left alone; empty when the file is missing or does not open.
-QStringList readNames(const QString& folder, const QString& file, const QString& field) {
+QStringList readNames(const QString& folder, const QString& file, const QString& field,
+                      db::Session* session) {
   QStringList names;
   if (file.isEmpty() || !fileExists(folder, file)) return names;
-  db::Table table;
+  db::Table table(QString(), session);
   if (!openOn(table, folder, file, true)) return names;
   db::FieldsToRead onlyNames(table, {field});
   appendNames(table, field, names);
@@ -89,14 +90,16 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
 }
 
 void LoadFoodNamesWhenNeeded(DataModule& dm, const QString& tableFile) {
-  dm.foodNames.readWhenNeeded([tableFile] {
+  dm.foodNames.readWhenNeeded([tableFile, session = &dm.context().tableSession] {
     const auto [folder, file] = splitTablePath(tableFile);
-    return readNames(folder, file, kFoodNameField);
+    return readNames(folder, file, kFoodNameField, session);
   });
 }
 
 void LoadDishNamesWhenNeeded(DataModule& dm) {
-  dm.dishNames.readWhenNeeded([] { return readNames(kDishFolder, kDishFile, QStringLiteral("Name")); });
+  dm.dishNames.readWhenNeeded([session = &dm.context().tableSession] {
+    return readNames(kDishFolder, kDishFile, QStringLiteral("Name"), session);
+  });
 }
 
 bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {

@@ -189,6 +189,8 @@ int NextFoodEntryField(int from, int page) {
 }
 
 FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
+  DBTable_SWCF.setSession(&dm_.context().tableSession);
+  DBTable_SWLB.setSession(&dm_.context().tableSession);
   DBTable_SWCF.onNewRecord = [this](db::Table& t) { newRecordDefaults(t); };
 }
 
@@ -457,7 +459,7 @@ bool FoodEditorModel::nameTaken(const QString& name) {
   const QString key = FoldedFoodName(name);
   // The table as stored, whatever the view shows; the row being edited
   // keeps its own name.
-  db::Table all;
+  db::Table all(QString(), DBTable_SWCF.session());
   all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
   all.open();
   int count = 0;
@@ -624,12 +626,13 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
     DBTable_SWCF.cancel();
     return Outcome::error(e.text());
   }
-  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, DBTable_SWCF.filePath(), file);
+  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, DBTable_SWCF.filePath(), file,
+                                      &dm_.context().tableSession);
   if (!saved) return saved;
   currentLibraryFile_ = file;
   WriteUserFoodLibraryPath(file);
   {
-    db::Table all;
+    db::Table all(QString(), DBTable_SWCF.session());
     all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
     all.open();
     knownFoodNames_ = ListFoodNames(all);

@@ -366,8 +366,9 @@ std::vector<std::pair<int, int>> storedFields(const db::Table& source, const db:
 
 // `names` holds the name of every row of the source's view.
 Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const std::vector<QString>& names,
-                                 const QString& workingTable, LibraryMode mode, QuestionDialog& dialog) {
-  db::Table target(QStringLiteral("DBTable_SWCF"));
+                                 const QString& workingTable, LibraryMode mode, QuestionDialog& dialog,
+                                 db::Session* session) {
+  db::Table target(QStringLiteral("DBTable_SWCF"), session);
   target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
   target.open();
   QSet<QString> known;
@@ -508,9 +509,9 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
 }
 
 Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
-                                   LibraryMode mode, QuestionDialog& dialog) {
+                                   LibraryMode mode, QuestionDialog& dialog, db::Session* session) {
   try {
-    return importRows(*staged.source, staged.layout, staged.names, workingTable, mode, dialog);
+    return importRows(*staged.source, staged.layout, staged.names, workingTable, mode, dialog, session);
   } catch (const db::Error&) {
     return Outcome::error(kDataError);
   }
@@ -534,11 +535,11 @@ void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& na
 
 Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& workingTable,
                                             const QString& libraryFile, LibraryMode mode,
-                                            QuestionDialog& dialog) {
+                                            QuestionDialog& dialog, db::Session* session) {
   const QString scratch = mode == LibraryMode::Append ? kAppendFolder : folders::kTemp;
   auto staged = stageLibrary(archive, libraryFile, scratch);
   if (!staged) return staged.outcome();
-  return importStaged(*staged.value(), workingTable, mode, dialog);
+  return importStaged(*staged.value(), workingTable, mode, dialog, session);
 }
 
 namespace {
@@ -563,7 +564,8 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
     held.close();
   }
   dm.DBTable_SWCF.close();
-  Result<LibraryImport> r = importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3);
+  Result<LibraryImport> r =
+      importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
   reopenWorkingTable(dm, folder, name);
   return r;
 }
@@ -583,7 +585,8 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
   const QString folder = dm.DBTable_SWCF.databaseName();
   const QString name = dm.DBTable_SWCF.tableName();
   dm.DBTable_SWCF.close();
-  Result<LibraryImport> r = importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3);
+  Result<LibraryImport> r =
+      importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3, &ctx.tableSession);
   if (wasOpen) reopenWorkingTable(dm, folder, name);
   return r;
 }
@@ -600,7 +603,8 @@ Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& lib
   return buildWithLibrary(dm, staged.value().get());
 }
 
-Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile) {
+Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile,
+                      db::Session* session) {
   if (Outcome made = EnsureAppFolder(folders::kTemp); !made)
     return Outcome().noticeOf(made).fail({FailureKind::Error, kDiskError, {}});
   QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("SaveXXXXXX"));
@@ -612,7 +616,7 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
     out.createTable(layouts::userFoodFields());
     out.open();
     if (!workingTable.isEmpty()) {
-      db::Table working(QStringLiteral("DBTable_SWCF"));
+      db::Table working(QStringLiteral("DBTable_SWCF"), session);
       working.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
       working.open();
       working.applyFilter(db::Filter::equals(kCode, kUserFoodCode));

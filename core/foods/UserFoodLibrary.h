@@ -15,6 +15,7 @@
 class DataModule;
 
 namespace db {
+class Session;
 class Table;
 }
 
@@ -43,10 +44,11 @@ QStringList ListFoodNames(db::Table& table);
 // (native path). Open mode imports every food and tells of a name that is
 // already there; append mode asks about each such name and skips it. The
 // questions go through `dialog` (the shared UserDlg3). A refused file
-// leaves the working table as it was.
+// leaves the working table as it was. The working table opens under the
+// session (the run's, when it is protected).
 Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& workingTable,
                                             const QString& libraryFile, LibraryMode mode,
-                                            QuestionDialog& dialog);
+                                            QuestionDialog& dialog, db::Session* session = nullptr);
 
 // Builds or extends the working food table of the run (the context's
 // foodTableFile) with the user foods of the file. Open mode first builds
@@ -67,7 +69,8 @@ Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& lib
 // Writes the user foods (编号 "20111") of the working food table file into
 // the library file: through a temporary file in the target's folder renamed
 // over the old one, so a failed save leaves the old file as it was.
-Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile);
+Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile,
+                      db::Session* session = nullptr);
 
 // Writes a library file holding no foods (the default library of a first
 // run).

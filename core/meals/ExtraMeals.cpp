@@ -118,7 +118,7 @@ bool DayHasEntries(const AppContext& ctx, int tab) {
   for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
     if (!winpath::exists(kWorking + name + suffix)) return false;
     try {
-      db::Table probe;
+      db::Table probe(QString(), &ctx.tableSession);
       probe.bind(kWorking, name + suffix);
       probe.open();
       if (probe.isEmpty()) return false;

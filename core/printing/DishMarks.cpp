@@ -19,7 +19,7 @@ template <typename Visit>
 void eachDish(DataModule& dm, Visit visit) {
   db::Table& like = dm.DBTable_CyBaseM;
   if (!like.isOpen()) return;
-  db::Table t;
+  db::Table t(QString(), like.session());
   t.bind(like.databaseName(), like.tableName());
   t.open();
   const int name = t.fieldIndex(kName);

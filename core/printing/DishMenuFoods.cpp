@@ -144,7 +144,7 @@ Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
   try {
     const QString name = t.field(kName).asString().trimmed();
     if (name.isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
-    db::Table food;
+    db::Table food(QString(), workingFoods.session());
     if (workingFoods.isOpen() || !workingFoods.tableName().isEmpty()) {
       food.bind(workingFoods.databaseName(), workingFoods.tableName());
     } else {

@@ -28,7 +28,7 @@ const QString kMenuSection = QStringLiteral("CYBasePrintEdit");
 // A table of its own on the file another table is bound to.
 struct OwnRead {
   db::Table t;
-  explicit OwnRead(const db::Table& like) {
+  explicit OwnRead(const db::Table& like) : t(QString(), like.session()) {
     t.bind(like.databaseName(), like.tableName());
     t.open();
   }

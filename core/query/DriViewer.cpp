@@ -190,7 +190,7 @@ QString driTypeHint(const QString& type, bool otherTab) {
 
 std::optional<intake::DriRowValues> readDriRowAside(const db::Table& table, int row) {
   if (table.tableName().isEmpty()) return std::nullopt;
-  db::Table own;
+  db::Table own(QString(), table.session());
   try {
     own.bind(table.databaseName(), table.tableName());
     if (!own.exists()) return std::nullopt;

@@ -109,7 +109,7 @@ std::optional<DriLines> QueryModel::driLines() const {
   if (const db::Table& dri = dm_.personTables.referenceIntakes; !dri.tableName().isEmpty()) {
     row = readDriRowAside(dri, dri_.row());
   } else {
-    db::Table installed;
+    db::Table installed(QString(), &dm_.context().tableSession);
     installed.bind(zelk::folders::kTemp, zelk::scrambled::DriTableFile());
     row = readDriRowAside(installed, dri_.row());
   }

@@ -139,7 +139,10 @@ SettingsModel::SettingsModel(AppContext& ctx, Prompter& prompter, DataModule* dm
       prompter_(prompter),
       dm_(dm),
       hooks_(std::move(hooks)),
-      growthTable_(QStringLiteral("DBTable_NT18")) {}
+      growthTable_(QStringLiteral("DBTable_NT18"), &ctx.tableSession) {
+  dri_table_.setSession(&ctx.tableSession);
+  ownPersons_.setSession(&ctx.tableSession);
+}
 
 SettingsModel::~SettingsModel() {
   try {
@@ -221,7 +224,7 @@ bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
   if (!winpath::exists(folders::kWorking + name)) return false;
   try {
-    db::Table t;
+    db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
     t.open();
     const bool rows = !t.isEmpty();

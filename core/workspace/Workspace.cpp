@@ -35,7 +35,7 @@ QString tabName(const AppContext& ctx, int tab) {
 bool holdsRows(const db::Table& t) {
   if (!t.isOpen()) return false;
   try {
-    db::Table probe;
+    db::Table probe(QString(), t.session());
     probe.bind(t.databaseName(), t.tableName());
     probe.open();
     return !probe.isEmpty();

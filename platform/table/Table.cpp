@@ -270,11 +270,6 @@ QString withExtension(const QString& fileName) {
 
 // ---- Session ---------------------------------------------------------------
 
-Session& Session::instance() {
-  static Session s;
-  return s;
-}
-
 void Session::addPassword(const QString& password) {
   if (!password.isEmpty() && !passwords_.contains(password)) passwords_ << password;
 }
@@ -285,7 +280,8 @@ bool Session::knows(const QString& password) const { return passwords_.contains(
 
 // ---- Table: binding and definition -----------------------------------------
 
-Table::Table(QString componentName) : d_(std::make_unique<Impl>()), component_(std::move(componentName)) {}
+Table::Table(QString componentName, Session* session)
+    : d_(std::make_unique<Impl>()), component_(std::move(componentName)), session_(session) {}
 
 Table::~Table() {
   // Leave the file without events: the objects the handlers use may be gone.
@@ -325,15 +321,15 @@ void Table::requireOpen() const {
 
 void Table::checkPassword(TableFile& file) const {
   if (!file.hasPassword()) return;
-  auto known = [&file] {
-    for (const QString& p : std::as_const(Session::instance().passwords_))
+  auto known = [this, &file] {
+    if (!session_) return false;
+    for (const QString& p : std::as_const(session_->passwords_))
       if (file.passwordMatches(p)) return true;
     return false;
   };
   if (known()) return;
-  Session& s = Session::instance();
-  if (s.onPassword) {
-    runHandler(s.onPassword, "password", s);
+  if (session_ && session_->onPassword) {
+    runHandler(session_->onPassword, "password", *session_);
     if (known()) return;
   }
   throw Error(QStringLiteral("%1: the table password is not known").arg(tableDescription()));

@@ -37,6 +37,7 @@ class Error : public std::runtime_error {
 enum class State { Inactive, Browse, Edit, Insert };
 
 class Table;
+class Session;
 namespace detail { class TableFile; }
 
 // A field of the current record, by position. Reading a field of an empty
@@ -88,13 +89,17 @@ class TableObserver {
 
 class Table {
  public:
-  // The component name ("DBTable_CY0") is used in messages only.
-  explicit Table(QString componentName = QString());
+  // The component name ("DBTable_CY0") is used in messages only. A
+  // protected file opens under the session's passwords; a table without a
+  // session knows none, which is all a plain file needs.
+  explicit Table(QString componentName = QString(), Session* session = nullptr);
   ~Table();
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
   const QString& componentName() const { return component_; }
+  void setSession(Session* session) { session_ = session; }
+  Session* session() const { return session_; }
 
   // ---- binding ------------------------------------------------------------
   // Folder (native or Windows form, with or without trailing separator) and
@@ -310,6 +315,7 @@ class Table {
   void notifyCursor();
 
   QString component_;
+  Session* session_ = nullptr;
   QString folder_;
   QString fileName_;
   QString indexName_;
@@ -401,10 +407,10 @@ class FieldsToRead {
 
 // The engine session: table passwords. When a protected table is opened
 // with no matching password, the password handler may add passwords and the
-// open is tried once more.
+// open is tried once more. Its owner hands it to the tables that open under
+// it.
 class Session {
  public:
-  static Session& instance();
   void addPassword(const QString& password);
   void clearPasswords();
   bool knows(const QString& password) const;

@@ -364,14 +364,14 @@ TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
 TEST_F(DataModuleTest, SessionAsksTheModuleForTheTablePasswords) {
   const QString password = zelk::scrambled::TablePasswords()[0];
   ASSERT_FALSE(password.isEmpty());
-  db::Table t;
+  db::Table t(QString(), &dm->context().tableSession);
   t.bind(QStringLiteral("Temp_"), QStringLiteral("Locked.dat"));
   t.createTable({db::str(QStringLiteral("A"), 4)}, {}, password);
-  db::Session::instance().clearPasswords();
-  ASSERT_FALSE(db::Session::instance().knows(password));
+  dm->context().tableSession.clearPasswords();
+  ASSERT_FALSE(dm->context().tableSession.knows(password));
   t.open();
   EXPECT_TRUE(t.isOpen());
-  EXPECT_TRUE(db::Session::instance().knows(password));
+  EXPECT_TRUE(dm->context().tableSession.knows(password));
 }
 
 TEST_F(DataModuleTest, QuestionDialogsAsCreatedAndClosedWithoutAButton) {

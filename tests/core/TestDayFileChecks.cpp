@@ -141,14 +141,14 @@ TEST_F(DayFileChecks, HugeSettingsMemberIsRefusedUnread) {
 }
 
 TEST_F(DayFileChecks, TablePasswordWithAHugeWorkFactorIsRefusedAtOnce) {
-  db::Session::instance().addPassword(QStringLiteral("known"));
+  ctx.tableSession.addPassword(QStringLiteral("known"));
   const QByteArray salt(16, 's');
   const QByteArray record = "pbkdf2-sha256$10000000$" + salt.toHex() + "$" + QByteArray(64, '0');
   const QByteArray table = changedTable(
       goodMember("zelk_m.dat"), scratch,
       "INSERT OR REPLACE INTO zelk_meta(key, value) VALUES('password', '" + record + "')");
   expectRefused(withMember(QStringLiteral("password.Zlk"), "zelk_m.dat", table), kTableError);
-  db::Session::instance().clearPasswords();
+  ctx.tableSession.clearPasswords();
 }
 
 struct ValueCase {

@@ -13,13 +13,6 @@ using namespace db;
 
 namespace {
 
-struct SessionGuard {
-  ~SessionGuard() {
-    Session::instance().clearPasswords();
-    Session::instance().onPassword = nullptr;
-  }
-};
-
 void runSql(const QString& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.toUtf8(), &db), SQLITE_OK);
@@ -32,10 +25,10 @@ void runSql(const QString& path, const char* sql) {
 class TableFilesTest : public ::testing::Test {
  protected:
   TempAppDir dir;
-  SessionGuard guard;
+  Session session;
 
   QString makeTable(const QString& name, const QString& password = QString()) {
-    Table t;
+    Table t(QString(), &session);
     t.bind(dir.path(), name);
     t.createTable({str(QStringLiteral("Name"), 30)}, {}, password);
     t.open();
@@ -46,29 +39,29 @@ class TableFilesTest : public ::testing::Test {
 
 TEST_F(TableFilesTest, PasswordKnownUnknownAndSuppliedByHandler) {
   const QString secret = QStringLiteral("s3cr-et密码");
-  Session::instance().addPassword(secret);
-  EXPECT_TRUE(Session::instance().knows(secret));
+  session.addPassword(secret);
+  EXPECT_TRUE(session.knows(secret));
   const QString path = makeTable(QStringLiteral("FoodYYcf"), secret);  // opened with the session's password
-  Table t;
+  Table t(QString(), &session);
   t.bind(dir.path(), QStringLiteral("FoodYYcf"));
   t.open();
   EXPECT_EQ(t.recordCount(), 1);
   t.close();
 
-  Session::instance().clearPasswords();
+  session.clearPasswords();
   EXPECT_THROW(t.open(), Error);
   EXPECT_FALSE(t.isOpen());
   EXPECT_THROW(t.emptyTable(), Error);
 
   int asked = 0;
-  Session::instance().onPassword = [&](Session& s) {
+  session.onPassword = [&](Session& s) {
     ++asked;
     s.addPassword(QStringLiteral("wrong"));
   };
   EXPECT_THROW(t.open(), Error);
   EXPECT_EQ(asked, 1);  // asked once per open, then refused
 
-  Session::instance().onPassword = [&](Session& s) {
+  session.onPassword = [&](Session& s) {
     ++asked;
     s.addPassword(secret);
   };
@@ -85,11 +78,34 @@ TEST_F(TableFilesTest, PasswordKnownUnknownAndSuppliedByHandler) {
   EXPECT_TRUE(bytes.contains("pbkdf2-sha256"));
 }
 
+TEST_F(TableFilesTest, TableOpensUnderItsOwnSessionOnly) {
+  const QString secret = QStringLiteral("s3cr-et");
+  session.addPassword(secret);
+  makeTable(QStringLiteral("Locked"), secret);
+
+  Table bare;  // no session: no password known, no handler asked
+  bare.bind(dir.path(), QStringLiteral("Locked"));
+  EXPECT_THROW(bare.open(), Error);
+  EXPECT_THROW(bare.emptyTable(), Error);
+
+  Session other;
+  int asked = 0;
+  other.onPassword = [&](Session&) { ++asked; };
+  Table elsewhere(QString(), &other);
+  elsewhere.bind(dir.path(), QStringLiteral("Locked"));
+  EXPECT_THROW(elsewhere.open(), Error);
+  EXPECT_EQ(asked, 1);
+
+  elsewhere.setSession(&session);
+  elsewhere.open();
+  EXPECT_EQ(elsewhere.recordCount(), 1);
+}
+
 TEST_F(TableFilesTest, UnprotectedTableNeedsNoPassword) {
   makeTable(QStringLiteral("Open"));
   int asked = 0;
-  Session::instance().onPassword = [&](Session&) { ++asked; };
-  Table t;
+  session.onPassword = [&](Session&) { ++asked; };
+  Table t(QString(), &session);
   t.bind(dir.path(), QStringLiteral("Open"));
   t.open();
   EXPECT_EQ(asked, 0);
@@ -146,7 +162,7 @@ TEST_F(TableFilesTest, ForeignAndDamagedFilesAreRefused) {
   for (const Case& c : cases) {
     const QString name = QStringLiteral("Foreign%1.dat").arg(++n);
     c.make(dir.file(name));
-    Table t;
+    Table t(QString(), &session);
     t.bind(dir.path(), name);
     try {
       t.open();
@@ -158,7 +174,7 @@ TEST_F(TableFilesTest, ForeignAndDamagedFilesAreRefused) {
     EXPECT_THROW(t.fieldDefs(), Error) << c.name;
   }
   // The good file still opens after all that.
-  Table good;
+  Table good(QString(), &session);
   good.bind(dir.path(), QStringLiteral("Ours"));
   good.open();
   EXPECT_EQ(good.recordCount(), 1);
@@ -166,7 +182,7 @@ TEST_F(TableFilesTest, ForeignAndDamagedFilesAreRefused) {
 
 TEST_F(TableFilesTest, PasswordRecordAskingForMoreWorkThanOursMatchesNothing) {
   const QString secret = QStringLiteral("known");
-  Session::instance().addPassword(secret);
+  session.addPassword(secret);
   const QByteArray salt(16, 's');
   // A record of the right password: at our work factor and key length, one
   // beyond the work factor, and a longer key (more blocks of work).
@@ -180,7 +196,7 @@ TEST_F(TableFilesTest, PasswordRecordAskingForMoreWorkThanOursMatchesNothing) {
                                                                c.iterations, quint64(c.length));
     const QByteArray record = "pbkdf2-sha256$" + QByteArray::number(c.iterations) + "$" + salt.toHex() + "$" + hash.toHex();
     runSql(path, ("UPDATE zelk_meta SET value='" + record + "' WHERE key='password';").constData());
-    Table t;
+    Table t(QString(), &session);
     t.bind(dir.path(), name);
     if (c.opens) {
       t.open();
@@ -192,7 +208,7 @@ TEST_F(TableFilesTest, PasswordRecordAskingForMoreWorkThanOursMatchesNothing) {
 }
 
 TEST_F(TableFilesTest, NumberFieldsHoldingTextOrBlobsAreFound) {
-  Table t;
+  Table t(QString(), &session);
   t.bind(dir.path(), QStringLiteral("Numbers"));
   t.createTable({str(QStringLiteral("Name"), 30), flt(QStringLiteral("Y01"))});
   t.open();
@@ -214,7 +230,7 @@ TEST_F(TableFilesTest, NumberFieldsHoldingTextOrBlobsAreFound) {
 
 TEST_F(TableFilesTest, CreateReplacesTheFileAndLeavesNoLeftovers) {
   makeTable(QStringLiteral("Again"));
-  Table t;
+  Table t(QString(), &session);
   t.bind(dir.path(), QStringLiteral("again.DAT"));
   t.createTable({str(QStringLiteral("Other"), 4)});
   t.open();
@@ -222,7 +238,7 @@ TEST_F(TableFilesTest, CreateReplacesTheFileAndLeavesNoLeftovers) {
   EXPECT_TRUE(t.hasField(QStringLiteral("Other")));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Again.dat")});
 
-  Table missing;
+  Table missing(QString(), &session);
   missing.bind(dir.path() + QStringLiteral("NoSuchFolder"), QStringLiteral("x"));
   EXPECT_THROW(missing.createTable({str(QStringLiteral("A"), 2)}), Error);
   EXPECT_THROW(missing.deleteTable(), Error);
