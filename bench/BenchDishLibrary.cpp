@@ -180,7 +180,7 @@ void BM_RawOpenLibrary(benchmark::State& state) {
 void BM_RefreshAllDishes(benchmark::State& state) {
   Library lib(int(state.range(0)));
   for (auto _ : state) {
-    lib.dm->libraryRecalcResumeRecNo = 1;
+    lib.dm->dishLibrary.recalcResumeRecNo = 1;
     if (!zelk::RefreshAllDishes(*lib.dm)) state.SkipWithError("refresh failed");
   }
 }
@@ -195,9 +195,9 @@ void BM_RawRefreshAllDishes(benchmark::State& state) {
   const QByteArray mPath = (folder + QStringLiteral("CYBaseM.dat")).toUtf8();
   const QByteArray sPath = (folder + QStringLiteral("CYBaseS.dat")).toUtf8();
   // The engine holds its tables open; the bound gets its own connections.
-  lib.dm->DBTable_CyBaseM.close();
-  lib.dm->DBTable_CyBaseS.close();
-  lib.dm->DBTable_CyBaseT.close();
+  lib.dm->dishLibrary.dishes.close();
+  lib.dm->dishLibrary.ingredients.close();
+  lib.dm->dishLibrary.texts.close();
   lib.dm->DBTable_SWCF.close();
   using Values = std::array<double, nutrients::kCount>;
   auto text = [](sqlite3_stmt* st, int i) {

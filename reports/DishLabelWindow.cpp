@@ -2,6 +2,7 @@
 
 #include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
+#include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
@@ -259,7 +260,7 @@ void DishLabelWindow::ListCategoryDishes(int category) {
   dishName_->setText(QStringLiteral("菜名："));
   dishCategory_->setText(QStringLiteral("类别："));
   fillChecks(category < 0 ? std::vector<ListedDish>{}
-                          : zelk::printing::CategoryDishes(dm_, category));
+                          : zelk::printing::CategoryDishes(dm_.dishLibrary, category));
   refreshSelected();
 }
 
@@ -269,7 +270,7 @@ void DishLabelWindow::fillChecks(const std::vector<ListedDish>& dishes) {
 
 void DishLabelWindow::refreshSelected() {
   selected_->clear();
-  selected_->addItems(zelk::printing::MarkedDishNames(dm_));
+  selected_->addItems(zelk::printing::MarkedDishNames(dm_.dishLibrary));
 }
 
 void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
@@ -280,7 +281,8 @@ void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
 void DishLabelWindow::ToggleDishMark(int row) {
   QListWidgetItem* item = checks_->item(row);
   if (!item) return;
-  marksChanged(zelk::printing::SetDishMarks(dm_, {item->text()}, item->checkState() == Qt::Checked));
+  marksChanged(zelk::printing::SetDishMarks(dm_.dishLibrary, {item->text()},
+                                            item->checkState() == Qt::Checked));
   refreshSelected();
 }
 
@@ -293,12 +295,12 @@ void DishLabelWindow::selectAllDishes() {
       checks_->item(i)->setCheckState(Qt::Checked);
     }
   }
-  if (!names.isEmpty()) marksChanged(zelk::printing::SetDishMarks(dm_, names, true));
+  if (!names.isEmpty()) marksChanged(zelk::printing::SetDishMarks(dm_.dishLibrary, names, true));
   refreshSelected();
 }
 
 void DishLabelWindow::resetChoice() {
-  marksChanged(zelk::printing::ClearDishMarks(dm_));
+  marksChanged(zelk::printing::ClearDishMarks(dm_.dishLibrary));
   selected_->clear();
   pressFirstButton();
 }
@@ -309,7 +311,7 @@ void DishLabelWindow::SearchLabelDishes() {
     ui::warn(QStringLiteral("请输入要查找的食物名"));
     return;
   }
-  const std::vector<ListedDish> found = zelk::printing::SearchDishes(dm_, text);
+  const std::vector<ListedDish> found = zelk::printing::SearchDishes(dm_.dishLibrary, text);
   for (QPushButton* b : buttons_) b->setChecked(false);
   listedCategory_ = -1;
   fillChecks(found);
@@ -319,7 +321,7 @@ void DishLabelWindow::SearchLabelDishes() {
 void DishLabelWindow::showSelectedDish(int row) {
   QListWidgetItem* item = selected_->item(row);
   if (!item) return;
-  const int category = zelk::printing::FirstDishCategory(dm_, item->text());
+  const int category = zelk::printing::FirstDishCategory(dm_.dishLibrary, item->text());
   dishName_->setText(QStringLiteral("菜名：") + item->text());
   dishCategory_->setText(QStringLiteral("类别：") +
                          (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
@@ -357,7 +359,7 @@ void DishLabelWindow::chooseOtherFont() {
 
 void DishLabelWindow::PrintDishLabels(bool preview) {
   const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings();
-  auto labels = zelk::printing::ReadDishLabels(dm_, settings);
+  auto labels = zelk::printing::ReadDishLabels(dm_.dishLibrary, settings);
   if (!zelk::ShowFailure(labels.outcome())) return;
   if (labels.value().empty()) {
     ui::inform(QStringLiteral("首先在“菜肴列表”中选择要打印的菜名"));

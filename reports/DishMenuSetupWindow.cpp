@@ -233,29 +233,29 @@ void DishMenuSetupWindow::showCategory(int position) {
   const zelk::Result<int> found = zelk::FindCategoryNumber(
       zelk::DishLibraryFiles::categoryFolder(), buttons_[size_t(position)]->text());
   listedCategory_ = found.ok() ? found.value() : -1;
-  const std::vector<ListedDish> dishes = listedCategory_ < 0
-                                             ? std::vector<ListedDish>{}
-                                             : zelk::printing::CategoryDishes(dm_, listedCategory_);
+  const std::vector<ListedDish> dishes =
+      listedCategory_ < 0 ? std::vector<ListedDish>{}
+                          : zelk::printing::CategoryDishes(dm_.dishLibrary, listedCategory_);
   reports::FillDishChecks(checks_, dishes);
 }
 
 void DishMenuSetupWindow::refreshSelected() {
   selected_->clear();
-  selected_->addItems(zelk::printing::MarkedDishNames(dm_));
+  selected_->addItems(zelk::printing::MarkedDishNames(dm_.dishLibrary));
 }
 
 void DishMenuSetupWindow::ToggleDishMark(int row) {
   QListWidgetItem* item = checks_->item(row);
   if (!item) return;
-  const zelk::Result<int> written =
-      zelk::printing::SetDishMarks(dm_, {item->text()}, item->checkState() == Qt::Checked);
+  const zelk::Result<int> written = zelk::printing::SetDishMarks(dm_.dishLibrary, {item->text()},
+                                                                 item->checkState() == Qt::Checked);
   if (zelk::ShowFailure(written.outcome()) && written.value() > 0 && libraryChanged_)
     libraryChanged_();
   refreshSelected();
 }
 
 void DishMenuSetupWindow::resetMarks() {
-  const zelk::Result<int> written = zelk::printing::ClearDishMarks(dm_);
+  const zelk::Result<int> written = zelk::printing::ClearDishMarks(dm_.dishLibrary);
   if (zelk::ShowFailure(written.outcome()) && written.value() > 0 && libraryChanged_)
     libraryChanged_();
   {
@@ -296,7 +296,7 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
   in.date = date;
   in.fifthNutrient = fifth_->currentText();
   const QString field = zelk::printing::FifthNutrientField(in.fifthNutrient);
-  in.dishes = zelk::printing::ReadMenuDishes(dm_, field);
+  in.dishes = zelk::printing::ReadMenuDishes(dm_.dishLibrary, field);
   in.extraFoods = extraBox_->isChecked();
   in.extraTitle = extraTitle_->text();
   if (in.extraFoods) in.foods = zelk::printing::ReadMenuExtraFoods(dm_.printTables, field);

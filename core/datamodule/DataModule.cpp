@@ -9,7 +9,7 @@
 #include "core/datamodule/DataModuleSupport.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuickLists.h"
-#include "core/datamodule/DishTotals.h"
+#include "core/datamodule/TableEvents.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -31,7 +31,7 @@ zelk::DayGridView& noView() {
 }  // namespace
 
 DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
-    : context_(context), prompter_(prompter) {
+    : dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -52,13 +52,30 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
   db::Session& session = context_.tableSession;
   previousPasswordHandler_ = session.onPassword;
   session.onPassword = [this](db::Session& s) { DBISAMSession1Password(s); };
-  for (db::Table* t :
-       {&DBTable_CY0,    &DBTable_MCY0,    &DBTable_CY7,     &DBTable_MCY7,    &DBSave_MCY,
-        &DBSave_CY,      &DBTable_CyBaseM, &DBTable_CyBaseS, &DBTable_CyBaseT, &DBTable_TempM,
-        &DBTable_TempS,  &DBTable_TempT,   &printTables.printSelection, &DBTable_SWCF,    &DBTable_CX,
-        &DBTable_SWRank, &DBTable_CYName,  &personTables.persons, &personTables.referenceIntakes,
-        &printTables.menuFoods, &DBTable_OldYy, &DBTable_OldCY0, &DBTable_List,
-        &catering.menuIndexBrowser})
+  for (db::Table* t : {&DBTable_CY0,
+                       &DBTable_MCY0,
+                       &DBTable_CY7,
+                       &DBTable_MCY7,
+                       &DBSave_MCY,
+                       &DBSave_CY,
+                       &dishLibrary.dishes,
+                       &dishLibrary.ingredients,
+                       &dishLibrary.texts,
+                       &dishLibrary.appendedDishes,
+                       &dishLibrary.appendedIngredients,
+                       &dishLibrary.appendedTexts,
+                       &printTables.printSelection,
+                       &DBTable_SWCF,
+                       &DBTable_CX,
+                       &DBTable_SWRank,
+                       &DBTable_CYName,
+                       &personTables.persons,
+                       &personTables.referenceIntakes,
+                       &printTables.menuFoods,
+                       &DBTable_OldYy,
+                       &DBTable_OldCY0,
+                       &DBTable_List,
+                       &catering.menuIndexBrowser})
     t->setSession(&session);
   for (db::Table* t : catering.transferTables()) t->setSession(&session);
 
@@ -68,8 +85,6 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
   DBTable_MCY0.afterPost = [this](db::Table&) { DBTable_MCY0AfterPost(); };
   DBTable_MCY0.setFieldChangeHandler(kDishName, [this](db::Field f) { DBTable_MCY0NameChange(f); });
   DBTable_MCY7.afterScroll = [this](db::Table&) { DBTable_MCY7AfterScroll(); };
-  DBTable_CyBaseM.afterScroll = [this](db::Table&) { DBTable_CyBaseMAfterScroll(); };
-  DBTable_CyBaseM.setFieldChangeHandler(kName, [this](db::Field f) { DBTable_CyBaseMNameChange(f); });
 
   recalcFoodRow = [this](db::Table& foods, const QString& unit) {
     return defaultRecalcFoodRow(foods, unit);
@@ -86,8 +101,6 @@ DataModule::~DataModule() {
   DBTable_MCY0.afterPost = nullptr;
   DBTable_MCY0.setFieldChangeHandler(kDishName, nullptr);
   DBTable_MCY7.afterScroll = nullptr;
-  DBTable_CyBaseM.afterScroll = nullptr;
-  DBTable_CyBaseM.setFieldChangeHandler(kName, nullptr);
   context_.tableSession.onPassword = previousPasswordHandler_;
 }
 
@@ -113,17 +126,7 @@ void DataModule::thawDayGrids() {
 
 template <typename F>
 void DataModule::guarded(db::Table& table, F&& body) {
-  QString message;
-  try {
-    body();
-    return;
-  } catch (const db::Error& e) {
-    message = e.text();
-  } catch (const std::exception& e) {
-    message = QString::fromLocal8Bit(e.what());
-  }
-  table.cancel();
-  prompter_.error(message);
+  zelk::dm::guardedEvent(prompter_, table, std::forward<F>(body));
 }
 
 calc::CalcSettings DataModule::calcSettings() {
@@ -298,72 +301,22 @@ void DataModule::DBTable_MCY0NameChange(db::Field) {
   });
 }
 
-void DataModule::DBTable_CyBaseMAfterScroll() {
-  if (flags.dishRewrite == 1) return;
-  guarded(DBTable_CyBaseM, [&] {
-    const QString link = text(DBTable_CyBaseM, kLink);
-    DBTable_CyBaseS.applyFilter(linkFilter(link));
-    if (flags.textRewrite != 0) return;
-    DBTable_CyBaseT.applyFilter(linkFilter(link));
-    if (!link.isEmpty() && DBTable_CyBaseT.isOpen() && DBTable_CyBaseT.isEmpty()) {
-      DBTable_CyBaseT.append();
-      DBTable_CyBaseT.setValue(kLink, link);
-      DBTable_CyBaseT.post();
-    }
-    libraryDishRecNo = DBTable_CyBaseM.recNo();
-    libraryTextsShown = false;
-  });
-}
-
-void DataModule::DBTable_CyBaseMNameChange(db::Field) {
-  zelk::AppContext& ctx = context_;
-  if (flags.libraryLoading == 1) return;
-  guarded(DBTable_CyBaseM, [&] {
-    zelk::FlagGuard rewriting(flags.dishRewrite);
-    zelk::FlagGuard texts(flags.textRewrite);
-    db::Table& master = DBTable_CyBaseM;
-    const QString name = text(master, kName);
-    const QString ownLink = text(master, kLink);
-    // A dish is new until it has been named once.
-    const bool isNew = master.state() == db::State::Insert || ownLink.isEmpty();
-
-    int found = -1;
-    if (FindDishCategory(name, found, ownLink)) {
-      prompter_.inform(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
-      master.cancel();
-      DBTable_CyBaseS.applyFilter(linkFilter(text(master, kLink)));
-      return;
-    }
-    const QString category = text(master, kCategory);
-    if (!category.isEmpty()) ctx.dishCategory = category.toInt();
-    RelinkDishRows(master, DBTable_CyBaseS, ctx.dishCategory);
-    const QString categoryText = QString::number(ctx.dishCategory);
-    const QString newLink = categoryText + name;
-    if (!editing(master)) master.edit();
-    master.setValue(kLink, newLink);
-    master.setValue(kCategory, categoryText);
-    if (isNew) master.setValue(kMargin, 45);
-    DBTable_CyBaseS.applyFilter(linkFilter(newLink));
-    DBTable_CyBaseT.applyFilter(linkFilter(newLink));
-  });
-}
-
 // ---- routines -----------------------------------------------------------------
 
 void DataModule::addCandidate(int mode) {
   zelk::AppContext& ctx = context_;
   db::Table& cx = DBTable_CX;
   if (mode == 1) {
-    db::Table& ingredients = DBTable_CyBaseS;
+    db::Table& ingredients = dishLibrary.ingredients;
     if (ingredients.isEmpty()) ingredients.append();
     else ingredients.edit();
     ingredients.setValue(kCode, cx.value(kCode));
     ingredients.setValue(kIngredientName, cx.value(kName));
     ingredients.setValue(kCategory3, cx.value(kCategory3));
     ingredients.setValue(kCategory, QString::number(ctx.dishCategory));
-    ingredients.setValue(kLink, DBTable_CyBaseM.value(kLink));
+    ingredients.setValue(kLink, dishLibrary.dishes.value(kLink));
     ingredients.post();
-    RecalcDishTotals();
+    dishLibrary.recalcDishTotals();
     return;
   }
 
@@ -429,47 +382,4 @@ void DataModule::moveEntryOn(int foodRow) {
     view().focusFoodGrid();
     view().openNameInputMethod();
   }
-}
-
-void DataModule::RecalcDishTotals() {
-  db::Table& ingredients = DBTable_CyBaseS;
-  db::Table& master = DBTable_CyBaseM;
-  if (!master.isOpen() || !ingredients.isOpen()) return;
-  if (master.isEmpty() && master.state() != db::State::Insert) return;
-  ingredients.checkBrowseMode();
-  zelk::DishTotals totals;
-  {
-    // Read in place: the cursor, and with it the ingredient grid, stays put.
-    zelk::dm::TableFreeze freeze(ingredients);
-    totals = zelk::SumDishIngredients(ingredients);
-  }
-  zelk::WriteDishTotals(master, totals);
-}
-
-bool DataModule::FindDishCategory(const QString& dishName, int& category,
-                                    const QString& excludeLink) {
-  for (int c = 0; c <= 15; ++c) {
-    const QString link = QString::number(c) + dishName;
-    if (!excludeLink.isEmpty() && link == excludeLink) continue;
-    DBTable_CyBaseS.applyFilter(linkFilter(link));
-    if (!DBTable_CyBaseS.isEmpty()) {
-      category = c;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool DataModule::RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory) {
-  const QString name = text(master, kName);
-  QString oldLink = text(master, kLink);
-  if (oldLink.isEmpty()) oldLink = QString::number(context_.dishCategory) + name;
-  const QString categoryText = QString::number(newCategory);
-  const QString newLink = categoryText + name;
-  // All rows of the dish, whatever the ingredient view was last filtered on
-  // (the duplicate search leaves it on another category's link).
-  relinkRows(ingredients, oldLink, newLink, true,
-             [&](db::Table& t) { t.setValue(kCategory, categoryText); });
-  relinkRows(DBTable_CyBaseT, oldLink, newLink, true, [](db::Table&) {});
-  return true;
 }

@@ -3,8 +3,8 @@
 // name with the item models the grids show them through, the engine
 // session's password supply, the four shared question dialogs, and the
 // table events that keep the day's food rows in step with its dishes and
-// meals, recompute a food row when its amount changes, and keep a library
-// dish's ingredient and text rows linked to it. Created first at program
+// meals and recompute a food row when its amount changes; the dish library's
+// tables are a group of their own (dishLibrary). Created first at program
 // start and alive for the whole run; it never opens a table by itself.
 //
 // Table events never let an engine error (db::Error) through: the edit is
@@ -15,6 +15,7 @@
 #include "core/datamodule/CateringTargetTables.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
@@ -46,12 +47,8 @@ class DataModule : public QObject {
   db::Table DBTable_MCY7{QStringLiteral("DBTable_MCY7")};  // summary dish table
   db::Table DBSave_MCY{QStringLiteral("DBSave_MCY")};      // scratch dish table
   db::Table DBSave_CY{QStringLiteral("DBSave_CY")};        // scratch food table
-  db::Table DBTable_CyBaseM{QStringLiteral("DBTable_CyBaseM")};  // dish library: dishes
-  db::Table DBTable_CyBaseS{QStringLiteral("DBTable_CyBaseS")};  // dish library: ingredients
-  db::Table DBTable_CyBaseT{QStringLiteral("DBTable_CyBaseT")};  // dish library: texts
-  db::Table DBTable_TempM{QStringLiteral("DBTable_TempM")};
-  db::Table DBTable_TempS{QStringLiteral("DBTable_TempS")};
-  db::Table DBTable_TempT{QStringLiteral("DBTable_TempT")};
+  // The dish library and the library appended to it, with their models.
+  DishLibraryTables dishLibrary;
   db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
   db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
   db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
@@ -65,9 +62,6 @@ class DataModule : public QObject {
   db::TableModel DataSource_MCY0{DBTable_MCY0};
   db::TableModel DataSource_CY7{DBTable_CY7};
   db::TableModel DataSource_MCY7{DBTable_MCY7};
-  db::TableModel DataSource_M{DBTable_CyBaseM};
-  db::TableModel DataSource_S{DBTable_CyBaseS};
-  db::TableModel DataSource_T{DBTable_CyBaseT};
   db::TableModel DataSource_SWCF{DBTable_SWCF};
   db::TableModel DataSource_CX{DBTable_CX};
 
@@ -106,11 +100,6 @@ class DataModule : public QObject {
   // New name of a day dish while it is being renamed.
   QString pendingDishRename;
   void clearPendingDishRename() { pendingDishRename.clear(); }
-  // Record at which an interrupted recalculation of the dish library resumes.
-  int libraryRecalcResumeRecNo = 1;
-  // The library window's current dish record and whether it shows its texts.
-  int libraryDishRecNo = 0;
-  bool libraryTextsShown = false;
 
   // ---- the window and the neighbours ----------------------------------------
   // The day record window; nullptr: effects are dropped.
@@ -167,8 +156,6 @@ class DataModule : public QObject {
   void DBTable_MCY7AfterScroll();
   void DBTable_MCY0AfterPost();
   void DBTable_MCY0NameChange(db::Field field);
-  void DBTable_CyBaseMAfterScroll();
-  void DBTable_CyBaseMNameChange(db::Field field);
 
   // ---- routines -------------------------------------------------------------
   // Adds the candidate list's current row to the day (mode 0) or to the
@@ -178,15 +165,6 @@ class DataModule : public QObject {
   void recomputeFoodRow(int dishRow);
   // Moves the entry on after an amount on food row r.
   void moveEntryOn(int foodRow);
-  // Recomputes the current library dish from its ingredient rows.
-  void RecalcDishTotals();
-  // The first category 0..15 holding ingredient rows of that dish name,
-  // skipping the rows under excludeLink (the dish's own rows).
-  bool FindDishCategory(const QString& dishName, int& category,
-                        const QString& excludeLink = QString());
-  // Moves the current dish's ingredient and text rows to the new category
-  // and the dish's (new) name.
-  bool RelinkDishRows(db::Table& master, db::Table& ingredients, int newCategory);
 
  private:
   bool defaultRecalcFoodRow(db::Table& foods, const QString& unit);

@@ -195,8 +195,8 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
                              ProgressView* progress, double factor) {
   AppContext& ctx = dm.context();
   DataModuleFlags& f = dm.flags;
-  db::Table& library = dm.DBTable_CyBaseM;
-  db::Table& ingredients = dm.DBTable_CyBaseS;
+  db::Table& library = dm.dishLibrary.dishes;
+  db::Table& ingredients = dm.dishLibrary.ingredients;
   db::Table& dishes = dm.DBTable_MCY0;
   db::Table& foods = dm.DBTable_CY0;
   const bool appendMode = mode == QStringLiteral("2");
@@ -284,7 +284,7 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
 
 void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   const AppContext& ctx = dm.context();
-  db::Table& ingredient = dm.DBTable_CyBaseS;
+  db::Table& ingredient = dm.dishLibrary.ingredients;
   db::Table& foods = dm.DBTable_CY0;
   if (!ingredient.isOpen() || ingredient.isEmpty() || text(ingredient, kLink) != link) return;
   // The library keeps grams, kilocalories and one diner; the day row holds
@@ -426,8 +426,8 @@ bool OpenStoredDishLibrary(DataModule& dm) {
       ok = false;
     }
   };
-  openOne(dm.DBTable_CyBaseM, QStringLiteral("CYBaseM.Dat"));
-  openOne(dm.DBTable_CyBaseS, QStringLiteral("CYBaseS.Dat"));
+  openOne(dm.dishLibrary.dishes, QStringLiteral("CYBaseM.Dat"));
+  openOne(dm.dishLibrary.ingredients, QStringLiteral("CYBaseS.Dat"));
   return ok;
 }
 

@@ -68,7 +68,7 @@ void appendCandidate(db::Table& candidates, const QString& name, const QString& 
 
 // Appends every library dish whose Name contains the part; their number.
 int appendDishesContaining(DataModule& dm, const QString& part) {
-  db::Table& master = dm.DBTable_CyBaseM;
+  db::Table& master = dm.dishLibrary.dishes;
   db::Table& candidates = dm.DBTable_CX;
   if (!master.isOpen() || !candidates.isOpen() || part.isEmpty()) return 0;
   FlagGuard quiet(dm.flags.dishRewrite);
@@ -192,7 +192,7 @@ int FillDishCandidates(DataModule& dm, const QStringList& names) {
 }
 
 Outcome EnterPickedLibraryDish(DataModule& dm, const QString& name) {
-  dm.DBTable_CyBaseM.setFiltered(false);
+  dm.dishLibrary.dishes.setFiltered(false);
   return AddLibraryDishToMeal(dm, name, QStringLiteral("1"), nullptr, libraryFactor());
 }
 
@@ -375,8 +375,8 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   const int gramsPerUnit = calc::gramsPerUnit(day.weightUnit).value_or(1);
   const double total = SumFoodAmounts(dm) * gramsPerUnit;
 
-  db::Table& master = dm.DBTable_CyBaseM;
-  db::Table& ingredients = dm.DBTable_CyBaseS;
+  db::Table& master = dm.dishLibrary.dishes;
+  db::Table& ingredients = dm.dishLibrary.ingredients;
   struct CloseTables {
     db::Table& a;
     db::Table& b;

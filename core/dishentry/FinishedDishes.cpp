@@ -97,9 +97,9 @@ void FinishedDishes::close() {
   if (!open_) return;
   open_ = false;
   dm_.DBTable_CYName.close();
-  dm_.DBTable_CyBaseM.close();
-  dm_.DBTable_CyBaseS.close();
-  dm_.DBTable_CyBaseT.close();
+  dm_.dishLibrary.dishes.close();
+  dm_.dishLibrary.ingredients.close();
+  dm_.dishLibrary.texts.close();
 }
 
 // The captions and the categories they select come from one file, the
@@ -151,7 +151,7 @@ void FinishedDishes::pressAll() {
 void FinishedDishes::fillCategory(int category) {
   names_.clear();
   db::Table& index = dm_.DBTable_CYName;
-  db::Table& master = dm_.DBTable_CyBaseM;
+  db::Table& master = dm_.dishLibrary.dishes;
   const db::Filter filter = category == kAllCategories
                                 ? db::Filter::all()
                                 : db::Filter::equals(kCategory, QString::number(category));
@@ -189,7 +189,7 @@ void FinishedDishes::showDish(const QString& name) {
   shownTotal_ = 0.0;
   nutrients_ = Nutrients{};
   db::Table& index = dm_.DBTable_CYName;
-  db::Table& master = dm_.DBTable_CyBaseM;
+  db::Table& master = dm_.dishLibrary.dishes;
   if (!name.isEmpty()) {
     if (index.isOpen()) {
       index.applyFilter(db::Filter::equals(kName, name));
@@ -211,7 +211,7 @@ void FinishedDishes::showDish(const QString& name) {
 }
 
 void FinishedDishes::computeNutrients() {
-  db::Table& master = dm_.DBTable_CyBaseM;
+  db::Table& master = dm_.dishLibrary.dishes;
   if (!master.isOpen() || master.isEmpty()) return;
   const double total = master.field(kTotal).asFloat();
   const int reference = storedSetTotal();

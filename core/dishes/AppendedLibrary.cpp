@@ -2,7 +2,8 @@
 
 #include "core/basedata/Folders.h"
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
@@ -23,8 +24,8 @@ bool fileThere(const QString& relative) { return QFileInfo(winpath::resolve(rela
 
 }  // namespace
 
-AppendedLibrary::AppendedLibrary(DataModule& dm, DishLibraryFiles& files)
-    : dm_(dm), files_(files) {}
+AppendedLibrary::AppendedLibrary(DishLibraryTables& lib, DishLibraryFiles& files)
+    : lib_(lib), files_(files) {}
 
 Outcome AppendedLibrary::checkFiles() const {
   const bool parts = fileThere(kWorking + QStringLiteral("TempCYBaseS.Dat"));
@@ -56,7 +57,7 @@ QString AppendedLibrary::categoryCaption() const {
 }
 
 void AppendedLibrary::filter() {
-  FlagGuard rewriting(dm_.flags.dishRewrite);
+  FlagGuard rewriting(lib_.flags().dishRewrite);
   files_.FilterDishCategory(category_);
   files_.filterDetails();
 }
@@ -88,11 +89,9 @@ Result<bool> AppendedLibrary::appendTo(const QString& caption) {
   const Result<int> target = FindCategoryNumber(kWorking, caption);
   if (!target) return target.outcome();
   if (target.value() < 0) return false;
-  for (db::Table* t : {&dm_.DBTable_CyBaseM, &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT})
-    t->disableControls();
-  const Result<int> appended = AppendDishesToCategory(dm_, target.value());
-  for (db::Table* t : {&dm_.DBTable_CyBaseT, &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseM})
-    t->enableControls();
+  for (db::Table* t : {&lib_.dishes, &lib_.ingredients, &lib_.texts}) t->disableControls();
+  const Result<int> appended = AppendDishesToCategory(lib_, target.value());
+  for (db::Table* t : {&lib_.texts, &lib_.ingredients, &lib_.dishes}) t->enableControls();
   filter();
   if (!appended) return appended.outcome();
   Outcome done = appended.outcome();

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 
@@ -17,7 +17,7 @@ class DishLibraryFiles;
 
 class AppendedLibrary {
  public:
-  AppendedLibrary(DataModule& dm, DishLibraryFiles& files);
+  AppendedLibrary(DishLibraryTables& lib, DishLibraryFiles& files);
   AppendedLibrary(const AppendedLibrary&) = delete;
   AppendedLibrary& operator=(const AppendedLibrary&) = delete;
 
@@ -56,7 +56,7 @@ class AppendedLibrary {
  private:
   void filter();
 
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   DishLibraryFiles& files_;
   int category_ = 0;
   bool shown_ = false;

@@ -1,6 +1,6 @@
 #include "core/dishes/DishCategories.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/tables/DayFields.h"
 #include "platform/ini/IniFile.h"
@@ -114,9 +114,9 @@ Outcome CategoryEditor::apply() {
   return {};
 }
 
-Outcome MoveDishToCategory(DataModule& dm, const QString& folder, const QString& caption) {
+Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& folder, const QString& caption) {
   if (caption.isEmpty()) return Outcome::information(QStringLiteral("请先选择菜肴类别。"));
-  db::Table& master = dm.DBTable_CyBaseM;
+  db::Table& master = lib.dishes;
   if (!master.isOpen() || master.isEmpty()) return Outcome::cancelled();
   const Result<int> found = FindCategoryNumber(folder, caption);
   if (!found) return found.outcome();
@@ -128,7 +128,7 @@ Outcome MoveDishToCategory(DataModule& dm, const QString& folder, const QString&
     return Outcome::information(QStringLiteral("菜肴不能移动至同类别中"));
   db::TableFreeze freeze(master);
   master.checkBrowseMode();
-  dm.RelinkDishRows(master, dm.DBTable_CyBaseS, n);
+  lib.relinkDishRows(n);
   master.edit();
   master.setValue(QStringLiteral("类别"), QString::number(n));
   master.setValue(dayfields::kLink, QString::number(n) + name);

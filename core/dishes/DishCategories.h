@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 
@@ -54,10 +54,10 @@ class CategoryEditor {
   bool defaultsWritten_ = false;
 };
 
-// Moves the current dish of the data module's dish table to the category
+// Moves the current dish of the library's dish table to the category
 // with that caption: its ingredient and text rows and the dish row itself
 // get the new number and link key. Refused with "菜肴不能移动至同类别中" for
 // its own category; nothing chosen or an unknown caption is refused too.
-Outcome MoveDishToCategory(DataModule& dm, const QString& folder, const QString& caption);
+Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& folder, const QString& caption);
 
 }  // namespace zelk

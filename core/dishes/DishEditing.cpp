@@ -70,7 +70,7 @@ calc::CalcSettings dishSettings() {
 // given, which then finds it instead.
 Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
                   const calc::FoodFinder& find = {}) {
-  db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& s = dm.dishLibrary.ingredients;
   if (!s.isOpen() || (s.isEmpty() && !editing(s)))
     return Outcome::information(QStringLiteral("未输入配料名称"));
   const QString name = s.field(kIngredientName).asString();
@@ -87,7 +87,7 @@ Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
   }
   if (!found) {
     const QString dish =
-        dm.DBTable_CyBaseM.isOpen() ? dm.DBTable_CyBaseM.field(kName).asString() : QString();
+        dm.dishLibrary.dishes.isOpen() ? dm.dishLibrary.dishes.field(kName).asString() : QString();
     return Outcome::information(QStringLiteral("此食物名称有误，或不存在！\n\n菜肴名称：") + dish +
                                 QStringLiteral("\n食物名称：") + name +
                                 QStringLiteral("\n\n请改正食物名称，重新输入。"));
@@ -192,8 +192,8 @@ DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& v
   return p;
 }
 
-DishPanel CurrentDishPanel(DataModule& dm, int referenceWeight) {
-  db::Table& m = dm.DBTable_CyBaseM;
+DishPanel CurrentDishPanel(DishLibraryTables& lib, int referenceWeight) {
+  db::Table& m = lib.dishes;
   if (!m.isOpen() || (m.isEmpty() && !editing(m))) return {};
   std::array<QVariant, 38> values;
   for (int k = 0; k < nutrients::kCount; ++k)
@@ -233,9 +233,9 @@ Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& p
   return ShortestText(RoundDecimals(100, cost / 1000.0 / (1.0 - margin / 100.0)));
 }
 
-Outcome CalcSellingPrice(DataModule& dm) {
-  db::Table& s = dm.DBTable_CyBaseS;
-  db::Table& m = dm.DBTable_CyBaseM;
+Outcome CalcSellingPrice(DishLibraryTables& lib) {
+  db::Table& s = lib.ingredients;
+  db::Table& m = lib.dishes;
   if (!m.isOpen() || !s.isOpen() || (m.isEmpty() && !editing(m))) return Outcome::cancelled();
   s.checkBrowseMode();
   std::vector<std::pair<QVariant, QVariant>> rows;
@@ -257,27 +257,27 @@ Outcome CalcSellingPrice(DataModule& dm) {
 Outcome LookupIngredient(DataModule& dm) {
   Outcome row = lookupRow(dm, dishSettings());
   if (!row) return row;
-  dm.RecalcDishTotals();
+  dm.dishLibrary.recalcDishTotals();
   return {};
 }
 
 Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& progress,
                          const std::function<void(int)>& step) {
-  db::Table& m = dm.DBTable_CyBaseM;
-  db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& m = dm.dishLibrary.dishes;
+  db::Table& s = dm.dishLibrary.ingredients;
   db::Table& food = dm.DBTable_SWCF;
   if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
   FlagGuard rewriting(dm.flags.dishRewrite);
   const calc::CalcSettings settings = dishSettings();
-  db::TableFreeze freezeM(m), freezeS(s), freezeT(dm.DBTable_CyBaseT);
+  db::TableFreeze freezeM(m), freezeS(s), freezeT(dm.dishLibrary.texts);
   m.checkBrowseMode();
   s.checkBrowseMode();
   m.setFiltered(false);
   const int count = m.recordCount();
-  int start = dm.libraryRecalcResumeRecNo;
+  int start = dm.dishLibrary.recalcResumeRecNo;
   if (start < 1 || start > count) start = 1;
   if (count == 0) {
-    dm.libraryRecalcResumeRecNo = 1;
+    dm.dishLibrary.recalcResumeRecNo = 1;
     return {};
   }
   s.setFiltered(false);
@@ -346,17 +346,17 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   if (find && !lastFood.isEmpty()) calc::locateFood(food, lastFood);
   if (!result) {
     s.setRecNo(failedAt + 1);
-    dm.libraryRecalcResumeRecNo = n;
+    dm.dishLibrary.recalcResumeRecNo = n;
     return result;
   }
-  dm.libraryRecalcResumeRecNo = 1;
+  dm.dishLibrary.recalcResumeRecNo = 1;
   return {};
 }
 
 // ---- dishes -------------------------------------------------------------------------
 
-bool DishNameTaken(DataModule& dm, const QString& name) {
-  db::Table& m = dm.DBTable_CyBaseM;
+bool DishNameTaken(DishLibraryTables& lib, const QString& name) {
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return false;
   db::Table all(QString(), m.session());
   all.bind(m.databaseName(), m.tableName());
@@ -372,18 +372,18 @@ bool DishNameTaken(DataModule& dm, const QString& name) {
   return others > 0;
 }
 
-Outcome NameDish(DataModule& dm, const QString& name, int category) {
+Outcome NameDish(DishLibraryTables& lib, const QString& name, int category) {
   if (name.isEmpty()) return Outcome::information(QStringLiteral("菜肴名称不能为空！"));
   if (category < 0 || category > 15) return Outcome::warning(QStringLiteral("请选择菜肴类别"));
   Outcome fits = CheckDishName(name);
   if (!fits) return fits;
-  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return Outcome::cancelled();
-  if (DishNameTaken(dm, name))
+  if (DishNameTaken(lib, name))
     return Outcome::information(QStringLiteral("菜肴库中已有“") + name +
                                 QStringLiteral("”，不能重复录入。"));
-  FlagGuard loading(dm.flags.libraryLoading);
-  FlagGuard rewriting(dm.flags.dishRewrite);
+  FlagGuard loading(lib.flags().libraryLoading);
+  FlagGuard rewriting(lib.flags().dishRewrite);
   const bool isNew = m.isEmpty() || m.state() == db::State::Insert || m.field(kLink).isNull();
   if (!editing(m)) {
     if (m.isEmpty())
@@ -395,13 +395,13 @@ Outcome NameDish(DataModule& dm, const QString& name, int category) {
   const QString categoryText = QString::number(category);
   const QString newLink = categoryText + name;
   m.setValue(kName, name);
-  if (!oldLink.isEmpty()) dm.RelinkDishRows(m, dm.DBTable_CyBaseS, category);
+  if (!oldLink.isEmpty()) lib.relinkDishRows(category);
   m.setValue(kCategory, categoryText);
   m.setValue(kLink, newLink);
   if (isNew) m.setValue(kMargin, 45);
   m.post();
-  if (isNew) dm.libraryRecalcResumeRecNo = 1;
-  db::Table& t = dm.DBTable_CyBaseT;
+  if (isNew) lib.recalcResumeRecNo = 1;
+  db::Table& t = lib.texts;
   if (t.isOpen()) {
     t.applyFilter(linkFilter(newLink));
     if (t.isEmpty()) {
@@ -410,31 +410,31 @@ Outcome NameDish(DataModule& dm, const QString& name, int category) {
       t.post();
     }
   }
-  if (dm.DBTable_CyBaseS.isOpen()) dm.DBTable_CyBaseS.applyFilter(linkFilter(newLink));
+  if (lib.ingredients.isOpen()) lib.ingredients.applyFilter(linkFilter(newLink));
   return {};
 }
 
-Outcome DeleteDish(DataModule& dm) {
-  db::Table& m = dm.DBTable_CyBaseM;
+Outcome DeleteDish(DishLibraryTables& lib) {
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return Outcome::cancelled();
   if (editing(m) && m.state() == db::State::Insert) {
     m.cancel();
     return {};
   }
   if (m.isEmpty()) return Outcome::cancelled();
-  FlagGuard loading(dm.flags.libraryLoading);
-  FlagGuard rewriting(dm.flags.dishRewrite);
+  FlagGuard loading(lib.flags().libraryLoading);
+  FlagGuard rewriting(lib.flags().dishRewrite);
   m.checkBrowseMode();
   const QString link = m.field(kLink).asString();
-  deleteLinked(dm.DBTable_CyBaseS, link);
-  deleteLinked(dm.DBTable_CyBaseT, link);
+  deleteLinked(lib.ingredients, link);
+  deleteLinked(lib.texts, link);
   m.deleteRecord();
-  dm.libraryRecalcResumeRecNo = 1;
+  lib.recalcResumeRecNo = 1;
   return {};
 }
 
-Outcome DeleteIngredient(DataModule& dm) {
-  db::Table& s = dm.DBTable_CyBaseS;
+Outcome DeleteIngredient(DishLibraryTables& lib) {
+  db::Table& s = lib.ingredients;
   if (!s.isOpen()) return Outcome::cancelled();
   if (s.state() == db::State::Insert)
     s.cancel();
@@ -442,7 +442,7 @@ Outcome DeleteIngredient(DataModule& dm) {
     s.checkBrowseMode();
     s.deleteRecord();
   }
-  dm.RecalcDishTotals();
+  lib.recalcDishTotals();
   return {};
 }
 

@@ -3,7 +3,7 @@
 // values (actual totals and per reference weight), the selling price, the
 // ingredient lookup that computes an ingredient row from the food
 // composition table, the refresh of every dish with its resume row, and
-// naming and deleting dishes and ingredients on the data module's dish
+// naming and deleting dishes and ingredients on the library's dish
 // tables.
 #include "core/routines/Outcome.h"
 #include "core/routines/UnitsAndText.h"
@@ -19,6 +19,7 @@
 #include <vector>
 
 class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 
@@ -43,7 +44,7 @@ struct DishPanel {
 DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& values,
                         int referenceWeight);
 // The panel of the current dish row (all blank when there is none).
-DishPanel CurrentDishPanel(DataModule& dm, int referenceWeight);
+DishPanel CurrentDishPanel(DishLibraryTables& lib, int referenceWeight);
 
 // [CYBase] CYZL, whole grams, 100 when missing or below 1.
 int ReadReferenceWeight();
@@ -65,7 +66,7 @@ Result<QString> SellingPrice(const std::vector<std::pair<QVariant, QVariant>>& p
                              int margin);
 // Posts the ingredient and dish tables and writes 售价 of the current dish
 // from its ingredient rows; a refused margin keeps the previous price.
-Outcome CalcSellingPrice(DataModule& dm);
+Outcome CalcSellingPrice(DishLibraryTables& lib);
 
 // ---- ingredients --------------------------------------------------------------------
 
@@ -76,7 +77,7 @@ Outcome CalcSellingPrice(DataModule& dm);
 Outcome LookupIngredient(DataModule& dm);
 
 // Recomputes every dish from the food composition table, from the resume
-// row on (dm.libraryRecalcResumeRecNo, 1-based). The first ingredient that
+// row on (dm.dishLibrary.recalcResumeRecNo, 1-based). The first ingredient that
 // cannot be looked up stores its dish as the resume row and ends the pass
 // with its failure; a complete pass sets the resume row back to 1.
 // `progress` hears the dish number and the count after each dish, `step`
@@ -89,14 +90,14 @@ Outcome RefreshAllDishes(DataModule& dm,
 
 // Whether some dish of the whole library other than the current row has
 // this name (read through a table of its own).
-bool DishNameTaken(DataModule& dm, const QString& name);
+bool DishNameTaken(DishLibraryTables& lib, const QString& name);
 // Names the current (new or existing) dish: checks the length and that no
 // other dish of the library has the name, then writes Name, 类别, 关联
 // (and 毛利率 45 for a new dish) and relinks its ingredient and text rows.
-Outcome NameDish(DataModule& dm, const QString& name, int category);
+Outcome NameDish(DishLibraryTables& lib, const QString& name, int category);
 // Deletes the current dish with its ingredient and text rows.
-Outcome DeleteDish(DataModule& dm);
+Outcome DeleteDish(DishLibraryTables& lib);
 // Deletes the current ingredient row and recomputes the totals.
-Outcome DeleteIngredient(DataModule& dm);
+Outcome DeleteIngredient(DishLibraryTables& lib);
 
 }  // namespace zelk

@@ -1,6 +1,6 @@
 #include "core/dishes/DishExport.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishEditing.h"
 #include "core/routines/UnitsAndText.h"
@@ -37,7 +37,7 @@ QString Per100Text(int k, const QVariant& total, const QVariant& value) {
   return ShortestText(RoundDecimals(multiplier, 100.0 / t * v));
 }
 
-DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles) {
+DishSheet BuildDishSheet(DishLibraryTables& lib, int category, const QStringList& titles) {
   DishSheet s;
   s.name = QString::number(category);
   auto put = [&s](int row, int column, dayexport::ValueKind kind, const QString& text,
@@ -52,12 +52,12 @@ DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles
     put(1, 4 + c, ValueKind::Text, titles[c]);
   s.rows.push_back({1, RowKind::Titles});
 
-  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return s;
-  db::Table parts(QString(), dm.DBTable_CyBaseS.session());
-  const bool hasParts = dm.DBTable_CyBaseS.isOpen() || dm.DBTable_CyBaseS.exists();
+  db::Table parts(QString(), lib.ingredients.session());
+  const bool hasParts = lib.ingredients.isOpen() || lib.ingredients.exists();
   if (hasParts) {
-    parts.bind(dm.DBTable_CyBaseS.databaseName(), dm.DBTable_CyBaseS.tableName());
+    parts.bind(lib.ingredients.databaseName(), lib.ingredients.tableName());
     parts.open();
   }
   // Nutrient k of the columns: Y02..Y29 are 1..28.

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk::dishexport {
 
@@ -44,9 +44,9 @@ int Per100Decimals(int k);
 // "－" for a value without data, "0" when the total is not above 0.
 QString Per100Text(int k, const QVariant& total, const QVariant& value);
 
-// The sheet of the dishes the data module's dish table shows, in its order,
+// The sheet of the dishes the library's dish table shows, in its order,
 // with the ingredient rows of each from the table the ingredient table is
 // bound to. `titles` are the 28 column titles of Y02..Y29.
-DishSheet BuildDishSheet(DataModule& dm, int category, const QStringList& titles);
+DishSheet BuildDishSheet(DishLibraryTables& lib, int category, const QStringList& titles);
 
 }  // namespace zelk::dishexport

@@ -42,12 +42,12 @@ QString WorkbookPath(const QString& chosen) {
   return chosen + QStringLiteral(".xlsx");
 }
 
-Result<DishSheet> BuildShownDishSheet(DataModule& dm, int category) {
+Result<DishSheet> BuildShownDishSheet(DishLibraryTables& lib, int category) {
   QString energyUnit = ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
   if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
   const QStringList titles = PanelTitles(energyUnit).mid(0, kNutrientColumns);
   try {
-    return BuildDishSheet(dm, category, titles);
+    return BuildDishSheet(lib, category, titles);
   } catch (const db::Error& e) {
     return Outcome::error(e.text());
   }

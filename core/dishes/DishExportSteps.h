@@ -8,7 +8,7 @@
 
 #include <QString>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 class Prompter;
@@ -25,7 +25,7 @@ QString ExportFileName(int category);
 QString WorkbookPath(const QString& chosen);
 // The sheet of the dishes shown, its nutrient titles in the energy unit of
 // the options; a table that cannot be read gives its error.
-Result<DishSheet> BuildShownDishSheet(DataModule& dm, int category);
+Result<DishSheet> BuildShownDishSheet(DishLibraryTables& lib, int category);
 // The question after the export, whether to open the workbook.
 QString OpenWorkbookQuestion(const QString& path);
 

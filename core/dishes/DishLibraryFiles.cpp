@@ -345,8 +345,9 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
 }
 
 void DishLibraryFiles::closeTables() {
-  for (db::Table* t : {&dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT, &dm_.DBTable_CyBaseM,
-                       &dm_.DBTable_TempM, &dm_.DBTable_TempS, &dm_.DBTable_TempT})
+  for (db::Table* t : {&dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts,
+                       &dm_.dishLibrary.dishes, &dm_.dishLibrary.appendedDishes,
+                       &dm_.dishLibrary.appendedIngredients, &dm_.dishLibrary.appendedTexts})
     t->close();
 }
 
@@ -355,13 +356,14 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
   closeTables();
   const QString base = prefix + QStringLiteral("CYBase");
   try {
-    dm_.DBTable_CyBaseS.bind(kWorking, base + QStringLiteral("S.dat"));
-    dm_.DBTable_CyBaseT.bind(kWorking, base + QStringLiteral("T.dat"));
-    dm_.DBTable_CyBaseM.bind(kWorking, base + QStringLiteral("M.dat"));
-    if (!dm_.DBTable_CyBaseT.exists()) dm_.DBTable_CyBaseT.createTable(layouts::dishTextFields());
-    dm_.DBTable_CyBaseS.open();
-    dm_.DBTable_CyBaseT.open();
-    dm_.DBTable_CyBaseM.open();
+    dm_.dishLibrary.ingredients.bind(kWorking, base + QStringLiteral("S.dat"));
+    dm_.dishLibrary.texts.bind(kWorking, base + QStringLiteral("T.dat"));
+    dm_.dishLibrary.dishes.bind(kWorking, base + QStringLiteral("M.dat"));
+    if (!dm_.dishLibrary.texts.exists())
+      dm_.dishLibrary.texts.createTable(layouts::dishTextFields());
+    dm_.dishLibrary.ingredients.open();
+    dm_.dishLibrary.texts.open();
+    dm_.dishLibrary.dishes.open();
   } catch (const db::Error& e) {
     closeTables();
     return engineFailure(QStringLiteral("菜肴库打开失败"), e);
@@ -372,7 +374,7 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
 }
 
 void DishLibraryFiles::FilterDishCategory(int n) {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return;
   if (n >= 0 && n < 16)
     m.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
@@ -381,15 +383,15 @@ void DishLibraryFiles::FilterDishCategory(int n) {
 }
 
 void DishLibraryFiles::filterDetails() {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return;
   const QString link = m.isEmpty() ? QString() : m.field(dayfields::kLink).asString();
   // A dish without link key shows no rows (not the rows of every other
   // nameless dish).
   const db::Filter f =
       link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(dayfields::kLink, link);
-  if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(f);
-  if (dm_.DBTable_CyBaseT.isOpen()) dm_.DBTable_CyBaseT.applyFilter(f);
+  if (dm_.dishLibrary.ingredients.isOpen()) dm_.dishLibrary.ingredients.applyFilter(f);
+  if (dm_.dishLibrary.texts.isOpen()) dm_.dishLibrary.texts.applyFilter(f);
 }
 
 // ---- saving -------------------------------------------------------------------------
@@ -503,14 +505,14 @@ Outcome DishLibraryFiles::ArchiveDishLibrary(const QString& path) {
 
 Outcome DishLibraryFiles::SaveDishLibrary(const QString& path) {
   FlagGuard loading(dm_.flags.libraryLoading);
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   int recNo = 0;
   Outcome result;
   {
     FlagGuard rewriting(dm_.flags.dishRewrite);
     try {
-      postEdit(dm_.DBTable_CyBaseT);
-      postEdit(dm_.DBTable_CyBaseS);
+      postEdit(dm_.dishLibrary.texts);
+      postEdit(dm_.dishLibrary.ingredients);
       postEdit(m);
     } catch (const db::Error& e) {
       return engineFailure(kSaveFailed, e);
@@ -693,7 +695,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     saveAsPending = false;
     state = DishLibraryState::Changed;
     // A refresh of the earlier library does not resume in this one.
-    dm_.libraryRecalcResumeRecNo = 1;
+    dm_.dishLibrary.recalcResumeRecNo = 1;
   } else {
     const int shown = dishCategory;
     dishCategory = 0;
@@ -726,7 +728,7 @@ Outcome DishLibraryFiles::NewDishLibrary() {
   if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);
   saveAsPending = true;
   dishCategory = 0;
-  dm_.libraryRecalcResumeRecNo = 1;
+  dm_.dishLibrary.recalcResumeRecNo = 1;
   libraryFile = winpath::resolve(kUserFile) + dishlib::kNewFile;
   state = DishLibraryState::Changed;
   return OpenWorkingDishLibrary();
@@ -746,9 +748,9 @@ QString DishLibraryFiles::saveDialog() {
 Outcome DishLibraryFiles::saveAsCommand() {
   const QString chosen = saveDialog();
   if (chosen.isEmpty()) {
-    cancelEdit(dm_.DBTable_CyBaseM);
-    cancelEdit(dm_.DBTable_CyBaseS);
-    cancelEdit(dm_.DBTable_CyBaseT);
+    cancelEdit(dm_.dishLibrary.dishes);
+    cancelEdit(dm_.dishLibrary.ingredients);
+    cancelEdit(dm_.dishLibrary.texts);
     return Outcome::cancelled();
   }
   if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
@@ -772,9 +774,9 @@ Outcome DishLibraryFiles::askToSave(const QString& text) {
       {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
   if (answer == 0) return saveCommand();
   if (answer == 1) {
-    cancelEdit(dm_.DBTable_CyBaseM);
-    cancelEdit(dm_.DBTable_CyBaseS);
-    cancelEdit(dm_.DBTable_CyBaseT);
+    cancelEdit(dm_.dishLibrary.dishes);
+    cancelEdit(dm_.dishLibrary.ingredients);
+    cancelEdit(dm_.dishLibrary.texts);
     return {};
   }
   return Outcome::cancelled();
@@ -802,8 +804,8 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
 Outcome DishLibraryFiles::newCommand() {
   Outcome asked = askToSave(QStringLiteral("  记录有更改，要先保存吗？"));
   if (!asked) return asked;
-  const Result<bool> cleared =
-      ConfirmClearLibrary(*this, dm_, QStringLiteral("在新建菜肴库前，先要删除现有的全部食物"));
+  const Result<bool> cleared = ConfirmClearLibrary(
+      *this, dm_.dishLibrary, QStringLiteral("在新建菜肴库前，先要删除现有的全部食物"));
   if (!cleared) return cleared.outcome();
   if (!cleared.value()) return Outcome::cancelled();
   return NewDishLibrary();
@@ -818,9 +820,9 @@ Outcome DishLibraryFiles::closeCommand() {
           QString(), {QString(), QStringLiteral("  记录有更改，要保存后退出吗？")},
           {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}, 0);
       if (answer == 1) {
-        cancelEdit(dm_.DBTable_CyBaseM);
-        cancelEdit(dm_.DBTable_CyBaseS);
-        cancelEdit(dm_.DBTable_CyBaseT);
+        cancelEdit(dm_.dishLibrary.dishes);
+        cancelEdit(dm_.dishLibrary.ingredients);
+        cancelEdit(dm_.dishLibrary.texts);
         state = DishLibraryState::Clean;
         return {};
       }

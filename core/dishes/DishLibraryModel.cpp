@@ -96,8 +96,8 @@ void DishLibraryModel::showCategory(int category) {
 
 DishLibraryView DishLibraryModel::currentDish() const {
   DishLibraryView v;
-  v.panel = CurrentDishPanel(dm_, referenceWeight_);
-  db::Table& m = dm_.DBTable_CyBaseM;
+  v.panel = CurrentDishPanel(dm_.dishLibrary, referenceWeight_);
+  db::Table& m = dm_.dishLibrary.dishes;
   v.hasDish = m.isOpen() && !m.isEmpty();
   if (!v.hasDish) return v;
   v.margin = m.field(kMargin).asInteger();
@@ -114,7 +114,7 @@ QString DishLibraryModel::libraryStatus() const {
 }
 
 int DishLibraryModel::shownDishCount() const {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   return m.isOpen() ? m.recordCount() : 0;
 }
 
@@ -130,30 +130,30 @@ QString DishLibraryModel::dishCountStatus() const {
 
 // ---- dishes -------------------------------------------------------------------------------
 
-bool DishLibraryModel::hasDish() const { return hasRow(dm_.DBTable_CyBaseM); }
+bool DishLibraryModel::hasDish() const { return hasRow(dm_.dishLibrary.dishes); }
 
 QString DishLibraryModel::dishName() const {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   return hasRow(m) ? m.field(kName).asString() : QString();
 }
 
 QString DishLibraryModel::ingredientName() const {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   return hasRow(s) ? s.field(kIngredientName).asString() : QString();
 }
 
 bool DishLibraryModel::namingNewDish() const {
-  return dm_.DBTable_CyBaseM.state() == db::State::Insert;
+  return dm_.dishLibrary.dishes.state() == db::State::Insert;
 }
 
 QString DishLibraryModel::currentDishLink() const {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
   return m.field(kLink).asString();
 }
 
 bool DishLibraryModel::returnToDish(const QString& link) {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (link.isEmpty() || !m.isOpen()) return false;
   const int column = m.fieldIndex(kLink);
   for (int r = 0; r < m.recordCount(); ++r) {
@@ -168,7 +168,7 @@ bool DishLibraryModel::returnToDish(const QString& link) {
 
 Result<bool> DishLibraryModel::addDish() {
   if (files_.dishCategory == kAllCategories) return Outcome::warning(kChooseCategory);
-  if (dm_.DBTable_CyBaseM.state() == db::State::Insert) return false;
+  if (dm_.dishLibrary.dishes.state() == db::State::Insert) return false;
   const QString link = currentDishLink();
   {
     FlagGuard rewriting(dm_.flags.dishRewrite);
@@ -183,13 +183,14 @@ Outcome DishLibraryModel::addDishByGrid() {
 }
 
 std::optional<int> DishLibraryModel::startDish() {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return std::nullopt;
   {
     FlagGuard rewriting(dm_.flags.dishRewrite);
     if (m.state() != db::State::Insert) m.append();
     // A dish without a name has no ingredients yet.
-    if (dm_.DBTable_CyBaseS.isOpen()) dm_.DBTable_CyBaseS.applyFilter(db::Filter::nothing());
+    if (dm_.dishLibrary.ingredients.isOpen())
+      dm_.dishLibrary.ingredients.applyFilter(db::Filter::nothing());
   }
   changed();
   addingDish_ = true;
@@ -197,7 +198,7 @@ std::optional<int> DishLibraryModel::startDish() {
 }
 
 std::optional<int> DishLibraryModel::renameDish() {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen() || m.isEmpty()) return std::nullopt;
   addingDish_ = false;
   return m.recNo() - 1;
@@ -205,10 +206,10 @@ std::optional<int> DishLibraryModel::renameDish() {
 
 Outcome DishLibraryModel::nameDish(const QString& name) {
   dishNameRefused_ = false;
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   const bool adding = m.state() == db::State::Insert;
   const int category = adding ? files_.dishCategory : m.field(kCategory).asString().toInt();
-  const Outcome named = NameDish(dm_, name, category);
+  const Outcome named = NameDish(dm_.dishLibrary, name, category);
   if (!named) {
     dishNameRefused_ = true;
     {
@@ -227,7 +228,7 @@ DishNameStep DishLibraryModel::finishDishName(Outcome& outcome) {
     dishNameRefused_ = false;
     return DishNameStep::Refused;
   }
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return DishNameStep::Refused;
   if (!hasRow(m) || m.field(kName).asString().isEmpty()) {
     {
@@ -240,16 +241,16 @@ DishNameStep DishLibraryModel::finishDishName(Outcome& outcome) {
   }
   changed();
   files_.filterDetails();
-  return addingDish_ || dm_.DBTable_CyBaseS.isEmpty() ? DishNameStep::NewIngredient
-                                                      : DishNameStep::IngredientRows;
+  return addingDish_ || dm_.dishLibrary.ingredients.isEmpty() ? DishNameStep::NewIngredient
+                                                              : DishNameStep::IngredientRows;
 }
 
 Outcome DishLibraryModel::deleteDish(bool ask) {
-  const QString name = dm_.DBTable_CyBaseM.field(kName).asString();
+  const QString name = dm_.dishLibrary.dishes.field(kName).asString();
   if (ask && !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name +
                                         QStringLiteral("”及其全部配料，\n确定删除吗？")))
     return Outcome::cancelled();
-  const Outcome deleted = DeleteDish(dm_);
+  const Outcome deleted = DeleteDish(dm_.dishLibrary);
   if (!deleted) return deleted;
   changed();
   files_.filterDetails();
@@ -257,39 +258,41 @@ Outcome DishLibraryModel::deleteDish(bool ask) {
 }
 
 bool DishLibraryModel::moveDish(int rows) {
-  if (!moveBy(dm_.DBTable_CyBaseM, rows)) return false;
+  if (!moveBy(dm_.dishLibrary.dishes, rows)) return false;
   files_.filterDetails();
   return true;
 }
 
 void DishLibraryModel::selectDish(int row) {
-  if (selectRow(dm_.DBTable_CyBaseM, row)) files_.filterDetails();
+  if (selectRow(dm_.dishLibrary.dishes, row)) files_.filterDetails();
 }
 
 // ---- ingredients ------------------------------------------------------------------------
 
-bool DishLibraryModel::ingredientsOpen() const { return dm_.DBTable_CyBaseS.isOpen(); }
+bool DishLibraryModel::ingredientsOpen() const { return dm_.dishLibrary.ingredients.isOpen(); }
 
-bool DishLibraryModel::hasIngredient() const { return hasRow(dm_.DBTable_CyBaseS); }
+bool DishLibraryModel::hasIngredient() const { return hasRow(dm_.dishLibrary.ingredients); }
 
 bool DishLibraryModel::enteringNewIngredient() const {
-  return dm_.DBTable_CyBaseS.state() == db::State::Insert;
+  return dm_.dishLibrary.ingredients.state() == db::State::Insert;
 }
 
 bool DishLibraryModel::ingredientNamed() const {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   return hasRow(s) && !s.field(kIngredientName).asString().isEmpty();
 }
 
 int DishLibraryModel::ingredientRow() const {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   return s.state() == db::State::Insert ? s.recordCount() : qMax(s.recNo() - 1, 0);
 }
 
-int DishLibraryModel::ingredientRecordRow() const { return dm_.DBTable_CyBaseS.recNo() - 1; }
+int DishLibraryModel::ingredientRecordRow() const {
+  return dm_.dishLibrary.ingredients.recNo() - 1;
+}
 
 std::optional<int> DishLibraryModel::startIngredient() {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen()) return std::nullopt;
   if (s.state() != db::State::Insert) {
     s.checkBrowseMode();
@@ -299,7 +302,7 @@ std::optional<int> DishLibraryModel::startIngredient() {
 }
 
 std::optional<int> DishLibraryModel::dropUnnamedIngredient() {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen() || s.state() != db::State::Insert ||
       !s.field(kIngredientName).asString().isEmpty())
     return std::nullopt;
@@ -310,8 +313,8 @@ std::optional<int> DishLibraryModel::dropUnnamedIngredient() {
 IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, int gridRow,
                                                          const std::function<bool()>& pickFromList,
                                                          Outcome& outcome) {
-  db::Table& m = dm_.DBTable_CyBaseM;
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& m = dm_.dishLibrary.dishes;
+  db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen()) return IngredientNameStep::Refused;
   auto takeBack = [&s] {
     if (editing(s)) s.cancel();
@@ -371,17 +374,17 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
 
 Outcome DishLibraryModel::ingredientPosted(const QString& field) {
   changed();
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   lastPostedField_ = field;
   lastPostedRow_ = s.recNo();
-  if (field == kUnitPrice) return CalcSellingPrice(dm_);
+  if (field == kUnitPrice) return CalcSellingPrice(dm_.dishLibrary);
   if (field != kAmount) return {};
   db::TableFreeze frozen(s);
   return LookupIngredient(dm_);
 }
 
 std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outcome& outcome) {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen()) return std::nullopt;
   const QString field = column == kAmountColumn ? kAmount : kUnitPrice;
   const bool recomputed = lastPostedField_ == field && lastPostedRow_ == s.recNo();
@@ -398,7 +401,7 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   if (column != kPriceColumn) return std::nullopt;
   changed();
   if (named && !recomputed && !s.field(kUnitPrice).isNull() && !s.field(kAmount).isNull())
-    outcome = CalcSellingPrice(dm_);
+    outcome = CalcSellingPrice(dm_.dishLibrary);
   // The next row's amount, or past the last row a new row's name.
   const int row = s.recNo();
   if (s.state() != db::State::Insert && row < s.recordCount())
@@ -406,9 +409,11 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   return IngredientCell{0, kNameColumn, true};
 }
 
-void DishLibraryModel::selectIngredient(int row) { selectRow(dm_.DBTable_CyBaseS, row); }
+void DishLibraryModel::selectIngredient(int row) { selectRow(dm_.dishLibrary.ingredients, row); }
 
-bool DishLibraryModel::moveIngredient(int rows) { return moveBy(dm_.DBTable_CyBaseS, rows); }
+bool DishLibraryModel::moveIngredient(int rows) {
+  return moveBy(dm_.dishLibrary.ingredients, rows);
+}
 
 Outcome DishLibraryModel::checkIngredientNamed() const {
   if (ingredientNamed()) return {};
@@ -416,13 +421,13 @@ Outcome DishLibraryModel::checkIngredientNamed() const {
 }
 
 double DishLibraryModel::currentAmount() const {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   return s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
 }
 
 Outcome DishLibraryModel::setAmount(double grams) {
   changed();
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   db::TableFreeze frozen(s);
   if (!editing(s)) s.edit();
   s.setValue(kAmount, RoundDecimals(10, grams));
@@ -430,11 +435,11 @@ Outcome DishLibraryModel::setAmount(double grams) {
 }
 
 Outcome DishLibraryModel::deleteIngredient(bool ask) {
-  const QString name = dm_.DBTable_CyBaseS.field(kIngredientName).asString();
+  const QString name = dm_.dishLibrary.ingredients.field(kIngredientName).asString();
   if (ask &&
       !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
     return Outcome::cancelled();
-  const Outcome deleted = DeleteIngredient(dm_);
+  const Outcome deleted = DeleteIngredient(dm_.dishLibrary);
   changed();
   return deleted;
 }
@@ -442,17 +447,17 @@ Outcome DishLibraryModel::deleteIngredient(bool ask) {
 // ---- cost and weight ------------------------------------------------------------------------
 
 bool DishLibraryModel::marginDiffers(int margin) const {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   return m.isOpen() && !m.isEmpty() && m.field(kMargin).asInteger() != margin;
 }
 
 Outcome DishLibraryModel::setMargin(int margin) {
   if (margin >= 100) return Outcome::information(QStringLiteral("毛利率须小于100%，售价未改。"));
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   m.edit();
   m.setValue(kMargin, margin);
   m.post();
-  const Outcome priced = CalcSellingPrice(dm_);
+  const Outcome priced = CalcSellingPrice(dm_.dishLibrary);
   changed();
   return priced;
 }
@@ -468,7 +473,7 @@ void DishLibraryModel::reloadReferenceWeight() { referenceWeight_ = ReadReferenc
 // ---- the whole library ------------------------------------------------------------------------
 
 std::optional<DishLibraryModel::RefreshRange> DishLibraryModel::prepareRefresh() {
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return std::nullopt;
   RefreshRange range;
   {
@@ -477,7 +482,7 @@ std::optional<DishLibraryModel::RefreshRange> DishLibraryModel::prepareRefresh()
     m.setFiltered(false);
     range.count = m.recordCount();
   }
-  const int start = dm_.libraryRecalcResumeRecNo;
+  const int start = dm_.dishLibrary.recalcResumeRecNo;
   range.start = start < 1 || start > range.count ? 0 : start - 1;
   return range;
 }

@@ -1,19 +1,20 @@
 #include "core/dishes/DishSearch.h"
 
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
 #include "platform/table/Table.h"
 
 namespace zelk {
 
-DishSearch::DishSearch(DataModule& dm, DishLibraryFiles& files) : dm_(dm), files_(files) {
+DishSearch::DishSearch(DishLibraryTables& lib, DishLibraryFiles& files) : lib_(lib), files_(files) {
   // The grids stand still on the category and dish they show; the search
   // reads every dish through a table of its own.
-  dm_.DBTable_CyBaseM.disableControls();
-  dm_.DBTable_CyBaseS.disableControls();
-  db::Table& m = dm_.DBTable_CyBaseM;
+  lib_.dishes.disableControls();
+  lib_.ingredients.disableControls();
+  db::Table& m = lib_.dishes;
   if (m.isOpen() && !m.isEmpty()) startRow_ = m.recNo();
 }
 
@@ -26,7 +27,7 @@ Outcome DishSearch::checkText(const QString& text) {
 
 Result<bool> DishSearch::search(const QString& text,
                                 const std::function<void(int done, int count)>& progress) {
-  Result<bool> hit = SearchDishByName(dm_, text, files_.dishCategory, progress);
+  Result<bool> hit = SearchDishByName(lib_, text, files_.dishCategory, progress);
   if (!hit.ok()) return hit;
   if (hit.value()) {
     found_ = true;
@@ -41,15 +42,15 @@ void DishSearch::end() {
   if (!stopped_) return;
   stopped_ = false;
   // Without a match the category and its dish show again, as they were.
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = lib_.dishes;
   if (!found_) {
-    FlagGuard rewriting(dm_.flags.dishRewrite);
+    FlagGuard rewriting(lib_.flags().dishRewrite);
     files_.FilterDishCategory(files_.dishCategory);
     if (startRow_ >= 1 && startRow_ <= m.recordCount()) m.setRecNo(startRow_);
   }
-  dm_.DBTable_CyBaseS.enableControls();
-  dm_.DBTable_CyBaseM.enableControls();
-  FlagGuard rewriting(dm_.flags.dishRewrite);
+  lib_.ingredients.enableControls();
+  lib_.dishes.enableControls();
+  FlagGuard rewriting(lib_.flags().dishRewrite);
   files_.filterDetails();
 }
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 
@@ -18,7 +18,7 @@ class DishLibraryFiles;
 
 class DishSearch {
  public:
-  DishSearch(DataModule& dm, DishLibraryFiles& files);
+  DishSearch(DishLibraryTables& lib, DishLibraryFiles& files);
   ~DishSearch();
   DishSearch(const DishSearch&) = delete;
   DishSearch& operator=(const DishSearch&) = delete;
@@ -33,7 +33,7 @@ class DishSearch {
   void end();
 
  private:
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   DishLibraryFiles& files_;
   bool found_ = false;
   int startRow_ = 0;  // the dish shown when the search opened

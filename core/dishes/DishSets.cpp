@@ -1,8 +1,10 @@
+#include "core/context/AppContext.h"
 #include "core/dishes/DishSets.h"
 
 #include "core/basedata/Folders.h"
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
 #include "core/tables/BlankValue.h"
@@ -53,12 +55,12 @@ void copyRow(const db::Table& from, int row, db::Table& to,
 
 // ---- search -----------------------------------------------------------------------
 
-Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
+Result<bool> SearchDishByName(DishLibraryTables& lib, const QString& text, int category,
                               const std::function<void(int, int)>& progress) {
   if (text.isEmpty()) return Outcome::information(QStringLiteral("请输入食物名称！"));
-  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return false;
-  FlagGuard rewriting(dm.flags.dishRewrite);
+  FlagGuard rewriting(lib.flags().dishRewrite);
   bool matched = false;
   try {
     if (db::editing(m)) m.checkBrowseMode();
@@ -111,29 +113,29 @@ DuplicateAnswer AskAboutDuplicate(Prompter& prompter, const QString& name) {
   return DuplicateAnswer::Cancel;  // 取消, or the dialog closed
 }
 
-Result<int> AppendDishesToCategory(DataModule& dm, int target,
+Result<int> AppendDishesToCategory(DishLibraryTables& lib, int target,
                                    const std::function<DuplicateAnswer(const QString&)>& ask,
                                    const std::function<void(int, int)>& progress) {
   if (target < 0 || target > 15) return Outcome::warning(QStringLiteral("没有这个菜肴类别。"));
-  db::Table& shown = dm.DBTable_CyBaseM;
+  db::Table& shown = lib.dishes;
   if (!shown.isOpen()) return 0;
   const QString number = QString::number(target);
   int appended = 0;
-  FlagGuard rewriting(dm.flags.dishRewrite);
-  FlagGuard loading(dm.flags.libraryLoading);
+  FlagGuard rewriting(lib.flags().dishRewrite);
+  FlagGuard loading(lib.flags().libraryLoading);
   try {
     // The appended library's rows are read through tables of their own.
     db::Table fromParts, fromTexts;
-    fromParts.bind(dm.DBTable_CyBaseS.databaseName(), dm.DBTable_CyBaseS.tableName());
+    fromParts.bind(lib.ingredients.databaseName(), lib.ingredients.tableName());
     const bool hasParts = fromParts.exists();
     if (hasParts) fromParts.open();
-    fromTexts.bind(dm.DBTable_CyBaseT.databaseName(), dm.DBTable_CyBaseT.tableName());
-    const bool hasTexts = !dm.DBTable_CyBaseT.tableName().isEmpty() && fromTexts.exists();
+    fromTexts.bind(lib.texts.databaseName(), lib.texts.tableName());
+    const bool hasTexts = !lib.texts.tableName().isEmpty() && fromTexts.exists();
     if (hasTexts) fromTexts.open();
 
-    db::Table& toParts = dm.DBTable_TempS;
-    db::Table& toTexts = dm.DBTable_TempT;
-    db::Table& toDishes = dm.DBTable_TempM;
+    db::Table& toParts = lib.appendedIngredients;
+    db::Table& toTexts = lib.appendedTexts;
+    db::Table& toDishes = lib.appendedDishes;
     toParts.bind(folders::kWorking, QStringLiteral("CYBaseS.dat"));
     toTexts.bind(folders::kWorking, QStringLiteral("CYBaseT.dat"));
     toDishes.bind(folders::kWorking, QStringLiteral("CYBaseM.dat"));
@@ -175,7 +177,7 @@ Result<int> AppendDishesToCategory(DataModule& dm, int target,
       if (name.isEmpty()) continue;
       if (names.contains(name)) {
         if (skipAll) continue;
-        const DuplicateAnswer a = ask ? ask(name) : AskAboutDuplicate(dm.prompter(), name);
+        const DuplicateAnswer a = ask ? ask(name) : AskAboutDuplicate(lib.prompter(), name);
         if (a == DuplicateAnswer::Cancel) break;
         if (a == DuplicateAnswer::SkipAll) skipAll = true;
         continue;
@@ -218,30 +220,31 @@ Result<int> AppendDishesToCategory(DataModule& dm, int target,
 
 // ---- clearing ---------------------------------------------------------------------
 
-Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DataModule& dm, const QString& question) {
-  db::Table& m = dm.DBTable_CyBaseM;
+Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib,
+                                 const QString& question) {
+  db::Table& m = lib.dishes;
   {
-    FlagGuard rewriting(dm.flags.dishRewrite);
-    if (dm.DBTable_CyBaseS.isOpen()) dm.DBTable_CyBaseS.setFiltered(false);
+    FlagGuard rewriting(lib.flags().dishRewrite);
+    if (lib.ingredients.isOpen()) lib.ingredients.setFiltered(false);
     if (m.isOpen()) m.setFiltered(false);
   }
   if (m.isOpen() && !m.isEmpty() &&
-      dm.prompter().message(PromptKind::Information, QString(),
-                            QStringLiteral("  ") + question + QStringLiteral("，继续吗？\n"),
-                            PromptButtons::YesNo) != PromptAnswer::Yes) {
-    FlagGuard rewriting(dm.flags.dishRewrite);
+      lib.prompter().message(PromptKind::Information, QString(),
+                             QStringLiteral("  ") + question + QStringLiteral("，继续吗？\n"),
+                             PromptButtons::YesNo) != PromptAnswer::Yes) {
+    FlagGuard rewriting(lib.flags().dishRewrite);
     files.FilterDishCategory(files.dishCategory);
     files.filterDetails();
     return false;
   }
   {
-    FlagGuard loading(dm.flags.libraryLoading);
+    FlagGuard loading(lib.flags().libraryLoading);
     files.closeTables();
     try {
       // The text rows go with the dishes: a new dish of a cleared name must
       // not find the old texts under its link key.
       for (const char* name : {"CYBaseS.dat", "CYBaseM.dat", "CYBaseT.dat"}) {
-        db::Table t(QString(), &dm.context().tableSession);
+        db::Table t(QString(), &lib.context().tableSession);
         t.bind(folders::kWorking, QString::fromLatin1(name));
         if (t.exists()) t.emptyTable();
       }

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 
@@ -21,7 +21,7 @@ class DishLibraryFiles;
 // other. With a match the dish table shows the marked dishes only (true);
 // without one it shows `category` again (false). An empty text is refused
 // with "请输入食物名称！". `progress` hears each row done.
-Result<bool> SearchDishByName(DataModule& dm, const QString& text, int category,
+Result<bool> SearchDishByName(DishLibraryTables& lib, const QString& text, int category,
                               const std::function<void(int done, int count)>& progress = {});
 
 // What to do with a dish whose name the target category already has.
@@ -37,12 +37,14 @@ DuplicateAnswer AskAboutDuplicate(Prompter& prompter, const QString& name);
 // 自动追加; 取消 stops and keeps the dishes copied so far. Gives the number of dishes copied.
 // `progress` hears each shown dish done.
 Result<int> AppendDishesToCategory(
-    DataModule& dm, int target, const std::function<DuplicateAnswer(const QString& name)>& ask = {},
+    DishLibraryTables& lib, int target,
+    const std::function<DuplicateAnswer(const QString& name)>& ask = {},
     const std::function<void(int done, int count)>& progress = {});
 
 // "  <question>，继续吗？" when the library has dishes; on Yes (or with no
 // dishes) empties the working dish, ingredient and text tables, reopens
 // them and writes CyDBName empty. False when the answer was No.
-Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DataModule& dm, const QString& question);
+Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib,
+                                 const QString& question);
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 #include "core/dishes/DishTexts.h"
 
 #include "core/basedata/Folders.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
@@ -169,19 +169,19 @@ Result<QString> ReadTextFile(const QString& path) {
 
 // ---- the text row -----------------------------------------------------------------
 
-bool hasTextRow(DataModule& dm) {
-  db::Table& t = dm.DBTable_CyBaseT;
+bool hasTextRow(DishLibraryTables& lib) {
+  db::Table& t = lib.texts;
   return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert) && !t.field(kLink).isNull();
 }
 
-QString currentText(DataModule& dm, Box box) {
-  if (!hasTextRow(dm)) return {};
-  return shownText(dm.DBTable_CyBaseT.field(fieldOf(box)).asString());
+QString currentText(DishLibraryTables& lib, Box box) {
+  if (!hasTextRow(lib)) return {};
+  return shownText(lib.texts.field(fieldOf(box)).asString());
 }
 
-Outcome WriteText(DataModule& dm, Box box, const QString& shown) {
-  if (!hasTextRow(dm)) return Outcome::warning(QStringLiteral("当前没有菜肴，文字未保存。"));
-  db::Table& t = dm.DBTable_CyBaseT;
+Outcome WriteText(DishLibraryTables& lib, Box box, const QString& shown) {
+  if (!hasTextRow(lib)) return Outcome::warning(QStringLiteral("当前没有菜肴，文字未保存。"));
+  db::Table& t = lib.texts;
   const int width = widthOf(box);
   QString fitted = shown;
   Outcome out;
@@ -203,9 +203,9 @@ Outcome WriteText(DataModule& dm, Box box, const QString& shown) {
   return out;
 }
 
-bool EnsureTextRow(DataModule& dm) {
-  db::Table& t = dm.DBTable_CyBaseT;
-  db::Table& m = dm.DBTable_CyBaseM;
+bool EnsureTextRow(DishLibraryTables& lib) {
+  db::Table& t = lib.texts;
+  db::Table& m = lib.dishes;
   const QString link = m.isOpen() && !m.isEmpty() ? m.field(kLink).asString() : QString();
   if (link.isEmpty()) return false;
   try {
@@ -225,16 +225,16 @@ bool EnsureTextRow(DataModule& dm) {
     if (t.isOpen() && editing(t)) t.cancel();
     return false;
   }
-  return hasTextRow(dm);
+  return hasTextRow(lib);
 }
 
 bool TextEditing::begin(Box box) {
   if (editing_) return true;
-  if (!EnsureTextRow(dm_)) return false;
+  if (!EnsureTextRow(lib_)) return false;
   editing_ = true;
   box_ = box;
-  link_ = dm_.DBTable_CyBaseT.field(kLink).asString();
-  startText_ = currentText(dm_, box);
+  link_ = lib_.texts.field(kLink).asString();
+  startText_ = currentText(lib_, box);
   return true;
 }
 
@@ -242,10 +242,10 @@ Outcome TextEditing::finish(const QString& shown, bool* changed) {
   if (changed) *changed = false;
   if (!editing_) return {};
   editing_ = false;
-  db::Table& t = dm_.DBTable_CyBaseT;
-  if (hasTextRow(dm_) && t.field(kLink).asString() == link_) {
-    Outcome written = WriteText(dm_, box_, shown);
-    if (changed) *changed = currentText(dm_, box_) != startText_;
+  db::Table& t = lib_.texts;
+  if (hasTextRow(lib_) && t.field(kLink).asString() == link_) {
+    Outcome written = WriteText(lib_, box_, shown);
+    if (changed) *changed = currentText(lib_, box_) != startText_;
     return written;
   }
   // The text table moved on to another dish under the box: the text still

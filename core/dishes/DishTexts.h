@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk::dishtexts {
 
@@ -75,18 +75,18 @@ Result<QString> ReadTextFile(const QString& path);
 
 // The stored text of the box in the current text row, shown form; empty
 // when there is no row.
-QString currentText(DataModule& dm, Box box);
+QString currentText(DishLibraryTables& lib, Box box);
 // Whether the text table is open on a row that can be edited.
-bool hasTextRow(DataModule& dm);
+bool hasTextRow(DishLibraryTables& lib);
 // Makes the current dish's text row the text table's current one: reopens
 // the table when it was closed (an open that failed to restore leaves it
 // so) and adds the row when the dish has none. False when there is no dish
 // with a link key, or the table cannot be opened.
-bool EnsureTextRow(DataModule& dm);
+bool EnsureTextRow(DishLibraryTables& lib);
 // Writes the shown text into the box's field of the current text row and
 // posts it. The text is fitted first (the engine would cut silently); a text
 // that had to be cut comes back with the warning as a notice.
-Outcome WriteText(DataModule& dm, Box box, const QString& shown);
+Outcome WriteText(DishLibraryTables& lib, Box box, const QString& shown);
 
 // The editing of one box at a time: begun when the mouse comes over a box
 // while no box is being edited, finished (posted and compared) when the
@@ -94,7 +94,7 @@ Outcome WriteText(DataModule& dm, Box box, const QString& shown);
 // the start of a save and at the start of every close.
 class TextEditing {
  public:
-  explicit TextEditing(DataModule& dm) : dm_(dm) {}
+  explicit TextEditing(DishLibraryTables& lib) : lib_(lib) {}
 
   bool editing() const { return editing_; }
   Box box() const { return box_; }
@@ -110,7 +110,7 @@ class TextEditing {
   void drop() { editing_ = false; }
 
  private:
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   bool editing_ = false;
   Box box_ = Box::Method;
   QString link_;  // the dish the text is typed for

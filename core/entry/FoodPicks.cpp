@@ -121,8 +121,8 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
 }
 
 Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace) {
-  db::Table& s = dm.DBTable_CyBaseS;
-  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& s = dm.dishLibrary.ingredients;
+  db::Table& m = dm.dishLibrary.dishes;
   if (name.isEmpty()) return {};
   const std::optional<PickedFood> food = FindFood(dm, name);
   if (!food) return Outcome::warning(kFoodNotLocated);

@@ -108,15 +108,16 @@ bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
   if (!fileExists(kDishFolder, kDishFile)) return false;
 
   QStringList names;
-  db::Table& master = dm.DBTable_CyBaseM;
+  db::Table& master = dm.dishLibrary.dishes;
   bool loaded = false;
   {
     ControlsOff masterOff(master);
-    ControlsOff ingredientsOff(dm.DBTable_CyBaseS);
+    ControlsOff ingredientsOff(dm.dishLibrary.ingredients);
     loaded = openOn(master, kDishFolder, kDishFile, false);
     if (loaded) {
       appendNames(master, QStringLiteral("Name"), names);
-      if (dm.libraryDishRecNo >= 1 && !master.isEmpty()) master.setRecNo(dm.libraryDishRecNo);
+      if (dm.dishLibrary.dishRecNo >= 1 && !master.isEmpty())
+        master.setRecNo(dm.dishLibrary.dishRecNo);
     }
   }
   dm.dishNames = std::move(names);

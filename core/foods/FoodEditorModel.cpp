@@ -210,7 +210,7 @@ Outcome FoodEditorModel::activate() {
   busy_ = true;
   DBTable_SWCF.close();
   DBTable_SWLB.close();
-  dm_.DBTable_TempT.close();
+  dm_.dishLibrary.appendedTexts.close();
   currentLibraryFile_ = ReadUserFoodLibraryPath();
   const QString defaultFile = DefaultUserFoodLibrary();
   // A default library left by an earlier run is used again, never written
@@ -654,7 +654,7 @@ Result<LibraryImport> FoodEditorModel::openLibrary(const QString& file, LibraryM
   cancelEdit();
   DBTable_SWCF.close();
   dm_.DBTable_SWCF.close();
-  dm_.DBTable_TempT.close();
+  dm_.dishLibrary.appendedTexts.close();
   Result<LibraryImport> r = OpenUserFoodLibrary(dm_, file, mode);
   dm_.DBTable_SWCF.close();
   // The file becomes the current one only once its foods are in.
@@ -691,7 +691,7 @@ void FoodEditorModel::release() {
   DBTable_SWLB.close();
   AppContext& ctx = dm_.context();
   LoadFoodNames(dm_, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
-  dm_.DBTable_TempT.close();
+  dm_.dishLibrary.appendedTexts.close();
   // Only the scratch tables go; the working table is the day side's.
   for (const QString& ext : {QStringLiteral(".dat"), QStringLiteral(".idx")}) {
     const QString scratch = winpath::resolve(folders::kTemp + kMemberTable + ext);

@@ -1,6 +1,7 @@
 #include "core/printing/DishMarks.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
@@ -16,8 +17,8 @@ const QString kMark = QStringLiteral("PrintBJ");
 // The whole dish table read through a table of its own: the library
 // window's table keeps its filter and cursor.
 template <typename Visit>
-void eachDish(DataModule& dm, Visit visit) {
-  db::Table& like = dm.DBTable_CyBaseM;
+void eachDish(DishLibraryTables& lib, Visit visit) {
+  db::Table& like = lib.dishes;
   if (!like.isOpen()) return;
   db::Table t(QString(), like.session());
   t.bind(like.databaseName(), like.tableName());
@@ -39,15 +40,15 @@ void eachDish(DataModule& dm, Visit visit) {
 // every way out.
 class MasterWalk {
  public:
-  explicit MasterWalk(DataModule& dm)
-      : dm_(dm),
-        t_(dm.DBTable_CyBaseM),
-        rewrite_(dm.flags.dishRewrite),
+  explicit MasterWalk(DishLibraryTables& lib)
+      : lib_(lib),
+        t_(lib.dishes),
+        rewrite_(lib.flags().dishRewrite),
         filter_(t_.filter()),
         filtered_(t_.filtered()),
         recNo_(t_.recNo()) {
     t_.disableControls();
-    dm_.flags.dishRewrite = 1;
+    lib_.flags().dishRewrite = 1;
   }
   ~MasterWalk() {
     try {
@@ -58,14 +59,14 @@ class MasterWalk {
     } catch (const db::Error&) {
       // The walk is ending on an engine error, which its caller reports.
     }
-    dm_.flags.dishRewrite = rewrite_;
+    lib_.flags().dishRewrite = rewrite_;
     t_.enableControls();
   }
   MasterWalk(const MasterWalk&) = delete;
   MasterWalk& operator=(const MasterWalk&) = delete;
 
  private:
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   db::Table& t_;
   int rewrite_;
   db::Filter filter_;
@@ -75,13 +76,13 @@ class MasterWalk {
 
 // Writes the mark of every row `which` picks.
 template <typename Pick>
-Result<int> writeMarks(DataModule& dm, bool marked, Pick which) {
-  db::Table& m = dm.DBTable_CyBaseM;
+Result<int> writeMarks(DishLibraryTables& lib, bool marked, Pick which) {
+  db::Table& m = lib.dishes;
   if (!m.isOpen()) return 0;
   int changed = 0;
   try {
     m.checkBrowseMode();
-    MasterWalk walk(dm);
+    MasterWalk walk(lib);
     m.setFiltered(false);
     const int name = m.fieldIndex(kName);
     const int mark = m.fieldIndex(kMark);
@@ -104,35 +105,35 @@ Result<int> writeMarks(DataModule& dm, bool marked, Pick which) {
 
 }  // namespace
 
-std::vector<ListedDish> CategoryDishes(DataModule& dm, int category) {
+std::vector<ListedDish> CategoryDishes(DishLibraryTables& lib, int category) {
   std::vector<ListedDish> out;
   const QString wanted = QString::number(category);
-  eachDish(dm, [&](const QString& name, const QString& c, bool marked) {
+  eachDish(lib, [&](const QString& name, const QString& c, bool marked) {
     if (!name.isEmpty() && c == wanted) out.push_back({name, marked});
   });
   return out;
 }
 
-std::vector<ListedDish> SearchDishes(DataModule& dm, const QString& part) {
+std::vector<ListedDish> SearchDishes(DishLibraryTables& lib, const QString& part) {
   std::vector<ListedDish> out;
-  eachDish(dm, [&](const QString& name, const QString&, bool marked) {
+  eachDish(lib, [&](const QString& name, const QString&, bool marked) {
     if (!name.isEmpty() && name.contains(part)) out.push_back({name, marked});
   });
   return out;
 }
 
-QStringList MarkedDishNames(DataModule& dm) {
+QStringList MarkedDishNames(DishLibraryTables& lib) {
   QStringList out;
-  eachDish(dm, [&](const QString& name, const QString&, bool marked) {
+  eachDish(lib, [&](const QString& name, const QString&, bool marked) {
     if (marked && !name.isEmpty()) out << name;
   });
   return out;
 }
 
-int FirstDishCategory(DataModule& dm, const QString& name) {
+int FirstDishCategory(DishLibraryTables& lib, const QString& name) {
   int found = -1;
   bool seen = false;
-  eachDish(dm, [&](const QString& n, const QString& c, bool) {
+  eachDish(lib, [&](const QString& n, const QString& c, bool) {
     if (seen || n != name) return;
     seen = true;
     bool ok = false;
@@ -142,12 +143,13 @@ int FirstDishCategory(DataModule& dm, const QString& name) {
   return found;
 }
 
-Result<int> SetDishMarks(DataModule& dm, const QStringList& names, bool marked) {
-  return writeMarks(dm, marked, [&](const QString& name) { return !name.isEmpty() && names.contains(name); });
+Result<int> SetDishMarks(DishLibraryTables& lib, const QStringList& names, bool marked) {
+  return writeMarks(lib, marked,
+                    [&](const QString& name) { return !name.isEmpty() && names.contains(name); });
 }
 
-Result<int> ClearDishMarks(DataModule& dm) {
-  return writeMarks(dm, false, [](const QString&) { return true; });
+Result<int> ClearDishMarks(DishLibraryTables& lib) {
+  return writeMarks(lib, false, [](const QString&) { return true; });
 }
 
 }  // namespace zelk::printing

@@ -1,7 +1,7 @@
 #pragma once
 // The print marks of the dish library (PrintBJ "*") that choose the dishes
 // of the labels and of the nutrition menu, and the dish lists the label and
-// menu windows show beside them. Marks are written on the data module's
+// menu windows show beside them. Marks are written on the library's
 // dish table, every dish of a name together; the table's filter, cursor,
 // controls and the dish-rewrite flag are as they were afterwards, on an
 // engine error too. A caller that marked something tells the library window
@@ -13,7 +13,7 @@
 
 #include <vector>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk::printing {
 
@@ -25,18 +25,18 @@ struct ListedDish {
 };
 
 // The named dishes of category n (类别 = n) in table order.
-std::vector<ListedDish> CategoryDishes(DataModule& dm, int category);
+std::vector<ListedDish> CategoryDishes(DishLibraryTables& lib, int category);
 // The named dishes of the whole library whose name holds the text.
-std::vector<ListedDish> SearchDishes(DataModule& dm, const QString& part);
+std::vector<ListedDish> SearchDishes(DishLibraryTables& lib, const QString& part);
 // The names of the marked dishes of the whole library, in table order.
-QStringList MarkedDishNames(DataModule& dm);
+QStringList MarkedDishNames(DishLibraryTables& lib);
 // The category number (类别) of the first dish of that name, -1 when none.
-int FirstDishCategory(DataModule& dm, const QString& name);
+int FirstDishCategory(DishLibraryTables& lib, const QString& name);
 
 // Marks (or unmarks) every dish whose name is one of the names. Gives how
 // many rows changed.
-Result<int> SetDishMarks(DataModule& dm, const QStringList& names, bool marked);
+Result<int> SetDishMarks(DishLibraryTables& lib, const QStringList& names, bool marked);
 // Clears every mark of the library.
-Result<int> ClearDishMarks(DataModule& dm);
+Result<int> ClearDishMarks(DishLibraryTables& lib);
 
 }  // namespace zelk::printing

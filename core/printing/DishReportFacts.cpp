@@ -70,9 +70,9 @@ const std::array<QString, kOneDishNutrients>& OneDishNutrientFields() {
   return kFields;
 }
 
-std::optional<OneDishFacts> ReadCurrentDish(DataModule& dm) {
-  db::Table& m = dm.DBTable_CyBaseM;
-  db::Table& s = dm.DBTable_CyBaseS;
+std::optional<OneDishFacts> ReadCurrentDish(DishLibraryTables& lib) {
+  db::Table& m = lib.dishes;
+  db::Table& s = lib.ingredients;
   if (!m.isOpen() || !s.isOpen() || m.isEmpty()) return std::nullopt;
   OneDishFacts f;
   f.name = m.field(kName).asString();
@@ -156,15 +156,16 @@ std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<Q
   return out;
 }
 
-Result<std::vector<DishLabel>> ReadDishLabels(DataModule& dm, const LabelSettings& settings) {
-  db::Table& master = dm.DBTable_CyBaseM;
+Result<std::vector<DishLabel>> ReadDishLabels(DishLibraryTables& lib,
+                                              const LabelSettings& settings) {
+  db::Table& master = lib.dishes;
   if (!master.isOpen()) return Outcome::cancelled();
   std::vector<DishLabel> labels;
   try {
     OwnRead m(master);
     QHash<QString, QString> firstIngredient;
-    if (dm.DBTable_CyBaseS.isOpen()) {
-      OwnRead s(dm.DBTable_CyBaseS);
+    if (lib.ingredients.isOpen()) {
+      OwnRead s(lib.ingredients);
       for (int r = 0; r < s.t.recordCount(); ++r) {
         const QString link = s.text(r, kLink);
         if (!firstIngredient.contains(link))
@@ -175,8 +176,8 @@ Result<std::vector<DishLabel>> ReadDishLabels(DataModule& dm, const LabelSetting
       QString taste, auxiliary, feature;
     };
     QHash<QString, Texts> texts;
-    if (dm.DBTable_CyBaseT.isOpen()) {
-      OwnRead t(dm.DBTable_CyBaseT);
+    if (lib.texts.isOpen()) {
+      OwnRead t(lib.texts);
       for (int r = 0; r < t.t.recordCount(); ++r) {
         const QString link = t.text(r, kLink);
         if (!texts.contains(link))
@@ -242,10 +243,10 @@ QString FifthNutrientField(const QString& name) {
   return kFields[i < 0 ? 0 : i];
 }
 
-std::vector<MenuRow> ReadMenuDishes(DataModule& dm, const QString& fifthField) {
+std::vector<MenuRow> ReadMenuDishes(DishLibraryTables& lib, const QString& fifthField) {
   std::vector<MenuRow> rows;
-  if (!dm.DBTable_CyBaseM.isOpen()) return rows;
-  OwnRead m(dm.DBTable_CyBaseM);
+  if (!lib.dishes.isOpen()) return rows;
+  OwnRead m(lib.dishes);
   for (int r = 0; r < m.t.recordCount(); ++r)
     if (m.text(r, kMark) == kPrintMark && !m.text(r, kName).isEmpty())
       rows.push_back(menuRow(m, r, fifthField, false));

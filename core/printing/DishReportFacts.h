@@ -17,6 +17,7 @@
 #include <vector>
 
 class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 class PrintTables;
@@ -47,7 +48,7 @@ struct OneDishFacts {
 
 // The current dish of DBTable_CyBaseM and the rows DBTable_CyBaseS shows for
 // it now. Nothing when either table is closed or the master has no row.
-std::optional<OneDishFacts> ReadCurrentDish(DataModule& dm);
+std::optional<OneDishFacts> ReadCurrentDish(DishLibraryTables& lib);
 
 // ---- labels --------------------------------------------------------------------------
 
@@ -86,7 +87,8 @@ struct DishLabel {
 
 // One label per marked dish ("*" in PrintBJ) of the whole library, in table
 // order.
-Result<std::vector<DishLabel>> ReadDishLabels(DataModule& dm, const LabelSettings& settings);
+Result<std::vector<DishLabel>> ReadDishLabels(DishLibraryTables& lib,
+                                              const LabelSettings& settings);
 
 // ---- the dish nutrition menu ---------------------------------------------------------
 
@@ -113,7 +115,7 @@ struct MenuRow {
   std::array<QString, 5> values;  // Y02..Y05 and the fifth nutrient; empty when null
 };
 // Every marked dish of the whole library, in table order.
-std::vector<MenuRow> ReadMenuDishes(DataModule& dm, const QString& fifthField);
+std::vector<MenuRow> ReadMenuDishes(DishLibraryTables& lib, const QString& fifthField);
 // The first five rows with a name of the extra-food table DBTable_CYPE.
 std::vector<MenuRow> ReadMenuExtraFoods(PrintTables& tables, const QString& fifthField);
 

@@ -209,7 +209,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   }
 
   // 8.
-  dm_.DBTable_TempT.close();
+  dm_.dishLibrary.appendedTexts.close();
 
   // 9. Day 0 of the workspace.
   if (dm_.prompter().show(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
@@ -358,8 +358,8 @@ void MainLifecycle::WriteWindowGeometry() {
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
   for (db::Table* t :
        {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.DBTable_List,
-        &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.DBTable_CyBaseM,
-        &dm_.DBTable_CyBaseS, &dm_.DBTable_CyBaseT, &dm_.DBTable_CYName})
+        &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.dishLibrary.dishes,
+        &dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.DBTable_CYName})
     t->close();
   if (withOldDayTables) {
     dm_.DBTable_OldCY0.close();

@@ -182,8 +182,9 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
 }
 
 void Workspace::CloseDayTables() {
-  for (db::Table* t : {&dm_.DBTable_MCY0, &dm_.DBTable_CY0, &dm_.DBTable_MCY7, &dm_.DBTable_CY7,
-                       &dm_.DBSave_MCY, &dm_.DBSave_CY, &dm_.DBTable_TempM, &dm_.DBTable_TempS})
+  for (db::Table* t :
+       {&dm_.DBTable_MCY0, &dm_.DBTable_CY0, &dm_.DBTable_MCY7, &dm_.DBTable_CY7, &dm_.DBSave_MCY,
+        &dm_.DBSave_CY, &dm_.dishLibrary.appendedDishes, &dm_.dishLibrary.appendedIngredients})
     t->close();
 }
 

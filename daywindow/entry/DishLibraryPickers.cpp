@@ -120,7 +120,7 @@ void DishLibraryWithPickers::afterPick() {
   files().state = zelk::DishLibraryState::Changed;
   // On to the amount of the ingredient just entered.
   if (auto* grid = findChild<QTableView*>(QStringLiteral("DBGrid2")); grid && grid->model()) {
-    db::Table& s = dm_.DBTable_CyBaseS;
+    db::Table& s = dm_.dishLibrary.ingredients;
     const int row = s.isOpen() && !s.isEmpty() ? s.recNo() - 1 : -1;
     if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, 1));
   }

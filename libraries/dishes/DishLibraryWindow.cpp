@@ -85,11 +85,11 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   setModal(true);
   files_.dishCategory = ctx_.dishCategory;
   zelk::ShowFailure(files_.start());
-  dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.DBTable_CyBaseM);
+  dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.dishLibrary.dishes);
   dishModel_->setColumns({{kName, QStringLiteral("菜肴名称")}});
   dishModel_->setReadOnly(true);
   dishModel_->named = [this](const QString& name) { return nameDish(name); };
-  ingredientModel_ = std::make_unique<dishgrid::IngredientModel>(dm_.DBTable_CyBaseS);
+  ingredientModel_ = std::make_unique<dishgrid::IngredientModel>(dm_.dishLibrary.ingredients);
   ingredientModel_->setColumns({{kIngredientName, QStringLiteral("主料名称")},
                                 {kAmount, QStringLiteral("用量(克)")},
                                 {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
@@ -801,7 +801,7 @@ void DishLibraryWindow::EditCategoriesClick() {
 }
 
 void DishLibraryWindow::MoveDishClick() {
-  DishMoveWindow move(dm_, zelk::DishLibraryFiles::categoryFolder(), this);
+  DishMoveWindow move(dm_.dishLibrary, zelk::DishLibraryFiles::categoryFolder(), this);
   move.exec();
   if (move.moved()) changed();
   showCategoryAgain();

@@ -1,6 +1,6 @@
 #include "libraries/dishes/DishMoveWindow.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
@@ -13,12 +13,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-DishMoveWindow::DishMoveWindow(DataModule& dm, const QString& folder, QWidget* parent)
-    : QDialog(parent), dm_(dm), folder_(folder) {
+DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QWidget* parent)
+    : QDialog(parent), lib_(lib), folder_(folder) {
   setObjectName(QStringLiteral("Form_RenCYLB"));
   setWindowTitle(QStringLiteral("菜肴移动至..."));
   auto* column = new QVBoxLayout(this);
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = lib_.dishes;
   const QString name =
       m.isOpen() && !m.isEmpty() ? m.field(QStringLiteral("Name")).asString() : QString();
   auto* box = new QGroupBox(QStringLiteral("菜肴类别"), this);
@@ -61,7 +61,7 @@ void DishMoveWindow::choose(const QString& caption) {
 void DishMoveWindow::OkClick() {
   QAbstractButton* chosen = group_->checkedButton();
   if (!chosen) return;
-  if (!zelk::ShowFailure(zelk::MoveDishToCategory(dm_, folder_, chosen->text()))) return;
+  if (!zelk::ShowFailure(zelk::MoveDishToCategory(lib_, folder_, chosen->text()))) return;
   moved_ = true;
   accept();
 }

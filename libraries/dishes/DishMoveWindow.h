@@ -3,19 +3,19 @@
 // it to; "确定" stays disabled until one is chosen.
 #include <QDialog>
 
-class DataModule;
+class DishLibraryTables;
 class QButtonGroup;
 class QPushButton;
 
 class DishMoveWindow : public QDialog {
  public:
-  DishMoveWindow(DataModule& dm, const QString& folder, QWidget* parent = nullptr);
+  DishMoveWindow(DishLibraryTables& lib, const QString& folder, QWidget* parent = nullptr);
   void choose(const QString& caption);
   void OkClick();
   bool moved() const { return moved_; }
 
  private:
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   QString folder_;
   QButtonGroup* group_ = nullptr;
   QPushButton* ok_ = nullptr;

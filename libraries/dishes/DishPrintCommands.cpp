@@ -74,9 +74,10 @@ DishPrintCommands::DishPrintCommands(DataModule& dm, zelk::DishLibraryFiles& fil
 DishPrintCommands::~DishPrintCommands() = default;
 
 void DishPrintCommands::printCurrentDish(bool preview) {
-  db::Table& s = dm_.DBTable_CyBaseS;
+  db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen() || s.isEmpty()) return;
-  const std::optional<zelk::printing::OneDishFacts> dish = zelk::printing::ReadCurrentDish(dm_);
+  const std::optional<zelk::printing::OneDishFacts> dish =
+      zelk::printing::ReadCurrentDish(dm_.dishLibrary);
   if (!dish) return;
   std::unique_ptr<reports::DishReportDocument> doc =
       reports::MakeOneDishReport(*dish, zelk::printing::ReportSignature());

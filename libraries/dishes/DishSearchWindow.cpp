@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DishSearchWindow::DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files, QWidget* parent)
-    : QDialog(parent), search_(dm, files) {
+DishSearchWindow::DishSearchWindow(DishLibraryTables& lib, zelk::DishLibraryFiles& files,
+                                   QWidget* parent)
+    : QDialog(parent), search_(lib, files) {
   setObjectName(QStringLiteral("Form_SWCX"));
   setWindowTitle(QStringLiteral("菜肴查询"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-class DataModule;
+class DishLibraryTables;
 
 namespace zelk {
 class DishLibraryFiles;
@@ -16,7 +16,8 @@ class QProgressBar;
 
 class DishSearchWindow : public QDialog {
  public:
-  DishSearchWindow(DataModule& dm, zelk::DishLibraryFiles& files, QWidget* parent = nullptr);
+  DishSearchWindow(DishLibraryTables& lib, zelk::DishLibraryFiles& files,
+                   QWidget* parent = nullptr);
   ~DishSearchWindow() override;
 
   // "确定" (also Enter in the box).

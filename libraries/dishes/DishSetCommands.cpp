@@ -46,8 +46,8 @@ const char* const kEditControls[] = {
 }  // namespace
 
 DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, QDialog* window)
-    : QObject(window), dm_(dm), files_(files), appended_(dm, files), window_(window) {
-  texts_ = new DishTextPages(dm_, window_);
+    : QObject(window), dm_(dm), files_(files), appended_(dm.dishLibrary, files), window_(window) {
+  texts_ = new DishTextPages(dm_.dishLibrary, window_);
   texts_->changed = [this] { files_.state = zelk::DishLibraryState::Changed; };
   texts_->save = [this] {
     if (save) save();
@@ -60,7 +60,7 @@ DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, 
   connect(search_, &QToolButton::clicked, this, [this] { zelk::Reported([&] { SearchClick(); }); });
 
   runSearch = [this] {
-    DishSearchWindow w(dm_, files_, window_);
+    DishSearchWindow w(dm_.dishLibrary, files_, window_);
     w.exec();
     return w.found();
   };
@@ -198,7 +198,7 @@ void DishSetCommands::ExportClick() {
                                                 zelk::dishexport::ExportFileName(category));
   if (chosen.isEmpty()) return;
   const QString path = zelk::dishexport::WorkbookPath(chosen);
-  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm_, category);
+  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm_.dishLibrary, category);
   if (!zelk::ShowFailure(sheet.outcome())) return;
   if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet.value(), path))) return;
   if (completion) completion();
@@ -210,8 +210,8 @@ void DishSetCommands::ExportClick() {
 void DishSetCommands::ClearClick() {
   if (appended_.shown()) return;
   finishTexts();
-  const zelk::Result<bool> cleared =
-      zelk::ConfirmClearLibrary(files_, dm_, QStringLiteral("将要删除全部食物，清空菜肴库"));
+  const zelk::Result<bool> cleared = zelk::ConfirmClearLibrary(
+      files_, dm_.dishLibrary, QStringLiteral("将要删除全部食物，清空菜肴库"));
   zelk::ShowFailure(cleared.outcome());
   if (cleared.ok() && cleared.value()) files_.state = zelk::DishLibraryState::Changed;
   if (categoriesShown) categoriesShown();

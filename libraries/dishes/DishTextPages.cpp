@@ -4,7 +4,7 @@
 #include "libraries/dishes/DishTextBoxes.h"
 #include "libraries/dishes/DishTextWindow.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
@@ -52,8 +52,8 @@ QWidget* page(QWidget* parent, const char* name) {
 
 }  // namespace
 
-DishTextPages::DishTextPages(DataModule& dm, QWidget* parent)
-    : QTabWidget(parent), dm_(dm), editing_(dm) {
+DishTextPages::DishTextPages(DishLibraryTables& lib, QWidget* parent)
+    : QTabWidget(parent), lib_(lib), editing_(lib) {
   setObjectName(QStringLiteral("PageControl_TXT"));
 
   auto* method = page(this, "TabSheet_ZF");
@@ -110,7 +110,7 @@ DishTextPages::DishTextPages(DataModule& dm, QWidget* parent)
   addBackground(extrasPanel_);
 
   openLargeWindow = [this](Box b) {
-    DishTextWindow w(dm_, b, window());
+    DishTextWindow w(lib_, b, window());
     w.changed = [this] {
       if (changed) changed();
     };
@@ -127,11 +127,11 @@ DishTextPages::DishTextPages(DataModule& dm, QWidget* parent)
       zelk::Reported([&] { reload(); });
     });
   };
-  connect(&dm_.DataSource_T, &QAbstractItemModel::modelReset, this, queue);
-  connect(&dm_.DataSource_T, &QAbstractItemModel::dataChanged, this, queue);
-  connect(&dm_.DataSource_T, &db::TableModel::currentRowChanged, this, queue);
-  connect(&dm_.DataSource_M, &db::TableModel::currentRowChanged, this, queue);
-  connect(&dm_.DataSource_M, &QAbstractItemModel::modelReset, this, queue);
+  connect(&lib_.textsModel, &QAbstractItemModel::modelReset, this, queue);
+  connect(&lib_.textsModel, &QAbstractItemModel::dataChanged, this, queue);
+  connect(&lib_.textsModel, &db::TableModel::currentRowChanged, this, queue);
+  connect(&lib_.dishesModel, &db::TableModel::currentRowChanged, this, queue);
+  connect(&lib_.dishesModel, &QAbstractItemModel::modelReset, this, queue);
   paintBoxes();
   reload();
 }
@@ -273,18 +273,18 @@ void DishTextPages::reload() {
   if (editing_.editing()) {
     // The row moved on to another dish under the box: its text goes to the
     // dish it was typed for first.
-    db::Table& t = dm_.DBTable_CyBaseT;
-    const bool same = zelk::dishtexts::hasTextRow(dm_) &&
+    db::Table& t = lib_.texts;
+    const bool same = zelk::dishtexts::hasTextRow(lib_) &&
                       t.field(zelk::dayfields::kLink).asString() == editing_.link();
     if (!same) finishEditing();
   }
-  db::Table& m = dm_.DBTable_CyBaseM;
+  db::Table& m = lib_.dishes;
   const bool hasDish =
       m.isOpen() && !m.isEmpty() && !m.field(zelk::dayfields::kLink).asString().isEmpty();
   for (int i = 1; i <= zelk::dishtexts::kBoxCount; ++i) {
     const Box b = Box(i);
     if (editing_.editing() && editing_.box() == b) continue;
-    const QString text = zelk::dishtexts::currentText(dm_, b);
+    const QString text = zelk::dishtexts::currentText(lib_, b);
     if (auto* e = dynamic_cast<DishTextEdit*>(box(b))) {
       if (e->toPlainText() != text) e->setShownText(text);
       e->setReadOnly(readOnlyPage_ || !hasDish);
@@ -341,7 +341,7 @@ void DishTextPages::showMenu(Box b, const QPoint& at) {
 void DishTextPages::showLargeWindow(Box b) {
   if (!zelk::dishtexts::isMultiLine(b)) return;
   finishEditing();
-  if (readOnlyPage_ || !zelk::dishtexts::EnsureTextRow(dm_)) return;
+  if (readOnlyPage_ || !zelk::dishtexts::EnsureTextRow(lib_)) return;
   if (openLargeWindow) openLargeWindow(b);
   reload();
 }

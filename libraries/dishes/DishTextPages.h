@@ -15,14 +15,14 @@
 #include <functional>
 #include <optional>
 
-class DataModule;
+class DishLibraryTables;
 class DishLineEdit;
 class DishTextEdit;
 class QMenu;
 
 class DishTextPages : public QTabWidget {
  public:
-  DishTextPages(DataModule& dm, QWidget* parent);
+  DishTextPages(DishLibraryTables& lib, QWidget* parent);
 
   // The panel "录入辅料" with its note, placed by the window.
   QWidget* extrasPanel() const { return extrasPanel_; }
@@ -68,7 +68,7 @@ class DishTextPages : public QTabWidget {
   void showMenu(zelk::dishtexts::Box box, const QPoint& at);
   void warnCut(int maxBytes);
 
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   zelk::dishtexts::TextEditing editing_;
   std::array<QWidget*, zelk::dishtexts::kBoxCount + 1> boxes_{};  // by box number
   QWidget* extrasPanel_ = nullptr;

@@ -19,8 +19,8 @@
 
 using namespace zelk::dishtexts;
 
-DishTextWindow::DishTextWindow(DataModule& dm, Box box, QWidget* parent)
-    : QDialog(parent), dm_(dm), box_(box) {
+DishTextWindow::DishTextWindow(DishLibraryTables& lib, Box box, QWidget* parent)
+    : QDialog(parent), lib_(lib), box_(box) {
   setObjectName(QStringLiteral("Form_ShowTXT"));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
@@ -37,7 +37,7 @@ DishTextWindow::DishTextWindow(DataModule& dm, Box box, QWidget* parent)
   editor_->setObjectName(QStringLiteral("RichEdit1"));
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   editor_->setTextMargins(5, 5, 6, 6);
-  editor_->setShownText(currentText(dm_, box));
+  editor_->setShownText(currentText(lib_, box));
   QTextCursor start(editor_->document());
   editor_->setTextCursor(start);
   editor_->ensureCursorVisible();
@@ -106,7 +106,7 @@ void DishTextWindow::BitBtn_OpenClick() {
 }
 
 void DishTextWindow::BitBtn_SaveClick() {
-  zelk::ShowFailure(WriteText(dm_, box_, editor_->toPlainText()));
+  zelk::ShowFailure(WriteText(lib_, box_, editor_->toPlainText()));
   save_->setEnabled(false);
 }
 

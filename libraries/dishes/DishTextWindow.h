@@ -10,14 +10,14 @@
 
 #include <functional>
 
-class DataModule;
+class DishLibraryTables;
 class DishTextEdit;
 class QLabel;
 class QPushButton;
 
 class DishTextWindow : public QDialog {
  public:
-  DishTextWindow(DataModule& dm, zelk::dishtexts::Box box, QWidget* parent = nullptr);
+  DishTextWindow(DishLibraryTables& lib, zelk::dishtexts::Box box, QWidget* parent = nullptr);
 
   // Heard at every change of the text (the library is changed).
   std::function<void()> changed;
@@ -34,7 +34,7 @@ class DishTextWindow : public QDialog {
  private:
   void edited();
 
-  DataModule& dm_;
+  DishLibraryTables& lib_;
   zelk::dishtexts::Box box_;
   QLabel* header_ = nullptr;
   DishTextEdit* editor_ = nullptr;

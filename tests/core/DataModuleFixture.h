@@ -219,7 +219,8 @@ class DataModuleTest : public ::testing::Test {
     createWith(layouts::Layout::DishText, QStringLiteral("CYLib"), QStringLiteral("CYBaseT.Dat"),
                {{{kLink, QStringLiteral("3番茄炒蛋")}, {QStringLiteral("口味"), QStringLiteral("咸鲜")}}});
     ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CyBaseT, QStringLiteral("CYLib\\"), QStringLiteral("CYBaseT.Dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->dishLibrary.texts, QStringLiteral("CYLib\\"),
+                                    QStringLiteral("CYBaseT.Dat"), false));
   }
 
   // Candidate list with one food.

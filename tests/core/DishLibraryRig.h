@@ -93,7 +93,7 @@ class DishLibraryRig : public ::testing::Test {
     files->dishCategory = n;
     zelk::FlagGuard rewriting(dm->flags.dishRewrite);
     files->FilterDishCategory(n);
-    dm->DBTable_CyBaseM.first();
+    dm->dishLibrary.dishes.first();
     files->filterDetails();
   }
   QStringList working(const char* file, const char* field,

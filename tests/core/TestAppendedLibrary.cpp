@@ -16,7 +16,7 @@ class AppendedLibraryTest : public DishLibraryRig {
 
   void SetUp() override {
     DishLibraryRig::SetUp();
-    appended = std::make_unique<zelk::AppendedLibrary>(*dm, *files);
+    appended = std::make_unique<zelk::AppendedLibrary>(dm->dishLibrary, *files);
   }
   void TearDown() override {
     appended.reset();
@@ -62,9 +62,9 @@ TEST_F(AppendedLibraryTest, ItsCategoriesAreBrowsedAndItsDishesAppendedToAWorkin
   EXPECT_FALSE(appended->chooseCategory(QStringLiteral("无此类")).value());
   ASSERT_TRUE(appended->chooseCategory(QStringLiteral("荤菜类")).value());
   EXPECT_EQ(appended->category(), 1);
-  EXPECT_EQ(dm->DBTable_CyBaseM.recordCount(), 0);
+  EXPECT_EQ(dm->dishLibrary.dishes.recordCount(), 0);
   ASSERT_TRUE(appended->chooseCategory(QStringLiteral("面点主食类")).value());
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),
             (QStringList{QStringLiteral("凉拌黄瓜"), QStringLiteral("拍黄瓜")}));
 
   // The menu marks the category the category page showed last.
@@ -85,7 +85,7 @@ TEST_F(AppendedLibraryTest, ItsCategoriesAreBrowsedAndItsDishesAppendedToAWorkin
                     db::Filter::equals(QStringLiteral("类别"), QStringLiteral("2"))),
             (QStringList{QStringLiteral("凉拌黄瓜"), QStringLiteral("拍黄瓜")}));
   // The appended library still shows its category.
-  EXPECT_EQ(dm->DBTable_CyBaseM.recordCount(), 2);
+  EXPECT_EQ(dm->dishLibrary.dishes.recordCount(), 2);
 
   ASSERT_TRUE(appended->leave().ok());
   EXPECT_FALSE(appended->shown());

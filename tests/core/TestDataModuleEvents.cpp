@@ -206,37 +206,38 @@ TEST_F(DataModuleTest, DishScrollFollowsInRecipeModeOnlyAndNotDuringARefresh) {
 
 TEST_F(DataModuleTest, LibraryDishScrollFiltersItsRowsAndGivesItATextRow) {
   createLibrary();
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   m.setRecNo(1);
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")),
+  EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")),
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
-  EXPECT_EQ(dm->DBTable_CyBaseT.recordCount(), 1);
-  dm->libraryTextsShown = true;
+  EXPECT_EQ(dm->dishLibrary.texts.recordCount(), 1);
+  dm->dishLibrary.textsShown = true;
   m.setRecNo(3);
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")), QStringList{QStringLiteral("白菜")});
-  EXPECT_EQ(column(dm->DBTable_CyBaseT, kLink), QStringList{QStringLiteral("5清炒白菜")});
-  EXPECT_EQ(dm->libraryDishRecNo, 3);
-  EXPECT_FALSE(dm->libraryTextsShown);
+  EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")),
+            QStringList{QStringLiteral("白菜")});
+  EXPECT_EQ(column(dm->dishLibrary.texts, kLink), QStringList{QStringLiteral("5清炒白菜")});
+  EXPECT_EQ(dm->dishLibrary.dishRecNo, 3);
+  EXPECT_FALSE(dm->dishLibrary.textsShown);
   dm->flags.dishRewrite = 1;
   m.setRecNo(1);
-  EXPECT_EQ(dm->DBTable_CyBaseS.recordCount(), 1);
+  EXPECT_EQ(dm->dishLibrary.ingredients.recordCount(), 1);
 }
 
 TEST_F(DataModuleTest, RenamedLibraryDishKeepsItsMarginAndTakesItsRowsAlong) {
   messagesExpected = true;
   createLibrary();
   ctx.dishCategory = 3;
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   m.setRecNo(1);
   m.edit();
   m.setValue(QStringLiteral("Name"), QStringLiteral("西红柿炒蛋"));
 
   EXPECT_EQ(m.field(kLink).asString(), QStringLiteral("3西红柿炒蛋"));
   EXPECT_EQ(m.field(QStringLiteral("毛利率")).asInteger(), 30);
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")),
+  EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")),
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseS, kLink).count(QStringLiteral("3番茄炒蛋")), 0);
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseT, kLink), QStringList{QStringLiteral("3西红柿炒蛋")});
+  EXPECT_EQ(allRows(dm->dishLibrary.ingredients, kLink).count(QStringLiteral("3番茄炒蛋")), 0);
+  EXPECT_EQ(allRows(dm->dishLibrary.texts, kLink), QStringList{QStringLiteral("3西红柿炒蛋")});
   EXPECT_EQ(dm->flags.dishRewrite, 0);
   m.post();
 
@@ -253,7 +254,7 @@ TEST_F(DataModuleTest, RenamedLibraryDishKeepsItsMarginAndTakesItsRowsAlong) {
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。")});
   EXPECT_EQ(m.state(), db::State::Browse);
   EXPECT_EQ(m.field(QStringLiteral("Name")).asString(), QStringLiteral("西红柿炒蛋"));
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")),
+  EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")),
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
 
   // A new dish gets the margin 45.
@@ -278,8 +279,8 @@ TEST_F(DataModuleTest, DishTotalsRoundPerNutrientTiesToEven) {
       {"B1 0.125 -> 0.12", {{{11, 0.125}}, {}}, 11, 0.12},
       {"protein 0.25 -> 0.2", {{{2, 0.125}}, {{2, 0.125}}}, 2, 0.2},
   };
-  db::Table& m = dm->DBTable_CyBaseM;
-  db::Table& s = dm->DBTable_CyBaseS;
+  db::Table& m = dm->dishLibrary.dishes;
+  db::Table& s = dm->dishLibrary.ingredients;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m.setRecNo(1);
@@ -293,7 +294,7 @@ TEST_F(DataModuleTest, DishTotalsRoundPerNutrientTiesToEven) {
       addRow(s, row);
     }
     addRow(s, {{kAmount, 999.0}, {Y(c.k), 1000.0}, {kLink, QStringLiteral("3番茄炒蛋")}});  // nameless: skipped
-    dm->RecalcDishTotals();
+    dm->dishLibrary.recalcDishTotals();
     EXPECT_EQ(m.state(), db::State::Browse);
     EXPECT_DOUBLE_EQ(m.field(Y(c.k)).asFloat(), c.expected);
     EXPECT_DOUBLE_EQ(m.field(QStringLiteral("总量")).asFloat(), 50.0 * double(c.ingredients.size()));
@@ -349,8 +350,8 @@ TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
   createLibrary();
   createCandidate(QStringLiteral("白菜"), QString(), QString(), QStringLiteral("蔬菜"));
   ctx.dishCategory = 5;
-  dm->DBTable_CyBaseM.setRecNo(3);
-  db::Table& s = dm->DBTable_CyBaseS;
+  dm->dishLibrary.dishes.setRecNo(3);
+  db::Table& s = dm->dishLibrary.ingredients;
   addRow(s, {{kAmount, 100.0}, {kLink, QStringLiteral("5清炒白菜")}});
   s.last();
   dm->addCandidate(1);
@@ -358,7 +359,7 @@ TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
   EXPECT_EQ(column(s, QStringLiteral("BH")).last(), QStringLiteral("04001"));
   EXPECT_EQ(column(s, QStringLiteral("类别")).last(), QStringLiteral("5"));
   EXPECT_EQ(column(s, QStringLiteral("类别3")).last(), QStringLiteral("蔬菜"));
-  EXPECT_DOUBLE_EQ(dm->DBTable_CyBaseM.field(QStringLiteral("总量")).asFloat(), 300);
+  EXPECT_DOUBLE_EQ(dm->dishLibrary.dishes.field(QStringLiteral("总量")).asFloat(), 300);
 }
 
 TEST_F(DataModuleTest, SessionAsksTheModuleForTheTablePasswords) {

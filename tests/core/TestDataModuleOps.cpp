@@ -206,7 +206,7 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
 TEST_F(DataModuleTest, IngredientCopyScalesRoundsAndClearsWhatTheIngredientLacks) {
   createLibrary();
   ctx.dishLink = QStringLiteral("早餐番茄炒蛋");
-  db::Table& s = dm->DBTable_CyBaseS;
+  db::Table& s = dm->dishLibrary.ingredients;
   s.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
   s.setRecNo(2);  // 鸡蛋 150 g: water 111, energy 216, B1 0.13
 
@@ -399,13 +399,13 @@ TEST_F(DataModuleTest, DishNameIndexCreatedWhenMissingAndOpenedUnfiltered) {
 
 TEST_F(DataModuleTest, StoredDishLibraryLeavesATableThatWillNotOpenClosed) {
   createLibrary();
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
-  EXPECT_TRUE(dm->DBTable_CyBaseS.isOpen());
-  dm->DBTable_CyBaseS.close();
+  EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
+  EXPECT_TRUE(dm->dishLibrary.ingredients.isOpen());
+  dm->dishLibrary.ingredients.close();
   QFile::remove(app.file("CYLib\\CYBaseS.Dat"));
   EXPECT_FALSE(zelk::OpenStoredDishLibrary(*dm));
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
-  EXPECT_FALSE(dm->DBTable_CyBaseS.isOpen());
+  EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
+  EXPECT_FALSE(dm->dishLibrary.ingredients.isOpen());
 }
 
 TEST(DishValueDecimals, WholeTwoOrOneDecimalPerNutrient) {

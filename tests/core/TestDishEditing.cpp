@@ -69,12 +69,12 @@ class DishEditingTest : public DataModuleTest {
   void SetUp() override {
     DataModuleTest::SetUp();
     createLibrary();
-    dm->DBTable_CyBaseM.setFiltered(false);
-    dm->DBTable_CyBaseM.first();
-    dm->DBTable_CyBaseS.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
+    dm->dishLibrary.dishes.setFiltered(false);
+    dm->dishLibrary.dishes.first();
+    dm->dishLibrary.ingredients.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
   }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
-  db::Table& s() { return dm->DBTable_CyBaseS; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
+  db::Table& s() { return dm->dishLibrary.ingredients; }
 };
 
 TEST_F(DishEditingTest, LookupComputesTheRowFromItsFoodAndTheTotals) {
@@ -105,7 +105,7 @@ TEST_F(DishEditingTest, LookupComputesTheRowFromItsFoodAndTheTotals) {
 }
 
 TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
-  dm->libraryRecalcResumeRecNo = 1;
+  dm->dishLibrary.recalcResumeRecNo = 1;
   db::Table all;
   all.bind(QStringLiteral("CYLib"), QStringLiteral("CYBaseS.Dat"));
   all.open();
@@ -116,7 +116,7 @@ TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
   std::vector<int> seen;
   const zelk::Outcome first = zelk::RefreshAllDishes(*dm, [&](int n, int) { seen.push_back(n); });
   ASSERT_FALSE(first.ok());
-  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 3);
+  EXPECT_EQ(dm->dishLibrary.recalcResumeRecNo, 3);
   EXPECT_EQ(seen, (std::vector<int>{1, 2}));
   EXPECT_DOUBLE_EQ(valueOf(m(), QStringLiteral("番茄炒蛋"), Y(1)), 266.0);
 
@@ -130,7 +130,7 @@ TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
   seen.clear();
   ASSERT_TRUE(zelk::RefreshAllDishes(*dm, [&](int n, int) { seen.push_back(n); }).ok());
   EXPECT_EQ(seen, (std::vector<int>{3}));
-  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 1);
+  EXPECT_EQ(dm->dishLibrary.recalcResumeRecNo, 1);
   EXPECT_DOUBLE_EQ(valueOf(m(), QStringLiteral("清炒白菜"), Y(1)), 36.0);
   all.refresh();
   all.first();
@@ -197,7 +197,7 @@ TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
       s().setRecNo(r);
       ASSERT_TRUE(zelk::LookupIngredient(*dm).ok()) << n << " " << r;
     }
-    dm->RecalcDishTotals();
+    dm->dishLibrary.recalcDishTotals();
   }
   const auto masterLookedUp = fileRows(m()), ingredientsLookedUp = fileRows(s());
   ASSERT_NE(ingredientsLookedUp, ingredientsBefore);
@@ -205,7 +205,7 @@ TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
   putBack(m(), masterBefore);
   putBack(s(), ingredientsBefore);
   ASSERT_EQ(fileRows(s()), ingredientsBefore);
-  dm->libraryRecalcResumeRecNo = 1;
+  dm->dishLibrary.recalcResumeRecNo = 1;
   ASSERT_TRUE(zelk::RefreshAllDishes(*dm).ok());
   EXPECT_EQ(fileRows(m()), masterLookedUp);
   EXPECT_EQ(fileRows(s()), ingredientsLookedUp);
@@ -218,31 +218,33 @@ TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
 
 TEST_F(DishEditingTest, NamesAreUniqueInTheWholeLibraryAndFitTheIndex) {
   m().append();
-  EXPECT_FALSE(zelk::NameDish(*dm, QStringLiteral("清炒白菜"), 3).ok());  // in category 5
-  EXPECT_FALSE(zelk::NameDish(*dm, QStringLiteral("一二三四五六七八九十甲"), 3).ok());
-  EXPECT_EQ(zelk::NameDish(*dm, QString(), 3).failure().text, QStringLiteral("菜肴名称不能为空！"));
-  ASSERT_TRUE(zelk::NameDish(*dm, QStringLiteral("鸡蛋羹"), 7).ok());
+  EXPECT_FALSE(
+      zelk::NameDish(dm->dishLibrary, QStringLiteral("清炒白菜"), 3).ok());  // in category 5
+  EXPECT_FALSE(zelk::NameDish(dm->dishLibrary, QStringLiteral("一二三四五六七八九十甲"), 3).ok());
+  EXPECT_EQ(zelk::NameDish(dm->dishLibrary, QString(), 3).failure().text,
+            QStringLiteral("菜肴名称不能为空！"));
+  ASSERT_TRUE(zelk::NameDish(dm->dishLibrary, QStringLiteral("鸡蛋羹"), 7).ok());
   EXPECT_EQ(m().field(QStringLiteral("关联")).asString(), QStringLiteral("7鸡蛋羹"));
   EXPECT_EQ(m().field(QStringLiteral("毛利率")).asInteger(), 45);
-  EXPECT_TRUE(allRows(dm->DBTable_CyBaseT, kLink).contains(QStringLiteral("7鸡蛋羹")));
+  EXPECT_TRUE(allRows(dm->dishLibrary.texts, kLink).contains(QStringLiteral("7鸡蛋羹")));
 
   // A rename keeps the dish's own name free and relinks its rows.
   m().setFiltered(false);
   m().first();
-  ASSERT_TRUE(zelk::NameDish(*dm, QStringLiteral("番茄炒蛋"), 3).ok());
-  ASSERT_TRUE(zelk::NameDish(*dm, QStringLiteral("西红柿炒蛋"), 3).ok());
+  ASSERT_TRUE(zelk::NameDish(dm->dishLibrary, QStringLiteral("番茄炒蛋"), 3).ok());
+  ASSERT_TRUE(zelk::NameDish(dm->dishLibrary, QStringLiteral("西红柿炒蛋"), 3).ok());
   EXPECT_EQ(allRows(s(), kLink).count(QStringLiteral("3西红柿炒蛋")), 2);
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseT, kLink).count(QStringLiteral("3西红柿炒蛋")), 1);
+  EXPECT_EQ(allRows(dm->dishLibrary.texts, kLink).count(QStringLiteral("3西红柿炒蛋")), 1);
 }
 
 TEST_F(DishEditingTest, DeletingADishTakesItsRowsAndClearsTheResumeRow) {
-  dm->libraryRecalcResumeRecNo = 3;
-  ASSERT_TRUE(zelk::DeleteDish(*dm).ok());
+  dm->dishLibrary.recalcResumeRecNo = 3;
+  ASSERT_TRUE(zelk::DeleteDish(dm->dishLibrary).ok());
   EXPECT_EQ(allRows(m(), QStringLiteral("Name")),
             (QStringList{QStringLiteral("无量菜"), QStringLiteral("清炒白菜")}));
   EXPECT_EQ(allRows(s(), kLink), QStringList{QStringLiteral("5清炒白菜")});
-  EXPECT_TRUE(allRows(dm->DBTable_CyBaseT, kLink).isEmpty());
-  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 1);
+  EXPECT_TRUE(allRows(dm->dishLibrary.texts, kLink).isEmpty());
+  EXPECT_EQ(dm->dishLibrary.recalcResumeRecNo, 1);
 }
 
 TEST_F(DishEditingTest, PriceOfTheCurrentDish) {
@@ -250,12 +252,12 @@ TEST_F(DishEditingTest, PriceOfTheCurrentDish) {
   s().edit();
   s().setValue(QStringLiteral("单价"), 12.0);
   s().post();
-  ASSERT_TRUE(zelk::CalcSellingPrice(*dm).ok());  // margin 30: 12 × 250 g = 3 yuan
+  ASSERT_TRUE(zelk::CalcSellingPrice(dm->dishLibrary).ok());  // margin 30: 12 × 250 g = 3 yuan
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4.29"));
   m().edit();
   m().setValue(QStringLiteral("毛利率"), 100);
   m().post();
-  EXPECT_FALSE(zelk::CalcSellingPrice(*dm).ok());
+  EXPECT_FALSE(zelk::CalcSellingPrice(dm->dishLibrary).ok());
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4.29"));
 }
 

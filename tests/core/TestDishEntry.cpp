@@ -240,8 +240,8 @@ TEST_F(DishEntryTest, DeletingTheLastFoodRefreshesTheResults) {
 TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOriginalFoods) {
   messagesExpected = true;
   createLibrary();
-  dm->DBTable_CyBaseM.close();
-  dm->DBTable_CyBaseS.close();
+  dm->dishLibrary.dishes.close();
+  dm->dishLibrary.ingredients.close();
   categoryFile({QStringLiteral("主食"), QStringLiteral("热菜")});
   // A day of 4 diners in 两: 炒蛋 holds 鸡蛋 2 两 and 花生油 0.1 两.
   daySettings(QStringLiteral("两"), QStringLiteral("kJ"), 4);
@@ -276,10 +276,10 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   // One diner, kilocalories: 100 g egg 144 kcal, 5 g oil 44.95 -> 45.
   EXPECT_DOUBLE_EQ(master.field(Y(1)).asFloat(), 144 + 45);
 
-  QStringList names = allRows(dm->DBTable_CyBaseS, QStringLiteral("原料名称"));
+  QStringList names = allRows(dm->dishLibrary.ingredients, QStringLiteral("原料名称"));
   EXPECT_EQ(names.mid(names.size() - 2), (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
   EXPECT_EQ(names.at(names.size() - 3), QString());  // the blank row kept its place and emptiness
-  const QStringList amounts = allRows(dm->DBTable_CyBaseS, kAmount);
+  const QStringList amounts = allRows(dm->dishLibrary.ingredients, kAmount);
   EXPECT_EQ(amounts.mid(amounts.size() - 2), (QStringList{QStringLiteral("100"), QStringLiteral("5")}));
 
   // The index lists the new dish.
@@ -319,11 +319,11 @@ TEST_F(DishEntryTest, StoringADishTheLibraryHoldsIsRefusedWithItsCategory) {
   addToFile(dm->DBTable_MCY0, dish(QStringLiteral("番茄炒蛋"), kBreakfast));
   zelk::RefilterDayTables(*dm, 3, 0);
   ASSERT_EQ(text(dm->DBTable_MCY0), QStringLiteral("番茄炒蛋"));
-  const QStringList before = allRows(dm->DBTable_CyBaseM, QStringLiteral("Name"));
+  const QStringList before = allRows(dm->dishLibrary.dishes, QStringLiteral("Name"));
   const zelk::Outcome r = de::StoreDishInLibrary(*dm, QStringLiteral("主食"));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.failure().text, de::DuplicateInLibraryMessage(QStringLiteral("汤")));
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseM, QStringLiteral("Name")), before);
+  EXPECT_EQ(allRows(dm->dishLibrary.dishes, QStringLiteral("Name")), before);
 }
 
 TEST_F(DishEntryTest, LibraryDishInA3DinerKilojouleDayGivesTheValuesOfItsIngredientsTyped) {

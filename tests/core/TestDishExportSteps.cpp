@@ -46,7 +46,7 @@ TEST_F(DishExportStepsTest, EveryDishIsExportedOnlyAfterYes) {
   EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("要继续导出全部菜肴吗？")));
 
   showCategory(3);
-  const auto sheet = zelk::dishexport::BuildShownDishSheet(*dm, 3);
+  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm->dishLibrary, 3);
   ASSERT_TRUE(sheet.ok());
   EXPECT_EQ(sheet.value().merges.size(), 2u);  // 番茄炒蛋 and 蛋糕
 }

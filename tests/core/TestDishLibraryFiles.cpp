@@ -230,9 +230,9 @@ class DishLibraryFilesTest : public ::testing::Test {
 
   // The working copy, every file's bytes.
   std::map<QString, QByteArray> workingBytes() {
-    dm->DBTable_CyBaseM.close();
-    dm->DBTable_CyBaseS.close();
-    dm->DBTable_CyBaseT.close();
+    dm->dishLibrary.dishes.close();
+    dm->dishLibrary.ingredients.close();
+    dm->dishLibrary.texts.close();
     std::map<QString, QByteArray> out;
     for (const QFileInfo& f : QDir(app.file(QStringLiteral("Working"))).entryInfoList(QDir::Files))
       out[f.fileName()] = readAll(f.filePath());
@@ -261,7 +261,7 @@ class DishLibraryFilesTest : public ::testing::Test {
 // ---- saving ----------------------------------------------------------------------------
 
 TEST_F(DishLibraryFilesTest, SaveRebuildsStoredLibraryWithoutNamelessRowsAndPacksTheWorkingCopy) {
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   files->FilterDishCategory(16);
   put(m, {{kCat, QStringLiteral("3")}, {QStringLiteral("总量"), 5.0}});  // no name
   put(m, master(QStringLiteral("凉拌黄瓜"), 4, 300, {{1, 45}}));
@@ -306,7 +306,7 @@ TEST_F(DishLibraryFilesTest, FailedArchiveKeepsTheLibraryChangedAndSaysSo) {
   EXPECT_EQ(files->state, DishLibraryState::Changed);
   // CYLib\ is written all the same, and the working copy is open again.
   EXPECT_EQ(dump(QStringLiteral("CYLib"), QStringLiteral("CYBaseM.dat")).size(), 3);
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
+  EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
 }
 
 TEST_F(DishLibraryFilesTest, SaveAfterNewAsksForANameAndCancellingChangesNothing) {
@@ -314,7 +314,7 @@ TEST_F(DishLibraryFilesTest, SaveAfterNewAsksForANameAndCancellingChangesNothing
   ASSERT_TRUE(files->newCommand().ok());
   EXPECT_TRUE(files->saveAsPending);
   EXPECT_EQ(QFileInfo(files->libraryFile).fileName(), QStringLiteral("新建菜肴库.Cys"));
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isEmpty());
+  EXPECT_TRUE(dm->dishLibrary.dishes.isEmpty());
 
   dialogs->answer(QString());  // the file dialog cancelled
   EXPECT_FALSE(files->saveCommand().ok());
@@ -337,7 +337,7 @@ TEST_F(DishLibraryFilesTest, OpenAndNewAskAboutUnsavedChangesFirst) {
   dialogs->answer(2);
   EXPECT_FALSE(files->newCommand().ok());
   ASSERT_EQ(dialogs->calls().size(), 2u);  // no file dialog, no clearing question
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseM, kName).size(), 3);
+  EXPECT_EQ(allRows(dm->dishLibrary.dishes, kName).size(), 3);
 }
 
 TEST_F(DishLibraryFilesTest, CloseAsksByTheState) {
@@ -367,11 +367,11 @@ TEST_F(DishLibraryFilesTest, CloseAsksByTheState) {
 // ---- opening ---------------------------------------------------------------------------
 
 TEST_F(DishLibraryFilesTest, SavedLibraryOpensWithEveryFieldOfEveryRow) {
-  dm->DBTable_CyBaseM.setFiltered(false);
-  dm->DBTable_CyBaseM.first();
-  dm->DBTable_CyBaseM.edit();
-  dm->DBTable_CyBaseM.setValue(QStringLiteral("CxBJ"), QStringLiteral("*"));
-  dm->DBTable_CyBaseM.post();
+  dm->dishLibrary.dishes.setFiltered(false);
+  dm->dishLibrary.dishes.first();
+  dm->dishLibrary.dishes.edit();
+  dm->dishLibrary.dishes.setValue(QStringLiteral("CxBJ"), QStringLiteral("*"));
+  dm->dishLibrary.dishes.post();
   const QStringList masters =
       dump(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"), {"CxBJ"});
   const QStringList parts = dump(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
@@ -396,7 +396,7 @@ TEST_F(DishLibraryFilesTest, SavedLibraryOpensWithEveryFieldOfEveryRow) {
             readAll(app.file(QStringLiteral("CYLib/CyButton.lbs"))));
   // The window shows category 0 with its ingredient rows.
   EXPECT_EQ(files->dishCategory, 0);
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isEmpty());
+  EXPECT_TRUE(dm->dishLibrary.dishes.isEmpty());
   EXPECT_FALSE(QDir(files->lastStagingFolder()).exists());
 }
 
@@ -573,10 +573,11 @@ TEST_F(DishLibraryFilesTest, NoMemberOfAnEarlierLibraryLeaksIntoALaterOne) {
 
 TEST_F(DishLibraryFilesTest, LongNamesInAnOpenedLibraryAreCutAndReported) {
   const QString longName = QStringLiteral("一二三四五六七八九十甲乙");  // 24 bytes
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   files->FilterDishCategory(16);
   put(m, master(longName, 5, 100));
-  put(dm->DBTable_CyBaseS, ingredient(QStringLiteral("5") + longName, QStringLiteral("白菜"), 100));
+  put(dm->dishLibrary.ingredients,
+      ingredient(QStringLiteral("5") + longName, QStringLiteral("白菜"), 100));
   const QString path = saved();
   const auto opened = files->OpenDishLibraryFile(path, DishOpenMode::Open);
   ASSERT_TRUE(opened.ok()) << opened.outcome().failure().text.toStdString();
@@ -584,7 +585,7 @@ TEST_F(DishLibraryFilesTest, LongNamesInAnOpenedLibraryAreCutAndReported) {
   EXPECT_TRUE(opened.value().notices[0].contains(longName));
   const QString cut = QStringLiteral("一二三四五六七八九十");
   EXPECT_TRUE(allRows(m, kName).contains(cut));
-  EXPECT_TRUE(allRows(dm->DBTable_CyBaseS, kLink).contains(QStringLiteral("5") + cut));
+  EXPECT_TRUE(allRows(dm->dishLibrary.ingredients, kLink).contains(QStringLiteral("5") + cut));
 }
 
 TEST(DishNames, AtMostTwentyGbkBytes) {
@@ -834,7 +835,7 @@ TEST_F(DishCategoryEditorTest, EveryBoxIsCheckedBeforeAnyIsWritten) {
 }
 
 TEST_F(DishCategoryEditorTest, RestoringDefaultsKeepsCategoriesThatHaveDishes) {
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   files->FilterDishCategory(16);
   put(m, master(QStringLiteral("西点"), 12, 100));
   zelk::CategoryEditor editor(QStringLiteral("Working\\"));
@@ -853,16 +854,19 @@ TEST_F(DishCategoryEditorTest, MovedDishTakesItsRowsAlong) {
   files->dishCategory = 3;
   files->FilterDishCategory(3);
   files->filterDetails();
-  EXPECT_EQ(zelk::MoveDishToCategory(*dm, QStringLiteral("Working\\"), QStringLiteral("荤素菜类"))
+  EXPECT_EQ(zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"),
+                                     QStringLiteral("荤素菜类"))
                 .failure()
                 .text,
             QStringLiteral("菜肴不能移动至同类别中"));
-  EXPECT_FALSE(zelk::MoveDishToCategory(*dm, QStringLiteral("Working\\"), QString()).ok());
-  ASSERT_TRUE(
-      zelk::MoveDishToCategory(*dm, QStringLiteral("Working\\"), QStringLiteral("汤煲类")).ok());
-  EXPECT_TRUE(allRows(dm->DBTable_CyBaseM, kLink).contains(QStringLiteral("5番茄炒蛋")));
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseS, kLink).count(QStringLiteral("5番茄炒蛋")), 2);
-  EXPECT_EQ(allRows(dm->DBTable_CyBaseT, kLink), QStringList{QStringLiteral("5番茄炒蛋")});
+  EXPECT_FALSE(
+      zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"), QString()).ok());
+  ASSERT_TRUE(zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"),
+                                       QStringLiteral("汤煲类"))
+                  .ok());
+  EXPECT_TRUE(allRows(dm->dishLibrary.dishes, kLink).contains(QStringLiteral("5番茄炒蛋")));
+  EXPECT_EQ(allRows(dm->dishLibrary.ingredients, kLink).count(QStringLiteral("5番茄炒蛋")), 2);
+  EXPECT_EQ(allRows(dm->dishLibrary.texts, kLink), QStringList{QStringLiteral("5番茄炒蛋")});
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ class DishLibraryModelTest : public DishLibraryRig {
     model.reset();
     DishLibraryRig::TearDown();
   }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
-  db::Table& s() { return dm->DBTable_CyBaseS; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
+  db::Table& s() { return dm->dishLibrary.ingredients; }
   // A new dish of the category shown, named.
   void addNamedDish(const QString& name) {
     ASSERT_TRUE(model->addDish().ok());
@@ -255,7 +255,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
   model->showCategory(3);
   model->selectDish(1);
   {
-    zelk::DishSearch search(*dm, *files);
+    zelk::DishSearch search(dm->dishLibrary, *files);
     const zelk::Result<bool> none = search.search(QStringLiteral("龙"));
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none.value());
@@ -267,7 +267,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
 
   // A match keeps its hits shown after the search ends.
   model->showCategory(1);
-  zelk::DishSearch search(*dm, *files);
+  zelk::DishSearch search(dm->dishLibrary, *files);
   const zelk::Result<bool> hit = search.search(QStringLiteral("蛋"));
   ASSERT_TRUE(hit.ok());
   EXPECT_TRUE(hit.value());

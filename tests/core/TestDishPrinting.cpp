@@ -52,13 +52,15 @@ class DishPrintingTest : public ::testing::Test {
                  {QStringLiteral("Field_特点"), QStringLiteral("色泽红亮")}}});
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
-    dm->DBTable_CyBaseM.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
-    dm->DBTable_CyBaseS.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
-    dm->DBTable_CyBaseT.bind(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat"));
-    for (db::Table* t : {&dm->DBTable_CyBaseS, &dm->DBTable_CyBaseT, &dm->DBTable_CyBaseM}) t->open();
+    dm->dishLibrary.dishes.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
+    dm->dishLibrary.ingredients.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
+    dm->dishLibrary.texts.bind(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat"));
+    for (db::Table* t :
+         {&dm->dishLibrary.ingredients, &dm->dishLibrary.texts, &dm->dishLibrary.dishes})
+      t->open();
   }
   void TearDown() override { dm.reset(); }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
 };
 
 TEST(DishLabelValues, WeightBasisAndHalfToEvenRounding) {
@@ -96,12 +98,13 @@ TEST_F(DishPrintingTest, MarksGoToEveryDishOfTheNameAndLeaveTheTableAsItWas) {
   const db::Filter before = m().filter();
   ASSERT_EQ(m().field(QStringLiteral("Name")).asString(), QStringLiteral("红烧肉"));
 
-  const zelk::Result<int> marked = zelk::printing::SetDishMarks(*dm, {QStringLiteral("米饭")}, true);
+  const zelk::Result<int> marked =
+      zelk::printing::SetDishMarks(dm->dishLibrary, {QStringLiteral("米饭")}, true);
   ASSERT_TRUE(marked.ok());
   EXPECT_EQ(marked.value(), 2);  // both 米饭, in categories 0 and 3
   EXPECT_EQ(allRows(m(), QStringLiteral("PrintBJ")),
             (QStringList{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")}));
-  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm),
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
             (QStringList{QStringLiteral("米饭"), QStringLiteral("红烧肉"), QStringLiteral("青菜"),
                          QStringLiteral("米饭")}));
   // The window's view, cursor and flag as they were.
@@ -112,17 +115,19 @@ TEST_F(DishPrintingTest, MarksGoToEveryDishOfTheNameAndLeaveTheTableAsItWas) {
   EXPECT_EQ(dm->flags.dishRewrite, 0);
   EXPECT_FALSE(m().controlsDisabled());
 
-  const zelk::Result<int> unmarked = zelk::printing::SetDishMarks(*dm, {QStringLiteral("米饭")}, false);
+  const zelk::Result<int> unmarked =
+      zelk::printing::SetDishMarks(dm->dishLibrary, {QStringLiteral("米饭")}, false);
   ASSERT_TRUE(unmarked.ok());
   EXPECT_EQ(unmarked.value(), 2);
-  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm),
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
             (QStringList{QStringLiteral("红烧肉"), QStringLiteral("青菜")}));
   // Nothing to change: nothing written.
-  EXPECT_EQ(zelk::printing::SetDishMarks(*dm, {QStringLiteral("青菜")}, true).value(), 0);
+  EXPECT_EQ(zelk::printing::SetDishMarks(dm->dishLibrary, {QStringLiteral("青菜")}, true).value(),
+            0);
 
-  const zelk::Result<int> cleared = zelk::printing::ClearDishMarks(*dm);
+  const zelk::Result<int> cleared = zelk::printing::ClearDishMarks(dm->dishLibrary);
   EXPECT_EQ(cleared.value(), 2);
-  EXPECT_TRUE(zelk::printing::MarkedDishNames(*dm).isEmpty());
+  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).isEmpty());
   EXPECT_EQ(m().filter(), before);
   EXPECT_TRUE(dialogs->calls().empty());
 }
@@ -133,17 +138,19 @@ TEST_F(DishPrintingTest, ListsByCategoryNumberAndSearch) {
     for (const auto& d : l) out << d.name + (d.marked ? QStringLiteral("*") : QString());
     return out;
   };
-  EXPECT_EQ(names(zelk::printing::CategoryDishes(*dm, 1)), QStringList{QStringLiteral("红烧肉*")});
-  EXPECT_EQ(names(zelk::printing::CategoryDishes(*dm, 3)), QStringList{QStringLiteral("米饭")});
-  EXPECT_EQ(names(zelk::printing::SearchDishes(*dm, QStringLiteral("米"))),
+  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 1)),
+            QStringList{QStringLiteral("红烧肉*")});
+  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 3)),
+            QStringList{QStringLiteral("米饭")});
+  EXPECT_EQ(names(zelk::printing::SearchDishes(dm->dishLibrary, QStringLiteral("米"))),
             (QStringList{QStringLiteral("米饭"), QStringLiteral("米饭")}));
-  EXPECT_EQ(zelk::printing::FirstDishCategory(*dm, QStringLiteral("米饭")), 0);
-  EXPECT_EQ(zelk::printing::FirstDishCategory(*dm, QStringLiteral("无此菜")), -1);
+  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("米饭")), 0);
+  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("无此菜")), -1);
 }
 
 TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
   zelk::printing::LabelSettings s;
-  const auto labels = zelk::printing::ReadDishLabels(*dm, s);
+  const auto labels = zelk::printing::ReadDishLabels(dm->dishLibrary, s);
   ASSERT_TRUE(labels.ok());
   ASSERT_EQ(labels.value().size(), 2u);
   const zelk::printing::DishLabel& pork = labels.value()[0];
@@ -160,7 +167,8 @@ TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
   EXPECT_EQ(greens.values, (std::array<QString, 4>{QStringLiteral("0"), QStringLiteral("－"),
                                                   QStringLiteral("－"), QStringLiteral("－")}));
   s.weightBasis = 2;
-  EXPECT_EQ(zelk::printing::ReadDishLabels(*dm, s).value()[0].values[0], QStringLiteral("49"));  // 123.5 × 100 / 250
+  EXPECT_EQ(zelk::printing::ReadDishLabels(dm->dishLibrary, s).value()[0].values[0],
+            QStringLiteral("49"));  // 123.5 × 100 / 250
 
   // The fonts are written with their defaults the first time.
   const zelk::printing::LabelSettings read = zelk::printing::ReadLabelSettings();
@@ -179,7 +187,7 @@ TEST_F(DishPrintingTest, MenuRowsWithTheFifthNutrientOfTheCurrentFields) {
   } fifth[] = {{"维生素C", "Y16"}, {"钙", "Y20"}, {"磷", "Y21"}, {"铁", "Y26"}, {"", "Y16"}};
   for (const auto& f : fifth)
     EXPECT_EQ(zelk::printing::FifthNutrientField(QString::fromUtf8(f.name)), QString::fromLatin1(f.field));
-  const auto rows = zelk::printing::ReadMenuDishes(*dm, QStringLiteral("Y20"));
+  const auto rows = zelk::printing::ReadMenuDishes(dm->dishLibrary, QStringLiteral("Y20"));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].name, QStringLiteral("红烧肉"));
   EXPECT_EQ(rows[0].values, (std::array<QString, 5>{QStringLiteral("123.5"), QStringLiteral("12.25"),
@@ -270,7 +278,7 @@ namespace {
 TEST_F(DishPrintingTest, TheOneDishReportShowsATotalWithoutDataAsUnknown) {
   m().setFiltered(false);
   m().setRecNo(2);  // 红烧肉: energy, protein, fat and calcium, nothing else
-  const auto facts = zelk::printing::ReadCurrentDish(*dm);
+  const auto facts = zelk::printing::ReadCurrentDish(dm->dishLibrary);
   ASSERT_TRUE(facts.has_value());
   const auto& fields = zelk::printing::OneDishNutrientFields();
   for (int i = 0; i < zelk::printing::kOneDishNutrients; ++i) {

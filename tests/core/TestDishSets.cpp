@@ -85,12 +85,12 @@ class DishTextRowTest : public DishLibraryRig {};
 
 TEST_F(DishTextRowTest, FortyBytesOfTasteAreStoredAsThirtyWithAWarning) {
   showCategory(3);
-  ASSERT_TRUE(texts::hasTextRow(*dm));
+  ASSERT_TRUE(texts::hasTextRow(dm->dishLibrary));
   const QString forty = QStringLiteral("a") +
                         QStringLiteral("咸鲜香辣甜酸麻苦清淡浓郁爽滑嫩甜酸苦辣") +
                         QStringLiteral("b");
   ASSERT_EQ(gbk::byteLength(forty), 40);
-  const zelk::Outcome written = texts::WriteText(*dm, Box::Taste, forty);
+  const zelk::Outcome written = texts::WriteText(dm->dishLibrary, Box::Taste, forty);
   EXPECT_TRUE(written.ok());
   EXPECT_EQ(written.texts(), QStringList{texts::cutWarning(30)});
   const QStringList stored =
@@ -103,9 +103,10 @@ TEST_F(DishTextRowTest, FortyBytesOfTasteAreStoredAsThirtyWithAWarning) {
 
 TEST_F(DishTextRowTest, EditingPostsAndComparesAndFollowsItsDish) {
   showCategory(3);
-  texts::TextEditing editing(*dm);
+  texts::TextEditing editing(dm->dishLibrary);
   ASSERT_TRUE(editing.begin(Box::Method));
-  EXPECT_EQ(texts::currentText(*dm, Box::Method), QStringLiteral("先炒蛋，\n再下番茄。"));
+  EXPECT_EQ(texts::currentText(dm->dishLibrary, Box::Method),
+            QStringLiteral("先炒蛋，\n再下番茄。"));
   bool changed = true;
   ASSERT_TRUE(editing.finish(QStringLiteral("先炒蛋，\n再下番茄。"), &changed).ok());
   EXPECT_FALSE(changed);
@@ -119,15 +120,16 @@ TEST_F(DishTextRowTest, EditingPostsAndComparesAndFollowsItsDish) {
   // The second dish has no text row yet: the editing makes it.
   {
     zelk::FlagGuard rewriting(dm->flags.dishRewrite);
-    dm->DBTable_CyBaseM.setRecNo(2);
+    dm->dishLibrary.dishes.setRecNo(2);
     files->filterDetails();
   }
-  ASSERT_EQ(dm->DBTable_CyBaseM.field(QStringLiteral("Name")).asString(), QStringLiteral("蛋糕"));
+  ASSERT_EQ(dm->dishLibrary.dishes.field(QStringLiteral("Name")).asString(),
+            QStringLiteral("蛋糕"));
   ASSERT_TRUE(editing.begin(Box::Suitable));
   // The dish table moves on before the text is posted: it still goes to 蛋糕.
   {
     zelk::FlagGuard rewriting(dm->flags.dishRewrite);
-    dm->DBTable_CyBaseM.setRecNo(1);
+    dm->dishLibrary.dishes.setRecNo(1);
     files->filterDetails();
   }
   ASSERT_TRUE(editing.finish(QStringLiteral("老人儿童"), &changed).ok());
@@ -163,12 +165,12 @@ class DishSearchTest : public DishLibraryRig {};
 
 TEST_F(DishSearchTest, MarksWholeCharacterMatchesAndShowsOnlyThose) {
   showCategory(1);
-  auto found = zelk::SearchDishByName(*dm, QStringLiteral("蛋"), 1);
+  auto found = zelk::SearchDishByName(dm->dishLibrary, QStringLiteral("蛋"), 1);
   ASSERT_TRUE(found.ok());
   EXPECT_TRUE(found.value());
   EXPECT_EQ(working("CYBaseM.dat", "CxBJ"),
             (QStringList{QStringLiteral("*"), QStringLiteral("*"), QString()}));
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
 
   // A text whose GBK bytes run across the two characters of 蛋糕 is no match.
@@ -177,15 +179,15 @@ TEST_F(DishSearchTest, MarksWholeCharacterMatchesAndShowsOnlyThose) {
   ASSERT_EQ(across.size(), 1);
   ASSERT_NE(across, QStringLiteral("蛋"));
   ASSERT_TRUE(cake.contains(gbk::encode(across)));
-  found = zelk::SearchDishByName(*dm, across, 1);
+  found = zelk::SearchDishByName(dm->dishLibrary, across, 1);
   ASSERT_TRUE(found.ok());
   EXPECT_FALSE(found.value());
   // Every mark is cleared and the category shows again.
   EXPECT_EQ(working("CYBaseM.dat", "CxBJ"), (QStringList{QString(), QString(), QString()}));
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),
             QStringList{QStringLiteral("红烧肉")});
 
-  const auto empty = zelk::SearchDishByName(*dm, QString(), 1);
+  const auto empty = zelk::SearchDishByName(dm->dishLibrary, QString(), 1);
   EXPECT_EQ(empty.outcome().texts(), QStringList{QStringLiteral("请输入食物名称！")});
 }
 
@@ -215,7 +217,7 @@ class DishAppendTest : public DishLibraryRig {
          {{kLink, QStringLiteral("0")}, {QStringLiteral("口味"), QStringLiteral("孤儿")}}});
     files->dishCategory = 0;
     ASSERT_TRUE(files->OpenWorkingDishLibrary(QStringLiteral("Temp")).ok());
-    ASSERT_EQ(dm->DBTable_CyBaseM.recordCount(), 5);
+    ASSERT_EQ(dm->dishLibrary.dishes.recordCount(), 5);
   }
   QStringList namesIn(int category) {
     return working("CYBaseM.dat", "Name",
@@ -247,10 +249,11 @@ TEST_F(DishAppendTest, EachAnswerToTheDuplicateQuestion) {
     ASSERT_TRUE(files->OpenWorkingDishLibrary(QStringLiteral("Temp")).ok());
     size_t next = 0;
     QStringList asked;
-    const auto appended = zelk::AppendDishesToCategory(*dm, 3, [&](const QString& name) {
-      asked << name;
-      return next < c.answers.size() ? c.answers[next++] : DuplicateAnswer::Cancel;
-    });
+    const auto appended =
+        zelk::AppendDishesToCategory(dm->dishLibrary, 3, [&](const QString& name) {
+          asked << name;
+          return next < c.answers.size() ? c.answers[next++] : DuplicateAnswer::Cancel;
+        });
     ASSERT_TRUE(appended.ok());
     EXPECT_EQ(appended.value(), c.added.size());
     EXPECT_EQ(asked.size(), c.asked);
@@ -279,7 +282,7 @@ TEST_F(DishAppendTest, EachAnswerToTheDuplicateQuestion) {
 
 TEST_F(DishAppendTest, TheDefaultQuestionHasTheThreeButtons) {
   dialogs->answer(1);  // 自动追加
-  const auto appended = zelk::AppendDishesToCategory(*dm, 3);
+  const auto appended = zelk::AppendDishesToCategory(dm->dishLibrary, 3);
   ASSERT_TRUE(appended.ok());
   EXPECT_EQ(appended.value(), 2);
   ASSERT_EQ(dialogs->calls().size(), 1u);
@@ -290,7 +293,7 @@ TEST_F(DishAppendTest, TheDefaultQuestionHasTheThreeButtons) {
       (QStringList{QStringLiteral("不追加"), QStringLiteral("自动追加"), QStringLiteral("取消")}));
   // Into an empty category nothing is asked.
   dialogs->clear();
-  EXPECT_EQ(zelk::AppendDishesToCategory(*dm, 7).value(), 4);
+  EXPECT_EQ(zelk::AppendDishesToCategory(dm->dishLibrary, 7).value(), 4);
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
@@ -302,8 +305,8 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
   ASSERT_TRUE(zelk::WriteOptionString(zelk::dishlib::kSection, zelk::dishlib::kFileKey,
                                       app.file(QStringLiteral("UserFile/a.Cys"))));
   dialogs->answer(ui::MsgResult::No);
-  auto cleared =
-      zelk::ConfirmClearLibrary(*files, *dm, QStringLiteral("将要删除全部食物，清空菜肴库"));
+  auto cleared = zelk::ConfirmClearLibrary(*files, dm->dishLibrary,
+                                           QStringLiteral("将要删除全部食物，清空菜肴库"));
   ASSERT_TRUE(cleared.ok());
   EXPECT_FALSE(cleared.value());
   EXPECT_EQ(working("CYBaseM.dat", "Name").size(), 3);
@@ -311,25 +314,26 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
   EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral("  将要删除全部食物，清空菜肴库，继续吗？\n"));
 
   dialogs->answer(ui::MsgResult::Yes);
-  cleared = zelk::ConfirmClearLibrary(*files, *dm, QStringLiteral("将要删除全部食物，清空菜肴库"));
+  cleared = zelk::ConfirmClearLibrary(*files, dm->dishLibrary,
+                                      QStringLiteral("将要删除全部食物，清空菜肴库"));
   ASSERT_TRUE(cleared.ok());
   EXPECT_TRUE(cleared.value());
   for (const char* file : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"})
     EXPECT_TRUE(working(file, "关联").isEmpty()) << file;
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
+  EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
   EXPECT_EQ(zelk::ReadOptionString(zelk::dishlib::kSection, zelk::dishlib::kFileKey), QString());
   EXPECT_EQ(QFileInfo(zelk::DishLibraryFiles::RememberedLibraryFile()).fileName(),
             QStringLiteral("用户菜肴库.Cys"));
 
   // A new dish of a cleared name finds no old texts under its link key.
-  put(dm->DBTable_CyBaseM, master(QStringLiteral("番茄炒蛋"), 3, 0));
+  put(dm->dishLibrary.dishes, master(QStringLiteral("番茄炒蛋"), 3, 0));
   showCategory(3);
-  EXPECT_TRUE(zelk::dishtexts::currentText(*dm, Box::Taste).isEmpty());
+  EXPECT_TRUE(zelk::dishtexts::currentText(dm->dishLibrary, Box::Taste).isEmpty());
   // An empty library is cleared without a question.
   dialogs->answer(ui::MsgResult::Yes);
-  ASSERT_TRUE(zelk::ConfirmClearLibrary(*files, *dm, QStringLiteral("x")).value());
+  ASSERT_TRUE(zelk::ConfirmClearLibrary(*files, dm->dishLibrary, QStringLiteral("x")).value());
   dialogs->clear();
-  EXPECT_TRUE(zelk::ConfirmClearLibrary(*files, *dm, QStringLiteral("x")).value());
+  EXPECT_TRUE(zelk::ConfirmClearLibrary(*files, dm->dishLibrary, QStringLiteral("x")).value());
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
@@ -364,12 +368,12 @@ class DishExportSheetTest : public DishLibraryRig {};
 
 TEST_F(DishExportSheetTest, BlocksOfIngredientsTotalsAndPerHundredGrams) {
   // A first dish without ingredients takes rows 2 and 3.
-  put(dm->DBTable_CyBaseM, master(QStringLiteral("=1+1"), 3, 0));
+  put(dm->dishLibrary.dishes, master(QStringLiteral("=1+1"), 3, 0));
   showCategory(3);
-  ASSERT_EQ(dm->DBTable_CyBaseM.recordCount(), 3);
+  ASSERT_EQ(dm->dishLibrary.dishes.recordCount(), 3);
   QStringList titles;
   for (int k = 0; k < 28; ++k) titles << QStringLiteral("t%1").arg(k);
-  const auto s = zelk::dishexport::BuildDishSheet(*dm, 3, titles);
+  const auto s = zelk::dishexport::BuildDishSheet(dm->dishLibrary, 3, titles);
   EXPECT_EQ(s.name, QStringLiteral("3"));
   auto at = [&](int row, int column) -> const dayexport::SheetCell* {
     const dayexport::SheetCell* found = nullptr;

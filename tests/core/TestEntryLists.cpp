@@ -253,20 +253,20 @@ class IngredientPickTest : public PickerTest {
   void SetUp() override {
     PickerTest::SetUp();
     createLibrary();
-    dm->DBTable_CyBaseM.setFiltered(false);
-    dm->DBTable_CyBaseM.first();  // 番茄炒蛋
-    dm->DBTable_CyBaseS.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
-    dm->DBTable_CyBaseS.first();  // 番茄 250 g
+    dm->dishLibrary.dishes.setFiltered(false);
+    dm->dishLibrary.dishes.first();  // 番茄炒蛋
+    dm->dishLibrary.ingredients.applyFilter(db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋")));
+    dm->dishLibrary.ingredients.first();  // 番茄 250 g
   }
   std::array<double, 38> values() {
     std::array<double, 38> v{};
-    for (int k = 0; k < 38; ++k) v[size_t(k)] = dm->DBTable_CyBaseS.field(Y(k)).asFloat();
+    for (int k = 0; k < 38; ++k) v[size_t(k)] = dm->dishLibrary.ingredients.field(Y(k)).asFloat();
     return v;
   }
 };
 
 TEST_F(IngredientPickTest, AReplacedIngredientWithAnAmountIsRecomputedWithoutAUnitPrice) {
-  db::Table& s = dm->DBTable_CyBaseS;
+  db::Table& s = dm->dishLibrary.ingredients;
   ASSERT_TRUE(s.field(QStringLiteral("单价")).isNull());
   ASSERT_TRUE(zelk::PutFoodIntoIngredient(*dm, u("白菜"), true).ok());
   EXPECT_EQ(s.field(QStringLiteral("原料名称")).asString(), u("白菜"));
@@ -279,18 +279,19 @@ TEST_F(IngredientPickTest, AReplacedIngredientWithAnAmountIsRecomputedWithoutAUn
   EXPECT_DOUBLE_EQ(replaced[1], 45);  // 18 kcal per 100 g
   EXPECT_EQ(s.recordCount(), 2);
   // The dish totals follow: 45 + the egg's 216.
-  EXPECT_DOUBLE_EQ(dm->DBTable_CyBaseM.field(Y(1)).asFloat(), 261);
+  EXPECT_DOUBLE_EQ(dm->dishLibrary.dishes.field(Y(1)).asFloat(), 261);
 }
 
 TEST_F(IngredientPickTest, AFoodNotInTheTableIsRefusedAndAPickWithoutReplaceAppends) {
   const zelk::Outcome refused = zelk::PutFoodIntoIngredient(*dm, u("没有的食物"), true);
   EXPECT_EQ(refused.texts(), QStringList{zelk::kFoodNotLocated});
-  EXPECT_EQ(dm->DBTable_CyBaseS.field(QStringLiteral("原料名称")).asString(), u("番茄"));
+  EXPECT_EQ(dm->dishLibrary.ingredients.field(QStringLiteral("原料名称")).asString(), u("番茄"));
   ASSERT_TRUE(zelk::PutFoodIntoIngredient(*dm, u("花生油"), false).ok());
-  EXPECT_EQ(column(dm->DBTable_CyBaseS, QStringLiteral("原料名称")),
+  EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")),
             (QStringList{u("番茄"), u("鸡蛋"), u("花生油")}));
-  EXPECT_EQ(dm->DBTable_CyBaseS.field(kLink).asString(), u("3番茄炒蛋"));
-  EXPECT_EQ(dm->DBTable_CyBaseS.field(QStringLiteral("类别")).asString(), QStringLiteral("3"));
+  EXPECT_EQ(dm->dishLibrary.ingredients.field(kLink).asString(), u("3番茄炒蛋"));
+  EXPECT_EQ(dm->dishLibrary.ingredients.field(QStringLiteral("类别")).asString(),
+            QStringLiteral("3"));
 }
 
 }  // namespace

@@ -348,16 +348,16 @@ TEST_F(FoodLookupTest, DishNamesOfTheStoredLibrary) {
   EXPECT_EQ(dm->dishNames, names({"旧菜"}));
 
   createLibrary();
-  dm->libraryDishRecNo = 2;
+  dm->dishLibrary.dishRecNo = 2;
   ASSERT_TRUE(zelk::LoadDishNames(*dm));
   EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
-  EXPECT_FALSE(dm->DBTable_CyBaseM.isOpen());
+  EXPECT_FALSE(dm->dishLibrary.dishes.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, 0);
   EXPECT_EQ(dm->flags.libraryLoading, 0);
 
   ASSERT_TRUE(zelk::LoadDishNames(*dm, true));
-  EXPECT_TRUE(dm->DBTable_CyBaseM.isOpen());
-  EXPECT_EQ(dm->DBTable_CyBaseM.recNo(), 2);
+  EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
+  EXPECT_EQ(dm->dishLibrary.dishes.recNo(), 2);
   EXPECT_EQ(dm->dishNames.size(), 3);
 }
 
@@ -367,7 +367,7 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
   createLibrary();
   dm->DBTable_SWCF.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
   const int swcfRows = dm->DBTable_SWCF.recordCount();
-  const bool masterOpen = dm->DBTable_CyBaseM.isOpen();
+  const bool masterOpen = dm->dishLibrary.dishes.isOpen();
   zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
   zelk::LoadDishNamesWhenNeeded(*dm);
   EXPECT_TRUE(dm->foodNames.readingPutOff());
@@ -384,7 +384,7 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
   EXPECT_FALSE(dm->foodNames.readingPutOff());
   EXPECT_TRUE(dm->DBTable_SWCF.filtered());
   EXPECT_EQ(dm->DBTable_SWCF.recordCount(), swcfRows);
-  EXPECT_EQ(dm->DBTable_CyBaseM.isOpen(), masterOpen);
+  EXPECT_EQ(dm->dishLibrary.dishes.isOpen(), masterOpen);
 
   // A list set or loaded before the first lookup drops the reading still to come;
   // a file gone by then gives an empty list.

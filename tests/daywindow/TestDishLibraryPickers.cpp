@@ -85,8 +85,8 @@ class DishLibraryPickersTest : public ::testing::Test {
     const QModelIndex at = grid->model()->index(s().recNo() - 1, 1);
     ASSERT_TRUE(grid->model()->setData(at, grams, Qt::EditRole));
   }
-  db::Table& s() { return dm->DBTable_CyBaseS; }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
+  db::Table& s() { return dm->dishLibrary.ingredients; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
   std::vector<double> values() {
     std::vector<double> v;
     for (int k = 0; k < 38; ++k) v.push_back(s().field(Y(k)).asFloat());

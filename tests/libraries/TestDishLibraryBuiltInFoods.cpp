@@ -89,8 +89,8 @@ class DishLibraryBuiltInTest : public ::testing::Test {
     EXPECT_EQ(foods.recordCount(), 1) << food.toStdString();
     return foods.isEmpty() ? QVariant() : foods.field(nutrients::foodField(k)).value();
   }
-  db::Table& s() { return dm->DBTable_CyBaseS; }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
+  db::Table& s() { return dm->dishLibrary.ingredients; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
   int pickLists = 0;
 };
 

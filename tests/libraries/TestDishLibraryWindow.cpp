@@ -113,8 +113,8 @@ class DishLibraryWindowTest : public ::testing::Test {
     const QModelIndex at = grid->model()->index(grid->currentIndex().row(), column);
     ASSERT_TRUE(grid->model()->setData(at, value, Qt::EditRole));
   }
-  db::Table& s() { return dm->DBTable_CyBaseS; }
-  db::Table& m() { return dm->DBTable_CyBaseM; }
+  db::Table& s() { return dm->dishLibrary.ingredients; }
+  db::Table& m() { return dm->dishLibrary.dishes; }
   std::string shown() { return dialogs->messages().join('|').toStdString(); }
 };
 
@@ -537,7 +537,7 @@ TEST_F(DishLibraryWindowTest, ARefreshStopsAtABrokenIngredientAndResumesThere) {
   EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("此食物名称有误，或不存在！")));
   EXPECT_TRUE(dialogs->messages()[1].contains(QStringLiteral("菜肴名称：乙菜")));
   EXPECT_EQ(positions, std::vector<int>{1});
-  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 2);
+  EXPECT_EQ(dm->dishLibrary.recalcResumeRecNo, 2);
   EXPECT_FALSE(window->busyPanel()->isVisible());
   EXPECT_EQ(window->busyPanel()->position(), 0);
 
@@ -559,7 +559,7 @@ TEST_F(DishLibraryWindowTest, ARefreshStopsAtABrokenIngredientAndResumesThere) {
   EXPECT_TRUE(shownWhileBusy);
   ASSERT_EQ(dialogs->messages().size(), 2);
   EXPECT_TRUE(dialogs->messages()[1].startsWith(QStringLiteral("全部数据刷新修正完毕。")));
-  EXPECT_EQ(dm->libraryRecalcResumeRecNo, 1);
+  EXPECT_EQ(dm->dishLibrary.recalcResumeRecNo, 1);
   s().setFiltered(false);
   for (int r = 1; r <= s().recordCount(); ++r) {
     s().setRecNo(r);
@@ -638,7 +638,7 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
   click("FlatSpeedButton_L1");
   addDish(QStringLiteral("红烧肉"));
   {
-    DishMoveWindow move(*dm, QStringLiteral("Working\\"), window.get());
+    DishMoveWindow move(dm->dishLibrary, QStringLiteral("Working\\"), window.get());
     auto* ok = move.findChild<QPushButton*>(QStringLiteral("Button_OK"));
     ASSERT_NE(ok, nullptr);
     EXPECT_FALSE(ok->isEnabled());

@@ -187,7 +187,7 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
 
   int changes = 0;
   {
-    DishTextWindow w(*dm, Box::Method, window.get());
+    DishTextWindow w(dm->dishLibrary, Box::Method, window.get());
     w.changed = [&] { ++changes; };
     w.show();
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label_Title"))->text(),
@@ -200,7 +200,7 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
     EXPECT_EQ(changes, 0);
   }
   {
-    DishTextWindow w(*dm, Box::Method, window.get());
+    DishTextWindow w(dm->dishLibrary, Box::Method, window.get());
     w.changed = [&] { ++changes; };
     w.show();
     w.editor()->moveCursor(QTextCursor::End);
@@ -213,16 +213,17 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
     EXPECT_TRUE(dialogs->calls().empty());
     EXPECT_FALSE(w.isVisible());
   }
-  EXPECT_EQ(zelk::dishtexts::currentText(*dm, Box::Method), QStringLiteral("先炒蛋，\n再下番茄。"));
+  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Method),
+            QStringLiteral("先炒蛋，\n再下番茄。"));
   if (const QString path = shot(QStringLiteral("dish-large-window.png")); !path.isEmpty()) {
-    DishTextWindow w(*dm, Box::Extras, window.get());
+    DishTextWindow w(dm->dishLibrary, Box::Extras, window.get());
     w.editor()->setShownText(QStringLiteral("葱 5克\n姜 3克\n蒜 2瓣\n料酒 10毫升"));
     w.show();
     QCoreApplication::processEvents();
     w.grab().save(path);
   }
   {
-    DishTextWindow w(*dm, Box::Method, window.get());
+    DishTextWindow w(dm->dishLibrary, Box::Method, window.get());
     w.show();
     // A file that is not there: "文件不存在", the text stays.
     dialogs->answer(app.file(QStringLiteral("none.txt")));
@@ -252,18 +253,18 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
             QStringLiteral("冷水下锅\n大火烧开"));
   {
     // "保存" writes at once and is disabled again.
-    DishTextWindow w(*dm, Box::Effects, window.get());
+    DishTextWindow w(dm->dishLibrary, Box::Effects, window.get());
     w.show();
     QTest::keyClicks(w.editor(), QStringLiteral("qingre"));
     w.BitBtn_SaveClick();
     EXPECT_FALSE(w.saveButton()->isEnabled());
   }
-  EXPECT_EQ(zelk::dishtexts::currentText(*dm, Box::Effects), QStringLiteral("qingre"));
+  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Effects), QStringLiteral("qingre"));
 }
 
 TEST_F(DishTextsWindowTest, SearchMarksAndShowsOnlyTheFoundDishes) {
   {
-    DishSearchWindow w(*dm, window->files(), window.get());
+    DishSearchWindow w(dm->dishLibrary, window->files(), window.get());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("菜肴查询"));
     w.BitBtn_OKClick();
     EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("请输入食物名称！")});
@@ -271,25 +272,25 @@ TEST_F(DishTextsWindowTest, SearchMarksAndShowsOnlyTheFoundDishes) {
     w.BitBtn_OKClick();
     EXPECT_TRUE(w.found());
   }
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),
             QStringList{QStringLiteral("红烧肉")});
   EXPECT_EQ(working("CYBaseM.dat", "CxBJ"),
             (QStringList{QString(), QString(), QStringLiteral("*")}));
   dialogs->clear();
   {
-    DishSearchWindow w(*dm, window->files(), window.get());
+    DishSearchWindow w(dm->dishLibrary, window->files(), window.get());
     w.nameBox()->setText(QStringLiteral("鱼"));
     w.BitBtn_OKClick();
     EXPECT_FALSE(w.found());
     EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有此食物")});
   }
   // The category is shown again.
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
 }
 
 TEST_F(DishTextsWindowTest, TheSearchKeepsTheCategoryTheDishAndTheStatusLine) {
-  db::Table& m = dm->DBTable_CyBaseM;
+  db::Table& m = dm->dishLibrary.dishes;
   m.setRecNo(2);
   ASSERT_EQ(m.field(QStringLiteral("Name")).asString(), QStringLiteral("蛋糕"));
   QCoreApplication::processEvents();
@@ -298,7 +299,7 @@ TEST_F(DishTextsWindowTest, TheSearchKeepsTheCategoryTheDishAndTheStatusLine) {
   for (const char* text : {"鱼", "肉"}) {
     SCOPED_TRACE(text);
     window->sets().runSearch = [&] {
-      DishSearchWindow w(*dm, window->files(), window.get());
+      DishSearchWindow w(dm->dishLibrary, window->files(), window.get());
       // While the dialog is open the grid shows what it showed.
       EXPECT_EQ(column(m, QStringLiteral("Name")),
                 (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
@@ -318,7 +319,7 @@ TEST_F(DishTextsWindowTest, TheSearchKeepsTheCategoryTheDishAndTheStatusLine) {
   window->FlatSpeedButtonClick(-1);
   m.setRecNo(2);
   window->sets().runSearch = [&] {
-    DishSearchWindow w(*dm, window->files(), window.get());
+    DishSearchWindow w(dm->dishLibrary, window->files(), window.get());
     w.nameBox()->setText(QStringLiteral("鱼"));
     w.BitBtn_OKClick();
     return w.found();
@@ -359,7 +360,7 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   // The category editor's button and pop-up item wait for the category page.
   EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("fcImageBtn_EditLB"))->isEnabled());
   EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("N_GhLB"))->isEnabled());
-  EXPECT_EQ(dm->DBTable_CyBaseM.recordCount(), 3);
+  EXPECT_EQ(dm->dishLibrary.dishes.recordCount(), 3);
   EXPECT_TRUE(window->statusText(1).startsWith(QStringLiteral(" 追加打开: 凉菜 3 种菜肴")));
   sets.AppendedButtonClick(0);
   EXPECT_NE(popped, QPoint(-1, -1));
@@ -392,7 +393,7 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   EXPECT_FALSE(sets.appendedShown());
   EXPECT_FALSE(pagesControl->isTabVisible(1));
   EXPECT_TRUE(child<QPushButton>("FlatButton_AddCY")->isEnabled());
-  EXPECT_EQ(column(dm->DBTable_CyBaseM, QStringLiteral("Name")).size(), 4);
+  EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")).size(), 4);
 }
 
 const char* kReadBack = R"PY(
@@ -413,7 +414,7 @@ print(json.dumps(out, ensure_ascii=False))
 )PY";
 
 TEST_F(DishTextsWindowTest, ExportWritesTheShownCategoryAsAWorkbook) {
-  put(dm->DBTable_CyBaseM, master(QStringLiteral("=1+1"), 3, 0));
+  put(dm->dishLibrary.dishes, master(QStringLiteral("=1+1"), 3, 0));
   window->FlatSpeedButtonClick(-1);
   DishSetCommands& sets = window->sets();
   int completions = 0;

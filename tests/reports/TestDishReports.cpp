@@ -129,14 +129,14 @@ class DishReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogs
   }
   // The current dish by name, with its ingredient rows.
   void goToDish(const QString& name) {
-    db::Table& m = dm->DBTable_CyBaseM;
+    db::Table& m = dm->dishLibrary.dishes;
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {name}));
     library->files().filterDetails();
   }
   // Writes a dish's stored values through a table of its own.
   void setDishValues(const QString& name, const std::map<QString, QVariant>& values) {
     db::Table m;
-    m.bind(dm->DBTable_CyBaseM.databaseName(), dm->DBTable_CyBaseM.tableName());
+    m.bind(dm->dishLibrary.dishes.databaseName(), dm->dishLibrary.dishes.tableName());
     m.open();
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {name}));
     m.edit();
@@ -159,8 +159,8 @@ TEST_F(DishReportsTest, OneDishReportOfAStarterDishFromThePrintMenu) {
   EXPECT_NE(library->findChild<QToolButton*>(QStringLiteral("ToolButton_BQ")), nullptr);
 
   goToDish(QStringLiteral("番茄鸡蛋面"));
-  db::Table& m = dm->DBTable_CyBaseM;
-  ASSERT_EQ(dm->DBTable_CyBaseS.recordCount(), 4);
+  db::Table& m = dm->dishLibrary.dishes;
+  ASSERT_EQ(dm->dishLibrary.ingredients.recordCount(), 4);
   library->findChild<QAction*>(QStringLiteral("N_PrintCY"))->trigger();
   ASSERT_EQ(printed, 1);
   EXPECT_EQ(pdfPages(pdf(QStringLiteral("dish.pdf"))), 1);
@@ -197,7 +197,7 @@ TEST_F(DishReportsTest, OneDishReportOfAStarterDishFromThePrintMenu) {
   EXPECT_TRUE(pdfText(pdf(QStringLiteral("preview-dish.pdf"))).contains(QStringLiteral("菜名：番茄鸡蛋面")));
 
   // A dish without ingredient rows prints nothing.
-  dm->DBTable_CyBaseS.applyFilter(db::Filter::nothing());
+  dm->dishLibrary.ingredients.applyFilter(db::Filter::nothing());
   library->findChild<QAction*>(QStringLiteral("N_PrintCY"))->trigger();
   library->findChild<QAction*>(QStringLiteral("N_PreviewCY"))->trigger();
   EXPECT_EQ(printed, 1);
@@ -273,7 +273,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   for (int i = 0; i < 3; ++i) checks->item(i)->setCheckState(Qt::Checked);
   EXPECT_EQ(chosen->count(), 7);
   EXPECT_EQ(library->files().state, zelk::DishLibraryState::Changed);
-  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm).size(), 7);
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).size(), 7);
 
   QTest::mouseClick(labels.findChild<QPushButton*>(QStringLiteral("FlatButton_Print")), Qt::LeftButton);
   ASSERT_EQ(printed, 1);
@@ -309,7 +309,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   // "重新选择" clears every mark and lists the first button's category again.
   QTest::mouseClick(labels.findChild<QPushButton*>(QStringLiteral("FlatButton_Reset")), Qt::LeftButton);
   EXPECT_EQ(chosen->count(), 0);
-  EXPECT_TRUE(zelk::printing::MarkedDishNames(*dm).isEmpty());
+  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).isEmpty());
   EXPECT_EQ(labels.listedCategory(), 0);
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }
@@ -327,7 +327,8 @@ TEST_F(DishReportsTest, AMarkFromTheLibrarysLabelWindowMakesClosingAskToSave) {
   EXPECT_EQ(button->text(), QStringLiteral("制作营养标牌"));
   button->click();
   EXPECT_EQ(seen, QStringLiteral("Form_CYBQ| 食品营养标签制作窗口"));
-  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm), QStringList{QStringLiteral("葱油饼")});
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
+            QStringList{QStringLiteral("葱油饼")});
   EXPECT_EQ(library->files().state, zelk::DishLibraryState::Changed);
   // The close asks; "取消" keeps the window.
   dialogs->answer(2);
@@ -373,8 +374,10 @@ TEST_F(DishReportsTest, LabelButtonsShowTheWorkingCopysCaptions) {
 
 TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   // Marks made in the working copy and not saved are what the menu prints.
-  ASSERT_TRUE(zelk::printing::SetDishMarks(
-                  *dm, {QStringLiteral("红烧肉"), QStringLiteral("番茄炒蛋"), QStringLiteral("紫菜蛋花汤")}, true)
+  ASSERT_TRUE(zelk::printing::SetDishMarks(dm->dishLibrary,
+                                           {QStringLiteral("红烧肉"), QStringLiteral("番茄炒蛋"),
+                                            QStringLiteral("紫菜蛋花汤")},
+                                           true)
                   .ok());
   const int rewrite = dm->flags.dishRewrite;
   auto menu = std::make_unique<reports::DishMenuSetupWindow>(*dm, [this] {
@@ -420,7 +423,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   EXPECT_TRUE(text.contains(QStringLiteral("(g) (Kcal) (g) (g) (g) (mg)")));
   EXPECT_FALSE(text.contains(QStringLiteral("维生素C")));
   db::Table m;
-  m.bind(dm->DBTable_CyBaseM.databaseName(), dm->DBTable_CyBaseM.tableName());
+  m.bind(dm->dishLibrary.dishes.databaseName(), dm->dishLibrary.dishes.tableName());
   m.open();
   for (const char* name : {"红烧肉", "清蒸鲫鱼", "番茄炒蛋", "紫菜蛋花汤"}) {
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {QString::fromUtf8(name)}));
@@ -445,7 +448,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   EXPECT_FALSE(dm->printTables.menuFoods.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, rewrite);
   EXPECT_FALSE(dm->DBTable_SWCF.filtered());
-  EXPECT_EQ(zelk::printing::MarkedDishNames(*dm).size(), 4);
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).size(), 4);
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }
 

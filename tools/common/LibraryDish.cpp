@@ -25,9 +25,10 @@ std::optional<std::vector<Ingredient>> ParseIngredients(const QString& text) {
 
 QString CreateDishLibrary(DataModule& dm, const QString& folder) {
   for (const auto& [table, layout, file] :
-       {std::tuple{&dm.DBTable_CyBaseM, layouts::Layout::DishMaster, "CYBaseM.dat"},
-        std::tuple{&dm.DBTable_CyBaseS, layouts::Layout::InstalledDishIngredient, "CYBaseS.dat"},
-        std::tuple{&dm.DBTable_CyBaseT, layouts::Layout::DishText, "CYBaseT.dat"}}) {
+       {std::tuple{&dm.dishLibrary.dishes, layouts::Layout::DishMaster, "CYBaseM.dat"},
+        std::tuple{&dm.dishLibrary.ingredients, layouts::Layout::InstalledDishIngredient,
+                   "CYBaseS.dat"},
+        std::tuple{&dm.dishLibrary.texts, layouts::Layout::DishText, "CYBaseT.dat"}}) {
     table->close();
     table->bind(folder, QString::fromLatin1(file));
     table->createTable(layouts::fields(layout));
@@ -39,13 +40,13 @@ QString CreateDishLibrary(DataModule& dm, const QString& folder) {
 
 QString AddLibraryDish(DataModule& dm, const QString& name, int category,
                        const std::vector<Ingredient>& ingredients, const QString& method) {
-  db::Table& m = dm.DBTable_CyBaseM;
+  db::Table& m = dm.dishLibrary.dishes;
   m.setFiltered(false);
   m.append();
-  const zelk::Outcome named = zelk::NameDish(dm, name, category);
+  const zelk::Outcome named = zelk::NameDish(dm.dishLibrary, name, category);
   if (!named) return named.failure().text;
   const QString link = m.field(zelk::dayfields::kLink).asString();
-  db::Table& s = dm.DBTable_CyBaseS;
+  db::Table& s = dm.dishLibrary.ingredients;
   for (const Ingredient& ingredient : ingredients) {
     s.append();
     s.setValue(zelk::dayfields::kIngredientName, ingredient.food);
@@ -60,7 +61,7 @@ QString AddLibraryDish(DataModule& dm, const QString& name, int category,
     s.setValue(QStringLiteral("类别3"), dm.DBTable_SWCF.field(QStringLiteral("类别3")).asString());
     s.post();
   }
-  db::Table& t = dm.DBTable_CyBaseT;
+  db::Table& t = dm.dishLibrary.texts;
   if (t.isEmpty()) return QStringLiteral("no text row");
   if (!method.isEmpty()) {
     t.edit();
@@ -71,7 +72,8 @@ QString AddLibraryDish(DataModule& dm, const QString& name, int category,
 }
 
 void CloseDishLibrary(DataModule& dm) {
-  for (db::Table* t : {&dm.DBTable_CyBaseM, &dm.DBTable_CyBaseS, &dm.DBTable_CyBaseT}) t->close();
+  for (db::Table* t : {&dm.dishLibrary.dishes, &dm.dishLibrary.ingredients, &dm.dishLibrary.texts})
+    t->close();
 }
 
 }  // namespace buildsteps
