@@ -31,7 +31,7 @@ using dayfields::kCategory;
 using dayfields::kLink;
 using dayfields::kIngredientName;
 using dayfields::kAmount;
-const QString kUnitPrice = QStringLiteral("单价");
+using dayfields::kUnitPrice;
 using dayfields::kTotal;
 using dayfields::kMargin;
 const QString kPrice = QStringLiteral("售价");

@@ -23,8 +23,8 @@ using dayfields::kCategory;
 using dayfields::kIngredientName;
 using dayfields::kLink;
 using dayfields::kName;
-const QString kUnitPrice = QStringLiteral("单价");
-const QString kMargin = QStringLiteral("毛利率");
+using dayfields::kMargin;
+using dayfields::kUnitPrice;
 
 // Whether the table has a current row (a new one being entered counts).
 bool hasRow(const db::Table& t) {

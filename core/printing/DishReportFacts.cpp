@@ -76,14 +76,14 @@ std::optional<OneDishFacts> ReadCurrentDish(DishLibraryTables& lib) {
   if (!m.isOpen() || !s.isOpen() || m.isEmpty()) return std::nullopt;
   OneDishFacts f;
   f.name = m.field(kName).asString();
-  f.margin = QString::number(m.field(QStringLiteral("毛利率")).asInteger());
+  f.margin = QString::number(m.field(dayfields::kMargin).asInteger());
   f.price = m.field(QStringLiteral("售价")).asString();
   f.total = ShortestText(m.field(kTotal).asFloat());
   for (int i = 0; i < kOneDishNutrients; ++i)
     f.nutrients[size_t(i)] = DishValueText(m.field(OneDishNutrientFields()[size_t(i)]).value());
   const int name = s.fieldIndex(kIngredientName);
   const int amount = s.fieldIndex(QStringLiteral("用量"));
-  const int price = s.fieldIndex(QStringLiteral("单价"));
+  const int price = s.fieldIndex(dayfields::kUnitPrice);
   for (int r = 0; r < s.recordCount(); ++r) {
     auto cell = [&](int column) {
       return column < 0 ? QString() : db::TableModel::defaultText(s.valueAt(r, column));

@@ -19,6 +19,7 @@ inline const QString kCategory3 = QStringLiteral("类别3");
 inline const QString kIngredientName = QStringLiteral("原料名称");
 inline const QString kTotal = QStringLiteral("总量");
 inline const QString kMargin = QStringLiteral("毛利率");
+inline const QString kUnitPrice = QStringLiteral("单价");  // of an ingredient, per kilogram
 
 // Meal names stored in 餐别.
 inline const QString kWholeDay = QStringLiteral("全日");

@@ -60,7 +60,7 @@ namespace {
 using zelk::dayfields::kName;
 using zelk::dayfields::kIngredientName;
 using zelk::dayfields::kAmount;
-const QString kUnitPrice = QStringLiteral("单价");
+using zelk::dayfields::kUnitPrice;
 
 static_assert(dishgrid::kNameColumn == zelk::DishLibraryModel::kNameColumn &&
               dishgrid::kAmountColumn == zelk::DishLibraryModel::kAmountColumn &&
