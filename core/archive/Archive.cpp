@@ -676,16 +676,19 @@ class BackupReader {
   }
 
   // One complete zlib stream that must end within one block's worth of
-  // output.
+  // output. zlib decodes the last 258 bytes of its room symbol by symbol,
+  // several times slower, so it is given that much more room than a block
+  // may fill: the whole block is decoded on the fast path.
+  static constexpr qint64 kInflateSlack = 258;
   bool inflateBlock(const char* packed, qint64 len, char* into, qint64& outLen) {
     if (!zOk_ || inflateReset(&zs_) != Z_OK) return false;
     zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     zs_.avail_in = uInt(len);
     zs_.next_out = reinterpret_cast<Bytef*>(into);
-    zs_.avail_out = Archive::BlockSize;
+    zs_.avail_out = uInt(Archive::BlockSize + kInflateSlack);
     if (inflate(&zs_, Z_FINISH) != Z_STREAM_END) return false;
-    outLen = Archive::BlockSize - qint64(zs_.avail_out);
-    return true;
+    outLen = Archive::BlockSize + kInflateSlack - qint64(zs_.avail_out);
+    return outLen <= Archive::BlockSize;
   }
 
   Archive& b_;
@@ -698,9 +701,10 @@ class BackupReader {
   z_stream zs_;
   bool zOk_ = false;
   char packed_[Archive::BlockSize];
-  char plain_[Archive::BlockSize];
-  // Room for a chunk and one more block.
-  std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(size_t(kOutputChunk + Archive::BlockSize));
+  char plain_[Archive::BlockSize + kInflateSlack];
+  // Room for a chunk and one more block, with the inflate's slack.
+  std::unique_ptr<char[]> out_ = std::make_unique_for_overwrite<char[]>(
+      size_t(kOutputChunk + Archive::BlockSize + kInflateSlack));
   qint64 outUsed_ = 0;
 };
 

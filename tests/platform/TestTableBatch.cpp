@@ -3,13 +3,47 @@
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdlib>
 
 using namespace db;
 using tabletest::appendRow;
 using tabletest::column;
 
 namespace {
+
+// The row count and integrity of a table file read by plain SQLite, as
+// anything that copies, packs or reopens the file sees it.
+struct PlainRead {
+  int rows = -1;
+  QString check;
+};
+
+PlainRead readPlain(const QString& path) {
+  PlainRead out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      out.check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM zelk_data", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      out.rows = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
 
 class TableBatchTest : public ::testing::Test {
  protected:
@@ -172,6 +206,47 @@ TEST_F(TableBatchTest, FieldsToReadChangeNoValueSeen) {
   EXPECT_EQ(full.field(QStringLiteral("名称")).asString(), QStringLiteral("食物151"));
   EXPECT_TRUE(few.locate({QStringLiteral("名称")}, {QStringLiteral("食物299")}));
   EXPECT_EQ(few.field(QStringLiteral("用量")).asFloat(), 3000.0);
+}
+
+TEST_F(TableBatchTest, PostedRowsAreInTheFileAtOnceAndAKillInABatchKeepsThem) {
+  Table t;
+  make(t, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+  const QString path = t.filePath();
+  // A copy taken while the table is open (an archive packing the folder)
+  // holds every posted row and nothing else is needed beside it.
+  const QString copy = dir.path() + QStringLiteral("copy.dat");
+  ASSERT_TRUE(QFile::copy(path, copy));
+  PlainRead copied = readPlain(copy);
+  EXPECT_EQ(copied.rows, 3);
+  EXPECT_EQ(copied.check, QStringLiteral("ok"));
+  t.close();
+  EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QStringLiteral("Links.dat")});
+
+  // Killed in the middle of a batch, once its rows have started to reach
+  // the file.
+  EXPECT_EXIT(
+      {
+        Table w;
+        openSecond(w);
+        Batch batch(w);
+        const QString wide(60, QChar(0x7CB3));
+        for (int i = 0; i < 200000; ++i) {
+          appendRow(w, {QStringLiteral("名称"), QStringLiteral("关联")},
+                    {QStringLiteral("新%1").arg(i), wide});
+          if (i % 100 == 0 && QFileInfo(path + QStringLiteral("-journal")).size() > 0 &&
+              QFileInfo(path).size() > 1024 * 1024)
+            std::raise(SIGKILL);
+        }
+        std::_Exit(3);  // the batch never reached the file
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  EXPECT_EQ(readPlain(path).check, QStringLiteral("ok"));
+  Table again;
+  openSecond(again);
+  EXPECT_EQ(column(again, QStringLiteral("名称")), (QStringList{"a", "b", "c"}));
+  EXPECT_TRUE(Table::verifyFile(path));
+  again.close();
+  EXPECT_EQ(readPlain(path).rows, 3);
 }
 
 }  // namespace
