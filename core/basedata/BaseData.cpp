@@ -4,6 +4,7 @@
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/routines/FileRoutines.h"
+#include "core/routines/Attempt.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -90,16 +91,14 @@ bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pr
     prompter.inform(QStringLiteral("文件 002_ 丢失"));
     return false;
   }
-  try {
+  const bool opened = attempted([&] {
     rni.close();
     rni.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
     rni.open();
     rni.setRecNo(DriRowNumber(age, pregnantMark, lactatingMark, pregnancyStage));
-    return true;
-  } catch (const db::Error&) {
-    rni.close();
-    return false;
-  }
+  });
+  if (!opened) rni.close();
+  return opened;
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "core/routines/Attempt.h"
 #include "platform/os/WinPath.h"
 
 #include <QFile>
@@ -92,13 +93,9 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
   table.bind(folder, fileName);
   if (!table.exists()) return false;
   if (empty) table.emptyTable();
-  try {
-    table.open();
-  } catch (const db::Error&) {
-    table.close();
-    return false;
-  }
-  return true;
+  const bool opened = attempted([&] { table.open(); });
+  if (!opened) table.close();
+  return opened;
 }
 
 void FilterFoodRows(DataModule& dm) {
@@ -419,9 +416,7 @@ bool OpenStoredDishLibrary(DataModule& dm) {
   auto openOne = [&ok](db::Table& t, const QString& file) {
     t.close();
     t.bind(QStringLiteral("CYLib\\"), file);
-    try {
-      t.open();
-    } catch (const db::Error&) {
+    if (!attempted([&] { t.open(); })) {
       t.close();
       ok = false;
     }
@@ -435,29 +430,25 @@ bool OpenDishNameIndex(DataModule& dm) {
   db::Table& t = dm.DBTable_CYName;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("UserCYName.Dat"));
-  try {
+  const bool opened = attempted([&] {
     if (!t.exists()) t.createTable(layouts::fields(layouts::Layout::UserDishName));
     t.setFiltered(false);
     t.open();
-  } catch (const db::Error&) {
-    t.close();
-    return false;
-  }
-  return true;
+  });
+  if (!opened) t.close();
+  return opened;
 }
 
 bool ResetQueryList(DataModule& dm) {
   db::Table& t = dm.DBTable_CX;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("ListCx.dat"));
-  try {
+  const bool opened = attempted([&] {
     t.emptyTable();
     t.open();
-  } catch (const db::Error&) {
-    t.close();
-    return false;
-  }
-  return true;
+  });
+  if (!opened) t.close();
+  return opened;
 }
 
 }  // namespace zelk

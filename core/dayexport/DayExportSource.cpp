@@ -5,6 +5,7 @@
 #include "core/evaluation/EvaluationStore.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 #include <memory>
@@ -54,11 +55,10 @@ std::vector<DishRow> readDishes(db::Table& dishes) {
     bool filtered;
     int recNo;
     ~Restore() {
-      try {
+      zelk::attempted([&] {
         if (filtered) t.setFiltered(true);
         if (recNo > 0) t.setRecNo(recNo);
-      } catch (const db::Error&) {
-      }
+      });
     }
   } restore{dishes, filtered, recNo};
   if (filtered) dishes.setFiltered(false);

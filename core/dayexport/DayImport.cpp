@@ -10,6 +10,7 @@
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
+#include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -146,7 +147,7 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
   zelk::Outcome outcome;
   ws.PostPendingEdits();
   ws.CloseDayTables();
-  try {
+  const zelk::Outcome written = zelk::attempt([&] {
     zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
                                             name + QStringLiteral("_s.dat"), progress);
     rows.dishes.append(added.dishes);
@@ -157,9 +158,10 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
                                                           zelk::daylimits::rowsLimitText()));
     zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
                         rows, false, progress);
-  } catch (const db::Error& e) {
-    outcome = zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
-  }
+  });
+  if (!written)
+    outcome =
+        zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + written.failure().text);
   // The day is shown again either way; after a failure as it was.
   zelk::Outcome out;
   out.noticeOf(ws.LoadCurrentDay(zelk::folders::kWorking, 0).outcome());

@@ -3,6 +3,7 @@
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/tables/DayFields.h"
+#include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -22,14 +23,12 @@ const QString kStillHasDishes = QStringLiteral(
 bool CategoryHasDishes(const QString& folder, int n) {
   db::Table t;
   t.bind(folder, QStringLiteral("CYBaseM.dat"));
-  try {
+  return attemptOr(false, [&] {
     if (!t.exists()) return false;
     t.open();
     t.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
     return !t.isEmpty();
-  } catch (const db::Error&) {
-    return false;
-  }
+  });
 }
 
 Result<QStringList> CategoryCaptionsInOrder(const QString& folder) {

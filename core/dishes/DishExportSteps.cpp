@@ -5,6 +5,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
 #include "core/routines/Prompter.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 #include <QFileInfo>
@@ -46,11 +47,7 @@ Result<DishSheet> BuildShownDishSheet(DishLibraryTables& lib, int category) {
   QString energyUnit = ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
   if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
   const QStringList titles = PanelTitles(energyUnit).mid(0, kNutrientColumns);
-  try {
-    return BuildDishSheet(lib, category, titles);
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  return attempt([&] { return BuildDishSheet(lib, category, titles); });
 }
 
 QString OpenWorkbookQuestion(const QString& path) {

@@ -3,6 +3,7 @@
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/tables/DayFields.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
@@ -190,15 +191,16 @@ Outcome WriteText(DishLibraryTables& lib, Box box, const QString& shown) {
     out.notice(FailureKind::Warning, cutWarning(width));
   }
   const QString stored = storedText(fitted);
-  try {
+  const Outcome saved = attempt([&] {
     if (t.field(fieldOf(box)).asString() != stored || editing(t)) {
       if (!editing(t)) t.edit();
       t.setValue(fieldOf(box), stored);
       t.post();
     }
-  } catch (const db::Error& e) {
+  });
+  if (!saved) {
     if (editing(t)) t.cancel();
-    return Outcome::error(QStringLiteral("菜肴文字未能保存。\n") + e.text());
+    return Outcome::error(QStringLiteral("菜肴文字未能保存。\n") + saved.failure().text);
   }
   return out;
 }
@@ -208,7 +210,7 @@ bool EnsureTextRow(DishLibraryTables& lib) {
   db::Table& m = lib.dishes;
   const QString link = m.isOpen() && !m.isEmpty() ? m.field(kLink).asString() : QString();
   if (link.isEmpty()) return false;
-  try {
+  const Result<bool> ready = attempt([&] {
     if (!t.isOpen()) {
       if (t.tableName().isEmpty()) t.bind(folders::kWorking, QStringLiteral("CYBaseT.dat"));
       if (!t.exists()) return false;
@@ -221,10 +223,13 @@ bool EnsureTextRow(DishLibraryTables& lib) {
       t.setValue(kLink, link);
       t.post();
     }
-  } catch (const db::Error&) {
+    return true;
+  });
+  if (!ready) {
     if (t.isOpen() && editing(t)) t.cancel();
     return false;
   }
+  if (!ready.value()) return false;
   return hasTextRow(lib);
 }
 
@@ -251,12 +256,12 @@ Outcome TextEditing::finish(const QString& shown, bool* changed) {
   // The text table moved on to another dish under the box: the text still
   // goes to the dish it was typed for.
   if (!t.isOpen()) return {};
-  try {
+  const Outcome written = attempt([&] {
     db::Table own(QString(), t.session());
     own.bind(t.databaseName(), t.tableName());
     own.open();
     own.applyFilter(db::Filter::equals(kLink, link_));
-    if (own.isEmpty()) return {};
+    if (own.isEmpty()) return Outcome();
     const int width = widthOf(box_);
     const QString fitted = width > 0 ? fitShown(shown, width) : shown;
     own.edit();
@@ -265,10 +270,11 @@ Outcome TextEditing::finish(const QString& shown, bool* changed) {
     if (changed) *changed = fitted != startText_;
     t.refresh();
     if (fitted != shown) return Outcome().notice(FailureKind::Warning, cutWarning(width));
-  } catch (const db::Error& e) {
-    return Outcome::error(QStringLiteral("菜肴文字未能保存。\n") + e.text());
-  }
-  return {};
+    return Outcome();
+  });
+  if (!written)
+    return Outcome::error(QStringLiteral("菜肴文字未能保存。\n") + written.failure().text);
+  return written;
 }
 
 }  // namespace zelk::dishtexts

@@ -3,6 +3,7 @@
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/entry/QuickEntryLists.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ QString key(const QString& name) {
 void RecentFoods::open() {
   names_.clear();
   usable_ = false;
-  try {
+  const bool read = attempted([&] {
     if (!OpenTableFile(table_, folders::kSdbFile, kRecentFile, false)) return;
     const int field = table_.fieldIndex(kNameField);
     if (field < 0) return;
@@ -38,9 +39,8 @@ void RecentFoods::open() {
     for (int row = 0; row < table_.recordCount(); ++row)
       names_ << table_.valueAt(row, field).toString();
     usable_ = true;
-  } catch (const db::Error&) {
-    usable_ = false;
-  }
+  });
+  if (!read) usable_ = false;
 }
 
 void RecentFoods::close() {

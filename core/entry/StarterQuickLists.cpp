@@ -1,6 +1,7 @@
 #include "core/entry/StarterQuickLists.h"
 
 #include "core/datamodule/QuickLists.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 #include <QFileInfo>
@@ -60,7 +61,8 @@ QStringList StarterList(int list, const CategoriesOf& categoriesOf) {
 std::array<QStringList, 8> StarterListsFromTable(const QString& tablePath) {
   std::array<QStringList, 8> lists;
   QHash<QString, std::pair<QString, QString>> foods;
-  try {
+  bool usable = false;
+  const bool read = attempted([&] {
     db::Table table;
     const QFileInfo file(tablePath);
     table.bind(file.absolutePath(), file.fileName());
@@ -68,15 +70,15 @@ std::array<QStringList, 8> StarterListsFromTable(const QString& tablePath) {
     const int name = table.fieldIndex(QStringLiteral("食物名称"));
     const int c1 = table.fieldIndex(QStringLiteral("类别1"));
     const int c2 = table.fieldIndex(QStringLiteral("类别2"));
-    if (name < 0 || c1 < 0 || c2 < 0) return lists;
+    if (name < 0 || c1 < 0 || c2 < 0) return;
     for (int row = 0; row < table.recordCount(); ++row) {
       const QString n = table.valueAt(row, name).toString();
       if (!foods.contains(n))
         foods.insert(n, {table.valueAt(row, c1).toString(), table.valueAt(row, c2).toString()});
     }
-  } catch (const db::Error&) {
-    return lists;
-  }
+    usable = true;
+  });
+  if (!read || !usable) return lists;
   const CategoriesOf lookup =
       [&foods](const QString& n) -> std::optional<std::pair<QString, QString>> {
     const auto it = foods.constFind(n);

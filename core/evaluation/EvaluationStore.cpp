@@ -2,6 +2,7 @@
 
 #include "core/calc/DayTotalsTable.h"
 #include "core/intake/IntakeTables.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/Settings.h"
 #include "platform/table/Table.h"
 
@@ -18,11 +19,10 @@ class UnfilteredScan {
     if (filtered_) t_.setFiltered(false);
   }
   ~UnfilteredScan() {
-    try {
+    zelk::attempted([&] {
       if (filtered_) t_.setFiltered(true);
       if (recNo_ > 0) t_.setRecNo(recNo_);
-    } catch (const db::Error&) {
-    }
+    });
   }
   UnfilteredScan(const UnfilteredScan&) = delete;
   UnfilteredScan& operator=(const UnfilteredScan&) = delete;
@@ -36,27 +36,24 @@ class UnfilteredScan {
 }  // namespace
 
 std::vector<calc::DayFoodRow> readAllFoodRows(db::Table& foods) {
-  try {
-    if (!foods.isOpen()) return {};
+  return zelk::attemptOr(std::vector<calc::DayFoodRow>(), [&] {
+    if (!foods.isOpen()) return std::vector<calc::DayFoodRow>();
     UnfilteredScan scan(foods);
     return calc::readDayFoodRows(foods);
-  } catch (const db::Error&) {
-    return {};
-  }
+  });
 }
 
 QStringList readDishMeals(db::Table& dishes) {
   QStringList meals;
-  try {
-    if (!dishes.isOpen()) return meals;
+  const bool read = zelk::attempted([&] {
+    if (!dishes.isOpen()) return;
     UnfilteredScan scan(dishes);
     const int meal = dishes.fieldIndex(QStringLiteral("餐别"));
-    if (meal < 0) return meals;
+    if (meal < 0) return;
     const int n = dishes.recordCount();
     for (int i = 0; i < n; ++i) meals << dishes.valueAt(i, meal).toString();
-  } catch (const db::Error&) {
-    return {};
-  }
+  });
+  if (!read) return {};
   return meals;
 }
 

@@ -5,6 +5,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/EvaluationStore.h"
+#include "core/routines/Attempt.h"
 #include "core/intake/IntakeTables.h"
 #include "core/intake/Person.h"
 #include "core/settings/Settings.h"
@@ -254,11 +255,8 @@ Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option, const R
   m.days = m.summaryTab ? calc::summaryDivisor(days, cx.countDaysWithData) : 1;
   if (!cx.dm) return {};
   Outcome out;
-  try {
-    fillPage(m, page, option, cx, busy, out);
-  } catch (const db::Error& e) {
-    out.fail({FailureKind::Error, e.text(), {}});
-  }
+  if (Outcome filled = zelk::attempt([&] { fillPage(m, page, option, cx, busy, out); }); !filled)
+    out.fail(filled.failure());
   return out;
 }
 
@@ -269,7 +267,7 @@ Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
   std::optional<intake::DriRowValues> dri;
   std::optional<double> lunchShare;
   if (personTable && cx.dm) {
-    try {
+    out.noticeOf(zelk::attempt([&] {
       db::Table& persons = cx.dm->personTables.persons;
       if (persons.isOpen() && !persons.isEmpty()) targets = readReferences(persons);
       db::Table& rni = cx.dm->personTables.referenceIntakes;
@@ -277,9 +275,7 @@ Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
       // A school lunch is compared with the lunch's part of the day's upper levels.
       if (const auto band = intake::schoolLunchBandOfRecord(persons); band && dri)
         lunchShare = intake::schoolLunchShare(*band, *dri);
-    } catch (const db::Error& e) {
-      out.notice(FailureKind::Error, e.text());
-    }
+    }));
   }
   const calc::EnergyUnit unit =
       cx.dm ? calc::energyUnitFromName(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(cx.dm->context())))
@@ -338,7 +334,7 @@ Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   Outcome out;
   ScopedFlag busy(cx.dm->flags.refresh);
   const zelk::AppContext& ctx = cx.dm->context();
-  try {
+  out.noticeOf(zelk::attempt([&] {
     DayFilters filters(*cx.dm, busy, cx.optionsPageShown, true);
     filters.start();
     FoodGroupInput in;
@@ -350,9 +346,7 @@ Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
     if (!m.pagoda.message.isEmpty()) out.notice(FailureKind::Information, m.pagoda.message);
     if (cx.optionsPageShown) filters.byMeal();
     else filters.keep();
-  } catch (const db::Error& e) {
-    out.notice(FailureKind::Error, e.text());
-  }
+  }));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -23,13 +24,9 @@ bool openOn(db::Table& t, const QString& folder, const QString& file, bool unfil
   t.close();
   t.bind(folder, file);
   if (unfiltered) t.setFiltered(false);
-  try {
-    t.open();
-  } catch (const db::Error&) {
-    t.close();
-    return false;
-  }
-  return true;
+  const bool opened = attempted([&] { t.open(); });
+  if (!opened) t.close();
+  return opened;
 }
 
 void appendNames(db::Table& t, const QString& field, QStringList& names) {

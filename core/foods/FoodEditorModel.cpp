@@ -9,6 +9,7 @@
 #include "core/foodentry/NameLists.h"
 #include "core/foods/FoodCategories.h"
 #include "core/foods/FoodLibraryNames.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
 #include "platform/os/WinPath.h"
@@ -246,16 +247,15 @@ Outcome FoodEditorModel::openTables() {
       if (result) result = Outcome::error(QStringLiteral("丢失文件！"));
       return false;
     }
-    try {
+    const bool opened = attempted([&] {
       t.close();
       t.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
       t.open();
-      return true;
-    } catch (const db::Error&) {
-      t.close();
-      if (result) result = Outcome::warning(QStringLiteral("食物成分库打开错误"));
-      return false;
-    }
+    });
+    if (opened) return true;
+    t.close();
+    if (result) result = Outcome::warning(QStringLiteral("食物成分库打开错误"));
+    return false;
   };
   if (openOne(DBTable_SWCF, working)) {
     knownFoodNames_ = ListFoodNames(DBTable_SWCF);
@@ -434,7 +434,7 @@ Outcome FoodEditorModel::copyAddFood() {
   db::Table& t = DBTable_SWCF;
   t.checkBrowseMode();
   const FoodRecord from = currentRecord();
-  try {
+  Outcome added = attempt([&] {
     Busy copying(copying_);
     t.append();
     t.setValue(kCode, kUserFoodCode);
@@ -447,9 +447,10 @@ Outcome FoodEditorModel::copyAddFood() {
     t.setValue(kSubCategory, from.subCategory);
     t.setValue(kPagodaCategory, from.pagodaCategory);
     t.post();
-  } catch (const db::Error& e) {
+  });
+  if (!added) {
     t.cancel();
-    return Outcome::error(e.text());
+    return added;
   }
   markChanged();
   return {};
@@ -485,7 +486,8 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
     return Outcome::cancelled();
   }
   if (Outcome fits = CheckFoodRecord(record); !fits) return fits;
-  try {
+  bool taken = false;
+  Outcome posted = attempt([&] {
     if (!db::editing(t)) t.edit();
     if (!record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
@@ -496,7 +498,8 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
       dlg.defaultButton = 0;
       dlg.show();
       t.cancel();
-      return Outcome::cancelled();
+      taken = true;
+      return;
     }
     if (t.field(kCode).asString().isEmpty()) t.setValue(kCode, kUserFoodCode);
     t.setValue(kName, record.name);
@@ -509,10 +512,12 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
       t.setValue(nutrients::foodField(k), v ? QVariant(*v) : QVariant());
     }
     t.post();
-  } catch (const db::Error& e) {
+  });
+  if (!posted) {
     t.cancel();
-    return Outcome::error(e.text());
+    return posted;
   }
+  if (taken) return Outcome::cancelled();
   markChanged();
   return {};
 }
@@ -539,14 +544,15 @@ bool FoodEditorModel::editPending() const {
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
   if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
   db::Table& t = DBTable_SWCF;
-  try {
+  Outcome set = attempt([&] {
     const bool wasPending = db::editing(t);
     if (!wasPending) t.edit();
     t.setValue(nutrients::foodField(k), nutrients::markerValue(marker));
     if (!wasPending) t.post();
-  } catch (const db::Error& e) {
+  });
+  if (!set) {
     t.cancel();
-    return Outcome::error(e.text());
+    return set;
   }
   markChanged();
   return {};
@@ -563,13 +569,10 @@ Outcome FoodEditorModel::deleteCurrent(bool ask) {
   if (ask && !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() +
                                      QStringLiteral("”吗？")))
     return Outcome::cancelled();
-  try {
+  return attempt([&] {
     t.checkBrowseMode();
     t.deleteRecord();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
-  return {};
+  });
 }
 
 Outcome FoodEditorModel::clearUserFoods() {
@@ -578,7 +581,7 @@ Outcome FoodEditorModel::clearUserFoods() {
     return Outcome::cancelled();
   if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
   db::Table& t = DBTable_SWCF;
-  try {
+  const Outcome cleared = attempt([&] {
     Busy busy(busy_);
     t.checkBrowseMode();
     db::TableFreeze quiet(t);
@@ -589,11 +592,9 @@ Outcome FoodEditorModel::clearUserFoods() {
       t.deleteRecord();
     }
     batch.commit();
-  } catch (const db::Error& e) {
-    showFirstCategory();
-    return Outcome::error(e.text());
-  }
+  });
   showFirstCategory();
+  if (!cleared) return cleared;
   markChanged();
   return {};
 }
@@ -620,11 +621,9 @@ Outcome FoodEditorModel::saveAs() {
 Outcome FoodEditorModel::saveTo(const QString& file) {
   if (!DBTable_SWCF.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
   Busy busy(busy_);
-  try {
-    DBTable_SWCF.checkBrowseMode();
-  } catch (const db::Error& e) {
+  if (Outcome browsing = attempt([&] { DBTable_SWCF.checkBrowseMode(); }); !browsing) {
     DBTable_SWCF.cancel();
-    return Outcome::error(e.text());
+    return browsing;
   }
   const Outcome saved = SaveUserFoods(dm_.context().backupFile1, DBTable_SWCF.filePath(), file,
                                       &dm_.context().tableSession);

@@ -10,6 +10,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foods/FoodLibraryNames.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -480,7 +481,7 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
   if (!staged->folder->isValid()) return Outcome::error(kDataError);
   const Result<QString> member = restoreLibrary(archive, libraryFile, staged->folder->path());
   if (!member) return member.outcome();
-  try {
+  Outcome checked = attempt(kDataError, [&]() -> Outcome {
     staged->source = std::make_unique<db::Table>(QStringLiteral("DBTable_TempT"));
     db::Table& source = *staged->source;
     source.bind(staged->folder->path(), member.value());
@@ -502,19 +503,17 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
     staged->layout = *layout;
     source.applyFilter(db::Filter::equals(kCode, kUserFoodCode));
     if (!rowsFit(source, checks, scan, staged->names)) return Outcome::error(kDataError);
-  } catch (const db::Error&) {
-    return Outcome::error(kDataError);
-  }
+    return {};
+  });
+  if (!checked) return checked;
   return staged;
 }
 
 Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
                                    LibraryMode mode, QuestionDialog& dialog, db::Session* session) {
-  try {
+  return attempt(kDataError, [&] {
     return importRows(*staged.source, staged.layout, staged.names, workingTable, mode, dialog, session);
-  } catch (const db::Error&) {
-    return Outcome::error(kDataError);
-  }
+  });
 }
 
 QString workingTablePath(const AppContext& ctx) {
@@ -524,11 +523,8 @@ QString workingTablePath(const AppContext& ctx) {
 
 // Opens DBTable_SWCF on the working table again after an import.
 void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& name) {
-  try {
-    OpenTableFile(dm.DBTable_SWCF, folder, name, false);
-  } catch (const db::Error&) {
+  if (!attempted([&] { OpenTableFile(dm.DBTable_SWCF, folder, name, false); }))
     dm.DBTable_SWCF.close();
-  }
 }
 
 }  // namespace
@@ -557,12 +553,11 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   // The file stays open under a table of its own while DBTable_SWCF is
   // closed, so that neither the import nor the reopening loads it anew.
   db::Table held(QStringLiteral("DBTable_SWCF"));
-  try {
+  const bool heldOpen = attempted([&] {
     held.bind(folder, name);
     held.open();
-  } catch (const db::Error&) {
-    held.close();
-  }
+  });
+  if (!heldOpen) held.close();
   dm.DBTable_SWCF.close();
   Result<LibraryImport> r =
       importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
@@ -610,7 +605,7 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("SaveXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kDiskError);
   const QString memberName = kMemberTable + QStringLiteral(".dat");
-  try {
+  const bool written = attempted([&] {
     db::Table out(QStringLiteral("DBTable_TempT"));
     out.bind(stage.path(), memberName);
     out.createTable(layouts::userFoodFields());
@@ -637,9 +632,8 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
       batch.commit();
     }
     out.close();
-  } catch (const db::Error&) {
-    return Outcome::error(kDiskError);
-  }
+  });
+  if (!written) return Outcome::error(kDiskError);
   const ArchiveSettingsKept keep(archive);
   archive.setBackupTitle(kArchiveTitle);
   archive.setAtomicSave(true);

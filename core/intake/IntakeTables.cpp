@@ -2,6 +2,7 @@
 
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
+#include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -40,10 +41,7 @@ void editRecord(db::Table& persons, const QString& name) {
 // A failed write leaves the record as it was; a cancel that fails as well
 // tells the caller nothing more.
 bool discardEdit(db::Table& t) {
-  try {
-    t.cancel();
-  } catch (const db::Error&) {
-  }
+  zelk::attempted([&] { t.cancel(); });
   return false;
 }
 
@@ -65,7 +63,7 @@ DriRowValues readDriRow(db::Table& dri) {
 }
 
 std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
-  try {
+  auto read = zelk::attempt([&]() -> std::optional<DriRowValues> {
     if (!dri.isOpen()) dri.open();
     if (row < 1 || row > dri.recordCount()) {
       dri.close();
@@ -77,13 +75,10 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
       return std::nullopt;
     }
     return readDriRow(dri);
-  } catch (const db::Error&) {
-    try {
-      dri.close();
-    } catch (const db::Error&) {
-    }
-    return std::nullopt;
-  }
+  });
+  if (read) return std::move(read).value();
+  zelk::attempted([&] { dri.close(); });
+  return std::nullopt;
 }
 
 std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row) {
@@ -93,18 +88,17 @@ std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& 
                      zelk::PromptButtons::Ok);
     return std::nullopt;
   }
-  try {
+  const bool bound = zelk::attempted([&] {
     dri.close();
     dri.bind(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-  } catch (const db::Error&) {
-    return std::nullopt;
-  }
+  });
+  if (!bound) return std::nullopt;
   return readDriRowAt(dri, row);
 }
 
 std::vector<GrowthRow> readGrowthRows(db::Table& growth) {
   std::vector<GrowthRow> rows;
-  try {
+  const bool read = zelk::attempted([&] {
     if (!growth.isOpen()) growth.open();
     const int n = growth.recordCount();
     const int age0 = growth.fieldIndex(QStringLiteral("Age0"));
@@ -122,9 +116,8 @@ std::vector<GrowthRow> readGrowthRows(db::Table& growth) {
       r.energy = integer(at(i, nl));
       rows.push_back(r);
     }
-  } catch (const db::Error&) {
-    return {};
-  }
+  });
+  if (!read) return {};
   return rows;
 }
 
@@ -145,7 +138,7 @@ QString personRecordName(Method method) {
 
 bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& targets) {
   const int diners = p.diners == 0 ? 1 : p.diners;
-  try {
+  const bool saved = zelk::attempted([&] {
     editRecord(persons, personRecordName(p.method));
     auto set = [&](const char* field, const QVariant& v) { persons.setValue(QString::fromUtf8(field), v); };
     auto clearPregnancy = [&] {
@@ -200,15 +193,15 @@ bool savePersonRecord(db::Table& persons, const Person& p, const IntakeTargets& 
     for (int k = kFirstTarget; k < kCount; ++k)
       persons.field(personFieldPosition(k)).setValue(targets[k].stored());
     persons.post();
-    return true;
-  } catch (const db::Error&) {
-    return discardEdit(persons);
-  }
+  });
+  if (saved) return true;
+  return discardEdit(persons);
 }
 
 std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Table& persons,
                                                Method method, EnergyUnit storedUnit) {
-  try {
+  using Loaded = std::optional<IntakeTargets>;
+  return zelk::attemptOr<Loaded>(std::nullopt, [&]() -> Loaded {
     if (!persons.locate({QStringLiteral("Name")}, {personRecordName(method)})) {
       prompter.message(zelk::PromptKind::Information, QString(), kPersonMissingMessage,
                        zelk::PromptButtons::Ok);
@@ -220,14 +213,12 @@ std::optional<IntakeTargets> loadPersonIntakes(zelk::Prompter& prompter, db::Tab
     for (int k = kFirstTarget; k < kCount; ++k)
       if (values[k]) t[k] = Target::of(*values[k]);
     return t;
-  } catch (const db::Error&) {
-    return std::nullopt;
-  }
+  });
 }
 
 bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, EnergyUnit to) {
   if (from == to) return true;
-  try {
+  const zelk::Result<bool> converted = zelk::attempt([&] {
     if (!persons.locate({QStringLiteral("Name")}, {personRecordName(method)})) return false;
     db::Field energy = persons.field(personFieldPosition(Energy));
     if (energy.isNull()) return true;
@@ -235,26 +226,24 @@ bool convertPersonEnergy(db::Table& persons, Method method, EnergyUnit from, Ene
     energy.setValue(convertStoredEnergy(energy.asFloat(), from, to));
     persons.post();
     return true;
-  } catch (const db::Error&) {
-    return discardEdit(persons);
-  }
+  });
+  return converted ? converted.value() : discardEdit(persons);
 }
 
 std::array<std::optional<double>, kCount> readPersonTargets(db::Table& persons) {
   std::array<std::optional<double>, kCount> out;
-  try {
-    if (!persons.isOpen() || persons.isEmpty()) return out;
+  zelk::attempted([&] {
+    if (!persons.isOpen() || persons.isEmpty()) return;
     for (int k = kFirstTarget; k < kCount; ++k) {
       const int pos = personFieldPosition(k);
       if (pos < persons.fieldCount()) out[k] = number(persons.field(pos).value());
     }
-  } catch (const db::Error&) {
-  }
+  });
   return out;
 }
 
 std::optional<int> schoolLunchBandOfRecord(db::Table& persons) {
-  try {
+  return zelk::attemptOr<std::optional<int>>(std::nullopt, [&]() -> std::optional<int> {
     if (!persons.isOpen() || persons.isEmpty()) return std::nullopt;
     const int nameField = persons.fieldIndex(QStringLiteral("Name"));
     if (nameField < 0 || persons.field(nameField).asString() != personRecordName(Method::SchoolLunch))
@@ -265,9 +254,7 @@ std::optional<int> schoolLunchBandOfRecord(db::Table& persons) {
     for (int b = 0; b < kSchoolBandCount; ++b)
       if (age == QString::number(schoolBandAge(b))) return b;
     return 0;
-  } catch (const db::Error&) {
-    return std::nullopt;
-  }
+  });
 }
 
 double readAgeBandValue(const QString& iniPath) {

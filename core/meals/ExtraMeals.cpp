@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
+#include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
@@ -117,14 +118,13 @@ bool DayHasEntries(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab);
   for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
     if (!winpath::exists(kWorking + name + suffix)) return false;
-    try {
+    const bool rows = attemptOr(false, [&] {
       db::Table probe(QString(), &ctx.tableSession);
       probe.bind(kWorking, name + suffix);
       probe.open();
-      if (probe.isEmpty()) return false;
-    } catch (const db::Error&) {
-      return false;
-    }
+      return !probe.isEmpty();
+    });
+    if (!rows) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
+#include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
 #include "platform/table/Table.h"
 
@@ -21,11 +22,8 @@ const QString kGross = QStringLiteral("毛重");
 
 void dropEmptyInis(DataModule* dm) {
   if (!dm) return;
-  try {
-    DropEmptyWorkspaceInis(*dm);
-  } catch (const db::Error&) {
-    // The files stay; the settings are written all the same.
-  }
+  // A failure leaves the files; the settings are written all the same.
+  attempted([&] { DropEmptyWorkspaceInis(*dm); });
 }
 
 void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QString& key,

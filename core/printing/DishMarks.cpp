@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DishLibraryTables.h"
+#include "core/routines/Attempt.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
@@ -51,14 +52,14 @@ class MasterWalk {
     lib_.flags().dishRewrite = 1;
   }
   ~MasterWalk() {
-    try {
+    // A failure here means the walk is ending on an engine error, which
+    // its caller reports.
+    attempted([&] {
       if (db::editing(t_)) t_.cancel();
       t_.setFilter(filter_);
       t_.setFiltered(filtered_);
       if (recNo_ > 0 && recNo_ <= t_.recordCount()) t_.setRecNo(recNo_);
-    } catch (const db::Error&) {
-      // The walk is ending on an engine error, which its caller reports.
-    }
+    });
     lib_.flags().dishRewrite = rewrite_;
     t_.enableControls();
   }
@@ -80,7 +81,7 @@ Result<int> writeMarks(DishLibraryTables& lib, bool marked, Pick which) {
   db::Table& m = lib.dishes;
   if (!m.isOpen()) return 0;
   int changed = 0;
-  try {
+  return attempt([&] {
     m.checkBrowseMode();
     MasterWalk walk(lib);
     m.setFiltered(false);
@@ -97,10 +98,8 @@ Result<int> writeMarks(DishLibraryTables& lib, bool marked, Pick which) {
       m.post();
       ++changed;
     }
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
-  return changed;
+    return changed;
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/calc/FoodRowCalc.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/PrintTables.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
@@ -55,7 +56,8 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
   if (!QFileInfo(target).isFile()) return {};
   const QString tempName = QFileInfo(fileName).completeBaseName() + QStringLiteral(".convert");
   const QString temp = winpath::resolve(folder + tempName);
-  try {
+  Outcome refused;
+  const Result<bool> rewritten = attempt([&] {
     struct Row {
       QVariant name, amount, category, link;
       std::array<QVariant, nutrients::kOldCount> values;
@@ -65,7 +67,7 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
       db::Table old;
       old.bind(folder, fileName);
       old.open();
-      if (!isOldLayout(old)) return {};
+      if (!isOldLayout(old)) return false;
       for (old.first(); !old.eof(); old.next()) {
         Row r;
         r.name = old.value(kName);
@@ -82,8 +84,10 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
     }
     QFile::remove(temp);
     QString error;
-    if (!layouts::createTable(layouts::Layout::DishPrintEdit, folder, tempName, &error))
-      return Outcome::error(error);
+    if (!layouts::createTable(layouts::Layout::DishPrintEdit, folder, tempName, &error)) {
+      refused = Outcome::error(error);
+      return false;
+    }
     {
       db::Table fresh;
       fresh.bind(folder, tempName);
@@ -103,10 +107,14 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
       }
       fresh.close();
     }
-  } catch (const db::Error& e) {
+    return true;
+  });
+  if (!rewritten) {
     QFile::remove(temp);
-    return Outcome::error(e.text());
+    return rewritten.outcome();
   }
+  if (!refused) return refused;
+  if (!rewritten.value()) return {};
   std::error_code code;
   std::filesystem::rename(QFile::encodeName(temp).toStdString(),
                           QFile::encodeName(target).toStdString(), code);
@@ -119,7 +127,7 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
 
 Outcome OpenMenuFoods(PrintTables& tables) {
   db::Table& t = tables.menuFoods;
-  try {
+  return attempt([&] {
     t.close();
     if (!QFileInfo(winpath::resolve(kMenuFoodFolder + kMenuFoodFile)).isFile()) {
       QString error;
@@ -131,19 +139,23 @@ Outcome OpenMenuFoods(PrintTables& tables) {
     if (!converted) return converted;
     t.bind(kMenuFoodFolder, kMenuFoodFile);
     t.open();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
-  return {};
+    return Outcome();
+  });
 }
 
 Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
                            const db::Table& workingFoods) {
   db::Table& t = tables.menuFoods;
   if (!t.isOpen() || (t.isEmpty() && !editing(t))) return Outcome::cancelled();
-  try {
+  // Only a table error cancels the row here; the other ends leave it as they found it.
+  bool engineError = true;
+  auto ended = [&](Outcome out) {
+    engineError = false;
+    return out;
+  };
+  Outcome computed = attempt([&] {
     const QString name = t.field(kName).asString().trimmed();
-    if (name.isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
+    if (name.isEmpty()) return ended(Outcome::warning(QStringLiteral("请输入食物名称")));
     db::Table food(QString(), workingFoods.session());
     if (workingFoods.isOpen() || !workingFoods.tableName().isEmpty()) {
       food.bind(workingFoods.databaseName(), workingFoods.tableName());
@@ -152,19 +164,20 @@ Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
       food.bind(file.left(file.lastIndexOf(QLatin1Char('\\')) + 1), winpath::fileName(file));
     }
     food.open();
-    if (!calc::locateFood(food, name)) return Outcome::information(calc::foodNotInLibraryMessage(name));
+    if (!calc::locateFood(food, name))
+      return ended(Outcome::information(calc::foodNotInLibraryMessage(name)));
     const double amount = t.field(kAmount).isNull() ? 0.0 : t.field(kAmount).asFloat();
     const calc::FoodComposition composition = calc::readComposition(food);
     if (!calc::writeFoodNutrients(prompter, composition, t, 1, calc::CalcMode::DishMenu,
                                   amount, menuSettings())) {
       if (editing(t)) t.cancel();
-      return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
+      return ended(
+          Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。")));
     }
-  } catch (const db::Error& e) {
-    if (editing(t)) t.cancel();
-    return Outcome::error(e.text());
-  }
-  return {};
+    return ended(Outcome());
+  });
+  if (!computed && engineError && editing(t)) t.cancel();
+  return computed;
 }
 
 }  // namespace zelk::printing

@@ -4,6 +4,7 @@
 #include "core/datamodule/DishTotals.h"
 #include "core/dishes/DishEditing.h"
 #include "core/printing/DishMarks.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/BlankValue.h"
@@ -161,7 +162,7 @@ Result<std::vector<DishLabel>> ReadDishLabels(DishLibraryTables& lib,
   db::Table& master = lib.dishes;
   if (!master.isOpen()) return Outcome::cancelled();
   std::vector<DishLabel> labels;
-  try {
+  Outcome read = attempt([&] {
     OwnRead m(master);
     QHash<QString, QString> firstIngredient;
     if (lib.ingredients.isOpen()) {
@@ -201,9 +202,8 @@ Result<std::vector<DishLabel>> ReadDishLabels(DishLibraryTables& lib,
                                  settings.weightBasis, settings.referenceWeight);
       labels.push_back(std::move(l));
     }
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  });
+  if (!read) return read;
   return labels;
 }
 

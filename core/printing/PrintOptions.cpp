@@ -3,6 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/evaluation/ResultsFill.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -75,10 +76,7 @@ void PrintOptions::prepareIntakePage() {
   ResultsView& results = views_.results();
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
-  try {
-    dm_.dayFoods().setFiltered(false);
-  } catch (const db::Error&) {
-  }
+  attempted([&] { dm_.dayFoods().setFiltered(false); });
 }
 
 void PrintOptions::bindIntakeReport() {
@@ -86,10 +84,7 @@ void PrintOptions::bindIntakeReport() {
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
   results.zoomResults(true);
-  try {
-    UnfilterDayTables(dm_);
-  } catch (const db::Error&) {
-  }
+  attempted([&] { UnfilterDayTables(dm_); });
 }
 
 Outcome PrintOptions::choose(PrintChoice choice) {

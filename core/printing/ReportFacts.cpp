@@ -5,6 +5,7 @@
 #include "core/context/AppContext.h"
 #include "core/dayfiles/DayFiles.h"
 #include "core/intake/Person.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "platform/table/Table.h"
@@ -24,11 +25,10 @@ class UnfilteredRead {
     if (filtered_) t_.setFiltered(false);
   }
   ~UnfilteredRead() {
-    try {
+    attempted([&] {
       if (filtered_) t_.setFiltered(true);
       if (recNo_ > 0) t_.setRecNo(recNo_);
-    } catch (const db::Error&) {
-    }
+    });
   }
   UnfilteredRead(const UnfilteredRead&) = delete;
   UnfilteredRead& operator=(const UnfilteredRead&) = delete;
@@ -104,8 +104,8 @@ const std::array<QString, kIntakeColumns>& IntakeListFields() {
 
 std::vector<IntakeListRow> ReadIntakeListRows(db::Table& foods) {
   std::vector<IntakeListRow> rows;
-  try {
-    if (!foods.isOpen()) return rows;
+  const bool read = attempted([&] {
+    if (!foods.isOpen()) return;
     UnfilteredRead read(foods);
     std::array<int, kIntakeColumns> columns{};
     for (int c = 0; c < kIntakeColumns; ++c)
@@ -121,9 +121,8 @@ std::vector<IntakeListRow> ReadIntakeListRows(db::Table& foods) {
           row.cells[size_t(c)] = db::TableModel::defaultText(foods.valueAt(i, columns[size_t(c)]));
       rows.push_back(std::move(row));
     }
-  } catch (const db::Error&) {
-    return {};
-  }
+  });
+  if (!read) return {};
   return rows;
 }
 

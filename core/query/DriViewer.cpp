@@ -2,6 +2,7 @@
 
 #include "core/intake/IntakeTables.h"
 #include "core/query/QueryFoods.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/UnitsAndText.h"
 #include "platform/table/Table.h"
 
@@ -191,12 +192,11 @@ QString driTypeHint(const QString& type, bool otherTab) {
 std::optional<intake::DriRowValues> readDriRowAside(const db::Table& table, int row) {
   if (table.tableName().isEmpty()) return std::nullopt;
   db::Table own(QString(), table.session());
-  try {
+  const bool found = zelk::attemptOr(false, [&] {
     own.bind(table.databaseName(), table.tableName());
-    if (!own.exists()) return std::nullopt;
-  } catch (const db::Error&) {
-    return std::nullopt;
-  }
+    return own.exists();
+  });
+  if (!found) return std::nullopt;
   return intake::readDriRowAt(own, row);
 }
 

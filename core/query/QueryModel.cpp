@@ -6,6 +6,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/query/GuidelineDocuments.h"
+#include "core/routines/Attempt.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
 
@@ -92,12 +93,11 @@ zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& l
       progress->start(std::max(1, int(foods_.size())));
       for (size_t i = 0; i < candidates.size(); ++i) progress->step();
     }
-    try {
+    zelk::Outcome listed = zelk::attempt([&] {
       if (!dm_.DBTable_CX.isOpen()) zelk::ResetQueryList(dm_);
       if (dm_.DBTable_CX.isOpen()) writeRankingList(dm_.DBTable_CX, candidates);
-    } catch (const db::Error& e) {
-      return zelk::Outcome::error(e.text());
-    }
+    });
+    if (!listed) return listed;
   }
   return rankFoods(candidates, counts.value());
 }

@@ -8,6 +8,7 @@
 #include "core/datamodule/QuestionDialog.h"
 #include "core/datamodule/DataModule.h"
 #include "core/intake/IntakeTables.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "platform/ini/IniFile.h"
@@ -163,12 +164,11 @@ void SettingsModel::create() {
   shown_ = false;
   plausible_ = true;
   in_.autoCompute = true;
-  try {
+  const bool read = zelk::attempted([&] {
     if (OpenTableFile(growthTable_, folders::kSdbFile, QStringLiteral("RyNT18.dat"), false))
       growth_ = intake::readGrowthRows(growthTable_);
-  } catch (const db::Error&) {
-    growth_.clear();
-  }
+  });
+  if (!read) growth_.clear();
   rememberedMeal_ = ctx_.meal;
 }
 
@@ -209,12 +209,11 @@ void SettingsModel::cancel() {
 void SettingsModel::close() {
   if (hooks_.closed) hooks_.closed();
   if (hooks_.focusEntryColumn) hooks_.focusEntryColumn(ReadImeName(), ReadImeMode());
-  try {
+  zelk::attempted([&] {
     growthTable_.close();
     dri_table_.close();
     ownPersons_.close();
-  } catch (const db::Error&) {
-  }
+  });
   if (hooks_.restoreMeal && !rememberedMeal_.isEmpty()) hooks_.restoreMeal(rememberedMeal_);
 }
 
@@ -223,16 +222,15 @@ void SettingsModel::close() {
 bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
   if (!winpath::exists(folders::kWorking + name)) return false;
-  try {
+  const zelk::Result<bool> rows = zelk::attempt([&] {
     db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
     t.open();
-    const bool rows = !t.isEmpty();
+    const bool any = !t.isEmpty();
     t.close();
-    return rows;
-  } catch (const db::Error&) {
-    return false;
-  }
+    return any;
+  });
+  return rows.ok() && rows.value();
 }
 
 bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(ctx_, ctx_.currentTab); }
@@ -272,11 +270,10 @@ db::Table& SettingsModel::persons() {
                        dm_->personTables.persons.tableName());
     else
       ownPersons_.bind(folders::kSdbFile, QStringLiteral("RyRNI.dat"));
-    try {
+    const bool opened = zelk::attempted([&] {
       if (ownPersons_.exists()) ownPersons_.open();
-    } catch (const db::Error&) {
-      ownPersons_.close();
-    }
+    });
+    if (!opened) ownPersons_.close();
   }
   return ownPersons_;
 }
@@ -289,7 +286,7 @@ void SettingsModel::loadInfantWeight() {
 void SettingsModel::loadPersonFromRecord() {
   db::Table& t = persons();
   if (!t.isOpen()) return;
-  try {
+  zelk::attempted([&] {
     if (t.locate({QStringLiteral("Name")}, {intake::personRecordName(Method::HeightWeight)})) {
       const QString ageText = personRecordText(t, "年龄").trimmed();
       const double a = ageText == QStringLiteral("0.5") || ageText == QStringLiteral("0.")
@@ -337,15 +334,14 @@ void SettingsModel::loadPersonFromRecord() {
         dri_.pregnant = !lactating;
       }
     }
-  } catch (const db::Error&) {
-  }
+  });
   loadSchoolLunchFromRecord();
 }
 
 void SettingsModel::loadSchoolLunchFromRecord() {
   db::Table& t = persons();
   if (!t.isOpen()) return;
-  try {
+  zelk::attempted([&] {
     if (!t.locate({QStringLiteral("Name")}, {intake::personRecordName(Method::SchoolLunch)})) return;
     const QString age = personRecordText(t, "年龄").trimmed();
     const QString band = personRecordText(t, "年龄段").trimmed();
@@ -359,8 +355,7 @@ void SettingsModel::loadSchoolLunchFromRecord() {
     }
     db::Field diners = t.field(QStringLiteral("人数"));
     if (!diners.isNull() && diners.asInteger() > 0) school_.diners = diners.asInteger();
-  } catch (const db::Error&) {
-  }
+  });
 }
 
 void SettingsModel::loadPersonPage() {
@@ -1023,10 +1018,9 @@ void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressV
     int tab;
     ~Rebind() {
       dm.context().currentTab = tab;
-      try {
+      zelk::attempted([&] {
         if (dm.openWorkspace) dm.openWorkspace(tab);
-      } catch (const db::Error&) {
-      }
+      });
     }
   } rebind{dm, current};
   for (int tab : tabs) {
@@ -1038,13 +1032,10 @@ void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressV
 
 zelk::Outcome SettingsModel::recompute(const QList<int>& tabs) {
   if (tabs.isEmpty()) return {};
-  zelk::Outcome out;
-  try {
+  zelk::Outcome out = zelk::attempt([&] {
     if (hooks_.recomputeDays) hooks_.recomputeDays(tabs);
     else if (dm_) recalcDays(*dm_, tabs, bar_);
-  } catch (const db::Error& e) {
-    out = zelk::Outcome::error(e.text());
-  }
+  });
   // The window hears of a failure before the day is shown again.
   if (!out.ok() && hooks_.recomputeFailed) {
     hooks_.recomputeFailed(out);
@@ -1072,10 +1063,9 @@ zelk::Outcome SettingsModel::storePerson() {
   db::Table* personTable = &persons();
   if (dm_) {
     db::Table& ry = dm_->personTables.persons;
-    try {
+    zelk::attempted([&] {
       if (!ry.isOpen()) OpenTableFile(ry, folders::kSdbFile, QStringLiteral("RyRNI.dat"), false);
-    } catch (const db::Error&) {
-    }
+    });
     if (ry.isOpen()) personTable = &ry;
   }
   if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets()))
@@ -1137,7 +1127,7 @@ SettingsModel::Confirmed SettingsModel::confirm() {
 
   QString failed;
   bool written = false;
-  try {
+  zelk::Outcome wrote = zelk::attempt([&] {
     struct Thaw {
       DataModule* dm;
       ~Thaw() {
@@ -1150,15 +1140,13 @@ SettingsModel::Confirmed SettingsModel::confirm() {
       DropEmptyWorkspaceInis(*dm_);
     }
     written = writeAll(tabs, !currentHasRows, &failed);
-  } catch (const db::Error& e) {
-    failed = e.text();
-  }
+  });
+  if (!wrote) failed = wrote.failure().text;
   auto undoLabelMode = [&] {
     ctx.labelMode = oldLabelMode;
-    try {
+    zelk::attempted([&] {
       if (dm_ && dm_->openWorkspace) dm_->openWorkspace(ctx.currentTab);
-    } catch (const db::Error&) {
-    }
+    });
   };
   if (!written) {
     undoLabelMode();

@@ -9,6 +9,7 @@
 #include "core/dayfiles/DayFiles.h"
 #include "core/evaluation/IntakePercent.h"
 #include "core/meals/ExtraMeals.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -217,9 +219,7 @@ bool openTarget(db::Table& t, const QString& folder, const QString& file,
                 const QStringList& needed) {
   t.bind(folder, file);
   if (!t.exists()) return false;
-  try {
-    t.open();
-  } catch (const db::Error&) {
+  if (!attempted([&] { t.open(); })) {
     t.close();
     return false;
   }
@@ -433,7 +433,7 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
   const bool clear = prompter_.confirm(kClearQuestion);
   started_ = true;
   Outcome out;
-  try {
+  const Outcome ran = attempt([&] {
     Targets& t = *targets_;
     if (clear)
       for (db::Table* table : t.tables.transferTables())
@@ -470,9 +470,8 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
       }
       if (out.ok()) out.notice(FailureKind::Information, kExportDone);
     }
-  } catch (const db::Error& e) {
-    out.fail({FailureKind::Error, e.text(), {}});
-  }
+  });
+  if (!ran) out.fail(ran.failure());
   targets_.reset();
   return out;
 }
@@ -492,11 +491,9 @@ Result<CateringTransfer::DayResult> CateringTransfer::transferDay(const SourceDa
     for (const QString& r : refusals) addEntry(r, out);
     return DayResult::Refused;
   }
-  try {
-    writeDay(plan);
-  } catch (const db::Error& e) {
+  if (const Outcome written = attempt([&] { writeDay(plan); }); !written) {
     addEntry(day.name + QStringLiteral(" --写入目标库失败，未录入"), out);
-    out.fail({FailureKind::Error, e.text(), {}});
+    out.fail(written.failure());
     return out;
   }
   return DayResult::Transferred;
@@ -730,13 +727,12 @@ void CateringTransfer::writeDay(const DayPlan& plan) {
   // Each table file keeps its part in one transaction; should a later file
   // fail to keep its part, what the earlier ones kept of this day goes again.
   size_t committed = 0;
-  try {
-    for (; committed < batches.size(); ++committed) batches[committed]->commit();
-  } catch (const db::Error&) {
+  auto undo = qScopeGuard([&] {
     batches.clear();
     for (size_t i = 0; i < committed; ++i) {
       db::Table& table = *tables[i];
-      try {
+      // The failure that started this is what the user is told.
+      attempted([&] {
         if (&table == &t.foodNames) {
           for (const QString& shortName : marked) {
             table.applyFilter(db::Filter::equals(fields::kShortName, shortName) &&
@@ -756,12 +752,11 @@ void CateringTransfer::writeDay(const DayPlan& plan) {
             table.deleteRecord();
           }
         }
-      } catch (const db::Error&) {
-        // The failure that started this is what the user is told.
-      }
+      });
     }
-    throw;
-  }
+  });
+  for (; committed < batches.size(); ++committed) batches[committed]->commit();
+  undo.dismiss();
 }
 
 }  // namespace zelk::transfer

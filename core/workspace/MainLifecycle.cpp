@@ -17,6 +17,7 @@
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/foods/UserFoodLibrary.h"
+#include "core/routines/Attempt.h"
 #include "core/workspace/WorkingFoodTable.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
@@ -469,11 +470,7 @@ SaveResult MainLifecycle::runSave(const std::function<SaveResult()>& save) {
 
 Outcome MainLifecycle::AskToSaveBeforeNew() {
   // A row still being typed counts as entered.
-  try {
-    workspace_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  if (Outcome posted = attempt([&] { workspace_.PostPendingEdits(); }); !posted) return posted;
   if (!workspace_.AnyDayChanged()) return {};
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.defaultButton = 0;
@@ -487,11 +484,7 @@ Outcome MainLifecycle::askToSave(const SaveQuestions& words) {
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.title = words.title;
   dlg.buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
-  try {
-    workspace_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  if (Outcome posted = attempt([&] { workspace_.PostPendingEdits(); }); !posted) return posted;
   const int saveMode = ReadSaveMode(ctx_);
 
   auto askWeek = [&](const QString& question, const std::function<void()>& clearKeys) {

@@ -6,6 +6,7 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/Folders.h"
 #include "platform/os/WinPath.h"
@@ -44,11 +45,10 @@ void BuildWorkingFoodTable(DataModule& dm) {
   if (!ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
                           kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
-  try {
+  const bool opened = attempted([&] {
     OpenTableFile(dm.DBTable_SWCF, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
-  } catch (const db::Error&) {
-    dm.DBTable_SWCF.close();
-  }
+  });
+  if (!opened) dm.DBTable_SWCF.close();
 }
 
 }  // namespace zelk

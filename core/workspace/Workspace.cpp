@@ -4,6 +4,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/basedata/Folders.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
@@ -34,14 +35,12 @@ QString tabName(const AppContext& ctx, int tab) {
 // grids of the first alone.
 bool holdsRows(const db::Table& t) {
   if (!t.isOpen()) return false;
-  try {
+  return attemptOr(false, [&] {
     db::Table probe(QString(), t.session());
     probe.bind(t.databaseName(), t.tableName());
     probe.open();
     return !probe.isEmpty();
-  } catch (const db::Error&) {
-    return false;
-  }
+  });
 }
 
 // Creates the table file with the layout and opens it.
@@ -62,12 +61,9 @@ bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::
              Missing missing) {
   if (winpath::exists(folder + file)) return OpenTableFile(t, folder, file, false);
   if (missing == Missing::Skip) return true;
-  try {
-    return createAndOpen(t, layout, folder, file);
-  } catch (const db::Error&) {
-    t.close();
-    return false;
-  }
+  if (attempted([&] { createAndOpen(t, layout, folder, file); })) return true;
+  t.close();
+  return false;
 }
 
 using db::PairFreeze;
@@ -170,11 +166,10 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
       if (!OpenTableFile(one.table, folder, one.file, false)) ok = false;
       continue;
     }
-    try {
-      createAndOpen(one.table, one.layout, folder, one.file);
-    } catch (const db::Error& e) {
+    if (Outcome made = attempt([&] { createAndOpen(one.table, one.layout, folder, one.file); });
+        !made) {
       one.table.close();
-      errors << Failure{FailureKind::Error, e.text(), {}};
+      errors << made.failure();
       ok = false;
     }
   }
@@ -339,21 +334,19 @@ bool Workspace::AnyDayChanged() const {
 
 Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
   if (Outcome made = EnsureAppFolder(folder); !made) return made;
-  try {
+  return attempt([&] {
     if (!openOne(dm_.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"),
                  layouts::Layout::ScratchDayDish, Missing::Create) ||
         !openOne(dm_.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"),
                  layouts::Layout::ScratchDayFood, Missing::Create))
       return Outcome::cancelled();
-    return {};
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+    return Outcome();
+  });
 }
 
 Outcome Workspace::EmptyScratchTables() {
   const QString prefix = ctx_.dayPrefix();
-  try {
+  Outcome emptied = attempt([&] {
     for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
                                std::pair<db::Table*, QString>{&dm_.DBSave_CY, prefix + QStringLiteral("_S.Dat")}}) {
       table->close();
@@ -361,12 +354,12 @@ Outcome Workspace::EmptyScratchTables() {
       table->emptyTable();
       table->open();
     }
-    return {};
-  } catch (const db::Error& e) {
+  });
+  if (!emptied) {
     dm_.DBSave_MCY.close();
     dm_.DBSave_CY.close();
-    return Outcome::error(e.text());
   }
+  return emptied;
 }
 
 bool Workspace::EmptyDayTables(int n) {
@@ -382,11 +375,8 @@ bool Workspace::EmptyDayTables(int n) {
   for (const One& one : pair) {
     if (!winpath::exists(kWorking + one.file)) continue;
     bool opened = false;
-    try {
-      opened = OpenTableFile(one.table, kWorking, one.file, true);
-    } catch (const db::Error&) {
+    if (!attempted([&] { opened = OpenTableFile(one.table, kWorking, one.file, true); }))
       one.table.close();
-    }
     if (!opened) {
       fatal(QString::fromUtf8(one.message));
       return false;
@@ -426,11 +416,7 @@ Outcome Workspace::deleteAll() {
   if (t == 7) ctx.summaryDays = 0;
   ShowFileCaption();
   view_.meals().collectDayCategories();
-  try {
-    RefilterDayTables(dm_, 0, 0);
-  } catch (const db::Error& e) {
-    out.notice(FailureKind::Error, e.text());
-  }
+  out.noticeOf(attempt([&] { RefilterDayTables(dm_, 0, 0); }));
   view_.results().clearResultPanels();
   if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);
