@@ -98,11 +98,13 @@ struct Folder {
     if (foodCount > foods.recordCount()) growFoodTable(foods, foodCount);
     dm->foodNames = namesOf(foods);
     if (!makeDay(dayRows)) return;
-    if (!zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false) ||
-        !zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false))
+    if (!zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"),
+                             QStringLiteral("Zelk0_M.dat"), false) ||
+        !zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"),
+                             QStringLiteral("Zelk0_s.dat"), false))
       return;
-    dm->DBTable_MCY0.setFiltered(false);
-    dm->DBTable_CY0.setFiltered(false);
+    dm->day.dishes.setFiltered(false);
+    dm->day.foods.setFiltered(false);
     dm->refreshResults = [] {};
     ready = true;
   }

@@ -20,8 +20,8 @@ void InstallCateringTransferMenu(DataModule& dm, QMenu* fileMenu, QWidget* windo
 
 void OpenCateringTransferWindow(DataModule& dm, QWidget* window) {
   zelk::Reported([&] {
-    CateringTransferWindow transfer(dm.context(), dm.prompter(), dm.catering, dm.DBTable_MCY0,
-                                    dm.DBTable_CY0, window);
+    CateringTransferWindow transfer(dm.context(), dm.prompter(), dm.catering, dm.day.dishes,
+                                    dm.day.foods, window);
     transfer.exec();
   });
 }

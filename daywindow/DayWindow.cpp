@@ -281,11 +281,12 @@ void DayWindow::setGridColumns() {
                                                {nutrients::dayField(1), c.energyColumnTitle},
                                                {QStringLiteral("类别"), QString()},
                                                {QStringLiteral("餐别"), QString()}};
-  for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7}) m->setColumns(dishes);
-  for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) m->setColumns(foods);
+  for (db::TableModel* m : {&dm_.day.dishesModel, &dm_.day.summaryDishesModel})
+    m->setColumns(dishes);
+  for (db::TableModel* m : {&dm_.day.foodsModel, &dm_.day.summaryFoodsModel}) m->setColumns(foods);
   // The summary only shows what the days hold.
-  dm_.DataSource_MCY7.setReadOnly(true);
-  dm_.DataSource_CY7.setReadOnly(true);
+  dm_.day.summaryDishesModel.setReadOnly(true);
+  dm_.day.summaryFoodsModel.setReadOnly(true);
 }
 
 void DayWindow::showCaptions() {
@@ -294,7 +295,7 @@ void DayWindow::showCaptions() {
   status_->showCaptions(c);
   if (!c.windowCaption.isEmpty()) setWindowTitle(c.windowCaption);
   meals_->setViewCaption(ctx.meal);
-  for (db::TableModel* m : {&dm_.DataSource_CY0, &dm_.DataSource_CY7}) {
+  for (db::TableModel* m : {&dm_.day.foodsModel, &dm_.day.summaryFoodsModel}) {
     m->setColumnTitle(1, c.amountColumnTitle);
     m->setColumnTitle(2, c.energyColumnTitle);
   }

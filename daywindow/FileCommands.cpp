@@ -190,7 +190,7 @@ void FileCommands::fillRecentFiles() {
 bool FileCommands::currentDayHasRows() {
   const zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) return true;
-  db::Table& dishes = dm_.DBTable_MCY0;
+  db::Table& dishes = dm_.day.dishes;
   return (dishes.isOpen() && !dishes.isEmpty()) ||
          zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
 }
@@ -207,11 +207,11 @@ void FileCommands::showSaveItemStates() {
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {
     enableSaveMenus(true);
-    if (dm_.DBTable_CY7.isOpen() && !dm_.DBTable_CY7.isEmpty()) CaptionMealSaveMenus();
+    if (dm_.day.summaryFoods.isOpen() && !dm_.day.summaryFoods.isEmpty()) CaptionMealSaveMenus();
   } else {
     // The meal shown may hide the day's rows; the day and the week are
     // still there to be saved.
-    db::Table& shown = ctx.recipeMode() ? dm_.DBTable_MCY0 : dm_.DBTable_CY0;
+    db::Table& shown = ctx.recipeMode() ? dm_.day.dishes : dm_.day.foods;
     const bool mealRows = shown.isOpen() && !shown.isEmpty();
     const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
     // Saving the day writes it also when its rows were all deleted since

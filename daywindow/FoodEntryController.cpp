@@ -151,7 +151,7 @@ bool FoodEntryController::canStartDish() {
 void FoodEntryController::startNewDish() {
   zelk::Reported([&] {
     if (!canStartDish()) return;
-    db::Table& dishes = dm_.DBTable_MCY0;
+    db::Table& dishes = dm_.day.dishes;
     if (!dishes.isOpen()) return;
     QTableView* grid = grids_->dishGrid();
     if (dishes.state() == db::State::Insert) {
@@ -177,7 +177,7 @@ void FoodEntryController::typeInDishGrid(int key) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
-    db::Table& dishes = dm_.DBTable_MCY0;
+    db::Table& dishes = dm_.day.dishes;
     if (!dishes.isOpen() || dishes.isEmpty()) return;
     if (!zelk::CanEnterFood(dm_)) return;
     // The name was written by the grid (its change event gave the dish its
@@ -214,7 +214,7 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   // or dialog over the window only borrows the focus.
   if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window()) {
     zelk::Reported([&] {
-      db::Table& foods = dm_.dayFoods();
+      db::Table& foods = dm_.day.currentFoods();
       if (foods.isOpen() && foods.state() == db::State::Insert && !foods.modified()) foods.cancel();
     });
   }
@@ -245,12 +245,12 @@ void FoodEntryController::foodGridKey(int column, int key) {
 
 void FoodEntryController::runTypedFoodLookup() {
   zelk::AppContext& ctx = ctx_;
-  db::Table& dishes = dm_.dayDishes();
-  db::Table& foods = dm_.dayFoods();
+  db::Table& dishes = dm_.day.currentDishes();
+  db::Table& foods = dm_.day.currentFoods();
   if (!foods.isOpen()) return;
   bool accepted = false;
   QString typed;
-  dm_.freezeDayGrids();
+  dm_.day.freezeGrids();
   try {
     pressAllFoodsButton();
     ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
@@ -273,10 +273,10 @@ void FoodEntryController::runTypedFoodLookup() {
       takeBackTypedName();
     }
   } catch (...) {
-    dm_.thawDayGrids();
+    dm_.day.thawGrids();
     throw;
   }
-  dm_.thawDayGrids();
+  dm_.day.thawGrids();
   if (accepted) {
     selectAmountColumn();
   } else if (!typed.isEmpty() && foods.isOpen()) {
@@ -291,7 +291,7 @@ void FoodEntryController::runTypedFoodLookup() {
 // never stays on its row: a new row is given again untouched, an existing
 // one keeps its food. Only the editor holds the text then.
 void FoodEntryController::takeBackTypedName() {
-  db::Table& foods = dm_.dayFoods();
+  db::Table& foods = dm_.day.currentFoods();
   if (!foods.isOpen()) return;
   if (foods.state() == db::State::Insert) {
     foods.cancel();
@@ -326,7 +326,7 @@ void FoodEntryController::foodEditButton(int column) {
       return;
     }
     if (column >= entry::FoodGridDelegate::kAmountColumn) {
-      db::Table& foods = dm_.dayFoods();
+      db::Table& foods = dm_.day.currentFoods();
       if (!foods.isOpen() || foods.field(kName).asString().isEmpty()) {
         ui::warn(kNameFirst);
         selectNameColumn();
@@ -354,7 +354,8 @@ void FoodEntryController::foodEditButton(int column) {
         pressMealButton(kWholeDay);
         meals_.selectMeal(kWholeDay);
       }
-    } else if (view == kWholeDay && (!dm_.dayDishes().isOpen() || dm_.dayDishes().isEmpty())) {
+    } else if (view == kWholeDay &&
+               (!dm_.day.currentDishes().isOpen() || dm_.day.currentDishes().isEmpty())) {
       pressMealButton(kBreakfast);
       meals_.selectMeal(kBreakfast);
     }
@@ -444,9 +445,13 @@ void FoodEntryController::openNameInputMethod() {
 
 // ---- zelk::DayGridsView ---------------------------------------------------------
 
-void FoodEntryController::bindGridsToDay() { grids_->bind(dm_.DataSource_MCY0, dm_.DataSource_CY0); }
+void FoodEntryController::bindGridsToDay() {
+  grids_->bind(dm_.day.dishesModel, dm_.day.foodsModel);
+}
 
-void FoodEntryController::bindGridsToSummary() { grids_->bind(dm_.DataSource_MCY7, dm_.DataSource_CY7); }
+void FoodEntryController::bindGridsToSummary() {
+  grids_->bind(dm_.day.summaryDishesModel, dm_.day.summaryFoodsModel);
+}
 
 void FoodEntryController::setFoodNameColumnsEditable(bool editable) {
   grids_->setFoodNameColumnsEditable(editable);

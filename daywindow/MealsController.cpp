@@ -132,7 +132,7 @@ void MealsController::selectMeal(const QString& meal) {
     } rest{dm_.flags};
     dm_.flags.refresh = 1;
     showOptionsPage();
-    db::PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
+    db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
     zelk::FilterFoodsByMeal(dm_, meal);
     if (ctx.recipeMode())
       enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
@@ -275,7 +275,7 @@ void MealsController::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(daywindow::CategoryScrollRange(0));
-  dayCategories_ = zelk::meals::CollectCategories(dm_.dayFoods());
+  dayCategories_ = zelk::meals::CollectCategories(dm_.day.currentFoods());
 }
 
 void MealsController::ShowCategoryButtons() {
@@ -307,7 +307,7 @@ void MealsController::selectCategory(int index) {
   zelk::Reported([&] {
     zelk::AppContext& ctx = ctx_;
     const QString category = meals_->categoryButton(index)->text();
-    db::PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
+    db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
     zelk::FlagGuard filling(dm_.flags.categoryFill);
     meals_->pressMeal(kWholeDay);
     ctx.meal = kWholeDay;
@@ -447,18 +447,18 @@ void MealsController::applyLabelModeLayout() {
 
 // ---- grids and positions ---------------------------------------------------------
 
-void MealsController::FreezeDayGrids() { dm_.freezeDayGrids(); }
+void MealsController::FreezeDayGrids() { dm_.day.freezeGrids(); }
 
-void MealsController::ThawDayGrids() { dm_.thawDayGrids(); }
+void MealsController::ThawDayGrids() { dm_.day.thawGrids(); }
 
 std::pair<int, int> MealsController::SaveDayPositions() {
-  return {dm_.dayDishes().recNo(), dm_.dayFoods().recNo()};
+  return {dm_.day.currentDishes().recNo(), dm_.day.currentFoods().recNo()};
 }
 
 void MealsController::RestoreDayPositions(int dishRow, int foodRow) {
   zelk::Reported([&] {
-    for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.dayDishes(), dishRow},
-                              std::pair<db::Table*, int>{&dm_.dayFoods(), foodRow}})
+    for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.day.currentDishes(), dishRow},
+                              std::pair<db::Table*, int>{&dm_.day.currentFoods(), foodRow}})
       if (row >= 1 && table->isOpen() && !table->isEmpty()) table->setRecNo(row);
   });
 }

@@ -31,8 +31,8 @@ QString userFolder() {
 // The grids stay as they are while the rows are read.
 struct FrozenGrids {
   DataModule& dm;
-  explicit FrozenGrids(DataModule& d) : dm(d) { dm.freezeDayGrids(); }
-  ~FrozenGrids() { dm.thawDayGrids(); }
+  explicit FrozenGrids(DataModule& d) : dm(d) { dm.day.freezeGrids(); }
+  ~FrozenGrids() { dm.day.thawGrids(); }
 };
 
 }  // namespace
@@ -68,7 +68,7 @@ std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
 }
 
 zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
-  if (dm_.dayFoods().isEmpty())
+  if (dm_.day.currentFoods().isEmpty())
     return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
                          QStringLiteral("提示")};
   try {
@@ -79,7 +79,7 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
 }
 
 void DayExcelCommands::exportDay() {
-  if (dm_.dayFoods().isEmpty()) {
+  if (dm_.day.currentFoods().isEmpty()) {
     zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
                                     QStringLiteral("提示")});
     return;

@@ -187,7 +187,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     input.header = header;
     input.energyUnitHeader =
         zelk::printing::EnergyUnitHeader(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(ctx)));
-    input.rows = zelk::printing::ReadIntakeListRows(dm_.dayFoods());
+    input.rows = zelk::printing::ReadIntakeListRows(dm_.day.currentFoods());
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));

@@ -31,7 +31,7 @@ zelk::DayGridView& noView() {
 }  // namespace
 
 DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
-    : dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
+    : day(context), dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -51,13 +51,13 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
   // module supplies.
   db::Session& session = context_.tableSession;
   previousPasswordHandler_ = session.onPassword;
-  session.onPassword = [this](db::Session& s) { DBISAMSession1Password(s); };
-  for (db::Table* t : {&DBTable_CY0,
-                       &DBTable_MCY0,
-                       &DBTable_CY7,
-                       &DBTable_MCY7,
-                       &DBSave_MCY,
-                       &DBSave_CY,
+  session.onPassword = [this](db::Session& s) { supplyPasswords(s); };
+  for (db::Table* t : {&day.foods,
+                       &day.dishes,
+                       &day.summaryFoods,
+                       &day.summaryDishes,
+                       &day.scratchDishes,
+                       &day.scratchFoods,
                        &dishLibrary.dishes,
                        &dishLibrary.ingredients,
                        &dishLibrary.texts,
@@ -72,19 +72,19 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
                        &personTables.persons,
                        &personTables.referenceIntakes,
                        &printTables.menuFoods,
-                       &DBTable_OldYy,
-                       &DBTable_OldCY0,
-                       &DBTable_List,
+                       &day.oldDays,
+                       &day.oldDayFoods,
+                       &day.oldDayList,
                        &catering.menuIndexBrowser})
     t->setSession(&session);
   for (db::Table* t : catering.transferTables()) t->setSession(&session);
 
-  DBTable_CY0.setFieldChangeHandler(kAmount, [this](db::Field f) { FloatField_YL0Change(f); });
-  DBTable_MCY0.afterScroll = [this](db::Table&) { DBTable_MCY0AfterScroll(); };
-  DBTable_MCY0.beforePost = [this](db::Table&) { dropNamelessNewDish(); };
-  DBTable_MCY0.afterPost = [this](db::Table&) { DBTable_MCY0AfterPost(); };
-  DBTable_MCY0.setFieldChangeHandler(kDishName, [this](db::Field f) { DBTable_MCY0NameChange(f); });
-  DBTable_MCY7.afterScroll = [this](db::Table&) { DBTable_MCY7AfterScroll(); };
+  day.foods.setFieldChangeHandler(kAmount, [this](db::Field f) { onFoodAmountChanged(f); });
+  day.dishes.afterScroll = [this](db::Table&) { showFoodsOfCurrentDish(); };
+  day.dishes.beforePost = [this](db::Table&) { dropNamelessNewDish(); };
+  day.dishes.afterPost = [this](db::Table&) { dropNamelessPostedDish(); };
+  day.dishes.setFieldChangeHandler(kDishName, [this](db::Field f) { relinkRenamedDish(f); });
+  day.summaryDishes.afterScroll = [this](db::Table&) { showSummaryFoodsOfCurrentDish(); };
 
   recalcFoodRow = [this](db::Table& foods, const QString& unit) {
     return defaultRecalcFoodRow(foods, unit);
@@ -95,12 +95,12 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
 
 DataModule::~DataModule() {
   if (context_.backupFile1.prompter == &prompter_) context_.backupFile1.prompter = nullptr;
-  DBTable_CY0.setFieldChangeHandler(kAmount, nullptr);
-  DBTable_MCY0.afterScroll = nullptr;
-  DBTable_MCY0.beforePost = nullptr;
-  DBTable_MCY0.afterPost = nullptr;
-  DBTable_MCY0.setFieldChangeHandler(kDishName, nullptr);
-  DBTable_MCY7.afterScroll = nullptr;
+  day.foods.setFieldChangeHandler(kAmount, nullptr);
+  day.dishes.afterScroll = nullptr;
+  day.dishes.beforePost = nullptr;
+  day.dishes.afterPost = nullptr;
+  day.dishes.setFieldChangeHandler(kDishName, nullptr);
+  day.summaryDishes.afterScroll = nullptr;
   context_.tableSession.onPassword = previousPasswordHandler_;
 }
 
@@ -108,20 +108,6 @@ zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); 
 
 QString DataModule::weightUnit() {
   return zelk::EnsureWeightUnit(prompter_, context_, openSettingsFirstPage, writeDefaultSettings);
-}
-
-db::Table& DataModule::dayDishes() { return context_.onSummaryTab() ? DBTable_MCY7 : DBTable_MCY0; }
-
-db::Table& DataModule::dayFoods() { return context_.onSummaryTab() ? DBTable_CY7 : DBTable_CY0; }
-
-void DataModule::freezeDayGrids() {
-  dayDishes().disableControls();
-  dayFoods().disableControls();
-}
-
-void DataModule::thawDayGrids() {
-  dayFoods().enableControls();
-  dayDishes().enableControls();
 }
 
 template <typename F>
@@ -179,8 +165,8 @@ DataModule::BulkRecompute::~BulkRecompute() {
 bool DataModule::defaultOpenWorkspace(int tab) {
   const QString name = context_.prefixOfTab(tab) + QString::number(tab);
   const QString folder = zelk::folders::kWorking;
-  db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
-  db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
+  db::Table& dishes = tab == 7 ? day.summaryDishes : day.dishes;
+  db::Table& foods = tab == 7 ? day.summaryFoods : day.foods;
   bool ok = true;
   if (winpath::exists(folder + name + QStringLiteral("_s.dat")))
     ok = zelk::OpenTableFile(foods, folder, name + QStringLiteral("_s.dat"), false) && ok;
@@ -191,21 +177,21 @@ bool DataModule::defaultOpenWorkspace(int tab) {
 
 // ---- events -------------------------------------------------------------------
 
-void DataModule::DBISAMSession1Password(db::Session& session) {
+void DataModule::supplyPasswords(db::Session& session) {
   for (const QString& password : zelk::scrambled::TablePasswords())
     if (!password.isEmpty()) session.addPassword(password);
 }
 
-void DataModule::FloatField_YL0Change(db::Field) {
+void DataModule::onFoodAmountChanged(db::Field) {
   zelk::AppContext& ctx = context_;
   if (flags.bulkWrite == 1) return;
-  guarded(DBTable_CY0, [&] {
-    const int row = DBTable_CY0.recNo();
-    const QString name = DBTable_CY0.field(1).asString();
+  guarded(day.foods, [&] {
+    const int row = day.foods.recNo();
+    const QString name = day.foods.field(1).asString();
     if (!name.isEmpty() && flags.resultsSwitch == 0 && !ctx.onSummaryTab() &&
-        !DBTable_CY0.isEmpty()) {
+        !day.foods.isEmpty()) {
       zelk::ResetQueryList(*this);
-      recomputeFoodRow(DBTable_MCY0.recNo());
+      recomputeFoodRow(day.dishes.recNo());
       zelk::MarkChanged(context_);
       // The Enter key that committed the amount must not start a lookup.
       flags.ignoreNextGridKey = 1;
@@ -217,62 +203,61 @@ void DataModule::FloatField_YL0Change(db::Field) {
       prompter_.inform(title + QStringLiteral("不能空缺！"));
       return;
     }
-    if (DBTable_MCY0.isOpen() && ctx.dishRecNo >= 1) DBTable_MCY0.setRecNo(ctx.dishRecNo);
-    if (row >= 1) DBTable_CY0.setRecNo(row);
+    if (day.dishes.isOpen() && ctx.dishRecNo >= 1) day.dishes.setRecNo(ctx.dishRecNo);
+    if (row >= 1) day.foods.setRecNo(row);
     moveEntryOn(row);
   });
 }
 
-void DataModule::DBTable_MCY0AfterScroll() {
+void DataModule::showFoodsOfCurrentDish() {
   zelk::AppContext& ctx = context_;
-  guarded(DBTable_MCY0, [&] {
+  guarded(day.dishes, [&] {
     if (flags.categoryFill == 0) view().showOptionsPage();
     if (ctx.recipeMode() && flags.refresh == 0) {
-      ctx.dishRecNo = DBTable_MCY0.recNo();
-      DBTable_CY0.applyFilter(linkFilter(text(DBTable_MCY0, kLink)));
+      ctx.dishRecNo = day.dishes.recNo();
+      day.foods.applyFilter(linkFilter(text(day.dishes, kLink)));
       view().restoreDishGridOptions();
     }
   });
 }
 
-void DataModule::DBTable_MCY7AfterScroll() {
+void DataModule::showSummaryFoodsOfCurrentDish() {
   zelk::AppContext& ctx = context_;
-  guarded(DBTable_MCY7, [&] {
+  guarded(day.summaryDishes, [&] {
     if (!view().optionsPageShown() || !ctx.recipeMode() || flags.summaryBuild != 0) return;
-    const QString link = text(DBTable_MCY7, kLink);
-    DBTable_CY7.applyFilter(link.isEmpty() ? db::Filter::nothing() : linkFilter(link));
+    const QString link = text(day.summaryDishes, kLink);
+    day.summaryFoods.applyFilter(link.isEmpty() ? db::Filter::nothing() : linkFilter(link));
   });
 }
 
-void DataModule::DBTable_MCY0AfterPost() {
-  guarded(DBTable_MCY0, [&] {
+void DataModule::dropNamelessPostedDish() {
+  guarded(day.dishes, [&] {
     // Only a nameless row goes: the check reads the current row, so a named
     // dish is never removed in place of a posted row that left the view.
-    if (!DBTable_MCY0.isEmpty() && text(DBTable_MCY0, kDishName).isEmpty())
-      DBTable_MCY0.deleteRecord();
+    if (!day.dishes.isEmpty() && text(day.dishes, kDishName).isEmpty()) day.dishes.deleteRecord();
   });
 }
 
 void DataModule::dropNamelessNewDish() {
   // A new row without a name is never written: once posted it could drop out
   // of a meal view, where the check after the post would not reach it.
-  guarded(DBTable_MCY0, [&] {
-    if (DBTable_MCY0.state() == db::State::Insert && text(DBTable_MCY0, kDishName).isEmpty())
-      DBTable_MCY0.cancel();
+  guarded(day.dishes, [&] {
+    if (day.dishes.state() == db::State::Insert && text(day.dishes, kDishName).isEmpty())
+      day.dishes.cancel();
   });
 }
 
-void DataModule::DBTable_MCY0NameChange(db::Field) {
+void DataModule::relinkRenamedDish(db::Field) {
   zelk::AppContext& ctx = context_;
   if (flags.resultsSwitch == 1) return;
-  guarded(DBTable_MCY0, [&] {
-    db::Table& dishes = DBTable_MCY0;
-    db::Table& foods = DBTable_CY0;
+  guarded(day.dishes, [&] {
+    db::Table& dishes = day.dishes;
+    db::Table& foods = day.foods;
     const QString newName = dishes.field(0).asString();
     if (newName.isEmpty()) return;
     pendingDishRename = newName;
 
-    PairFreeze freeze(dayDishes(), dayFoods());
+    PairFreeze freeze(day.currentDishes(), day.currentFoods());
     // A new row has no record number yet: it is found again as the last one.
     const int savedDish = dishes.state() == db::State::Insert ? -1 : dishes.recNo();
     const int savedFood = foods.state() == db::State::Insert ? -1 : foods.recNo();
@@ -320,8 +305,8 @@ void DataModule::addCandidate(int mode) {
     return;
   }
 
-  db::Table& foods = DBTable_CY0;
-  db::Table& dishes = DBTable_MCY0;
+  db::Table& foods = day.foods;
+  db::Table& dishes = day.dishes;
   const QString unit = weightUnit();
   {
     // Raised before the pseudo-dish is made, so that its scroll does not
@@ -360,18 +345,17 @@ void DataModule::addCandidate(int mode) {
 }
 
 void DataModule::recomputeFoodRow(int dishRow) {
-  PairFreeze freeze(dayDishes(), dayFoods());
+  PairFreeze freeze(day.currentDishes(), day.currentFoods());
   const QString unit = weightUnit();
-  if (recalcFoodRow) recalcFoodRow(DBTable_CY0, unit);
+  if (recalcFoodRow) recalcFoodRow(day.foods, unit);
   zelk::RefilterDayTables(*this, 0, 0);
-  if (context_.recipeMode() && dishRow >= 1 && DBTable_MCY0.isOpen())
-    DBTable_MCY0.setRecNo(dishRow);
+  if (context_.recipeMode() && dishRow >= 1 && day.dishes.isOpen()) day.dishes.setRecNo(dishRow);
 }
 
 void DataModule::moveEntryOn(int foodRow) {
   zelk::AppContext& ctx = context_;
   if (ctx.onSummaryTab()) return;
-  db::Table& foods = DBTable_CY0;
+  db::Table& foods = day.foods;
   if (foodRow < foods.recordCount()) {
     foods.setRecNo(foodRow + 1);
     view().selectAmountColumn();

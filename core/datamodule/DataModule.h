@@ -15,6 +15,7 @@
 #include "core/datamodule/CateringTargetTables.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DayGridView.h"
+#include "core/datamodule/DayTables.h"
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
@@ -41,27 +42,17 @@ class DataModule : public QObject {
   DataModule& operator=(const DataModule&) = delete;
 
   // ---- tables ---------------------------------------------------------------
-  db::Table DBTable_CY0{QStringLiteral("DBTable_CY0")};    // day food table of the current tab
-  db::Table DBTable_MCY0{QStringLiteral("DBTable_MCY0")};  // day dish table of the current tab
-  db::Table DBTable_CY7{QStringLiteral("DBTable_CY7")};    // summary food table
-  db::Table DBTable_MCY7{QStringLiteral("DBTable_MCY7")};  // summary dish table
-  db::Table DBSave_MCY{QStringLiteral("DBSave_MCY")};      // scratch dish table
-  db::Table DBSave_CY{QStringLiteral("DBSave_CY")};        // scratch food table
+  // The day's and the summary's dish and food tables, the scratch pair and
+  // the old day files' tables, with the day grids' models.
+  zelk::DayTables day;
   // The dish library and the library appended to it, with their models.
   DishLibraryTables dishLibrary;
   db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
   db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
   db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
   db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
-  db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
-  db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
-  db::Table DBTable_List{QStringLiteral("DBTable_List")};
 
   // ---- data sources (the grids' models) -------------------------------------
-  db::TableModel DataSource_CY0{DBTable_CY0};
-  db::TableModel DataSource_MCY0{DBTable_MCY0};
-  db::TableModel DataSource_CY7{DBTable_CY7};
-  db::TableModel DataSource_MCY7{DBTable_MCY7};
   db::TableModel DataSource_SWCF{DBTable_SWCF};
   db::TableModel DataSource_CX{DBTable_CX};
 
@@ -143,19 +134,13 @@ class DataModule : public QObject {
     DataModule& dm_;
   };
 
-  // ---- the current tab's pair -----------------------------------------------
-  db::Table& dayDishes();  // DBTable_MCY7 on the summary tab, else DBTable_MCY0
-  db::Table& dayFoods();   // DBTable_CY7 on the summary tab, else DBTable_CY0
-  void freezeDayGrids();
-  void thawDayGrids();
-
   // ---- events ---------------------------------------------------------------
-  void DBISAMSession1Password(db::Session& session);
-  void FloatField_YL0Change(db::Field field);
-  void DBTable_MCY0AfterScroll();
-  void DBTable_MCY7AfterScroll();
-  void DBTable_MCY0AfterPost();
-  void DBTable_MCY0NameChange(db::Field field);
+  void supplyPasswords(db::Session& session);
+  void onFoodAmountChanged(db::Field field);
+  void showFoodsOfCurrentDish();
+  void showSummaryFoodsOfCurrentDish();
+  void dropNamelessPostedDish();
+  void relinkRenamedDish(db::Field field);
 
   // ---- routines -------------------------------------------------------------
   // Adds the candidate list's current row to the day (mode 0) or to the

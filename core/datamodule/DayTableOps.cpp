@@ -101,11 +101,11 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
 void FilterFoodRows(DataModule& dm) {
   const AppContext& ctx = dm.context();
   if (ctx.recipeMode()) {
-    dm.DBTable_CY0.applyFilter(linkFilter(text(dm.DBTable_MCY0, kLink)));
+    dm.day.foods.applyFilter(linkFilter(text(dm.day.dishes, kLink)));
   } else if (ctx.meal == kWholeDay) {
-    dm.DBTable_CY0.applyFilter(db::Filter::all());
+    dm.day.foods.applyFilter(db::Filter::all());
   } else {
-    dm.DBTable_CY0.applyFilter(db::Filter::equals(kMeal, ctx.meal));
+    dm.day.foods.applyFilter(db::Filter::equals(kMeal, ctx.meal));
   }
 }
 
@@ -115,16 +115,16 @@ void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
   const db::Filter byMeal = db::Filter::equals(kMeal, meal);
   if (ctx.onSummaryTab()) {
     if (meal != kWholeDay) {
-      dm.DBTable_MCY7.applyFilter(byMeal);
-      moveTo(dm.DBTable_MCY7, dishRow);
+      dm.day.summaryDishes.applyFilter(byMeal);
+      moveTo(dm.day.summaryDishes, dishRow);
     } else {
-      dm.DBTable_CY7.applyFilter(linkFilter(text(dm.DBTable_MCY7, kLink)));
-      moveTo(dm.DBTable_CY7, foodRow);
+      dm.day.summaryFoods.applyFilter(linkFilter(text(dm.day.summaryDishes, kLink)));
+      moveTo(dm.day.summaryFoods, foodRow);
     }
     return;
   }
-  db::Table& dishes = dm.DBTable_MCY0;
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& dishes = dm.day.dishes;
+  db::Table& foods = dm.day.foods;
   if (meal != kWholeDay) {
     dishes.applyFilter(byMeal);
     moveTo(dishes, dishRow);
@@ -148,18 +148,18 @@ void UnfilterDayTables(DataModule& dm) {
   FlagGuard refresh(f.refresh);
   FlagGuard results(f.resultsSwitch);
   FlagGuard bulk(f.bulkWrite);
-  dm.dayDishes().setFiltered(false);
-  dm.dayFoods().setFiltered(false);
+  dm.day.currentDishes().setFiltered(false);
+  dm.day.currentFoods().setFiltered(false);
 }
 
 void FilterFoodsByMeal(DataModule& dm, const QString& meal) {
-  dm.dayFoods().applyFilter(db::Filter::equals(kMeal, meal));
+  dm.day.currentFoods().applyFilter(db::Filter::equals(kMeal, meal));
 }
 
 bool AddMealRecipeRow(DataModule& dm) {
   AppContext& ctx = dm.context();
-  db::Table& dishes = dm.DBTable_MCY0;
-  if (!text(dm.DBTable_CY0, kMeal).isEmpty()) return false;
+  db::Table& dishes = dm.day.dishes;
+  if (!text(dm.day.foods, kMeal).isEmpty()) return false;
   const QString meal = ctx.meal;
   QString name = meal + QStringLiteral("食谱");
   dm.flags.resultsSwitch = 1;
@@ -177,7 +177,7 @@ bool AddMealRecipeRow(DataModule& dm) {
 }
 
 bool CountDishesNamed(DataModule& dm, const QString& name, int& counter) {
-  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& dishes = dm.day.dishes;
   if (!dishes.isOpen()) return false;
   // Read in place: no scroll event runs and the grids keep their rows.
   const int column = dishes.fieldIndex(kDishName);
@@ -194,8 +194,8 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
   DataModuleFlags& f = dm.flags;
   db::Table& library = dm.dishLibrary.dishes;
   db::Table& ingredients = dm.dishLibrary.ingredients;
-  db::Table& dishes = dm.DBTable_MCY0;
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& dishes = dm.day.dishes;
+  db::Table& foods = dm.day.foods;
   const bool appendMode = mode == QStringLiteral("2");
   const QString meal = ctx.meal;
 
@@ -282,7 +282,7 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
 void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
   const AppContext& ctx = dm.context();
   db::Table& ingredient = dm.dishLibrary.ingredients;
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& foods = dm.day.foods;
   if (!ingredient.isOpen() || ingredient.isEmpty() || text(ingredient, kLink) != link) return;
   // The library keeps grams, kilocalories and one diner; the day row holds
   // what typing the ingredient into this day would give: its amount in the
@@ -324,7 +324,7 @@ void CopyIngredientToDay(DataModule& dm, const QString& link, double factor) {
 
 void RecalcDayFoods(DataModule& dm, ProgressView* progress) {
   const QString unit = dm.weightUnit();
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& foods = dm.day.foods;
   if (!foods.isOpen()) return;
   TableFreeze freeze(foods);
   BarScope bar(progress);
@@ -353,9 +353,9 @@ void RecalcWorkspaceFoods(DataModule& dm, ProgressView* progress) {
   const QString unit = dm.weightUnit();
   BarScope bar(progress);
   FlagGuard moreRowsFollow(dm.flags.bulkRecompute);
-  PairFreeze freeze(dm.dayDishes(), dm.dayFoods());
+  PairFreeze freeze(dm.day.currentDishes(), dm.day.currentFoods());
   if (!dm.context().onSummaryTab()) UnfilterDayTables(dm);
-  db::Table& foods = dm.dayFoods();
+  db::Table& foods = dm.day.currentFoods();
   bar.start(foods.isOpen() ? foods.recordCount() : 0);
   recomputeAll(dm, foods, unit, bar);
 }
@@ -369,8 +369,8 @@ void DropEmptyWorkspaceInis(DataModule& dm) {
     if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
     // Emptiness is judged over all rows: opening the dish table may have put
     // the foods on its first dish.
-    dm.DBTable_CY0.setFiltered(false);
-    if (dm.DBTable_CY0.isOpen() && dm.DBTable_CY0.isEmpty())
+    dm.day.foods.setFiltered(false);
+    if (dm.day.foods.isOpen() && dm.day.foods.isEmpty())
       QFile::remove(winpath::resolve(base + QStringLiteral(".ini")));
   }
   if (dm.openWorkspace) dm.openWorkspace(ctx.currentTab);
@@ -386,8 +386,8 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
   dm.view().pressMealButton(meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal);
   RefilterDayTables(dm, 0, 0);
 
-  db::Table& saveDishes = dm.DBSave_MCY;
-  db::Table& saveFoods = dm.DBSave_CY;
+  db::Table& saveDishes = dm.day.scratchDishes;
+  db::Table& saveFoods = dm.day.scratchFoods;
   const QStringList dishFields{kDishName, kMeal, kAmount, kLink};
   const db::FieldDefs foodDefs = foods.fieldDefs();
   const int dishLinkColumn = dishes.fieldIndex(kLink);

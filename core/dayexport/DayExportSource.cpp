@@ -83,8 +83,8 @@ const QStringList& ExportMealOrder() {
 }
 
 std::vector<ExportMeal> ReadRecipeMeals(DataModule& dm, const std::array<bool, 3>& extraMealShown) {
-  const std::vector<DishRow> dishes = readDishes(dm.dayDishes());
-  const std::vector<calc::DayFoodRow> foods = evaluation::readAllFoodRows(dm.dayFoods());
+  const std::vector<DishRow> dishes = readDishes(dm.day.currentDishes());
+  const std::vector<calc::DayFoodRow> foods = evaluation::readAllFoodRows(dm.day.currentFoods());
   std::vector<ExportMeal> meals;
   for (const QString& meal : ExportMealOrder()) {
     if (!mealShown(meal, extraMealShown)) continue;
@@ -106,7 +106,7 @@ std::vector<ExportMeal> ReadRecipeMeals(DataModule& dm, const std::array<bool, 3
 
 std::vector<ExportFood> ReadListFoods(DataModule& dm, const std::array<bool, 3>& extraMealShown) {
   std::vector<ExportFood> foods;
-  for (const calc::DayFoodRow& r : evaluation::readAllFoodRows(dm.dayFoods()))
+  for (const calc::DayFoodRow& r : evaluation::readAllFoodRows(dm.day.currentFoods()))
     if (mealShown(r.meal, extraMealShown)) foods.push_back(exportFood(r));
   return foods;
 }

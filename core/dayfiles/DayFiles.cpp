@@ -327,10 +327,10 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
   const QString temp = winpath::resolve(kTemp);
   Outcome out;
   {
-    dm_.freezeDayGrids();
+    dm_.day.freezeGrids();
     struct Thaw {
       DataModule& dm;
-      ~Thaw() { dm.thawDayGrids(); }
+      ~Thaw() { dm.day.thawGrids(); }
     } thaw{dm_};
     FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.resultsSwitch), g3(dm_.flags.bulkWrite);
     QDir().mkpath(temp);
@@ -528,7 +528,7 @@ SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
 
 namespace {
 bool currentDayHasDishes(DataModule& dm) {
-  db::Table& t = dm.dayDishes();
+  db::Table& t = dm.day.currentDishes();
   return t.isOpen() && !t.isEmpty();
 }
 }  // namespace

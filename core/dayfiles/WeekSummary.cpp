@@ -200,12 +200,12 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
   };
   at.shown = true;
   report();
-  dm_.freezeDayGrids();
+  dm_.day.freezeGrids();
   struct Thaw {
     DataModule& dm;
     const std::function<void(const SummaryProgress&)>& progress;
     ~Thaw() {
-      dm.thawDayGrids();
+      dm.day.thawGrids();
       if (progress) progress(SummaryProgress{});
     }
   } thaw{dm_, progress};

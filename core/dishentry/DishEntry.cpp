@@ -38,15 +38,15 @@ int dishRowOf(db::Table& dishes, int row) { return row == -1 ? dishes.recordCoun
 
 void restorePositions(DataModule& dm) {
   AppContext& ctx = dm.context();
-  ctx.dishRecNo = dishRowOf(dm.dayDishes(), ctx.dishRecNo);
-  moveTo(dm.dayDishes(), ctx.dishRecNo);
-  moveTo(dm.dayFoods(), ctx.foodRecNo);
+  ctx.dishRecNo = dishRowOf(dm.day.currentDishes(), ctx.dishRecNo);
+  moveTo(dm.day.currentDishes(), ctx.dishRecNo);
+  moveTo(dm.day.currentFoods(), ctx.foodRecNo);
 }
 
 void rememberPositions(DataModule& dm) {
   AppContext& ctx = dm.context();
-  db::Table& dishes = dm.dayDishes();
-  db::Table& foods = dm.dayFoods();
+  db::Table& dishes = dm.day.currentDishes();
+  db::Table& foods = dm.day.currentFoods();
   ctx.dishRecNo = !dishes.isOpen() ? 0 : dishes.state() == db::State::Insert ? -1 : dishes.recNo();
   ctx.foodRecNo = foods.isOpen() ? foods.recNo() : 0;
 }
@@ -108,7 +108,7 @@ TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
   TypedDishResult result;
   AppContext& ctx = dm.context();
   if (ctx.onSummaryTab()) return result;
-  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& dishes = dm.day.dishes;
   if (!dishes.isOpen()) return result;
   const QString typed = text(dishes, kDishName);
   rememberPositions(dm);
@@ -205,8 +205,8 @@ QString SameDishInMealMessage(const QString& meal, const QString& name) {
 
 Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QString& targetMeal) {
   AppContext& ctx = dm.context();
-  db::Table& dishes = dm.dayDishes();
-  db::Table& foods = dm.dayFoods();
+  db::Table& dishes = dm.day.currentDishes();
+  db::Table& foods = dm.day.currentFoods();
   if (!dishes.isOpen() || dishes.isEmpty() || targetMeal.isEmpty()) return {};
   postIfEditing(dishes);
   const QString name = text(dishes, kDishName);
@@ -249,8 +249,8 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
 
 bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
   AppContext& ctx = dm.context();
-  db::Table& dishes = dm.dayDishes();
-  db::Table& foods = dm.dayFoods();
+  db::Table& dishes = dm.day.currentDishes();
+  db::Table& foods = dm.day.currentFoods();
   if (ctx.onSummaryTab()) {
     PostPendingEdits(dm);
     return false;
@@ -291,7 +291,7 @@ bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
 
 bool DeleteFoodRow(DataModule& dm, const MainWindowView& views, bool confirm) {
   AppContext& ctx = dm.context();
-  db::Table& foods = dm.dayFoods();
+  db::Table& foods = dm.day.currentFoods();
   if (ctx.onSummaryTab() || !foods.isOpen() || foods.isEmpty()) return false;
   bool deleted = false;
   const QString name = text(foods, kName);
@@ -317,24 +317,24 @@ bool DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm
   AppContext& ctx = dm.context();
   bool deleted = false;
   {
-    PairFreeze freeze(dm.dayDishes(), dm.dayFoods());
+    PairFreeze freeze(dm.day.currentDishes(), dm.day.currentFoods());
     rememberPositions(dm);
     deleted = DeleteFoodRow(dm, views, confirm);
     views.meals().collectDayCategories();
-    const int foodRow = std::min(ctx.foodRecNo, dm.dayFoods().recordCount());
+    const int foodRow = std::min(ctx.foodRecNo, dm.day.currentFoods().recordCount());
     RefilterDayTables(dm, ctx.dishRecNo, foodRow);
-    moveTo(dm.dayDishes(), ctx.dishRecNo);
+    moveTo(dm.day.currentDishes(), ctx.dishRecNo);
   }
   return deleted;
 }
 
 void PostPendingEdits(DataModule& dm) {
-  postIfEditing(dm.dayDishes());
-  postIfEditing(dm.dayFoods());
+  postIfEditing(dm.day.currentDishes());
+  postIfEditing(dm.day.currentFoods());
 }
 
 double SumFoodAmounts(DataModule& dm) {
-  db::Table& foods = dm.dayFoods();
+  db::Table& foods = dm.day.currentFoods();
   if (!foods.isOpen()) return 0.0;
   postIfEditing(foods);
   const int column = foods.fieldIndex(kAmount);
@@ -357,8 +357,8 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   if (category < 0) return {};
   ctx.dishCategory = category;
 
-  db::Table& dishes = dm.DBTable_MCY0;
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& dishes = dm.day.dishes;
+  db::Table& foods = dm.day.foods;
   if (!dishes.isOpen() || dishes.isEmpty() || !foods.isOpen()) return {};
   const QString dishName = text(dishes, kDishName);
   if (dishName.isEmpty()) return {};

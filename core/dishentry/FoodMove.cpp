@@ -21,8 +21,8 @@ const std::array<QString, 6>& MoveTreeMeals() {
 MoveTargets CollectMoveTargets(DataModule& dm) {
   MoveTargets targets;
   const AppContext& ctx = dm.context();
-  db::Table& dishes = dm.dayDishes();
-  db::Table& foods = dm.dayFoods();
+  db::Table& dishes = dm.day.currentDishes();
+  db::Table& foods = dm.day.currentFoods();
   if (!foods.isOpen() || foods.isEmpty()) return targets;
   targets.food = text(foods, kName);
   const QString ownMeal = text(foods, kMeal);
@@ -47,7 +47,7 @@ MoveTargets CollectMoveTargets(DataModule& dm) {
 
 Outcome MoveFoodToDish(DataModule& dm, const MainWindowView& views, const QString& meal,
                        const QString& dish, const std::function<Outcome()>& resort) {
-  db::Table& foods = dm.dayFoods();
+  db::Table& foods = dm.day.currentFoods();
   if (!foods.isOpen() || foods.isEmpty() || dish.isEmpty()) return Outcome::cancelled();
   if (text(foods, kMeal) == meal) return Outcome::information(kSameMealRefused);
   {

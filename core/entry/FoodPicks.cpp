@@ -76,7 +76,7 @@ std::optional<PickedFood> FindFood(DataModule& dm, const QString& name) {
 
 Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpdate update) {
   AppContext& ctx = dm.context();
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& foods = dm.day.foods;
   if (ctx.onSummaryTab() || !foods.isOpen()) return false;
   const std::optional<PickedFood> food = FindFood(dm, name);
   if (!food) return false;

@@ -160,7 +160,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
     return {};
   }
   filters.unfilter();
-  in.threeMainMeals = hasThreeMainMeals(readDishMeals(cx.dm->dayDishes()));
+  in.threeMainMeals = hasThreeMainMeals(readDishMeals(cx.dm->day.currentDishes()));
   page = computeMealEnergyPage(in);
   // The recommended shares the settings show ("40 ％").
   for (int i = 0; i < 3; ++i)
@@ -189,7 +189,7 @@ void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   FoodSourceOptions o;
   o.summaryTab = m.summaryTab;
   o.extraMealShown = cx.extraMealShown;
-  m.foodSources = computeFoodSources(readAllFoodRows(cx.dm->dayFoods()), totals, o);
+  m.foodSources = computeFoodSources(readAllFoodRows(cx.dm->day.currentFoods()), totals, o);
   storeFoodSourceShares(m.foodSources.shares);
 }
 
@@ -208,7 +208,7 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   DayFilters filters(dm, busy, cx.optionsPageShown, refilter);
   filters.start();
 
-  calc::DayTotalsInput in(dm.dayDishes(), dm.dayFoods());
+  calc::DayTotalsInput in(dm.day.currentDishes(), dm.day.currentFoods());
   in.composition = option == 1 ? &dm.DBTable_SWCF : nullptr;
   in.summaryTab = m.summaryTab;
   in.options.mealView = mealView(dm);
@@ -342,7 +342,7 @@ Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
     in.summaryTab = ctx.onSummaryTab();
     in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(ctx, ctx.currentTab);
     in.days = days < 1 ? 1 : days;
-    m.pagoda = computePagoda(readAllFoodRows(cx.dm->dayFoods()), in);
+    m.pagoda = computePagoda(readAllFoodRows(cx.dm->day.currentFoods()), in);
     if (!m.pagoda.message.isEmpty()) out.notice(FailureKind::Information, m.pagoda.message);
     if (cx.optionsPageShown) filters.byMeal();
     else filters.keep();

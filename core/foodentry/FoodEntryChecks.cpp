@@ -20,7 +20,7 @@ void selectView(DataModule& dm, const QString& meal) {
 }
 
 bool currentFoodHasMeal(DataModule& dm) {
-  db::Table& foods = dm.dayFoods();
+  db::Table& foods = dm.day.currentFoods();
   return foods.isOpen() && !foods.field(QStringLiteral("餐别")).isNull();
 }
 

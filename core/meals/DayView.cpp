@@ -18,11 +18,11 @@ using dayfields::kLink;
 }  // namespace
 
 void ShowMealDishes(DataModule& dm, const QString& meal) {
-  dm.dayDishes().applyFilter(db::Filter::equals(kMeal, meal));
+  dm.day.currentDishes().applyFilter(db::Filter::equals(kMeal, meal));
 }
 
 void ShowCategoryFoods(DataModule& dm, const QString& category) {
-  dm.dayFoods().applyFilter(db::Filter::equals(kCategory, category));
+  dm.day.currentFoods().applyFilter(db::Filter::equals(kCategory, category));
 }
 
 QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
@@ -32,8 +32,8 @@ QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
     UnfilterDayTables(dm);
     return kWholeDay;
   }
-  db::Table& dishes = dm.DBTable_MCY0;
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& dishes = dm.day.dishes;
+  db::Table& foods = dm.day.foods;
   dishes.applyFilter(db::Filter::equals(kMeal, view));
   foods.setFiltered(true);
   const QString link = dishes.isOpen() ? dishes.field(kLink).asString() : QString();

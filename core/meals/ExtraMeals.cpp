@@ -137,7 +137,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
   const bool shown = prefix.isEmpty();
 
   if (ctx.weekGroupLoaded != 1) {
-    db::Table& foods = dm.dayFoods();
+    db::Table& foods = dm.day.currentFoods();
     db::TableFreeze freeze(foods);
     FilterKeep keep(foods);
     foods.setFiltered(false);
@@ -147,9 +147,9 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
   }
 
   const int current = ctx.currentTab;
-  db::TableFreeze freezeFoods(dm.DBTable_CY0);
-  FilterKeep keepFoods(dm.DBTable_CY0);
-  FilterKeep keepDishes(dm.DBTable_MCY0);
+  db::TableFreeze freezeFoods(dm.day.foods);
+  FilterKeep keepFoods(dm.day.foods);
+  FilterKeep keepDishes(dm.day.dishes);
   struct BackToCurrent {
     Workspace& ws;
     Prompter& prompter;
@@ -172,7 +172,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
     ctx.currentTab = n;
     if (!dm.prompter().show(ws.OpenExistingDayTables(kWorking, name))) continue;
     UnfilterDayTables(dm);
-    MarkMealRows(dm.DBTable_CY0, meal, prefix);
+    MarkMealRows(dm.day.foods, meal, prefix);
     marked << n;
     // Each day keeps the switch its rows now follow.
     const QString iniPath = WorkspaceIniPath(dm.context(), n);

@@ -19,10 +19,10 @@ using namespace evaluation;
 // The day grids frozen for the length of a choice.
 class GridsFrozen {
  public:
-  explicit GridsFrozen(DataModule& dm) : dm_(dm) { dm_.freezeDayGrids(); }
+  explicit GridsFrozen(DataModule& dm) : dm_(dm) { dm_.day.freezeGrids(); }
   ~GridsFrozen() { thaw(); }
   void thaw() {
-    if (frozen_) dm_.thawDayGrids();
+    if (frozen_) dm_.day.thawGrids();
     frozen_ = false;
   }
   GridsFrozen(const GridsFrozen&) = delete;
@@ -52,7 +52,7 @@ Outcome PrintOptions::open(PrintKind kind) {
   views_.meals().collectDayCategories();
   views_.meals().pressWholeDayButton();
   views_.meals().selectMeal(dayfields::kWholeDay);
-  if (ReadIntakeListRows(dm_.dayFoods()).empty())
+  if (ReadIntakeListRows(dm_.day.currentFoods()).empty())
     return Outcome::warning(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
   kind_ = kind;
   storedHeight_ = views_.results().resultsAreaHeight();
@@ -76,7 +76,7 @@ void PrintOptions::prepareIntakePage() {
   ResultsView& results = views_.results();
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
-  attempted([&] { dm_.dayFoods().setFiltered(false); });
+  attempted([&] { dm_.day.currentFoods().setFiltered(false); });
 }
 
 void PrintOptions::bindIntakeReport() {

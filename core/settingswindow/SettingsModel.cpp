@@ -1131,11 +1131,11 @@ SettingsModel::Confirmed SettingsModel::confirm() {
     struct Thaw {
       DataModule* dm;
       ~Thaw() {
-        if (dm) dm->thawDayGrids();
+        if (dm) dm->day.thawGrids();
       }
     } thaw{dm_};
     if (dm_) {
-      dm_->freezeDayGrids();
+      dm_->day.freezeGrids();
       UnfilterDayTables(*dm_);
       DropEmptyWorkspaceInis(*dm_);
     }

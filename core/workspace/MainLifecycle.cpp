@@ -358,13 +358,13 @@ void MainLifecycle::WriteWindowGeometry() {
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
   for (db::Table* t :
-       {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.DBTable_List,
+       {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.day.oldDayList,
         &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.dishLibrary.dishes,
         &dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.DBTable_CYName})
     t->close();
   if (withOldDayTables) {
-    dm_.DBTable_OldCY0.close();
-    dm_.DBTable_OldYy.close();
+    dm_.day.oldDayFoods.close();
+    dm_.day.oldDays.close();
   }
 }
 

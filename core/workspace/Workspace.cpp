@@ -118,12 +118,12 @@ Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
     return folderFailed(made, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
   QList<Failure> errors;
   bool ok = true;
-  if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+  if (!openOne(dm_.day.foods, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
                Missing::Create)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00301"), {}};
     ok = false;
   }
-  if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+  if (!openOne(dm_.day.dishes, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
                Missing::Create)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00302"), {}};
     ok = false;
@@ -136,12 +136,12 @@ Outcome Workspace::OpenExistingDayTables(const QString& folder, const QString& n
     return folderFailed(made, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
   QList<Failure> errors;
   bool ok = true;
-  if (!openOne(dm_.DBTable_CY0, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+  if (!openOne(dm_.day.foods, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
                Missing::Skip)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0301"), {}};
     ok = false;
   }
-  if (!openOne(dm_.DBTable_MCY0, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+  if (!openOne(dm_.day.dishes, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
                Missing::Skip)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0302"), {}};
     ok = false;
@@ -159,8 +159,8 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
     QString file;
     layouts::Layout layout;
   };
-  const One pair[] = {{dm_.DBTable_MCY7, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish},
-                      {dm_.DBTable_CY7, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood}};
+  const One pair[] = {{dm_.day.summaryDishes, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish},
+                      {dm_.day.summaryFoods, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood}};
   for (const One& one : pair) {
     if (winpath::exists(folder + one.file)) {
       if (!OpenTableFile(one.table, folder, one.file, false)) ok = false;
@@ -178,8 +178,8 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
 
 void Workspace::CloseDayTables() {
   for (db::Table* t :
-       {&dm_.DBTable_MCY0, &dm_.DBTable_CY0, &dm_.DBTable_MCY7, &dm_.DBTable_CY7, &dm_.DBSave_MCY,
-        &dm_.DBSave_CY, &dm_.dishLibrary.appendedDishes, &dm_.dishLibrary.appendedIngredients})
+       {&dm_.day.dishes, &dm_.day.foods, &dm_.day.summaryDishes, &dm_.day.summaryFoods, &dm_.day.scratchDishes,
+        &dm_.day.scratchFoods, &dm_.dishLibrary.appendedDishes, &dm_.dishLibrary.appendedIngredients})
     t->close();
 }
 
@@ -191,7 +191,7 @@ Result<int> Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
     view_.grids().bindGridsToSummary();
   else
     view_.grids().bindGridsToDay();
-  db::Table& dishes = t == 7 ? dm_.DBTable_MCY7 : dm_.DBTable_MCY0;
+  db::Table& dishes = t == 7 ? dm_.day.summaryDishes : dm_.day.dishes;
   if (!holdsRows(dishes)) {
     view_.results().clearCharts();
     dm_.view().showOptionsPage();
@@ -242,7 +242,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
   view_.meals().applyWorkMode();
   view_.results().clearResultPanels();
   {
-    PairFreeze frozen(dm_.dayDishes(), dm_.dayFoods());
+    PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
     if (t == 7) {
       dm_.view().pressAllFoodsButton();
       view_.meals().pressWholeDayButton();
@@ -260,7 +260,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
         dm_.flags.resultsSwitch = 0;
       }
       ShowFileCaption();
-      if (!holdsRows(dm_.DBTable_MCY7)) {
+      if (!holdsRows(dm_.day.summaryDishes)) {
         ctx.shown.title = ctx.baseCaption;
         view_.results().clearCharts();
         dm_.view().showOptionsPage();
@@ -291,10 +291,10 @@ Result<bool> Workspace::DayHasData(int n) {
   Outcome notices;
   if (n == 7) {
     notices.noticeOf(OpenSummaryTables(kWorking, kSummaryName));
-    return {holdsRows(dm_.DBTable_MCY7) && holdsRows(dm_.DBTable_CY7), notices};
+    return {holdsRows(dm_.day.summaryDishes) && holdsRows(dm_.day.summaryFoods), notices};
   }
   notices.noticeOf(OpenExistingDayTables(kWorking, tabName(ctx_, n)));
-  return {holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0), notices};
+  return {holdsRows(dm_.day.dishes) && holdsRows(dm_.day.foods), notices};
 }
 
 Result<bool> Workspace::DayHasRows(int n) {
@@ -304,7 +304,7 @@ Result<bool> Workspace::DayHasRows(int n) {
   Outcome notices;
   notices.noticeOf(opened);
   if (!opened) return {false, notices};
-  return {holdsRows(dm_.DBTable_MCY0) && holdsRows(dm_.DBTable_CY0), notices};
+  return {holdsRows(dm_.day.dishes) && holdsRows(dm_.day.foods), notices};
 }
 
 Result<int> Workspace::CountDaysWithData() {
@@ -317,7 +317,7 @@ Result<int> Workspace::CountDaysWithData() {
     if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     const Outcome opened = OpenExistingDayTables(kWorking, name);
     notices.noticeOf(opened);
-    if (opened && holdsRows(dm_.DBTable_MCY0)) ++count;
+    if (opened && holdsRows(dm_.day.dishes)) ++count;
   }
   const int t = ctx_.currentTab;
   notices.noticeOf(t == 7 ? OpenSummaryTables(kWorking, kSummaryName)
@@ -335,9 +335,9 @@ bool Workspace::AnyDayChanged() const {
 Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
   if (Outcome made = EnsureAppFolder(folder); !made) return made;
   return attempt([&] {
-    if (!openOne(dm_.DBSave_MCY, folder, prefix + QStringLiteral("_M.dat"),
+    if (!openOne(dm_.day.scratchDishes, folder, prefix + QStringLiteral("_M.dat"),
                  layouts::Layout::ScratchDayDish, Missing::Create) ||
-        !openOne(dm_.DBSave_CY, folder, prefix + QStringLiteral("_S.dat"),
+        !openOne(dm_.day.scratchFoods, folder, prefix + QStringLiteral("_S.dat"),
                  layouts::Layout::ScratchDayFood, Missing::Create))
       return Outcome::cancelled();
     return Outcome();
@@ -347,8 +347,8 @@ Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefi
 Outcome Workspace::EmptyScratchTables() {
   const QString prefix = ctx_.dayPrefix();
   Outcome emptied = attempt([&] {
-    for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.DBSave_MCY, prefix + QStringLiteral("_M.Dat")},
-                               std::pair<db::Table*, QString>{&dm_.DBSave_CY, prefix + QStringLiteral("_S.Dat")}}) {
+    for (auto [table, file] : {std::pair<db::Table*, QString>{&dm_.day.scratchDishes, prefix + QStringLiteral("_M.Dat")},
+                               std::pair<db::Table*, QString>{&dm_.day.scratchFoods, prefix + QStringLiteral("_S.Dat")}}) {
       table->close();
       table->bind(kTemp, file);
       table->emptyTable();
@@ -356,8 +356,8 @@ Outcome Workspace::EmptyScratchTables() {
     }
   });
   if (!emptied) {
-    dm_.DBSave_MCY.close();
-    dm_.DBSave_CY.close();
+    dm_.day.scratchDishes.close();
+    dm_.day.scratchFoods.close();
   }
   return emptied;
 }
@@ -370,8 +370,8 @@ bool Workspace::EmptyDayTables(int n) {
     const char* message;
   };
   const One pair[] = {
-      {dm_.DBSave_MCY, name + QStringLiteral("_M.dat"), "数据错误 Error: 00203，程序结束运行"},
-      {dm_.DBSave_CY, name + QStringLiteral("_s.dat"), "数据错误 Error: 00204，程序结束运行"}};
+      {dm_.day.scratchDishes, name + QStringLiteral("_M.dat"), "数据错误 Error: 00203，程序结束运行"},
+      {dm_.day.scratchFoods, name + QStringLiteral("_s.dat"), "数据错误 Error: 00204，程序结束运行"}};
   for (const One& one : pair) {
     if (!winpath::exists(kWorking + one.file)) continue;
     bool opened = false;
@@ -392,7 +392,7 @@ void Workspace::fatal(const QString& message) {
 }
 
 void Workspace::PostPendingEdits() {
-  for (db::Table* t : {&dm_.dayDishes(), &dm_.dayFoods()})
+  for (db::Table* t : {&dm_.day.currentDishes(), &dm_.day.currentFoods()})
     if (db::editing(*t)) t->post();
 }
 

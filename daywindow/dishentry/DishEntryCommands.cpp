@@ -171,7 +171,8 @@ DishEntryCommands::DishEntryCommands(zelk::AppContext& ctx, DataModule& dm,
     };
     connect(button("fcImageBtn_Del", QStringLiteral("删除当前光标处的菜肴")), &QToolButton::clicked,
             this, [this] {
-              if (dm_.dayDishes().isOpen() && !dm_.dayDishes().isEmpty()) deleteDish();
+              if (dm_.day.currentDishes().isOpen() && !dm_.day.currentDishes().isEmpty())
+                deleteDish();
             });
     connect(button("fcImageBtn7", QStringLiteral("删除当前光标处的食物")), &QToolButton::clicked,
             this, [this] { deleteFood(true); });
@@ -185,7 +186,8 @@ DishEntryCommands::~DishEntryCommands() {
   // The row style goes with this object; the grids may stay a little longer.
   for (QTableView* grid : {grids_->dishGrid(), grids_->foodGrid()}) grid->setStyle(nullptr);
   // The models belong to the data module, which outlives the window.
-  for (db::TableModel* m : {&dm_.DataSource_MCY0, &dm_.DataSource_MCY7, &dm_.DataSource_CY0, &dm_.DataSource_CY7})
+  for (db::TableModel* m : {&dm_.day.dishesModel, &dm_.day.summaryDishesModel, &dm_.day.foodsModel,
+                            &dm_.day.summaryFoodsModel})
     m->setRowLook(nullptr);
 }
 
@@ -219,7 +221,7 @@ void DishEntryCommands::deleteDish() {
 void DishEntryCommands::deleteFood(bool confirm) {
   zelk::Reported([&] {
     grids_->closeEditors();
-    db::Table& foods = dm_.dayFoods();
+    db::Table& foods = dm_.day.currentFoods();
     const bool named = foods.isOpen() && !foods.isEmpty() &&
                        !foods.field(zelk::dayfields::kName).asString().isEmpty();
     zelk::dishentry::DeleteCurrentFood(dm_, views_, confirm && named);
@@ -291,10 +293,10 @@ void DishEntryCommands::installRowColours() {
       return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     });
   };
-  look(dm_.DataSource_MCY0, dishentry::DayGrid::Dishes);
-  look(dm_.DataSource_MCY7, dishentry::DayGrid::Dishes);
-  look(dm_.DataSource_CY0, dishentry::DayGrid::Foods);
-  look(dm_.DataSource_CY7, dishentry::DayGrid::Foods);
+  look(dm_.day.dishesModel, dishentry::DayGrid::Dishes);
+  look(dm_.day.summaryDishesModel, dishentry::DayGrid::Dishes);
+  look(dm_.day.foodsModel, dishentry::DayGrid::Foods);
+  look(dm_.day.summaryFoodsModel, dishentry::DayGrid::Foods);
   // The selected row shows its meal's colour, not the style's highlight.
   auto* style = new RowColourStyle;
   style->setParent(this);

@@ -191,7 +191,7 @@ void EntryPanelHost::setTags(Kind open) {
 
 void EntryPanelHost::openEntryWindow(Kind kind) {
   zelk::AppContext& ctx = ctx_;
-  db::Table& dishes = dm_.dayDishes();
+  db::Table& dishes = dm_.day.currentDishes();
   ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
   if (ctx.recipeMode() && !zelk::CanEnterFood(dm_)) return;
   if (ctx.onSummaryTab()) return;
@@ -322,7 +322,7 @@ void EntryPanelHost::restoreLayout() {
 }
 
 void EntryPanelHost::appendFoodRow() {
-  db::Table& foods = dm_.dayFoods();
+  db::Table& foods = dm_.day.currentFoods();
   if (ctx_.onSummaryTab() || !foods.isOpen() || foods.state() == db::State::Insert) return;
   QTableView* grid = window_->grids()->foodGrid();
   if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return;

@@ -17,13 +17,13 @@ bool DayTarget::mayEnter() { return !checkFirst_ || zelk::CanEnterFood(dm_); }
 
 bool DayTarget::enter(const QString& name) {
   zelk::AppContext& ctx = ctx_;
-  db::Table& dishes = dm_.dayDishes();
-  db::Table& foods = dm_.dayFoods();
+  db::Table& dishes = dm_.day.currentDishes();
+  db::Table& foods = dm_.day.currentFoods();
   if (ctx.onSummaryTab() || !foods.isOpen()) return false;
   bool entered = false;
   zelk::Outcome notices;
   // The positions and the frozen grids as the typed entry has them.
-  dm_.freezeDayGrids();
+  dm_.day.freezeGrids();
   try {
     grid_.pressAllFoodsButton();
     ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
@@ -36,10 +36,10 @@ bool DayTarget::enter(const QString& name) {
       entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
     }
   } catch (...) {
-    dm_.thawDayGrids();
+    dm_.day.thawGrids();
     throw;
   }
-  dm_.thawDayGrids();
+  dm_.day.thawGrids();
   zelk::ShowFailure(notices);
   if (!entered) return false;
   grid_.focusFoodGrid();

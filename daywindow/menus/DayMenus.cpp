@@ -383,11 +383,9 @@ void DayMenus::applyCaptions(QMenu* menu, const QHash<QString, QString>& caption
     if (QAction* a = items.value(c.key())) a->setText(c.value());
 }
 
-QString DayMenus::currentDish() const {
-  return fieldText(dm_.dayDishes(), "饭菜名称");
-}
+QString DayMenus::currentDish() const { return fieldText(dm_.day.currentDishes(), "饭菜名称"); }
 
-QString DayMenus::currentFood() const { return fieldText(dm_.dayFoods(), "Name"); }
+QString DayMenus::currentFood() const { return fieldText(dm_.day.currentFoods(), "Name"); }
 
 MenuState DayMenus::state() const {
   MenuState s;
@@ -395,8 +393,8 @@ MenuState DayMenus::state() const {
   s.summaryTab = ctx.onSummaryTab();
   s.recipeMode = zelk::ReadWorkMode() == 1;
   s.labelMode = ctx.labelMode;
-  db::Table& foods = dm_.dayFoods();
-  db::Table& dishes = dm_.dayDishes();
+  db::Table& foods = dm_.day.currentFoods();
+  db::Table& dishes = dm_.day.currentDishes();
   s.gridHasFoodRows = foods.isOpen() && !foods.isEmpty();
   s.dayHasFoodRows = s.gridHasFoodRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
   s.dayHasDishes = dishes.isOpen() && !dishes.isEmpty();

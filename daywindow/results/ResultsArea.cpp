@@ -54,10 +54,10 @@ void guarded(F&& step) {
 class GridFreeze {
  public:
   explicit GridFreeze(DataModule* dm) : dm_(dm) {
-    if (dm_) dm_->freezeDayGrids();
+    if (dm_) dm_->day.freezeGrids();
   }
   ~GridFreeze() {
-    if (dm_) dm_->thawDayGrids();
+    if (dm_) dm_->day.thawGrids();
   }
   GridFreeze(const GridFreeze&) = delete;
   GridFreeze& operator=(const GridFreeze&) = delete;
@@ -243,8 +243,8 @@ calc::ResultsHooks ResultsArea::hooks() {
 calc::WholeDayHooks ResultsArea::wholeDayHooks() {
   calc::WholeDayHooks h;
   if (dm_) {
-    h.freezeGrids = [this] { dm_->freezeDayGrids(); };
-    h.thawGrids = [this] { dm_->thawDayGrids(); };
+    h.freezeGrids = [this] { dm_->day.freezeGrids(); };
+    h.thawGrids = [this] { dm_->day.thawGrids(); };
     h.pressWholeDayButton = [this] { dm_->view().pressMealButton(calc::kWholeDay); };
     h.unfilterDayTables = [this] { guarded([this] { zelk::UnfilterDayTables(*dm_); }); };
   }

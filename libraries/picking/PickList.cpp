@@ -23,8 +23,8 @@
 namespace entry {
 
 void RestoreDayPositions(DataModule& dm, int dishRow, int foodRow) {
-  db::Table& dishes = dm.dayDishes();
-  db::Table& foods = dm.dayFoods();
+  db::Table& dishes = dm.day.currentDishes();
+  db::Table& foods = dm.day.currentFoods();
   // Nothing was entered into a row still unwritten (a list closed without a
   // choice): it keeps the typed text for another try. Any move, also the
   // dish table's, which refilters the foods, would write it without a meal.

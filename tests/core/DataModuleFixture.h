@@ -154,10 +154,10 @@ class DataModuleTest : public ::testing::Test {
     dm->setView(&view);
     dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->DBTable_SWCF.open();
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
-    dm->DBTable_MCY0.setFiltered(false);
-    dm->DBTable_CY0.setFiltered(false);
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
+    dm->day.dishes.setFiltered(false);
+    dm->day.foods.setFiltered(false);
     view.calls.clear();
   }
 

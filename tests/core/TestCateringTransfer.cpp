@@ -113,7 +113,7 @@ std::vector<Food> usualFoods() {
 class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
  protected:
   QString working, user, days, target;
-  CateringTransfer transfer{dm.context(), dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0};
+  CateringTransfer transfer{dm.context(), dm.prompter(), dm.catering, dm.day.dishes, dm.day.foods};
 
   void SetUp() override {
     ctx.appDir = app.path();
@@ -416,7 +416,7 @@ TEST_F(CateringTransferTest, BatchOfThreeLeavesTheCurrentTabAsItWas) {
   const QByteArray before = dayforge::folderHash(working);
   const QStringList temp =
       QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-  const int shownFoods = dm.DBTable_CY0.recordCount();
+  const int shownFoods = dm.day.foods.recordCount();
   const DayRows rowsBefore =
       ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat"));
 
@@ -427,8 +427,8 @@ TEST_F(CateringTransferTest, BatchOfThreeLeavesTheCurrentTabAsItWas) {
       ReadDayFiles(working, QStringLiteral("Zelk0_M.dat"), QStringLiteral("Zelk0_s.dat")).foods,
       rowsBefore.foods);
   EXPECT_TRUE(ctx.dayFilePaths[0].isEmpty());
-  EXPECT_TRUE(dm.DBTable_CY0.isOpen());
-  EXPECT_EQ(dm.DBTable_CY0.recordCount(), shownFoods);
+  EXPECT_TRUE(dm.day.foods.isOpen());
+  EXPECT_EQ(dm.day.foods.recordCount(), shownFoods);
   EXPECT_EQ(
       QDir(app.file(QStringLiteral("Temp_"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
       temp);

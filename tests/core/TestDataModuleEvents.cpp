@@ -35,7 +35,7 @@ void enterAmount(db::Table& foods, int row, double amount) {
 
 TEST_F(DataModuleTest, AmountRecomputesTheRowMarksTheDayAndMovesToTheNextRow) {
   onScrambledEggs(*dm);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   ASSERT_EQ(foods.recordCount(), 2);
   view.calls.clear();
   enterAmount(foods, 1, 100);
@@ -44,7 +44,7 @@ TEST_F(DataModuleTest, AmountRecomputesTheRowMarksTheDayAndMovesToTheNextRow) {
   EXPECT_EQ(foods.recNo(), 2);
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), kAmount), 100);
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 144);
-  EXPECT_EQ(dm->DBTable_MCY0.recNo(), 2);
+  EXPECT_EQ(dm->day.dishes.recNo(), 2);
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   EXPECT_EQ(dm->flags.ignoreNextGridKey, 1);
   EXPECT_EQ(view.calls.last(), QStringLiteral("amount"));
@@ -53,7 +53,7 @@ TEST_F(DataModuleTest, AmountRecomputesTheRowMarksTheDayAndMovesToTheNextRow) {
 
 TEST_F(DataModuleTest, AmountOnTheLastRowAppendsANewRowForTheName) {
   onScrambledEggs(*dm);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   view.calls.clear();
   enterAmount(foods, 2, 10);
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("花生油"), Y(1)), 90);
@@ -77,7 +77,7 @@ TEST_F(DataModuleTest, AmountOnANamelessRowAsksForTheNameAndStays) {
     dialogs->clear();
     view.title = c.title;
     ctx.workMode = c.mode;
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& foods = dm->day.foods;
     foods.append();
     view.calls.clear();
     foods.setValue(kAmount, 5.0);
@@ -93,29 +93,30 @@ TEST_F(DataModuleTest, AmountIsLeftAloneDuringBulkWritesAndOnTheSummaryTab) {
   onScrambledEggs(*dm);
   {
     zelk::FlagGuard bulk(dm->flags.bulkWrite);
-    enterAmount(dm->DBTable_CY0, 1, 100);
-    dm->DBTable_CY0.post();
+    enterAmount(dm->day.foods, 1, 100);
+    dm->day.foods.post();
   }
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 1);  // stale: not recomputed
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), Y(1)),
+                   1);  // stale: not recomputed
   dm->flags.resultsSwitch = 1;
-  enterAmount(dm->DBTable_CY0, 1, 60);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 1);
+  enterAmount(dm->day.foods, 1, 60);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), Y(1)), 1);
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
 }
 
 TEST_F(DataModuleTest, RenamingADishMovesItsFoodRowsToTheNewLink) {
   onScrambledEggs(*dm);
-  db::Table& dishes = dm->DBTable_MCY0;
+  db::Table& dishes = dm->day.dishes;
   dishes.edit();
   dishes.setValue(kDishName, QStringLiteral("蛋花"));
 
   EXPECT_EQ(dishes.state(), db::State::Browse);
   EXPECT_EQ(dishes.recNo(), 2);
   EXPECT_EQ(dishes.field(kLink).asString(), QStringLiteral("早餐蛋花"));
-  const QStringList links = allRows(dm->DBTable_CY0, kLink);
+  const QStringList links = allRows(dm->day.foods, kLink);
   EXPECT_EQ(links.count(QStringLiteral("早餐蛋花")), 2);
   EXPECT_EQ(links.count(QStringLiteral("早餐炒蛋")), 0);
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")),
             (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
   EXPECT_EQ(dm->pendingDishRename, QStringLiteral("蛋花"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
@@ -124,27 +125,28 @@ TEST_F(DataModuleTest, RenamingADishMovesItsFoodRowsToTheNewLink) {
 
 TEST_F(DataModuleTest, RenamingToTheSameLinkEndsAndChangesNothing) {
   onScrambledEggs(*dm);
-  const QStringList before = allRows(dm->DBTable_CY0, kLink);
-  dm->DBTable_MCY0.edit();
-  dm->DBTable_MCY0.setValue(kDishName, QStringLiteral("炒蛋"));  // link 早餐炒蛋 stays
-  EXPECT_EQ(allRows(dm->DBTable_CY0, kLink), before);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);
+  const QStringList before = allRows(dm->day.foods, kLink);
+  dm->day.dishes.edit();
+  dm->day.dishes.setValue(kDishName, QStringLiteral("炒蛋"));  // link 早餐炒蛋 stays
+  EXPECT_EQ(allRows(dm->day.foods, kLink), before);
+  EXPECT_EQ(dm->day.foods.recordCount(), 2);
 }
 
 TEST_F(DataModuleTest, RenamingInListModeRelinksRowsThatStayInTheMealView) {
   ctx.workMode = IngredientListMode;
   zelk::RefilterDayTables(*dm, 2, 0);
-  ASSERT_EQ(dm->DBTable_CY0.recordCount(), 3);
-  dm->DBTable_MCY0.setRecNo(2);
-  dm->DBTable_MCY0.edit();
-  dm->DBTable_MCY0.setValue(kDishName, QStringLiteral("煎蛋"));
-  EXPECT_EQ(column(dm->DBTable_CY0, kLink),
-            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐煎蛋"), QStringLiteral("早餐煎蛋")}));
+  ASSERT_EQ(dm->day.foods.recordCount(), 3);
+  dm->day.dishes.setRecNo(2);
+  dm->day.dishes.edit();
+  dm->day.dishes.setValue(kDishName, QStringLiteral("煎蛋"));
+  EXPECT_EQ(column(dm->day.foods, kLink),
+            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐煎蛋"),
+                         QStringLiteral("早餐煎蛋")}));
 }
 
 TEST_F(DataModuleTest, ANewDishRowIsLinkedToTheMealAndANamelessOneRemoved) {
   onScrambledEggs(*dm);
-  db::Table& dishes = dm->DBTable_MCY0;
+  db::Table& dishes = dm->day.dishes;
   dishes.append();
   dishes.setValue(kDishName, QStringLiteral("粥"));
   EXPECT_EQ(dishes.recordCount(), 3);
@@ -173,35 +175,37 @@ TEST_F(DataModuleTest, SummaryDishWithoutLinkShowsNoFoods) {
     t.open();
     addRow(t, {{kDishName, QStringLiteral("汇总")}, {kMeal, kLunch}});
   }
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryFoods, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_s.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryDishes, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_M.dat"), false));
   ctx.currentTab = 7;
   ctx.workMode = RecipeMode;
-  dm->DBTable_MCY7.setRecNo(2);
-  EXPECT_EQ(column(dm->DBTable_CY7, QStringLiteral("Name")),
+  dm->day.summaryDishes.setRecNo(2);
+  EXPECT_EQ(column(dm->day.summaryFoods, QStringLiteral("Name")),
             (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
-  dm->DBTable_MCY7.setRecNo(4);
-  EXPECT_EQ(dm->DBTable_CY7.recordCount(), 0);
+  dm->day.summaryDishes.setRecNo(4);
+  EXPECT_EQ(dm->day.summaryFoods.recordCount(), 0);
   // Not while the summary is built or another page is shown.
   dm->flags.summaryBuild = 1;
-  dm->DBTable_MCY7.setRecNo(1);
-  EXPECT_EQ(dm->DBTable_CY7.recordCount(), 0);
+  dm->day.summaryDishes.setRecNo(1);
+  EXPECT_EQ(dm->day.summaryFoods.recordCount(), 0);
 }
 
 TEST_F(DataModuleTest, DishScrollFollowsInRecipeModeOnlyAndNotDuringARefresh) {
   ctx.workMode = RecipeMode;
-  dm->DBTable_MCY0.setRecNo(3);
+  dm->day.dishes.setRecNo(3);
   EXPECT_EQ(ctx.dishRecNo, 3);
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_TRUE(view.calls.contains(QStringLiteral("optionsPage")));
   EXPECT_TRUE(view.calls.contains(QStringLiteral("dishGrid")));
   dm->flags.refresh = 1;
-  dm->DBTable_MCY0.setRecNo(1);
+  dm->day.dishes.setRecNo(1);
   EXPECT_EQ(ctx.dishRecNo, 3);
   dm->flags.refresh = 0;
   ctx.workMode = IngredientListMode;
-  dm->DBTable_MCY0.setRecNo(2);
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
+  dm->day.dishes.setRecNo(2);
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
 }
 
 TEST_F(DataModuleTest, LibraryDishScrollFiltersItsRowsAndGivesItATextRow) {
@@ -308,16 +312,17 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
   setMode(IngredientListMode, kSupper);
   zelk::RefilterDayTables(*dm, 0, 0);
   for (int i = 0; i < 2; ++i) {
-    dm->DBTable_CY0.append();
+    dm->day.foods.append();
     dm->addCandidate(0);
   }
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName).count(QStringLiteral("晚餐食谱**")), 1);
-  dm->DBTable_CY0.applyFilter(db::Filter::equals(kMeal, kSupper));
-  ASSERT_EQ(dm->DBTable_CY0.recordCount(), 2);
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), (QStringList{QStringLiteral("白菜"), QStringLiteral("白菜")}));
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("BH")).first(), QStringLiteral("04001"));
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("类别")).first(), QStringLiteral("蔬菜"));
-  EXPECT_EQ(column(dm->DBTable_CY0, kLink).first(), QStringLiteral("晚餐晚餐食谱**"));
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName).count(QStringLiteral("晚餐食谱**")), 1);
+  dm->day.foods.applyFilter(db::Filter::equals(kMeal, kSupper));
+  ASSERT_EQ(dm->day.foods.recordCount(), 2);
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")),
+            (QStringList{QStringLiteral("白菜"), QStringLiteral("白菜")}));
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("BH")).first(), QStringLiteral("04001"));
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("类别")).first(), QStringLiteral("蔬菜"));
+  EXPECT_EQ(column(dm->day.foods, kLink).first(), QStringLiteral("晚餐晚餐食谱**"));
   EXPECT_EQ(gbk::readLines(app.file("SdbFile\\QLr2.txt")).value_or(QStringList()),
             (QStringList{QStringLiteral("菠菜"), QStringLiteral("白菜")}));
   EXPECT_FALSE(QFile::exists(app.file("SdbFile\\QLr1.txt")));
@@ -328,14 +333,14 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
 
 TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
   createCandidate(QStringLiteral("白菜"), QString(), QString(), QStringLiteral("蔬菜"));
-  dm->DBTable_CY0.emptyTable();
-  dm->DBTable_MCY0.emptyTable();
+  dm->day.foods.emptyTable();
+  dm->day.dishes.emptyTable();
   setMode(RecipeMode, kBreakfast);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.append();
   foods.setValue(QStringLiteral("Name"), QStringLiteral("bc"));  // as typed into the grid
   dm->addCandidate(0);
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName), QStringList{QStringLiteral("早餐食谱")});
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName), QStringList{QStringLiteral("早餐食谱")});
   EXPECT_EQ(allRows(foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_EQ(allRows(foods, kLink), QStringList{QStringLiteral("早餐早餐食谱")});
   EXPECT_EQ(allRows(foods, kMeal), QStringList{kBreakfast});
@@ -343,7 +348,7 @@ TEST_F(DataModuleTest, CandidateTypedIntoAnEmptyRecipeDayLeavesNoStrayRow) {
   EXPECT_TRUE(foods.filtered());
   ASSERT_EQ(foods.recordCount(), 1);
   EXPECT_EQ(foods.field(QStringLiteral("Name")).asString(), QStringLiteral("白菜"));
-  EXPECT_EQ(ctx.dishRecNo, dm->DBTable_MCY0.recNo());
+  EXPECT_EQ(ctx.dishRecNo, dm->day.dishes.recNo());
 }
 
 TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
@@ -409,12 +414,12 @@ TEST_F(DataModuleTest, EngineErrorInAnEventCancelsTheEditAndIsShown) {
   messagesExpected = true;
   onScrambledEggs(*dm);
   dm->recalcFoodRow = [](db::Table&, const QString&) -> bool { throw db::Error(QStringLiteral("磁盘已满")); };
-  enterAmount(dm->DBTable_CY0, 1, 80);
-  EXPECT_EQ(dm->DBTable_CY0.state(), db::State::Browse);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), kAmount), 50);
+  enterAmount(dm->day.foods, 1, 80);
+  EXPECT_EQ(dm->day.foods.state(), db::State::Browse);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), kAmount), 50);
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral("磁盘已满"));
   // The grids are thawed again.
-  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
-  EXPECT_FALSE(dm->DBTable_MCY0.controlsDisabled());
+  EXPECT_FALSE(dm->day.foods.controlsDisabled());
+  EXPECT_FALSE(dm->day.dishes.controlsDisabled());
 }

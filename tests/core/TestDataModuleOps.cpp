@@ -43,80 +43,83 @@ TEST_F(DataModuleTest, RefilterShowsTheMealViewOfEachModeAndMeal) {
     SCOPED_TRACE(c.what);
     setMode(c.mode, c.meal);
     zelk::RefilterDayTables(*dm, c.dishRow, 0);
-    EXPECT_EQ(dm->DBTable_MCY0.recordCount(), c.dishes);
-    EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), c.foods);
+    EXPECT_EQ(dm->day.dishes.recordCount(), c.dishes);
+    EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), c.foods);
   }
 
   // The whole day in recipe mode keeps the dish filter and shows the dish's foods.
   setMode(RecipeMode, kWholeDay);
   zelk::UnfilterDayTables(*dm);
   zelk::RefilterDayTables(*dm, 3, 0);
-  EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 3);
-  EXPECT_EQ(column(dm->DBTable_CY0, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
+  EXPECT_EQ(dm->day.dishes.recordCount(), 3);
+  EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_EQ(dm->flags.refresh + dm->flags.resultsSwitch + dm->flags.bulkWrite, 0);
 }
 
 TEST_F(DataModuleTest, FoodFiltersOfTheDayAndTheSummary) {
   setMode(RecipeMode, kBreakfast);
-  dm->DBTable_MCY0.setRecNo(2);
+  dm->day.dishes.setRecNo(2);
   zelk::FilterFoodRows(*dm);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);
+  EXPECT_EQ(dm->day.foods.recordCount(), 2);
   setMode(IngredientListMode, kLunch);
   zelk::FilterFoodRows(*dm);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 1);
+  EXPECT_EQ(dm->day.foods.recordCount(), 1);
   setMode(IngredientListMode, kWholeDay);
   zelk::FilterFoodRows(*dm);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 4);
+  EXPECT_EQ(dm->day.foods.recordCount(), 4);
   zelk::FilterFoodsByMeal(*dm, kBreakfast);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 3);
+  EXPECT_EQ(dm->day.foods.recordCount(), 3);
 
   // The summary pair on tab 7.
   createDay(QStringLiteral("Zelk7"));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryDishes, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_M.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryFoods, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_s.dat"), false));
   ctx.currentTab = 7;
   setMode(IngredientListMode, kLunch);
   zelk::RefilterDayTables(*dm, 1, 0);
-  EXPECT_EQ(dm->DBTable_MCY7.recordCount(), 1);
+  EXPECT_EQ(dm->day.summaryDishes.recordCount(), 1);
   zelk::FilterFoodsByMeal(*dm, kBreakfast);
-  EXPECT_EQ(dm->DBTable_CY7.recordCount(), 3);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 3);  // the day's pair is not touched
+  EXPECT_EQ(dm->day.summaryFoods.recordCount(), 3);
+  EXPECT_EQ(dm->day.foods.recordCount(), 3);  // the day's pair is not touched
   setMode(IngredientListMode, kWholeDay);
   zelk::UnfilterDayTables(*dm);
   zelk::RefilterDayTables(*dm, 0, 0);
-  EXPECT_EQ(column(dm->DBTable_CY7, QStringLiteral("Name")), QStringList{QStringLiteral("大米")});
+  EXPECT_EQ(column(dm->day.summaryFoods, QStringLiteral("Name")),
+            QStringList{QStringLiteral("大米")});
   zelk::UnfilterDayTables(*dm);
-  EXPECT_EQ(dm->DBTable_MCY7.recordCount(), 3);
-  EXPECT_EQ(dm->DBTable_CY7.recordCount(), 4);
+  EXPECT_EQ(dm->day.summaryDishes.recordCount(), 3);
+  EXPECT_EQ(dm->day.summaryFoods.recordCount(), 4);
 }
 
 TEST_F(DataModuleTest, MealPseudoDishOncePerMealInListModeAndEveryTimeInRecipeMode) {
   auto countNamed = [&](const QString& name) {
-    return int(allRows(dm->DBTable_MCY0, kDishName).count(name));
+    return int(allRows(dm->day.dishes, kDishName).count(name));
   };
   setMode(IngredientListMode, kBreakfast);
   zelk::RefilterDayTables(*dm, 0, 0);
   for (int i = 0; i < 2; ++i) {
-    dm->DBTable_CY0.append();  // a new food row: no meal yet
+    dm->day.foods.append();  // a new food row: no meal yet
     zelk::AddMealRecipeRow(*dm);
-    dm->DBTable_CY0.cancel();
+    dm->day.foods.cancel();
   }
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱**")), 1);
   EXPECT_EQ(dm->flags.resultsSwitch, 1);  // the caller clears it
-  const QStringList links = allRows(dm->DBTable_MCY0, kLink);
+  const QStringList links = allRows(dm->day.dishes, kLink);
   EXPECT_TRUE(links.contains(QStringLiteral("早餐早餐食谱**")));
 
   setMode(RecipeMode, kBreakfast);
   for (int i = 0; i < 2; ++i) {
-    dm->DBTable_CY0.append();
+    dm->day.foods.append();
     zelk::AddMealRecipeRow(*dm);
-    dm->DBTable_CY0.cancel();
+    dm->day.foods.cancel();
   }
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱")), 2);
 
   // A food row that has a meal needs no pseudo-dish.
-  dm->DBTable_CY0.setFiltered(false);
-  dm->DBTable_CY0.first();
+  dm->day.foods.setFiltered(false);
+  dm->day.foods.first();
   zelk::AddMealRecipeRow(*dm);
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱")), 2);
 
@@ -134,12 +137,13 @@ TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("番茄炒蛋"), QStringLiteral("2"), &bar, 0));
 
   EXPECT_EQ(bar.finished > 0, true);
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName),
-            (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋"), QStringLiteral("白菜汤"), QStringLiteral("番茄炒蛋")}));
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName),
+            (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋"), QStringLiteral("白菜汤"),
+                         QStringLiteral("番茄炒蛋")}));
   // The view: breakfast dishes, the new (last) dish and its foods.
-  EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 3);
-  EXPECT_EQ(dm->DBTable_MCY0.recNo(), 3);
-  db::Table& foods = dm->DBTable_CY0;
+  EXPECT_EQ(dm->day.dishes.recordCount(), 3);
+  EXPECT_EQ(dm->day.dishes.recNo(), 3);
+  db::Table& foods = dm->day.foods;
   EXPECT_EQ(column(foods, QStringLiteral("Name")), (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
   // 400 g scaled to CYZL 100 g: factor 0.25.
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("番茄"), kAmount), 62.5);
@@ -162,12 +166,13 @@ TEST_F(DataModuleTest, LibraryDishReplacesTheCurrentDishInMode1WithTheGivenFacto
   setMode(RecipeMode, kLunch);
   zelk::RefilterDayTables(*dm, 1, 0);
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("番茄炒蛋"), QStringLiteral("1"), nullptr, 1));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName),
-            (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋"), QStringLiteral("番茄炒蛋")}));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kLink).last(), QStringLiteral("午餐番茄炒蛋"));
-  dm->DBTable_CY0.applyFilter(db::Filter::equals(kLink, QStringLiteral("午餐番茄炒蛋")));
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), kAmount), 150);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("番茄"), kAmount), 250);
+  EXPECT_EQ(
+      allRows(dm->day.dishes, kDishName),
+      (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋"), QStringLiteral("番茄炒蛋")}));
+  EXPECT_EQ(allRows(dm->day.dishes, kLink).last(), QStringLiteral("午餐番茄炒蛋"));
+  dm->day.foods.applyFilter(db::Filter::equals(kLink, QStringLiteral("午餐番茄炒蛋")));
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), kAmount), 150);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("番茄"), kAmount), 250);
 }
 
 TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
@@ -175,8 +180,8 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
   createLibrary();
   setMode(RecipeMode, kBreakfast);
   zelk::RefilterDayTables(*dm, 1, 0);
-  const QStringList dishesBefore = allRows(dm->DBTable_MCY0, kDishName);
-  const QStringList foodsBefore = allRows(dm->DBTable_CY0, QStringLiteral("Name"));
+  const QStringList dishesBefore = allRows(dm->day.dishes, kDishName);
+  const QStringList foodsBefore = allRows(dm->day.foods, QStringLiteral("Name"));
   struct Case {
     QString name;
     QString expected;
@@ -195,9 +200,9 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.first().contains(c.expected)) << messages.first().toStdString();
   }
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName), dishesBefore);
-  EXPECT_EQ(allRows(dm->DBTable_CY0, QStringLiteral("Name")), foodsBefore);
-  EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 2);  // the meal view is kept
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName), dishesBefore);
+  EXPECT_EQ(allRows(dm->day.foods, QStringLiteral("Name")), foodsBefore);
+  EXPECT_EQ(dm->day.dishes.recordCount(), 2);   // the meal view is kept
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);       // never marked changed
   const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite, 0);
@@ -211,7 +216,7 @@ TEST_F(DataModuleTest, IngredientCopyScalesRoundsAndClearsWhatTheIngredientLacks
   s.setRecNo(2);  // 鸡蛋 150 g: water 111, energy 216, B1 0.13
 
   // Reuse the breakfast rice row: its stale values must not survive.
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.first();
   foods.edit();
   foods.setValue(Y(4), 9.0);
@@ -240,29 +245,29 @@ TEST_F(DataModuleTest, RecalcDayFoodsRecomputesEveryRowAfterADinerChange) {
   dm->refreshResults = [&] { ++refreshes; };
   setMode(RecipeMode, kBreakfast);
   zelk::RefilterDayTables(*dm, 2, 0);
-  ASSERT_EQ(dm->DBTable_CY0.recordCount(), 2);
+  ASSERT_EQ(dm->day.foods.recordCount(), 2);
   writeSettings(QStringLiteral("Working\\Zelk0.ini"), 2);
   RecordingBar bar;
   zelk::RecalcDayFoods(*dm, &bar);
 
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);  // the dish's view is back
+  EXPECT_EQ(dm->day.foods.recordCount(), 2);    // the dish's view is back
   EXPECT_EQ(refreshes, 1);                      // only the last row refreshes
   EXPECT_EQ(bar.maximum, 4);
   EXPECT_EQ(bar.steps, 4);
   EXPECT_EQ(bar.finished, 1);
-  dm->DBTable_CY0.setFiltered(false);
+  dm->day.foods.setFiltered(false);
   // Values per diner: half of the amount's.
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 173);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 36);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(1)), 18);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("白菜"), Y(0)), 94.6);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 173);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), Y(1)), 36);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("白菜"), Y(1)), 18);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("白菜"), Y(0)), 94.6);
   EXPECT_EQ(dm->flags.bulkRecompute, 0);
 }
 
 TEST_F(DataModuleTest, RecalcDayFoodsReadsTheFoodTableAsItIsNowAndLeavesItOnTheLastFood) {
   db::Table& food = dm->DBTable_SWCF;
   zelk::RecalcDayFoods(*dm, nullptr);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 346);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 346);
   // As row by row, the food table ends filtered on the last row's food.
   EXPECT_TRUE(food.filtered());
   EXPECT_EQ(food.recordCount(), 1);
@@ -275,16 +280,16 @@ TEST_F(DataModuleTest, RecalcDayFoodsReadsTheFoodTableAsItIsNowAndLeavesItOnTheL
   food.post();
   writeSettings(QStringLiteral("Working\\Zelk0.ini"), 2);
   zelk::RecalcDayFoods(*dm, nullptr);
-  dm->DBTable_CY0.setFiltered(false);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 175);
+  dm->day.foods.setFiltered(false);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 175);
 
   // A food gone from the table is reported, and its row keeps its values.
   ASSERT_TRUE(calc::locateFood(food, QStringLiteral("鸡蛋")));
   food.deleteRecord();
   messagesExpected = true;
   zelk::RecalcDayFoods(*dm, nullptr);
-  dm->DBTable_CY0.setFiltered(false);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("鸡蛋"), Y(1)), 36);
+  dm->day.foods.setFiltered(false);
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), Y(1)), 36);
   EXPECT_EQ(dialogs->messages().size(), 1);
 }
 
@@ -294,18 +299,21 @@ TEST_F(DataModuleTest, RecalcWorkspaceFoodsOnTheDayAndOnTheSummary) {
   setMode(IngredientListMode, kLunch);
   zelk::RefilterDayTables(*dm, 0, 0);
   zelk::RecalcWorkspaceFoods(*dm, nullptr);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 4);  // unfiltered
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY0, QStringLiteral("大米"), Y(1)), 346);
+  EXPECT_EQ(dm->day.foods.recordCount(), 4);  // unfiltered
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 346);
   EXPECT_EQ(refreshes, 0);
 
   createDay(QStringLiteral("Zelk7"));
   writeSettings(QStringLiteral("Working\\Zelk7.ini"), 3);
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
-  dm->DBTable_CY7.setFiltered(false);
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryFoods, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_s.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryDishes, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_M.dat"), false));
+  dm->day.summaryFoods.setFiltered(false);
   ctx.currentTab = 7;
   zelk::RecalcWorkspaceFoods(*dm, nullptr);
-  EXPECT_DOUBLE_EQ(valueOf(dm->DBTable_CY7, QStringLiteral("大米"), Y(1)), 115);  // 346 / 3 rounded
+  EXPECT_DOUBLE_EQ(valueOf(dm->day.summaryFoods, QStringLiteral("大米"), Y(1)),
+                   115);  // 346 / 3 rounded
   EXPECT_EQ(dm->flags.bulkRecompute, 0);
 }
 
@@ -317,39 +325,46 @@ TEST_F(DataModuleTest, DropEmptyWorkspaceInisDeletesOnlyTheSettingsOfEmptyDays) 
   // The current day's view holds no row, but the day does.
   setMode(RecipeMode, kSupper);
   zelk::RefilterDayTables(*dm, 0, 0);
-  ASSERT_TRUE(dm->DBTable_CY0.isEmpty());
+  ASSERT_TRUE(dm->day.foods.isEmpty());
 
   zelk::DropEmptyWorkspaceInis(*dm);
   EXPECT_FALSE(QFile::exists(app.file("Working\\Zelk1.ini")));
   EXPECT_TRUE(QFile::exists(app.file("Working\\Zelk0.ini")));
   EXPECT_TRUE(QFile::exists(app.file("Working\\Zelk2.ini")));  // no tables: not a workspace
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Zelk0_s.dat")));
-  EXPECT_TRUE(dm->DBTable_CY0.isOpen());
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Zelk0_s.dat")));
+  EXPECT_TRUE(dm->day.foods.isOpen());
 }
 
 TEST_F(DataModuleTest, CopyMealToSaveTablesCopiesTheMealsDishesWithTheirFoods) {
   createWith(layouts::Layout::ScratchDayDish, QStringLiteral("Temp_"), QStringLiteral("Zelk_M.Dat"), {});
   createWith(layouts::Layout::ScratchDayFood, QStringLiteral("Temp_"), QStringLiteral("Zelk_S.Dat"), {});
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBSave_MCY, QStringLiteral("Temp_\\"), QStringLiteral("Zelk_M.Dat"), false));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBSave_CY, QStringLiteral("Temp_\\"), QStringLiteral("Zelk_S.Dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.scratchDishes, QStringLiteral("Temp_\\"),
+                                  QStringLiteral("Zelk_M.Dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.scratchFoods, QStringLiteral("Temp_\\"),
+                                  QStringLiteral("Zelk_S.Dat"), false));
   setMode(IngredientListMode, kLunch);
 
-  zelk::CopyMealToSaveTables(*dm, kBreakfast, dm->DBTable_MCY0, dm->DBTable_CY0);
+  zelk::CopyMealToSaveTables(*dm, kBreakfast, dm->day.dishes, dm->day.foods);
   EXPECT_EQ(ctx.workMode, int(RecipeMode));
   EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:早餐")));
-  EXPECT_EQ(column(dm->DBSave_MCY, kDishName), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
-  EXPECT_EQ(column(dm->DBSave_MCY, kLink), (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐炒蛋")}));
-  EXPECT_EQ(column(dm->DBSave_CY, QStringLiteral("Name")),
-            (QStringList{QStringLiteral("大米"), QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
-  EXPECT_EQ(column(dm->DBSave_CY, kAmount), (QStringList{QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("5")}));
-  EXPECT_EQ(column(dm->DBSave_CY, Y(1)), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+  EXPECT_EQ(column(dm->day.scratchDishes, kDishName),
+            (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
+  EXPECT_EQ(column(dm->day.scratchDishes, kLink),
+            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("早餐炒蛋")}));
+  EXPECT_EQ(
+      column(dm->day.scratchFoods, QStringLiteral("Name")),
+      (QStringList{QStringLiteral("大米"), QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
+  EXPECT_EQ(column(dm->day.scratchFoods, kAmount),
+            (QStringList{QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("5")}));
+  EXPECT_EQ(column(dm->day.scratchFoods, Y(1)),
+            (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
 
   // The extra meal of older files presses the midday extra-meal button.
   view.calls.clear();
-  zelk::CopyMealToSaveTables(*dm, QStringLiteral("加餐"), dm->DBTable_MCY0, dm->DBTable_CY0);
+  zelk::CopyMealToSaveTables(*dm, QStringLiteral("加餐"), dm->day.dishes, dm->day.foods);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("meal:午加餐")));
-  EXPECT_EQ(dm->DBSave_MCY.recordCount(), 2);
+  EXPECT_EQ(dm->day.scratchDishes.recordCount(), 2);
 }
 
 TEST_F(DataModuleTest, OpenTableFileMissingEmptiedAndForeign) {

@@ -116,7 +116,7 @@ TEST_F(DayPrintingTest, FoodSourceValuesDefaultToZero) {
 }
 
 TEST_F(DayPrintingTest, IntakeRowsAreEveryRowWhateverTheFilter) {
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   const int all = foods.recordCount();
   ASSERT_GT(all, 1);
   foods.applyFilter(db::Filter::equals(dmtest::kMeal, dmtest::kLunch));
@@ -205,7 +205,7 @@ TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
     EXPECT_TRUE(options.prepareReport().ok());
     EXPECT_EQ(results.calls, c.steps) << int(c.choice);
   }
-  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
+  EXPECT_FALSE(dm->day.foods.controlsDisabled());
 }
 
 TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
@@ -260,10 +260,10 @@ TEST_F(PrintOptionsTest, MethodThreeOffersOnlyTheFirstTwoChoices) {
 }
 
 TEST_F(PrintOptionsTest, AnEmptyDayIsRefused) {
-  dm->DBTable_CY0.setFiltered(false);
-  while (!dm->DBTable_CY0.isEmpty()) {
-    dm->DBTable_CY0.first();
-    dm->DBTable_CY0.deleteRecord();
+  dm->day.foods.setFiltered(false);
+  while (!dm->day.foods.isEmpty()) {
+    dm->day.foods.first();
+    dm->day.foods.deleteRecord();
   }
   PrintOptions options(*dm, views);
   const zelk::Outcome print = options.open(PrintKind::Print);

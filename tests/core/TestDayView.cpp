@@ -13,8 +13,8 @@ const QString kName = QStringLiteral("Name");
 
 class DayViewTest : public DataModuleTest {
  protected:
-  QStringList dishes() { return column(dm->DBTable_MCY0, kDishName); }
-  QStringList foods() { return column(dm->DBTable_CY0, kName); }
+  QStringList dishes() { return column(dm->day.dishes, kDishName); }
+  QStringList foods() { return column(dm->day.foods, kName); }
   QStringList allDishes() { return {QStringLiteral("米饭"), QStringLiteral("炒蛋"), QStringLiteral("白菜汤")}; }
   QStringList allFoods() {
     return {QStringLiteral("大米"), QStringLiteral("鸡蛋"), QStringLiteral("花生油"), QStringLiteral("白菜")};
@@ -31,7 +31,7 @@ TEST_F(DayViewTest, MealDishesAreThoseOfTheMeal) {
 }
 
 TEST_F(DayViewTest, CategoryFoodsAreThoseOfTheCategory) {
-  db::Table& t = dm->DBTable_CY0;
+  db::Table& t = dm->day.foods;
   t.setRecNo(4);
   t.edit();
   t.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜"));

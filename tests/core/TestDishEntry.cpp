@@ -36,11 +36,13 @@ class DishEntryTest : public DataModuleTest {
 
   // A fresh test day, open and on its first breakfast dish.
   void reopenDay() {
-    dm->DBTable_MCY0.close();
-    dm->DBTable_CY0.close();
+    dm->day.dishes.close();
+    dm->day.foods.close();
     createDay(QStringLiteral("Zelk0"));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"),
+                                    QStringLiteral("Zelk0_M.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"),
+                                    QStringLiteral("Zelk0_s.dat"), false));
     zelk::RefilterDayTables(*dm, 1, 1);
   }
 
@@ -84,7 +86,7 @@ class DishEntryTest : public DataModuleTest {
   void expectRowAsTyped(const QString& link, const QString& name, double amount) {
     SCOPED_TRACE(name.toStdString());
     db::Table all;
-    all.bind(dm->DBTable_CY0.databaseName(), dm->DBTable_CY0.tableName());
+    all.bind(dm->day.foods.databaseName(), dm->day.foods.tableName());
     all.open();
     ASSERT_TRUE(all.locate({QStringLiteral("Name"), kLink}, {name, link}));
     EXPECT_DOUBLE_EQ(all.field(kAmount).asFloat(), amount);
@@ -100,7 +102,7 @@ class DishEntryTest : public DataModuleTest {
   }
 
   void typeDish(const QString& name) {
-    db::Table& dishes = dm->DBTable_MCY0;
+    db::Table& dishes = dm->day.dishes;
     dishes.append();
     dishes.setValue(kDishName, name);
   }
@@ -116,8 +118,8 @@ TEST_F(DishEntryTest, TypedDishWithImmediateEntryStaysAsTypedAndNeverAsksTheLibr
   EXPECT_TRUE(r.outcome.ok());
   EXPECT_FALSE(r.pickList);
   EXPECT_TRUE(r.enableSave);
-  EXPECT_TRUE(allRows(dm->DBTable_MCY0, kDishName).contains(QStringLiteral("fqcd")));
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 0);  // the new dish has no food yet
+  EXPECT_TRUE(allRows(dm->day.dishes, kDishName).contains(QStringLiteral("fqcd")));
+  EXPECT_EQ(dm->day.foods.recordCount(), 0);  // the new dish has no food yet
 }
 
 TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
@@ -142,8 +144,8 @@ TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("菜肴录入"));
     EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("从菜肴库找到“ 番茄炒蛋 ”，是否录入？")))
         << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(text(dm->DBTable_MCY0), c.dish);
-    EXPECT_EQ(dm->DBTable_CY0.recordCount(), c.foods);
+    EXPECT_EQ(text(dm->day.dishes), c.dish);
+    EXPECT_EQ(dm->day.foods.recordCount(), c.foods);
     EXPECT_EQ(r.entered, c.answer == 0);
   }
 }
@@ -155,7 +157,7 @@ TEST_F(DishEntryTest, TypedDishMatchingNothingInTheLibraryGivesNoMessage) {
   const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
   EXPECT_TRUE(r.outcome.ok());
   EXPECT_FALSE(r.pickList);
-  EXPECT_TRUE(allRows(dm->DBTable_MCY0, kDishName).contains(QStringLiteral("红烧肉")));
+  EXPECT_TRUE(allRows(dm->day.dishes, kDishName).contains(QStringLiteral("红烧肉")));
 }
 
 TEST_F(DishEntryTest, SeveralLibraryDishesGoToThePickListForALibraryDish) {
@@ -174,53 +176,56 @@ TEST_F(DishEntryTest, PickedLibraryDishWithoutTotalIsRefusedWhenScaled) {
   messagesExpected = true;
   createLibrary();
   zelk::WriteOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 2);
-  const QStringList before = allRows(dm->DBTable_CY0, Y(1));
+  const QStringList before = allRows(dm->day.foods, Y(1));
   const zelk::Outcome r = de::EnterPickedLibraryDish(*dm, QStringLiteral("无量菜"));
   EXPECT_FALSE(r.ok());
-  EXPECT_EQ(allRows(dm->DBTable_CY0, Y(1)), before);
+  EXPECT_EQ(allRows(dm->day.foods, Y(1)), before);
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
 }
 
 TEST_F(DishEntryTest, MovingADishRewritesItAndItsFoodsOnly) {
-  dm->DBTable_MCY0.setRecNo(2);  // 炒蛋
+  dm->day.dishes.setRecNo(2);  // 炒蛋
   ASSERT_TRUE(de::MoveDishToMeal(*dm, window, kSupper));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kLink),
-            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("晚餐炒蛋"), QStringLiteral("午餐白菜汤")}));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kMeal), (QStringList{kBreakfast, kSupper, kLunch}));
-  EXPECT_EQ(allRows(dm->DBTable_CY0, kLink),
-            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("晚餐炒蛋"), QStringLiteral("晚餐炒蛋"),
+  EXPECT_EQ(allRows(dm->day.dishes, kLink),
+            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("晚餐炒蛋"),
                          QStringLiteral("午餐白菜汤")}));
-  EXPECT_EQ(allRows(dm->DBTable_CY0, kMeal), (QStringList{kBreakfast, kSupper, kSupper, kLunch}));
+  EXPECT_EQ(allRows(dm->day.dishes, kMeal), (QStringList{kBreakfast, kSupper, kLunch}));
+  EXPECT_EQ(allRows(dm->day.foods, kLink),
+            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("晚餐炒蛋"),
+                         QStringLiteral("晚餐炒蛋"), QStringLiteral("午餐白菜汤")}));
+  EXPECT_EQ(allRows(dm->day.foods, kMeal), (QStringList{kBreakfast, kSupper, kSupper, kLunch}));
   EXPECT_TRUE(window.called(QStringLiteral("refresh:1")));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
 }
 
 TEST_F(DishEntryTest, MovingADishOntoAMealWithThatDishIsRefusedAndChangesNothing) {
   messagesExpected = true;
-  addToFile(dm->DBTable_MCY0, dish(QStringLiteral("米饭"), kLunch));
+  addToFile(dm->day.dishes, dish(QStringLiteral("米饭"), kLunch));
   zelk::RefilterDayTables(*dm, 1, 1);
-  const QStringList links = allRows(dm->DBTable_CY0, kLink);
+  const QStringList links = allRows(dm->day.foods, kLink);
   const zelk::Outcome r = de::MoveDishToMeal(*dm, window, kLunch);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.failure().text, de::SameDishInMealMessage(kLunch, QStringLiteral("米饭")));
-  EXPECT_EQ(allRows(dm->DBTable_CY0, kLink), links);
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kMeal), (QStringList{kBreakfast, kBreakfast, kLunch, kLunch}));
+  EXPECT_EQ(allRows(dm->day.foods, kLink), links);
+  EXPECT_EQ(allRows(dm->day.dishes, kMeal), (QStringList{kBreakfast, kBreakfast, kLunch, kLunch}));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
 }
 
 TEST_F(DishEntryTest, DeletingADishDeletesExactlyTheFoodsOfItsLink) {
   messagesExpected = true;
-  dm->DBTable_MCY0.setRecNo(2);  // 炒蛋: 鸡蛋, 花生油
+  dm->day.dishes.setRecNo(2);  // 炒蛋: 鸡蛋, 花生油
   dialogs->answer(ui::MsgResult::Yes);
   ASSERT_TRUE(de::DeleteCurrentDish(*dm, window));
   EXPECT_TRUE(dialogs->messages().join('|').contains(QStringLiteral("确定删除“炒蛋”吗？")));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName), (QStringList{QStringLiteral("米饭"), QStringLiteral("白菜汤")}));
-  EXPECT_EQ(allRows(dm->DBTable_CY0, QStringLiteral("Name")), (QStringList{QStringLiteral("大米"), QStringLiteral("白菜")}));
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName),
+            (QStringList{QStringLiteral("米饭"), QStringLiteral("白菜汤")}));
+  EXPECT_EQ(allRows(dm->day.foods, QStringLiteral("Name")),
+            (QStringList{QStringLiteral("大米"), QStringLiteral("白菜")}));
   EXPECT_TRUE(window.called(QStringLiteral("refresh:1")));
 
   dialogs->answer(ui::MsgResult::No);
   EXPECT_FALSE(de::DeleteCurrentDish(*dm, window));
-  EXPECT_EQ(allRows(dm->DBTable_MCY0, kDishName).size(), 2);
+  EXPECT_EQ(allRows(dm->day.dishes, kDishName).size(), 2);
 }
 
 TEST_F(DishEntryTest, DeletingTheLastFoodRefreshesTheResults) {
@@ -233,7 +238,7 @@ TEST_F(DishEntryTest, DeletingTheLastFoodRefreshesTheResults) {
     ASSERT_TRUE(de::DeleteCurrentFood(*dm, window, false));
     EXPECT_TRUE(window.called(QStringLiteral("refresh:1"))) << n;
   }
-  EXPECT_TRUE(allRows(dm->DBTable_CY0, QStringLiteral("Name")).isEmpty());
+  EXPECT_TRUE(allRows(dm->day.foods, QStringLiteral("Name")).isEmpty());
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
@@ -245,8 +250,8 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   categoryFile({QStringLiteral("主食"), QStringLiteral("热菜")});
   // A day of 4 diners in 两: 炒蛋 holds 鸡蛋 2 两 and 花生油 0.1 两.
   daySettings(QStringLiteral("两"), QStringLiteral("kJ"), 4);
-  db::Table& foods = dm->DBTable_CY0;
-  dm->DBTable_MCY0.setRecNo(2);
+  db::Table& foods = dm->day.foods;
+  dm->day.dishes.setRecNo(2);
   zelk::FlagGuard quiet(dm->flags.bulkWrite);
   for (auto [name, amount] : {std::pair{QStringLiteral("鸡蛋"), 2.0}, std::pair{QStringLiteral("花生油"), 0.1}}) {
     ASSERT_TRUE(foods.locate({QStringLiteral("Name")}, {name}));
@@ -296,18 +301,19 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
   dialogs->clear();
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("炒蛋"), QStringLiteral("2"), nullptr, 1));
-  EXPECT_EQ(column(dm->DBTable_CY0, kLink), (QStringList{QStringLiteral("晚餐炒蛋"), QStringLiteral("晚餐炒蛋")}));
-  dm->DBTable_CY0.setFiltered(false);
-  dm->DBTable_CY0.applyFilter(db::Filter::equals(kLink, QStringLiteral("晚餐炒蛋")));
+  EXPECT_EQ(column(dm->day.foods, kLink),
+            (QStringList{QStringLiteral("晚餐炒蛋"), QStringLiteral("晚餐炒蛋")}));
+  dm->day.foods.setFiltered(false);
+  dm->day.foods.applyFilter(db::Filter::equals(kLink, QStringLiteral("晚餐炒蛋")));
   for (int r = 0; r < 2; ++r) {
-    dm->DBTable_CY0.setRecNo(r + 1);
-    const QString name = dm->DBTable_CY0.field(QStringLiteral("Name")).asString();
-    const double amount = dm->DBTable_CY0.field(kAmount).asFloat();
+    dm->day.foods.setRecNo(r + 1);
+    const QString name = dm->day.foods.field(QStringLiteral("Name")).asString();
+    const double amount = dm->day.foods.field(kAmount).asFloat();
     EXPECT_DOUBLE_EQ(amount, name == QStringLiteral("鸡蛋") ? 100 : 5);
     const calc::NutrientValues expected = typed(name, amount);
     for (int k = 0; k < nutrients::kCount; ++k)
       if (!expected.isNull(k)) {
-        EXPECT_DOUBLE_EQ(dm->DBTable_CY0.field(Y(k)).asFloat(), expected[k]) << k;
+        EXPECT_DOUBLE_EQ(dm->day.foods.field(Y(k)).asFloat(), expected[k]) << k;
       }
   }
 }
@@ -316,9 +322,9 @@ TEST_F(DishEntryTest, StoringADishTheLibraryHoldsIsRefusedWithItsCategory) {
   messagesExpected = true;
   createLibrary();
   categoryFile({QStringLiteral("主食"), QStringLiteral("热菜"), QStringLiteral("凉菜"), QStringLiteral("汤")});
-  addToFile(dm->DBTable_MCY0, dish(QStringLiteral("番茄炒蛋"), kBreakfast));
+  addToFile(dm->day.dishes, dish(QStringLiteral("番茄炒蛋"), kBreakfast));
   zelk::RefilterDayTables(*dm, 3, 0);
-  ASSERT_EQ(text(dm->DBTable_MCY0), QStringLiteral("番茄炒蛋"));
+  ASSERT_EQ(text(dm->day.dishes), QStringLiteral("番茄炒蛋"));
   const QStringList before = allRows(dm->dishLibrary.dishes, QStringLiteral("Name"));
   const zelk::Outcome r = de::StoreDishInLibrary(*dm, QStringLiteral("主食"));
   ASSERT_FALSE(r.ok());
@@ -381,7 +387,7 @@ class FinishedDishTest : public DishEntryTest {
 
   QStringList lunchFoodAmounts() {
     db::Table all;
-    all.bind(dm->DBTable_CY0.databaseName(), dm->DBTable_CY0.tableName());
+    all.bind(dm->day.foods.databaseName(), dm->day.foods.tableName());
     all.open();
     all.applyFilter(db::Filter::equals(kLink, QStringLiteral("午餐番茄炒蛋")));
     return column(all, kAmount);
@@ -445,21 +451,21 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     bool setBasis;
     QString message;
   };
-  addToFile(dm->DBTable_MCY0, dish(QStringLiteral("清炒白菜"), kLunch));
+  addToFile(dm->day.dishes, dish(QStringLiteral("清炒白菜"), kLunch));
   zelk::RefilterDayTables(*dm, 1, 1);
   for (const Case& c : {Case{QStringLiteral("无量菜"), true, zelk::FinishedDishPolicy::embedded().zeroTotal},
                         Case{QStringLiteral("无量菜"), false, zelk::FinishedDishPolicy::embedded().zeroTotal},
                         Case{QStringLiteral("清炒白菜"), false, zelk::DuplicateInMealMessage(kLunch)},
                         Case{QStringLiteral("索引里才有"), false, QStringLiteral("菜肴库中没有“索引里才有”")}}) {
     SCOPED_TRACE(c.name.toStdString());
-    const QStringList before = allRows(dm->DBTable_CY0, kLink);
+    const QStringList before = allRows(dm->day.foods, kLink);
     dishes.setActualBasis(!c.setBasis);
     dishes.showDish(c.name);
     const zelk::FinishedDishes::Entry e = dishes.enterDish(c.name, nullptr);
     EXPECT_FALSE(e.entered);
     ASSERT_FALSE(e.outcome.ok());
     EXPECT_TRUE(e.outcome.failure().text.contains(c.message)) << e.outcome.failure().text.toStdString();
-    EXPECT_EQ(allRows(dm->DBTable_CY0, kLink), before);
+    EXPECT_EQ(allRows(dm->day.foods, kLink), before);
     EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
   }
 }
@@ -485,8 +491,8 @@ TEST_F(FinishedDishTest, SearchAndTheReferencePanelOfTheModalWindow) {
 // ---- moving a food ----------------------------------------------------------------
 
 TEST_F(DishEntryTest, MoveTargetsLeaveOutTheFoodsOwnDishAndMeal) {
-  addToFile(dm->DBTable_MCY0, dish(QStringLiteral("蛋羹"), QStringLiteral("晚加餐")));
-  addToFile(dm->DBTable_MCY0, dish(QStringLiteral("粥"), kSupper));
+  addToFile(dm->day.dishes, dish(QStringLiteral("蛋羹"), QStringLiteral("晚加餐")));
+  addToFile(dm->day.dishes, dish(QStringLiteral("粥"), kSupper));
   zelk::RefilterDayTables(*dm, 2, 1);  // 炒蛋, its 鸡蛋
   const de::MoveTargets t = de::CollectMoveTargets(*dm);
   EXPECT_EQ(t.food, QStringLiteral("鸡蛋"));
@@ -495,17 +501,18 @@ TEST_F(DishEntryTest, MoveTargetsLeaveOutTheFoodsOwnDishAndMeal) {
   EXPECT_EQ(t.dishes[2], QStringList{QStringLiteral("粥")});
   EXPECT_EQ(t.dishes[5], QStringList{QStringLiteral("蛋羹")});
   // The day's view is untouched.
-  EXPECT_EQ(dm->DBTable_MCY0.recordCount(), 2);
-  EXPECT_EQ(dm->DBTable_MCY0.recNo(), 2);
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);
+  EXPECT_EQ(dm->day.dishes.recordCount(), 2);
+  EXPECT_EQ(dm->day.dishes.recNo(), 2);
+  EXPECT_EQ(dm->day.foods.recordCount(), 2);
 }
 
 TEST_F(DishEntryTest, MovingAFoodChangesTheSelectedRowOnly) {
   messagesExpected = true;
   // The same food in two dishes.
-  addToFile(dm->DBTable_CY0, dayFood(QStringLiteral("鸡蛋"), 20, kBreakfast, QStringLiteral("早餐米饭")));
+  addToFile(dm->day.foods,
+            dayFood(QStringLiteral("鸡蛋"), 20, kBreakfast, QStringLiteral("早餐米饭")));
   zelk::RefilterDayTables(*dm, 2, 1);
-  ASSERT_EQ(text(dm->DBTable_CY0, QStringLiteral("Name")), QStringLiteral("鸡蛋"));
+  ASSERT_EQ(text(dm->day.foods, QStringLiteral("Name")), QStringLiteral("鸡蛋"));
   int resorts = 0;
   const auto resort = [&] {
     ++resorts;
@@ -516,8 +523,9 @@ TEST_F(DishEntryTest, MovingAFoodChangesTheSelectedRowOnly) {
   EXPECT_EQ(resorts, 0);
   ASSERT_TRUE(de::MoveFoodToDish(*dm, window, kLunch, QStringLiteral("白菜汤"), resort));
   EXPECT_EQ(resorts, 1);
-  EXPECT_EQ(allRows(dm->DBTable_CY0, kLink),
-            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("午餐白菜汤"), QStringLiteral("早餐炒蛋"),
-                         QStringLiteral("午餐白菜汤"), QStringLiteral("早餐米饭")}));
+  EXPECT_EQ(allRows(dm->day.foods, kLink),
+            (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("午餐白菜汤"),
+                         QStringLiteral("早餐炒蛋"), QStringLiteral("午餐白菜汤"),
+                         QStringLiteral("早餐米饭")}));
   EXPECT_TRUE(window.called(QStringLiteral("refresh:1")));
 }

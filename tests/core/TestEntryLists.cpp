@@ -235,12 +235,12 @@ TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
 }
 
 TEST_F(PickerTest, APickThatLocatesNoFoodEntersNothing) {
-  const int before = dm->DBTable_CY0.recordCount();
+  const int before = dm->day.foods.recordCount();
   const zelk::Result<bool> r =
       zelk::EnterFoodIntoDay(*dm, u("没有的食物"), zelk::QuickListUpdate::GroupRule);
   ASSERT_TRUE(r.ok());
   EXPECT_FALSE(r.value());
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), before);
+  EXPECT_EQ(dm->day.foods.recordCount(), before);
   ctx.currentTab = 7;
   EXPECT_FALSE(zelk::EnterFoodIntoDay(*dm, u("番茄"), zelk::QuickListUpdate::GroupRule).value());
   ctx.currentTab = 0;

@@ -237,7 +237,7 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
     SCOPED_TRACE(c.what);
     setMode(c.mode, kBreakfast);
     zelk::RefilterDayTables(*dm, 1, 0);
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& foods = dm->day.foods;
     foods.append();
     foods.setValue(u("Name"), u("xdf"));
     const zelk::FoodLookupResult r = zelk::LookupTypedFood(*dm, foods.field(u("Name")).asString());
@@ -254,14 +254,14 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
     EXPECT_TRUE(allRows(foods, u("Name")).contains(u("血豆腐")));
     foods.deleteRecord();
   }
-  EXPECT_TRUE(allRows(dm->DBTable_MCY0, kDishName).contains(u("早餐食谱**")));
+  EXPECT_TRUE(allRows(dm->day.dishes, kDishName).contains(u("早餐食谱**")));
 }
 
 TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   messagesExpected = true;
   setMode(IngredientListMode, kWholeDay);
   zelk::RefilterDayTables(*dm, 0, 0);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   // An existing row has a meal and may be edited in the whole-day view.
   foods.first();
   EXPECT_TRUE(zelk::CanEnterFood(*dm));
@@ -275,7 +275,7 @@ TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   EXPECT_EQ(dialogs->calls()[0].text, zelk::kWholeDayEntryRefused);
   EXPECT_EQ(ctx.meal, kBreakfast);
   EXPECT_TRUE(view.calls.contains(u("meal:早餐")));
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 3);  // breakfast's foods
+  EXPECT_EQ(dm->day.foods.recordCount(), 3);  // breakfast's foods
 }
 
 TEST_F(FoodLookupTest, LabelModeSwitchesToTheWholeDayOnce) {

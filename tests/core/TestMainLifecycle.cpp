@@ -86,8 +86,8 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
   EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
   EXPECT_EQ(st.foodTableFile, QStringLiteral("Temp_\\FoodCompTab.dat"));
   EXPECT_GT(dm().foodNames.size(), 1600);
-  EXPECT_TRUE(dm().DBTable_MCY0.isOpen());
-  EXPECT_TRUE(dm().DBTable_CY0.isOpen());
+  EXPECT_TRUE(dm().day.dishes.isOpen());
+  EXPECT_TRUE(dm().day.foods.isOpen());
 
   EXPECT_EQ(st.weekFilePath, QStringLiteral("/home/u/week.Zlk"));
   EXPECT_EQ(st.currentTab, 0);
@@ -352,7 +352,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
       EXPECT_TRUE(dm().foodNames.isEmpty());
     } else {
       EXPECT_EQ(opt(QStringLiteral("Windows"), QStringLiteral("Top")), topBefore);
-      EXPECT_TRUE(dm().DBTable_MCY0.isOpen());
+      EXPECT_TRUE(dm().day.dishes.isOpen());
     }
   }
 }
@@ -409,7 +409,7 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
   EXPECT_FALSE(exists("Temp_"));
   EXPECT_TRUE(exists("Working/Zelk0_s.dat"));
   EXPECT_TRUE(rig->savedDays.isEmpty());
-  EXPECT_FALSE(dm().DBTable_MCY0.isOpen());
+  EXPECT_FALSE(dm().day.dishes.isOpen());
 
   runonce::CloseInstanceMapping();
   if (previous.isEmpty())

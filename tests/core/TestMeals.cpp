@@ -148,7 +148,7 @@ TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
   makeDay(0, {{"牛奶", "早加餐", "乳类"}, {"苹果", "早加餐", ""}, {"米饭", "早餐", "谷类"}, {"饼干", "早加餐", "_谷类"}});
   makeDay(1, {{"牛奶", "早加餐", "乳类"}});
   openDay(0);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("早餐")));
 
   EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 1), QList<int>{0});
@@ -185,8 +185,8 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   EXPECT_FALSE(QFile::exists(app.file(QStringLiteral("Working/Zelk5.ini"))));
   // Back on the tab that was current.
   EXPECT_EQ(ctx.currentTab, 2);
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
-  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
+  EXPECT_FALSE(dm->day.foods.controlsDisabled());
 
   ToggleExtraMealFoods(*dm, *ws, QString(), 2);
   EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("谷类")});
@@ -198,7 +198,7 @@ TEST_F(MealsTest, CategoriesAreDistinctUnmarkedAndAtMostSeventeen) {
   makeDay(0, {{"米饭", "早餐", "谷类"}, {"面条", "午餐", "谷类"}, {"牛奶", "早加餐", "_乳类"}, {"白菜", "午餐", "蔬菜"},
               {"苹果", "午餐", ""}});
   openDay(0);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("午餐")));
   DayCategoryList list = CollectCategories(foods);
   EXPECT_EQ(list[0], QStringLiteral("谷类"));

@@ -188,7 +188,7 @@ TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
   EXPECT_DOUBLE_EQ(riceEnergy(2), 173);
   EXPECT_DOUBLE_EQ(riceEnergy(4), 1);  // unchanged settings: left alone
   EXPECT_EQ(ctx.currentTab, 0);
-  EXPECT_EQ(dm->DBTable_CY0.tableName(), QStringLiteral("Zelk0_s.dat"));
+  EXPECT_EQ(dm->day.foods.tableName(), QStringLiteral("Zelk0_s.dat"));
   EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
 }
 

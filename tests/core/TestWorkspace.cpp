@@ -68,9 +68,9 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   EXPECT_EQ(ctx().currentTab, 3);
   ASSERT_TRUE(exists("Working/Zelk3_s.dat"));
   ASSERT_TRUE(exists("Working/Zelk3_M.dat"));
-  EXPECT_EQ(dm().DBTable_CY0.fieldDefs(), layouts::dayFoodFields());
-  EXPECT_EQ(dm().DBTable_MCY0.fieldDefs(), layouts::dayDishFields());
-  EXPECT_TRUE(dm().DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk3_s.dat")));
+  EXPECT_EQ(dm().day.foods.fieldDefs(), layouts::dayFoodFields());
+  EXPECT_EQ(dm().day.dishes.fieldDefs(), layouts::dayDishFields());
+  EXPECT_TRUE(dm().day.foods.filePath().endsWith(QStringLiteral("Working/Zelk3_s.dat")));
   for (const char* call : {"applyWorkMode", "clearResults", "bindDay", "clearCharts", "focus"})
     EXPECT_TRUE(view().called(QString::fromUtf8(call))) << call;
   EXPECT_FALSE(view().called(QStringLiteral("wholeDay")));
@@ -87,7 +87,7 @@ TEST_F(WorkspaceTest, DayWithDishesShowsTheWholeDay) {
   ws().TabControl1Change(4);
   EXPECT_TRUE(view().called(QStringLiteral("wholeDay")));
   EXPECT_FALSE(view().called(QStringLiteral("clearCharts")));
-  EXPECT_EQ(dm().DBTable_MCY0.recordCount(), 1);
+  EXPECT_EQ(dm().day.dishes.recordCount(), 1);
 }
 
 TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
@@ -100,7 +100,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   EXPECT_TRUE(exists("Working/Zelk7_M.dat"));
   EXPECT_TRUE(exists("Working/Zelk7_s.dat"));
   EXPECT_FALSE(exists("Working/Yybq7_M.dat"));
-  EXPECT_TRUE(dm().DBTable_MCY7.isOpen());
+  EXPECT_TRUE(dm().day.summaryDishes.isOpen());
   for (const char* call : {"bindSummary", "listMode", "entryControls:0", "refresh:11", "clearCharts"})
     EXPECT_TRUE(view().called(QString::fromUtf8(call))) << call;
   EXPECT_EQ(ctx().meal, QStringLiteral("全日"));
@@ -191,7 +191,7 @@ TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
   EXPECT_TRUE(ws().DayHasRows(3).value());
   // Counted by their dishes; the current tab is bound again afterwards.
   EXPECT_EQ(ws().CountDaysWithData().value(), 3);
-  EXPECT_TRUE(dm().DBTable_MCY0.filePath().endsWith(QStringLiteral("Working/Zelk0_M.dat")));
+  EXPECT_TRUE(dm().day.dishes.filePath().endsWith(QStringLiteral("Working/Zelk0_M.dat")));
 
   EXPECT_FALSE(ws().AnyDayChanged());
   zelk::WriteSaveAlter(QStringLiteral("1"), 4);
@@ -254,7 +254,7 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     } else {
       EXPECT_EQ(zelk::ReadSaveAlter(c.tab), 0);
     }
-    EXPECT_TRUE((c.tab == 7 ? dm().DBTable_MCY7 : dm().DBTable_MCY0).isOpen());
+    EXPECT_TRUE((c.tab == 7 ? dm().day.summaryDishes : dm().day.dishes).isOpen());
     EXPECT_EQ(view().closeRequests, 0);
   }
 }
@@ -285,9 +285,9 @@ TEST_F(WorkspaceTest, ScratchAndSummaryEngineErrorsAreReportedWhereTheyHappen) {
   messagesExpected = true;
   ASSERT_TRUE(ws().OpenScratchTables(QStringLiteral("Temp_\\"), QStringLiteral("Zelk")));
   EXPECT_TRUE(exists("Temp_/Zelk_M.dat"));
-  EXPECT_EQ(dm().DBSave_MCY.fieldDefs(), layouts::scratchDayDishFields());
+  EXPECT_EQ(dm().day.scratchDishes.fieldDefs(), layouts::scratchDayDishFields());
   EXPECT_TRUE(ws().EmptyScratchTables());
-  EXPECT_TRUE(dm().DBSave_CY.isOpen());
+  EXPECT_TRUE(dm().day.scratchFoods.isOpen());
   EXPECT_TRUE(dialogs().calls().empty());
 
   // The summary's folder is a file: creating its tables fails in the engine.
@@ -296,7 +296,7 @@ TEST_F(WorkspaceTest, ScratchAndSummaryEngineErrorsAreReportedWhereTheyHappen) {
   ASSERT_TRUE(app().write(QStringLiteral("Working"), "file"));
   const zelk::Outcome summary = ws().OpenSummaryTables(kWorking, QStringLiteral("Zelk7"));
   EXPECT_FALSE(summary.ok());
-  EXPECT_FALSE(dm().DBTable_MCY7.isOpen());
+  EXPECT_FALSE(dm().day.summaryDishes.isOpen());
   ASSERT_EQ(summary.texts().size(), 2);
   EXPECT_FALSE(summary.texts().first().isEmpty());
   EXPECT_TRUE(dialogs().calls().empty());
@@ -307,7 +307,7 @@ TEST_F(WorkspaceTest, ScratchAndSummaryEngineErrorsAreReportedWhereTheyHappen) {
   ASSERT_TRUE(QDir(app().file(QStringLiteral("Temp_"))).removeRecursively());
   const zelk::Outcome emptied = ws().EmptyScratchTables();
   EXPECT_FALSE(emptied);
-  EXPECT_FALSE(dm().DBSave_MCY.isOpen());
+  EXPECT_FALSE(dm().day.scratchDishes.isOpen());
   EXPECT_EQ(dialogs().messages().size() + emptied.texts().size(), 1);
 }
 

@@ -12,14 +12,14 @@ namespace daytest {
 
 // Appends the dish, then the food row (with the amount when one is given).
 inline void enterBreakfastNoodles(DataModule& dm, const QVariant& amount = QVariant()) {
-  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& dishes = dm.day.dishes;
   dishes.append();
   dishes.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
   dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐面条"));
   // The name's own handler posts the new dish.
   dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("面条"));
   if (dishes.state() != db::State::Browse) dishes.post();
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& foods = dm.day.foods;
   foods.append();
   foods.setValue(QStringLiteral("Name"), QStringLiteral("小麦"));
   foods.setValue(QStringLiteral("餐别"), QStringLiteral("早餐"));
@@ -32,14 +32,14 @@ inline void enterBreakfastNoodles(DataModule& dm, const QVariant& amount = QVari
 // grid so that the row is computed.
 inline void enterWheat(DataModule& dm) {
   enterBreakfastNoodles(dm);
-  db::TableModel& grid = dm.DataSource_CY0;
+  db::TableModel& grid = dm.day.foodsModel;
   ASSERT_GE(grid.rowCount(), 1);
   ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
 }
 
 // A dish row of the meal, posted by its name's own handler where it runs.
 inline void appendDish(DataModule& dm, const QString& meal, const QString& dishName) {
-  db::Table& dishes = dm.DBTable_MCY0;
+  db::Table& dishes = dm.day.dishes;
   dishes.append();
   dishes.setValue(QStringLiteral("餐别"), meal);
   dishes.setValue(QStringLiteral("关联"), meal + dishName);
@@ -50,7 +50,7 @@ inline void appendDish(DataModule& dm, const QString& meal, const QString& dishN
 // A food row of the dish, named only.
 inline void appendFood(DataModule& dm, const QString& meal, const QString& dishName,
                        const QString& food) {
-  db::Table& foods = dm.DBTable_CY0;
+  db::Table& foods = dm.day.foods;
   foods.append();
   foods.setValue(QStringLiteral("Name"), food);
   foods.setValue(QStringLiteral("餐别"), meal);
@@ -61,7 +61,7 @@ inline void appendFood(DataModule& dm, const QString& meal, const QString& dishN
 // The amount typed into the food grid on the last row of the food that has
 // none yet, so that the row is calculated.
 inline void typeAmount(DataModule& dm, const QString& food, double amount) {
-  db::TableModel& grid = dm.DataSource_CY0;
+  db::TableModel& grid = dm.day.foodsModel;
   int row = grid.rowCount() - 1;
   while (row >= 0 && (grid.index(row, 0).data().toString() != food ||
                       !grid.index(row, 1).data().toString().isEmpty()))

@@ -107,7 +107,7 @@ class DayMenusTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSco
   // moved on to.
   void atFirstFood() {
     window->grids()->closeEditors();
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& foods = dm->day.foods;
     if (foods.state() != db::State::Browse) foods.cancel();
     foods.first();
   }
@@ -381,7 +381,7 @@ TEST_F(DayMenusTest, WebPagesAreOurPlaceholders) {
 // under the grid's cursor stays, even when a result arrives afterwards.
 TEST_F(DayMenusTest, FreeCalculatorNeverWritesIntoTheGrid) {
   enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100);
-  const QString before = dm->DataSource_CY0.index(0, 1).data().toString();
+  const QString before = dm->day.foodsModel.index(0, 1).data().toString();
   ASSERT_FALSE(before.isEmpty());
   QString shown;
   menus().runCalculator = [&](QDialog& d) {
@@ -395,7 +395,7 @@ TEST_F(DayMenusTest, FreeCalculatorNeverWritesIntoTheGrid) {
   open(window->helpMenu()).value(QStringLiteral("N30"))->trigger();
   EXPECT_EQ(shown, QStringLiteral("30"));
   window->RxCalculator1Change(35);
-  EXPECT_EQ(dm->DataSource_CY0.index(0, 1).data().toString(), before);
+  EXPECT_EQ(dm->day.foodsModel.index(0, 1).data().toString(), before);
   EXPECT_TRUE(dialogs->calls().empty()) << messages().toStdString();
 }
 
@@ -448,11 +448,11 @@ TEST_F(DayMenusTest, SummaryAndClearingStartFromTheMenus) {
   EXPECT_EQ(ctx.currentTab, 7) << messages().toStdString();
   pickTab(0);
   QApplication::processEvents();
-  ASSERT_FALSE(dm->DBTable_CY0.isEmpty());
+  ASSERT_FALSE(dm->day.foods.isEmpty());
   dialogs->clear();
   dialogs->answer(ui::MsgResult::Yes);
   open(window->gridMenu(false)).value(QStringLiteral("N2_DelAll"))->trigger();
-  EXPECT_TRUE(dm->DBTable_CY0.isEmpty()) << messages().toStdString();
+  EXPECT_TRUE(dm->day.foods.isEmpty()) << messages().toStdString();
 }
 
 TEST_F(DayMenusTest, DayTabsOfferTheGridMenuOfTheMode) {

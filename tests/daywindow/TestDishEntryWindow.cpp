@@ -89,8 +89,8 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
   QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
   DishEntryCommands& commands() { return window->dishEntry(); }
-  db::Table& dishes() { return dm->DBTable_MCY0; }
-  db::Table& foods() { return dm->DBTable_CY0; }
+  db::Table& dishes() { return dm->day.dishes; }
+  db::Table& foods() { return dm->day.foods; }
 
   void daySettings(const QString& unit, const QString& energy, int diners) {
     const QString path = zelk::WorkspaceIniPath(ctx);
@@ -442,7 +442,7 @@ TEST_F(DishWindowTest, RowsTakeTheColourOfTheirMeal) {
     commands().windows().runFinishedDishes = pick(dish, true, 100);
     commands().DBGrid_MEditButtonClick();
   }
-  db::TableModel& model = dm->DataSource_MCY0;
+  db::TableModel& model = dm->day.dishesModel;
   ASSERT_EQ(model.rowCount(), 2);
   dishes().setRecNo(1);
   EXPECT_EQ(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0xA0, 0xE1, 0x8C));

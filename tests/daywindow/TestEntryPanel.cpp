@@ -79,7 +79,7 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   EntryPanelHost& host() { return window->entryPanel(); }
   QTableView* grid() { return window->grids()->foodGrid(); }
-  db::Table& foods() { return dm->DBTable_CY0; }
+  db::Table& foods() { return dm->day.foods; }
   static void settle() {
     for (int i = 0; i < 4; ++i) {
       QCoreApplication::processEvents();

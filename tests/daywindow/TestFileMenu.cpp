@@ -542,7 +542,7 @@ TEST_F(FileMenuTest, ResortByMealFromTheOperationsMenu) {
   enter(QStringLiteral("早加餐"), QStringLiteral("饼干"), QStringLiteral("小麦"), 20);
   enterNoodles();
   // A second dish on the same link: its foods still come once.
-  db::Table& dishes = dm->DBTable_MCY0;
+  db::Table& dishes = dm->day.dishes;
   dishes.append();
   dishes.setValue(kMeal, QStringLiteral("晚餐"));
   dishes.setValue(QStringLiteral("关联"), QStringLiteral("晚餐馒头"));
@@ -590,7 +590,7 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("GradProgress1"))->isHidden());
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("2日汇总完毕"))) << messages().toStdString();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("2日汇总结果"));
-  EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->DataSource_CY7);
+  EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->day.summaryFoodsModel);
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
   // The figures are per day: the average of 100 g and 300 g.
   EXPECT_NEAR(
@@ -617,7 +617,7 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   EXPECT_FALSE(item("N_Open2")->isEnabled());
   dialogs->clear();
   EXPECT_EQ(ctx.currentTab, 7);
-  EXPECT_TRUE(dm->DBTable_CY7.isOpen());
+  EXPECT_TRUE(dm->day.summaryFoods.isOpen());
   EXPECT_EQ(column(7, false, QStringLiteral("用量")), QStringList{QStringLiteral("400")});
 
   window->sideButtons()->button(QStringLiteral("fcImageBtn1"))->click();

@@ -78,12 +78,12 @@ TEST_F(FoodEditorFromDay, AFoodAddedInTheEditorIsEnteredInTheDayAfterItCloses) {
   EXPECT_TRUE(zelk::MatchPinyinInitials(dm->foodNames, initials).contains(name));
 
   daytest::enterBreakfastNoodles(*dm);
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.last();
   foods.edit();
   foods.setValue(QStringLiteral("Name"), name);
   foods.post();
-  db::TableModel& grid = dm->DataSource_CY0;
+  db::TableModel& grid = dm->day.foodsModel;
   ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), 100, Qt::EditRole));
   foods.last();
   EXPECT_EQ(foods.field(QStringLiteral("Name")).asString(), name);

@@ -73,7 +73,7 @@ class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDial
     daytest::enterBreakfastNoodles(*dm);
     settle();
     ASSERT_TRUE(onRow(u("小麦")));
-    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
     typeAmount(QStringLiteral("100"));
   }
   void TearDown() override {
@@ -84,7 +84,7 @@ class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDial
   }
 
   QTableView* grid() { return window->grids()->foodGrid(); }
-  db::Table& foods() { return dm->DBTable_CY0; }
+  db::Table& foods() { return dm->day.foods; }
   static void settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
@@ -320,7 +320,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   int quick = 0;
   window->foodEntryWindows().runQuickEntry = [&] { ++quick; };
   ASSERT_TRUE(onRow(u("小麦")));
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
   struct Case {
     double result;
     double amount;
@@ -329,7 +329,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   for (const Case& c : {Case{12.25, 12.2}, Case{12.75, 12.8}, Case{99999.75, 99999.8}, Case{100, 100}}) {
     window->foodEntryWindows().runCalculator = [&] { return std::optional<double>(c.result); };
     ASSERT_TRUE(onRow(u("小麦")));
-    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
     window->DBGrid1EditButtonClick();
     settle();
     ASSERT_TRUE(onRow(u("小麦")));
@@ -399,7 +399,7 @@ TEST_F(FoodEntryTest, TheCalculatorWindowStartsFromTheAmountAndGivesItsResult) {
     timer.start();
     ASSERT_TRUE(onRow(u("小麦")));
     const double start = foods().field(QStringLiteral("用量")).asFloat();
-    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
     window->DBGrid1EditButtonClick();
     timer.stop();
     settle();
@@ -433,7 +433,7 @@ TEST_F(FoodEntryTest, GridsCarryTheirHintsAndNutrientColumnsStayReadOnly) {
   EXPECT_EQ(window->grids()->dishGrid()->toolTip(),
             u("点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。"));
   ASSERT_TRUE(onRow(u("小麦")));
-  const QModelIndex energy = dm->DataSource_CY0.index(foods().recNo() - 1, 2);
+  const QModelIndex energy = dm->day.foodsModel.index(foods().recNo() - 1, 2);
   grid()->setCurrentIndex(energy);
   grid()->edit(energy);
   settle();
@@ -484,7 +484,7 @@ TEST_F(FoodEntryTest, LeavingTheGridDropsAnUntouchedNewRowAndTheButtonOpensTheCa
   // The amount editor's ellipsis button hands the calculator's result over.
   ASSERT_TRUE(onRow(u("小麦")));
   grid()->setFocus();
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+  grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
   QLineEdit* amount = editor();
   ASSERT_NE(amount, nullptr);
   ASSERT_EQ(entry::FoodGridDelegate::editorColumn(amount), 1);
@@ -507,7 +507,7 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   window->foodEntry().pressMealButton(u("早餐"));
   window->mealsController().selectMeal(u("早餐"));
   ASSERT_TRUE(foods().isEmpty());
-  ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+  ASSERT_TRUE(dm->day.dishes.isEmpty());
 
   // Focus on the empty grid gives a row to type into.
   window->results()->setFocus();
@@ -517,14 +517,14 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   commitName(u("雪梨"));
   EXPECT_EQ(foods().state(), db::State::Browse);
   EXPECT_EQ(foods().field(kName).asString(), u("雪梨"));
-  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱**"));
+  EXPECT_EQ(dm->day.dishes.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱**"));
   typeAmount(QStringLiteral("120"));
   expectComputedRow(u("雪梨"), 120, u("早餐早餐食谱**"));
 
   // Down on the last row gives the next one, also from an open editor,
   // whose text is written first.
   grid()->setFocus();
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(0, 1));
+  grid()->setCurrentIndex(dm->day.foodsModel.index(0, 1));
   QLineEdit* amount = editor();
   ASSERT_NE(amount, nullptr);
   amount->selectAll();
@@ -532,7 +532,7 @@ TEST_F(FoodEntryTest, AnEmptyDayInTheIngredientListGetsARowAndTheMealsPseudoDish
   QTest::keyClick(amount, Qt::Key_Down);
   settle();
   EXPECT_EQ(foods().state(), db::State::Insert);
-  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(1, 0));
+  EXPECT_EQ(grid()->currentIndex(), dm->day.foodsModel.index(1, 0));
   expectComputedRow(u("雪梨"), 90, u("早餐早餐食谱**"));
 }
 
@@ -581,7 +581,7 @@ TEST_F(FoodEntryTest, AClickOnAnotherRowsAmountEditsThatAmount) {
   settle();
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(entry::FoodGridDelegate::editorColumn(editor()), 1);
-  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(row, 1));
+  EXPECT_EQ(grid()->currentIndex(), dm->day.foodsModel.index(row, 1));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
   typeToFocus(QStringLiteral("99"));
   pressToFocus(Qt::Key_Return);
@@ -688,7 +688,7 @@ class EmptyDayEntryTest : public FoodEntryTest {
     window->foodEntry().pressMealButton(u("早餐"));
     window->mealsController().SelectMealAndDishes(u("早餐"));
     ASSERT_TRUE(foods().isEmpty());
-    ASSERT_TRUE(dm->DBTable_MCY0.isEmpty());
+    ASSERT_TRUE(dm->day.dishes.isEmpty());
     QApplication::setActiveWindow(window.get());
     window->results()->setFocus();
     grid()->setFocus();
@@ -697,8 +697,8 @@ class EmptyDayEntryTest : public FoodEntryTest {
   // The food grid's rows as shown.
   QStringList shownNames() {
     QStringList names;
-    for (int r = 0; r < dm->DataSource_CY0.rowCount(); ++r)
-      names << dm->DataSource_CY0.index(r, 0).data().toString();
+    for (int r = 0; r < dm->day.foodsModel.rowCount(); ++r)
+      names << dm->day.foodsModel.index(r, 0).data().toString();
     return names;
   }
 };
@@ -708,9 +708,9 @@ TEST_F(EmptyDayEntryTest, TheFirstFoodOfARecipeDayStaysInViewAndTakesItsAmount) 
   commitToFocus(u("雪梨"));
   pressToFocus(Qt::Key_Return);
   settle();
-  EXPECT_EQ(dm->DBTable_MCY0.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱"));
+  EXPECT_EQ(dm->day.dishes.field(QStringLiteral("饭菜名称")).asString(), u("早餐食谱"));
   EXPECT_EQ(shownNames(), QStringList{u("雪梨")});
-  EXPECT_EQ(grid()->currentIndex(), dm->DataSource_CY0.index(0, 1));
+  EXPECT_EQ(grid()->currentIndex(), dm->day.foodsModel.index(0, 1));
   typeToFocus(QStringLiteral("120"));
   pressToFocus(Qt::Key_Return);
   settle();
@@ -767,7 +767,7 @@ TEST_F(FoodEntryTest, AmountsOutsideZeroTo99999Point9AreRefusedWithAMessage) {
     ASSERT_TRUE(onRow(u("小麦")));
     QApplication::setActiveWindow(window.get());
     grid()->setFocus();
-    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
     ASSERT_NE(editor(), nullptr);
     editor()->setFocus();
     editor()->selectAll();
@@ -792,7 +792,7 @@ TEST_F(FoodEntryTest, AmountsOutsideZeroTo99999Point9AreRefusedWithAMessage) {
     dialogs->answer(ui::MsgResult::Ok);
     window->foodEntryWindows().runCalculator = [result] { return std::optional<double>(result); };
     ASSERT_TRUE(onRow(u("小麦")));
-    grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 1));
+    grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 1));
     window->DBGrid1EditButtonClick();
     settle();
   }
@@ -813,7 +813,7 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
   typeToFocus(QStringLiteral("100"));
   pressToFocus(Qt::Key_Return);
   settle();
-  db::Table& dishes = dm->DBTable_MCY0;
+  db::Table& dishes = dm->day.dishes;
   QTableView* dishGrid = window->grids()->dishGrid();
   const auto lunch = [&] {
     window->grids()->closeEditors();
@@ -822,8 +822,8 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
     window->foodEntry().pressMealButton(u("午餐"));
     window->mealsController().SelectMealAndDishes(u("午餐"));
     settle();
-    ASSERT_EQ(dm->DataSource_CY0.rowCount(), 0);
-    ASSERT_EQ(dm->DataSource_MCY0.rowCount(), 0);
+    ASSERT_EQ(dm->day.foodsModel.rowCount(), 0);
+    ASSERT_EQ(dm->day.dishesModel.rowCount(), 0);
   };
   struct Road {
     const char* what;
@@ -894,7 +894,7 @@ TEST_F(EmptyDayEntryTest, InsertAgainKeepsTheNewRowBeingEntered) {
   for (const bool inDishGrid : {true, false}) {
     SCOPED_TRACE(inDishGrid ? "dish grid" : "food grid");
     QTableView* g = inDishGrid ? window->grids()->dishGrid() : grid();
-    db::Table& t = inDishGrid ? dm->DBTable_MCY0 : foods();
+    db::Table& t = inDishGrid ? dm->day.dishes : foods();
     window->grids()->closeEditors();
     if (t.state() == db::State::Insert) t.cancel();
     g->setFocus();
@@ -925,7 +925,7 @@ TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay
   // A stale editor of this day never shows over the next one.
   ASSERT_TRUE(onRow(u("小麦")));
   grid()->setFocus();
-  grid()->setCurrentIndex(dm->DataSource_CY0.index(foods().recNo() - 1, 0));
+  grid()->setCurrentIndex(dm->day.foodsModel.index(foods().recNo() - 1, 0));
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->text(), u("小麦"));
   window->grids()->tabs()->setCurrentIndex(1);
@@ -945,7 +945,8 @@ TEST_F(FoodEntryTest, AFailedLookupLeavesNoRowWithoutAMealAndEditorsGoWithTheDay
   window->foodEntry().setFoodNameColumnsEditable(false);
   EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_EQ(window->grids()->dishGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
-  EXPECT_FALSE(dm->DataSource_CY7.setData(dm->DataSource_CY7.index(0, 0), QStringLiteral("x")));
+  EXPECT_FALSE(dm->day.summaryFoodsModel.setData(dm->day.summaryFoodsModel.index(0, 0),
+                                                 QStringLiteral("x")));
 }
 
 }  // namespace

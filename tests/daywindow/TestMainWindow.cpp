@@ -113,15 +113,17 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_EQ(window->results()->tabSet()->count(), 6);
   EXPECT_EQ(window->results()->tabSet()->tabText(5), QStringLiteral("宝塔/食物摄入量"));
-  EXPECT_EQ(window->grids()->dishGrid()->model(), &dm->DataSource_MCY0);
-  EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->DataSource_CY0);
-  EXPECT_EQ(dm->DataSource_CY0.headerData(0, Qt::Horizontal).toString(), QStringLiteral("菜肴配料"));
+  EXPECT_EQ(window->grids()->dishGrid()->model(), &dm->day.dishesModel);
+  EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->day.foodsModel);
+  EXPECT_EQ(dm->day.foodsModel.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("菜肴配料"));
   EXPECT_EQ(window->windowTitle(), st.baseCaption);
   EXPECT_EQ(window->statusBarPro()->panelText(2), QStringLiteral("保存模式: 当日数据"));
   EXPECT_EQ(window->statusBarPro()->panelText(3), QStringLiteral(" 自动升级: 关闭"));
   // Before any settings the grid speaks the units a new day takes.
-  EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(g)"));
-  EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(Kcal)"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(g)"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(2, Qt::Horizontal).toString(),
+            QStringLiteral("能量(Kcal)"));
   EXPECT_EQ(window->statusBarPro()->panelText(1), QStringLiteral(" 就餐人数: 1"));
 
   // Shown and activated: with no settings window the defaults are written.
@@ -165,7 +167,7 @@ TEST_F(MainWindowTest, PickingATabCreatesTheDaysTables) {
   EXPECT_EQ(ctx.currentTab, 4);
   EXPECT_TRUE(exists("Working/Zelk4_M.dat"));
   EXPECT_TRUE(exists("Working/Zelk4_s.dat"));
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk4_s.dat")));
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk4_s.dat")));
   EXPECT_EQ(window->results()->intakePage()->title()->text(), QStringLiteral(" 周四每人每日营养素摄入量"));
   EXPECT_TRUE(exists("Working/Zelk4.ini"));
 }
@@ -175,15 +177,15 @@ TEST_F(MainWindowTest, AnAmountEnteredInTheFoodGridShowsInTheIntakePage) {
   window->show();
   window->FormActivate();
   daytest::enterBreakfastNoodles(*dm);
-  ASSERT_GE(dm->DataSource_CY0.rowCount(), 1);
+  ASSERT_GE(dm->day.foodsModel.rowCount(), 1);
 
-  const QModelIndex amount = dm->DataSource_CY0.index(dm->DataSource_CY0.rowCount() - 1, 1);
-  ASSERT_TRUE(dm->DataSource_CY0.setData(amount, 100, Qt::EditRole));
+  const QModelIndex amount = dm->day.foodsModel.index(dm->day.foodsModel.rowCount() - 1, 1);
+  ASSERT_TRUE(dm->day.foodsModel.setData(amount, 100, Qt::EditRole));
 
   // The day's energy is what the grid's energy column shows for its rows.
   double energy = 0;
-  for (int row = 0; row < dm->DataSource_CY0.rowCount(); ++row)
-    energy += dm->DataSource_CY0.index(row, 2).data().toDouble();
+  for (int row = 0; row < dm->day.foodsModel.rowCount(); ++row)
+    energy += dm->day.foodsModel.index(row, 2).data().toDouble();
   EXPECT_GT(energy, 100);
   const QString shown =
       evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2"));
@@ -206,7 +208,7 @@ TEST_F(MainWindowTest, ClearingADayAsksWithTheNoteOnlyForADayFromAFile) {
             (QStringList{QStringLiteral("要清除周一工作区全部食物吗？\n"),
                          QStringLiteral("要清除周一工作区全部食物吗？\n（不删除对应的磁盘文件）")}));
   EXPECT_TRUE(ctx.dayFilePaths[1].isEmpty());
-  EXPECT_TRUE(dm->DBTable_MCY0.isOpen());
+  EXPECT_TRUE(dm->day.dishes.isOpen());
 }
 
 TEST_F(MainWindowTest, CloseWithAChangedDayFollowsTheAnswer) {
@@ -376,7 +378,7 @@ TEST_F(MainWindowTest, EveryResultsPageFitsTheDefaultWidthWithoutScrolling) {
   for (const Food& f : {Food{"稻米（代表值）", 1000}, Food{"全脂奶粉（代表值）", 500}, Food{"猪肉（代表值，fat30g）", 800},
                         Food{"大白菜（代表值）", 2000}, Food{"豆浆", 2000}, Food{"花生油", 100}}) {
     daytest::appendFood(*dm, QStringLiteral("早餐"), QStringLiteral("大餐"), QString::fromUtf8(f.name));
-    db::TableModel& grid = dm->DataSource_CY0;
+    db::TableModel& grid = dm->day.foodsModel;
     ASSERT_TRUE(grid.setData(grid.index(grid.rowCount() - 1, 1), f.grams, Qt::EditRole)) << f.name;
   }
   results::ResultsArea* area = window->results();

@@ -137,8 +137,8 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
     for (int r = 0; r < t.recordCount(); ++r) out << t.valueAt(r, c).toString();
     return out;
   }
-  QStringList foods() { return visible(dm->DBTable_CY0, QStringLiteral("Name")); }
-  QStringList dishes() { return visible(dm->DBTable_MCY0, QStringLiteral("饭菜名称")); }
+  QStringList foods() { return visible(dm->day.foods, QStringLiteral("Name")); }
+  QStringList dishes() { return visible(dm->day.dishes, QStringLiteral("饭菜名称")); }
   QStringList categoriesOnFile() {
     db::Table t;
     t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"));
@@ -171,7 +171,7 @@ TEST_F(MealsWindowTest, MealButtonsShowTheMealsFoodsInRecipeMode) {
   EXPECT_FALSE(action(move, "MenuCb_BF")->isEnabled());
   EXPECT_TRUE(action(move, "MenuCb_LC")->isEnabled());
   // The food grid follows the dish chosen in the dish grid.
-  dm->DBTable_MCY0.setRecNo(2);
+  dm->day.dishes.setRecNo(2);
   EXPECT_EQ(foods(), QStringList{QStringLiteral("鸡蛋")});
 
   click("FlatButton_0");
@@ -214,7 +214,8 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   EXPECT_FALSE(moveButton->icon().isNull());
   EXPECT_EQ(side->button(QStringLiteral("ToolbarButton_Mode"))->text(), QStringLiteral(">\n>\n>"));
   EXPECT_TRUE(excel->isEnabled());
-  EXPECT_EQ(dm->DataSource_CY0.headerData(0, Qt::Horizontal).toString(), QStringLiteral("食物名称"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("食物名称"));
   // The whole day in the ingredient list: every food.
   EXPECT_EQ(foods().size(), 4);
 
@@ -256,7 +257,8 @@ TEST_F(MealsWindowTest, WorkModesSwitchCaptionsHintsGlyphsAndTheStoredMode) {
   QCoreApplication::sendEvent(bar, &leave);
   EXPECT_EQ(bar->palette().color(QPalette::ButtonText), QColor(0xD1, 0xFA, 0x74));
   EXPECT_FALSE(excel->isEnabled());
-  EXPECT_EQ(dm->DataSource_CY0.headerData(0, Qt::Horizontal).toString(), QStringLiteral("菜肴配料"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("菜肴配料"));
   EXPECT_EQ(dishes(), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
   EXPECT_EQ(foods().size(), 1);
   // Right after the switch another dish shows its ingredients at once.
@@ -420,24 +422,24 @@ TEST_F(MealsWindowTest, PositionsComeBackDishFirstAndValuesAreZeroed) {
   // In the ingredient list the dish rows leave the food view alone.
   window->mealsController().SwitchWorkMode();
   click("FlatButton_0");
-  dm->DBTable_MCY0.setFiltered(false);
-  dm->DBTable_CY0.setFiltered(false);
-  dm->DBTable_MCY0.setRecNo(3);
-  dm->DBTable_CY0.setRecNo(4);
+  dm->day.dishes.setFiltered(false);
+  dm->day.foods.setFiltered(false);
+  dm->day.dishes.setRecNo(3);
+  dm->day.foods.setRecNo(4);
   const auto [dish, food] = window->mealsController().SaveDayPositions();
   EXPECT_EQ(dish, 3);
   EXPECT_EQ(food, 4);
-  dm->DBTable_MCY0.setRecNo(1);
-  dm->DBTable_CY0.setRecNo(1);
+  dm->day.dishes.setRecNo(1);
+  dm->day.foods.setRecNo(1);
   window->mealsController().RestoreDayPositions(dish, food);
-  EXPECT_EQ(dm->DBTable_MCY0.recNo(), 3);
-  EXPECT_EQ(dm->DBTable_CY0.recNo(), 4);
+  EXPECT_EQ(dm->day.dishes.recNo(), 3);
+  EXPECT_EQ(dm->day.foods.recNo(), 4);
 
   window->mealsController().FreezeDayGrids();
-  EXPECT_TRUE(dm->DBTable_CY0.controlsDisabled());
-  EXPECT_TRUE(dm->DBTable_MCY0.controlsDisabled());
+  EXPECT_TRUE(dm->day.foods.controlsDisabled());
+  EXPECT_TRUE(dm->day.dishes.controlsDisabled());
   window->mealsController().ThawDayGrids();
-  EXPECT_FALSE(dm->DBTable_CY0.controlsDisabled());
+  EXPECT_FALSE(dm->day.foods.controlsDisabled());
 
   std::array<double, 40> totals;
   totals.fill(5);

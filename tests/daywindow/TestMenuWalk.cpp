@@ -268,7 +268,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       pickTab(0);
       settle();
     }
-    if (dm->DBTable_MCY0.isEmpty() || dm->DBTable_CY0.isEmpty()) {
+    if (dm->day.dishes.isEmpty() || dm->day.foods.isEmpty()) {
       ASSERT_NO_FATAL_FAILURE(
           enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100));
       ASSERT_NO_FATAL_FAILURE(enter(QStringLiteral("午餐"), QStringLiteral("炒青菜"),
@@ -276,7 +276,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     }
     window->grids()->closeEditors();
     press("FlatButton_0");
-    for (db::Table* t : {&dm->DBTable_MCY0, &dm->DBTable_CY0}) {
+    for (db::Table* t : {&dm->day.dishes, &dm->day.foods}) {
       if (t->state() != db::State::Browse) t->cancel();
       t->first();
     }
@@ -294,7 +294,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
 
   // The dish cursor on a dish of another meal than the target's.
   void onDishOutside(const QString& meal) {
-    db::Table& dishes = dm->dayDishes();
+    db::Table& dishes = dm->day.currentDishes();
     for (dishes.first(); !dishes.eof(); dishes.next())
       if (dishes.field(kMeal).asString() != meal) break;
     settle();
@@ -418,7 +418,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
       row.problems << QStringLiteral("error: ") + dialogs->errors[i];
     if (window->isVisible() && !window->isEnabled())
       row.problems << QStringLiteral("main window left disabled");
-    if (window->isVisible() && !(dm->dayDishes().isOpen() && dm->dayFoods().isOpen()))
+    if (window->isVisible() &&
+        !(dm->day.currentDishes().isOpen() && dm->day.currentFoods().isOpen()))
       row.problems << QStringLiteral("the day's tables left closed");
   }
 
@@ -604,7 +605,8 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     restore(workMode);
     rows << row;
     // Nothing after it could run.
-    ASSERT_TRUE(!window->isVisible() || (dm->dayDishes().isOpen() && dm->dayFoods().isOpen()))
+    ASSERT_TRUE(!window->isVisible() ||
+                (dm->day.currentDishes().isOpen() && dm->day.currentFoods().isOpen()))
         << table().toStdString();
     if (!qEnvironmentVariableIsEmpty("ZELK_WALK_TABLE"))
       std::cerr << "  " << row.happened.join(QStringLiteral("; ")).toStdString() << " <<< "
@@ -665,7 +667,7 @@ TEST_F(MenuWalkTest, MenusListTheirItemsInOrder) {
 TEST_F(MenuWalkTest, FoodMenuNamesTheRowRightClicked) {
   ASSERT_NO_FATAL_FAILURE(
       enter(QStringLiteral("早餐"), QStringLiteral("面条"), QStringLiteral("小麦"), 100));
-  ASSERT_EQ(dm->DBTable_CY0.state(), db::State::Insert);
+  ASSERT_EQ(dm->day.foods.state(), db::State::Insert);
   QTableView* grid = window->grids()->foodGrid();
   QWidget* viewport = grid->viewport();
   const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
@@ -702,7 +704,7 @@ TEST_F(MenuWalkTest, SavingOneMealKeepsTheDayShownAndUnsaved) {
   meal->trigger();
   settle();
   ASSERT_TRUE(QFile::exists(lunch)) << dialogs->messages().join(QLatin1Char('|')).toStdString();
-  ASSERT_TRUE(dm->dayDishes().isOpen() && dm->dayFoods().isOpen());
+  ASSERT_TRUE(dm->day.currentDishes().isOpen() && dm->day.currentFoods().isOpen());
   EXPECT_EQ(column(window->grids()->dishGrid()->model(), 1), QStringLiteral("面条,炒青菜"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   dialogs->clear();

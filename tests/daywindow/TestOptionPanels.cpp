@@ -221,7 +221,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
   EXPECT_NEAR(wheatEnergy(2), one / 2, 0.5);
   // Still on the first day, bound to its own tables.
   EXPECT_EQ(ctx.currentTab, 0);
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
 
   // The weight basis too.
   panel(0, [](OptionPanel& p) {

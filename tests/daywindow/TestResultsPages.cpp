@@ -222,8 +222,10 @@ class ResultsPagesTest : public ::testing::Test {
 
     dm = std::make_unique<DataModule>(ctx, prompter);
     dm->setView(&view);
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY0, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"),
+                                    QStringLiteral("Zelk0_M.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"),
+                                    QStringLiteral("Zelk0_s.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),
                                     QStringLiteral("RyRNI.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.referenceIntakes, QStringLiteral("Temp_\\"),
@@ -366,7 +368,7 @@ TEST_F(ResultsPagesTest, MissingPersonTableLeavesEveryReferenceDashed) {
 TEST_F(ResultsPagesTest, MegajoulesKeepTwoDecimals) {
   writeSettings(QStringLiteral("Working\\Zelk0.ini"), QStringLiteral("Mj"), 30);
   // 2015 kcal are 8.43 MJ: the day rows in megajoules.
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.setFiltered(false);
   const double mj[] = {2.5104, 0.6276, 1.6736, 0.2092, 0.5648, 1.6736, 0.7531, 0.4184};
   int i = 0;
@@ -502,7 +504,7 @@ TEST_F(ResultsPagesTest, MacroEnergyPageShares) {
 }
 
 TEST_F(ResultsPagesTest, ExtraMealsOnlyRefuseTheMealEnergyPage) {
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.setFiltered(false);
   for (foods.first(); !foods.eof(); foods.next()) {
     foods.edit();
@@ -595,8 +597,8 @@ TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("750"));
   EXPECT_EQ(text(QStringLiteral("FPanel_Y3")), QStringLiteral("28"));
   // The day grids show the breakfast again.
-  EXPECT_TRUE(dm->DBTable_CY0.filtered());
-  EXPECT_EQ(dm->DBTable_CY0.recordCount(), 2);
+  EXPECT_TRUE(dm->day.foods.filtered());
+  EXPECT_EQ(dm->day.foods.recordCount(), 2);
   EXPECT_EQ(dm->flags.refresh, 0);
   // Changing the results tab shows the whole day.
   area->tTabSet_ShowClick(MacroEnergyPageIndex);
@@ -611,7 +613,7 @@ TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
   zelk::RefilterDayTables(*dm, 0, 0);
   // A pending edit whose post fails: the first table step of the refresh
   // runs into the engine error.
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   bool failing = true;
   foods.beforePost = [&failing](db::Table&) {
     if (failing) throw db::Error(QStringLiteral("写入失败"));
@@ -628,7 +630,7 @@ TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
   // The day grids are on the breakfast again.
   EXPECT_TRUE(foods.filtered());
   EXPECT_EQ(foods.recordCount(), 2);
-  EXPECT_TRUE(dm->DBTable_MCY0.filtered());
+  EXPECT_TRUE(dm->day.dishes.filtered());
 }
 
 TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
@@ -644,12 +646,12 @@ TEST_F(ResultsPagesTest, CategoryPageGetsTheTotalWeight) {
   // A category button pressed: the category's total goes into Label_FLZL
   // (the category filter stays on while summing: the cereals, 350 g).
   host.allFoods = false;
-  dm->DBTable_CY0.applyFilter(db::Filter::equals(QStringLiteral("类别"), QStringLiteral("谷类")));
+  dm->day.foods.applyFilter(db::Filter::equals(QStringLiteral("类别"), QStringLiteral("谷类")));
   area->RefreshResults(1, 0);
   EXPECT_EQ(host.weights.categoryText, QStringLiteral("350"));
   EXPECT_EQ(panelText(QStringLiteral("Label_FLZL")), QStringLiteral("350"));
   EXPECT_EQ(host.weights.allFoodsText, QStringLiteral("1320"));  // as it was
-  EXPECT_TRUE(dm->DBTable_CY0.filtered());
+  EXPECT_TRUE(dm->day.foods.filtered());
 }
 
 TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
@@ -659,8 +661,10 @@ TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
   writeSettings(QStringLiteral("Working\\Zelk7.ini"), QStringLiteral("Kcal"), 30);
   ini::writeString(app.file(QStringLiteral("Working\\Zelk7.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"),
                    QStringLiteral("2"));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_MCY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_M.dat"), false));
-  ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CY7, QStringLiteral("Working\\"), QStringLiteral("Zelk7_s.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryDishes, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_M.dat"), false));
+  ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryFoods, QStringLiteral("Working\\"),
+                                  QStringLiteral("Zelk7_s.dat"), false));
   st.currentTab = 7;
   showPage(IntakePageIndex);
   EXPECT_EQ(text(QStringLiteral("Panel_T0")), QStringLiteral("平均每人每日营养素摄入量"));
@@ -919,8 +923,8 @@ class ResultsWindowTest : public ::testing::Test {
   }
 
   void enterSampleDay() {
-    db::Table& dishes = dm->DBTable_MCY0;
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& dishes = dm->day.dishes;
+    db::Table& foods = dm->day.foods;
     QSet<QString> links;
     for (const Entry& e : kSampleDay) {
       const ExpectedRow r = expectedRow(e);
@@ -977,7 +981,7 @@ class ResultsWindowTest : public ::testing::Test {
 
   // A food of the user's own at breakfast: 200 g, 50 kcal and 120 μg folate.
   void addUserFoodWithFolate() {
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& foods = dm->day.foods;
     zelk::FlagGuard held(dm->flags.bulkWrite);
     foods.append();
     foods.setValue(QStringLiteral("Name"), QStringLiteral("自制菠菜汁"));

@@ -157,8 +157,10 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_EQ(key(zelk::OptionsIniPath(), "重量单位", "Name"), QStringLiteral("kg"));
   EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 毛重"));
   EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 1"));
-  EXPECT_EQ(dm->DataSource_CY0.headerData(1, Qt::Horizontal).toString(), QStringLiteral("用量(kg)"));
-  EXPECT_EQ(dm->DataSource_CY0.headerData(2, Qt::Horizontal).toString(), QStringLiteral("能量(kJ)"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(1, Qt::Horizontal).toString(),
+            QStringLiteral("用量(kg)"));
+  EXPECT_EQ(dm->day.foodsModel.headerData(2, Qt::Horizontal).toString(),
+            QStringLiteral("能量(kJ)"));
   EXPECT_EQ(ctx.recommendedShares[0], QStringLiteral("30 ％"));
   EXPECT_EQ(window->results()->intakePage()->table()->text(QStringLiteral("Label_Y2")), QStringLiteral("能 量 (kJ)"));
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("1"));
@@ -347,7 +349,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   EXPECT_TRUE(window->meals()->isHidden());
   EXPECT_TRUE(ctx.labelMode);
   EXPECT_EQ(record(QStringLiteral("YYBQ"), QStringLiteral("#19")), QStringLiteral("800"));
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Yybq0_s.dat")));
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Yybq0_s.dat")));
   EXPECT_EQ(key(ws(0), "参考摄入量方式", "Int"), QStringLiteral("4"));
   emit window->settingsMenu()->aboutToShow();
   EXPECT_FALSE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_RYZK"))->isVisible());
@@ -361,7 +363,7 @@ TEST_F(SettingsHostTest, LabelMethodTurnsTheWindowIntoOneProductAndBack) {
   EXPECT_EQ(window->results()->tabSet()->count(), 6);
   EXPECT_FALSE(window->meals()->isHidden());
   EXPECT_FALSE(ctx.labelMode);
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
 }
 
 TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
@@ -387,7 +389,7 @@ TEST_F(SettingsHostTest, WeekModeRecomputesEveryDayWithFoodRows) {
   EXPECT_EQ(ctx.saveMode, 1);
   // Still on the first day, bound to its own tables.
   EXPECT_EQ(ctx.currentTab, 0);
-  EXPECT_TRUE(dm->DBTable_CY0.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
+  EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk0_s.dat")));
   // The other-mode save item now saves one day.
   EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
 
@@ -460,7 +462,7 @@ TEST_F(SettingsHostTest, AFailedWriteIsReportedAndTheWindowStaysOpen) {
 TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   start([](SettingsDialog& f) { ok(f); });
   // A food of the lunch extra meal: switched off, it leaves the totals.
-  db::Table& foods = dm->DBTable_CY0;
+  db::Table& foods = dm->day.foods;
   foods.append();
   foods.setValue(QStringLiteral("Name"), QStringLiteral("苹果"));
   foods.setValue(QStringLiteral("餐别"), QStringLiteral("午加餐"));

@@ -43,7 +43,7 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   // The amount editor of the food row holds the focus, as after typing a name.
   QTableView* grid = window->grids()->foodGrid();
   grid->setFocus();
-  grid->setCurrentIndex(dm->DataSource_CY0.index(dm->DBTable_CY0.recNo() - 1, 1));
+  grid->setCurrentIndex(dm->day.foodsModel.index(dm->day.foods.recNo() - 1, 1));
   grid->edit(grid->currentIndex());
   QCoreApplication::processEvents();
   QPointer<QWidget> focused = QApplication::focusWidget();

@@ -67,7 +67,7 @@ class CateringTransferWindowTest : public ::testing::Test {
 };
 
 TEST_F(CateringTransferWindowTest, ShowsBothModesAndTheirFolders) {
-  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0);
+  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.day.dishes, dm.day.foods);
   w.show();
   EXPECT_EQ(w.objectName(), QStringLiteral("Form_ExcelMove"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("选择数据导出窗口"));
@@ -103,7 +103,7 @@ TEST_F(CateringTransferWindowTest, ShowsBothModesAndTheirFolders) {
 }
 
 TEST_F(CateringTransferWindowTest, BrowserShowsTheMenuIndexAndItsRecordNumber) {
-  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0);
+  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.day.dishes, dm.day.foods);
   w.show();
   auto* browse = child<QPushButton>(w, "fcShapeBtn4");
   QTest::mouseClick(browse, Qt::LeftButton);
@@ -135,7 +135,7 @@ TEST_F(CateringTransferWindowTest, BrowserShowsTheMenuIndexAndItsRecordNumber) {
 }
 
 TEST_F(CateringTransferWindowTest, ARunThatCannotStartKeepsTheWindowOpen) {
-  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0);
+  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.day.dishes, dm.day.foods);
   w.show();
   QFile::remove(QDir(folder).filePath(kFoodNameFile));
   QTest::mouseClick(child<QPushButton>(w, "fcShapeBtn1"), Qt::LeftButton);
@@ -144,7 +144,7 @@ TEST_F(CateringTransferWindowTest, ARunThatCannotStartKeepsTheWindowOpen) {
 }
 
 TEST_F(CateringTransferWindowTest, ABatchRunSaysItIsDoneAndClosesTheWindow) {
-  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.DBTable_MCY0, dm.DBTable_CY0);
+  CateringTransferWindow w(ctx, dm.prompter(), dm.catering, dm.day.dishes, dm.day.foods);
   w.show();
   dialogs->answer(ui::MsgResult::Yes);  // clear the earlier transfers
   QTest::mouseClick(child<QPushButton>(w, "fcShapeBtn1"), Qt::LeftButton);

@@ -112,8 +112,8 @@ class DayReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
 
   void enter(const Entry* entries, size_t count) {
-    db::Table& dishes = dm->DBTable_MCY0;
-    db::Table& foods = dm->DBTable_CY0;
+    db::Table& dishes = dm->day.dishes;
+    db::Table& foods = dm->day.foods;
     QSet<QString> links;
     for (const Entry& e : std::span(entries, count)) {
       const QString meal = QString::fromUtf8(e.meal);
