@@ -53,10 +53,6 @@ class DataModule : public QObject {
   // The food composition table, the candidate list, the recent picks and the
   // user's dish names, with their models and the lookups' index and names.
   zelk::FoodTables foods;
-  db::Table& DBTable_SWCF = foods.composition;                   // old name, until its users move
-  db::Table& DBTable_CX = foods.candidates;                      // old name, until its users move
-  db::Table& DBTable_SWRank = foods.recentPicks;                 // old name, until its users move
-  db::Table& DBTable_CYName = foods.userDishNames;               // old name, until its users move
   db::Table DBTable_OldYy{QStringLiteral("DBTable_OldYy")};      // old single-table day files
   db::Table DBTable_OldCY0{QStringLiteral("DBTable_OldCY0")};
   db::Table DBTable_List{QStringLiteral("DBTable_List")};
@@ -66,8 +62,6 @@ class DataModule : public QObject {
   db::TableModel DataSource_MCY0{DBTable_MCY0};
   db::TableModel DataSource_CY7{DBTable_CY7};
   db::TableModel DataSource_MCY7{DBTable_MCY7};
-  db::TableModel& DataSource_SWCF = foods.compositionModel;  // old name, until its users move
-  db::TableModel& DataSource_CX = foods.candidatesModel;     // old name, until its users move
 
   // ---- groups of tables ----------------------------------------------------
   // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
@@ -96,11 +90,9 @@ class DataModule : public QObject {
   // The typed lookups' name lists: every food of the working composition
   // table and every dish of the library, loaded by LoadFoodNames and
   // LoadDishNames (core/foodentry/NameLists.h).
-  zelk::NameList& foodNames = foods.names;  // old name, until its users move
   zelk::NameList dishNames;
   // DBTable_SWCF as the lookups by food name read it, kept until the table
   // changes.
-  zelk::FoodTableIndex& foodIndex = foods.compositionIndex;  // old name, until its users move
   // New name of a day dish while it is being renamed.
   QString pendingDishRename;
   void clearPendingDishRename() { pendingDishRename.clear(); }

@@ -24,9 +24,9 @@ constexpr int kListedCategory2 = 3;
 constexpr int kListedCategory3 = 4;
 
 FoodTableIndex* indexOf(DataModule& dm) {
-  if (!dm.DBTable_SWCF.isOpen()) return nullptr;
-  dm.foodIndex.update(dm.DBTable_SWCF);
-  return &dm.foodIndex;
+  if (!dm.foods.composition.isOpen()) return nullptr;
+  dm.foods.compositionIndex.update(dm.foods.composition);
+  return &dm.foods.compositionIndex;
 }
 
 // dm.addCandidateToQuickLists for one entry.
@@ -81,7 +81,7 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
   const std::optional<PickedFood> food = FindFood(dm, name);
   if (!food) return false;
   if (!ResetQueryList(dm)) return false;
-  db::Table& cx = dm.DBTable_CX;
+  db::Table& cx = dm.foods.candidates;
   cx.append();
   cx.setValue(kCode, food->code);
   cx.setValue(kName, food->name);

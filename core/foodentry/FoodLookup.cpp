@@ -39,9 +39,9 @@ const std::array<QString, FoodTableIndex::kListed>& candidateFields() {
 class FoodRows {
  public:
   FoodRows(DataModule& dm, db::Table& candidates)
-      : index_(dm.foodIndex), candidates_(candidates), batch_(candidates) {
-    dm.DBTable_SWCF.setFiltered(false);
-    index_.update(dm.DBTable_SWCF);
+      : index_(dm.foods.compositionIndex), candidates_(candidates), batch_(candidates) {
+    dm.foods.composition.setFiltered(false);
+    index_.update(dm.foods.composition);
     // The list's fields by position, found once for all the candidates.
     for (int k = 0; k < FoodTableIndex::kListed; ++k)
       targets_[size_t(k)] = index_.hasListed(k) ? candidates_.fieldIndex(candidateFields()[size_t(k)]) : kNotListed;
@@ -85,7 +85,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm)) return {};
-  const QStringList names = MatchPinyinInitials(dm.foodNames, typed);
+  const QStringList names = MatchPinyinInitials(dm.foods.names, typed);
   if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
   if (names.size() == 1) {
     FoodLookupResult result = SearchFoodTable(dm, names.front(), 0);
@@ -107,8 +107,8 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
   dm.flags.pickListTarget = target;
   FoodLookupResult result;
   result.target = target;
-  db::Table& foods = dm.DBTable_SWCF;
-  db::Table& candidates = dm.DBTable_CX;
+  db::Table& foods = dm.foods.composition;
+  db::Table& candidates = dm.foods.candidates;
   if (usable(foods) && usable(candidates)) {
     TableFreeze frozenFoods(foods);
     TableFreeze frozenCandidates(candidates);
@@ -128,8 +128,8 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
 }
 
 int FillFoodCandidates(DataModule& dm, const QStringList& names) {
-  db::Table& foods = dm.DBTable_SWCF;
-  db::Table& candidates = dm.DBTable_CX;
+  db::Table& foods = dm.foods.composition;
+  db::Table& candidates = dm.foods.candidates;
   if (!usable(foods) || !usable(candidates)) return 0;
   TableFreeze frozenFoods(foods);
   TableFreeze frozenCandidates(candidates);
@@ -146,8 +146,8 @@ void EnterCandidate(DataModule& dm, int target) {
 }
 
 bool LocateFood(DataModule& dm, const QString& name) {
-  if (!dm.DBTable_SWCF.isOpen()) return false;
-  return calc::locateFood(dm.DBTable_SWCF, name);
+  if (!dm.foods.composition.isOpen()) return false;
+  return calc::locateFood(dm.foods.composition, name);
 }
 
 }  // namespace zelk

@@ -45,9 +45,10 @@ void BuildWorkingFoodTable(DataModule& dm) {
                           kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
   try {
-    OpenTableFile(dm.DBTable_SWCF, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
+    OpenTableFile(dm.foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile),
+                  false);
   } catch (const db::Error&) {
-    dm.DBTable_SWCF.close();
+    dm.foods.composition.close();
   }
 }
 

@@ -218,7 +218,7 @@ TEST(RecentOrder, RecentFoodsComeFirstTheMostRecentFirst) {
 }
 
 TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
-  addRow(dm->DBTable_SWCF,
+  addRow(dm->foods.composition,
          food(QStringLiteral("01002"), u("米饭"), {{1, 116}}, u("谷类及制品"), u("稻米")));
   EXPECT_EQ(zelk::FoodsOfCategory(*dm, 0, u("谷类及制品")), (QStringList{u("大米"), u("米饭")}));
   EXPECT_EQ(zelk::FoodsOfCategory(*dm, 1, u("稻米")), QStringList{u("米饭")});
