@@ -309,13 +309,13 @@ TEST(CurrentMeal, LastPressedButtonWins) {
 }
 
 TEST_F(FoodLookupTest, LocateFoodTakesTheNameAsAValue) {
-  EXPECT_TRUE(zelk::LocateFood(*dm, u("O'Neil's 100%*汁")));
+  EXPECT_TRUE(zelk::LocateFood(dm->foods, u("O'Neil's 100%*汁")));
   EXPECT_EQ(dm->foods.composition.field(u("编号")).asString(), u("20111"));
   EXPECT_EQ(dm->foods.composition.recordCount(), 1);
-  EXPECT_FALSE(zelk::LocateFood(*dm, u("O'Neil")));
-  EXPECT_FALSE(zelk::LocateFood(*dm, u("*")));
+  EXPECT_FALSE(zelk::LocateFood(dm->foods, u("O'Neil")));
+  EXPECT_FALSE(zelk::LocateFood(dm->foods, u("*")));
   EXPECT_TRUE(dm->foods.composition.filtered());
-  EXPECT_TRUE(zelk::LocateFood(*dm, u("雪梨")));
+  EXPECT_TRUE(zelk::LocateFood(dm->foods, u("雪梨")));
   EXPECT_EQ(dm->foods.composition.recordCount(), 1);
 }
 

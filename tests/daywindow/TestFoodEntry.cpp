@@ -238,7 +238,7 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
   expectComputedRow(u("雪梨"), 200);
 
   // Each entered food joined the quick lists of its groups.
-  ASSERT_TRUE(zelk::LocateFood(*dm, u("雪梨")));
+  ASSERT_TRUE(zelk::LocateFood(dm->foods, u("雪梨")));
   const QString c1 = dm->foods.composition.field(QStringLiteral("类别1")).asString();
   const QString c2 = dm->foods.composition.field(QStringLiteral("类别2")).asString();
   bool inSomeList = false;
