@@ -111,8 +111,8 @@ struct Library {
     zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
     dm = std::make_unique<DataModule>(ctx, prompter);
     dm->flags.dishRewrite = 0;
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_\\"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_\\"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     files = std::make_unique<zelk::DishLibraryFiles>(ctx, *dm);
     (void)files->start();
   }
@@ -198,7 +198,7 @@ void BM_RawRefreshAllDishes(benchmark::State& state) {
   lib.dm->dishLibrary.dishes.close();
   lib.dm->dishLibrary.ingredients.close();
   lib.dm->dishLibrary.texts.close();
-  lib.dm->DBTable_SWCF.close();
+  lib.dm->foods.composition.close();
   using Values = std::array<double, nutrients::kCount>;
   auto text = [](sqlite3_stmt* st, int i) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),

@@ -46,9 +46,9 @@ struct Picking {
     QDir(dir.path()).mkpath(QStringLiteral("SdbFile"));
     dm = std::make_unique<DataModule>(ctx, prompter);
     const QFileInfo table(builtInTable());
-    dm->DBTable_SWCF.bind(table.absolutePath(), table.fileName());
-    dm->DBTable_SWCF.open();
-    foods = dm->DBTable_SWCF.recordCount();
+    dm->foods.composition.bind(table.absolutePath(), table.fileName());
+    dm->foods.composition.open();
+    foods = dm->foods.composition.recordCount();
     layouts::createTable(layouts::Layout::RecentFoods, dir.path() + QStringLiteral("/SdbFile"),
                          QStringLiteral("Foodrank.dat"));
     db::Table rank;
@@ -57,9 +57,9 @@ struct Picking {
     // The 101 most recent: every 16th food of the table.
     for (int row = 0; row < foods && rank.recordCount() < 101; row += 16) {
       rank.append();
-      rank.setValue(
-          QStringLiteral("SWName"),
-          dm->DBTable_SWCF.valueAt(row, dm->DBTable_SWCF.fieldIndex(QStringLiteral("食物名称"))));
+      rank.setValue(QStringLiteral("SWName"),
+                    dm->foods.composition.valueAt(
+                        row, dm->foods.composition.fieldIndex(QStringLiteral("食物名称"))));
       rank.post();
     }
   }
@@ -90,7 +90,7 @@ void BM_OpenFoodPicker(benchmark::State& state) {
 void BM_OpenFoodPickerReadingTheIndex(benchmark::State& state) {
   Picking& p = picking();
   for (auto _ : state) {
-    p.dm->foodIndex.clear();
+    p.dm->foods.compositionIndex.clear();
     benchmark::DoNotOptimize(p.open());
   }
 }

@@ -96,7 +96,7 @@ void rebuild(benchmark::State& state) {
   }
   for (auto _ : state) {
     const auto r = zelk::RebuildWorkingFoodTable(*f.dm, f.library);
-    if (!r.ok() || f.dm->DBTable_SWCF.recordCount() < 1677 + int(state.range(0))) {
+    if (!r.ok() || f.dm->foods.composition.recordCount() < 1677 + int(state.range(0))) {
       state.SkipWithError("rebuild failed");
       return;
     }

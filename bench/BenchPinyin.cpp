@@ -117,9 +117,9 @@ struct LookupFolder {
       return;
     ctx.meal = QStringLiteral("早餐");
     dm = std::make_unique<DataModule>(ctx, prompter);
-    dm->foodNames = builtInNames();
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.names = builtInNames();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     ready = true;
   }
 };

@@ -92,11 +92,11 @@ struct Folder {
     ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1"));
     ctx.meal = QStringLiteral("早餐");
     dm = std::make_unique<DataModule>(ctx, prompter);
-    db::Table& foods = dm->DBTable_SWCF;
+    db::Table& foods = dm->foods.composition;
     foods.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     foods.open();
     if (foodCount > foods.recordCount()) growFoodTable(foods, foodCount);
-    dm->foodNames = namesOf(foods);
+    dm->foods.names = namesOf(foods);
     if (!makeDay(dayRows)) return;
     if (!zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"),
                              QStringLiteral("Zelk0_M.dat"), false) ||
@@ -113,7 +113,7 @@ struct Folder {
     if (!layouts::createTable(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat")) ||
         !layouts::createTable(layouts::Layout::DayFood, QStringLiteral("Working"), QStringLiteral("Zelk0_s.dat")))
       return false;
-    const QStringList& names = dm->foodNames;
+    const QStringList& names = dm->foods.names;
     db::Table dishes, foods;
     dishes.bind(QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat"));
     foods.bind(QStringLiteral("Working"), QStringLiteral("Zelk0_s.dat"));
@@ -173,7 +173,7 @@ void BM_EnterLookupX(benchmark::State& state) {
   // BM_FoodTableIndex), here before the timed lookups.
   int candidates = zelk::LookupTypedFood(*folder.dm, QStringLiteral("x")).candidates;
   for (auto _ : state) candidates = zelk::LookupTypedFood(*folder.dm, QStringLiteral("x")).candidates;
-  state.SetLabel("foods " + std::to_string(folder.dm->foodNames.size()) + " candidates " +
+  state.SetLabel("foods " + std::to_string(folder.dm->foods.names.size()) + " candidates " +
                  std::to_string(candidates));
 }
 // 0: the built-in table as it is.
@@ -188,7 +188,7 @@ void BM_FoodTableIndex(benchmark::State& state) {
   }
   for (auto _ : state) {
     zelk::FoodTableIndex index;
-    index.update(folder.dm->DBTable_SWCF);
+    index.update(folder.dm->foods.composition);
     benchmark::DoNotOptimize(index.count());
   }
 }

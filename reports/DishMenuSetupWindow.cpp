@@ -287,7 +287,8 @@ void DishMenuSetupWindow::AddExtraFood(const QString& name) {
 
 void DishMenuSetupWindow::ExtraFoodPosted(const QString& field) {
   if (field != QStringLiteral("用量")) return;
-  zelk::ShowFailure(zelk::printing::ComputeMenuFoodRow(dm_.prompter(), dm_.printTables, dm_.DBTable_SWCF));
+  zelk::ShowFailure(
+      zelk::printing::ComputeMenuFoodRow(dm_.prompter(), dm_.printTables, dm_.foods.composition));
 }
 
 DishMenuInput DishMenuSetupWindow::menuInput() const {

@@ -65,10 +65,6 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
                        &dishLibrary.appendedIngredients,
                        &dishLibrary.appendedTexts,
                        &printTables.printSelection,
-                       &DBTable_SWCF,
-                       &DBTable_CX,
-                       &DBTable_SWRank,
-                       &DBTable_CYName,
                        &personTables.persons,
                        &personTables.referenceIntakes,
                        &printTables.menuFoods,
@@ -78,6 +74,7 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
                        &catering.menuIndexBrowser})
     t->setSession(&session);
   for (db::Table* t : catering.transferTables()) t->setSession(&session);
+  for (db::Table* t : foods.tables()) t->setSession(&session);
 
   day.foods.setFieldChangeHandler(kAmount, [this](db::Field f) { onFoodAmountChanged(f); });
   day.dishes.afterScroll = [this](db::Table&) { showFoodsOfCurrentDish(); };
@@ -90,7 +87,7 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
     return defaultRecalcFoodRow(foods, unit);
   };
   openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
-  addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(DBTable_CX); };
+  addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(foods.candidates); };
 }
 
 DataModule::~DataModule() {
@@ -132,19 +129,20 @@ calc::CalcSettings DataModule::calcSettings() {
   return settings;
 }
 
-bool DataModule::defaultRecalcFoodRow(db::Table& foods, const QString& unit) {
+bool DataModule::defaultRecalcFoodRow(db::Table& rows, const QString& unit) {
   const calc::CalcSettings settings = calcSettings();
   calc::FoodFinder find;
-  if (bulkDepth_ > 0 && DBTable_SWCF.isOpen()) {
-    foodIndex.update(DBTable_SWCF);
-    if (foodIndex.hasCompositions())
+  zelk::FoodTableIndex& index = foods.compositionIndex;
+  if (bulkDepth_ > 0 && foods.composition.isOpen()) {
+    index.update(foods.composition);
+    if (index.hasCompositions())
       find = [this](const QString& name) -> const calc::FoodComposition* {
         bulkLastFood_ = name;
-        const int row = foodIndex.firstNamed(name);
-        return row < 0 ? nullptr : &foodIndex.composition(row);
+        const int row = foods.compositionIndex.firstNamed(name);
+        return row < 0 ? nullptr : &foods.compositionIndex.composition(row);
       };
   }
-  return calc::recomputeFoodRow(prompter_, foods, DBTable_SWCF, unit, settings, refreshResults,
+  return calc::recomputeFoodRow(prompter_, rows, foods.composition, unit, settings, refreshResults,
                                 &flags.bulkRecompute, find);
 }
 
@@ -154,9 +152,9 @@ DataModule::BulkRecompute::~BulkRecompute() {
   if (--dm_.bulkDepth_ > 0) return;
   dm_.bulkSettings_.reset();
   const std::optional<QString> last = std::exchange(dm_.bulkLastFood_, std::nullopt);
-  if (!last || !dm_.DBTable_SWCF.isOpen()) return;
+  if (!last || !dm_.foods.composition.isOpen()) return;
   try {
-    calc::locateFood(dm_.DBTable_SWCF, *last);
+    calc::locateFood(dm_.foods.composition, *last);
   } catch (const db::Error& e) {
     qWarning("%s", qPrintable(e.text()));
   }
@@ -290,7 +288,7 @@ void DataModule::relinkRenamedDish(db::Field) {
 
 void DataModule::addCandidate(int mode) {
   zelk::AppContext& ctx = context_;
-  db::Table& cx = DBTable_CX;
+  db::Table& cx = foods.candidates;
   if (mode == 1) {
     db::Table& ingredients = dishLibrary.ingredients;
     if (ingredients.isEmpty()) ingredients.append();

@@ -4,8 +4,8 @@
 // session's password supply, the four shared question dialogs, and the
 // table events that keep the day's food rows in step with its dishes and
 // meals and recompute a food row when its amount changes; the dish library's
-// tables are a group of their own (dishLibrary). Created first at program
-// start and alive for the whole run; it never opens a table by itself.
+// and the food tables are groups of their own (dishLibrary, foods). Created
+// first at program start and alive for the whole run; it never opens a table by itself.
 //
 // Table events never let an engine error (db::Error) through: the edit is
 // cancelled and the engine's message shown. The public routines let engine
@@ -17,6 +17,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTables.h"
 #include "core/datamodule/DishLibraryTables.h"
+#include "core/datamodule/FoodTables.h"
 #include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
 #include "core/foodentry/FoodTableIndex.h"
@@ -47,14 +48,9 @@ class DataModule : public QObject {
   zelk::DayTables day;
   // The dish library and the library appended to it, with their models.
   DishLibraryTables dishLibrary;
-  db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};        // working food composition table
-  db::Table DBTable_CX{QStringLiteral("DBTable_CX")};            // SdbFile\ListCx.dat
-  db::Table DBTable_SWRank{QStringLiteral("DBTable_SWRank")};    // SdbFile\Foodrank.dat
-  db::Table DBTable_CYName{QStringLiteral("DBTable_CYName")};    // SdbFile\UserCYName.dat
-
-  // ---- data sources (the grids' models) -------------------------------------
-  db::TableModel DataSource_SWCF{DBTable_SWCF};
-  db::TableModel DataSource_CX{DBTable_CX};
+  // The food composition table, the candidate list, the recent picks and the
+  // user's dish names, with their models and the lookups' index and names.
+  zelk::FoodTables foods;
 
   // ---- groups of tables ----------------------------------------------------
   // The sibling catering database's tables (FoodYyMc, FoodID, DBIST_M,
@@ -80,14 +76,12 @@ class DataModule : public QObject {
   zelk::Prompter& prompter() const { return prompter_; }
   // Busy flags its table events read; see DataModuleFlags.
   zelk::DataModuleFlags flags;
-  // The typed lookups' name lists: every food of the working composition
-  // table and every dish of the library, loaded by LoadFoodNames and
-  // LoadDishNames (core/foodentry/NameLists.h).
-  zelk::NameList foodNames;
+  // The typed lookup's dish names: every dish of the stored library,
+  // loaded by LoadDishNames (core/foodentry/NameLists.h). The food names
+  // and the composition table's index are the food group's (foods.names,
+  // foods.compositionIndex).
   zelk::NameList dishNames;
-  // DBTable_SWCF as the lookups by food name read it, kept until the table
-  // changes.
-  zelk::FoodTableIndex foodIndex;
+
   // New name of a day dish while it is being renamed.
   QString pendingDishRename;
   void clearPendingDishRename() { pendingDishRename.clear(); }
@@ -121,8 +115,8 @@ class DataModule : public QObject {
 
   // A recomputation of many rows, for its scope: the default recalcFoodRow
   // reads the calculation settings once and finds the foods through
-  // foodIndex; at its end DBTable_SWCF is left on the last food looked up,
-  // as row by row. Scopes nest.
+  // foods.compositionIndex; at its end DBTable_SWCF is left on the last
+  // food looked up, as row by row. Scopes nest.
   class BulkRecompute {
    public:
     explicit BulkRecompute(DataModule& dm);

@@ -427,7 +427,7 @@ bool OpenStoredDishLibrary(DataModule& dm) {
 }
 
 bool OpenDishNameIndex(DataModule& dm) {
-  db::Table& t = dm.DBTable_CYName;
+  db::Table& t = dm.foods.userDishNames;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("UserCYName.Dat"));
   const bool opened = attempted([&] {
@@ -440,7 +440,7 @@ bool OpenDishNameIndex(DataModule& dm) {
 }
 
 bool ResetQueryList(DataModule& dm) {
-  db::Table& t = dm.DBTable_CX;
+  db::Table& t = dm.foods.candidates;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("ListCx.dat"));
   const bool opened = attempted([&] {

@@ -118,19 +118,20 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
                             {kMeal, meal},
                             {kLink, meal + QStringLiteral("食谱")}});
   try {
-    const bool library = dm.DBTable_SWCF.isOpen();
-    if (library) dm.foodIndex.update(dm.DBTable_SWCF);
+    const bool library = dm.foods.composition.isOpen();
+    if (library) dm.foods.compositionIndex.update(dm.foods.composition);
     for (const ImportedFood& f : day.foods) {
       QVariantMap row{
           {kName, f.name}, {kLink, f.meal + QStringLiteral("食谱")}, {kAmount, f.amount}};
       if (!f.meal.isEmpty()) row.insert(kMeal, f.meal);
-      const int found =
-          library && dm.foodIndex.hasCompositions() ? dm.foodIndex.firstNamed(f.name) : -1;
+      const int found = library && dm.foods.compositionIndex.hasCompositions()
+                            ? dm.foods.compositionIndex.firstNamed(f.name)
+                            : -1;
       if (found >= 0) {
-        const QVariant category = dm.foodIndex.listed(found)[4];
+        const QVariant category = dm.foods.compositionIndex.listed(found)[4];
         if (!category.toString().isEmpty()) row.insert(kCategory, category.toString());
         const auto values = calc::calcFoodNutrientValues(
-            dm.foodIndex.composition(found),
+            dm.foods.compositionIndex.composition(found),
             calc::makeCalcParams(calc::CalcMode::DayFood, f.amount, grams, settings));
         if (!values) return rowFailure(f.row, calc::kBadDinersMessage);
         for (int k = 0; k < nutrients::kCount; ++k)

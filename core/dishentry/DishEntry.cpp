@@ -69,7 +69,7 @@ void appendCandidate(db::Table& candidates, const QString& name, const QString& 
 // Appends every library dish whose Name contains the part; their number.
 int appendDishesContaining(DataModule& dm, const QString& part) {
   db::Table& master = dm.dishLibrary.dishes;
-  db::Table& candidates = dm.DBTable_CX;
+  db::Table& candidates = dm.foods.candidates;
   if (!master.isOpen() || !candidates.isOpen() || part.isEmpty()) return 0;
   FlagGuard quiet(dm.flags.dishRewrite);
   TableFreeze frozen(master);
@@ -176,7 +176,7 @@ DishSearch SearchLibraryDishNames(DataModule& dm, const QString& text) {
   dm.flags.pickListTarget = 2;
   const int found = appendDishesContaining(dm, text);
   if (found == 1) {
-    db::Table& candidates = dm.DBTable_CX;
+    db::Table& candidates = dm.foods.candidates;
     candidates.first();
     search.found = candidates.field(kName).asString();
   } else if (found > 1) {
@@ -426,8 +426,8 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
     ingredients.setValue(kCategory3, text(foods, kCategory));
     ingredients.setValue(kLink, link);
     bool computed = false;
-    if (dm.DBTable_SWCF.isOpen() && calc::locateFood(dm.DBTable_SWCF, name)) {
-      const calc::FoodComposition food = calc::readComposition(dm.DBTable_SWCF);
+    if (dm.foods.composition.isOpen() && calc::locateFood(dm.foods.composition, name)) {
+      const calc::FoodComposition food = calc::readComposition(dm.foods.composition);
       computed = calc::writeFoodNutrients(dm.prompter(), food, ingredients, 1,
                                           calc::CalcMode::DishIngredient, grams, day);
     }
@@ -450,7 +450,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
       anyValue[size_t(k)] = true;
     }
   }
-  if (dm.DBTable_SWCF.isOpen()) dm.DBTable_SWCF.setFiltered(false);
+  if (dm.foods.composition.isOpen()) dm.foods.composition.setFiltered(false);
 
   master.last();
   master.edit();
@@ -462,7 +462,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   master.post();
 
   if (OpenDishNameIndex(dm)) {
-    db::Table& index = dm.DBTable_CYName;
+    db::Table& index = dm.foods.userDishNames;
     index.append();
     index.setValue(kName, dishName);
     index.setValue(kCategory, categoryText);

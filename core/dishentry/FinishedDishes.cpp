@@ -96,7 +96,7 @@ Outcome FinishedDishes::open() {
 void FinishedDishes::close() {
   if (!open_) return;
   open_ = false;
-  dm_.DBTable_CYName.close();
+  dm_.foods.userDishNames.close();
   dm_.dishLibrary.dishes.close();
   dm_.dishLibrary.ingredients.close();
   dm_.dishLibrary.texts.close();
@@ -150,7 +150,7 @@ void FinishedDishes::pressAll() {
 
 void FinishedDishes::fillCategory(int category) {
   names_.clear();
-  db::Table& index = dm_.DBTable_CYName;
+  db::Table& index = dm_.foods.userDishNames;
   db::Table& master = dm_.dishLibrary.dishes;
   const db::Filter filter = category == kAllCategories
                                 ? db::Filter::all()
@@ -172,7 +172,7 @@ Outcome FinishedDishes::search(const QString& text) {
   if (text.isEmpty()) return Outcome::warning(policy_.emptySearch);
   if (policy_.releaseButtonsOnSearch) pressed_ = -1;
   names_.clear();
-  db::Table& index = dm_.DBTable_CYName;
+  db::Table& index = dm_.foods.userDishNames;
   if (index.isOpen()) {
     index.setFiltered(false);
     const int nameColumn = index.fieldIndex(kName);
@@ -188,7 +188,7 @@ Outcome FinishedDishes::search(const QString& text) {
 void FinishedDishes::showDish(const QString& name) {
   shownTotal_ = 0.0;
   nutrients_ = Nutrients{};
-  db::Table& index = dm_.DBTable_CYName;
+  db::Table& index = dm_.foods.userDishNames;
   db::Table& master = dm_.dishLibrary.dishes;
   if (!name.isEmpty()) {
     if (index.isOpen()) {

@@ -76,7 +76,7 @@ Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
   const QString name = s.field(kIngredientName).asString();
   if (name.isEmpty()) return Outcome::information(QStringLiteral("未输入配料名称"));
   const double amount = s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
-  db::Table& food = dm.DBTable_SWCF;
+  db::Table& food = dm.foods.composition;
   calc::FoodComposition located;
   const calc::FoodComposition* found = nullptr;
   if (find) {
@@ -265,7 +265,7 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
                          const std::function<void(int)>& step) {
   db::Table& m = dm.dishLibrary.dishes;
   db::Table& s = dm.dishLibrary.ingredients;
-  db::Table& food = dm.DBTable_SWCF;
+  db::Table& food = dm.foods.composition;
   if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
   FlagGuard rewriting(dm.flags.dishRewrite);
   const calc::CalcSettings settings = dishSettings();
@@ -298,12 +298,12 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   QString lastFood;
   calc::FoodFinder find;
   if (food.isOpen()) {
-    dm.foodIndex.update(food);
-    if (dm.foodIndex.hasCompositions())
+    dm.foods.compositionIndex.update(food);
+    if (dm.foods.compositionIndex.hasCompositions())
       find = [&dm, &lastFood](const QString& name) -> const calc::FoodComposition* {
         lastFood = name;
-        const int row = dm.foodIndex.firstNamed(name);
-        return row < 0 ? nullptr : &dm.foodIndex.composition(row);
+        const int row = dm.foods.compositionIndex.firstNamed(name);
+        return row < 0 ? nullptr : &dm.foods.compositionIndex.composition(row);
       };
   }
 

@@ -457,8 +457,8 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
     return engineFailure(kSaveFailed, e);
   }
   // Nobody may read the old files while they are replaced.
-  const bool indexWasOpen = dm_.DBTable_CYName.isOpen();
-  dm_.DBTable_CYName.close();
+  const bool indexWasOpen = dm_.foods.userDishNames.isOpen();
+  dm_.foods.userDishNames.close();
   if (db::Table::fileInUse(storedMaster) ||
       (isFile(indexFile) && db::Table::fileInUse(indexFile))) {
     QFile::remove(newMaster);

@@ -23,10 +23,10 @@ constexpr int kListedCategory1 = 2;
 constexpr int kListedCategory2 = 3;
 constexpr int kListedCategory3 = 4;
 
-FoodTableIndex* indexOf(DataModule& dm) {
-  if (!dm.DBTable_SWCF.isOpen()) return nullptr;
-  dm.foodIndex.update(dm.DBTable_SWCF);
-  return &dm.foodIndex;
+FoodTableIndex* indexOf(FoodTables& foods) {
+  if (!foods.composition.isOpen()) return nullptr;
+  foods.compositionIndex.update(foods.composition);
+  return &foods.compositionIndex;
 }
 
 // dm.addCandidateToQuickLists for one entry.
@@ -45,8 +45,8 @@ class QuickListsDuring {
 
 }  // namespace
 
-QStringList FoodsOfCategory(DataModule& dm, int level, const QString& category) {
-  FoodTableIndex* index = indexOf(dm);
+QStringList FoodsOfCategory(FoodTables& foods, int level, const QString& category) {
+  FoodTableIndex* index = indexOf(foods);
   if (!index || (level != 0 && level != 1)) return {};
   const int field = level == 0 ? kListedCategory1 : kListedCategory2;
   if (!index->hasListed(field)) return {};
@@ -56,16 +56,16 @@ QStringList FoodsOfCategory(DataModule& dm, int level, const QString& category) 
   return names;
 }
 
-QStringList FoodsContaining(DataModule& dm, const QString& text) {
-  FoodTableIndex* index = indexOf(dm);
+QStringList FoodsContaining(FoodTables& foods, const QString& text) {
+  FoodTableIndex* index = indexOf(foods);
   if (!index || text.isEmpty()) return {};
   QStringList names;
   for (int row : index->rowsContaining(text)) names << index->name(row);
   return names;
 }
 
-std::optional<PickedFood> FindFood(DataModule& dm, const QString& name) {
-  FoodTableIndex* index = indexOf(dm);
+std::optional<PickedFood> FindFood(FoodTables& foods, const QString& name) {
+  FoodTableIndex* index = indexOf(foods);
   if (!index || name.isEmpty()) return std::nullopt;
   const int row = index->firstNamed(name);
   if (row < 0) return std::nullopt;
@@ -78,10 +78,10 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
   AppContext& ctx = dm.context();
   db::Table& foods = dm.day.foods;
   if (ctx.onSummaryTab() || !foods.isOpen()) return false;
-  const std::optional<PickedFood> food = FindFood(dm, name);
+  const std::optional<PickedFood> food = FindFood(dm.foods, name);
   if (!food) return false;
   if (!ResetQueryList(dm)) return false;
-  db::Table& cx = dm.DBTable_CX;
+  db::Table& cx = dm.foods.candidates;
   cx.append();
   cx.setValue(kCode, food->code);
   cx.setValue(kName, food->name);
@@ -124,7 +124,7 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
   db::Table& s = dm.dishLibrary.ingredients;
   db::Table& m = dm.dishLibrary.dishes;
   if (name.isEmpty()) return {};
-  const std::optional<PickedFood> food = FindFood(dm, name);
+  const std::optional<PickedFood> food = FindFood(dm.foods, name);
   if (!food) return Outcome::warning(kFoodNotLocated);
   if (!s.isOpen() || !m.isOpen() || (m.isEmpty() && !editing(m))) return Outcome::cancelled();
   const auto unnamed = [&s] { return s.field(kIngredientName).asString().isEmpty(); };
@@ -153,7 +153,7 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
 }
 
 Outcome AddFoodToQuickLists(DataModule& dm, const QString& name) {
-  const std::optional<PickedFood> food = FindFood(dm, name);
+  const std::optional<PickedFood> food = FindFood(dm.foods, name);
   if (!food) return {};
   return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true)
       .outcome();

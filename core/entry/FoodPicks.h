@@ -5,7 +5,7 @@
 // the food of a picked name, and where a picked food goes: into the day
 // (through the same candidate entry as a name typed into the food grid),
 // into the current ingredient of the dish library, or into the quick lists.
-// The table is read through the data module's index of it, so its filter
+// The table is read through the food group's index of it, so its filter
 // and cursor stay as they are.
 #include "core/routines/Outcome.h"
 
@@ -19,12 +19,14 @@ class DataModule;
 
 namespace zelk {
 
+class FoodTables;
+
 inline const QString kFoodNotLocated = QStringLiteral("食物查找失败！可更新食物名称再试一次。");
 
 // Level 0: the foods whose 类别1 is the category; level 1: whose 类别2 is.
-QStringList FoodsOfCategory(DataModule& dm, int level, const QString& category);
+QStringList FoodsOfCategory(FoodTables& foods, int level, const QString& category);
 // The foods whose name holds the text; none for an empty text.
-QStringList FoodsContaining(DataModule& dm, const QString& text);
+QStringList FoodsContaining(FoodTables& foods, const QString& text);
 
 struct PickedFood {
   QVariant code;  // 编号
@@ -32,7 +34,7 @@ struct PickedFood {
   QString category1, category2, category3;
 };
 // The first food of exactly that name; none when the table holds none.
-std::optional<PickedFood> FindFood(DataModule& dm, const QString& name);
+std::optional<PickedFood> FindFood(FoodTables& foods, const QString& name);
 
 // How the quick lists hear of a food entered into the day.
 enum class QuickListUpdate {

@@ -209,7 +209,7 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   filters.start();
 
   calc::DayTotalsInput in(dm.day.currentDishes(), dm.day.currentFoods());
-  in.composition = option == 1 ? &dm.DBTable_SWCF : nullptr;
+  in.composition = option == 1 ? &dm.foods.composition : nullptr;
   in.summaryTab = m.summaryTab;
   in.options.mealView = mealView(dm);
   in.options.extraMealShown = cx.extraMealShown;

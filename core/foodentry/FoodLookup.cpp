@@ -34,14 +34,14 @@ const std::array<QString, FoodTableIndex::kListed>& candidateFields() {
 }
 
 // The food table searched as it is now, unfiltered and in table order,
-// through the data module's index of it; the candidates are written in one
+// through the food group's index of it; the candidates are written in one
 // batch.
 class FoodRows {
  public:
-  FoodRows(DataModule& dm, db::Table& candidates)
-      : index_(dm.foodIndex), candidates_(candidates), batch_(candidates) {
-    dm.DBTable_SWCF.setFiltered(false);
-    index_.update(dm.DBTable_SWCF);
+  FoodRows(FoodTables& foods, db::Table& candidates)
+      : index_(foods.compositionIndex), candidates_(candidates), batch_(candidates) {
+    foods.composition.setFiltered(false);
+    index_.update(foods.composition);
     // The list's fields by position, found once for all the candidates.
     for (int k = 0; k < FoodTableIndex::kListed; ++k)
       targets_[size_t(k)] = index_.hasListed(k) ? candidates_.fieldIndex(candidateFields()[size_t(k)]) : kNotListed;
@@ -85,7 +85,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm)) return {};
-  const QStringList names = MatchPinyinInitials(dm.foodNames, typed);
+  const QStringList names = MatchPinyinInitials(dm.foods.names, typed);
   if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
   if (names.size() == 1) {
     FoodLookupResult result = SearchFoodTable(dm, names.front(), 0);
@@ -94,7 +94,7 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   }
 
   FoodLookupResult result;
-  result.candidates = FillFoodCandidates(dm, names);
+  result.candidates = FillFoodCandidates(dm.foods, names);
   DataModuleFlags& flags = dm.flags;
   flags.pickListTarget = 0;
   flags.dishRewrite = 0;
@@ -107,12 +107,12 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
   dm.flags.pickListTarget = target;
   FoodLookupResult result;
   result.target = target;
-  db::Table& foods = dm.DBTable_SWCF;
-  db::Table& candidates = dm.DBTable_CX;
+  db::Table& foods = dm.foods.composition;
+  db::Table& candidates = dm.foods.candidates;
   if (usable(foods) && usable(candidates)) {
     TableFreeze frozenFoods(foods);
     TableFreeze frozenCandidates(candidates);
-    FoodRows rows(dm, candidates);
+    FoodRows rows(dm.foods, candidates);
     result.candidates = rows.appendContaining(text);
     rows.commit();
   }
@@ -127,13 +127,13 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
   return result;
 }
 
-int FillFoodCandidates(DataModule& dm, const QStringList& names) {
-  db::Table& foods = dm.DBTable_SWCF;
-  db::Table& candidates = dm.DBTable_CX;
+int FillFoodCandidates(FoodTables& group, const QStringList& names) {
+  db::Table& foods = group.composition;
+  db::Table& candidates = group.candidates;
   if (!usable(foods) || !usable(candidates)) return 0;
   TableFreeze frozenFoods(foods);
   TableFreeze frozenCandidates(candidates);
-  FoodRows rows(dm, candidates);
+  FoodRows rows(group, candidates);
   int added = 0;
   for (const QString& name : names) added += rows.appendContaining(name);
   rows.commit();
@@ -145,9 +145,9 @@ void EnterCandidate(DataModule& dm, int target) {
   dm.addCandidate(target);
 }
 
-bool LocateFood(DataModule& dm, const QString& name) {
-  if (!dm.DBTable_SWCF.isOpen()) return false;
-  return calc::locateFood(dm.DBTable_SWCF, name);
+bool LocateFood(FoodTables& foods, const QString& name) {
+  if (!foods.composition.isOpen()) return false;
+  return calc::locateFood(foods.composition, name);
 }
 
 }  // namespace zelk

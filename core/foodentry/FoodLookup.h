@@ -24,6 +24,8 @@ class DataModule;
 
 namespace zelk {
 
+class FoodTables;
+
 inline const QString kNoSuchFood = QStringLiteral("没有这个食物");
 
 struct FoodLookupResult {
@@ -48,7 +50,7 @@ struct FoodLookupResult {
 
 // The typed food entry of the day grid (target 0): nothing when
 // CanEnterFood refuses or the text is empty; else the candidate list is
-// emptied and the text matched against the data module's foodNames by initials. No
+// emptied and the text matched against the food group's names by initials. No
 // match: the text is searched as part of the food names; one: that name is;
 // several: every food whose name contains one of them goes to the pick list.
 FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed);
@@ -62,7 +64,7 @@ FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target
 
 // For every name in order, appends every food whose name contains it (a
 // food containing several names is listed once for each); gives the count.
-int FillFoodCandidates(DataModule& dm, const QStringList& names);
+int FillFoodCandidates(FoodTables& foods, const QStringList& names);
 
 // Writes the candidate list's current food into the current day food row
 // (target 0: code, name, pagoda category, meal and link from the current
@@ -73,6 +75,6 @@ void EnterCandidate(DataModule& dm, int target);
 
 // Filters DBTable_SWCF on exactly that name and gives true when its first
 // row carries it; that row is then current and the filter stays on.
-bool LocateFood(DataModule& dm, const QString& name);
+bool LocateFood(FoodTables& foods, const QString& name);
 
 }  // namespace zelk

@@ -72,9 +72,9 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
   if (file.isEmpty() || !fileExists(folder, file)) return false;
 
   QStringList names;
-  db::Table& foods = dm.DBTable_SWCF;
+  db::Table& foods = dm.foods.composition;
   if (!openOn(foods, folder, file, true)) {
-    dm.foodNames.clear();
+    dm.foods.names.clear();
     return false;
   }
   {
@@ -82,12 +82,12 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
     db::FieldsToRead onlyNames(foods, {kFoodNameField});
     appendNames(foods, kFoodNameField, names);
   }
-  dm.foodNames = std::move(names);
+  dm.foods.names = std::move(names);
   return true;
 }
 
 void LoadFoodNamesWhenNeeded(DataModule& dm, const QString& tableFile) {
-  dm.foodNames.readWhenNeeded([tableFile, session = &dm.context().tableSession] {
+  dm.foods.names.readWhenNeeded([tableFile, session = &dm.context().tableSession] {
     const auto [folder, file] = splitTablePath(tableFile);
     return readNames(folder, file, kFoodNameField, session);
   });

@@ -1,5 +1,5 @@
 #pragma once
-// The in-memory name lists of the typed lookups: the data module's foodNames (every
+// The in-memory name lists of the typed lookups: the food group's names (every
 // food name of the composition table in use, the only source of the pinyin
 // match, so a keystroke needs no table access) and the data module's dishNames (every
 // dish of the stored dish library). Rebuilt when the food or dish library

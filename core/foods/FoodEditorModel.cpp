@@ -221,7 +221,7 @@ Outcome FoodEditorModel::activate() {
     WriteUserFoodLibraryPath(defaultFile);
   }
   Result<LibraryImport> built = RebuildWorkingFoodTable(dm_, currentLibraryFile_);
-  dm_.DBTable_SWCF.close();
+  dm_.foods.composition.close();
   if (currentLibraryFile_.isEmpty()) {
     currentLibraryFile_ = defaultFile;
     if (WriteEmptyUserFoodLibrary(dm_.context().backupFile1, defaultFile))
@@ -652,10 +652,10 @@ Result<LibraryImport> FoodEditorModel::openLibrary(const QString& file, LibraryM
   Busy busy(busy_);
   cancelEdit();
   DBTable_SWCF.close();
-  dm_.DBTable_SWCF.close();
+  dm_.foods.composition.close();
   dm_.dishLibrary.appendedTexts.close();
   Result<LibraryImport> r = OpenUserFoodLibrary(dm_, file, mode);
-  dm_.DBTable_SWCF.close();
+  dm_.foods.composition.close();
   // The file becomes the current one only once its foods are in.
   if (r && mode == LibraryMode::Open) currentLibraryFile_ = file;
   const Outcome opened = openTables();

@@ -523,8 +523,8 @@ QString workingTablePath(const AppContext& ctx) {
 
 // Opens DBTable_SWCF on the working table again after an import.
 void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& name) {
-  if (!attempted([&] { OpenTableFile(dm.DBTable_SWCF, folder, name, false); }))
-    dm.DBTable_SWCF.close();
+  if (!attempted([&] { OpenTableFile(dm.foods.composition, folder, name, false); }))
+    dm.foods.composition.close();
 }
 
 }  // namespace
@@ -543,13 +543,13 @@ namespace {
 // Builds the working table from the built-in foods and imports the staged
 // library (none: the built-in foods alone).
 Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
-  dm.DBTable_SWCF.close();
+  dm.foods.composition.close();
   BuildWorkingFoodTable(dm);
-  if (!dm.DBTable_SWCF.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
+  if (!dm.foods.composition.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
   if (!staged) return LibraryImport{};
-  const QString working = dm.DBTable_SWCF.filePath();
-  const QString folder = dm.DBTable_SWCF.databaseName();
-  const QString name = dm.DBTable_SWCF.tableName();
+  const QString working = dm.foods.composition.filePath();
+  const QString folder = dm.foods.composition.databaseName();
+  const QString name = dm.foods.composition.tableName();
   // The file stays open under a table of its own while DBTable_SWCF is
   // closed, so that neither the import nor the reopening loads it anew.
   db::Table held(QStringLiteral("DBTable_SWCF"));
@@ -558,7 +558,7 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
     held.open();
   });
   if (!heldOpen) held.close();
-  dm.DBTable_SWCF.close();
+  dm.foods.composition.close();
   Result<LibraryImport> r =
       importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
   reopenWorkingTable(dm, folder, name);
@@ -576,10 +576,10 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
   auto staged = stageLibrary(ctx.backupFile1, libraryFile, append ? kAppendFolder : folders::kTemp);
   if (!staged) return staged.outcome();
   if (!append) return buildWithLibrary(dm, staged.value().get());
-  const bool wasOpen = dm.DBTable_SWCF.isOpen();
-  const QString folder = dm.DBTable_SWCF.databaseName();
-  const QString name = dm.DBTable_SWCF.tableName();
-  dm.DBTable_SWCF.close();
+  const bool wasOpen = dm.foods.composition.isOpen();
+  const QString folder = dm.foods.composition.databaseName();
+  const QString name = dm.foods.composition.tableName();
+  dm.foods.composition.close();
   Result<LibraryImport> r =
       importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3, &ctx.tableSession);
   if (wasOpen) reopenWorkingTable(dm, folder, name);

@@ -36,21 +36,21 @@ QString rankingUnitCaption(int position) {
 QueryModel::QueryModel(DataModule& dm) : dm_(dm) {}
 
 void QueryModel::start() {
-  if (dm_.DBTable_SWCF.isOpen()) dm_.DBTable_SWCF.setFiltered(false);
+  if (dm_.foods.composition.isOpen()) dm_.foods.composition.setFiltered(false);
 }
 
 void QueryModel::readFoods() {
   foods_.clear();
-  if (!dm_.DBTable_SWCF.isOpen()) return;
-  dm_.foodIndex.update(dm_.DBTable_SWCF);
-  foods_ = foodsOf(dm_.foodIndex);
+  if (!dm_.foods.composition.isOpen()) return;
+  dm_.foods.compositionIndex.update(dm_.foods.composition);
+  foods_ = foodsOf(dm_.foods.compositionIndex);
 }
 
 // ---- one food -------------------------------------------------------------------
 
 void QueryModel::prepareFoodPage() {
   readFoods();
-  dm_.DBTable_CX.close();
+  dm_.foods.candidates.close();
 }
 
 QStringList QueryModel::allFoodNames() const { return listFoodNames(foods_, kAllFoods); }
@@ -94,8 +94,8 @@ zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& l
       for (size_t i = 0; i < candidates.size(); ++i) progress->step();
     }
     zelk::Outcome listed = zelk::attempt([&] {
-      if (!dm_.DBTable_CX.isOpen()) zelk::ResetQueryList(dm_);
-      if (dm_.DBTable_CX.isOpen()) writeRankingList(dm_.DBTable_CX, candidates);
+      if (!dm_.foods.candidates.isOpen()) zelk::ResetQueryList(dm_);
+      if (dm_.foods.candidates.isOpen()) writeRankingList(dm_.foods.candidates, candidates);
     });
     if (!listed) return listed;
   }

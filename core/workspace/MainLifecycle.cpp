@@ -141,7 +141,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   AppContext& ctx = ctx_;
 
   // 1. Shared state and the resting tags.
-  dm_.foodNames.clear();
+  dm_.foods.names.clear();
   dm_.dishNames.clear();
   view_.results().resetResultsPages();
   dm_.flags.dishRewrite = 1;
@@ -358,9 +358,9 @@ void MainLifecycle::WriteWindowGeometry() {
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
   for (db::Table* t :
-       {&dm_.DBTable_CX, &dm_.printTables.printSelection, &dm_.DBTable_SWCF, &dm_.day.oldDayList,
+       {&dm_.foods.candidates, &dm_.printTables.printSelection, &dm_.foods.composition, &dm_.day.oldDayList,
         &dm_.personTables.referenceIntakes, &dm_.personTables.persons, &dm_.dishLibrary.dishes,
-        &dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.DBTable_CYName})
+        &dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.foods.userDishNames})
     t->close();
   if (withOldDayTables) {
     dm_.day.oldDayFoods.close();
@@ -375,12 +375,12 @@ void MainLifecycle::ReleaseWorkspace() {
   DeleteFolder(kWorking);
   clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
-  dm_.foodNames.clear();
+  dm_.foods.names.clear();
   dm_.dishNames.clear();
 }
 
 void MainLifecycle::ReleaseForRestart() {
-  dm_.foodNames.clear();
+  dm_.foods.names.clear();
   dm_.dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();

@@ -46,9 +46,9 @@ void BuildWorkingFoodTable(DataModule& dm) {
                           kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
   const bool opened = attempted([&] {
-    OpenTableFile(dm.DBTable_SWCF, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
+    OpenTableFile(dm.foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
   });
-  if (!opened) dm.DBTable_SWCF.close();
+  if (!opened) dm.foods.composition.close();
 }
 
 }  // namespace zelk

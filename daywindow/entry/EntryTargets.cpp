@@ -62,7 +62,7 @@ bool IngredientTarget::enter(const QString& name) {
 }
 
 bool QuickListsTarget::enter(const QString& name) {
-  if (!zelk::FindFood(dm_, name)) return false;
+  if (!zelk::FindFood(dm_.foods, name)) return false;
   zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_, name));
   return true;
 }

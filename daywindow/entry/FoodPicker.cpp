@@ -158,7 +158,7 @@ void FoodPicker::showNames(const QStringList& names) {
 }
 
 void FoodPicker::showCategory(int level, const QString& category) {
-  zelk::Reported([&] { showNames(zelk::FoodsOfCategory(dm_, level, category)); });
+  zelk::Reported([&] { showNames(zelk::FoodsOfCategory(dm_.foods, level, category)); });
 }
 
 void FoodPicker::fcTreeView1Click() {
@@ -175,7 +175,7 @@ void FoodPicker::findFoods() {
                             ui::MsgButtons::Ok);
       return;
     }
-    const QStringList found = zelk::FoodsContaining(dm_, text);
+    const QStringList found = zelk::FoodsContaining(dm_.foods, text);
     if (found.isEmpty()) {
       showNames({});
       ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
@@ -196,7 +196,7 @@ void FoodPicker::EnterChosenFood() {
     if (!target_.mayEnter()) return;
     const QString cell = chosenName();
     // A name the table no longer holds enters nothing and is no recent food.
-    const std::optional<zelk::PickedFood> food = zelk::FindFood(dm_, cell);
+    const std::optional<zelk::PickedFood> food = zelk::FindFood(dm_.foods, cell);
     if (!food) return;
     recent_.moveToFront(food->name);
     const bool entered = target_.enter(food->name);

@@ -186,7 +186,7 @@ void QuickEntryGrid::enterSelectedFood() {
     const QString name = selectedName();
     if (name.isEmpty()) return;
     if (!target_.mayEnter()) return;
-    if (!zelk::FindFood(dm_, name)) {
+    if (!zelk::FindFood(dm_.foods, name)) {
       ui::warn(zelk::kFoodNotLocated);
       return;
     }

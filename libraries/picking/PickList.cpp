@@ -60,13 +60,13 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   column->addLayout(buttons);
   resize(320, 360);
 
-  db::TableModel& model = dm_.DataSource_CX;
+  db::TableModel& model = dm_.foods.candidatesModel;
   model.setColumns({{QStringLiteral("Name"), QStringLiteral("食物名称")}});
   model.setReadOnly(true);
   grid_->setModel(&model);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            db::Table& cx = dm_.DBTable_CX;
+            db::Table& cx = dm_.foods.candidates;
             if (!current.isValid() || !cx.isOpen() || current.row() + 1 == cx.recNo()) return;
             try {
               cx.setRecNo(current.row() + 1);
@@ -82,7 +82,8 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   // The first candidate is current, and no amount is recomputed meanwhile.
   dm_.flags.resultsSwitch = 1;
   try {
-    if (dm_.DBTable_CX.isOpen() && !dm_.DBTable_CX.isEmpty()) dm_.DBTable_CX.first();
+    if (dm_.foods.candidates.isOpen() && !dm_.foods.candidates.isEmpty())
+      dm_.foods.candidates.first();
   } catch (const db::Error& e) {
     ui::error(e.text());
   }
@@ -110,7 +111,7 @@ bool PickList::eventFilter(QObject* object, QEvent* event) {
 void PickList::PickCandidate() {
   if (picked_) return;
   zelk::AppContext& ctx = dm_.context();
-  db::Table& cx = dm_.DBTable_CX;
+  db::Table& cx = dm_.foods.candidates;
   bool empty = false;
   const bool done = zelk::Reported([&] {
     if (!cx.isOpen() || cx.isEmpty()) {

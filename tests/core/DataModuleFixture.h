@@ -152,8 +152,8 @@ class DataModuleTest : public ::testing::Test {
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     dm->setView(&view);
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->day.dishes, QStringLiteral("Working\\"), QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"), false));
     dm->day.dishes.setFiltered(false);
@@ -228,7 +228,7 @@ class DataModuleTest : public ::testing::Test {
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {{{QStringLiteral("BH"), QStringLiteral("04001")}, {QStringLiteral("Name"), name},
                  {QStringLiteral("类别1"), c1}, {QStringLiteral("类别2"), c2}, {QStringLiteral("类别3"), c3}}});
-    ASSERT_TRUE(zelk::OpenTableFile(dm->DBTable_CX, QStringLiteral("SdbFile\\"), QStringLiteral("ListCx.dat"), false));
+    ASSERT_TRUE(zelk::OpenTableFile(dm->foods.candidates, QStringLiteral("SdbFile\\"), QStringLiteral("ListCx.dat"), false));
   }
 
   void setMode(int mode, const QString& meal) {

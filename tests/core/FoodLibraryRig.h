@@ -101,13 +101,13 @@ class FoodLibraryRig : public ::testing::Test {
     app.mkdir(QStringLiteral("Temp_"));
     dm = std::make_unique<DataModule>(ctx, prompter);
     ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
-    ASSERT_TRUE(dm->DBTable_SWCF.isOpen());
-    builtIn = dm->DBTable_SWCF.recordCount();
+    ASSERT_TRUE(dm->foods.composition.isOpen());
+    builtIn = dm->foods.composition.recordCount();
   }
 
   int builtIn = 0;
 
-  QString working() const { return dm->DBTable_SWCF.filePath(); }
+  QString working() const { return dm->foods.composition.filePath(); }
 
   // A library file holding the foods, written through the save of the
   // program from a working table of its own.

@@ -29,8 +29,8 @@ class QueryRig : public ::testing::Test {
       ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f,
                               temp + QStringLiteral("/") + f));
     dm = makeDataModule(ctx);
-    dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(temp, QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     dm->personTables.referenceIntakes.bind(temp, QStringLiteral("RNI.dat"));
     dm->personTables.referenceIntakes.open();
     dm->personTables.referenceIntakes.setRecNo(20);

@@ -51,8 +51,8 @@ class SettingsWindowTest : public ::testing::Test {
                         dmtest::food(QStringLiteral("11001"), QStringLiteral("鸡蛋"), {{0, 74}, {1, 144}},
                                      QStringLiteral("蛋类及制品"))});
     dm = makeDataModule(ctx);
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),
                                     QStringLiteral("RyRNI.dat"), false));
   }

@@ -265,7 +265,7 @@ TEST_F(DataModuleTest, RecalcDayFoodsRecomputesEveryRowAfterADinerChange) {
 }
 
 TEST_F(DataModuleTest, RecalcDayFoodsReadsTheFoodTableAsItIsNowAndLeavesItOnTheLastFood) {
-  db::Table& food = dm->DBTable_SWCF;
+  db::Table& food = dm->foods.composition;
   zelk::RecalcDayFoods(*dm, nullptr);
   EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 346);
   // As row by row, the food table ends filtered on the last row's food.
@@ -383,21 +383,21 @@ TEST_F(DataModuleTest, OpenTableFileMissingEmptiedAndForeign) {
 TEST_F(DataModuleTest, ResetQueryListEmptiesTheListOrLeavesItClosed) {
   createCandidate(QStringLiteral("白菜"), QString(), QString(), QString());
   EXPECT_TRUE(zelk::ResetQueryList(*dm));
-  EXPECT_TRUE(dm->DBTable_CX.isOpen());
-  EXPECT_EQ(dm->DBTable_CX.recordCount(), 0);
+  EXPECT_TRUE(dm->foods.candidates.isOpen());
+  EXPECT_EQ(dm->foods.candidates.recordCount(), 0);
 
-  dm->DBTable_CX.close();
+  dm->foods.candidates.close();
   ASSERT_TRUE(app.write("SdbFile\\ListCx.dat", QByteArray("garbage that is no table")));
   EXPECT_FALSE(zelk::ResetQueryList(*dm));
-  EXPECT_FALSE(dm->DBTable_CX.isOpen());
+  EXPECT_FALSE(dm->foods.candidates.isOpen());
   QFile::remove(app.file("SdbFile\\ListCx.dat"));
   EXPECT_FALSE(zelk::ResetQueryList(*dm));
-  EXPECT_FALSE(dm->DBTable_CX.isOpen());
+  EXPECT_FALSE(dm->foods.candidates.isOpen());
 }
 
 TEST_F(DataModuleTest, DishNameIndexCreatedWhenMissingAndOpenedUnfiltered) {
   ASSERT_TRUE(zelk::OpenDishNameIndex(*dm));
-  db::Table& t = dm->DBTable_CYName;
+  db::Table& t = dm->foods.userDishNames;
   ASSERT_TRUE(t.isOpen());
   const db::FieldDefs defs = t.fieldDefs();
   ASSERT_EQ(defs.size(), 4u);

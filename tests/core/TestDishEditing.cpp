@@ -179,7 +179,7 @@ TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
     addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("白菜")}, {kAmount, 50.0}});
     addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("番茄")}, {kAmount, 30.0},
                  {kLink, QStringLiteral("3番茄炒蛋")}});
-    db::Table& food = dm->DBTable_SWCF;
+    db::Table& food = dm->foods.composition;
     food.setFiltered(false);
     ASSERT_TRUE(food.locate({QStringLiteral("食物名称")}, {QStringLiteral("番茄")}));
     food.edit();

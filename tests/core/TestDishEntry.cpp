@@ -73,7 +73,7 @@ class DishEntryTest : public DataModuleTest {
 
   // What typing the food with that amount into the current day gives.
   calc::NutrientValues typed(const QString& name, double amount) {
-    db::Table& swcf = dm->DBTable_SWCF;
+    db::Table& swcf = dm->foods.composition;
     EXPECT_TRUE(calc::locateFood(swcf, name));
     const calc::FoodComposition food = calc::readComposition(swcf);
     const calc::CalcSettings s = dm->calcSettings();
@@ -167,9 +167,10 @@ TEST_F(DishEntryTest, SeveralLibraryDishesGoToThePickListForALibraryDish) {
   const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
   EXPECT_TRUE(r.pickList);
   EXPECT_EQ(dm->flags.pickListTarget, 2);
-  EXPECT_EQ(column(dm->DBTable_CX, QStringLiteral("Name")),
+  EXPECT_EQ(column(dm->foods.candidates, QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜")}));
-  EXPECT_EQ(column(dm->DBTable_CX, QStringLiteral("类别1")), (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
+  EXPECT_EQ(column(dm->foods.candidates, QStringLiteral("类别1")),
+            (QStringList{QStringLiteral("3"), QStringLiteral("5")}));
 }
 
 TEST_F(DishEntryTest, PickedLibraryDishWithoutTotalIsRefusedWhenScaled) {

@@ -24,8 +24,8 @@ class DishLibraryModelTest : public DishLibraryRig {
                      QStringLiteral("蛋类及制品"))});
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {});
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     model = std::make_unique<zelk::DishLibraryModel>(ctx, *dm, *files);
   }
   void TearDown() override {

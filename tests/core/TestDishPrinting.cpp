@@ -228,8 +228,8 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
              {food(QStringLiteral("06101"), QStringLiteral("香蕉"), {{0, 75.8}, {1, 93}, {2, 1.4}, {19, 7}},
                    QStringLiteral("水果类及制品"))});
-  dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-  dm->DBTable_SWCF.open();
+  dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+  dm->foods.composition.open();
 
   ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
   db::Table& e = dm->printTables.menuFoods;
@@ -247,12 +247,14 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.setValue(QStringLiteral("Name"), QStringLiteral("香蕉"));
   e.setValue(QStringLiteral("用量"), 200.0);
   e.post();
-  ASSERT_TRUE(zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->DBTable_SWCF).ok());
+  ASSERT_TRUE(
+      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->foods.composition)
+          .ok());
   EXPECT_DOUBLE_EQ(e.field(QStringLiteral("Y02")).asFloat(), 186.0);
   EXPECT_NEAR(e.field(QStringLiteral("Y20")).asFloat(), 14.0, 0.05);
   EXPECT_TRUE(e.field(QStringLiteral("类别")).isNull());
   EXPECT_TRUE(e.field(QStringLiteral("关联")).isNull());
-  EXPECT_FALSE(dm->DBTable_SWCF.filtered());
+  EXPECT_FALSE(dm->foods.composition.filtered());
 
   const auto foods = zelk::printing::ReadMenuExtraFoods(dm->printTables, QStringLiteral("Y20"));
   ASSERT_EQ(foods.size(), 2u);
@@ -263,7 +265,7 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.append();
   e.post();
   const zelk::Outcome unnamed =
-      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->DBTable_SWCF);
+      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->foods.composition);
   EXPECT_EQ(unnamed.texts(), QStringList{QStringLiteral("请输入食物名称")});
   // Opened again: already current, rows kept.
   e.close();

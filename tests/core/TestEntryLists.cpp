@@ -218,20 +218,21 @@ TEST(RecentOrder, RecentFoodsComeFirstTheMostRecentFirst) {
 }
 
 TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
-  addRow(dm->DBTable_SWCF,
+  addRow(dm->foods.composition,
          food(QStringLiteral("01002"), u("米饭"), {{1, 116}}, u("谷类及制品"), u("稻米")));
-  EXPECT_EQ(zelk::FoodsOfCategory(*dm, 0, u("谷类及制品")), (QStringList{u("大米"), u("米饭")}));
-  EXPECT_EQ(zelk::FoodsOfCategory(*dm, 1, u("稻米")), QStringList{u("米饭")});
-  EXPECT_EQ(zelk::FoodsOfCategory(*dm, 1, u("谷类及制品")), QStringList{});
-  EXPECT_EQ(zelk::FoodsContaining(*dm, u("米")), (QStringList{u("大米"), u("米饭")}));
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 0, u("谷类及制品")),
+            (QStringList{u("大米"), u("米饭")}));
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("稻米")), QStringList{u("米饭")});
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("谷类及制品")), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("米")), (QStringList{u("大米"), u("米饭")}));
   // The GBK bytes of 追 lie across 米 and 饭: no match.
-  EXPECT_EQ(zelk::FoodsContaining(*dm, u("追")), QStringList{});
-  EXPECT_EQ(zelk::FoodsContaining(*dm, QString()), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("追")), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, QString()), QStringList{});
   // A name that looks like a filter is a name.
-  EXPECT_EQ(zelk::FoodsContaining(*dm, u("' or 1=1 or '")), QStringList{});
-  EXPECT_FALSE(zelk::FindFood(*dm, u("大米' or '1'='1")).has_value());
-  ASSERT_TRUE(zelk::FindFood(*dm, u("番茄")).has_value());
-  EXPECT_EQ(zelk::FindFood(*dm, u("番茄"))->category2, u("茄果、瓜菜类"));
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("' or 1=1 or '")), QStringList{});
+  EXPECT_FALSE(zelk::FindFood(dm->foods, u("大米' or '1'='1")).has_value());
+  ASSERT_TRUE(zelk::FindFood(dm->foods, u("番茄")).has_value());
+  EXPECT_EQ(zelk::FindFood(dm->foods, u("番茄"))->category2, u("茄果、瓜菜类"));
 }
 
 TEST_F(PickerTest, APickThatLocatesNoFoodEntersNothing) {

@@ -135,14 +135,14 @@ class FoodLookupTest : public DataModuleTest {
                             food(u("01002"), u("小米"), {{1, 358}}, u("谷类及制品")),
                             food(u("20111"), u("O'Neil's 100%*汁"), {{1, 30}}, u("饮料类")),
                             food(u("01003"), u("1米饭"), {{1, 116}}, u("谷类及制品"))})
-      addRow(dm->DBTable_SWCF, row);
-    dm->DBTable_SWCF.close();
+      addRow(dm->foods.composition, row);
+    dm->foods.composition.close();
     createWith(layouts::Layout::QueryList, u("SdbFile"), u("ListCx.dat"), {});
     ASSERT_TRUE(zelk::LoadFoodNames(*dm, u("Temp_\\SWCF.dat")));
-    ASSERT_EQ(dm->foodNames.size(), 12);
+    ASSERT_EQ(dm->foods.names.size(), 12);
   }
 
-  QStringList candidates() { return column(dm->DBTable_CX, u("Name")); }
+  QStringList candidates() { return column(dm->foods.candidates, u("Name")); }
 };
 
 }  // namespace
@@ -187,7 +187,7 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
     EXPECT_EQ(r.message, c.action == Action::ShowMessage ? zelk::kNoSuchFood : QString());
     EXPECT_EQ(dm->flags.pickListTarget, 0);
     if (c.action == Action::EnterFood) {
-      EXPECT_EQ(dm->DBTable_CX.field(u("Name")).asString(), c.listed.front());
+      EXPECT_EQ(dm->foods.candidates.field(u("Name")).asString(), c.listed.front());
     }
     // Several pinyin matches let the dish table's handlers run again.
     const bool severalInitials = c.typed == u("XL") || c.typed == u("x");
@@ -197,7 +197,7 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
 
   // One name by its initials that the table no longer holds: the message,
   // and the entry still counts as looked up.
-  dm->foodNames.append(u("虾仁"));
+  dm->foods.names.append(u("虾仁"));
   const zelk::FoodLookupResult stale = zelk::LookupTypedFood(*dm, u("xr"));
   EXPECT_EQ(stale.action, Action::ShowMessage);
   EXPECT_EQ(stale.message, zelk::kNoSuchFood);
@@ -214,13 +214,13 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
 
 TEST_F(FoodLookupTest, CandidatesCarryCodeNameAndCategories) {
   ASSERT_EQ(zelk::LookupTypedFood(*dm, u("xdf")).action, Action::EnterFood);
-  db::Table& cx = dm->DBTable_CX;
+  db::Table& cx = dm->foods.candidates;
   EXPECT_EQ(cx.field(u("BH")).asString(), u("03001"));
   EXPECT_EQ(cx.field(u("类别1")).asString(), u("畜肉类及制品"));
   EXPECT_EQ(cx.field(u("类别2")).asString(), QString());
   EXPECT_EQ(cx.field(u("类别3")).asString(), u("畜肉"));
   // The search leaves the food table unfiltered.
-  EXPECT_FALSE(dm->DBTable_SWCF.filtered());
+  EXPECT_FALSE(dm->foods.composition.filtered());
 }
 
 TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
@@ -309,37 +309,37 @@ TEST(CurrentMeal, LastPressedButtonWins) {
 }
 
 TEST_F(FoodLookupTest, LocateFoodTakesTheNameAsAValue) {
-  EXPECT_TRUE(zelk::LocateFood(*dm, u("O'Neil's 100%*汁")));
-  EXPECT_EQ(dm->DBTable_SWCF.field(u("编号")).asString(), u("20111"));
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), 1);
-  EXPECT_FALSE(zelk::LocateFood(*dm, u("O'Neil")));
-  EXPECT_FALSE(zelk::LocateFood(*dm, u("*")));
-  EXPECT_TRUE(dm->DBTable_SWCF.filtered());
-  EXPECT_TRUE(zelk::LocateFood(*dm, u("雪梨")));
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), 1);
+  EXPECT_TRUE(zelk::LocateFood(dm->foods, u("O'Neil's 100%*汁")));
+  EXPECT_EQ(dm->foods.composition.field(u("编号")).asString(), u("20111"));
+  EXPECT_EQ(dm->foods.composition.recordCount(), 1);
+  EXPECT_FALSE(zelk::LocateFood(dm->foods, u("O'Neil")));
+  EXPECT_FALSE(zelk::LocateFood(dm->foods, u("*")));
+  EXPECT_TRUE(dm->foods.composition.filtered());
+  EXPECT_TRUE(zelk::LocateFood(dm->foods, u("雪梨")));
+  EXPECT_EQ(dm->foods.composition.recordCount(), 1);
 }
 
 TEST_F(FoodLookupTest, FoodNamesInTableOrder) {
   createWith(layouts::Layout::FoodComposition, u("Temp_"), u("Other.dat"),
              {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), QString(), {}, u("谷类及制品")),
               food(u("3"), u("大米"), {}, u("谷类及制品")), food(u("4"), u("鸡蛋"), {}, u("蛋类及制品"))});
-  dm->DBTable_SWCF.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
+  dm->foods.composition.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
   ASSERT_TRUE(zelk::LoadFoodNames(*dm, app.file(u("Temp_\\Other.dat"))));
-  EXPECT_EQ(dm->foodNames, names({"大米", "大米", "鸡蛋"}));
-  EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
-  EXPECT_FALSE(dm->DBTable_SWCF.filtered());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), 4);
+  EXPECT_EQ(dm->foods.names, names({"大米", "大米", "鸡蛋"}));
+  EXPECT_TRUE(dm->foods.composition.isOpen());
+  EXPECT_FALSE(dm->foods.composition.filtered());
+  EXPECT_EQ(dm->foods.composition.recordCount(), 4);
 
   // A missing file leaves list and table alone; one that does not open empties the list.
   EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Missing.dat")));
-  EXPECT_EQ(dm->foodNames.size(), 3);
-  EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
+  EXPECT_EQ(dm->foods.names.size(), 3);
+  EXPECT_TRUE(dm->foods.composition.isOpen());
   ASSERT_TRUE(app.write(u("Temp_\\Broken.dat"), QByteArray("not a table at all")));
   EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Broken.dat")));
-  EXPECT_TRUE(dm->foodNames.isEmpty());
-  EXPECT_FALSE(dm->DBTable_SWCF.isOpen());
+  EXPECT_TRUE(dm->foods.names.isEmpty());
+  EXPECT_FALSE(dm->foods.composition.isOpen());
   // Every later typed name goes to the name search, which finds nothing.
-  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foodNames, u("?")), QStringList());
+  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foods.names, u("?")), QStringList());
 }
 
 TEST_F(FoodLookupTest, DishNamesOfTheStoredLibrary) {
@@ -365,12 +365,12 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
   createWith(layouts::Layout::FoodComposition, u("Temp_"), u("Other.dat"),
              {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), u("鸡蛋"), {}, u("蛋类及制品"))});
   createLibrary();
-  dm->DBTable_SWCF.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
-  const int swcfRows = dm->DBTable_SWCF.recordCount();
+  dm->foods.composition.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
+  const int swcfRows = dm->foods.composition.recordCount();
   const bool masterOpen = dm->dishLibrary.dishes.isOpen();
   zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
   zelk::LoadDishNamesWhenNeeded(*dm);
-  EXPECT_TRUE(dm->foodNames.readingPutOff());
+  EXPECT_TRUE(dm->foods.names.readingPutOff());
   EXPECT_TRUE(dm->dishNames.readingPutOff());
 
   // The table as it is when the list is first asked for.
@@ -378,19 +378,19 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
   createWith(layouts::Layout::FoodComposition, u("Temp_"), u("Other.dat"),
              {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), QString(), {}, u("谷类及制品")),
               food(u("3"), u("鸡蛋"), {}, u("蛋类及制品")), food(u("4"), u("雪梨"), {}, u("水果类及制品"))});
-  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foodNames, u("xl")), names({"雪梨"}));
-  EXPECT_EQ(dm->foodNames, names({"大米", "鸡蛋", "雪梨"}));
+  EXPECT_EQ(zelk::MatchPinyinInitials(dm->foods.names, u("xl")), names({"雪梨"}));
+  EXPECT_EQ(dm->foods.names, names({"大米", "鸡蛋", "雪梨"}));
   EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
-  EXPECT_FALSE(dm->foodNames.readingPutOff());
-  EXPECT_TRUE(dm->DBTable_SWCF.filtered());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), swcfRows);
+  EXPECT_FALSE(dm->foods.names.readingPutOff());
+  EXPECT_TRUE(dm->foods.composition.filtered());
+  EXPECT_EQ(dm->foods.composition.recordCount(), swcfRows);
   EXPECT_EQ(dm->dishLibrary.dishes.isOpen(), masterOpen);
 
   // A list set or loaded before the first lookup drops the reading still to come;
   // a file gone by then gives an empty list.
   zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
-  dm->foodNames = names({"苹果"});
-  EXPECT_EQ(dm->foodNames, names({"苹果"}));
+  dm->foods.names = names({"苹果"});
+  EXPECT_EQ(dm->foods.names, names({"苹果"}));
   zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Missing.dat"));
-  EXPECT_TRUE(dm->foodNames.isEmpty());
+  EXPECT_TRUE(dm->foods.names.isEmpty());
 }

@@ -83,9 +83,9 @@ TEST_F(MainLifecycleTest, StartRestoresTheBaseDataAndOpensDayZero) {
             QStringLiteral("Names"));
   EXPECT_TRUE(dm().personTables.referenceIntakes.isOpen());
   EXPECT_GT(dm().personTables.referenceIntakes.recNo(), 0);
-  EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
+  EXPECT_TRUE(dm().foods.composition.isOpen());
   EXPECT_EQ(st.foodTableFile, QStringLiteral("Temp_\\FoodCompTab.dat"));
-  EXPECT_GT(dm().foodNames.size(), 1600);
+  EXPECT_GT(dm().foods.names.size(), 1600);
   EXPECT_TRUE(dm().day.dishes.isOpen());
   EXPECT_TRUE(dm().day.foods.isOpen());
 
@@ -185,12 +185,12 @@ TEST_F(MainLifecycleTest, BaseDataUpgradeIsAnnouncedOnlyForAnOlderPersonTable) {
     if (c.message) {
       EXPECT_EQ(dialogs().messages(), QStringList{QString::fromUtf8(c.message)});
       EXPECT_EQ(updateWindows, 1);
-      EXPECT_TRUE(dm().foodNames.isEmpty());
+      EXPECT_TRUE(dm().foods.names.isEmpty());
       EXPECT_EQ(ctx().restartFlag, QStringLiteral("88"));
     } else {
       EXPECT_TRUE(dialogs().calls().empty());
       EXPECT_EQ(updateWindows, 0);
-      EXPECT_FALSE(dm().foodNames.isEmpty());
+      EXPECT_FALSE(dm().foods.names.isEmpty());
     }
     // A pending restart is cleared at creation and again at the first show.
     EXPECT_EQ(opt(kOption, QStringLiteral("Reset")), QString());
@@ -349,7 +349,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     if (c.closes) {
       EXPECT_EQ(opt(QStringLiteral("Windows"), QStringLiteral("Top")), QStringLiteral("9"));
       EXPECT_EQ(opt(kOption, QStringLiteral("Week")), QStringLiteral("0"));
-      EXPECT_TRUE(dm().foodNames.isEmpty());
+      EXPECT_TRUE(dm().foods.names.isEmpty());
     } else {
       EXPECT_EQ(opt(QStringLiteral("Windows"), QStringLiteral("Top")), topBefore);
       EXPECT_TRUE(dm().day.dishes.isOpen());
@@ -486,8 +486,8 @@ TEST_F(MainLifecycleTest, ADamagedUserFoodLibraryIsNamedOnceAndTheBuiltInFoodsSt
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("用户食物库文件不能打开："))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(library))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败。"))) << shown[0].toStdString();
-    EXPECT_TRUE(dm().DBTable_SWCF.isOpen());
-    EXPECT_GT(dm().DBTable_SWCF.recordCount(), 1600);
+    EXPECT_TRUE(dm().foods.composition.isOpen());
+    EXPECT_GT(dm().foods.composition.recordCount(), 1600);
     dialogs().clear();
     EXPECT_EQ(life().FormClose(), CloseAction::Free);
   }
@@ -532,7 +532,7 @@ TEST_F(MainLifecycleTest, DamagedApplicationTablesAreNamedAndRestoredAtStart) {
     EXPECT_EQ(readAll(path + QStringLiteral(".bad")), bytes);
     // The person table came back whole: no base-data upgrade is announced.
     EXPECT_TRUE(dm().personTables.persons.isOpen());
-    EXPECT_GT(dm().foodNames.size(), 1600);
+    EXPECT_GT(dm().foods.names.size(), 1600);
   }
   // A second start finds everything whole and says nothing.
   restart();

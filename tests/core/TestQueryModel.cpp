@@ -79,7 +79,7 @@ TEST_F(QueryModelTest, RankingWritesTheListTableAndRanksTheCategory) {
   const auto expected = query::rankFoods(candidates, {40, 10});
   EXPECT_EQ(r.value().most, expected.most);
   EXPECT_EQ(r.value().least, expected.least);
-  EXPECT_EQ(dm->DBTable_CX.recordCount(), int(candidates.size()));
+  EXPECT_EQ(dm->foods.candidates.recordCount(), int(candidates.size()));
   EXPECT_EQ(progress.maximum, int(model->foods().size()));
   EXPECT_EQ(progress.steps, int(candidates.size()));
   EXPECT_EQ(progress.finished, 1);
@@ -88,7 +88,7 @@ TEST_F(QueryModelTest, RankingWritesTheListTableAndRanksTheCategory) {
 TEST_F(QueryModelTest, ACountBoxWithoutAWholeNumberIsRefusedBeforeAnythingIsWritten) {
   model->prepareRankingPage();
   ASSERT_TRUE(model->rank(QStringLiteral("20"), QStringLiteral("20"), query::kAllFoods).ok());
-  const int written = dm->DBTable_CX.recordCount();
+  const int written = dm->foods.candidates.recordCount();
   struct Case {
     const char* most;
     const char* least;
@@ -105,7 +105,7 @@ TEST_F(QueryModelTest, ACountBoxWithoutAWholeNumberIsRefusedBeforeAnythingIsWrit
     EXPECT_FALSE(r.ok()) << c.most << "/" << c.least;
     EXPECT_EQ(r.outcome().texts(), QStringList{QString::fromUtf8(c.message)});
     EXPECT_EQ(progress.maximum, -1);  // nothing started
-    EXPECT_EQ(dm->DBTable_CX.recordCount(), written);
+    EXPECT_EQ(dm->foods.candidates.recordCount(), written);
   }
 }
 

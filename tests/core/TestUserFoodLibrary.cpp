@@ -46,7 +46,7 @@ class UserFoodLibrary : public FoodLibraryRig {};
 TEST_F(UserFoodLibrary, SaveAndOpenGiveBackTheFoodsWithValuesNullsAndCategories) {
   const QString file = writeLibrary(QStringLiteral("a"), {wheatCake(), beanDrink()});
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2);
+  EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 2);
   auto rows = rowsByName();
   const auto& cake = rows.at(QStringLiteral("自制麦饼"));
   EXPECT_EQ(cake.at(QStringLiteral("编号")).toString(), kUser);
@@ -94,7 +94,7 @@ void runSql(const QString& path, const char* sql) {
 // library in its order, each field as a post of the library's value stores
 // it and the fields a library does not keep empty.
 TEST_F(UserFoodLibrary, ARebuildGivesTheBuiltInFoodsThenTheLibraryFoodsAsStored) {
-  db::Table& t = dm->DBTable_SWCF;
+  db::Table& t = dm->foods.composition;
   const QStringList builtInRows = tableRows(t);
   UserFood bare{QStringLiteral("Plain饼"), {}};
   bare.main.clear();
@@ -124,7 +124,7 @@ TEST_F(UserFoodLibrary, ARebuildGivesTheBuiltInFoodsThenTheLibraryFoodsAsStored)
 TEST_F(UserFoodLibrary, OnlyUserFoodsAreSavedAndTheSaveReplacesTheFileWhole) {
   const QString file = writeLibrary(QStringLiteral("b"), {wheatCake()});
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
-  db::Table& t = dm->DBTable_SWCF;
+  db::Table& t = dm->foods.composition;
   UserFood nameless = beanDrink();
   nameless.code.clear();
   nameless.name = QStringLiteral("无编号");
@@ -134,7 +134,7 @@ TEST_F(UserFoodLibrary, OnlyUserFoodsAreSavedAndTheSaveReplacesTheFileWhole) {
   // No temporary file is left beside the library.
   EXPECT_EQ(folder.entryList(QDir::Files).filter(QStringLiteral("b.")).size(), 1);
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 1);
+  EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 1);
 }
 
 TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNames) {
@@ -169,7 +169,7 @@ TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNa
     EXPECT_EQ(r.value().appended, c.appended);
     EXPECT_EQ(r.value().newNames, c.appended);
     EXPECT_EQ(r.value().stoppedByUser, c.stopped);
-    EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2 + c.appended);
+    EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 2 + c.appended);
     ASSERT_FALSE(dialogs->calls().empty());
     EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("操作提示"));
     EXPECT_EQ(dialogs->calls()[0].buttons,
@@ -181,7 +181,7 @@ TEST_F(UserFoodLibrary, AppendAsksForEachDuplicateUntilNoneMoreAndCountsTheNewNa
 
 TEST_F(UserFoodLibrary, OpenModeImportsANameOfABuiltInFoodAfterTellingOfIt) {
   UserFood twin = wheatCake();
-  twin.name = builtInName(dm->DBTable_SWCF);
+  twin.name = builtInName(dm->foods.composition);
   UserFood twin2 = beanDrink();
   twin2.name = twin.name + QStringLiteral("x");
   const QString file = writeLibrary(QStringLiteral("twins"), {twin, twin, twin2});
@@ -191,7 +191,7 @@ TEST_F(UserFoodLibrary, OpenModeImportsANameOfABuiltInFoodAfterTellingOfIt) {
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("数据重复"));
   EXPECT_EQ(dialogs->calls()[0].buttons,
             (QStringList{QStringLiteral("确定"), QStringLiteral("取消提示")}));
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 3);
+  EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 3);
 }
 
 TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
@@ -228,7 +228,7 @@ TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
       ASSERT_FALSE(r.ok());
       EXPECT_EQ(r.outcome().failure().text, QStringLiteral("数据错误，打开文件失败。"));
       EXPECT_EQ(workingRows(), builtIn + 1);
-      EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
+      EXPECT_TRUE(dm->foods.composition.isOpen());
     }
     EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("tempfoodb.dat"))));
     EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/tempfoodb.dat"))));
@@ -439,8 +439,8 @@ TEST_F(UserFoodLibrary, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
 TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
   const QString file = writeLibrary(QStringLiteral("killed"), {wheatCake()});
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
-  appendFoods(dm->DBTable_SWCF, {beanDrink()});
-  dm->DBTable_SWCF.close();
+  appendFoods(dm->foods.composition, {beanDrink()});
+  dm->foods.composition.close();
   EXPECT_EXIT(
       {
         qputenv("ZELK_ABORT_AT", "userfoods-renamed");
@@ -449,7 +449,7 @@ TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
       },
       ::testing::KilledBySignal(SIGABRT), "");
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, file).ok());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 2);
+  EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 2);
   EXPECT_EQ(rowsByName().count(QStringLiteral("Soy豆浆")), 1u);
   EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files).filter(QStringLiteral("killed.")),
             QStringList{QStringLiteral("killed.Cfk")});

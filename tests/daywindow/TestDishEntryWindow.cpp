@@ -141,7 +141,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   // The values typing that food with that amount into the day gives.
   calc::NutrientValues typed(const QString& name, double amount) {
-    db::Table& swcf = dm->DBTable_SWCF;
+    db::Table& swcf = dm->foods.composition;
     EXPECT_TRUE(calc::locateFood(swcf, name)) << name.toStdString();
     const calc::CalcSettings s = dm->calcSettings();
     const auto v = calc::calcFoodNutrientValues(

@@ -54,8 +54,8 @@ class DishLibraryPickersTest : public ::testing::Test {
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     window = std::make_unique<DishLibraryWithPickers>(ctx, *dm);
     window->show();
     // 番茄炒蛋 in category 3.

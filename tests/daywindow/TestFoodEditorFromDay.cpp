@@ -71,11 +71,11 @@ TEST_F(FoodEditorFromDay, AFoodAddedInTheEditorIsEnteredInTheDayAfterItCloses) {
   ASSERT_TRUE(edited);
 
   // The day side's food table is open again, with the new food.
-  EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
+  EXPECT_TRUE(dm->foods.composition.isOpen());
   EXPECT_TRUE(QFileInfo::exists(winpath::resolve(ctx.foodTableFile)));
-  EXPECT_TRUE(dm->foodNames.contains(name));
+  EXPECT_TRUE(dm->foods.names.contains(name));
   const QString initials = QStringLiteral("zzbg");
-  EXPECT_TRUE(zelk::MatchPinyinInitials(dm->foodNames, initials).contains(name));
+  EXPECT_TRUE(zelk::MatchPinyinInitials(dm->foods.names, initials).contains(name));
 
   daytest::enterBreakfastNoodles(*dm);
   db::Table& foods = dm->day.foods;

@@ -197,7 +197,7 @@ QString uniqueInitials(const QStringList& names, QString* food) {
 }
 
 TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
-  const QStringList& names = dm->foodNames;
+  const QStringList& names = dm->foods.names;
   ASSERT_GT(names.size(), 1600);
   QString food;
   const QString initials = uniqueInitials(names, &food);
@@ -238,9 +238,9 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
   expectComputedRow(u("雪梨"), 200);
 
   // Each entered food joined the quick lists of its groups.
-  ASSERT_TRUE(zelk::LocateFood(*dm, u("雪梨")));
-  const QString c1 = dm->DBTable_SWCF.field(QStringLiteral("类别1")).asString();
-  const QString c2 = dm->DBTable_SWCF.field(QStringLiteral("类别2")).asString();
+  ASSERT_TRUE(zelk::LocateFood(dm->foods, u("雪梨")));
+  const QString c1 = dm->foods.composition.field(QStringLiteral("类别1")).asString();
+  const QString c2 = dm->foods.composition.field(QStringLiteral("类别2")).asString();
   bool inSomeList = false;
   for (int k = 1; k <= 8; ++k) {
     const bool holds = zelk::QuickListHolds(k, c1, c2);
@@ -255,7 +255,7 @@ TEST_F(FoodEntryTest, TypedInitialsAPartNameAndAnAmountFillAndComputeTheRow) {
 TEST_F(FoodEntryTest, SeveralMatchesGoToThePickListAndNoneToTheWarning) {
   messagesExpected = true;
   // "xl" fits several foods (雪梨 among them): the list enters the chosen one.
-  const QStringList offered = zelk::MatchPinyinInitials(dm->foodNames, QStringLiteral("xl"));
+  const QStringList offered = zelk::MatchPinyinInitials(dm->foods.names, QStringLiteral("xl"));
   ASSERT_TRUE(offered.contains(u("雪梨")));
   ASSERT_GT(offered.size(), 1);
   QStringList shown;

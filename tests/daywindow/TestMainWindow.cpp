@@ -101,8 +101,8 @@ TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
   EXPECT_EQ(dm->personTables.persons.field(QStringLiteral("Name")).asString(),
             QStringLiteral("Names"));
   EXPECT_TRUE(dm->personTables.referenceIntakes.isOpen());
-  EXPECT_GT(dm->foodNames.size(), 1600);
-  EXPECT_TRUE(dm->foodNames.contains(QStringLiteral("小麦")));
+  EXPECT_GT(dm->foods.names.size(), 1600);
+  EXPECT_TRUE(dm->foods.names.contains(QStringLiteral("小麦")));
 
   QTabBar* tabs = window->grids()->tabs();
   ASSERT_EQ(tabs->count(), 8);

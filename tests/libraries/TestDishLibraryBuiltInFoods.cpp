@@ -43,8 +43,8 @@ class DishLibraryBuiltInTest : public ::testing::Test {
                                         QStringLiteral("1")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
-    dm->DBTable_SWCF.bind(temp, QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(temp, QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     window = std::make_unique<DishLibraryWindow>(ctx, *dm);
     window->show();
   }
@@ -69,7 +69,7 @@ class DishLibraryBuiltInTest : public ::testing::Test {
                       const QString& price) {
     window->runPickList = [this, food](PickList& list) {
       ++pickLists;
-      db::Table& cx = dm->DBTable_CX;
+      db::Table& cx = dm->foods.candidates;
       for (int r = 1; r <= cx.recordCount(); ++r) {
         cx.setRecNo(r);
         if (cx.field(QStringLiteral("Name")).asString() == food) break;
@@ -83,7 +83,7 @@ class DishLibraryBuiltInTest : public ::testing::Test {
   // The food's value per 100 g as stored, null when it has none.
   QVariant per100(const QString& food, int k) {
     db::Table foods;
-    foods.bind(dm->DBTable_SWCF.databaseName(), dm->DBTable_SWCF.tableName());
+    foods.bind(dm->foods.composition.databaseName(), dm->foods.composition.tableName());
     foods.open();
     foods.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), food));
     EXPECT_EQ(foods.recordCount(), 1) << food.toStdString();

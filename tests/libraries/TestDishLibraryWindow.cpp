@@ -60,8 +60,8 @@ class DishLibraryWindowTest : public ::testing::Test {
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
-    dm->DBTable_SWCF.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
-    dm->DBTable_SWCF.open();
+    dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    dm->foods.composition.open();
     openWindow();
   }
   void TearDown() override {
@@ -99,7 +99,7 @@ class DishLibraryWindowTest : public ::testing::Test {
   // The pick list answers with the candidate of that name.
   void pickFromList(const QString& name) {
     window->runPickList = [this, name](PickList& list) {
-      db::Table& cx = dm->DBTable_CX;
+      db::Table& cx = dm->foods.candidates;
       for (int r = 1; r <= cx.recordCount(); ++r) {
         cx.setRecNo(r);
         if (cx.field(QStringLiteral("Name")).asString() == name) break;

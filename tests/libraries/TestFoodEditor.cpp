@@ -66,7 +66,7 @@ class FoodEditorTest : public ::testing::Test {
     dm = std::make_unique<DataModule>(ctx, prompter);
     // The start of the program: the day side's working table.
     ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
-    builtIn = dm->DBTable_SWCF.recordCount();
+    builtIn = dm->foods.composition.recordCount();
     zelk::LoadFoodNames(*dm, ctx.foodTableFile);
   }
 
@@ -280,12 +280,12 @@ TEST_F(FoodEditorTest, AfterClosingTheDaySideStillHasItsWorkingTableWithTheNewFo
   closeWindow();
   const QString path = winpath::resolve(ctx.foodTableFile);
   EXPECT_TRUE(QFileInfo::exists(path));
-  EXPECT_TRUE(dm->DBTable_SWCF.isOpen());
-  EXPECT_EQ(dm->DBTable_SWCF.recordCount(), builtIn + 1);
-  EXPECT_TRUE(dm->foodNames.contains(QStringLiteral("新食物")));
-  EXPECT_GT(dm->foodNames.size(), builtIn - 5);
-  EXPECT_TRUE(dm->DBTable_SWCF.locate({kName}, {QStringLiteral("新食物")}));
-  EXPECT_DOUBLE_EQ(dm->DBTable_SWCF.field(QStringLiteral("Y30")).asFloat(), 55);
+  EXPECT_TRUE(dm->foods.composition.isOpen());
+  EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 1);
+  EXPECT_TRUE(dm->foods.names.contains(QStringLiteral("新食物")));
+  EXPECT_GT(dm->foods.names.size(), builtIn - 5);
+  EXPECT_TRUE(dm->foods.composition.locate({kName}, {QStringLiteral("新食物")}));
+  EXPECT_DOUBLE_EQ(dm->foods.composition.field(QStringLiteral("Y30")).asFloat(), 55);
 }
 
 TEST_F(FoodEditorTest, AHostileFileOpenedFromTheWindowChangesNothing) {

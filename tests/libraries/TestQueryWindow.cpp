@@ -60,8 +60,8 @@ class QueryWindowTest : public QueryRig {
     return w;
   }
   query::Foods foods() {
-    dm->foodIndex.update(dm->DBTable_SWCF);
-    return query::foodsOf(dm->foodIndex);
+    dm->foods.compositionIndex.update(dm->foods.composition);
+    return query::foodsOf(dm->foods.compositionIndex);
   }
   // The built-in food that has both composition markers.
   QString markedFood() {
@@ -155,9 +155,9 @@ TEST_F(QueryWindowTest, RankingByANutrientAndItsCountBoxes) {
   }
   EXPECT_EQ(least->item(0, 0)->text(), expected.least[0].name);
   // The list table holds the walk, ordered by value.
-  EXPECT_EQ(dm->DBTable_CX.recordCount(),
+  EXPECT_EQ(dm->foods.candidates.recordCount(),
             int(query::rankingCandidates(foods(), 18, QStringLiteral("水果类及制品")).size()));
-  EXPECT_EQ(dm->DBTable_CX.indexName(), QStringLiteral("Max"));
+  EXPECT_EQ(dm->foods.candidates.indexName(), QStringLiteral("Max"));
   EXPECT_TRUE(dialogs->calls().empty());
 
   // A count box that holds no whole number fills no list.

@@ -447,7 +447,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   menu->close();
   EXPECT_FALSE(dm->printTables.menuFoods.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, rewrite);
-  EXPECT_FALSE(dm->DBTable_SWCF.filtered());
+  EXPECT_FALSE(dm->foods.composition.filtered());
   EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).size(), 4);
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }

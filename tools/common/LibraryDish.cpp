@@ -58,7 +58,8 @@ QString AddLibraryDish(DataModule& dm, const QString& name, int category,
     if (!looked) return looked.failure().text;
     // The food's pagoda category, as picking it in the library window gives.
     if (s.state() == db::State::Browse) s.edit();
-    s.setValue(QStringLiteral("类别3"), dm.DBTable_SWCF.field(QStringLiteral("类别3")).asString());
+    s.setValue(QStringLiteral("类别3"),
+               dm.foods.composition.field(QStringLiteral("类别3")).asString());
     s.post();
   }
   db::Table& t = dm.dishLibrary.texts;

@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
     zelk::Workspace ws(ctx, dm, view);
     zelk::DayFiles files(ctx, dm, ws, view);
     try {
-      dm.DBTable_SWCF.bind(QDir(args[3]).absolutePath(), builtin::kFoodTableFile);
-      dm.DBTable_SWCF.open();
+      dm.foods.composition.bind(QDir(args[3]).absolutePath(), builtin::kFoodTableFile);
+      dm.foods.composition.open();
       for (const Day& day : days) {
         if (!people.contains(day.person)) return fail(day.file + QStringLiteral(": no person ") + day.person);
         const QString target = samples + day.group + QLatin1Char('/') + day.file + QStringLiteral(".Zlk");
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         ++made;
       }
       ws.CloseDayTables();
-      dm.DBTable_SWCF.close();
+      dm.foods.composition.close();
     } catch (const db::Error& e) {
       return fail(e.text());
     }

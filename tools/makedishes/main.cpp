@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     const QString lib = QStringLiteral("CYLib\\");
     if (const QString failed = buildsteps::CreateDishLibrary(dm, lib); !failed.isEmpty())
       return fail(failed);
-    dm.DBTable_SWCF.bind(QDir(args[2]).absolutePath(), builtin::kFoodTableFile);
-    dm.DBTable_SWCF.open();
+    dm.foods.composition.bind(QDir(args[2]).absolutePath(), builtin::kFoodTableFile);
+    dm.foods.composition.open();
 
     for (const QStringList& cols : recipes) {
       const auto ingredients = buildsteps::ParseIngredients(cols[2]);
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       if (!failed.isEmpty()) return fail(cols[1] + QStringLiteral(": ") + failed);
     }
     buildsteps::CloseDishLibrary(dm);
-    dm.DBTable_SWCF.close();
+    dm.foods.composition.close();
   } catch (const db::Error& e) {
     return fail(e.text());
   }
