@@ -182,9 +182,9 @@ bool DataModule::defaultOpenWorkspace(int tab) {
   db::Table& dishes = tab == 7 ? DBTable_MCY7 : DBTable_MCY0;
   db::Table& foods = tab == 7 ? DBTable_CY7 : DBTable_CY0;
   bool ok = true;
-  if (winpath::exists(folder + name + QStringLiteral("_s.dat")))
+  if (context_.appFileExists(folder + name + QStringLiteral("_s.dat")))
     ok = zelk::OpenTableFile(foods, folder, name + QStringLiteral("_s.dat"), false) && ok;
-  if (winpath::exists(folder + name + QStringLiteral("_M.dat")))
+  if (context_.appFileExists(folder + name + QStringLiteral("_M.dat")))
     ok = zelk::OpenTableFile(dishes, folder, name + QStringLiteral("_M.dat"), false) && ok;
   return ok;
 }

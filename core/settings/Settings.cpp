@@ -36,6 +36,7 @@ QString ratioDefault(int i) { return QString::fromUtf8(kRatioDefaults[i]); }
 const QString kPercentSuffix = QStringLiteral(" ％");
 
 QString opt() { return OptionsIniPath(); }
+QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.ini")); }
 
 }  // namespace
 
@@ -92,7 +93,7 @@ bool WriteDishEntryMode(const AppContext& ctx) {
 
 bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
-      ini::readBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
+      ini::readBool(opt(ctx), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
   ctx.dishEntryFirstButtonDown = first;
   ctx.notifyShown();
   return first;
@@ -107,7 +108,7 @@ int ReadWorkMode() {
 }
 
 int ReadSaveMode(AppContext& ctx) {
-  const int mode = ini::readInt(opt(), kOption, QStringLiteral("SaveDefault"), 0);
+  const int mode = ini::readInt(opt(ctx), kOption, QStringLiteral("SaveDefault"), 0);
   ctx.saveMode = mode;
   if (mode == 0 || mode == 1) {
     ctx.shown.saveMode.show(mode);
@@ -133,7 +134,7 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
 }
 
 int ReadDinersAndMealRatios(AppContext& ctx) {
-  const QString path = opt();
+  const QString path = opt(ctx);
   const int diners = ini::readInt(path, kDiners, kInt, 1);
   for (int i = 0; i < 3; ++i) {
     const QString share = ini::readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
@@ -177,8 +178,8 @@ int ReadIniWorks(const QString& iniPath) {
 }
 
 QString WorkspaceIniPath(const AppContext& ctx, int n) {
-  return winpath::resolve(folders::kWorking + ctx.prefixOfTab(n) + QString::number(n) +
-                          QStringLiteral(".ini"));
+  return ctx.appFile(folders::kWorking + ctx.prefixOfTab(n) + QString::number(n) +
+                     QStringLiteral(".ini"));
 }
 
 QString WorkspaceIniPath(const AppContext& ctx) { return WorkspaceIniPath(ctx, ctx.currentTab); }
@@ -222,7 +223,7 @@ QString KeyboardLayoutName(int primary, int sub) {
 
 void InitWorkspaceIni(AppContext& ctx, int n) {
   const QString ws = WorkspaceIniPath(ctx, n);
-  const QString options = opt();
+  const QString options = opt(ctx);
   ShownValues& shown = ctx.shown;
 
   ini::writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
@@ -297,7 +298,7 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
   shown.weightBasis.show(ReadWeightAttribute(ws));
 
   if (ini::readInt(ws, kMethod, kInt, 0) == 0)
-    ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(), kMethod, kInt, 2));
+    ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(ctx), kMethod, kInt, 2));
   ctx.notifyShown();
 }
 

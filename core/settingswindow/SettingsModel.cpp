@@ -222,7 +222,7 @@ void SettingsModel::close() {
 
 bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
-  if (!winpath::exists(folders::kWorking + name)) return false;
+  if (!ctx.appFileExists(folders::kWorking + name)) return false;
   try {
     db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
@@ -988,7 +988,8 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
     batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab),
               QStringLiteral("0"));
   for (int n = 0; n <= 6; ++n) {
-    const QString f = winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
+    const QString f = ctx_.appFile(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) +
+                                   QStringLiteral(".ini"));
     if (!QFileInfo::exists(f) && !batch.has(f)) continue;
     for (int k = 1; k <= 3; ++k)
       batch.set(f, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
@@ -1081,7 +1082,7 @@ zelk::Outcome SettingsModel::storePerson() {
   if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets()))
     return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
   // The results pages compare with the reference row of the person chosen.
-  if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
+  if (dm_ && ctx_.appFileExists(folders::kTemp + scrambled::DriTableFile()))
     intake::openDriTableAt(prompter_, dm_->personTables.referenceIntakes,
                            intake::selectDriRow(person()).row);
   return {};
