@@ -7,6 +7,7 @@
 // it through a global. It is not copied.
 #include "core/archive/BackupFile.h"
 #include "core/context/ShownValues.h"
+#include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -62,6 +63,10 @@ struct AppContext {
   // passwords when a table asks, so a look at a table through a const
   // context may still teach it one.
   mutable db::Session tableSession;
+  // The run's parsed INI files (the options, the workspace's day settings):
+  // a read or write of the run goes through it, so a look through a const
+  // context may still fill it.
+  mutable ini::IniCache ini;
 
   // The dish library's category of new dishes (16: none chosen yet).
   int dishCategory = 16;

@@ -10,9 +10,9 @@
 using namespace zelk;
 
 // Two runs in one process, each over an application folder of its own: what
-// one reads and writes through its context stays in its folder, whatever
-// the process's folder is.
-TEST(TwoContexts, KeepTheirOwnAppFolders) {
+// one reads and writes through its context stays in its folder and its INI
+// cache, whatever the process's folder is.
+TEST(TwoContexts, KeepTheirOwnAppFoldersAndIniCaches) {
   TempAppDir first;
   TempAppDir second;
   ASSERT_TRUE(first.write(QStringLiteral("Options.ini"), "[Option]\r\nSaveDefault=1\r\n"));
@@ -37,6 +37,10 @@ TEST(TwoContexts, KeepTheirOwnAppFolders) {
   EXPECT_TRUE(QFileInfo::exists(first.file(QStringLiteral("Working/Zelk2.ini"))));
   EXPECT_FALSE(QFileInfo::exists(second.file(QStringLiteral("Working/Zelk2.ini"))));
   EXPECT_EQ(ReadWorkspaceDiners(a, 2), 1);
+
+  // a holds its options and the day it laid out, b its options alone.
+  EXPECT_EQ(a.ini.cachedFiles(), 2);
+  EXPECT_EQ(b.ini.cachedFiles(), 1);
 
   // A context whose folder is not set works in the process's.
   AppContext plain;
