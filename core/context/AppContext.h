@@ -7,8 +7,11 @@
 // it through a global. It is not copied.
 #include "core/archive/BackupFile.h"
 #include "core/context/ShownValues.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
+#include <QFileInfo>
 #include <QString>
 #include <array>
 #include <atomic>
@@ -30,7 +33,9 @@ struct AtomicFlag {
 enum WorkModeImage { RecipeMode = 8, IngredientListMode = 9 };
 
 struct AppContext {
-  QString appDir;          // with trailing separator
+  // The application folder with a trailing separator; empty until the
+  // start or a test sets it, and until then the process's (winpath::appDir()).
+  QString appDir;
   QString versionText;     // "a.b.c.d"
   QString versionNumber;   // "0a0b0c0d"
   QString baseCaption;     // "Zelkor " + versionText
@@ -58,6 +63,10 @@ struct AppContext {
   // passwords when a table asks, so a look at a table through a const
   // context may still teach it one.
   mutable db::Session tableSession;
+  // The run's parsed INI files (the options, the workspace's day settings):
+  // a read or write of the run goes through it, so a look through a const
+  // context may still fill it.
+  mutable ini::IniCache ini;
 
   // The dish library's category of new dishes (16: none chosen yet).
   int dishCategory = 16;
@@ -79,6 +88,17 @@ struct AppContext {
   ShownValues shown;
   // Called after shown values changed, so a shown window can refresh them.
   std::function<void()> shownChanged;
+
+  // The application folder this run works in, with a trailing separator.
+  QString appFolder() const { return appDir.isEmpty() ? winpath::appDir() : appDir; }
+  // A file or folder of the application folder named by a Windows relative
+  // path, resolved regardless of case.
+  QString appFile(const QString& relativeWindowsPath) const {
+    return winpath::resolveIn(appFolder(), relativeWindowsPath);
+  }
+  bool appFileExists(const QString& relativeWindowsPath) const {
+    return QFileInfo::exists(appFile(relativeWindowsPath));
+  }
 
   bool onSummaryTab() const { return currentTab == 7; }
   // The days of the built summary the summary tab shows, if it shows one.

@@ -166,9 +166,9 @@ bool DataModule::defaultOpenWorkspace(int tab) {
   db::Table& dishes = tab == 7 ? day.summaryDishes : day.dishes;
   db::Table& foods = tab == 7 ? day.summaryFoods : day.foods;
   bool ok = true;
-  if (winpath::exists(folder + name + QStringLiteral("_s.dat")))
+  if (context_.appFileExists(folder + name + QStringLiteral("_s.dat")))
     ok = zelk::OpenTableFile(foods, folder, name + QStringLiteral("_s.dat"), false) && ok;
-  if (winpath::exists(folder + name + QStringLiteral("_M.dat")))
+  if (context_.appFileExists(folder + name + QStringLiteral("_M.dat")))
     ok = zelk::OpenTableFile(dishes, folder, name + QStringLiteral("_M.dat"), false) && ok;
   return ok;
 }

@@ -365,13 +365,13 @@ void DropEmptyWorkspaceInis(DataModule& dm) {
   const QString prefix = ctx.dayPrefix();
   for (int n = 0; n <= 6; ++n) {
     const QString base = folders::kWorking + prefix + QString::number(n);
-    if (!winpath::exists(base + QStringLiteral("_s.dat"))) continue;
+    if (!dm.context().appFileExists(base + QStringLiteral("_s.dat"))) continue;
     if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
     // Emptiness is judged over all rows: opening the dish table may have put
     // the foods on its first dish.
     dm.day.foods.setFiltered(false);
     if (dm.day.foods.isOpen() && dm.day.foods.isEmpty())
-      QFile::remove(winpath::resolve(base + QStringLiteral(".ini")));
+      QFile::remove(dm.context().appFile(base + QStringLiteral(".ini")));
   }
   if (dm.openWorkspace) dm.openWorkspace(ctx.currentTab);
 }

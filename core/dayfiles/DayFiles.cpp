@@ -273,7 +273,8 @@ bool RegisterDayFileType(const AppContext& ctx) {
                         ctx.versionNumber) &&
        ok;
   ok = reg::writeString(Root::CurrentUser, QStringLiteral("Software\\ZELKOR\\Shell\\PathName"),
-                        QStringLiteral("Path"), winpath::appDir()) && ok;
+                        QStringLiteral("Path"), ctx.appFolder()) &&
+       ok;
   return ok;
 }
 
@@ -324,7 +325,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
   AppContext& ctx = ctx_;
   const QString P = ctx.prefixOfTab(n);
   const bool dayFile = kind == kKindDay;
-  const QString temp = winpath::resolve(kTemp);
+  const QString temp = ctx_.appFile(kTemp);
   Outcome out;
   {
     dm_.day.freezeGrids();
@@ -339,7 +340,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     try {
       UnfilterDayTables(dm_);
       sorted = SortDayByMeal(
-          ReadDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+          ReadDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                        tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
           kind, ctx.labelMode);
       // What the file could not open again is not written.
@@ -355,7 +356,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       return out.fail({FailureKind::Error, kSaveFailed, {}});
     }
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
-    const QString ini = winpath::resolve(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
+    const QString ini = ctx_.appFile(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (fileExists(ini)) copyToScratch(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
 
     QString file = fileIn;
@@ -365,7 +366,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       // The day is kept in meal order, as the file holds it.
       try {
         // Its food table is the scratch copy's, written once.
-        WriteDayFiles(winpath::resolve(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+        WriteDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                       tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress,
                       scratchFoods);
       } catch (const db::Error& e) {
@@ -413,24 +414,24 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
   if (kind == kKindWeek) {
     for (int n = 0; n <= 7; ++n) {
       const QString name = tabName(ctx_, n);
-      if (!winpath::exists(kWorking + name + QStringLiteral(".ini")) &&
-          !winpath::exists(kWorking + name + QStringLiteral("_M.Dat")))
+      if (!ctx_.appFileExists(kWorking + name + QStringLiteral(".ini")) &&
+          !ctx_.appFileExists(kWorking + name + QStringLiteral("_M.Dat")))
         continue;
       const Result<bool> has = ws_.DayHasData(n);
       out.noticeOf(has.outcome());
       if (!has.value()) continue;
-      for (const QString& part : kParts) members << winpath::resolve(kWorking + name + part);
+      for (const QString& part : kParts) members << ctx_.appFile(kWorking + name + part);
     }
     ws_.CloseDayTables();
   } else {
     const QString P = ctx.dayPrefix();
-    const QString ini = winpath::resolve(kTemp + P + QStringLiteral(".ini"));
+    const QString ini = ctx_.appFile(kTemp + P + QStringLiteral(".ini"));
     if (fileExists(ini))
       writeScratchKey(ini, kZElkOption, QStringLiteral("Page"), QString::number(ctx.currentTab));
     for (const QString& part : {QStringLiteral("_M.Dat"), QStringLiteral("_M.Idx"),
                                 QStringLiteral("_M.BLB"), QStringLiteral("_S.Dat"),
                                 QStringLiteral("_S.Idx"), QStringLiteral(".ini")})
-      members << winpath::resolve(kTemp + P + part);
+      members << ctx_.appFile(kTemp + P + part);
   }
   QStringList present;
   for (const QString& m : members)
@@ -684,8 +685,8 @@ Outcome DayFiles::reopen(const QString& caption) {
 void DayFiles::assignDayPaths(const QString& path) {
   AppContext& ctx = ctx_;
   for (int n = 0; n <= 7; ++n)
-    ctx.dayFilePaths[size_t(n)] = winpath::exists(kWorking + QStringLiteral("Zelk") +
-                                                  QString::number(n) + QStringLiteral(".ini"))
+    ctx.dayFilePaths[size_t(n)] = ctx_.appFileExists(kWorking + QStringLiteral("Zelk") +
+                                                     QString::number(n) + QStringLiteral(".ini"))
                                       ? withoutExtension(path)
                                       : ctx.baseCaption;
 }
@@ -816,7 +817,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
   if (Outcome made = EnsureAppFolder(kTemp); !made) return made;
-  QTemporaryDir stage(winpath::resolve(kTemp) + QStringLiteral("RestoreXXXXXX"));
+  QTemporaryDir stage(ctx_.appFile(kTemp) + QStringLiteral("RestoreXXXXXX"));
   if (!stage.isValid()) return Outcome::error(QStringLiteral("无效的数据文件！ Error: 0102"));
   staging_ = stage.path();
   const Result<FileKind> restored = restoreChecked(ctx_, path, stage.path(), restoreProgress);
@@ -828,7 +829,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (ctx.weekGroupLoaded == 1)
       out.noticeOf(DeleteFolderFiles(kWorking, QStringLiteral("ini")));
     else
-      QFile::remove(winpath::resolve(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
+      QFile::remove(ctx_.appFile(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
   };
   auto markLoaded = [&](int n) {
     if (append)
@@ -849,8 +850,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       qsizetype dishes = 0, foods = 0;
       try {
         db::Table d, f;
-        d.bind(winpath::resolve(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
-        f.bind(winpath::resolve(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
+        d.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
+        f.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
         if (d.exists()) dishes = (d.open(), d.recordCount());
         if (f.exists()) foods = (f.open(), f.recordCount());
       } catch (const db::Error&) {
@@ -877,18 +878,18 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
-        DayRows all = ReadDayFiles(winpath::resolve(kWorking), dish, food, &workProgress);
+        DayRows all = ReadDayFiles(ctx_.appFile(kWorking), dish, food, &workProgress);
         all.dishes.append(rows.dishes);
         all.foods.append(rows.foods);
         rows = std::move(all);
       }
-      QDir().mkpath(winpath::resolve(kWorking));
-      WriteDayFiles(winpath::resolve(kWorking), dish, food, rows, false, &workProgress);
+      QDir().mkpath(ctx_.appFile(kWorking));
+      WriteDayFiles(ctx_.appFile(kWorking), dish, food, rows, false, &workProgress);
     } catch (const db::Error& e) {
       out.notice(FailureKind::Error, e.text());
     }
     if (fileExists(ini))
-      CopyFileByStream(ini, winpath::resolve(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
+      CopyFileByStream(ini, ctx_.appFile(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
     ctx.weekGroupLoaded = 0;
   } else {
@@ -927,11 +928,11 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       summary_.EndWeekSummary(0);
     try {
       ws_.CloseDayTables();
-      QDir().mkpath(winpath::resolve(kWorking));
+      QDir().mkpath(ctx_.appFile(kWorking));
       for (int n = 0; n <= 7; ++n) {
         const QString name = QStringLiteral("Zelk") + QString::number(n);
-        if (days[size_t(n)] || winpath::exists(kWorking + name + QStringLiteral("_M.dat")))
-          WriteDayFiles(winpath::resolve(kWorking), name + QStringLiteral("_M.dat"),
+        if (days[size_t(n)] || ctx_.appFileExists(kWorking + name + QStringLiteral("_M.dat")))
+          WriteDayFiles(ctx_.appFile(kWorking), name + QStringLiteral("_M.dat"),
                         name + QStringLiteral("_s.dat"), days[size_t(n)].value_or(DayRows{}), false,
                         &workProgress);
       }
@@ -941,8 +942,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     for (int n = 0; n <= 7; ++n) {
       const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
       if (fileExists(ini))
-        CopyFileByStream(ini, winpath::resolve(kWorking) + QStringLiteral("Zelk") +
-                                  QString::number(n) + QStringLiteral(".ini"));
+        CopyFileByStream(ini, ctx_.appFile(kWorking) + QStringLiteral("Zelk") + QString::number(n) +
+                                  QStringLiteral(".ini"));
     }
     assignDayPaths(path);
     ctx.weekFilePath = path;
@@ -1051,7 +1052,7 @@ Outcome DayFiles::clearAll() {
   view_.results().zoomResults(view_.results().resultsEnlarged());
   ctx.shown.title = ctx.baseCaption;
   ctx.notifyShown();
-  if (winpath::exists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
+  if (ctx_.appFileExists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
     RefreshWorkspaceStatus(ctx_);
   else if (settingsForNewWorkspace)
     settingsForNewWorkspace();

@@ -220,7 +220,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
   int diners = 0;
   for (int n = 0; n <= 6; ++n) {
     const QString name = QStringLiteral("Zelk") + QString::number(n);
-    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     DayRows day;
     try {
       day = ReadDayFiles(working(), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"));
@@ -356,7 +356,7 @@ Outcome WeekSummary::ResortDayByMeal() {
     const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
                                          QStringLiteral("当日"), ctx.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
-    const QString temp = winpath::resolve(folders::kTemp);
+    const QString temp = ctx_.appFile(folders::kTemp);
     QDir().mkpath(temp);
     const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
                                                ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);

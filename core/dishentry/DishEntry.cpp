@@ -154,7 +154,7 @@ TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
 DishSearch SearchDishLibrary(DataModule& dm, const QString& text) {
   DishSearch search;
   if (text.isEmpty()) return search;
-  if (!winpath::exists(kLibraryFolder + QStringLiteral("CYBaseM.Dat"))) {
+  if (!dm.context().appFileExists(kLibraryFolder + QStringLiteral("CYBaseM.Dat"))) {
     search.outcome = Outcome::warning(kLibraryFileMissing);
     return search;
   }

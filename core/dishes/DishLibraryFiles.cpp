@@ -297,7 +297,7 @@ QString DishLibraryFiles::RememberedLibraryFile() {
 QString DishLibraryFiles::categoryFolder() { return kWorking; }
 
 Outcome DishLibraryFiles::start() {
-  if (!isFile(winpath::resolve(dishlib::kCYLib + kCategoryFile))) {
+  if (!isFile(ctx_.appFile(dishlib::kCYLib + kCategoryFile))) {
     ensureFolder(dishlib::kCYLib);
     WriteDefaultCategoryFile(dishlib::kCYLib);
   }
@@ -313,8 +313,8 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
   QStringList missing;
   for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
     const QString name = dishes::TableFileName(kind);
-    const QString stored = winpath::resolve(dishlib::kCYLib + name);
-    const QString working = winpath::resolve(kWorking + name);
+    const QString stored = ctx_.appFile(dishlib::kCYLib + name);
+    const QString working = ctx_.appFile(kWorking + name);
     if (isFile(stored)) {
       if (!CopyFileByStream(stored, working)) return Outcome::error(kC0024);
       continue;
@@ -330,11 +330,11 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
     }
   }
   for (const QString& name : {kCategoryFile, kOldCategoryFile}) {
-    const QString stored = winpath::resolve(dishlib::kCYLib + name);
+    const QString stored = ctx_.appFile(dishlib::kCYLib + name);
     if (isFile(stored))
-      CopyFileByStream(stored, winpath::resolve(kWorking + name));
+      CopyFileByStream(stored, ctx_.appFile(kWorking + name));
     else
-      QFile::remove(winpath::resolve(kWorking + name));
+      QFile::remove(ctx_.appFile(kWorking + name));
   }
   Outcome opened = OpenWorkingDishLibrary();
   if (!opened) return opened;
@@ -397,12 +397,11 @@ void DishLibraryFiles::filterDetails() {
 // ---- saving -------------------------------------------------------------------------
 
 Outcome DishLibraryFiles::rebuildStoredMaster() {
-  const QString storedMaster = winpath::resolve(dishlib::kCYLib + QStringLiteral("CYBaseM.dat"));
+  const QString storedMaster = ctx_.appFile(dishlib::kCYLib + QStringLiteral("CYBaseM.dat"));
   if (!isFile(storedMaster)) return {};
-  const QString indexFile = winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
-  const QString newMaster = winpath::resolve(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
-  const QString newIndex =
-      winpath::resolve(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
+  const QString indexFile = ctx_.appFile(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
+  const QString newMaster = ctx_.appFile(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
+  const QString newIndex = ctx_.appFile(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
   try {
     db::FieldDefs indexLayout = layouts::userDishNameFields();
     if (isFile(indexFile)) {
@@ -478,9 +477,9 @@ Outcome DishLibraryFiles::copyTablesToStored() {
   for (const QString& name :
        {dishes::TableFileName(TableKind::Ingredients), dishes::TableFileName(TableKind::Texts),
         kOldCategoryFile, kCategoryFile}) {
-    const QString working = winpath::resolve(kWorking + name);
+    const QString working = ctx_.appFile(kWorking + name);
     if (!isFile(working)) continue;
-    const QString stored = winpath::resolve(dishlib::kCYLib + name);
+    const QString stored = ctx_.appFile(dishlib::kCYLib + name);
     if (db::Table::fileInUse(stored) || !CopyFileByStream(working, stored)) ok = false;
   }
   return ok ? Outcome() : Outcome::error(kSaveFailed);
@@ -489,7 +488,7 @@ Outcome DishLibraryFiles::copyTablesToStored() {
 Outcome DishLibraryFiles::ArchiveDishLibrary(const QString& path) {
   QStringList specs;
   for (const QString& name : memberOrder()) {
-    const QString file = winpath::resolve(kWorking + name);
+    const QString file = ctx_.appFile(kWorking + name);
     if (isFile(file)) specs << file;
   }
   const QString target = nativeFile(path);
@@ -546,7 +545,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
   if (!info.isFile() || !info.isReadable()) return Outcome::error(kBadFile);
   if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
   // A staging folder of its own: nothing of an earlier open mixes in.
-  QTemporaryDir stage(winpath::resolve(kTemp) + QStringLiteral("CysXXXXXX"));
+  QTemporaryDir stage(ctx_.appFile(kTemp) + QStringLiteral("CysXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kC0024);
   staging_ = stage.path();
   const QString restored = QDir(stage.path()).filePath(QStringLiteral("in"));
@@ -669,11 +668,11 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     std::vector<std::pair<QString, QString>> moves;
     for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts})
       moves.emplace_back(QDir(fresh).filePath(dishes::TableFileName(kind)),
-                         winpath::resolve(kWorking + prefix + dishes::TableFileName(kind)));
+                         ctx_.appFile(kWorking + prefix + dishes::TableFileName(kind)));
     moves.emplace_back(QDir(fresh).filePath(kCategoryFile),
-                       winpath::resolve(kWorking + prefix + kCategoryFile));
+                       ctx_.appFile(kWorking + prefix + kCategoryFile));
     if (!append) {
-      const QString oldTarget = winpath::resolve(kWorking + kOldCategoryFile);
+      const QString oldTarget = ctx_.appFile(kWorking + kOldCategoryFile);
       const QString oldFresh = QDir(fresh).filePath(kOldCategoryFile);
       if (isFile(oldFresh))
         moves.emplace_back(oldFresh, oldTarget);
@@ -724,12 +723,12 @@ Outcome DishLibraryFiles::NewDishLibrary() {
     (void)OpenWorkingDishLibrary();  // the failure below is the one to report
     return engineFailure(QStringLiteral("菜肴库清除失败"), e);
   }
-  QFile::remove(winpath::resolve(kWorking + kOldCategoryFile));
+  QFile::remove(ctx_.appFile(kWorking + kOldCategoryFile));
   if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);
   saveAsPending = true;
   dishCategory = 0;
   dm_.dishLibrary.recalcResumeRecNo = 1;
-  libraryFile = winpath::resolve(kUserFile) + dishlib::kNewFile;
+  libraryFile = ctx_.appFile(kUserFile) + dishlib::kNewFile;
   state = DishLibraryState::Changed;
   return OpenWorkingDishLibrary();
 }
@@ -738,9 +737,8 @@ Outcome DishLibraryFiles::NewDishLibrary() {
 
 QString DishLibraryFiles::saveDialog() {
   ensureFolder(kUserFile);
-  QString chosen =
-      dm_.prompter().saveFile(QStringLiteral("保存菜肴文件"), winpath::resolve(kUserFile),
-                              dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
+  QString chosen = dm_.prompter().saveFile(QStringLiteral("保存菜肴文件"), ctx_.appFile(kUserFile),
+                                           dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
   return chosen;
 }
@@ -792,7 +790,7 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
       remembered.isEmpty() ? QString() : QFileInfo(remembered).absolutePath();
   const QString folder = !rememberedFolder.isEmpty() && QFileInfo(rememberedFolder).isDir()
                              ? rememberedFolder
-                             : winpath::resolve(kUserFile);
+                             : ctx_.appFile(kUserFile);
   const QString title =
       (mode == DishOpenMode::Open ? QStringLiteral("打开") : QStringLiteral("追加打开")) +
       QStringLiteral("菜肴库文件");

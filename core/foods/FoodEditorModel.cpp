@@ -239,8 +239,8 @@ Outcome FoodEditorModel::activate() {
 
 Outcome FoodEditorModel::openTables() {
   const QString working =
-      winpath::resolve(dm_.context().foodTableFile.isEmpty() ? scrambled::FoodTableFile()
-                                                             : dm_.context().foodTableFile);
+      dm_.context().appFile(dm_.context().foodTableFile.isEmpty() ? scrambled::FoodTableFile()
+                                                                  : dm_.context().foodTableFile);
   Outcome result;
   auto openOne = [&](db::Table& t, const QString& path) {
     if (!QFileInfo(path).isFile()) {
@@ -261,7 +261,7 @@ Outcome FoodEditorModel::openTables() {
     knownFoodNames_ = ListFoodNames(DBTable_SWCF);
     showFirstCategory();
   }
-  openOne(DBTable_SWLB, winpath::resolve(folders::kSdbFile + kCategoryTable));
+  openOne(DBTable_SWLB, dm_.context().appFile(folders::kSdbFile + kCategoryTable));
   return result;
 }
 
@@ -609,7 +609,7 @@ Outcome FoodEditorModel::save() {
 Outcome FoodEditorModel::saveAs() {
   QString file =
       dm_.prompter().saveFile(QStringLiteral("保存食物成分数据"),
-                              winpath::resolve(folders::kUserFile), kLibraryFilter, QString());
+                              dm_.context().appFile(folders::kUserFile), kLibraryFilter, QString());
   if (file.isEmpty()) return Outcome::cancelled();
   if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".") + kExtension;
   if (QFileInfo::exists(file) &&
@@ -642,7 +642,7 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
 
 Result<LibraryImport> FoodEditorModel::openFile(LibraryMode mode) {
   const QString file = dm_.prompter().openFile(
-      QStringLiteral("打开数据文件"), winpath::resolve(folders::kUserFile), kLibraryFilter);
+      QStringLiteral("打开数据文件"), dm_.context().appFile(folders::kUserFile), kLibraryFilter);
   if (file.isEmpty()) return Outcome::cancelled();
   return openLibrary(file, mode);
 }
@@ -693,7 +693,7 @@ void FoodEditorModel::release() {
   dm_.dishLibrary.appendedTexts.close();
   // Only the scratch tables go; the working table is the day side's.
   for (const QString& ext : {QStringLiteral(".dat"), QStringLiteral(".idx")}) {
-    const QString scratch = winpath::resolve(folders::kTemp + kMemberTable + ext);
+    const QString scratch = dm_.context().appFile(folders::kTemp + kMemberTable + ext);
     if (QFileInfo(scratch).isFile() && !db::Table::fileInUse(scratch)) QFile::remove(scratch);
   }
   DeleteFolder(kAppendFolder);

@@ -517,8 +517,7 @@ Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& working
 }
 
 QString workingTablePath(const AppContext& ctx) {
-  return winpath::resolve(ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile()
-                                                      : ctx.foodTableFile);
+  return ctx.appFile(ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
 }
 
 // Opens DBTable_SWCF on the working table again after an import.

@@ -117,7 +117,7 @@ std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath) {
 bool DayHasEntries(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab);
   for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
-    if (!winpath::exists(kWorking + name + suffix)) return false;
+    if (!ctx.appFileExists(kWorking + name + suffix)) return false;
     const bool rows = attemptOr(false, [&] {
       db::Table probe(QString(), &ctx.tableSession);
       probe.bind(kWorking, name + suffix);
@@ -168,7 +168,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
 
   for (int n = 0; n <= 6; ++n) {
     const QString name = ctx.dayPrefix() + QString::number(n);
-    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!dm.context().appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     ctx.currentTab = n;
     if (!dm.prompter().show(ws.OpenExistingDayTables(kWorking, name))) continue;
     UnfilterDayTables(dm);

@@ -36,6 +36,7 @@ QString ratioDefault(int i) { return QString::fromUtf8(kRatioDefaults[i]); }
 const QString kPercentSuffix = QStringLiteral(" ％");
 
 QString opt() { return OptionsIniPath(); }
+QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.ini")); }
 
 }  // namespace
 
@@ -92,7 +93,7 @@ bool WriteDishEntryMode(const AppContext& ctx) {
 
 bool ReadDishEntryMode(AppContext& ctx) {
   const bool first =
-      ini::readBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
+      ctx.ini.readBool(opt(ctx), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
   ctx.dishEntryFirstButtonDown = first;
   ctx.notifyShown();
   return first;
@@ -107,7 +108,7 @@ int ReadWorkMode() {
 }
 
 int ReadSaveMode(AppContext& ctx) {
-  const int mode = ini::readInt(opt(), kOption, QStringLiteral("SaveDefault"), 0);
+  const int mode = ctx.ini.readInt(opt(ctx), kOption, QStringLiteral("SaveDefault"), 0);
   ctx.saveMode = mode;
   if (mode == 0 || mode == 1) {
     ctx.shown.saveMode.show(mode);
@@ -133,10 +134,10 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
 }
 
 int ReadDinersAndMealRatios(AppContext& ctx) {
-  const QString path = opt();
-  const int diners = ini::readInt(path, kDiners, kInt, 1);
+  const QString path = opt(ctx);
+  const int diners = ctx.ini.readInt(path, kDiners, kInt, 1);
   for (int i = 0; i < 3; ++i) {
-    const QString share = ini::readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
+    const QString share = ctx.ini.readString(path, kMealRatios, ratioKey(i), ratioDefault(i));
     ctx.mealRatios[size_t(i)] = share + kPercentSuffix;
     ctx.recommendedShares[size_t(i)] = share + kPercentSuffix;
   }
@@ -177,14 +178,14 @@ int ReadIniWorks(const QString& iniPath) {
 }
 
 QString WorkspaceIniPath(const AppContext& ctx, int n) {
-  return winpath::resolve(folders::kWorking + ctx.prefixOfTab(n) + QString::number(n) +
-                          QStringLiteral(".ini"));
+  return ctx.appFile(folders::kWorking + ctx.prefixOfTab(n) + QString::number(n) +
+                     QStringLiteral(".ini"));
 }
 
 QString WorkspaceIniPath(const AppContext& ctx) { return WorkspaceIniPath(ctx, ctx.currentTab); }
 
 int ReadWorkspaceDiners(const AppContext& ctx, int n) {
-  return ini::readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1);
+  return ctx.ini.readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1);
 }
 
 int ReadWorkspaceWorks(int n) {
@@ -222,57 +223,57 @@ QString KeyboardLayoutName(int primary, int sub) {
 
 void InitWorkspaceIni(AppContext& ctx, int n) {
   const QString ws = WorkspaceIniPath(ctx, n);
-  const QString options = opt();
+  const QString options = opt(ctx);
   ShownValues& shown = ctx.shown;
 
-  ini::writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
-  ini::writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
-  ini::writeString(ws, kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
+  ctx.ini.writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
+  ctx.ini.writeString(ws, kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
 
   const int diners = ReadDinersAndMealRatios(ctx);
-  ini::writeInt(ws, kDiners, kInt, diners);
+  ctx.ini.writeInt(ws, kDiners, kInt, diners);
   shown.showDayDiners(diners);
 
   // The infant band is kept as "0.5": copy the number, not its integer reading.
-  const QString band = ini::readString(options, kAgeBand, kInt).trimmed();
+  const QString band = ctx.ini.readString(options, kAgeBand, kInt).trimmed();
   bool bandIsNumber = false;
   band.toDouble(&bandIsNumber);
-  ini::writeString(ws, kAgeBand, kInt, bandIsNumber ? band : QStringLiteral("111"));
-  ini::writeString(ws, kAgeBand, kName, ReadAgeBandName(options));
-  ini::writeString(ws, kSex, kName, ReadSex(options));
-  ini::writeString(ws, kActivity, kName, ReadActivityLevel(options));
+  ctx.ini.writeString(ws, kAgeBand, kInt, bandIsNumber ? band : QStringLiteral("111"));
+  ctx.ini.writeString(ws, kAgeBand, kName, ReadAgeBandName(options));
+  ctx.ini.writeString(ws, kSex, kName, ReadSex(options));
+  ctx.ini.writeString(ws, kActivity, kName, ReadActivityLevel(options));
   const QString pregnant = ReadPregnantFlag(options);
-  ini::writeString(ws, kPregnantBox, kName, pregnant);
+  ctx.ini.writeString(ws, kPregnantBox, kName, pregnant);
 
   if (pregnant == QLatin1String("True")) {
     if (ReadLactatingFlag(options) != QLatin1String("True")) {
-      ini::writeString(ws, kPregnant, QStringLiteral("YQ"), ReadPregnancyStage(options));
-      ini::writeString(ws, kLactating, kName, QStringLiteral("False"));
+      ctx.ini.writeString(ws, kPregnant, QStringLiteral("YQ"), ReadPregnancyStage(options));
+      ctx.ini.writeString(ws, kLactating, kName, QStringLiteral("False"));
     } else {
-      ini::writeString(ws, kLactating, kName, QStringLiteral("True"));
-      ini::writeString(ws, kPregnant, QStringLiteral("YQ"), QString());
+      ctx.ini.writeString(ws, kLactating, kName, QStringLiteral("True"));
+      ctx.ini.writeString(ws, kPregnant, QStringLiteral("YQ"), QString());
     }
   }
 
   const QString weightUnit = ReadWeightUnit(options);
-  ini::writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(options));
-  ini::writeString(ws, kWeightUnit, kName, weightUnit);
+  ctx.ini.writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(options));
+  ctx.ini.writeString(ws, kWeightUnit, kName, weightUnit);
   shown.weightUnit = weightUnit;
 
   const QString energyUnit = ReadEnergyUnit(options);
-  ini::writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(options));
-  ini::writeString(ws, kEnergyUnit, kName, energyUnit);
+  ctx.ini.writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(options));
+  ctx.ini.writeString(ws, kEnergyUnit, kName, energyUnit);
   shown.energyUnit = energyUnit;
 
   const QString attribute = ReadWeightAttribute(options);
-  ini::writeString(ws, kWeightAttr, kName, attribute);
+  ctx.ini.writeString(ws, kWeightAttr, kName, attribute);
   shown.weightBasis.show(attribute);
 
-  ini::writeInt(ws, kMethod, kInt, ini::readInt(options, kMethod, kInt, 2));
+  ctx.ini.writeInt(ws, kMethod, kInt, ctx.ini.readInt(options, kMethod, kInt, 2));
 
   for (int i = 0; i < 3; ++i)
-    ini::writeString(ws, kMealRatios, ratioKey(i),
-                     TextBefore(ctx.mealRatios[size_t(i)], QLatin1Char(' ')));
+    ctx.ini.writeString(ws, kMealRatios, ratioKey(i),
+                        TextBefore(ctx.mealRatios[size_t(i)], QLatin1Char(' ')));
   ctx.notifyShown();
 }
 
@@ -282,13 +283,14 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
 
   shown.summaryDiners = ctx.onSummaryTab();
   if (shown.summaryDiners)
-    shown.diners.showCount(ini::readInt(ws, QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
+    shown.diners.showCount(
+        ctx.ini.readInt(ws, QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
   else
-    shown.diners.showCount(ini::readInt(ws, kDiners, kInt, 1));
+    shown.diners.showCount(ctx.ini.readInt(ws, kDiners, kInt, 1));
 
   for (int i = 0; i < 3; ++i)
     ctx.mealRatios[size_t(i)] =
-        TextBefore(ini::readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)),
+        TextBefore(ctx.ini.readString(ws, kMealRatios, ratioKey(i), ratioDefault(i)),
                    QLatin1Char(' ')) +
         kPercentSuffix;
 
@@ -296,8 +298,8 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
   shown.energyUnit = EnergyUnitAbbrev(ReadEnergyUnit(ws));
   shown.weightBasis.show(ReadWeightAttribute(ws));
 
-  if (ini::readInt(ws, kMethod, kInt, 0) == 0)
-    ini::writeInt(ws, kMethod, kInt, ini::readInt(opt(), kMethod, kInt, 2));
+  if (ctx.ini.readInt(ws, kMethod, kInt, 0) == 0)
+    ctx.ini.writeInt(ws, kMethod, kInt, ctx.ini.readInt(opt(ctx), kMethod, kInt, 2));
   ctx.notifyShown();
 }
 

@@ -221,7 +221,7 @@ void SettingsModel::close() {
 
 bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
-  if (!winpath::exists(folders::kWorking + name)) return false;
+  if (!ctx.appFileExists(folders::kWorking + name)) return false;
   const zelk::Result<bool> rows = zelk::attempt([&] {
     db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
@@ -240,25 +240,26 @@ QString SettingsModel::loadFile() const {
 }
 
 void SettingsModel::loadAutoOpenOption() {
-  sys_.autoOpen = ini::readInt(OptionsIniPath(), kOption, QStringLiteral("WindowsOnOff"), 1) != 0;
+  sys_.autoOpen =
+      ctx_.ini.readInt(OptionsIniPath(), kOption, QStringLiteral("WindowsOnOff"), 1) != 0;
 }
 
 void SettingsModel::loadCalculationPage() {
   const QString f = loadFile();
   if (QFileInfo::exists(f)) {
-    calc_.weightUnit = inRange(ini::readInt(f, kWeightUnit, kInt, 0), 0, 3, 0);
-    calc_.energyUnit = inRange(ini::readInt(f, kEnergyUnit, kInt, 0), 0, 2, 0);
+    calc_.weightUnit = inRange(ctx_.ini.readInt(f, kWeightUnit, kInt, 0), 0, 3, 0);
+    calc_.energyUnit = inRange(ctx_.ini.readInt(f, kEnergyUnit, kInt, 0), 0, 2, 0);
     calc_.weightBasis = ReadWeightAttribute(f) == basisName(0) ? 0 : 1;
     const QStringList defaults = defaultMealRatios();
     for (int i = 0; i < 3; ++i)
-      calc_.mealRatios[size_t(i)] = ini::readString(f, kMealRatios, ratioKey(i), defaults[i]);
+      calc_.mealRatios[size_t(i)] = ctx_.ini.readString(f, kMealRatios, ratioKey(i), defaults[i]);
     for (int k = 1; k <= 3; ++k)
       calc_.extraMeals[size_t(k - 1)] =
-          ini::readInt(f, kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
-    calc_.method = inRange(ini::readInt(f, kMethod, kInt, 2), 1, 4, 2);
-    in_.autoCompute = ini::readBool(f, kOption, QStringLiteral("AutoRNI"), true);
+          ctx_.ini.readInt(f, kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
+    calc_.method = inRange(ctx_.ini.readInt(f, kMethod, kInt, 2), 1, 4, 2);
+    in_.autoCompute = ctx_.ini.readBool(f, kOption, QStringLiteral("AutoRNI"), true);
   }
-  calc_.correction = ini::readInt(OptionsIniPath(), kCorrection, kInt, 1) == 2 ? 2 : 1;
+  calc_.correction = ctx_.ini.readInt(OptionsIniPath(), kCorrection, kInt, 1) == 2 ? 2 : 1;
 }
 
 db::Table& SettingsModel::persons() {
@@ -280,7 +281,7 @@ db::Table& SettingsModel::persons() {
 
 void SettingsModel::loadInfantWeight() {
   const QString f = loadFile();
-  dri_.infantWeight = number(ini::readString(f, kInfantWeight, kFloat)).value_or(1.0);
+  dri_.infantWeight = number(ctx_.ini.readString(f, kInfantWeight, kFloat)).value_or(1.0);
 }
 
 void SettingsModel::loadPersonFromRecord() {
@@ -320,7 +321,7 @@ void SettingsModel::loadPersonFromRecord() {
       dri_.band = band;
       if (band <= 1)
         dri_.infantWeight =
-            number(ini::readString(OptionsIniPath(), kInfantWeight, kFloat)).value_or(1.0);
+            number(ctx_.ini.readString(OptionsIniPath(), kInfantWeight, kFloat)).value_or(1.0);
       if (activity == intake::kVeryLight || activity == intake::kLight) dri_.activity = intake::kLight;
       else if (activity == intake::kModerate) dri_.activity = intake::kModerate;
       else if (activity == intake::kHeavy) dri_.activity = intake::kHeavy;
@@ -368,11 +369,11 @@ void SettingsModel::loadPersonPage() {
   switch (calc_.method) {
     case 2: {
       dri_.male = sex != intake::kFemale;
-      dri_.diners = ini::readInt(ws, kDiners, kInt, 1);
-      const QString band = ini::readString(ws, kAgeBand, kName, QStringLiteral("18～"));
+      dri_.diners = ctx_.ini.readInt(ws, kDiners, kInt, 1);
+      const QString band = ctx_.ini.readString(ws, kAgeBand, kName, QStringLiteral("18～"));
       for (int b = 0; b < intake::kDriBandCount; ++b)
         if (intake::driBandCaption(b) == band) dri_.band = b;
-      dri_.infantWeight = number(ini::readString(ws, kInfantWeight, kFloat)).value_or(1.0);
+      dri_.infantWeight = number(ctx_.ini.readString(ws, kInfantWeight, kFloat)).value_or(1.0);
       const QString activity = ReadActivityLevel(ws);
       if (isDriActivity(activity)) dri_.activity = activity;
       if (ReadPregnantFlag(ws) == kTrue) {
@@ -396,12 +397,12 @@ void SettingsModel::loadPersonPage() {
     }
     case 1: {
       hw_.sex = sex;
-      hw_.age = ini::readInt(ws, kAgeBand, kInt, 18);
-      hw_.diners = ini::readInt(ws, kDiners, kInt, 1);
+      hw_.age = ctx_.ini.readInt(ws, kAgeBand, kInt, 18);
+      hw_.diners = ctx_.ini.readInt(ws, kDiners, kInt, 1);
       const QString activity = ReadActivityLevel(ws);
       if (isHwActivity(activity)) hw_.activity = activity;
-      hw_.height = ini::readInt(ws, kHeight, kInt, 100);
-      hw_.weight = ini::readInt(ws, kWeight, kInt, 50);
+      hw_.height = ctx_.ini.readInt(ws, kHeight, kInt, 100);
+      hw_.weight = ctx_.ini.readInt(ws, kWeight, kInt, 50);
       break;
     }
     case 3: {
@@ -411,7 +412,7 @@ void SettingsModel::loadPersonPage() {
       for (int b = 0; b < intake::kSchoolBandCount; ++b) {
         if (intake::schoolBandCaption(b) == band) {
           school_.band = b;
-          school_.diners = ini::readInt(ws, kDiners, kInt, school_.diners);
+          school_.diners = ctx_.ini.readInt(ws, kDiners, kInt, school_.diners);
         }
       }
       break;
@@ -424,12 +425,12 @@ void SettingsModel::loadPersonPage() {
 void SettingsModel::loadSystemPage() {
   const QString opt = OptionsIniPath();
   labelLimited_ = calc_.method == 4;
-  sys_.rememberWindow = ini::readInt(opt, kOption, QStringLiteral("Window"), 0) == 1;
+  sys_.rememberWindow = ctx_.ini.readInt(opt, kOption, QStringLiteral("Window"), 0) == 1;
   sys_.saveMode = ReadSaveMode(ctx_) == 1 ? 1 : 0;
-  sys_.checkMeals = ini::readInt(opt, kOption, QStringLiteral("SWCBCheck"), 0) == 1;
+  sys_.checkMeals = ctx_.ini.readInt(opt, kOption, QStringLiteral("SWCBCheck"), 0) == 1;
   loadAutoOpenOption();
-  sys_.autoUpdate = ini::readBool(opt, kOption, QStringLiteral("UpData"), false);
-  const int server = ini::readInt(opt, kOption, QStringLiteral("DataServer"), 1);
+  sys_.autoUpdate = ctx_.ini.readBool(opt, kOption, QStringLiteral("UpData"), false);
+  const int server = ctx_.ini.readInt(opt, kOption, QStringLiteral("DataServer"), 1);
   sys_.server = server == 3 ? 3 : server == 2 ? 2 : 1;
   const QString ime = ReadImeName();
   if (!ime.isEmpty()) sys_.imeName = ime;
@@ -894,7 +895,7 @@ SettingsModel::DaySettings SettingsModel::settingsToWrite() const {
 
 SettingsModel::DaySettings SettingsModel::readDaySettings(const QString& iniPath) const {
   DaySettings s;
-  s.diners = calc_.method == 4 ? -1 : ini::readInt(iniPath, kDiners, kInt, 1);
+  s.diners = calc_.method == 4 ? -1 : ctx_.ini.readInt(iniPath, kDiners, kInt, 1);
   s.weightBasis = ReadWeightAttribute(iniPath);
   s.weightUnit = ReadWeightUnit(iniPath);
   s.energyUnit = ReadEnergyUnit(iniPath);
@@ -983,7 +984,8 @@ bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* 
     batch.set(opt, kZElkOption, QStringLiteral("SaveAlter") + QString::number(ctx.currentTab),
               QStringLiteral("0"));
   for (int n = 0; n <= 6; ++n) {
-    const QString f = winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini"));
+    const QString f = ctx_.appFile(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) +
+                                   QStringLiteral(".ini"));
     if (!QFileInfo::exists(f) && !batch.has(f)) continue;
     for (int k = 1; k <= 3; ++k)
       batch.set(f, kZElkOption, QStringLiteral("JC") + QString::number(k), boolText(calc_.extraMeals[size_t(k - 1)]));
@@ -1071,7 +1073,7 @@ zelk::Outcome SettingsModel::storePerson() {
   if (!personTable->isOpen() || !intake::savePersonRecord(*personTable, person(), fieldTargets()))
     return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
   // The results pages compare with the reference row of the person chosen.
-  if (dm_ && winpath::exists(folders::kTemp + scrambled::DriTableFile()))
+  if (dm_ && ctx_.appFileExists(folders::kTemp + scrambled::DriTableFile()))
     intake::openDriTableAt(prompter_, dm_->personTables.referenceIntakes,
                            intake::selectDriRow(person()).row);
   return {};

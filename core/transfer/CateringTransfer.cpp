@@ -299,7 +299,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
 
   // A scratch folder of its own for each file, gone when this returns.
   if (!EnsureAppFolder(folders::kTemp)) return RestoreCode::Failed;
-  QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("TransferXXXXXX"));
+  QTemporaryDir stage(ctx_.appFile(folders::kTemp) + QStringLiteral("TransferXXXXXX"));
   if (!stage.isValid()) return RestoreCode::Failed;
   const Result<bool> restored = RestoreCheckedDayFile(ctx, path, stage.path());
   if (!restored) return RestoreCode::Failed;
@@ -334,7 +334,7 @@ SourceDay CateringTransfer::CurrentDay() {
   if (t >= 0 && t <= 6 && !path.isEmpty() && QFileInfo(path).isAbsolute())
     day.name = stripDayExtension(QFileInfo(path).fileName());
   const QString tab = ctx.prefixOfTab(t) + QString::number(t);
-  day.rows = ReadDayFiles(winpath::resolve(folders::kWorking), tab + QStringLiteral("_M.dat"),
+  day.rows = ReadDayFiles(ctx_.appFile(folders::kWorking), tab + QStringLiteral("_M.dat"),
                           tab + QStringLiteral("_s.dat"));
   const QString ini = WorkspaceIniPath(ctx, t);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ini));

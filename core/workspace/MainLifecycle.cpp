@@ -156,7 +156,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   clearTempFolder();
   // A rewrite of the workspace cut short by a kill: finished or undone
   // before any day is opened.
-  RecoverWorkspace(winpath::resolve(kWorking));
+  RecoverWorkspace(ctx_.appFile(kWorking));
   DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
   DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
 
@@ -166,7 +166,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   checkAppTables(dm_.prompter(), ctx.backupFile1);
 
   // 4.
-  ctx.appDir = winpath::appDir();
+  ctx.appDir = ctx_.appFolder();
   ctx.restartFlag = ReadOptionString(kOption, kReset);
   const ProgramVersion version = GetProgramVersion();
   ctx.versionText = version.dotted;
@@ -178,7 +178,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   const QString prefix = ctx.dayPrefix();
 
   // 6. The person record of the method.
-  const bool personFile = winpath::exists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
+  const bool personFile = ctx_.appFileExists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
   if (personFile && OpenTableFile(dm_.personTables.persons, folders::kSdbFile,
                                   QStringLiteral("RyRNI.dat"), false))
     dm_.personTables.locatePerson(personOfMethod(method));
@@ -231,7 +231,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   }
 
   // 10.
-  if (!winpath::exists(QStringLiteral("CYLib\\CyButton.lbs")))
+  if (!ctx_.appFileExists(QStringLiteral("CYLib\\CyButton.lbs")))
     WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
 
   // 11.
@@ -435,7 +435,7 @@ CloseResult MainLifecycle::closeNow() {
     if (hooks.startProgram)
       hooks.startProgram(program);
     else
-      QProcess::startDetached(program, {}, winpath::appDir());
+      QProcess::startDetached(program, {}, ctx_.appFolder());
     return CloseAction::Free;
   }
 

@@ -162,7 +162,7 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
   const One pair[] = {{dm_.day.summaryDishes, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish},
                       {dm_.day.summaryFoods, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood}};
   for (const One& one : pair) {
-    if (winpath::exists(folder + one.file)) {
+    if (ctx_.appFileExists(folder + one.file)) {
       if (!OpenTableFile(one.table, folder, one.file, false)) ok = false;
       continue;
     }
@@ -276,7 +276,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
       view_.meals().restoreExtraMealButtons();
       view_.grids().setFoodNameColumnsEditable(true);
     }
-    if (winpath::exists(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")))
+    if (ctx_.appFileExists(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")))
       RefreshWorkspaceStatus(ctx_);
     else
       ResetStatusCaptions(ctx_);
@@ -286,7 +286,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
 }
 
 Result<bool> Workspace::DayHasData(int n) {
-  if (!winpath::exists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
+  if (!ctx_.appFileExists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
   UnfilterDayTables(dm_);
   Outcome notices;
   if (n == 7) {
@@ -314,7 +314,7 @@ Result<int> Workspace::CountDaysWithData() {
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
     const QString name = prefix + QString::number(n);
-    if (!winpath::exists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     const Outcome opened = OpenExistingDayTables(kWorking, name);
     notices.noticeOf(opened);
     if (opened && holdsRows(dm_.day.dishes)) ++count;
@@ -373,7 +373,7 @@ bool Workspace::EmptyDayTables(int n) {
       {dm_.day.scratchDishes, name + QStringLiteral("_M.dat"), "数据错误 Error: 00203，程序结束运行"},
       {dm_.day.scratchFoods, name + QStringLiteral("_s.dat"), "数据错误 Error: 00204，程序结束运行"}};
   for (const One& one : pair) {
-    if (!winpath::exists(kWorking + one.file)) continue;
+    if (!ctx_.appFileExists(kWorking + one.file)) continue;
     bool opened = false;
     if (!attempted([&] { opened = OpenTableFile(one.table, kWorking, one.file, true); }))
       one.table.close();

@@ -96,16 +96,17 @@ struct Entry {
 
 constexpr int kCachedFiles = 16;
 
-struct Cache {
+}  // namespace
+
+struct IniCacheState {
   QMutex mutex;
   QHash<QString, Entry> entries;
   quint64 uses = 0;
 };
 
-Cache& cache() {
-  static Cache c;
-  return c;
-}
+namespace {
+
+using Cache = IniCacheState;
 
 bool readBytes(const QString& path, QByteArray& out) {
   QFile f(path);
@@ -168,8 +169,7 @@ std::shared_ptr<IniDocument> documentLocked(Cache& c, const QString& path, bool&
   return doc;
 }
 
-std::shared_ptr<const IniDocument> loaded(const QString& path, bool* ok = nullptr) {
-  Cache& c = cache();
+std::shared_ptr<const IniDocument> loaded(Cache& c, const QString& path, bool* ok = nullptr) {
   const QMutexLocker lock(&c.mutex);
   bool good = true;
   std::shared_ptr<const IniDocument> doc = documentLocked(c, resolved(path), good);
@@ -181,8 +181,7 @@ std::shared_ptr<const IniDocument> loaded(const QString& path, bool* ok = nullpt
 // for a change it refuses (false, nothing written), false when it found
 // nothing to change (true, nothing written), true when it changed the file.
 template <typename F>
-bool modify(const QString& path, F&& change) {
-  Cache& c = cache();
+bool modify(Cache& c, const QString& path, F&& change) {
   const QMutexLocker lock(&c.mutex);
   const QString p = resolved(path);
   bool ok = true;
@@ -400,19 +399,27 @@ QStringList IniDocument::keys(const QString& section) const {
   return out;
 }
 
-QString readString(const QString& path, const QString& section, const QString& key,
-                   const QString& defaultValue) {
-  return loaded(path)->value(section, key).value_or(defaultValue);
+IniCache::IniCache() : state_(std::make_unique<IniCacheState>()) {}
+IniCache::~IniCache() = default;
+
+int IniCache::cachedFiles() const {
+  const QMutexLocker lock(&state_->mutex);
+  return int(state_->entries.size());
 }
 
-bool writeString(const QString& path, const QString& section, const QString& key,
-                 const QString& value) {
+QString IniCache::readString(const QString& path, const QString& section, const QString& key,
+                             const QString& defaultValue) {
+  return loaded(*state_, path)->value(section, key).value_or(defaultValue);
+}
+
+bool IniCache::writeString(const QString& path, const QString& section, const QString& key,
+                           const QString& value) {
   return writeStrings(path, section, {{key, value}});
 }
 
-bool writeStrings(const QString& path, const QString& section,
-                  const QList<std::pair<QString, QString>>& keyValues) {
-  return modify(path, [&](IniDocument& doc) -> std::optional<bool> {
+bool IniCache::writeStrings(const QString& path, const QString& section,
+                            const QList<std::pair<QString, QString>>& keyValues) {
+  return modify(*state_, path, [&](IniDocument& doc) -> std::optional<bool> {
     // A refused key leaves the document as it was: with more than one key
     // the changes are made on a copy first.
     std::optional<IniDocument> copy;
@@ -430,47 +437,105 @@ bool writeStrings(const QString& path, const QString& section,
   });
 }
 
-int readInt(const QString& path, const QString& section, const QString& key, int defaultValue) {
-  const auto v = loaded(path)->value(section, key);
+int IniCache::readInt(const QString& path, const QString& section, const QString& key,
+                      int defaultValue) {
+  const auto v = loaded(*state_, path)->value(section, key);
   if (!v) return defaultValue;
   bool ok = false;
   const int n = v->toInt(&ok, 10);
   return ok ? n : defaultValue;
 }
 
-bool writeInt(const QString& path, const QString& section, const QString& key, int value) {
+bool IniCache::writeInt(const QString& path, const QString& section, const QString& key,
+                        int value) {
   return writeString(path, section, key, QString::number(value));
 }
 
-bool readBool(const QString& path, const QString& section, const QString& key, bool defaultValue) {
+bool IniCache::readBool(const QString& path, const QString& section, const QString& key,
+                        bool defaultValue) {
   return readInt(path, section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool writeBool(const QString& path, const QString& section, const QString& key, bool value) {
+bool IniCache::writeBool(const QString& path, const QString& section, const QString& key,
+                         bool value) {
   return writeString(path, section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool keyExists(const QString& path, const QString& section, const QString& key) {
-  return loaded(path)->value(section, key).has_value();
+bool IniCache::keyExists(const QString& path, const QString& section, const QString& key) {
+  return loaded(*state_, path)->value(section, key).has_value();
 }
 
-bool sectionExists(const QString& path, const QString& section) {
-  return loaded(path)->hasSection(section);
+bool IniCache::sectionExists(const QString& path, const QString& section) {
+  return loaded(*state_, path)->hasSection(section);
 }
 
-QStringList readSection(const QString& path, const QString& section) {
-  return loaded(path)->keys(section);
+QStringList IniCache::readSection(const QString& path, const QString& section) {
+  return loaded(*state_, path)->keys(section);
 }
 
-QStringList readSections(const QString& path) { return loaded(path)->sections(); }
+QStringList IniCache::readSections(const QString& path) {
+  return loaded(*state_, path)->sections();
+}
 
-bool eraseSection(const QString& path, const QString& section) {
+bool IniCache::eraseSection(const QString& path, const QString& section) {
   // Nothing to erase is no failure.
-  return modify(path, [&](IniDocument& doc) -> std::optional<bool> { return doc.removeSection(section); });
+  return modify(*state_, path, [&](IniDocument& doc) -> std::optional<bool> {
+    return doc.removeSection(section);
+  });
 }
 
+bool IniCache::deleteKey(const QString& path, const QString& section, const QString& key) {
+  return modify(*state_, path, [&](IniDocument& doc) -> std::optional<bool> {
+    return doc.removeKey(section, key);
+  });
+}
+
+// What is read or written without a cache of its own goes through the
+// process's.
+IniCache& processCache() {
+  static IniCache c;
+  return c;
+}
+
+QString readString(const QString& path, const QString& section, const QString& key,
+                   const QString& defaultValue) {
+  return processCache().readString(path, section, key, defaultValue);
+}
+bool writeString(const QString& path, const QString& section, const QString& key,
+                 const QString& value) {
+  return processCache().writeString(path, section, key, value);
+}
+bool writeStrings(const QString& path, const QString& section,
+                  const QList<std::pair<QString, QString>>& keyValues) {
+  return processCache().writeStrings(path, section, keyValues);
+}
+int readInt(const QString& path, const QString& section, const QString& key, int defaultValue) {
+  return processCache().readInt(path, section, key, defaultValue);
+}
+bool writeInt(const QString& path, const QString& section, const QString& key, int value) {
+  return processCache().writeInt(path, section, key, value);
+}
+bool readBool(const QString& path, const QString& section, const QString& key, bool defaultValue) {
+  return processCache().readBool(path, section, key, defaultValue);
+}
+bool writeBool(const QString& path, const QString& section, const QString& key, bool value) {
+  return processCache().writeBool(path, section, key, value);
+}
+bool keyExists(const QString& path, const QString& section, const QString& key) {
+  return processCache().keyExists(path, section, key);
+}
+bool sectionExists(const QString& path, const QString& section) {
+  return processCache().sectionExists(path, section);
+}
+QStringList readSection(const QString& path, const QString& section) {
+  return processCache().readSection(path, section);
+}
+QStringList readSections(const QString& path) { return processCache().readSections(path); }
+bool eraseSection(const QString& path, const QString& section) {
+  return processCache().eraseSection(path, section);
+}
 bool deleteKey(const QString& path, const QString& section, const QString& key) {
-  return modify(path, [&](IniDocument& doc) -> std::optional<bool> { return doc.removeKey(section, key); });
+  return processCache().deleteKey(path, section, key);
 }
 
 }  // namespace ini

@@ -324,7 +324,7 @@ void Table::checkPassword(TableFile& file) const {
   auto known = [this, &file] {
     if (!session_) return false;
     for (const QString& p : std::as_const(session_->passwords_))
-      if (file.passwordMatches(p)) return true;
+      if (file.passwordMatches(p, session_->passwordAnswers_)) return true;
     return false;
   };
   if (known()) return;

@@ -14,6 +14,7 @@
 #include "platform/table/Filter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -419,6 +420,9 @@ class Session {
  private:
   friend class Table;
   QStringList passwords_;
+  // Whether a password opens a file's key, by digest: deriving the key is
+  // slow on purpose, so the session remembers each answer.
+  QHash<QByteArray, bool> passwordAnswers_;
 };
 
 }  // namespace db

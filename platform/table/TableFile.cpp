@@ -572,10 +572,8 @@ int TableFile::fieldIndex(const QString& name) const {
   return foldedNames_.value(foldName(name), -1);
 }
 
-bool TableFile::passwordMatches(const QString& password) const {
-  // Deriving the key is slow on purpose; remember answers for this run only,
-  // under a digest so that no password sits in the cache.
-  static QHash<QByteArray, bool> answers;
+bool TableFile::passwordMatches(const QString& password, QHash<QByteArray, bool>& answers) const {
+  // Kept under a digest so that no password sits in the answers.
   const QByteArray key = QCryptographicHash::hash(
       passwordRecord_.toUtf8() + '\0' + password.toUtf8(), QCryptographicHash::Sha256);
   auto it = answers.constFind(key);

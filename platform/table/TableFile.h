@@ -78,7 +78,8 @@ class TableFile {
   // -1 when the table has no such field; names match regardless of case.
   int fieldIndex(const QString& name) const;
   bool hasPassword() const { return !passwordRecord_.isEmpty(); }
-  bool passwordMatches(const QString& password) const;
+  // Answers already found are taken from, and new ones kept in, `answers`.
+  bool passwordMatches(const QString& password, QHash<QByteArray, bool>& answers) const;
 
   // Bumped by every write, so that other Tables on the file notice that their
   // view is stale at their next move.
