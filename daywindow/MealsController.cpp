@@ -133,14 +133,14 @@ void MealsController::selectMeal(const QString& meal) {
     dm_.flags.refresh = 1;
     showOptionsPage();
     db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
-    zelk::FilterFoodsByMeal(dm_, meal);
+    zelk::FilterFoodsByMeal(dm_.day, meal);
     if (ctx.recipeMode())
       enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
     ctx.meal = meal;
     ctx.notifyShown();
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
-    zelk::RefilterDayTables(dm_, 0, 0);
+    zelk::RefilterDayTables(dm_.day, 0, 0);
     results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
   });
 }
@@ -189,7 +189,7 @@ void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
     zelk::meals::ToggleExtraMealFoods(dm_, workspace_, prefix, k);
     // The marks change the day's totals: the view and its figures anew.
     if (optionsPageShown()) {
-      zelk::RefilterDayTables(dm_, 0, 0);
+      zelk::RefilterDayTables(dm_.day, 0, 0);
       results_.refreshResults(results_.days());
     }
   });

@@ -31,7 +31,7 @@ zelk::DayGridView& noView() {
 }  // namespace
 
 DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
-    : day(context), dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
+    : day(context, flags), dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
   setObjectName(QStringLiteral("DataModule1"));
 
   UserDlg1 = {QStringLiteral("退出提示"), {QStringLiteral("数据已更改，要保存吗？")},
@@ -52,13 +52,8 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
   db::Session& session = context_.tableSession;
   previousPasswordHandler_ = session.onPassword;
   session.onPassword = [this](db::Session& s) { supplyPasswords(s); };
-  for (db::Table* t : {&day.foods,
-                       &day.dishes,
-                       &day.summaryFoods,
-                       &day.summaryDishes,
-                       &day.scratchDishes,
-                       &day.scratchFoods,
-                       &dishLibrary.dishes,
+  for (db::Table* t : day.all()) t->setSession(&session);
+  for (db::Table* t : {&dishLibrary.dishes,
                        &dishLibrary.ingredients,
                        &dishLibrary.texts,
                        &dishLibrary.appendedDishes,
@@ -68,9 +63,6 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
                        &personTables.persons,
                        &personTables.referenceIntakes,
                        &printTables.menuFoods,
-                       &day.oldDays,
-                       &day.oldDayFoods,
-                       &day.oldDayList,
                        &catering.menuIndexBrowser})
     t->setSession(&session);
   for (db::Table* t : catering.transferTables()) t->setSession(&session);
@@ -276,7 +268,7 @@ void DataModule::relinkRenamedDish(db::Field) {
     dishes.setValue(kLink, newLink);
     dishes.post();
 
-    zelk::RefilterDayTables(*this, 0, 0);
+    zelk::RefilterDayTables(day, 0, 0);
     if (dishes.isOpen() && !dishes.isEmpty())
       dishes.setRecNo(savedDish < 1 ? dishes.recordCount() : savedDish);
     if (foods.isOpen() && savedFood >= 1) foods.setRecNo(savedFood);
@@ -315,7 +307,7 @@ void DataModule::addCandidate(int mode) {
       // The pseudo-dish raises the results-switch flag; it is down again
       // before the food row is written, whatever happens.
       zelk::FlagGuard results(flags.resultsSwitch);
-      if (!ctx.recipeMode() || dishes.isEmpty()) newDish = zelk::AddMealRecipeRow(*this);
+      if (!ctx.recipeMode() || dishes.isEmpty()) newDish = zelk::AddMealRecipeRow(day);
     }
     if (!editing(foods)) foods.edit();
     foods.setValue(kCode, cx.value(kCode));
@@ -346,7 +338,7 @@ void DataModule::recomputeFoodRow(int dishRow) {
   PairFreeze freeze(day.currentDishes(), day.currentFoods());
   const QString unit = weightUnit();
   if (recalcFoodRow) recalcFoodRow(day.foods, unit);
-  zelk::RefilterDayTables(*this, 0, 0);
+  zelk::RefilterDayTables(day, 0, 0);
   if (context_.recipeMode() && dishRow >= 1 && day.dishes.isOpen()) day.dishes.setRecNo(dishRow);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// The data module: every shared table of the program under its component
-// name with the item models the grids show them through, the engine
-// session's password supply, the four shared question dialogs, and the
-// table events that keep the day's food rows in step with its dishes and
-// meals and recompute a food row when its amount changes; the dish library's
-// and the food tables are groups of their own (dishLibrary, foods). Created
-// first at program start and alive for the whole run; it never opens a table by itself.
+// The data module: the program's shared tables in groups (the day's tables,
+// the dish library's, the food tables, the person and reference-intake
+// tables, the print tables and the catering targets), each owning its tables
+// and the item models the grids show them through; the engine session's
+// password supply, the four shared question dialogs, and the table events
+// that keep the day's food rows in step with its dishes and meals and
+// recompute a food row when its amount changes. Created first at program
+// start and alive for the whole run; it never opens a table by itself.
 //
 // Table events never let an engine error (db::Error) through: the edit is
 // cancelled and the engine's message shown. The public routines let engine
@@ -129,11 +130,20 @@ class DataModule : public QObject {
   };
 
   // ---- events ---------------------------------------------------------------
+  // The session asks for the tables' passwords (DBISAMSession1Password).
   void supplyPasswords(db::Session& session);
+  // An amount entered on a day food row (FloatField_YL0Change): the row is
+  // recomputed and the entry moves on.
   void onFoodAmountChanged(db::Field field);
+  // The day dish table scrolled (DBTable_MCY0AfterScroll): in recipe mode
+  // the foods follow the dish.
   void showFoodsOfCurrentDish();
+  // The summary dish table scrolled (DBTable_MCY7AfterScroll).
   void showSummaryFoodsOfCurrentDish();
+  // A day dish row was posted (DBTable_MCY0AfterPost): a nameless one goes.
   void dropNamelessPostedDish();
+  // A day dish was renamed (DBTable_MCY0NameChange): its food rows follow
+  // the new link.
   void relinkRenamedDish(db::Field field);
 
   // ---- routines -------------------------------------------------------------

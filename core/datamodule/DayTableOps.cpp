@@ -7,6 +7,7 @@
 #include "core/calc/FoodCalc.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTables.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -98,40 +99,40 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
   return opened;
 }
 
-void FilterFoodRows(DataModule& dm) {
-  const AppContext& ctx = dm.context();
+void FilterFoodRows(DayTables& day) {
+  const AppContext& ctx = day.context();
   if (ctx.recipeMode()) {
-    dm.day.foods.applyFilter(linkFilter(text(dm.day.dishes, kLink)));
+    day.foods.applyFilter(linkFilter(text(day.dishes, kLink)));
   } else if (ctx.meal == kWholeDay) {
-    dm.day.foods.applyFilter(db::Filter::all());
+    day.foods.applyFilter(db::Filter::all());
   } else {
-    dm.day.foods.applyFilter(db::Filter::equals(kMeal, ctx.meal));
+    day.foods.applyFilter(db::Filter::equals(kMeal, ctx.meal));
   }
 }
 
-void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
-  const AppContext& ctx = dm.context();
+void RefilterDayTables(DayTables& day, int dishRow, int foodRow) {
+  const AppContext& ctx = day.context();
   const QString meal = ctx.meal;
   const db::Filter byMeal = db::Filter::equals(kMeal, meal);
   if (ctx.onSummaryTab()) {
     if (meal != kWholeDay) {
-      dm.day.summaryDishes.applyFilter(byMeal);
-      moveTo(dm.day.summaryDishes, dishRow);
+      day.summaryDishes.applyFilter(byMeal);
+      moveTo(day.summaryDishes, dishRow);
     } else {
-      dm.day.summaryFoods.applyFilter(linkFilter(text(dm.day.summaryDishes, kLink)));
-      moveTo(dm.day.summaryFoods, foodRow);
+      day.summaryFoods.applyFilter(linkFilter(text(day.summaryDishes, kLink)));
+      moveTo(day.summaryFoods, foodRow);
     }
     return;
   }
-  db::Table& dishes = dm.day.dishes;
-  db::Table& foods = dm.day.foods;
+  db::Table& dishes = day.dishes;
+  db::Table& foods = day.foods;
   if (meal != kWholeDay) {
     dishes.applyFilter(byMeal);
     moveTo(dishes, dishRow);
     foods.applyFilter(ctx.recipeMode() ? linkFilter(text(dishes, kLink)) : byMeal);
     moveTo(foods, foodRow);
   } else if (!ctx.recipeMode()) {
-    UnfilterDayTables(dm);
+    UnfilterDayTables(day);
     // No dish row carries the whole-day caption: the dish view is empty.
     dishes.applyFilter(byMeal);
     moveTo(dishes, dishRow);
@@ -143,30 +144,30 @@ void RefilterDayTables(DataModule& dm, int dishRow, int foodRow) {
   }
 }
 
-void UnfilterDayTables(DataModule& dm) {
-  DataModuleFlags& f = dm.flags;
+void UnfilterDayTables(DayTables& day) {
+  DataModuleFlags& f = day.flags();
   FlagGuard refresh(f.refresh);
   FlagGuard results(f.resultsSwitch);
   FlagGuard bulk(f.bulkWrite);
-  dm.day.currentDishes().setFiltered(false);
-  dm.day.currentFoods().setFiltered(false);
+  day.currentDishes().setFiltered(false);
+  day.currentFoods().setFiltered(false);
 }
 
-void FilterFoodsByMeal(DataModule& dm, const QString& meal) {
-  dm.day.currentFoods().applyFilter(db::Filter::equals(kMeal, meal));
+void FilterFoodsByMeal(DayTables& day, const QString& meal) {
+  day.currentFoods().applyFilter(db::Filter::equals(kMeal, meal));
 }
 
-bool AddMealRecipeRow(DataModule& dm) {
-  AppContext& ctx = dm.context();
-  db::Table& dishes = dm.day.dishes;
-  if (!text(dm.day.foods, kMeal).isEmpty()) return false;
+bool AddMealRecipeRow(DayTables& day) {
+  const AppContext& ctx = day.context();
+  db::Table& dishes = day.dishes;
+  if (!text(day.foods, kMeal).isEmpty()) return false;
   const QString meal = ctx.meal;
   QString name = meal + QStringLiteral("食谱");
-  dm.flags.resultsSwitch = 1;
+  day.flags().resultsSwitch = 1;
   if (!ctx.recipeMode()) {
     name += QStringLiteral("**");
     int count = 0;
-    if (!dishes.isEmpty() && CountDishesNamed(dm, name, count)) return false;
+    if (!dishes.isEmpty() && CountDishesNamed(day, name, count)) return false;
   }
   dishes.append();
   dishes.setValue(kMeal, meal);
@@ -176,8 +177,8 @@ bool AddMealRecipeRow(DataModule& dm) {
   return true;
 }
 
-bool CountDishesNamed(DataModule& dm, const QString& name, int& counter) {
-  db::Table& dishes = dm.day.dishes;
+bool CountDishesNamed(DayTables& day, const QString& name, int& counter) {
+  db::Table& dishes = day.dishes;
   if (!dishes.isOpen()) return false;
   // Read in place: no scroll event runs and the grids keep their rows.
   const int column = dishes.fieldIndex(kDishName);
@@ -354,7 +355,7 @@ void RecalcWorkspaceFoods(DataModule& dm, ProgressView* progress) {
   BarScope bar(progress);
   FlagGuard moreRowsFollow(dm.flags.bulkRecompute);
   PairFreeze freeze(dm.day.currentDishes(), dm.day.currentFoods());
-  if (!dm.context().onSummaryTab()) UnfilterDayTables(dm);
+  if (!dm.context().onSummaryTab()) UnfilterDayTables(dm.day);
   db::Table& foods = dm.day.currentFoods();
   bar.start(foods.isOpen() ? foods.recordCount() : 0);
   recomputeAll(dm, foods, unit, bar);
@@ -384,7 +385,7 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
   ctx.notifyShown();
   // Older files call the midday extra meal "加餐".
   dm.view().pressMealButton(meal == QStringLiteral("加餐") ? QStringLiteral("午加餐") : meal);
-  RefilterDayTables(dm, 0, 0);
+  RefilterDayTables(dm.day, 0, 0);
 
   db::Table& saveDishes = dm.day.scratchDishes;
   db::Table& saveFoods = dm.day.scratchFoods;

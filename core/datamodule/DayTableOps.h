@@ -22,6 +22,7 @@ class Table;
 
 namespace zelk {
 
+class DayTables;
 class ProgressView;
 
 using dayfields::kWholeDay;
@@ -33,23 +34,23 @@ bool OpenTableFile(db::Table& table, const QString& folder, const QString& fileN
 
 // Day foods on the current view: recipe mode on the current dish's link,
 // ingredient-list mode on the current meal (all rows for the whole day).
-void FilterFoodRows(DataModule& dm);
+void FilterFoodRows(DayTables& day);
 // Filters the dish and food tables of the current day (or the summary) for
 // the current meal view and moves them to the given rows (1-based; below 1
 // keeps the position the filter leaves).
-void RefilterDayTables(DataModule& dm, int dishRow, int foodRow);
+void RefilterDayTables(DayTables& day, int dishRow, int foodRow);
 // Switches off the filters of the current tab's dish and food tables.
-void UnfilterDayTables(DataModule& dm);
-void FilterFoodsByMeal(DataModule& dm, const QString& meal);
+void UnfilterDayTables(DayTables& day);
+void FilterFoodsByMeal(DayTables& day, const QString& meal);
 
 // Appends the meal's pseudo-dish ("<meal>食谱", "<meal>食谱**" in
 // ingredient-list mode, there only once per meal) when the current food row
 // has no meal; true when it appended one (then the current dish row). Sets
 // the results-switch flag; the caller clears it.
-bool AddMealRecipeRow(DataModule& dm);
+bool AddMealRecipeRow(DayTables& day);
 // Adds to the counter the dish rows of the current view named `name`; true
 // when there is one. The cursor does not move.
-bool CountDishesNamed(DataModule& dm, const QString& name, int& counter);
+bool CountDishesNamed(DayTables& day, const QString& name, int& counter);
 
 // Enters the library dish of that name into the current meal: mode "1"
 // replaces the current dish row, mode "2" appends one (reusing a nameless

@@ -4,7 +4,8 @@
 
 namespace zelk {
 
-DayTables::DayTables(const AppContext& context) : context_(context) {}
+DayTables::DayTables(const AppContext& context, DataModuleFlags& flags)
+    : context_(context), flags_(flags) {}
 
 std::vector<db::Table*> DayTables::all() {
   return {&foods,        &dishes,  &summaryFoods, &summaryDishes, &scratchDishes,

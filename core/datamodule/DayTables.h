@@ -2,8 +2,9 @@
 // The day's tables: the dish and food tables of the day tab shown and of the
 // summary tab, the scratch pair a meal is copied through, and the tables of
 // the old single-table day files, with the models the day grids show them
-// through. The data module holds the one group of the run (DataModule::day);
-// a function that works on the day's tables alone takes this group.
+// through, and the filters of the day's meal views. The data module holds
+// the one group of the run (DataModule::day); a function that works on the
+// day's tables alone takes this group.
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -13,11 +14,14 @@
 namespace zelk {
 
 struct AppContext;
+struct DataModuleFlags;
 
 class DayTables {
  public:
-  // The current tab of the run's context picks the current pair.
-  explicit DayTables(const AppContext& context);
+  // The run's context (its current tab, meal and work mode pick what the
+  // tables show) and the data module's busy flags, raised while the
+  // operations move the tables so that the module's table events keep still.
+  DayTables(const AppContext& context, DataModuleFlags& flags);
   DayTables(const DayTables&) = delete;
   DayTables& operator=(const DayTables&) = delete;
 
@@ -45,6 +49,10 @@ class DayTables {
   // Every table of the group.
   std::vector<db::Table*> all();
 
+  // ---- state ----------------------------------------------------------------
+  const AppContext& context() const { return context_; }
+  DataModuleFlags& flags() const { return flags_; }
+
   // ---- the current tab's pair -----------------------------------------------
   db::Table& currentDishes();  // summaryDishes on the summary tab, else dishes
   db::Table& currentFoods();   // summaryFoods on the summary tab, else foods
@@ -54,6 +62,7 @@ class DayTables {
 
  private:
   const AppContext& context_;
+  DataModuleFlags& flags_;
 };
 
 }  // namespace zelk

@@ -338,7 +338,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     DayRows sorted;
     QString scratchFoods;
     try {
-      UnfilterDayTables(dm_);
+      UnfilterDayTables(dm_.day);
       sorted = SortDayByMeal(
           ReadDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                        tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
@@ -392,7 +392,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       view_.results().showWholeDay(1);
       if (ctx.onSummaryTab()) {
         ctx.workMode = IngredientListMode;
-        UnfilterDayTables(dm_);
+        UnfilterDayTables(dm_.day);
       }
     }
   }
@@ -463,7 +463,7 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
 SaveResult DayFiles::SaveWeek() {
   AppContext& ctx = ctx_;
   try {
-    UnfilterDayTables(dm_);
+    UnfilterDayTables(dm_.day);
   } catch (const db::Error&) {
   }
   view_.meals().pressWholeDayButton();
@@ -538,7 +538,7 @@ Outcome DayFiles::saveAs() {
   AppContext& ctx = ctx_;
   const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
   try {
-    UnfilterDayTables(dm_);
+    UnfilterDayTables(dm_.day);
     view_.meals().pressWholeDayButton();
     ctx.meal = kWholeDay;
     ctx.notifyShown();
@@ -557,7 +557,7 @@ Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
     if (otherMode) {
       const bool weekMode = ReadSaveMode(ctx_) != 0;
       kind = weekMode ? kKindDay : kKindWeek;
-      UnfilterDayTables(dm_);
+      UnfilterDayTables(dm_.day);
       view_.meals().pressWholeDayButton();
       ctx.meal = kWholeDay;
       ctx.notifyShown();
@@ -973,7 +973,7 @@ Outcome DayFiles::reopenCurrentTab() {
   if (!dm_.prompter().show(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
   view_.grids().bindGridsToDay();
   try {
-    if (ctx.recipeMode()) RefilterDayTables(dm_, 0, 0);
+    if (ctx.recipeMode()) RefilterDayTables(dm_.day, 0, 0);
   } catch (const db::Error& e) {
     return Outcome().notice(FailureKind::Error, e.text());
   }
@@ -985,9 +985,9 @@ Outcome DayFiles::finishLoad() {
   Outcome out = ws_.ShowDayTab(1);
   try {
     if (!ctx.recipeMode())
-      UnfilterDayTables(dm_);
+      UnfilterDayTables(dm_.day);
     else if (!ctx.onSummaryTab())
-      RefilterDayTables(dm_, 0, 0);
+      RefilterDayTables(dm_.day, 0, 0);
   } catch (const db::Error& e) {
     out.notice(FailureKind::Error, e.text());
   }

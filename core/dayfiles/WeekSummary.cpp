@@ -351,7 +351,7 @@ Outcome WeekSummary::ResortDayByMeal() {
   const QString dish = tabName(ctx_, t) + QStringLiteral("_M.dat");
   const QString food = tabName(ctx_, t) + QStringLiteral("_s.dat");
   try {
-    UnfilterDayTables(dm_);
+    UnfilterDayTables(dm_.day);
     ws_.PostPendingEdits();
     const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
                                          QStringLiteral("当日"), ctx.labelMode && t != 7);

@@ -145,7 +145,7 @@ TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
     }
     dm.flags.bulkRecompute = 0;
   }
-  FilterFoodRows(dm);
+  FilterFoodRows(dm.day);
   result.enableSave = true;
   restorePositions(dm);
   return result;
@@ -240,7 +240,7 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
     dishes.post();
   }
   views.results().refreshResults(1);
-  RefilterDayTables(dm, ctx.dishRecNo, ctx.foodRecNo);
+  RefilterDayTables(dm.day, ctx.dishRecNo, ctx.foodRecNo);
   MarkChanged(ctx);
   return {};
 }
@@ -280,7 +280,7 @@ bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
     MarkChanged(ctx);
     views.meals().collectDayCategories();
     views.results().refreshResults(1);
-    if (!dishes.isEmpty()) FilterFoodRows(dm);
+    if (!dishes.isEmpty()) FilterFoodRows(dm.day);
     else if (ctx.recipeMode()) foods.applyFilter(db::Filter::nothing());
     ctx.dishRecNo = std::min(ctx.dishRecNo, dishes.recordCount());
     ctx.foodRecNo = 1;
@@ -322,7 +322,7 @@ bool DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm
     deleted = DeleteFoodRow(dm, views, confirm);
     views.meals().collectDayCategories();
     const int foodRow = std::min(ctx.foodRecNo, dm.day.currentFoods().recordCount());
-    RefilterDayTables(dm, ctx.dishRecNo, foodRow);
+    RefilterDayTables(dm.day, ctx.dishRecNo, foodRow);
     moveTo(dm.day.currentDishes(), ctx.dishRecNo);
   }
   return deleted;

@@ -252,7 +252,7 @@ FinishedDishes::Entry FinishedDishes::enterDish(const QString& name, ProgressVie
     return entry;
   }
   int counter = 0;
-  if (CountDishesNamed(dm_, name, counter)) {
+  if (CountDishesNamed(dm_.day, name, counter)) {
     entry.outcome = Outcome::warning(ctx.meal == dayfields::kWholeDay ? kDuplicateInWholeDay
                                                                       : DuplicateInMealMessage(ctx.meal));
     return entry;

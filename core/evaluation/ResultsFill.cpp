@@ -70,14 +70,14 @@ class DayFilters {
   void unfilter() {
     // Armed first: a switch that fails half-way is put right as well.
     pending_ = true;
-    zelk::UnfilterDayTables(dm_);
+    zelk::UnfilterDayTables(dm_.day);
     busy_.raiseAgain();
   }
   // The view's filters, as after the sums.
   void apply() {
     pending_ = false;
     if (touch_ && refilter_) {
-      zelk::RefilterDayTables(dm_, 0, 0);
+      zelk::RefilterDayTables(dm_.day, 0, 0);
       busy_.raiseAgain();
     }
   }
@@ -85,8 +85,8 @@ class DayFilters {
   void byMeal() {
     pending_ = false;
     const QString meal = mealView(dm_);
-    if (meal != calc::kWholeDay) zelk::FilterFoodsByMeal(dm_, meal);
-    else zelk::UnfilterDayTables(dm_);
+    if (meal != calc::kWholeDay) zelk::FilterFoodsByMeal(dm_.day, meal);
+    else zelk::UnfilterDayTables(dm_.day);
     busy_.raiseAgain();
   }
   // Leaves the tables as they are now (the normal end of a step that

@@ -16,7 +16,7 @@ void selectView(DataModule& dm, const QString& meal) {
   AppContext& ctx = dm.context();
   ctx.meal = meal;
   ctx.notifyShown();
-  RefilterDayTables(dm, 0, 0);
+  RefilterDayTables(dm.day, 0, 0);
 }
 
 bool currentFoodHasMeal(DataModule& dm) {

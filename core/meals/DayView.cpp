@@ -29,7 +29,7 @@ QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
   // The dish table's scroll handler leaves the foods alone meanwhile.
   const FlagGuard building(dm.flags.refresh);
   if (summary || view == kWholeDay) {
-    UnfilterDayTables(dm);
+    UnfilterDayTables(dm.day);
     return kWholeDay;
   }
   db::Table& dishes = dm.day.dishes;
@@ -43,10 +43,10 @@ QString ShowRecipeView(DataModule& dm, const QString& view, bool summary) {
 
 bool ShowIngredientListView(DataModule& dm, const QString& view, const QString& pressedMeal) {
   if (pressedMeal == kWholeDay || view == kWholeDay || view.isEmpty()) {
-    UnfilterDayTables(dm);
+    UnfilterDayTables(dm.day);
     return true;
   }
-  FilterFoodsByMeal(dm, view);
+  FilterFoodsByMeal(dm.day, view);
   return false;
 }
 

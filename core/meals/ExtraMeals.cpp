@@ -171,7 +171,7 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
     if (!dm.context().appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     ctx.currentTab = n;
     if (!dm.prompter().show(ws.OpenExistingDayTables(kWorking, name))) continue;
-    UnfilterDayTables(dm);
+    UnfilterDayTables(dm.day);
     MarkMealRows(dm.day.foods, meal, prefix);
     marked << n;
     // Each day keeps the switch its rows now follow.

@@ -84,7 +84,7 @@ void PrintOptions::bindIntakeReport() {
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
   results.zoomResults(true);
-  attempted([&] { UnfilterDayTables(dm_); });
+  attempted([&] { UnfilterDayTables(dm_.day); });
 }
 
 Outcome PrintOptions::choose(PrintChoice choice) {

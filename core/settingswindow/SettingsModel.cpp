@@ -1138,7 +1138,7 @@ SettingsModel::Confirmed SettingsModel::confirm() {
     } thaw{dm_};
     if (dm_) {
       dm_->day.freezeGrids();
-      UnfilterDayTables(*dm_);
+      UnfilterDayTables(dm_->day);
       DropEmptyWorkspaceInis(*dm_);
     }
     written = writeAll(tabs, !currentHasRows, &failed);

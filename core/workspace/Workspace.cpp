@@ -287,7 +287,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
 
 Result<bool> Workspace::DayHasData(int n) {
   if (!ctx_.appFileExists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
-  UnfilterDayTables(dm_);
+  UnfilterDayTables(dm_.day);
   Outcome notices;
   if (n == 7) {
     notices.noticeOf(OpenSummaryTables(kWorking, kSummaryName));
@@ -309,7 +309,7 @@ Result<bool> Workspace::DayHasRows(int n) {
 
 Result<int> Workspace::CountDaysWithData() {
   const QString prefix = ctx_.dayPrefix();
-  UnfilterDayTables(dm_);
+  UnfilterDayTables(dm_.day);
   Outcome notices;
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
@@ -416,7 +416,7 @@ Outcome Workspace::deleteAll() {
   if (t == 7) ctx.summaryDays = 0;
   ShowFileCaption();
   view_.meals().collectDayCategories();
-  out.noticeOf(attempt([&] { RefilterDayTables(dm_, 0, 0); }));
+  out.noticeOf(attempt([&] { RefilterDayTables(dm_.day, 0, 0); }));
   view_.results().clearResultPanels();
   if (ctx.saveMode != 0)
     WriteSaveAlter(QStringLiteral("1"), 10);

@@ -246,7 +246,7 @@ calc::WholeDayHooks ResultsArea::wholeDayHooks() {
     h.freezeGrids = [this] { dm_->day.freezeGrids(); };
     h.thawGrids = [this] { dm_->day.thawGrids(); };
     h.pressWholeDayButton = [this] { dm_->view().pressMealButton(calc::kWholeDay); };
-    h.unfilterDayTables = [this] { guarded([this] { zelk::UnfilterDayTables(*dm_); }); };
+    h.unfilterDayTables = [this] { guarded([this] { zelk::UnfilterDayTables(dm_->day); }); };
   }
   h.summaryWorks = zelk::ReadWorkspaceWorks(7);
   h.countDaysWithData = [this] { return host_->countDaysWithData(); };

@@ -22,7 +22,7 @@ void onScrambledEggs(DataModule& dm) {
   zelk::AppContext& ctx = dm.context();
   ctx.workMode = RecipeMode;
   ctx.meal = kBreakfast;
-  zelk::RefilterDayTables(dm, 2, 0);
+  zelk::RefilterDayTables(dm.day, 2, 0);
 }
 
 void enterAmount(db::Table& foods, int row, double amount) {
@@ -134,7 +134,7 @@ TEST_F(DataModuleTest, RenamingToTheSameLinkEndsAndChangesNothing) {
 
 TEST_F(DataModuleTest, RenamingInListModeRelinksRowsThatStayInTheMealView) {
   ctx.workMode = IngredientListMode;
-  zelk::RefilterDayTables(*dm, 2, 0);
+  zelk::RefilterDayTables(dm->day, 2, 0);
   ASSERT_EQ(dm->day.foods.recordCount(), 3);
   dm->day.dishes.setRecNo(2);
   dm->day.dishes.edit();
@@ -310,7 +310,7 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
                   QStringLiteral("蔬菜"));
   ASSERT_TRUE(app.write("SdbFile\\QLr2.txt", gbk::encode(QStringLiteral("菠菜\r\n"))));
   setMode(IngredientListMode, kSupper);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   for (int i = 0; i < 2; ++i) {
     dm->day.foods.append();
     dm->addCandidate(0);

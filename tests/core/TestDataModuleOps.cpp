@@ -42,15 +42,15 @@ TEST_F(DataModuleTest, RefilterShowsTheMealViewOfEachModeAndMeal) {
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.what);
     setMode(c.mode, c.meal);
-    zelk::RefilterDayTables(*dm, c.dishRow, 0);
+    zelk::RefilterDayTables(dm->day, c.dishRow, 0);
     EXPECT_EQ(dm->day.dishes.recordCount(), c.dishes);
     EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), c.foods);
   }
 
   // The whole day in recipe mode keeps the dish filter and shows the dish's foods.
   setMode(RecipeMode, kWholeDay);
-  zelk::UnfilterDayTables(*dm);
-  zelk::RefilterDayTables(*dm, 3, 0);
+  zelk::UnfilterDayTables(dm->day);
+  zelk::RefilterDayTables(dm->day, 3, 0);
   EXPECT_EQ(dm->day.dishes.recordCount(), 3);
   EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")), QStringList{QStringLiteral("白菜")});
   EXPECT_EQ(dm->flags.refresh + dm->flags.resultsSwitch + dm->flags.bulkWrite, 0);
@@ -59,15 +59,15 @@ TEST_F(DataModuleTest, RefilterShowsTheMealViewOfEachModeAndMeal) {
 TEST_F(DataModuleTest, FoodFiltersOfTheDayAndTheSummary) {
   setMode(RecipeMode, kBreakfast);
   dm->day.dishes.setRecNo(2);
-  zelk::FilterFoodRows(*dm);
+  zelk::FilterFoodRows(dm->day);
   EXPECT_EQ(dm->day.foods.recordCount(), 2);
   setMode(IngredientListMode, kLunch);
-  zelk::FilterFoodRows(*dm);
+  zelk::FilterFoodRows(dm->day);
   EXPECT_EQ(dm->day.foods.recordCount(), 1);
   setMode(IngredientListMode, kWholeDay);
-  zelk::FilterFoodRows(*dm);
+  zelk::FilterFoodRows(dm->day);
   EXPECT_EQ(dm->day.foods.recordCount(), 4);
-  zelk::FilterFoodsByMeal(*dm, kBreakfast);
+  zelk::FilterFoodsByMeal(dm->day, kBreakfast);
   EXPECT_EQ(dm->day.foods.recordCount(), 3);
 
   // The summary pair on tab 7.
@@ -78,17 +78,17 @@ TEST_F(DataModuleTest, FoodFiltersOfTheDayAndTheSummary) {
                                   QStringLiteral("Zelk7_s.dat"), false));
   ctx.currentTab = 7;
   setMode(IngredientListMode, kLunch);
-  zelk::RefilterDayTables(*dm, 1, 0);
+  zelk::RefilterDayTables(dm->day, 1, 0);
   EXPECT_EQ(dm->day.summaryDishes.recordCount(), 1);
-  zelk::FilterFoodsByMeal(*dm, kBreakfast);
+  zelk::FilterFoodsByMeal(dm->day, kBreakfast);
   EXPECT_EQ(dm->day.summaryFoods.recordCount(), 3);
   EXPECT_EQ(dm->day.foods.recordCount(), 3);  // the day's pair is not touched
   setMode(IngredientListMode, kWholeDay);
-  zelk::UnfilterDayTables(*dm);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::UnfilterDayTables(dm->day);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   EXPECT_EQ(column(dm->day.summaryFoods, QStringLiteral("Name")),
             QStringList{QStringLiteral("大米")});
-  zelk::UnfilterDayTables(*dm);
+  zelk::UnfilterDayTables(dm->day);
   EXPECT_EQ(dm->day.summaryDishes.recordCount(), 3);
   EXPECT_EQ(dm->day.summaryFoods.recordCount(), 4);
 }
@@ -98,10 +98,10 @@ TEST_F(DataModuleTest, MealPseudoDishOncePerMealInListModeAndEveryTimeInRecipeMo
     return int(allRows(dm->day.dishes, kDishName).count(name));
   };
   setMode(IngredientListMode, kBreakfast);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   for (int i = 0; i < 2; ++i) {
     dm->day.foods.append();  // a new food row: no meal yet
-    zelk::AddMealRecipeRow(*dm);
+    zelk::AddMealRecipeRow(dm->day);
     dm->day.foods.cancel();
   }
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱**")), 1);
@@ -112,7 +112,7 @@ TEST_F(DataModuleTest, MealPseudoDishOncePerMealInListModeAndEveryTimeInRecipeMo
   setMode(RecipeMode, kBreakfast);
   for (int i = 0; i < 2; ++i) {
     dm->day.foods.append();
-    zelk::AddMealRecipeRow(*dm);
+    zelk::AddMealRecipeRow(dm->day);
     dm->day.foods.cancel();
   }
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱")), 2);
@@ -120,19 +120,19 @@ TEST_F(DataModuleTest, MealPseudoDishOncePerMealInListModeAndEveryTimeInRecipeMo
   // A food row that has a meal needs no pseudo-dish.
   dm->day.foods.setFiltered(false);
   dm->day.foods.first();
-  zelk::AddMealRecipeRow(*dm);
+  zelk::AddMealRecipeRow(dm->day);
   EXPECT_EQ(countNamed(QStringLiteral("早餐食谱")), 2);
 
   int counter = 5;
-  EXPECT_TRUE(zelk::CountDishesNamed(*dm, QStringLiteral("早餐食谱"), counter));
+  EXPECT_TRUE(zelk::CountDishesNamed(dm->day, QStringLiteral("早餐食谱"), counter));
   EXPECT_EQ(counter, 7);
-  EXPECT_FALSE(zelk::CountDishesNamed(*dm, QStringLiteral("晚餐食谱"), counter));
+  EXPECT_FALSE(zelk::CountDishesNamed(dm->day, QStringLiteral("晚餐食谱"), counter));
 }
 
 TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
   createLibrary();
   setMode(RecipeMode, kBreakfast);
-  zelk::RefilterDayTables(*dm, 1, 0);  // current dish 米饭 has a name: mode 2 appends
+  zelk::RefilterDayTables(dm->day, 1, 0);  // current dish 米饭 has a name: mode 2 appends
   RecordingBar bar;
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("番茄炒蛋"), QStringLiteral("2"), &bar, 0));
 
@@ -164,7 +164,7 @@ TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
 TEST_F(DataModuleTest, LibraryDishReplacesTheCurrentDishInMode1WithTheGivenFactor) {
   createLibrary();
   setMode(RecipeMode, kLunch);
-  zelk::RefilterDayTables(*dm, 1, 0);
+  zelk::RefilterDayTables(dm->day, 1, 0);
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("番茄炒蛋"), QStringLiteral("1"), nullptr, 1));
   EXPECT_EQ(
       allRows(dm->day.dishes, kDishName),
@@ -179,7 +179,7 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
   messagesExpected = true;
   createLibrary();
   setMode(RecipeMode, kBreakfast);
-  zelk::RefilterDayTables(*dm, 1, 0);
+  zelk::RefilterDayTables(dm->day, 1, 0);
   const QStringList dishesBefore = allRows(dm->day.dishes, kDishName);
   const QStringList foodsBefore = allRows(dm->day.foods, QStringLiteral("Name"));
   struct Case {
@@ -244,7 +244,7 @@ TEST_F(DataModuleTest, RecalcDayFoodsRecomputesEveryRowAfterADinerChange) {
   int refreshes = 0;
   dm->refreshResults = [&] { ++refreshes; };
   setMode(RecipeMode, kBreakfast);
-  zelk::RefilterDayTables(*dm, 2, 0);
+  zelk::RefilterDayTables(dm->day, 2, 0);
   ASSERT_EQ(dm->day.foods.recordCount(), 2);
   writeSettings(QStringLiteral("Working\\Zelk0.ini"), 2);
   RecordingBar bar;
@@ -297,7 +297,7 @@ TEST_F(DataModuleTest, RecalcWorkspaceFoodsOnTheDayAndOnTheSummary) {
   int refreshes = 0;
   dm->refreshResults = [&] { ++refreshes; };
   setMode(IngredientListMode, kLunch);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   zelk::RecalcWorkspaceFoods(*dm, nullptr);
   EXPECT_EQ(dm->day.foods.recordCount(), 4);  // unfiltered
   EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("大米"), Y(1)), 346);
@@ -324,7 +324,7 @@ TEST_F(DataModuleTest, DropEmptyWorkspaceInisDeletesOnlyTheSettingsOfEmptyDays) 
     writeSettings(QString::fromUtf8(ini), 1);
   // The current day's view holds no row, but the day does.
   setMode(RecipeMode, kSupper);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   ASSERT_TRUE(dm->day.foods.isEmpty());
 
   zelk::DropEmptyWorkspaceInis(*dm);

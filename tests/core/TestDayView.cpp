@@ -86,7 +86,7 @@ TEST_F(DayViewTest, IngredientListViewShowsTheMealsFoodsOrTheWholeDay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view.toStdString() + "/" + c.pressed.toStdString());
-    zelk::FilterFoodsByMeal(*dm, kSupper);
+    zelk::FilterFoodsByMeal(dm->day, kSupper);
     EXPECT_EQ(zelk::meals::ShowIngredientListView(*dm, c.view, c.pressed), c.wholeDay);
     EXPECT_EQ(foods(), c.foods);
   }

@@ -31,7 +31,7 @@ class DishEntryTest : public DataModuleTest {
     DataModuleTest::SetUp();
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"), {});
     setMode(RecipeMode, kBreakfast);
-    zelk::RefilterDayTables(*dm, 1, 1);
+    zelk::RefilterDayTables(dm->day, 1, 1);
   }
 
   // A fresh test day, open and on its first breakfast dish.
@@ -43,7 +43,7 @@ class DishEntryTest : public DataModuleTest {
                                     QStringLiteral("Zelk0_M.dat"), false));
     ASSERT_TRUE(zelk::OpenTableFile(dm->day.foods, QStringLiteral("Working\\"),
                                     QStringLiteral("Zelk0_s.dat"), false));
-    zelk::RefilterDayTables(*dm, 1, 1);
+    zelk::RefilterDayTables(dm->day, 1, 1);
   }
 
   // A row written into the file beside the module's table, which then
@@ -202,7 +202,7 @@ TEST_F(DishEntryTest, MovingADishRewritesItAndItsFoodsOnly) {
 TEST_F(DishEntryTest, MovingADishOntoAMealWithThatDishIsRefusedAndChangesNothing) {
   messagesExpected = true;
   addToFile(dm->day.dishes, dish(QStringLiteral("米饭"), kLunch));
-  zelk::RefilterDayTables(*dm, 1, 1);
+  zelk::RefilterDayTables(dm->day, 1, 1);
   const QStringList links = allRows(dm->day.foods, kLink);
   const zelk::Outcome r = de::MoveDishToMeal(*dm, window, kLunch);
   ASSERT_FALSE(r.ok());
@@ -233,7 +233,7 @@ TEST_F(DishEntryTest, DeletingTheLastFoodRefreshesTheResults) {
   messagesExpected = true;
   ctx.workMode = zelk::IngredientListMode;
   ctx.meal = kWholeDay;
-  zelk::RefilterDayTables(*dm, 0, 1);
+  zelk::RefilterDayTables(dm->day, 0, 1);
   for (int n = 4; n >= 1; --n) {
     window.calls.clear();
     ASSERT_TRUE(de::DeleteCurrentFood(*dm, window, false));
@@ -298,7 +298,7 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   // Entered again into a 1-diner gram day: the values of the foods typed there.
   daySettings(QStringLiteral("g"), QStringLiteral("Kcal"), 1);
   setMode(RecipeMode, kSupper);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
   dialogs->clear();
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("炒蛋"), QStringLiteral("2"), nullptr, 1));
@@ -324,7 +324,7 @@ TEST_F(DishEntryTest, StoringADishTheLibraryHoldsIsRefusedWithItsCategory) {
   createLibrary();
   categoryFile({QStringLiteral("主食"), QStringLiteral("热菜"), QStringLiteral("凉菜"), QStringLiteral("汤")});
   addToFile(dm->day.dishes, dish(QStringLiteral("番茄炒蛋"), kBreakfast));
-  zelk::RefilterDayTables(*dm, 3, 0);
+  zelk::RefilterDayTables(dm->day, 3, 0);
   ASSERT_EQ(text(dm->day.dishes), QStringLiteral("番茄炒蛋"));
   const QStringList before = allRows(dm->dishLibrary.dishes, QStringLiteral("Name"));
   const zelk::Outcome r = de::StoreDishInLibrary(*dm, QStringLiteral("主食"));
@@ -382,7 +382,7 @@ class FinishedDishTest : public DishEntryTest {
     m.field(Y(2)).setFloat(20.15);
     m.post();
     setMode(RecipeMode, kLunch);
-    zelk::RefilterDayTables(*dm, 1, 1);
+    zelk::RefilterDayTables(dm->day, 1, 1);
     ctx.dishCategory = -1;
   }
 
@@ -453,7 +453,7 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     QString message;
   };
   addToFile(dm->day.dishes, dish(QStringLiteral("清炒白菜"), kLunch));
-  zelk::RefilterDayTables(*dm, 1, 1);
+  zelk::RefilterDayTables(dm->day, 1, 1);
   for (const Case& c : {Case{QStringLiteral("无量菜"), true, zelk::FinishedDishPolicy::embedded().zeroTotal},
                         Case{QStringLiteral("无量菜"), false, zelk::FinishedDishPolicy::embedded().zeroTotal},
                         Case{QStringLiteral("清炒白菜"), false, zelk::DuplicateInMealMessage(kLunch)},
@@ -494,7 +494,7 @@ TEST_F(FinishedDishTest, SearchAndTheReferencePanelOfTheModalWindow) {
 TEST_F(DishEntryTest, MoveTargetsLeaveOutTheFoodsOwnDishAndMeal) {
   addToFile(dm->day.dishes, dish(QStringLiteral("蛋羹"), QStringLiteral("晚加餐")));
   addToFile(dm->day.dishes, dish(QStringLiteral("粥"), kSupper));
-  zelk::RefilterDayTables(*dm, 2, 1);  // 炒蛋, its 鸡蛋
+  zelk::RefilterDayTables(dm->day, 2, 1);  // 炒蛋, its 鸡蛋
   const de::MoveTargets t = de::CollectMoveTargets(*dm);
   EXPECT_EQ(t.food, QStringLiteral("鸡蛋"));
   EXPECT_TRUE(t.dishes[0].isEmpty());  // breakfast is the food's own meal
@@ -512,7 +512,7 @@ TEST_F(DishEntryTest, MovingAFoodChangesTheSelectedRowOnly) {
   // The same food in two dishes.
   addToFile(dm->day.foods,
             dayFood(QStringLiteral("鸡蛋"), 20, kBreakfast, QStringLiteral("早餐米饭")));
-  zelk::RefilterDayTables(*dm, 2, 1);
+  zelk::RefilterDayTables(dm->day, 2, 1);
   ASSERT_EQ(text(dm->day.foods, QStringLiteral("Name")), QStringLiteral("鸡蛋"));
   int resorts = 0;
   const auto resort = [&] {

@@ -236,7 +236,7 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     setMode(c.mode, kBreakfast);
-    zelk::RefilterDayTables(*dm, 1, 0);
+    zelk::RefilterDayTables(dm->day, 1, 0);
     db::Table& foods = dm->day.foods;
     foods.append();
     foods.setValue(u("Name"), u("xdf"));
@@ -260,7 +260,7 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
 TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   messagesExpected = true;
   setMode(IngredientListMode, kWholeDay);
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   db::Table& foods = dm->day.foods;
   // An existing row has a meal and may be edited in the whole-day view.
   foods.first();

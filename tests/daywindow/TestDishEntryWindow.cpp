@@ -364,7 +364,7 @@ TEST_F(DishWindowTest, AStoredDishOfA4DinerDayInLiangComesBackAsItsFoodsInA1Dine
     foods().post();
   }
   window->grids()->closeEditors();
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   ASSERT_TRUE(dishes().locate({kDishName}, {u("家常饭")}));
   ASSERT_EQ(foods().recordCount(), 2);
   QMenu* dishMenu = window->gridMenu(true);

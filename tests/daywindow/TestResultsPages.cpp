@@ -592,7 +592,7 @@ TEST_F(ResultsPagesTest, PagodaRefusedForChildrenReturnsToTheLastTab) {
 
 TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
   ctx.meal = kBreakfast;
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   area->RefreshResults(1, 0);  // the intake page, visible
   EXPECT_EQ(text(QStringLiteral("FPanel_Y2")), QStringLiteral("750"));
   EXPECT_EQ(text(QStringLiteral("FPanel_Y3")), QStringLiteral("28"));
@@ -610,7 +610,7 @@ TEST_F(ResultsPagesTest, MealViewSumsTheMealAndKeepsItsFilter) {
 
 TEST_F(ResultsPagesTest, EngineErrorEndsTheRefreshWithFlagAndFiltersRestored) {
   ctx.meal = kBreakfast;
-  zelk::RefilterDayTables(*dm, 0, 0);
+  zelk::RefilterDayTables(dm->day, 0, 0);
   // A pending edit whose post fails: the first table step of the refresh
   // runs into the engine error.
   db::Table& foods = dm->day.foods;
