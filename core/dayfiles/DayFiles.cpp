@@ -10,6 +10,7 @@
 #include "core/dayfiles/WeekSummary.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/routines/ShellRecords.h"
 #include "core/routines/UnitsAndText.h"
@@ -207,15 +208,14 @@ QString beyondLimitsOf(const QStringList& members, bool countRows, db::Session& 
       return daylimits::beyondLimitMessage(QStringLiteral("数据表") + QFileInfo(m).fileName(),
                                            daylimits::tableBytesLimitText());
     if (!countRows || !m.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive)) continue;
-    try {
+    // A table that does not open fails the pack's own check.
+    const bool beyondRows = attemptOr(false, [&] {
       db::Table t(QString(), &session);
       t.bind(QFileInfo(m).path(), QFileInfo(m).fileName());
       t.open();
-      if (t.recordCount() > daylimits::kMaxTableRows)
-        return beyondRowsMessage(QStringLiteral("数据表") + QFileInfo(m).fileName());
-    } catch (const db::Error&) {
-      // A table that does not open fails the pack's own check.
-    }
+      return t.recordCount() > daylimits::kMaxTableRows;
+    });
+    if (beyondRows) return beyondRowsMessage(QStringLiteral("数据表") + QFileInfo(m).fileName());
   }
   if (total > kMaxRestoredBytes)
     return daylimits::beyondLimitMessage(QStringLiteral("此文件"), daylimits::fileBytesLimitText());
@@ -302,11 +302,7 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
   AppContext& ctx = ctx_;
   const bool ask = n == 7 || FlagSet(ReadDialogFlag(n));
   const QString remembered = RememberedFile(ctx_.labelMode, ctx.dayFilePaths[size_t(n)]);
-  try {
-    ws_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
   // A path taken over from a week file names the week: one day never
   // replaces it without the user choosing the name.
   const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, ctx.weekFilePath);
@@ -337,24 +333,30 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     QDir().mkpath(temp);
     DayRows sorted;
     QString scratchFoods;
-    try {
+    const Result<bool> copied = attempt([&] {
       UnfilterDayTables(dm_.day);
       sorted = SortDayByMeal(
           ReadDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                        tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
           kind, ctx.labelMode);
       // What the file could not open again is not written.
-      if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size()))
-        return out.fail({FailureKind::Error, kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")), {}});
+      if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size())) return false;
       ws_.CloseDayTables();
       scratchFoods = WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"),
                                    sorted, true, &workProgress);
-    } catch (const db::Error& e) {
+      return true;
+    });
+    if (!copied) {
       // Nothing of the day was changed: the copy failed before it.
-      out.notice(FailureKind::Error, e.text());
+      out.noticeOf(copied.outcome());
       out.noticeOf(ReloadCurrentTab(ws_));
       return out.fail({FailureKind::Error, kSaveFailed, {}});
     }
+    if (!copied.value())
+      return out.fail(
+          {FailureKind::Error,
+           kSaveFailed + QLatin1Char('\n') + beyondRowsMessage(QStringLiteral("此日的数据")),
+           {}});
     QFile::remove(in(temp, P + QStringLiteral(".ini")));
     const QString ini = ctx_.appFile(kWorking + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (fileExists(ini)) copyToScratch(ini, QDir(temp).filePath(P + QStringLiteral(".ini")));
@@ -364,14 +366,12 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       file += DayFileExtension(ctx_.labelMode);
     if (dayFile) {
       // The day is kept in meal order, as the file holds it.
-      try {
+      out.noticeOf(attempt([&] {
         // Its food table is the scratch copy's, written once.
         WriteDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
                       tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress,
                       scratchFoods);
-      } catch (const db::Error& e) {
-        out.notice(FailureKind::Error, e.text());
-      }
+      }));
       if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
     out.add(WriteArchive(kind, file));
@@ -462,10 +462,7 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
 
 SaveResult DayFiles::SaveWeek() {
   AppContext& ctx = ctx_;
-  try {
-    UnfilterDayTables(dm_.day);
-  } catch (const db::Error&) {
-  }
+  attempted([&] { UnfilterDayTables(dm_.day); });
   view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
@@ -537,23 +534,24 @@ bool currentDayHasDishes(DataModule& dm) {
 Outcome DayFiles::saveAs() {
   AppContext& ctx = ctx_;
   const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
-  try {
+  const Result<bool> ready = attempt([&] {
     UnfilterDayTables(dm_.day);
     view_.meals().pressWholeDayButton();
     ctx.meal = kWholeDay;
     ctx.notifyShown();
-    if (!currentDayHasDishes(dm_)) return {};
+    if (!currentDayHasDishes(dm_)) return false;
     ws_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+    return true;
+  });
+  if (!ready) return ready.outcome();
+  if (!ready.value()) return {};
   return SaveDayAs(ctx.currentTab, kind).outcome();
 }
 
 Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
   AppContext& ctx = ctx_;
   QString kind = meal;
-  try {
+  const Result<bool> ready = attempt([&] {
     if (otherMode) {
       const bool weekMode = ReadSaveMode(ctx_) != 0;
       kind = weekMode ? kKindDay : kKindWeek;
@@ -568,11 +566,12 @@ Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
         WriteSaveAlter(QStringLiteral("1"), ctx.currentTab);
       }
     }
-    if (!currentDayHasDishes(dm_)) return {};
+    if (!currentDayHasDishes(dm_)) return false;
     ws_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+    return true;
+  });
+  if (!ready) return ready.outcome();
+  if (!ready.value()) return {};
   return SaveDayAs(ctx.currentTab, kind).outcome();
 }
 
@@ -582,11 +581,7 @@ Outcome DayFiles::askToSaveBeforeReplacing() {
   AppContext& ctx = ctx_;
   // The summary tab takes no file and an appended file keeps the day's rows.
   if (ctx.onSummaryTab()) return {};
-  try {
-    ws_.PostPendingEdits();
-  } catch (const db::Error& e) {
-    return Outcome::error(e.text());
-  }
+  if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
   const bool week = ReadSaveMode(ctx_) != 0;
   const int t = ctx.currentTab;
   if (!FlagSet(ReadSaveAlter(week ? 10 : t))) return {};
@@ -783,27 +778,20 @@ Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& row
   db::Table dishes, foods;
   dishes.bind(folder, name + QStringLiteral("_M.Dat"));
   foods.bind(folder, name + QStringLiteral("_S.Dat"));
-  try {
+  const Outcome dishesOpened = attempt(tableError, [&] {
     if (!dishes.exists()) throw db::Error(name);
     dishes.open();
-  } catch (const db::Error&) {
-    return Outcome::error(tableError);
-  }
+  });
+  if (!dishesOpened) return dishesOpened;
   // A day without its food table would load its dishes alone.
-  try {
+  const Outcome foodsOpened = attempt(QStringLiteral("文件打开错误(Error 013)"), [&] {
     if (!foods.exists()) throw db::Error(name);
     foods.open();
-  } catch (const db::Error&) {
-    return Outcome::error(QStringLiteral("文件打开错误(Error 013)"));
-  }
+  });
+  if (!foodsOpened) return foodsOpened;
   if (dishes.recordCount() > daylimits::kMaxTableRows || foods.recordCount() > daylimits::kMaxTableRows)
     return Outcome::warning(beyondRowsMessage(QStringLiteral("此文件的一日数据")));
-  try {
-    rows = ReadCheckedDayRows(dishes, foods, progress);
-    return {};
-  } catch (const db::Error&) {
-    return Outcome::error(tableError);
-  }
+  return attempt(tableError, [&] { rows = ReadCheckedDayRows(dishes, foods, progress); });
 }
 
 Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
@@ -848,15 +836,14 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (append) {
       // The day the file joins stays within what a file can hold.
       qsizetype dishes = 0, foods = 0;
-      try {
+      // A day that does not read fails the append's own read below.
+      attempted([&] {
         db::Table d, f;
         d.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
         f.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
         if (d.exists()) dishes = (d.open(), d.recordCount());
         if (f.exists()) foods = (f.open(), f.recordCount());
-      } catch (const db::Error&) {
-        // A day that does not read fails the append's own read below.
-      }
+      });
       if (!daylimits::rowsFit(dishes + qsizetype(rows.dishes.size()), foods + qsizetype(rows.foods.size())))
         return Outcome::warning(beyondRowsMessage(QStringLiteral("追加后的当日数据")));
     }
@@ -873,7 +860,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       summary_.ShowSummaryFile(path);
       n = 7;
     }
-    try {
+    out.noticeOf(attempt([&] {
       ws_.CloseDayTables();
       const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
@@ -885,9 +872,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       }
       QDir().mkpath(ctx_.appFile(kWorking));
       WriteDayFiles(ctx_.appFile(kWorking), dish, food, rows, false, &workProgress);
-    } catch (const db::Error& e) {
-      out.notice(FailureKind::Error, e.text());
-    }
+    }));
     if (fileExists(ini))
       CopyFileByStream(ini, ctx_.appFile(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
     if (!append) ctx.dayFilePaths[size_t(n)] = withoutExtension(path);
@@ -926,7 +911,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       summary_.ShowSummaryTab(true);
     else
       summary_.EndWeekSummary(0);
-    try {
+    out.noticeOf(attempt([&] {
       ws_.CloseDayTables();
       QDir().mkpath(ctx_.appFile(kWorking));
       for (int n = 0; n <= 7; ++n) {
@@ -936,9 +921,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
                         name + QStringLiteral("_s.dat"), days[size_t(n)].value_or(DayRows{}), false,
                         &workProgress);
       }
-    } catch (const db::Error& e) {
-      out.notice(FailureKind::Error, e.text());
-    }
+    }));
     for (int n = 0; n <= 7; ++n) {
       const QString ini = in(folder, QStringLiteral("zelk") + QString::number(n) + QStringLiteral(".ini"));
       if (fileExists(ini))
@@ -972,25 +955,20 @@ Outcome DayFiles::reopenCurrentTab() {
   }
   if (!dm_.prompter().show(ws_.OpenDayTables(kWorking, tabName(ctx_, ctx.currentTab)))) return {};
   view_.grids().bindGridsToDay();
-  try {
+  return Outcome().noticeOf(attempt([&] {
     if (ctx.recipeMode()) RefilterDayTables(dm_.day, 0, 0);
-  } catch (const db::Error& e) {
-    return Outcome().notice(FailureKind::Error, e.text());
-  }
-  return {};
+  }));
 }
 
 Outcome DayFiles::finishLoad() {
   AppContext& ctx = ctx_;
   Outcome out = ws_.ShowDayTab(1);
-  try {
+  out.noticeOf(attempt([&] {
     if (!ctx.recipeMode())
       UnfilterDayTables(dm_.day);
     else if (!ctx.onSummaryTab())
       RefilterDayTables(dm_.day, 0, 0);
-  } catch (const db::Error& e) {
-    out.notice(FailureKind::Error, e.text());
-  }
+  }));
   return out;
 }
 

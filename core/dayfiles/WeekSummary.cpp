@@ -7,6 +7,7 @@
 #include "core/dayfiles/DayRows.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -32,11 +33,9 @@ QString working() { return winpath::resolve(kWorking); }
 QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
 
 bool summaryHoldsDishes() {
-  try {
+  return attemptOr(false, [&] {
     return !ReadDayFiles(working(), kSummary + QStringLiteral("_M.dat"), QStringLiteral("-")).dishes.empty();
-  } catch (const db::Error&) {
-    return false;
-  }
+  });
 }
 
 // The extra meals count only on days that show them.
@@ -125,11 +124,12 @@ void WeekSummary::ShowSummaryFile(const QString& path) {
 
 bool WeekSummary::EmptySummaryTables() {
   ws_.CloseDayTables();
-  try {
+  const bool emptied = attempted([&] {
     QDir().mkpath(working());
     WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
                   DayRows{}, false);
-  } catch (const db::Error&) {
+  });
+  if (!emptied) {
     // Working\ holds the user's unsaved days: the close keeps it.
     dm_.prompter().error(QStringLiteral("数据错误 Error: 00201，程序结束运行"));
     if (ws_.onFatalError) ws_.onFatalError();
@@ -222,11 +222,10 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     const QString name = QStringLiteral("Zelk") + QString::number(n);
     if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     DayRows day;
-    try {
+    const bool read = attempted([&] {
       day = ReadDayFiles(working(), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"));
-    } catch (const db::Error&) {
-      continue;
-    }
+    });
+    if (!read) continue;
     if (day.foods.empty()) continue;
     ++at.day;
     at.rows = 0;
@@ -276,13 +275,12 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
                       QString::number(dayDiners));
     diners += dayDiners;
   }
-  try {
+  const Outcome written = attempt([&] {
     ws_.CloseDayTables();
     WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
                   DayRows{DayTable::of(sumDishes), DayTable::of(sumFoods)}, false);
-  } catch (const db::Error& e) {
-    return out.fail({FailureKind::Error, e.text(), {}});
-  }
+  });
+  if (!written) return out.fail(written.failure());
   WriteSummaryIni(days, diners, ref);
   dm_.prompter().show(ws_.OpenSummaryTables(kWorking, kSummary));
   return out;
@@ -350,7 +348,7 @@ Outcome WeekSummary::ResortDayByMeal() {
       g4(dm_.flags.resultsSwitch), g5(dm_.flags.bulkWrite);
   const QString dish = tabName(ctx_, t) + QStringLiteral("_M.dat");
   const QString food = tabName(ctx_, t) + QStringLiteral("_s.dat");
-  try {
+  const Outcome resorted = attempt([&] {
     UnfilterDayTables(dm_.day);
     ws_.PostPendingEdits();
     const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
@@ -362,9 +360,8 @@ Outcome WeekSummary::ResortDayByMeal() {
                                                ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
     ws_.CloseDayTables();
     WriteDayFiles(working(), dish, food, sorted, false, nullptr, scratchFoods);
-  } catch (const db::Error& e) {
-    return Outcome(ReloadCurrentTab(ws_)).fail({FailureKind::Error, e.text(), {}});
-  }
+  });
+  if (!resorted) return Outcome(ReloadCurrentTab(ws_)).fail(resorted.failure());
   Outcome out = ReloadCurrentTab(ws_);
   if (t == 7) ctx.workMode = IngredientListMode;
   MarkChanged(ctx_);
