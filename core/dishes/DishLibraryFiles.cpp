@@ -11,6 +11,7 @@
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishSets.h"
 #include "core/dishes/DishTables.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/FileRoutines.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -265,8 +266,8 @@ bool linesAreGbk(const QStringList& lines) {
   return true;
 }
 
-Outcome engineFailure(const QString& what, const db::Error& e) {
-  return Outcome::error(what + QLatin1Char('\n') + e.text());
+Outcome engineFailure(const QString& what, const Outcome& failed) {
+  return Outcome::error(what + QLatin1Char('\n') + failed.failure().text);
 }
 
 }  // namespace
@@ -323,11 +324,8 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
     missing << name;
     db::Table t;
     t.bind(kWorking, name);
-    try {
-      t.createTable(freshLayout(kind));
-    } catch (const db::Error& e) {
-      return engineFailure(kC0024, e);
-    }
+    if (Outcome created = attempt([&] { t.createTable(freshLayout(kind)); }); !created)
+      return engineFailure(kC0024, created);
   }
   for (const QString& name : {kCategoryFile, kOldCategoryFile}) {
     const QString stored = ctx_.appFile(dishlib::kCYLib + name);
@@ -355,7 +353,7 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
   FlagGuard rewriting(dm_.flags.dishRewrite);
   closeTables();
   const QString base = prefix + QStringLiteral("CYBase");
-  try {
+  Outcome opened = attempt([&] {
     dm_.dishLibrary.ingredients.bind(kWorking, base + QStringLiteral("S.dat"));
     dm_.dishLibrary.texts.bind(kWorking, base + QStringLiteral("T.dat"));
     dm_.dishLibrary.dishes.bind(kWorking, base + QStringLiteral("M.dat"));
@@ -364,9 +362,10 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
     dm_.dishLibrary.ingredients.open();
     dm_.dishLibrary.texts.open();
     dm_.dishLibrary.dishes.open();
-  } catch (const db::Error& e) {
+  });
+  if (!opened) {
     closeTables();
-    return engineFailure(QStringLiteral("菜肴库打开失败"), e);
+    return engineFailure(QStringLiteral("菜肴库打开失败"), opened);
   }
   FilterDishCategory(dishCategory);
   filterDetails();
@@ -402,19 +401,18 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
   const QString indexFile = ctx_.appFile(folders::kSdbFile + QStringLiteral("UserCYName.dat"));
   const QString newMaster = ctx_.appFile(dishlib::kCYLib + QStringLiteral("CYBaseM.rebuild"));
   const QString newIndex = ctx_.appFile(folders::kSdbFile + QStringLiteral("UserCYName.rebuild"));
-  try {
+  Outcome rebuilt = attempt([&] {
     db::FieldDefs indexLayout = layouts::userDishNameFields();
     if (isFile(indexFile)) {
       db::Table old;
       old.bind(folders::kSdbFile, QStringLiteral("UserCYName.dat"));
-      try {
+      // A damaged index is simply rebuilt in the program's layout.
+      attempted([&] {
         old.open();
         if (old.hasField(QStringLiteral("Name")) && old.hasField(QStringLiteral("类别")) &&
             old.hasField(QStringLiteral("总量")))
           indexLayout = old.fieldDefs();
-      } catch (const db::Error&) {
-        // A damaged index is simply rebuilt in the program's layout.
-      }
+      });
     }
     {
       db::Table source, master, index;
@@ -450,10 +448,11 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
       masterBatch.commit();
       indexBatch.commit();
     }
-  } catch (const db::Error& e) {
+  });
+  if (!rebuilt) {
     QFile::remove(newMaster);
     QFile::remove(newIndex);
-    return engineFailure(kSaveFailed, e);
+    return engineFailure(kSaveFailed, rebuilt);
   }
   // Nobody may read the old files while they are replaced.
   const bool indexWasOpen = dm_.foods.userDishNames.isOpen();
@@ -509,13 +508,12 @@ Outcome DishLibraryFiles::SaveDishLibrary(const QString& path) {
   Outcome result;
   {
     FlagGuard rewriting(dm_.flags.dishRewrite);
-    try {
+    Outcome posted = attempt([&] {
       postEdit(dm_.dishLibrary.texts);
       postEdit(dm_.dishLibrary.ingredients);
       postEdit(m);
-    } catch (const db::Error& e) {
-      return engineFailure(kSaveFailed, e);
-    }
+    });
+    if (!posted) return engineFailure(kSaveFailed, posted);
     recNo = m.isOpen() ? m.recNo() : 0;
     closeTables();
     result = rebuildStoredMaster();
@@ -582,7 +580,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       ReadCategoryCaptions(QDir(restored).filePath(QStringLiteral("cybutton.lbs")));
   if ((captions && !captionsAreGbk(*captions)) || (oldList && !linesAreGbk(*oldList)))
     return Outcome::error(kBadFile);
-  try {
+  Outcome checked = attempt(kBadFile, [&]() -> Outcome {
     // Every restored table is checked before any row is read.
     db::Table in[3];
     TableLayoutKind layout[3] = {TableLayoutKind::Current, TableLayoutKind::Current,
@@ -653,9 +651,9 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     }
     if (oldList && !gbk::writeLines(QDir(fresh).filePath(kOldCategoryFile), *oldList))
       return Outcome::error(kC0024);
-  } catch (const db::Error&) {
-    return Outcome::error(kBadFile);
-  }
+    return {};
+  });
+  if (!checked) return checked;
   report.converted = oldLayout;
 
   // ---- replace the working copy (or the appended library) in one go
@@ -710,7 +708,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
 Outcome DishLibraryFiles::NewDishLibrary() {
   FlagGuard loading(dm_.flags.libraryLoading);
   closeTables();
-  try {
+  Outcome cleared = attempt([&] {
     for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
       db::Table t(QString(), &ctx_.tableSession);
       t.bind(kWorking, dishes::TableFileName(kind));
@@ -719,9 +717,10 @@ Outcome DishLibraryFiles::NewDishLibrary() {
       else
         t.createTable(freshLayout(kind));
     }
-  } catch (const db::Error& e) {
+  });
+  if (!cleared) {
     (void)OpenWorkingDishLibrary();  // the failure below is the one to report
-    return engineFailure(QStringLiteral("菜肴库清除失败"), e);
+    return engineFailure(QStringLiteral("菜肴库清除失败"), cleared);
   }
   QFile::remove(ctx_.appFile(kWorking + kOldCategoryFile));
   if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);

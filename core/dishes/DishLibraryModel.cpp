@@ -6,6 +6,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/Prompter.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Editing.h"
@@ -344,22 +345,30 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
   ctx_.dishCategory = m.field(kCategory).asString().toInt();
   bool entered = false;
   bool done = true;
+  Outcome looked;
   try {
-    const FoodLookupResult found = SearchFoodTable(dm_, typed, 1);
-    switch (found.action) {
-      case FoodLookupResult::Action::EnterFood:
-        EnterCandidate(dm_, 1);
-        entered = true;
-        break;
-      case FoodLookupResult::Action::ShowPickList: entered = pickFromList && pickFromList(); break;
-      case FoodLookupResult::Action::ShowMessage: outcome = Outcome::warning(found.message); break;
-      case FoodLookupResult::Action::Nothing: break;
-    }
-  } catch (const db::Error& e) {
-    dm_.prompter().error(e.text());
-    done = false;
+    looked = attempt([&] {
+      const FoodLookupResult found = SearchFoodTable(dm_, typed, 1);
+      switch (found.action) {
+        case FoodLookupResult::Action::EnterFood:
+          EnterCandidate(dm_, 1);
+          entered = true;
+          break;
+        case FoodLookupResult::Action::ShowPickList:
+          entered = pickFromList && pickFromList();
+          break;
+        case FoodLookupResult::Action::ShowMessage:
+          outcome = Outcome::warning(found.message);
+          break;
+        case FoodLookupResult::Action::Nothing: break;
+      }
+    });
   } catch (const std::exception& e) {
     dm_.prompter().error(QString::fromLocal8Bit(e.what()));
+    done = false;
+  }
+  if (!looked) {
+    dm_.prompter().error(looked.failure().text);
     done = false;
   }
   ctx_.dishCategory = shownCategory;

@@ -6,6 +6,7 @@
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishLibraryFiles.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/Settings.h"
 #include "core/tables/BlankValue.h"
 #include "core/tables/DayFields.h"
@@ -23,8 +24,8 @@ using dayfields::kCategory;
 const QString kMark = QStringLiteral("CxBJ");
 using dayfields::kIngredientName;
 
-Outcome engineFailure(const QString& what, const db::Error& e) {
-  return Outcome::error(what + QLatin1Char('\n') + e.text());
+Outcome engineFailure(const QString& what, const Outcome& failed) {
+  return Outcome::error(what + QLatin1Char('\n') + failed.failure().text);
 }
 
 // The fields of `from` that `to` has too (by name, regardless of case), as
@@ -62,7 +63,7 @@ Result<bool> SearchDishByName(DishLibraryTables& lib, const QString& text, int c
   if (!m.isOpen()) return false;
   FlagGuard rewriting(lib.flags().dishRewrite);
   bool matched = false;
-  try {
+  Outcome searched = attempt([&] {
     if (db::editing(m)) m.checkBrowseMode();
     // Every row of the file is rewritten, through a table of its own so that
     // no view moves row by row.
@@ -94,9 +95,8 @@ Result<bool> SearchDishByName(DishLibraryTables& lib, const QString& text, int c
     } else {
       m.setFiltered(false);
     }
-  } catch (const db::Error& e) {
-    return engineFailure(QStringLiteral("菜肴查询失败"), e);
-  }
+  });
+  if (!searched) return engineFailure(QStringLiteral("菜肴查询失败"), searched);
   return matched;
 }
 
@@ -123,7 +123,7 @@ Result<int> AppendDishesToCategory(DishLibraryTables& lib, int target,
   int appended = 0;
   FlagGuard rewriting(lib.flags().dishRewrite);
   FlagGuard loading(lib.flags().libraryLoading);
-  try {
+  Outcome copied = attempt([&] {
     // The appended library's rows are read through tables of their own.
     db::Table fromParts, fromTexts;
     fromParts.bind(lib.ingredients.databaseName(), lib.ingredients.tableName());
@@ -212,9 +212,8 @@ Result<int> AppendDishesToCategory(DishLibraryTables& lib, int target,
     partBatch.commit();
     textBatch.commit();
     dishBatch.commit();
-  } catch (const db::Error& e) {
-    return engineFailure(QStringLiteral("菜肴追加失败，本次追加的菜肴未保留。"), e);
-  }
+  });
+  if (!copied) return engineFailure(QStringLiteral("菜肴追加失败，本次追加的菜肴未保留。"), copied);
   return appended;
 }
 
@@ -240,7 +239,7 @@ Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib
   {
     FlagGuard loading(lib.flags().libraryLoading);
     files.closeTables();
-    try {
+    Outcome emptied = attempt([&] {
       // The text rows go with the dishes: a new dish of a cleared name must
       // not find the old texts under its link key.
       for (const char* name : {"CYBaseS.dat", "CYBaseM.dat", "CYBaseT.dat"}) {
@@ -248,9 +247,10 @@ Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib
         t.bind(folders::kWorking, QString::fromLatin1(name));
         if (t.exists()) t.emptyTable();
       }
-    } catch (const db::Error& e) {
+    });
+    if (!emptied) {
       (void)files.OpenWorkingDishLibrary();  // the failure below is the one to report
-      return engineFailure(QStringLiteral("菜肴库清除失败"), e);
+      return engineFailure(QStringLiteral("菜肴库清除失败"), emptied);
     }
   }
   Outcome opened = files.OpenWorkingDishLibrary();
