@@ -568,9 +568,11 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   const QString name = dm.foods.composition.tableName();
   // The file stays open under a table of its own while DBTable_SWCF is
   // closed, so that neither the import nor the reopening loads it anew.
+  // Bound to the file as it was found, so that no use of it looks the name
+  // up again regardless of case.
   db::Table held(QStringLiteral("DBTable_SWCF"));
   const bool heldOpen = attempted([&] {
-    held.bind(folder, name);
+    held.bind(QFileInfo(working).path(), QFileInfo(working).fileName());
     held.open();
   });
   if (!heldOpen) held.close();
