@@ -1,5 +1,6 @@
 #include "core/archive/Archive.h"
 
+#include "core/archive/BlockChecksum.h"
 #include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
@@ -507,7 +508,9 @@ class BackupReader {
 
   explicit BackupReader(Archive& owner) : b_(owner) {
     zs_ = {};
-    zOk_ = inflateInit(&zs_) == Z_OK;
+    // The blocks' zlib wrapping is read here (inflateBlock), so that their
+    // checksum is worked out by BlockChecksum.
+    zOk_ = inflateInit2(&zs_, -MAX_WBITS) == Z_OK;
   }
   ~BackupReader() {
     if (zOk_) inflateEnd(&zs_);
@@ -679,16 +682,26 @@ class BackupReader {
   // output. zlib decodes the last 258 bytes of its room symbol by symbol,
   // several times slower, so it is given that much more room than a block
   // may fill: the whole block is decoded on the fast path.
+  // The stream is taken as zlib takes it: a header of deflate with a window
+  // of at most 32 KB and no preset dictionary, the deflate data, and the
+  // Adler-32 sum of the output (bytes after it are not looked at).
   static constexpr qint64 kInflateSlack = 258;
   bool inflateBlock(const char* packed, qint64 len, char* into, qint64& outLen) {
-    if (!zOk_ || inflateReset(&zs_) != Z_OK) return false;
-    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
-    zs_.avail_in = uInt(len);
+    if (!zOk_ || len < 2 || inflateReset(&zs_) != Z_OK) return false;
+    const auto* in = reinterpret_cast<const unsigned char*>(packed);
+    const unsigned header = unsigned(in[0]) << 8 | in[1];
+    if ((in[0] & 0x0F) != Z_DEFLATED || (in[0] >> 4) > 7 || header % 31 != 0 || (in[1] & 0x20))
+      return false;
+    zs_.next_in = const_cast<Bytef*>(in + 2);
+    zs_.avail_in = uInt(len - 2);
     zs_.next_out = reinterpret_cast<Bytef*>(into);
     zs_.avail_out = uInt(Archive::BlockSize + kInflateSlack);
-    if (inflate(&zs_, Z_FINISH) != Z_STREAM_END) return false;
+    if (inflate(&zs_, Z_FINISH) != Z_STREAM_END || zs_.avail_in < 4) return false;
     outLen = Archive::BlockSize + kInflateSlack - qint64(zs_.avail_out);
-    return outLen <= Archive::BlockSize;
+    if (outLen > Archive::BlockSize) return false;
+    const unsigned char* sum = zs_.next_in;
+    const uint32_t stored = uint32_t(sum[0]) << 24 | uint32_t(sum[1]) << 16 | uint32_t(sum[2]) << 8 | sum[3];
+    return BlockChecksum(1, reinterpret_cast<const unsigned char*>(into), size_t(outLen)) == stored;
   }
 
   Archive& b_;

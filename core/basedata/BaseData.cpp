@@ -8,9 +8,14 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace zelk {
 namespace {
@@ -57,6 +62,83 @@ bool extractInto(Archive& archive, const QString& resourceName, const QString& r
   return ok;
 }
 
+// The carried members as the first extraction of the run restored them. The
+// resource is part of the program and cannot change while it runs, so every
+// later extraction (each rebuild of the working food table) writes these
+// bytes where the restore wrote them instead of inflating the resource
+// again.
+struct RestoredMember {
+  QString fileName;  // as restored into the folder
+  QByteArray bytes;
+  QDateTime stored;
+};
+struct CarriedImage {
+  QString resource;
+  QStringList listed;  // the archive's member list
+  std::vector<RestoredMember> members;
+};
+
+std::mutex imageLock;
+std::optional<CarriedImage>& carriedImage() {
+  static std::optional<CarriedImage> image;
+  return image;
+}
+
+// An archive component set up as a plain restore needs: a handler would hear
+// of each member, the other settings would restore something else or refuse
+// it, so with any of them the resource is restored as ever.
+bool plainRestore(const Archive& archive) {
+  const Archive::Limits& limits = archive.ReadLimits();
+  return !archive.OnRestoreFile && !archive.OnFileRestored && !archive.OnProgress &&
+         !archive.Busy() && archive.RestoreMode() == rmAll && !archive.RestoreFullPath() &&
+         limits.memberBytes < 0 && limits.totalBytes < 0 && limits.listBytes < 0;
+}
+
+// Restores the resource as extractInto does (its result) and keeps in
+// `image` what it wrote; the image is whole only when every restored file
+// could be read back.
+bool extractKeeping(Archive& archive, const QString& resourceName, const QString& resourceType,
+                    const QString& saved, const QString& folder, CarriedImage& image, bool& whole) {
+  image.resource = ResourcePath(resourceName, resourceType);
+  QDateTime pending;
+  archive.OnRestoreFile = [&pending](Archive&, QString&, const QDateTime& stored, bool&) {
+    pending = stored;
+  };
+  archive.OnFileRestored = [&image, &pending](Archive&, QString& fileName, QFile&) {
+    image.members.push_back({fileName, {}, pending});
+  };
+  const bool ok = extractInto(archive, resourceName, resourceType, saved, folder, &image.listed);
+  archive.OnRestoreFile = nullptr;
+  archive.OnFileRestored = nullptr;
+  whole = ok && !image.members.empty();
+  for (RestoredMember& m : image.members) {
+    if (!whole) break;
+    QFile restored(m.fileName);
+    whole = restored.open(QIODevice::ReadOnly);
+    if (whole) m.bytes = restored.readAll();
+    whole = whole && restored.error() == QFileDevice::NoError;
+    m.fileName = QFileInfo(m.fileName).fileName();
+  }
+  return ok;
+}
+
+// Writes the kept members into the folder as the restore wrote them: the
+// same names (an existing file that differs only in case is the same
+// file), bytes and modification times. False at the first failure.
+bool writeImage(const CarriedImage& image, const QString& folder) {
+  QDir().mkpath(folder);
+  for (const RestoredMember& m : image.members) {
+    QFile out(winpath::findCaseInsensitive(QDir(folder).filePath(m.fileName)));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
+        out.write(m.bytes) != m.bytes.size())
+      return false;
+    if (m.stored.isValid()) out.setFileTime(m.stored, QFileDevice::FileModificationTime);
+    out.close();
+    if (out.error() != QFileDevice::NoError) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
@@ -64,8 +146,25 @@ bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QSt
   if (skip) return true;
   QStringList members;
   const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
-  if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members))
+  if (plainRestore(archive)) {
+    const std::lock_guard<std::mutex> hold(imageLock);
+    std::optional<CarriedImage>& image = carriedImage();
+    // A kept member that cannot be written is restored from the resource,
+    // which reports its errors as ever.
+    if (image && image->resource == ResourcePath(resourceName, resourceType) &&
+        writeImage(*image, tempFolder())) {
+      members = image->listed;
+    } else {
+      CarriedImage made;
+      bool whole = false;
+      if (!extractKeeping(archive, resourceName, resourceType, saved, tempFolder(), made, whole))
+        return false;
+      members = made.listed;
+      if (whole) image = std::move(made);
+    }
+  } else if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members)) {
     return false;
+  }
   for (const QString& line : members)
     SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
   return true;

@@ -21,7 +21,9 @@ QString ResourcePath(const QString& name, const QString& type);
 
 // Saves the carried archive as Temp_\ + archiveFileName and restores it into
 // Temp_\ through the archive component given. True when the data are in place; with skip set
-// nothing is done.
+// nothing is done. Once the run has restored it, a component with no handler
+// and the default restore settings gets the same files written again
+// without the archive.
 bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
                         const QString& archiveFileName, bool skip);
 

@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -365,15 +366,18 @@ std::vector<std::pair<int, int>> storedFields(const db::Table& source, const db:
   return fields;
 }
 
-// `names` holds the name of every row of the source's view.
+// `names` holds the name of every row of the source's view; `target` is
+// open on the working table.
 Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const std::vector<QString>& names,
-                                 const QString& workingTable, LibraryMode mode, QuestionDialog& dialog,
-                                 db::Session* session) {
-  db::Table target(QStringLiteral("DBTable_SWCF"), session);
-  target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
-  target.open();
+                                 db::Table& target, LibraryMode mode, QuestionDialog& dialog) {
   QSet<QString> known;
-  for (const QString& n : ListFoodNames(target)) known.insert(FoldedFoodName(n));
+  // Every name the table holds, whatever its filter: read as stored, in one
+  // statement, where the view would make a value of every one.
+  if (const int nameField = target.fieldIndex(kName); nameField >= 0) {
+    const std::vector<QString> held = db::storedTexts(target, nameField);
+    known.reserve(qsizetype(held.size() + names.size()));
+    for (const QString& n : held) known.insert(FoldedFoodName(n));
+  }
   DuplicateQuestions duplicates(dialog, mode);
   LibraryImport done;
   db::TableFreeze quietSource(source);
@@ -441,9 +445,12 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const st
 }  // namespace
 
 QString FoldedFoodName(const QString& name) {
+  const auto upper = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+  // Most names have no capital letter at all: they are shared, not copied.
+  if (std::none_of(name.begin(), name.end(), upper)) return name;
   QString out = name;
   for (QChar& c : out)
-    if (c.unicode() < 128) c = c.toLower();
+    if (upper(c)) c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
   return out;
 }
 
@@ -512,8 +519,18 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
 Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
                                    LibraryMode mode, QuestionDialog& dialog, db::Session* session) {
   return attempt(kDataError, [&] {
-    return importRows(*staged.source, staged.layout, staged.names, workingTable, mode, dialog, session);
+    db::Table target(QStringLiteral("DBTable_SWCF"), session);
+    target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
+    target.open();
+    return importRows(*staged.source, staged.layout, staged.names, target, mode, dialog);
   });
+}
+
+// The same into a table already open on the working table.
+Result<LibraryImport> importStagedInto(StagedLibrary& staged, db::Table& target, LibraryMode mode,
+                                       QuestionDialog& dialog) {
+  return attempt(kDataError,
+                 [&] { return importRows(*staged.source, staged.layout, staged.names, target, mode, dialog); });
 }
 
 QString workingTablePath(const AppContext& ctx) {
@@ -551,15 +568,20 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   const QString name = dm.foods.composition.tableName();
   // The file stays open under a table of its own while DBTable_SWCF is
   // closed, so that neither the import nor the reopening loads it anew.
+  // Bound to the file as it was found, so that no use of it looks the name
+  // up again regardless of case.
   db::Table held(QStringLiteral("DBTable_SWCF"));
   const bool heldOpen = attempted([&] {
-    held.bind(folder, name);
+    held.bind(QFileInfo(working).path(), QFileInfo(working).fileName());
     held.open();
   });
   if (!heldOpen) held.close();
   dm.foods.composition.close();
+  // The import goes into the table that holds the file open; one that could
+  // not open it (a protected table) opens it under the run's session.
   Result<LibraryImport> r =
-      importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
+      heldOpen ? importStagedInto(*staged, held, LibraryMode::Open, dm.UserDlg3)
+               : importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
   reopenWorkingTable(dm, folder, name);
   return r;
 }

@@ -314,4 +314,18 @@ NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, cons
   return scan;
 }
 
+std::vector<QString> storedTexts(Table& table, int field) {
+  std::vector<QString> out;
+  if (!table.isOpen()) return out;
+  const FieldDefs defs = table.fieldDefs();
+  if (field < 0 || field >= int(defs.size()))
+    throw Error(QStringLiteral("%1: no such field").arg(table.componentName()));
+  table.checkBrowseMode();
+  std::shared_ptr<detail::TableFile> file = fileOf(table);
+  detail::Query q = file->query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                    .arg(quoteName(defs[size_t(field)].name), QLatin1String(detail::dataTable)));
+  while (q.step()) out.push_back(q.text(0));
+  return out;
+}
+
 }  // namespace db

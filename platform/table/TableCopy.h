@@ -74,4 +74,10 @@ struct NumberScan {
 };
 NumberScan scanNumbers(Table& table, const std::vector<FieldRange>& ranges, const RowsTaken& rows = {});
 
+// The text of one text field (by position) of every row of the open table's
+// file, in stored order, whatever the table's filter: null and the empty
+// text both as the empty text, a number as its text. One statement, without
+// the view or its values; a position beyond the table is thrown as an error.
+std::vector<QString> storedTexts(Table& table, int field);
+
 }  // namespace db

@@ -1,5 +1,6 @@
 #include "core/archive/Archive.h"
 
+#include "core/archive/BlockChecksum.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/text/Gbk.h"
 #include "prompting/DialogPrompter.h"
@@ -166,6 +167,19 @@ struct Forge {
   Forge& stored(const QByteArray& data) { return i32(-int32_t(data.size())).raw(data); }
   Forge& end() { return i32(0); }
 };
+
+// An archive of one member whose one block is the zlib stream of the data as
+// `change` leaves it.
+template <typename Change>
+QByteArray packedBlock(const QByteArray& data, Change change) {
+  QByteArray z(int(compressBound(uLong(data.size()))), '\0');
+  uLongf len = uLongf(z.size());
+  compress2(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(data.constData()),
+            uLong(data.size()), 1);
+  z.truncate(qsizetype(len));
+  change(z);
+  return Forge().header("", 0, 1).entry("a.dat").i32(int32_t(z.size())).raw(z).end().end().b;
+}
 
 class ArchiveTest : public ::testing::Test {
  protected:
@@ -521,6 +535,15 @@ TEST_F(ArchiveTest, DamagedArchivesGiveErrorsNotCrashes) {
        }(),
        6},
       {"no end", Forge().header("", 0, 1).entry("a.dat").stored("abc").end().b, 5},
+      // The zlib wrapping of a block: its header and the sum of its data.
+      {"wrong sum", packedBlock(textBytes(5000), [](QByteArray& z) { z[z.size() - 1] = char(z.back() ^ 1); }), 6},
+      {"sum cut short", packedBlock(textBytes(5000), [](QByteArray& z) { z.chop(2); }), 6},
+      {"preset dictionary", packedBlock(textBytes(500), [](QByteArray& z) { z[1] = char(z[1] ^ 0x20); }), 6},
+      {"not deflate", packedBlock(textBytes(500), [](QByteArray& z) { z[0] = char((z[0] & 0xF0) | 7); }), 6},
+      {"header check", packedBlock(textBytes(500), [](QByteArray& z) { z[1] = char(z[1] + 1); }), 6},
+      {"window too large", packedBlock(textBytes(500), [](QByteArray& z) { z[0] = char(0x88); }), 6},
+      {"header only", packedBlock(QByteArray(), [](QByteArray& z) { z.truncate(2); }), 6},
+      {"one byte", packedBlock(QByteArray(), [](QByteArray& z) { z.truncate(1); }), 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -846,3 +869,22 @@ TEST_F(ArchiveTest, ManyMembersNamesDifferingInCaseGoToOneFile) {
 }
 
 }  // namespace
+
+// The block sum is zlib's for every length, start and content, the runs of
+// sixteen and the reduction points included, and goes on from a sum given.
+TEST(ArchiveBlockChecksum, IsZlibsAdler32) {
+  QByteArray bytes = randomBytes(70000);
+  const QByteArray ones(70000, char(0xFF));
+  for (const QByteArray& data : {bytes, ones, textBytes(70000)}) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    for (const size_t n : {0, 1, 15, 16, 17, 31, 32, 255, 5535, 5536, 5537, 5551, 5552, 5553, 11104,
+                           16384, 16642, 65536, 69990}) {
+      for (const size_t at : {0, 1, 7}) {
+        SCOPED_TRACE(testing::Message() << n << " at " << at);
+        EXPECT_EQ(zelk::BlockChecksum(1, p + at, n), uint32_t(adler32(1, p + at, uInt(n))));
+      }
+    }
+    const uint32_t head = uint32_t(adler32(1, p, 3000));
+    EXPECT_EQ(zelk::BlockChecksum(head, p + 3000, 9000), uint32_t(adler32(head, p + 3000, 9000)));
+  }
+}

@@ -8,10 +8,13 @@
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -40,6 +43,75 @@ TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
   EXPECT_DOUBLE_EQ(food.field(QStringLiteral("Y30")).asFloat(), 338.0);  // energy
   EXPECT_DOUBLE_EQ(food.field(QStringLiteral("Y31")).asFloat(), 11.9);   // protein
   EXPECT_TRUE(food.field(QStringLiteral("Y37")).isNull());               // vitamin D: not in the data
+}
+
+namespace {
+
+struct Restored {
+  QByteArray bytes;
+  QDateTime modified;
+};
+
+// Every file of the folder by its lower-case name, with its bytes and
+// modification time.
+std::map<QString, Restored> filesIn(const QString& folder) {
+  std::map<QString, Restored> out;
+  for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+    QFile f(fi.filePath());
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    out[fi.fileName().toLower()] = {f.readAll(), fi.lastModified()};
+  }
+  return out;
+}
+
+bool extract(zelk::Archive& archive) {
+  return zelk::ExtractBuiltInData(archive, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+                                  QStringLiteral("BuiltIn.tmp"), false);
+}
+
+}  // namespace
+
+// Every extraction of a run leaves the same files as the first, a damaged or
+// missing one put back whole, also in another application folder; an archive
+// component with a handler restores the resource, the handler hearing every
+// member.
+TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
+  zelk::AppContext ctx;
+  std::map<QString, Restored> first;
+  {
+    TempAppDir app;
+    ASSERT_TRUE(extract(ctx.backupFile1));
+    first = filesIn(app.file(QStringLiteral("Temp_")));
+  }
+  ASSERT_GE(first.size(), 2u);
+  const QString food = winpath::fileName(zelk::scrambled::FoodTableFile());
+  TempAppDir app;
+  const QString temp = app.mkdir(QStringLiteral("Temp_"));
+  {
+    // A damaged working table under another case, and a longer one.
+    QFile damaged(QDir(temp).filePath(food.toUpper()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(int(first.begin()->second.bytes.size()) + 4096, 'x'));
+  }
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(extract(ctx.backupFile1));
+    std::map<QString, Restored> again = filesIn(temp);
+    ASSERT_EQ(again.size(), first.size());
+    auto want = first.begin();
+    for (const auto& [name, file] : again) {
+      EXPECT_EQ(name, want->first);
+      EXPECT_TRUE(file.bytes == want->second.bytes) << qPrintable(name);
+      EXPECT_EQ(file.modified, want->second.modified) << qPrintable(name);
+      ++want;
+    }
+    QFile::remove(QDir(temp).filePath(food.toUpper()));
+  }
+  int heard = 0;
+  ctx.backupFile1.OnRestoreFile = [&heard](zelk::Archive&, QString&, const QDateTime&, bool&) { ++heard; };
+  ASSERT_TRUE(extract(ctx.backupFile1));
+  EXPECT_EQ(heard, int(first.size()));
+  EXPECT_EQ(filesIn(temp).size(), first.size());
 }
 
 TEST(BaseData, SkipWritesNothing) {

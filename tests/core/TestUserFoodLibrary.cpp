@@ -456,7 +456,13 @@ TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
 }
 
 TEST_F(UserFoodLibrary, NamesFoldOnlyAsciiLetters) {
-  EXPECT_EQ(zelk::FoldedFoodName(QStringLiteral("Soy豆浆ABC")), QStringLiteral("soy豆浆abc"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"Soy豆浆ABC", "soy豆浆abc"}, {"豆浆", "豆浆"},         {"", ""},
+      {"AZ", "az"},                 {"@[`{", "@[`{"},         {"az09-", "az09-"},
+      {"ÀÉ豆", "ÀÉ豆"},           {"麦饼Z", "麦饼z"},
+  };
+  for (const auto& [name, folded] : cases)
+    EXPECT_EQ(zelk::FoldedFoodName(QString::fromUtf8(name)), QString::fromUtf8(folded)) << name;
   // Full-width letters are other characters.
   EXPECT_NE(zelk::FoldedFoodName(QStringLiteral("Ａ")), QStringLiteral("ａ"));
 }

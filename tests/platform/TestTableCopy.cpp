@@ -295,3 +295,26 @@ TEST_F(TableCopyTest, AScanFindsWhatTheNumberChecksFind) {
 }
 
 }  // namespace
+
+// The stored texts of a field are what valueAt reads for every row of the
+// file, in stored order, whatever the view's filter or a row deleted.
+TEST_F(TableCopyTest, StoredTextsAreEveryRowsTextAsTheViewReadsIt) {
+  Table t;
+  makeRaw(t, QStringLiteral("texts"),
+          {QStringLiteral("'b',NULL,1,NULL,NULL,NULL"), QStringLiteral("NULL,NULL,2,NULL,NULL,NULL"),
+           QStringLiteral("'',NULL,3,NULL,NULL,NULL"), QStringLiteral("'麦A',NULL,4,NULL,NULL,NULL"),
+           QStringLiteral("12.5,NULL,5,NULL,NULL,NULL"), QStringLiteral("'a',NULL,6,NULL,NULL,NULL")});
+  t.setRecNo(2);
+  t.deleteRecord();
+  QStringList viewed;
+  for (int r = 0; r < t.recordCount(); ++r) viewed << t.valueAt(r, t.fieldIndex(kText)).toString();
+  ASSERT_EQ(viewed, (QStringList{QStringLiteral("b"), QString(), QStringLiteral("麦A"),
+                                 QStringLiteral("12.5"), QStringLiteral("a")}));
+  t.applyFilter(Filter::equals(kText, QStringLiteral("a")));
+  ASSERT_EQ(t.recordCount(), 1);
+  const std::vector<QString> stored = storedTexts(t, t.fieldIndex(kText));
+  EXPECT_EQ(QStringList(stored.begin(), stored.end()), viewed);
+  EXPECT_EQ(t.recordCount(), 1);
+  EXPECT_THROW(storedTexts(t, t.fieldCount()), Error);
+  EXPECT_THROW(storedTexts(t, -1), Error);
+}
