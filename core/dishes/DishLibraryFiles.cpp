@@ -23,6 +23,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableCopy.h"
 #include "platform/table/TableFreeze.h"
+#include "platform/table/TablePages.h"
 #include "platform/text/Gbk.h"
 
 #include <QDir>
@@ -193,6 +194,8 @@ void fitDishNames(db::Table& master, db::Table& ingredients, db::Table& texts,
     master.setValue(dayfields::kLink, category + fitted);
     master.post();
   }
+  ingredients.open();
+  texts.open();
   for (const Cut& c : cuts) {
     relinkAll(ingredients, c.oldLink, c.newLink, [](db::Table&) {});
     relinkAll(texts, c.oldLink, c.newLink, [](db::Table&) {});
@@ -235,14 +238,43 @@ void postEdit(db::Table& t) {
 // layout) passes the nutrient value check: a value for the row's amount.
 // The fresh tables hold numbers or nothing in these fields, so one look for
 // a number outside its range covers every row.
-std::vector<db::FieldRange> dishValueRanges(const db::Table& t) {
+// The same ranges by the position `position` gives a field's name (-1 for
+// none).
+template <typename Position>
+std::vector<db::FieldRange> valueRanges(Position&& position) {
   std::vector<db::FieldRange> ranges;
   for (int k = 0; k < nutrients::kCount; ++k)
-    if (const int c = t.fieldIndex(nutrients::dayField(k)); c >= 0)
+    if (const int c = position(nutrients::dayField(k)); c >= 0)
       ranges.push_back({c, 0.0, nutrients::maxValue(k, nutrients::Basis::Amount)});
   for (const QString& f : {QStringLiteral("用量"), QStringLiteral("总量")})
-    if (const int c = t.fieldIndex(f); c >= 0) ranges.push_back({c, 0.0, nutrients::kMaxAmount});
+    if (const int c = position(f); c >= 0) ranges.push_back({c, 0.0, nutrients::kMaxAmount});
   return ranges;
+}
+
+std::vector<db::FieldRange> dishValueRanges(const db::Table& t) {
+  return valueRanges([&](const QString& name) { return t.fieldIndex(name); });
+}
+
+// The rows of a restored table of the program's own layout, field for
+// field, counted, when its pages show it whole and every row one the copy
+// takes as it is, with its values within the ranges the number scan looks
+// at; nothing when they do not show it (the checked path then finds what is
+// wrong, if anything).
+std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file) {
+  db::StoredRowRules rules;
+  rules.target = freshLayout(kind);
+  auto position = [&](const QString& name) {
+    for (size_t i = 0; i < rules.target.size(); ++i)
+      if (rules.target[i].name == name) return int(i);
+    return -1;
+  };
+  if (kind != TableKind::Texts) rules.ranges = valueRanges(position);
+  if (kind == TableKind::Master) {
+    // A dish without a name is left out, and the search mark never taken.
+    rules.keep = position(QStringLiteral("Name"));
+    rules.empty.push_back(position(QStringLiteral("CxBJ")));
+  }
+  return db::pagesHoldRowsAsStored(file, rules);
 }
 
 bool dishValuesFit(db::Table& t) {
@@ -590,12 +622,20 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     // check: found by the same pass that looks at the number fields, and
     // true of the fresh table wherever that took every row as it was.
     bool restoredFit[3] = {true, true, true};
+    // The rows of a table whose pages showed it whole and every row as the
+    // copy takes it: that look stands for the integrity check and the number
+    // scan, and the rows go over record by record.
+    std::optional<long long> pageChecked[3];
+    QString sources[3];
     for (int i = 0; i < 3; ++i) {
       const QString source =
           winpath::findCaseInsensitive(QDir(restored).filePath(dishes::TableFileName(kinds[i])));
+      sources[i] = source;
       if (!isFile(source)) continue;
-      if (!db::Table::verifyFile(source)) return Outcome::error(kBadFile);
       in[i].bind(restoredRel, QFileInfo(source).fileName());
+      pageChecked[i] = rowsCheckedByPages(kinds[i], source);
+      if (pageChecked[i]) continue;
+      if (!db::Table::verifyFile(source)) return Outcome::error(kBadFile);
       in[i].open();
       layout[i] = dishes::ClassifyDishTable(kinds[i], in[i].fieldDefs());
       if (layout[i] == TableLayoutKind::V25) return Outcome::information(kV25);
@@ -610,6 +650,11 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     // An old library without its list kept captions in 类别; they become
     // numbers on the restored rows, before the copy cuts 类别 to its width.
     if (oldLayout && !captions && !oldList) {
+      for (int i = 0; i < 3; ++i) {
+        if (!pageChecked[i]) continue;
+        pageChecked[i].reset();
+        in[i].open();
+      }
       QStringList defaults;
       DefaultCategoryNames(defaults);
       renumberOldCategories(defaults, in[0], in[1].isOpen() ? &in[1] : nullptr,
@@ -621,15 +666,31 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       db::Table& out = i == 0 ? master : i == 1 ? ingredients : texts;
       out.bind(freshRel, dishes::TableFileName(kinds[i]));
       out.createTable(freshLayout(kinds[i]));
-      out.open();
+      // A table whose pages were read is filled while closed: the rows of
+      // its view are read once, if it is opened at all.
+      if (!pageChecked[i]) out.open();
       bool asStored = false;
-      if (in[i].isOpen())
+      if (pageChecked[i] && !db::appendRowsOfCheckedFile(sources[i], out, *pageChecked[i])) {
+        out.open();
+        // Not what the pages said: the table takes the checked path after all.
+        if (!db::Table::verifyFile(sources[i])) return Outcome::error(kBadFile);
+        in[i].open();
+        pageChecked[i].reset();
+        const db::NumberScan numbers = db::scanNumbers(
+            in[i], kinds[i] != TableKind::Texts ? dishValueRanges(in[i]) : std::vector<db::FieldRange>());
+        if (!numbers.numbersHeld) return Outcome::error(kBadFile);
+        restoredFit[i] = numbers.withinRanges;
+      }
+      if (pageChecked[i])
+        asStored = true;
+      else if (in[i].isOpen())
         asStored = dishes::CopyDishRows(kinds[i], layout[i], in[i], out) &&
                    layout[i] == TableLayoutKind::Current;
       in[i].close();
       if (kinds[i] != TableKind::Texts) fits = fits && (asStored ? restoredFit[i] : dishValuesFit(out));
     }
     if (!fits) return Outcome::error(kBadFile);
+    master.open();
     fitDishNames(master, ingredients, texts, report.notices);
 
     // ---- categories: the captions are written anew, never the file as it came

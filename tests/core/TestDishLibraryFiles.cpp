@@ -179,6 +179,31 @@ QStringList dump(const QString& folder, const QString& file, const QStringList& 
   return out;
 }
 
+// Every row of a table file by its rowid, each value by its storage class
+// and SQL text, read past the engine.
+QStringList storedValues(const QString& path) {
+  sqlite3* d = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &d, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  QStringList columns;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d, "SELECT name FROM pragma_table_info('zelk_data')", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    columns << QStringLiteral("typeof(\"%1\") || ':' || quote(\"%1\")")
+                   .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+  sqlite3_finalize(st);
+  const QByteArray sql =
+      (QStringLiteral("SELECT rowid || '|' || ") + columns.join(QStringLiteral(" || '|' || ")) +
+       QStringLiteral(" FROM zelk_data ORDER BY rowid"))
+          .toUtf8();
+  QStringList out;
+  EXPECT_EQ(sqlite3_prepare_v2(d, sql.constData(), -1, &st, nullptr), SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_close(d);
+  return out;
+}
+
 class DishLibraryFilesTest : public ::testing::Test {
  protected:
   TempAppDir app;
@@ -419,24 +444,39 @@ TEST_F(DishLibraryFilesTest, OpenedTablesHoldTheRowsOfTheFileWhicheverWayTheyGoO
       changed(m, "INSERT INTO zelk_data(\"类别\", \"Y02\") VALUES('4', 1e300); "
                  "UPDATE zelk_data SET \"CxBJ\" = '*' WHERE rowid = 1");
   const QByteArray blob = changed(s, "UPDATE zelk_data SET \"BH\" = x'3031' WHERE rowid = 1");
+  // The same tables with the page count of their headers out of date (SQLite
+  // then counts the pages of the file), which the read of the pages leaves
+  // to the checks in SQL: both ways give the same stored values.
+  auto stale = [](QByteArray table) {
+    table[95] = char(table[95] + 1);
+    return table;
+  };
   struct Case {
     const char* what;
-    QByteArray m, s;
+    QByteArray m, s, t;
   };
-  const Case cases[] = {{"as saved", m, s}, {"rows deleted", m, gaps}, {"a dish without a name", nameless, s},
-                        {"a blob in a text field", m, blob}};
+  const Case cases[] = {{"as saved", m, s, t},
+                        {"rows deleted", m, gaps, t},
+                        {"a dish without a name", nameless, s, t},
+                        {"a blob in a text field", m, blob, t},
+                        {"a stale page count", stale(m), stale(s), stale(t)}};
   const QStringList masters = rowsOf(m, {"CxBJ"});
+  std::map<std::string, QStringList> stored;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(app.write(QStringLiteral("UserFile/other.Cys"),
-                          forge({{"CYBaseM.dat", c.m}, {"CYBaseS.dat", c.s}, {"CYBaseT.dat", t}})));
+                          forge({{"CYBaseM.dat", c.m}, {"CYBaseS.dat", c.s}, {"CYBaseT.dat", c.t}})));
     ASSERT_TRUE(files->OpenDishLibraryFile(userFile(QStringLiteral("other.Cys")), DishOpenMode::Open).ok());
     EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"), {"CxBJ"}), masters);
     for (const QString& row : dump(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat")))
       EXPECT_TRUE(row.endsWith(QStringLiteral("CxBJ="))) << row.toStdString();
     EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat")), rowsOf(c.s));
     EXPECT_EQ(dump(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat")), rowsOf(t));
+    for (const char* table : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"})
+      stored[c.what] << storedValues(app.file(QStringLiteral("Working/") + QString::fromLatin1(table)));
   }
+  EXPECT_FALSE(stored["as saved"].isEmpty());
+  EXPECT_EQ(stored["as saved"], stored["a stale page count"]);
 
   // A damaged page and text where a number belongs: refused, the working
   // copy as it was.

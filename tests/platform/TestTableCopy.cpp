@@ -1,11 +1,14 @@
 // Whole-table copies and range checks: a copy in one statement is made only
 // when it gives the rows a post of the same values gives, and declined
-// (nothing written) for any value a post would change.
+// (nothing written) for any value a post would change. The same checks
+// read from a file's pages.
 #include "platform/table/TableCopy.h"
+#include "platform/table/TablePages.h"
 
 #include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -292,6 +295,152 @@ TEST_F(TableCopyTest, AScanFindsWhatTheNumberChecksFind) {
       EXPECT_EQ(anyNumberOutside(t, ranges, counted), !scan.withinRanges);
     }
   }
+}
+
+// The pages of a file show what the whole copy's checks in SQL and the
+// range check show, and the rows then go over as that copy takes them.
+TEST_F(TableCopyTest, ThePagesShowWhatTheChecksInSqlShow) {
+  struct Case {
+    const char* what;
+    const char* row;  // S, M, F, I, B, P as SQL
+    bool taken;
+  };
+  const Case cases[] = {
+      {"plain values", "'ab','memo',1.5,3,1,x'0102'", true},
+      {"nulls", "NULL,NULL,NULL,NULL,NULL,NULL", true},
+      {"an integer in the float field", "'ab',NULL,2,NULL,0,NULL", true},
+      {"three CJK characters in six bytes", "'三个字',NULL,NULL,NULL,NULL,NULL", true},
+      {"a memo and a picture over overflow pages",
+       "'ab',printf('%.*c',20000,'m'),1,-5,1,randomblob(9000)", true},
+      {"four CJK characters in six bytes", "'四个汉字',NULL,NULL,NULL,NULL,NULL", false},
+      {"ASCII beyond the width", "'abcdefg',NULL,NULL,NULL,NULL,NULL", false},
+      {"characters beyond the BMP", "'😀😀',NULL,NULL,NULL,NULL,NULL", false},
+      {"the empty text", "'',NULL,NULL,NULL,NULL,NULL", false},
+      {"the empty memo", "NULL,'',NULL,NULL,NULL,NULL", false},
+      {"a blob in the text field", "x'41',NULL,NULL,NULL,NULL,NULL", false},
+      {"a number given to the text field, kept as text", "12,NULL,NULL,NULL,NULL,NULL", true},
+      {"text in the float field", "NULL,NULL,'x',NULL,NULL,NULL", false},
+      {"a float in the integer field", "NULL,NULL,NULL,2.5,NULL,NULL", false},
+      {"a whole float given to the integer field, kept as an integer", "NULL,NULL,NULL,3.0,NULL,NULL", true},
+      {"an integer beyond 32 bits", "NULL,NULL,NULL,5000000000,NULL,NULL", false},
+      {"a boolean of 2", "NULL,NULL,NULL,NULL,2,NULL", false},
+      {"an empty picture", "NULL,NULL,NULL,NULL,NULL,x''", false},
+      {"text in the picture", "NULL,NULL,NULL,NULL,NULL,'pic'", false},
+      {"a float above its range", "NULL,NULL,10.5,NULL,NULL,NULL", false},
+      {"a float below its range", "NULL,NULL,-0.001,NULL,NULL,NULL", false},
+      {"an infinite float", "NULL,NULL,9e999,NULL,NULL,NULL", false},
+  };
+  StoredRowRules rules;
+  rules.target = layout();
+  rules.ranges = {{2, 0.0, 10.0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table from, viaSql, viaPages;
+    makeRaw(from, QStringLiteral("pages%1").arg(n),
+            {QStringLiteral("'ok','m',1.0,1,0,NULL"), QString::fromUtf8(c.row)});
+    makeEmpty(viaSql, QStringLiteral("sql%1").arg(n));
+    makeEmpty(viaPages, QStringLiteral("paged%1").arg(n));
+    ++n;
+    const bool sqlTakes = !*anyNumberOutside(from, rules.ranges) && appendRowsAsStored(from, viaSql, everyField());
+    from.close();
+    const std::optional<long long> counted = pagesHoldRowsAsStored(from.filePath(), rules);
+    EXPECT_EQ(counted.has_value(), c.taken);
+    if (!c.taken) continue;
+    ASSERT_TRUE(sqlTakes);
+    EXPECT_EQ(*counted, 2);
+    ASSERT_TRUE(appendRowsOfCheckedFile(from.filePath(), viaPages, *counted));
+    EXPECT_EQ(rows(viaPages), rows(viaSql));
+    EXPECT_EQ(storage(viaPages), storage(viaSql));
+  }
+}
+
+// A file of many pages is read whole; whatever is wrong with one of its
+// pages (or what the reader does not know, free pages) turns it down, and
+// the integrity check refuses the damaged ones.
+TEST_F(TableCopyTest, APageOutOfPlaceTurnsTheFileDown) {
+  // Three thousand rows, every fiftieth with a memo over overflow pages.
+  auto makeMany = [&](Table& t, const QString& name) {
+    t.bind(folder(), name);
+    t.createTable(layout());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFileInfo(t.filePath()).canonicalFilePath().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO zelk_data(S,M,F,I,B,P) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < 2999) SELECT 'r' || i, CASE WHEN i % 50 THEN 'm' "
+                           "ELSE printf('%.*c', 6000, 'm') END, i % 10, i, i % 2, NULL FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  };
+  Table t;
+  makeMany(t, QStringLiteral("many"));
+  const QString path = QFileInfo(t.filePath()).canonicalFilePath();
+  StoredRowRules rules;
+  rules.target = layout();
+  rules.keep = 0;
+  ASSERT_EQ(pagesHoldRowsAsStored(path, rules), 3000);
+  rules.empty = {1};
+  EXPECT_EQ(pagesHoldRowsAsStored(path, rules), std::nullopt);  // a memo where none may be
+  rules.empty.clear();
+
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray whole = f.readAll();
+  f.close();
+  const int pageSize = 4096;
+  ASSERT_EQ(whole.size() % pageSize, 0);
+  // The last leaf page of the data with two cells or more.
+  qsizetype leaf = -1;
+  for (qsizetype p = whole.size() - pageSize; p > 0 && leaf < 0; p -= pageSize)
+    if (whole[p] == char(0x0d) && (uchar(whole[p + 3]) << 8 | uchar(whole[p + 4])) >= 2) leaf = p;
+  ASSERT_GT(leaf, 0);
+  auto put4 = [](QByteArray& b, qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+  };
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool damaged;
+  };
+  QByteArray fragments = whole;
+  fragments[leaf + 7] = char(uchar(fragments[leaf + 7]) + 1);
+  QByteArray swapped = whole;
+  for (int i = 0; i < 2; ++i) std::swap(swapped[leaf + 8 + i], swapped[leaf + 10 + i]);
+  QByteArray unused = whole + QByteArray(pageSize, '\0');
+  put4(unused, 28, quint32(unused.size() / pageSize));
+  QByteArray cut = whole.left(whole.size() - pageSize);
+  put4(cut, 28, quint32(cut.size() / pageSize));
+  QByteArray pageType = whole;
+  pageType[leaf] = char(0x5a);
+  const Case cases[] = {
+      {"a fragment count that is not the page's", fragments, true},
+      {"two rows out of order", swapped, true},
+      {"a page of no tree", unused, true},
+      {"the last page cut off", cut, true},
+      {"a page of no known type", pageType, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString changed = dir.file(QStringLiteral("Working/changed%1.dat").arg(n++));
+    QFile out(changed);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+    out.close();
+    EXPECT_EQ(pagesHoldRowsAsStored(changed, rules), std::nullopt);
+    EXPECT_EQ(Table::verifyFile(changed), !c.damaged);
+  }
+
+  // Free pages: whole, but not read by the pages.
+  Table freed;
+  makeMany(freed, QStringLiteral("freed"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFileInfo(freed.filePath()).canonicalFilePath().toUtf8().constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DELETE FROM zelk_data WHERE rowid > 100", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(pagesHoldRowsAsStored(freed.filePath(), rules), std::nullopt);
+  EXPECT_TRUE(Table::verifyFile(freed.filePath()));
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// A table file from outside read straight from its pages: one pass that
+// proves the file whole (what SQLite's quick_check proves) and every row of
+// its data table one that a post would store unchanged, at a fraction of
+// what the same checks cost through SQL, where every value is decoded by
+// the statement machine. Then the rows go over record by record.
+#include "platform/table/FieldDef.h"
+#include "platform/table/TableCopy.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Table;
+
+// How every row must look. `target` is the layout the rows go into, field
+// by field at the same positions as in the file: each stored value must be
+// of the field's type as a post would store it (text no wider than the
+// field, never the empty text; a whole number of 32 bits in an integer; 0
+// or 1 in a boolean; a non-empty blob), a ranged field a number within its
+// range or null, the field `keep` (-1 for none) non-null, and the fields
+// `empty` null.
+struct StoredRowRules {
+  FieldDefs target;
+  std::vector<FieldRange> ranges;
+  int keep = -1;
+  std::vector<int> empty;
+};
+
+// The number of rows of the closed table file at `filePath` when its pages
+// show it whole (every page of it in one tree, every tree, page, cell and
+// record well-formed, the rows in order) and every row follows the rules;
+// nothing otherwise, also for whatever the reader does not know (a file
+// with free pages, another text encoding, reserved bytes): the caller then
+// takes its checked path, which tells a damaged file from a good one.
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules);
+
+// Appends the rows of the closed table file at `fromPath`, whose pages
+// pagesHoldRowsAsStored read (`rows` rows), to the table file of `to`
+// (open or closed), empty and not in a batch, of the same fields at the
+// same positions: each record goes over as it lies. Gives false, having written nothing, when `to` is not empty
+// or another number of rows went over; engine errors are thrown.
+bool appendRowsOfCheckedFile(const QString& fromPath, Table& to, long long rows);
+
+}  // namespace db
