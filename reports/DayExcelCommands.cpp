@@ -129,7 +129,7 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
   if (!day) return day.outcome();
   host_.clearResultPanels();
   if (dm_.context().onSummaryTab()) host_.showDayTab(0);
-  return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value(), progress);
+  return dayexport::AppendDayToCurrentTab(dm_.foods, ws_, day.value(), progress);
 }
 
 void DayExcelCommands::importDay() {
