@@ -6,6 +6,7 @@
 #include "core/dayexport/DayExportSource.h"
 #include "core/dayexport/DayImport.h"
 #include "core/dayfiles/DayLimits.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/WorkProgress.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -71,11 +72,7 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
   if (dm_.day.currentFoods().isEmpty())
     return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
                          QStringLiteral("提示")};
-  try {
-    return SaveDayWorkbook(buildSheets(), path);
-  } catch (const db::Error& e) {
-    return zelk::Outcome::error(e.text());
-  }
+  return zelk::attempt([&] { return SaveDayWorkbook(buildSheets(), path); });
 }
 
 void DayExcelCommands::exportDay() {
