@@ -23,8 +23,8 @@ namespace reports {
 
 namespace {
 
-QString userFolder() {
-  const QString folder = winpath::resolve(zelk::folders::kUserFile);
+QString userFolder(const zelk::AppContext& ctx) {
+  const QString folder = ctx.appFile(zelk::folders::kUserFile);
   QDir().mkpath(folder);
   return folder;
 }
@@ -83,7 +83,7 @@ void DayExcelCommands::exportDay() {
   }
   const QString name = host_.tabCaption().trimmed() + QStringLiteral(".xlsx");
   QString path =
-      ui::dialogs().saveFile(kExportDialogTitle, userFolder(), kExportDialogFilter, name);
+      ui::dialogs().saveFile(kExportDialogTitle, userFolder(dm_.context()), kExportDialogFilter, name);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".xlsx");
@@ -131,7 +131,7 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
 
 void DayExcelCommands::importDay() {
   const QString path =
-      ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
+      ui::dialogs().openFile(kImportDialogTitle, userFolder(dm_.context()), kImportDialogFilter);
   if (path.isEmpty()) return;
   zelk::ShowFailure(importFrom(path));
 }

@@ -358,7 +358,7 @@ bool ResultsArea::SaveChartPicture() {
     case PagodaPageIndex: chart = pagodaPage()->chart(); break;
     default: return false;
   }
-  return chart->saveBitmap(winpath::resolve(zelk::printing::kChartFile));
+  return chart->saveBitmap(appContext().appFile(zelk::printing::kChartFile));
 }
 
 void ResultsArea::setLabelMode(bool on) {
