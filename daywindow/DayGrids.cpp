@@ -1,6 +1,7 @@
 #include "daywindow/DayGrids.h"
 
 #include "platform/table/TableModel.h"
+#include "core/routines/Attempt.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -89,11 +90,8 @@ void followCursor(QTableView* grid, db::TableModel& model, std::array<QMetaObjec
                      if (entering && current.row() >= t.recordCount()) return;
                      if (!entering && current.row() == model.currentRow()) return;
                      const auto move = [&model, row = current.row()] {
-                       try {
-                         model.table().setRecNo(row + 1);
-                       } catch (const db::Error&) {
-                         // The table refused the move (a row it cannot post); it stays.
-                       }
+                       // The table may refuse the move (a row it cannot post); it stays.
+                       (void)zelk::attempted([&] { model.table().setRecNo(row + 1); });
                      };
                      // Leaving the new row drops it when untouched, which resets the
                      // view: not in the middle of the view's own change of cell.

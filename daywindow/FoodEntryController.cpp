@@ -250,8 +250,8 @@ void FoodEntryController::runTypedFoodLookup() {
   if (!foods.isOpen()) return;
   bool accepted = false;
   QString typed;
-  dm_.day.freezeGrids();
-  try {
+  {
+    zelk::DayTables::FrozenGrids frozen(dm_.day);
     pressAllFoodsButton();
     ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     // A new row is written at the end of the view.
@@ -272,11 +272,7 @@ void FoodEntryController::runTypedFoodLookup() {
     } else if (!typed.isEmpty()) {
       takeBackTypedName();
     }
-  } catch (...) {
-    dm_.day.thawGrids();
-    throw;
   }
-  dm_.day.thawGrids();
   if (accepted) {
     selectAmountColumn();
   } else if (!typed.isEmpty() && foods.isOpen()) {

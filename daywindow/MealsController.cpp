@@ -335,7 +335,7 @@ void MealsController::showWorkModeLook(bool recipeMode) {
   const WorkModeLook look = LookOf(recipeMode);
   grids_->setFoodNameTitle(look.foodColumnTitle);
   excelImport_->setEnabled(look.excelImportEnabled);
-  side_->setModeButton(look.modeHint, winpath::resolve(look.glyph), recipeMode);
+  side_->setModeButton(look.modeHint, ctx_.appFile(look.glyph), recipeMode);
   side_->setSideBarHint(look.sideBarHint);
 }
 

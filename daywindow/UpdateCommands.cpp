@@ -158,7 +158,7 @@ void UpdateCommands::changeSaveMode() {
 }
 
 void UpdateCommands::changeAutoUpdate() {
-  const zelk::panels::AutoUpdateChoice shown = zelk::panels::AutoUpdateShown();
+  const zelk::panels::AutoUpdateChoice shown = zelk::panels::AutoUpdateShown(ctx_);
   AutoUpdatePanel w(window_, shown.on, shown.server);
   w.apply = [&] {
     zelk::panels::ApplyAutoUpdate(ctx_, {w.on(), w.server()});

@@ -3,6 +3,7 @@
 #include "core/datamodule/CateringTargetTables.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
+#include "core/routines/Attempt.h"
 #include "core/transfer/CateringTables.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -290,11 +291,11 @@ void CateringTransferWindow::openBrowser() {
   browseTable_.close();
   browseTable_.bind(QDir::fromNativeSeparators(target_->text().trimmed()),
                     zelk::transfer::kMenuIndexFile);
-  try {
-    if (browseTable_.exists()) browseTable_.open();
-  } catch (const db::Error&) {
+  // A target without a readable index shows an empty browser.
+  if (!zelk::attempted([&] {
+        if (browseTable_.exists()) browseTable_.open();
+      }))
     browseTable_.close();
-  }
   browsing_ = true;
   browser_->show();
   setFixedSize(kWidth, kLargeHeight);

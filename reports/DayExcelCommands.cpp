@@ -6,6 +6,7 @@
 #include "core/dayexport/DayExportSource.h"
 #include "core/dayexport/DayImport.h"
 #include "core/dayfiles/DayLimits.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/WorkProgress.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -22,8 +23,8 @@ namespace reports {
 
 namespace {
 
-QString userFolder() {
-  const QString folder = winpath::resolve(zelk::folders::kUserFile);
+QString userFolder(const zelk::AppContext& ctx) {
+  const QString folder = ctx.appFile(zelk::folders::kUserFile);
   QDir().mkpath(folder);
   return folder;
 }
@@ -71,11 +72,7 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
   if (dm_.day.currentFoods().isEmpty())
     return zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
                          QStringLiteral("提示")};
-  try {
-    return SaveDayWorkbook(buildSheets(), path);
-  } catch (const db::Error& e) {
-    return zelk::Outcome::error(e.text());
-  }
+  return zelk::attempt([&] { return SaveDayWorkbook(buildSheets(), path); });
 }
 
 void DayExcelCommands::exportDay() {
@@ -86,7 +83,7 @@ void DayExcelCommands::exportDay() {
   }
   const QString name = host_.tabCaption().trimmed() + QStringLiteral(".xlsx");
   QString path =
-      ui::dialogs().saveFile(kExportDialogTitle, userFolder(), kExportDialogFilter, name);
+      ui::dialogs().saveFile(kExportDialogTitle, userFolder(dm_.context()), kExportDialogFilter, name);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".xlsx");
@@ -129,12 +126,12 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
   if (!day) return day.outcome();
   host_.clearResultPanels();
   if (dm_.context().onSummaryTab()) host_.showDayTab(0);
-  return dayexport::AppendDayToCurrentTab(dm_, ws_, day.value(), progress);
+  return dayexport::AppendDayToCurrentTab(dm_.foods, ws_, day.value(), progress);
 }
 
 void DayExcelCommands::importDay() {
   const QString path =
-      ui::dialogs().openFile(kImportDialogTitle, userFolder(), kImportDialogFilter);
+      ui::dialogs().openFile(kImportDialogTitle, userFolder(dm_.context()), kImportDialogFilter);
   if (path.isEmpty()) return;
   zelk::ShowFailure(importFrom(path));
 }

@@ -9,6 +9,7 @@
 #include "core/printing/DishMarks.h"
 #include "core/printing/DishMenuFoods.h"
 #include "core/printing/ReportFacts.h"
+#include "core/routines/Attempt.h"
 #include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/TableModel.h"
@@ -91,12 +92,8 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
 DishMenuSetupWindow::~DishMenuSetupWindow() {
   foodsGrid_->setModel(nullptr);
   foodsModel_.reset();
-  if (!closed_) {
-    try {
-      dm_.printTables.menuFoods.close();
-    } catch (...) {
-    }
-  }
+  // On the way out a table that will not close has nothing left to lose.
+  if (!closed_) (void)zelk::attempted([&] { dm_.printTables.menuFoods.close(); });
 }
 
 void DishMenuSetupWindow::buildLayout() {

@@ -192,7 +192,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));
   }
-  const zelk::Result<QImage> chart = LoadChartPicture(winpath::resolve(zelk::printing::kChartFile));
+  const zelk::Result<QImage> chart = LoadChartPicture(ctx.appFile(zelk::printing::kChartFile));
   if (!zelk::ShowFailure(chart.outcome())) return nullptr;
   switch (choice) {
     case PrintChoice::ReferencePercent:

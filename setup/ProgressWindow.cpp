@@ -134,6 +134,9 @@ void ProgressWindow::Install() {
     animation_->setActive(true);
     session_.result = installer.run();
   } catch (...) {
+    // The installer gives its failures back in its result; whatever else it
+    // throws must not leave the window's event handler, and still counts as
+    // a failed run that the finish page reports.
     session_.result.failures.append({session_.installDir, QStringLiteral("安装程序内部错误")});
   }
   running_ = false;

@@ -180,7 +180,7 @@ void DataModule::onFoodAmountChanged(db::Field) {
     const QString name = day.foods.field(1).asString();
     if (!name.isEmpty() && flags.resultsSwitch == 0 && !ctx.onSummaryTab() &&
         !day.foods.isEmpty()) {
-      zelk::ResetQueryList(*this);
+      zelk::ResetQueryList(foods);
       recomputeFoodRow(day.dishes.recNo());
       zelk::MarkChanged(context_);
       // The Enter key that committed the amount must not start a lookup.

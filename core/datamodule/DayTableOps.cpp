@@ -427,8 +427,8 @@ bool OpenStoredDishLibrary(DataModule& dm) {
   return ok;
 }
 
-bool OpenDishNameIndex(DataModule& dm) {
-  db::Table& t = dm.foods.userDishNames;
+bool OpenDishNameIndex(FoodTables& foods) {
+  db::Table& t = foods.userDishNames;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("UserCYName.Dat"));
   const bool opened = attempted([&] {
@@ -440,8 +440,8 @@ bool OpenDishNameIndex(DataModule& dm) {
   return opened;
 }
 
-bool ResetQueryList(DataModule& dm) {
-  db::Table& t = dm.foods.candidates;
+bool ResetQueryList(FoodTables& foods) {
+  db::Table& t = foods.candidates;
   t.close();
   t.bind(folders::kSdbFile, QStringLiteral("ListCx.dat"));
   const bool opened = attempted([&] {

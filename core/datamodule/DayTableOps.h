@@ -23,6 +23,7 @@ class Table;
 namespace zelk {
 
 class DayTables;
+class FoodTables;
 class ProgressView;
 
 using dayfields::kWholeDay;
@@ -85,10 +86,10 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
 bool OpenStoredDishLibrary(DataModule& dm);
 // SdbFile\UserCYName.Dat into DBTable_CYName, unfiltered, created when
 // missing; left closed when it does not open.
-bool OpenDishNameIndex(DataModule& dm);
+bool OpenDishNameIndex(FoodTables& foods);
 // Empties and opens the candidate list SdbFile\ListCx.dat; a list that cannot
 // be emptied or opened is left closed (it never shows stale candidates).
-bool ResetQueryList(DataModule& dm);
+bool ResetQueryList(FoodTables& foods);
 
 // Decimals of nutrient k (0..37) in dish totals and in ingredients copied
 // into a day: 0, 1 or 2.

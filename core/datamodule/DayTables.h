@@ -59,6 +59,17 @@ class DayTables {
   // Holds the current pair's grids still while their cursors move.
   void freezeGrids();
   void thawGrids();
+  // The grids frozen for a scope, thawed however it ends.
+  class FrozenGrids {
+   public:
+    explicit FrozenGrids(DayTables& day) : day_(day) { day_.freezeGrids(); }
+    ~FrozenGrids() { day_.thawGrids(); }
+    FrozenGrids(const FrozenGrids&) = delete;
+    FrozenGrids& operator=(const FrozenGrids&) = delete;
+
+   private:
+    DayTables& day_;
+  };
 
  private:
   const AppContext& context_;

@@ -3,7 +3,7 @@
 #include "core/basedata/Folders.h"
 #include "core/calc/FoodCalc.h"
 #include "core/context/AppContext.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/FoodTables.h"
 #include "core/dayfiles/DayLimits.h"
 #include "core/dayfiles/DayRows.h"
 #include "core/settings/Settings.h"
@@ -102,9 +102,9 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow) {
   return day;
 }
 
-zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day,
-                                    zelk::WorkProgress* progress) {
-  zelk::AppContext& ctx = dm.context();
+zelk::Outcome AppendDayToCurrentTab(zelk::FoodTables& foods, zelk::Workspace& ws,
+                                    const ImportedDay& day, zelk::WorkProgress* progress) {
+  zelk::AppContext& ctx = ws.context();
   if (ctx.onSummaryTab()) return zelk::Outcome::error(kImportFailedMessage);
   const QString workspaceIni = zelk::WorkspaceIniPath(ctx);
   if (!QFileInfo::exists(workspaceIni)) zelk::InitWorkspaceIni(ctx, ctx.currentTab);
@@ -117,33 +117,40 @@ zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const I
     added.dishes.push_back({{kDishName, meal + QStringLiteral("食谱")},
                             {kMeal, meal},
                             {kLink, meal + QStringLiteral("食谱")}});
-  try {
-    const bool library = dm.foods.composition.isOpen();
-    if (library) dm.foods.compositionIndex.update(dm.foods.composition);
+  // A food the settings cannot compute refuses the sheet as a faulty row
+  // does; an engine error while the rows are made refuses it as well.
+  zelk::Outcome unmade;
+  const zelk::Outcome made = zelk::attempt([&] {
+    const bool library = foods.composition.isOpen();
+    if (library) foods.compositionIndex.update(foods.composition);
     for (const ImportedFood& f : day.foods) {
       QVariantMap row{
           {kName, f.name}, {kLink, f.meal + QStringLiteral("食谱")}, {kAmount, f.amount}};
       if (!f.meal.isEmpty()) row.insert(kMeal, f.meal);
-      const int found = library && dm.foods.compositionIndex.hasCompositions()
-                            ? dm.foods.compositionIndex.firstNamed(f.name)
+      const int found = library && foods.compositionIndex.hasCompositions()
+                            ? foods.compositionIndex.firstNamed(f.name)
                             : -1;
       if (found >= 0) {
-        const QVariant category = dm.foods.compositionIndex.listed(found)[4];
+        const QVariant category = foods.compositionIndex.listed(found)[4];
         if (!category.toString().isEmpty()) row.insert(kCategory, category.toString());
         const auto values = calc::calcFoodNutrientValues(
-            dm.foods.compositionIndex.composition(found),
+            foods.compositionIndex.composition(found),
             calc::makeCalcParams(calc::CalcMode::DayFood, f.amount, grams, settings));
-        if (!values) return rowFailure(f.row, calc::kBadDinersMessage);
+        if (!values) {
+          unmade = rowFailure(f.row, calc::kBadDinersMessage);
+          return;
+        }
         for (int k = 0; k < nutrients::kCount; ++k)
           if (!values->isNull(k)) row.insert(nutrients::dayField(k), (*values)[k]);
       }
       added.foods.push_back(std::move(row));
     }
-  } catch (const db::Error& e) {
-    return zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + e.text());
-  }
+  });
+  if (!made)
+    return zelk::Outcome::error(kImportFailedMessage + QStringLiteral("\r") + made.failure().text);
+  if (!unmade) return unmade;
 
-  const QString working = winpath::resolve(zelk::folders::kWorking);
+  const QString working = ctx.appFile(zelk::folders::kWorking);
   const QString name = ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
   zelk::Outcome outcome;
   ws.PostPendingEdits();

@@ -10,9 +10,8 @@
 #include <functional>
 #include <vector>
 
-class DataModule;
-
 namespace zelk {
+class FoodTables;
 class Workspace;
 class WorkProgress;
 }
@@ -49,8 +48,8 @@ zelk::Result<ImportedDay> ParseDaySheet(const CellText& cell, int lastRow);
 // weight unit. The workspace settings file is initialised only when it is
 // missing. Nothing is appended when any row cannot be. The day's rows read
 // and written are told to the progress.
-zelk::Outcome AppendDayToCurrentTab(DataModule& dm, zelk::Workspace& ws, const ImportedDay& day,
-                                    zelk::WorkProgress* progress = nullptr);
+zelk::Outcome AppendDayToCurrentTab(zelk::FoodTables& foods, zelk::Workspace& ws,
+                                    const ImportedDay& day, zelk::WorkProgress* progress = nullptr);
 
 inline const QString kImportFailedMessage = QStringLiteral("打开 Excel 文件失败");
 

@@ -158,7 +158,7 @@ DishSearch SearchDishLibrary(DataModule& dm, const QString& text) {
     search.outcome = Outcome::warning(kLibraryFileMissing);
     return search;
   }
-  ResetQueryList(dm);
+  ResetQueryList(dm.foods);
   dm.flags.pickListTarget = 2;
   const QStringList names = MatchPinyinInitials(dm.dishNames, text);
   if (names.isEmpty()) return SearchLibraryDishNames(dm, text);
@@ -461,7 +461,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   }
   master.post();
 
-  if (OpenDishNameIndex(dm)) {
+  if (OpenDishNameIndex(dm.foods)) {
     db::Table& index = dm.foods.userDishNames;
     index.append();
     index.setValue(kName, dishName);

@@ -76,7 +76,7 @@ Outcome FinishedDishes::open() {
   setTotal_ = storedSetTotal();
   files_->dishCategory = kAllCategories;
   messages.noticeOf(files_->CopyDishLibraryToWorking());
-  OpenDishNameIndex(dm_);
+  OpenDishNameIndex(dm_.foods);
   open_ = true;
   loadButtons(messages);
 

@@ -498,7 +498,7 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
   const bool replaced = replaceFile(newMaster, storedMaster) && replaceFile(newIndex, indexFile);
   QFile::remove(newMaster);
   QFile::remove(newIndex);
-  if (indexWasOpen) OpenDishNameIndex(dm_);
+  if (indexWasOpen) OpenDishNameIndex(dm_.foods);
   if (!replaced) return Outcome::error(kSaveFailed);
   return {};
 }

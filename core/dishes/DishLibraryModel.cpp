@@ -335,7 +335,7 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
   if (s.state() != db::State::Insert && gridRow >= 0 && gridRow < s.recordCount() &&
       s.recNo() != gridRow + 1)
     s.setRecNo(gridRow + 1);
-  if (!ResetQueryList(dm_)) {
+  if (!ResetQueryList(dm_.foods)) {
     takeBack();
     return IngredientNameStep::Refused;
   }

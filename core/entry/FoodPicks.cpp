@@ -80,7 +80,7 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
   if (ctx.onSummaryTab() || !foods.isOpen()) return false;
   const std::optional<PickedFood> food = FindFood(dm.foods, name);
   if (!food) return false;
-  if (!ResetQueryList(dm)) return false;
+  if (!ResetQueryList(dm.foods)) return false;
   db::Table& cx = dm.foods.candidates;
   cx.append();
   cx.setValue(kCode, food->code);

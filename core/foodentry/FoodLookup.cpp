@@ -84,7 +84,7 @@ bool usable(const db::Table& t) { return t.isOpen(); }
 FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
-  if (!ResetQueryList(dm)) return {};
+  if (!ResetQueryList(dm.foods)) return {};
   const QStringList names = MatchPinyinInitials(dm.foods.names, typed);
   if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
   if (names.size() == 1) {

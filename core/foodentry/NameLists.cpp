@@ -67,14 +67,14 @@ using ControlsOff = db::TableFreeze;
 
 }  // namespace
 
-bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
+bool LoadFoodNames(FoodTables& group, const QString& tableFile) {
   const auto [folder, file] = splitTablePath(tableFile);
   if (file.isEmpty() || !fileExists(folder, file)) return false;
 
   QStringList names;
-  db::Table& foods = dm.foods.composition;
+  db::Table& foods = group.composition;
   if (!openOn(foods, folder, file, true)) {
-    dm.foods.names.clear();
+    group.names.clear();
     return false;
   }
   {
@@ -82,7 +82,7 @@ bool LoadFoodNames(DataModule& dm, const QString& tableFile) {
     db::FieldsToRead onlyNames(foods, {kFoodNameField});
     appendNames(foods, kFoodNameField, names);
   }
-  dm.foods.names = std::move(names);
+  group.names = std::move(names);
   return true;
 }
 

@@ -16,6 +16,8 @@ class DataModule;
 
 namespace zelk {
 
+class FoodTables;
+
 // A list of names that may be read when it is first asked for: every read
 // of it reads the table first if its reading was put off, and any change
 // drops a reading still to come.
@@ -72,7 +74,7 @@ inline bool operator==(const QStringList& a, const NameList& b) { return a == b.
 // and lists its non-empty 食物名称 in table order, duplicates kept; the
 // table stays open. A missing file leaves the list and the table as they
 // were (false); a table that does not open leaves the list empty (false).
-bool LoadFoodNames(DataModule& dm, const QString& tableFile);
+bool LoadFoodNames(FoodTables& foods, const QString& tableFile);
 
 // Lists the non-empty Name of CYLib\CYBaseM.Dat in table order, with the
 // library's scroll and rename handlers kept quiet, and puts the dish table

@@ -689,7 +689,7 @@ void FoodEditorModel::release() {
   DBTable_SWCF.close();
   DBTable_SWLB.close();
   AppContext& ctx = dm_.context();
-  LoadFoodNames(dm_, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
+  LoadFoodNames(dm_.foods, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
   dm_.dishLibrary.appendedTexts.close();
   // Only the scratch tables go; the working table is the day side's.
   for (const QString& ext : {QStringLiteral(".dat"), QStringLiteral(".idx")}) {

@@ -560,7 +560,7 @@ namespace {
 // library (none: the built-in foods alone).
 Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   dm.foods.composition.close();
-  BuildWorkingFoodTable(dm);
+  BuildWorkingFoodTable(dm.context(), dm.foods);
   if (!dm.foods.composition.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
   if (!staged) return LibraryImport{};
   const QString working = dm.foods.composition.filePath();

@@ -31,10 +31,10 @@ void writeToDaysAndOptions(AppContext& ctx, const QString& section, const QStrin
   // Options.ini first: a day without a settings file (an empty one, whose
   // file was just dropped) takes its settings from there when it is set up,
   // and is not left with a file holding this one key.
-  ini::writeString(OptionsIniPath(), section, key, value);
+  ctx.ini.writeString(OptionsIniPath(ctx), section, key, value);
   for (int n : PanelDays(ctx)) {
     if (QFileInfo::exists(WorkspaceIniPath(ctx, n)))
-      ini::writeString(WorkspaceIniPath(ctx, n), section, key, value);
+      ctx.ini.writeString(WorkspaceIniPath(ctx, n), section, key, value);
     else if (n == ctx.currentTab)
       InitWorkspaceIni(ctx, n);  // the whole settings of Options.ini, this value included
     else
@@ -97,10 +97,11 @@ void ApplySaveMode(AppContext& ctx, DataModule* dm, int mode) {
   ctx.notifyShown();
 }
 
-AutoUpdateChoice AutoUpdateShown() {
+AutoUpdateChoice AutoUpdateShown(const AppContext& ctx) {
   AutoUpdateChoice c;
-  c.on = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
-  const int server = ReadOptionInt(kOption, QStringLiteral("DataServer"), 1);
+  const QString options = OptionsIniPath(ctx);
+  c.on = ctx.ini.readBool(options, kOption, QStringLiteral("UpData"), false);
+  const int server = ctx.ini.readInt(options, kOption, QStringLiteral("DataServer"), 1);
   c.server = server == 2 || server == 3 ? server : 1;
   return c;
 }

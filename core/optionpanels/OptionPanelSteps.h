@@ -35,7 +35,7 @@ struct AutoUpdateChoice {
   bool on = false;
   int server = 1;  // 1..3
 };
-AutoUpdateChoice AutoUpdateShown();
+AutoUpdateChoice AutoUpdateShown(const AppContext& ctx);
 // Writes UpData and DataServer and the status caption; starting the timer
 // or ending a running check is the caller's.
 void ApplyAutoUpdate(AppContext& ctx, const AutoUpdateChoice& choice);

@@ -2,9 +2,10 @@
 
 #include "core/basedata/Folders.h"
 #include "core/ciphers/ScrambledNames.h"
-#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DayTableOps.h"
+#include "core/datamodule/FoodTables.h"
+#include "core/intake/PersonTables.h"
 #include "core/query/GuidelineDocuments.h"
 #include "core/routines/Attempt.h"
 #include "core/tables/Nutrients.h"
@@ -33,24 +34,26 @@ QString rankingUnitCaption(int position) {
   }
 }
 
-QueryModel::QueryModel(DataModule& dm) : dm_(dm) {}
+QueryModel::QueryModel(zelk::FoodTables& foods, const intake::PersonTables& person,
+                       db::Session& session)
+    : tables_(foods), person_(person), session_(session) {}
 
 void QueryModel::start() {
-  if (dm_.foods.composition.isOpen()) dm_.foods.composition.setFiltered(false);
+  if (tables_.composition.isOpen()) tables_.composition.setFiltered(false);
 }
 
 void QueryModel::readFoods() {
   foods_.clear();
-  if (!dm_.foods.composition.isOpen()) return;
-  dm_.foods.compositionIndex.update(dm_.foods.composition);
-  foods_ = foodsOf(dm_.foods.compositionIndex);
+  if (!tables_.composition.isOpen()) return;
+  tables_.compositionIndex.update(tables_.composition);
+  foods_ = foodsOf(tables_.compositionIndex);
 }
 
 // ---- one food -------------------------------------------------------------------
 
 void QueryModel::prepareFoodPage() {
   readFoods();
-  dm_.foods.candidates.close();
+  tables_.candidates.close();
 }
 
 QStringList QueryModel::allFoodNames() const { return listFoodNames(foods_, kAllFoods); }
@@ -73,7 +76,7 @@ std::optional<Composition> QueryModel::composition(const QString& name) const {
 
 void QueryModel::prepareRankingPage() {
   readFoods();
-  zelk::ResetQueryList(dm_);
+  zelk::ResetQueryList(tables_);
 }
 
 zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& leastText,
@@ -94,8 +97,8 @@ zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& l
       for (size_t i = 0; i < candidates.size(); ++i) progress->step();
     }
     zelk::Outcome listed = zelk::attempt([&] {
-      if (!dm_.foods.candidates.isOpen()) zelk::ResetQueryList(dm_);
-      if (dm_.foods.candidates.isOpen()) writeRankingList(dm_.foods.candidates, candidates);
+      if (!tables_.candidates.isOpen()) zelk::ResetQueryList(tables_);
+      if (tables_.candidates.isOpen()) writeRankingList(tables_.candidates, candidates);
     });
     if (!listed) return listed;
   }
@@ -106,10 +109,10 @@ zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& l
 
 std::optional<DriLines> QueryModel::driLines() const {
   std::optional<intake::DriRowValues> row;
-  if (const db::Table& dri = dm_.personTables.referenceIntakes; !dri.tableName().isEmpty()) {
+  if (const db::Table& dri = person_.referenceIntakes; !dri.tableName().isEmpty()) {
     row = readDriRowAside(dri, dri_.row());
   } else {
-    db::Table installed(QString(), &dm_.context().tableSession);
+    db::Table installed(QString(), &session_);
     installed.bind(zelk::folders::kTemp, zelk::scrambled::DriTableFile());
     row = readDriRowAside(installed, dri_.row());
   }

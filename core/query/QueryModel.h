@@ -15,9 +15,16 @@
 #include <optional>
 #include <vector>
 
-class DataModule;
+namespace db {
+class Session;
+}
+
+namespace intake {
+class PersonTables;
+}
 
 namespace zelk {
+class FoodTables;
 class ProgressView;
 }
 
@@ -75,7 +82,9 @@ struct GuidelineDocumentSet {
 
 class QueryModel {
  public:
-  explicit QueryModel(DataModule& dm);
+  // The food tables it copies and ranks into; the person tables for their
+  // reference intakes, read through `session` when the day side has none.
+  QueryModel(zelk::FoodTables& foods, const intake::PersonTables& person, db::Session& session);
 
   // ---- the food table ------------------------------------------------------
   // Once, before the first page: the day side's filter on the food table
@@ -145,7 +154,9 @@ class QueryModel {
  private:
   std::vector<NutrientLine> baseFoodValues(const std::vector<int>& positions) const;
 
-  DataModule& dm_;
+  zelk::FoodTables& tables_;
+  const intake::PersonTables& person_;
+  db::Session& session_;
   Foods foods_;
   int rankingPosition_ = 4;  // 能量
   DriViewerState dri_;

@@ -41,6 +41,7 @@ QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.
 }  // namespace
 
 QString OptionsIniPath() { return winpath::resolve(QStringLiteral("Options.ini")); }
+QString OptionsIniPath(const AppContext& ctx) { return opt(ctx); }
 
 bool WriteFilePath(const QString& folder) {
   return ini::writeString(opt(), kZElkOption, QStringLiteral("Fielpath"), folder);

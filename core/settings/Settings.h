@@ -17,6 +17,7 @@ struct AppContext;
 
 // Application folder + "Options.ini", found regardless of case.
 QString OptionsIniPath();
+QString OptionsIniPath(const AppContext& ctx);  // in the context's folder
 
 // [ZElkOption] Fielpath: folder of the last opened or saved day or week file.
 bool WriteFilePath(const QString& folder);

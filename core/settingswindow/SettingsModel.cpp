@@ -146,12 +146,12 @@ SettingsModel::SettingsModel(AppContext& ctx, Prompter& prompter, DataModule* dm
 }
 
 SettingsModel::~SettingsModel() {
-  try {
+  // On the way out a table that will not close has nothing left to lose.
+  (void)attempted([&] {
     growthTable_.close();
     dri_table_.close();
     ownPersons_.close();
-  } catch (...) {
-  }
+  });
 }
 
 QStringList SettingsModel::defaultMealRatios() {

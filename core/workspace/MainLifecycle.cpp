@@ -275,7 +275,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
   ctx.shown.title = ctx.baseCaption;
 
   // 18.
-  const bool autoUpdate = ini::readBool(OptionsIniPath(), kOption, QStringLiteral("UpData"), false);
+  const bool autoUpdate =
+      ctx.ini.readBool(OptionsIniPath(ctx), kOption, QStringLiteral("UpData"), false);
   view_.frame().setUpdateTimer(autoUpdate);
   ctx.shown.autoUpdate.show(autoUpdate);
   ctx.notifyShown();

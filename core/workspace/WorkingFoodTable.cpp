@@ -5,7 +5,7 @@
 #include "core/basedata/BaseData.h"
 #include "core/ciphers/ScrambledNames.h"
 #include "core/datamodule/DayTableOps.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/FoodTables.h"
 #include "core/routines/Attempt.h"
 #include "core/archive/Archive.h"
 #include "core/basedata/Folders.h"
@@ -37,8 +37,7 @@ bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable) {
   return RestoreArchive(archive, archivePath, folders::kTemp);
 }
 
-void BuildWorkingFoodTable(DataModule& dm) {
-  AppContext& ctx = dm.context();
+void BuildWorkingFoodTable(AppContext& ctx, FoodTables& foods) {
   ctx.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive holds the same foods, so a failed extraction
   // still leaves a table to work with.
@@ -46,9 +45,9 @@ void BuildWorkingFoodTable(DataModule& dm) {
                           kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
   const bool opened = attempted([&] {
-    OpenTableFile(dm.foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
+    OpenTableFile(foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
   });
-  if (!opened) dm.foods.composition.close();
+  if (!opened) foods.composition.close();
 }
 
 }  // namespace zelk

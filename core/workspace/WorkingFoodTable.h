@@ -1,10 +1,10 @@
 #pragma once
 // The working food composition table in Temp_\ that the day side uses.
-class DataModule;
-
 namespace zelk {
 
+struct AppContext;
 class Archive;
+class FoodTables;
 
 // Restores the base-data archive of SdbFile\ into Temp_\; without its food
 // composition table unless `withFoodTable` (the start leaves that one to
@@ -18,6 +18,6 @@ bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable);
 // the base-data archive serves instead. The user foods of a food library
 // file are merged by the food library code, which replaces this step when it
 // is present.
-void BuildWorkingFoodTable(DataModule& dm);
+void BuildWorkingFoodTable(AppContext& ctx, FoodTables& foods);
 
 }  // namespace zelk

@@ -96,7 +96,7 @@ void ResetStatusCaptions(AppContext& ctx) {
 
 void ShowDefaultUnitCaptions(AppContext& ctx) {
   ShownValues& shown = ctx.shown;
-  const QString options = OptionsIniPath();
+  const QString options = OptionsIniPath(ctx);
   QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
   if (weight.isEmpty()) weight = QStringLiteral("g");
   QString energy = EnergyUnitAbbrev(ReadEnergyUnit(options));
@@ -104,7 +104,7 @@ void ShowDefaultUnitCaptions(AppContext& ctx) {
   shown.weightUnit = weight;
   shown.energyUnit = energy;
   shown.showDayDiners(
-      std::max(1, ini::readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
+      std::max(1, ctx.ini.readInt(options, QStringLiteral("就餐人数"), QStringLiteral("Int"), 1)));
   ctx.notifyShown();
 }
 

@@ -23,8 +23,8 @@ bool DayTarget::enter(const QString& name) {
   bool entered = false;
   zelk::Outcome notices;
   // The positions and the frozen grids as the typed entry has them.
-  dm_.day.freezeGrids();
-  try {
+  {
+    zelk::DayTables::FrozenGrids frozen(dm_.day);
     grid_.pressAllFoodsButton();
     ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     const zelk::Result<bool> r = zelk::EnterFoodIntoDay(dm_, name, update_);
@@ -35,11 +35,7 @@ bool DayTarget::enter(const QString& name) {
       views_.saveMenus().enableSaveMenus(true);
       entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
     }
-  } catch (...) {
-    dm_.day.thawGrids();
-    throw;
   }
-  dm_.day.thawGrids();
   zelk::ShowFailure(notices);
   if (!entered) return false;
   grid_.focusFoodGrid();

@@ -5,6 +5,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/printing/PrintOptions.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
@@ -43,11 +44,7 @@ const QStringList& tabCaptions() {
 // the step, so none leaves through a window event.
 template <typename F>
 void guarded(F&& step) {
-  try {
-    step();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  }
+  zelk::ShowFailure(zelk::attempt([&] { step(); }));
 }
 
 // Freezes the day grids for a scope.
@@ -361,7 +358,7 @@ bool ResultsArea::SaveChartPicture() {
     case PagodaPageIndex: chart = pagodaPage()->chart(); break;
     default: return false;
   }
-  return chart->saveBitmap(winpath::resolve(zelk::printing::kChartFile));
+  return chart->saveBitmap(appContext().appFile(zelk::printing::kChartFile));
 }
 
 void ResultsArea::setLabelMode(bool on) {

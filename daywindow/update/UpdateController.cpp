@@ -118,7 +118,8 @@ void UpdateController::offerPendingUpdate() {
 }
 
 void UpdateController::updateButtonClicked() {
-  if (ini::readBool(zelk::OptionsIniPath(), kOption, QStringLiteral("UpData"), false))
+  const zelk::AppContext& ctx = dm_.context();
+  if (ctx.ini.readBool(zelk::OptionsIniPath(ctx), kOption, QStringLiteral("UpData"), false))
     ShowUpdateWindow();
   else
     offerAutoUpdate();

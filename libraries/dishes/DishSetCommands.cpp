@@ -192,7 +192,7 @@ void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
   if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(dm_.prompter(), category, appended_.shown()))) return;
-  const QString folder = winpath::resolve(zelk::folders::kUserFile);
+  const QString folder = dm_.context().appFile(zelk::folders::kUserFile);
   const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
                                                 QStringLiteral("Excel(*.xlsx)"),
                                                 zelk::dishexport::ExportFileName(category));

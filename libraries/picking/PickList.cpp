@@ -5,6 +5,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/dishentry/DishEntry.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
@@ -68,11 +69,7 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
           [this](const QModelIndex& current) {
             db::Table& cx = dm_.foods.candidates;
             if (!current.isValid() || !cx.isOpen() || current.row() + 1 == cx.recNo()) return;
-            try {
-              cx.setRecNo(current.row() + 1);
-            } catch (const db::Error& e) {
-              ui::error(e.text());
-            }
+            zelk::ShowFailure(zelk::attempt([&] { cx.setRecNo(current.row() + 1); }));
           });
   connect(grid_, &QTableView::doubleClicked, this, [this] { PickCandidate(); });
   connect(pick_, &QPushButton::clicked, this, [this] { PickCandidate(); });
@@ -81,12 +78,10 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
   // The first candidate is current, and no amount is recomputed meanwhile.
   dm_.flags.resultsSwitch = 1;
-  try {
+  zelk::ShowFailure(zelk::attempt([&] {
     if (dm_.foods.candidates.isOpen() && !dm_.foods.candidates.isEmpty())
       dm_.foods.candidates.first();
-  } catch (const db::Error& e) {
-    ui::error(e.text());
-  }
+  }));
   if (model.rowCount() > 0) grid_->selectRow(0);
 }
 

@@ -1,5 +1,6 @@
 #include "libraries/query/QueryWindow.h"
 
+#include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
@@ -156,7 +157,9 @@ void DocumentView::showDocument(const RtfDocument& doc) {
 // ---- the window ------------------------------------------------------------------
 
 QueryWindow::QueryWindow(zelk::AppContext&, DataModule& dm, int page, QWidget* parent)
-    : QDialog(parent), model_(dm), page_(std::clamp(page, 0, 7)) {
+    : QDialog(parent),
+      model_(dm.foods, dm.personTables, dm.context().tableSession),
+      page_(std::clamp(page, 0, 7)) {
   setObjectName(QStringLiteral("Form_YYCX"));
   setWindowTitle(QStringLiteral("食物营养查询"));
   setModal(true);

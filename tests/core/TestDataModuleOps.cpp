@@ -382,21 +382,21 @@ TEST_F(DataModuleTest, OpenTableFileMissingEmptiedAndForeign) {
 
 TEST_F(DataModuleTest, ResetQueryListEmptiesTheListOrLeavesItClosed) {
   createCandidate(QStringLiteral("白菜"), QString(), QString(), QString());
-  EXPECT_TRUE(zelk::ResetQueryList(*dm));
+  EXPECT_TRUE(zelk::ResetQueryList(dm->foods));
   EXPECT_TRUE(dm->foods.candidates.isOpen());
   EXPECT_EQ(dm->foods.candidates.recordCount(), 0);
 
   dm->foods.candidates.close();
   ASSERT_TRUE(app.write("SdbFile\\ListCx.dat", QByteArray("garbage that is no table")));
-  EXPECT_FALSE(zelk::ResetQueryList(*dm));
+  EXPECT_FALSE(zelk::ResetQueryList(dm->foods));
   EXPECT_FALSE(dm->foods.candidates.isOpen());
   QFile::remove(app.file("SdbFile\\ListCx.dat"));
-  EXPECT_FALSE(zelk::ResetQueryList(*dm));
+  EXPECT_FALSE(zelk::ResetQueryList(dm->foods));
   EXPECT_FALSE(dm->foods.candidates.isOpen());
 }
 
 TEST_F(DataModuleTest, DishNameIndexCreatedWhenMissingAndOpenedUnfiltered) {
-  ASSERT_TRUE(zelk::OpenDishNameIndex(*dm));
+  ASSERT_TRUE(zelk::OpenDishNameIndex(dm->foods));
   db::Table& t = dm->foods.userDishNames;
   ASSERT_TRUE(t.isOpen());
   const db::FieldDefs defs = t.fieldDefs();
@@ -408,7 +408,7 @@ TEST_F(DataModuleTest, DishNameIndexCreatedWhenMissingAndOpenedUnfiltered) {
   addRow(t, {{QStringLiteral("Name"), QStringLiteral("米饭")}});
   addRow(t, {{QStringLiteral("Name"), QStringLiteral("面条")}});
   t.applyFilter(db::Filter::equals(QStringLiteral("Name"), QStringLiteral("米饭")));
-  ASSERT_TRUE(zelk::OpenDishNameIndex(*dm));
+  ASSERT_TRUE(zelk::OpenDishNameIndex(dm->foods));
   EXPECT_EQ(t.recordCount(), 2);
 }
 

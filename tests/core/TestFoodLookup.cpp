@@ -138,7 +138,7 @@ class FoodLookupTest : public DataModuleTest {
       addRow(dm->foods.composition, row);
     dm->foods.composition.close();
     createWith(layouts::Layout::QueryList, u("SdbFile"), u("ListCx.dat"), {});
-    ASSERT_TRUE(zelk::LoadFoodNames(*dm, u("Temp_\\SWCF.dat")));
+    ASSERT_TRUE(zelk::LoadFoodNames(dm->foods, u("Temp_\\SWCF.dat")));
     ASSERT_EQ(dm->foods.names.size(), 12);
   }
 
@@ -324,18 +324,18 @@ TEST_F(FoodLookupTest, FoodNamesInTableOrder) {
              {food(u("1"), u("大米"), {}, u("谷类及制品")), food(u("2"), QString(), {}, u("谷类及制品")),
               food(u("3"), u("大米"), {}, u("谷类及制品")), food(u("4"), u("鸡蛋"), {}, u("蛋类及制品"))});
   dm->foods.composition.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
-  ASSERT_TRUE(zelk::LoadFoodNames(*dm, app.file(u("Temp_\\Other.dat"))));
+  ASSERT_TRUE(zelk::LoadFoodNames(dm->foods, app.file(u("Temp_\\Other.dat"))));
   EXPECT_EQ(dm->foods.names, names({"大米", "大米", "鸡蛋"}));
   EXPECT_TRUE(dm->foods.composition.isOpen());
   EXPECT_FALSE(dm->foods.composition.filtered());
   EXPECT_EQ(dm->foods.composition.recordCount(), 4);
 
   // A missing file leaves list and table alone; one that does not open empties the list.
-  EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Missing.dat")));
+  EXPECT_FALSE(zelk::LoadFoodNames(dm->foods, u("Temp_\\Missing.dat")));
   EXPECT_EQ(dm->foods.names.size(), 3);
   EXPECT_TRUE(dm->foods.composition.isOpen());
   ASSERT_TRUE(app.write(u("Temp_\\Broken.dat"), QByteArray("not a table at all")));
-  EXPECT_FALSE(zelk::LoadFoodNames(*dm, u("Temp_\\Broken.dat")));
+  EXPECT_FALSE(zelk::LoadFoodNames(dm->foods, u("Temp_\\Broken.dat")));
   EXPECT_TRUE(dm->foods.names.isEmpty());
   EXPECT_FALSE(dm->foods.composition.isOpen());
   // Every later typed name goes to the name search, which finds nothing.

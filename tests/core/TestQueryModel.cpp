@@ -17,7 +17,7 @@ class QueryModelTest : public QueryRig {
 
   void SetUp() override {
     QueryRig::SetUp();
-    model = std::make_unique<query::QueryModel>(*dm);
+    model = std::make_unique<query::QueryModel>(dm->foods, dm->personTables, ctx.tableSession);
     model->start();
     model->readFoods();
   }

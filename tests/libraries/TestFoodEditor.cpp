@@ -67,7 +67,7 @@ class FoodEditorTest : public ::testing::Test {
     // The start of the program: the day side's working table.
     ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, QString()).ok());
     builtIn = dm->foods.composition.recordCount();
-    zelk::LoadFoodNames(*dm, ctx.foodTableFile);
+    zelk::LoadFoodNames(dm->foods, ctx.foodTableFile);
   }
 
   FoodEditorWindow& open() {
