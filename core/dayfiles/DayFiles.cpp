@@ -337,13 +337,15 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     QString scratchFoods;
     const Result<bool> copied = attempt([&] {
       UnfilterDayTables(dm_.day);
-      sorted = std::make_unique<MealOrderedDay>(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                                                tabName(ctx_, n) + QStringLiteral("_s.dat"), kind,
-                                                ctx.labelMode, &workProgress);
+      sorted = std::make_unique<MealOrderedDay>(
+          ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+          tabName(ctx_, n) + QStringLiteral("_s.dat"), kind, ctx.labelMode, &workProgress);
       // What the file could not open again is not written.
-      if (!daylimits::rowsFit(qsizetype(sorted->dishCount()), qsizetype(sorted->foodCount()))) return false;
+      if (!daylimits::rowsFit(qsizetype(sorted->dishCount()), qsizetype(sorted->foodCount())))
+        return false;
       ws_.CloseDayTables();
-      scratchFoods = sorted->writeScratch(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"));
+      scratchFoods =
+          sorted->writeScratch(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"));
       return true;
     });
     if (!copied) {

@@ -442,8 +442,8 @@ namespace {
 using DayFill = WorkspaceRewrite::DayFill;
 
 // WriteDayFiles with the new tables filled by `fill`.
-QString writeDayPair(const QString& folder, const QString& dishFile, const QString& foodFile, bool scratch,
-                     const DayFill& fill, const QString& foodCopy) {
+QString writeDayPair(const QString& folder, const QString& dishFile, const QString& foodFile,
+                     bool scratch, const DayFill& fill, const QString& foodCopy) {
   if (!scratch) {
     // A workspace day: a kill at any point leaves the old pair or the new.
     WorkspaceRewrite rewrite(folder);
@@ -495,8 +495,8 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
 
 // ---- the meal order copied inside the engine -----------------------------------------
 
-MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFile, const QString& kind,
-                               bool labelMode, WorkProgress* progress)
+MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFile,
+                               const QString& kind, bool labelMode, WorkProgress* progress)
     : folder_(std::move(folder)),
       dishFile_(std::move(dishFile)),
       foodFile_(std::move(foodFile)),
@@ -574,7 +574,8 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
   // The copy reads the files through a connection of its own: a table
   // still open on them (with what it wrote held in its lock) is read
   // through it instead.
-  if (db::Table::fileInUse(fromDishes.filePath()) || db::Table::fileInUse(fromFoods.filePath())) return false;
+  if (db::Table::fileInUse(fromDishes.filePath()) || db::Table::fileInUse(fromFoods.filePath()))
+    return false;
   fromDishes.open();
   fromFoods.open();
   if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return false;
@@ -593,11 +594,13 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     if (progress_) progress_->reach(qint64(before + copied));
   };
   if (foods) {
-    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_, false, told))
+    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_, false,
+                               told))
       return false;
     before = foodOrder_.size();
   }
-  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_, false, told)) {
+  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_, false,
+                             told)) {
     // Nothing of a declined copy stays.
     if (foods) foods->emptyTable();
     return false;
@@ -606,7 +609,8 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
   return true;
 }
 
-QString MealOrderedDay::writeScratch(const QString& folder, const QString& dishFile, const QString& foodFile) {
+QString MealOrderedDay::writeScratch(const QString& folder, const QString& dishFile,
+                                     const QString& foodFile) {
   return writeDayPair(
       folder, dishFile, foodFile, true,
       [&](db::Table& dishes, db::Table& foods, bool) {

@@ -172,8 +172,8 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
 // written row by row. Lets the engine's db::Error through.
 class MealOrderedDay {
  public:
-  MealOrderedDay(QString folder, QString dishFile, QString foodFile, const QString& kind, bool labelMode,
-                 WorkProgress* progress = nullptr);
+  MealOrderedDay(QString folder, QString dishFile, QString foodFile, const QString& kind,
+                 bool labelMode, WorkProgress* progress = nullptr);
   ~MealOrderedDay();
   MealOrderedDay(const MealOrderedDay&) = delete;
   MealOrderedDay& operator=(const MealOrderedDay&) = delete;

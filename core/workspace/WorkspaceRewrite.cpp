@@ -59,7 +59,8 @@ void AbortPointForTests([[maybe_unused]] const char* point) {
 #endif
 }
 
-void HoldPointForTests([[maybe_unused]] const char* point, [[maybe_unused]] WorkProgress* progress) {
+void HoldPointForTests([[maybe_unused]] const char* point,
+                       [[maybe_unused]] WorkProgress* progress) {
 #ifdef ZELK_TEST_HOOKS
   if (qgetenv("ZELK_HOLD_AT") != point) return;
   const QString until = QString::fromLocal8Bit(qgetenv("ZELK_HOLD_UNTIL"));
@@ -90,8 +91,8 @@ void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile
       foodCopy);
 }
 
-void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile, const DayFill& fill,
-                                const QString& foodCopy) {
+void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
+                                const DayFill& fill, const QString& foodCopy) {
   const QString dish = targetName(folder_, dishFile);
   const QString food = targetName(folder_, foodFile);
   db::Table dishes, foods;

@@ -273,7 +273,8 @@ class Table {
   friend class Field;
   friend class Batch;
   // Copies rows by their positions in the view (TableCopy.h).
-  friend bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
+  friend bool appendRowsInOrder(Table& from, Table& to,
+                                const std::vector<std::pair<int, int>>& fields,
                                 const std::vector<int>& viewRows, bool numbersHeld,
                                 const std::function<void(size_t copied)>& afterStatement);
   struct Impl;

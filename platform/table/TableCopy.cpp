@@ -262,13 +262,15 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
   // declines the copy.
   // A block of rows that lie next to each other in the file (the day saved
   // again in the order it has) is one range of rowids, read without a list.
-  QString insert =
-      QStringLiteral("INSERT INTO main.%1(rowid,%2) SELECT ?3 + o.key,%3 FROM json_each(?2) AS o "
-                     "CROSS JOIN zelk_from.%1 AS s WHERE s.rowid = o.value")
+  QString insert = QStringLiteral(
+                       "INSERT INTO main.%1(rowid,%2) SELECT ?3 + o.key,%3 FROM json_each(?2) AS o "
+                       "CROSS JOIN zelk_from.%1 AS s WHERE s.rowid = o.value")
+                       .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
+  QString range =
+      QStringLiteral(
+          "INSERT INTO main.%1(rowid,%2) SELECT ?3 - ?4 + s.rowid,%3 FROM zelk_from.%1 AS s "
+          "WHERE s.rowid BETWEEN ?4 AND ?5")
           .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
-  QString range = QStringLiteral("INSERT INTO main.%1(rowid,%2) SELECT ?3 - ?4 + s.rowid,%3 FROM zelk_from.%1 AS s "
-                                 "WHERE s.rowid BETWEEN ?4 AND ?5")
-                      .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
   for (const QString& c : unchanged) {
     insert += QStringLiteral(" AND ") + c;
     range += QStringLiteral(" AND ") + c;

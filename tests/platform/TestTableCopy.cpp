@@ -217,7 +217,8 @@ TEST_F(TableCopyTest, CopiesRowsInTheOrderGivenABlockAtATime) {
   std::vector<std::pair<int, int>> every;
   for (int c = 0; c < 6; ++c) every.emplace_back(c, c);
   std::vector<size_t> heard;
-  ASSERT_TRUE(appendRowsInOrder(from, to, every, order, false, [&](size_t n) { heard.push_back(n); }));
+  ASSERT_TRUE(
+      appendRowsInOrder(from, to, every, order, false, [&](size_t n) { heard.push_back(n); }));
   std::vector<size_t> expected;
   for (size_t n = kRowsPerCopy; n < order.size(); n += kRowsPerCopy) expected.push_back(n);
   expected.push_back(order.size());
@@ -225,18 +226,22 @@ TEST_F(TableCopyTest, CopiesRowsInTheOrderGivenABlockAtATime) {
   ASSERT_EQ(to.recordCount(), int(order.size()) + 1);
   const QStringList copied = rows(to);
   const QStringList source = rows(from);
-  for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(copied[qsizetype(i) + 1], source[order[i]]) << i;
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(copied[qsizetype(i) + 1], source[order[i]]) << i;
   Table posted;
   makeEmpty(posted, QStringLiteral("posted"));
   postEach(from, posted);
   // Each value with the storage class a post of it gives.
   const QStringList stored = storage(to), postedStored = storage(posted);
-  for (size_t i = 0; i < order.size(); ++i) ASSERT_EQ(stored[qsizetype(i) + 1], postedStored[order[i]]) << i;
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(stored[qsizetype(i) + 1], postedStored[order[i]]) << i;
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFileInfo(to.filePath()).canonicalFilePath().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(QFileInfo(to.filePath()).canonicalFilePath().toUtf8().constData(), &db),
+              SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid), count(*) FROM zelk_data", -1, &st, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid), count(*) FROM zelk_data", -1,
+                                 &st, nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int64(st, 0), 1);
