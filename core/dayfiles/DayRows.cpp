@@ -506,18 +506,27 @@ MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFil
   db::Table dishes, foods;
   dishes.bind(folder_, dishFile_);
   foods.bind(folder_, foodFile_);
-  // A pair without one of its tables, or with the food layout of older
-  // files, is read row by row.
-  if (!dishes.exists() || !foods.exists()) return;
-  dishes.open();
-  foods.open();
-  if (!foods.hasField(nutrients::dayField(nutrients::kCount - 1))) return;
+  // A missing table reads as one without rows.
+  if (dishes.exists()) dishes.open();
+  if (foods.exists()) foods.open();
+  // What is not copied is read now, from the tables open already.
+  if (!plan(dishes, foods))
+    rows_ = std::make_unique<DayRows>(
+        SortDayByMeal(ReadDayRows(dishes, foods, progress_), kind_, labelMode_));
+}
+
+bool MealOrderedDay::plan(db::Table& dishes, db::Table& foods) {
+  // A pair without one of its tables, with the food layout of older files,
+  // or of few rows, is read row by row.
+  if (!dishes.isOpen() || !foods.isOpen()) return false;
+  if (!foods.hasField(nutrients::dayField(nutrients::kCount - 1))) return false;
+  if (dishes.recordCount() + foods.recordCount() < kFewestRows) return false;
   dishes.setFiltered(false);
   foods.setFiltered(false);
   const int dishMeal = dishes.fieldIndex(kMeal), dishLink = dishes.fieldIndex(kLink);
   const int foodName = foods.fieldIndex(kName), foodMeal = foods.fieldIndex(kMeal),
             foodLink = foods.fieldIndex(kLink);
-  if (dishMeal < 0 || dishLink < 0 || foodName < 0 || foodMeal < 0 || foodLink < 0) return;
+  if (dishMeal < 0 || dishLink < 0 || foodName < 0 || foodMeal < 0 || foodLink < 0) return false;
   const QString oldExtraMeal = QStringLiteral("加餐");
   MealKeys keys;
   {
@@ -527,7 +536,7 @@ MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFil
       keys.dishMeal.push_back(values[i].toString());
       keys.dishLink.push_back(values[i + 1].toString());
       // Its meal is read under another name: the rows go through a read.
-      if (keys.dishMeal.back() == oldExtraMeal) return;
+      if (keys.dishMeal.back() == oldExtraMeal) return false;
     }
   }
   std::vector<int> foodRows;
@@ -540,7 +549,7 @@ MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFil
       foodRows.push_back(int(i / 3));
       keys.foodMeal.push_back(values[i + 1].toString());
       keys.foodLink.push_back(values[i + 2].toString());
-      if (keys.foodMeal.back() == oldExtraMeal) return;
+      if (keys.foodMeal.back() == oldExtraMeal) return false;
     }
   }
   MealOrderOfRows order = mealOrder(keys, kind_, labelMode_);
@@ -550,6 +559,7 @@ MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFil
   dishRows_ = dishes.recordCount();
   foodRows_ = foods.recordCount();
   planned_ = true;
+  return true;
 }
 
 MealOrderedDay::~MealOrderedDay() = default;

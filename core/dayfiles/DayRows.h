@@ -169,9 +169,13 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
 // db::appendRowsInOrder). A pair it cannot copy so (the food layout of older
 // files, a meal named "加餐", an empty text, a value a post would cut or
 // turn into a number, a file some table holds open) is read, sorted and
-// written row by row. Lets the engine's db::Error through.
+// written row by row, and so is a day of fewer than kFewestRows rows, whose
+// copy would cost more in its statements than in its rows. Lets the
+// engine's db::Error through.
 class MealOrderedDay {
  public:
+  static constexpr int kFewestRows = 256;
+
   MealOrderedDay(QString folder, QString dishFile, QString foodFile, const QString& kind,
                  bool labelMode, WorkProgress* progress = nullptr);
   ~MealOrderedDay();
@@ -192,6 +196,9 @@ class MealOrderedDay {
   bool copiedInEngine() const { return copiedInEngine_; }
 
  private:
+  // Finds the rows to copy and their order from the open tables; false
+  // when the day is to be read row by row.
+  bool plan(db::Table& dishes, db::Table& foods);
   // False, with nothing written, when the engine declined the copy.
   bool copyInto(db::Table& dishes, db::Table* foods);
   // Every row, read and sorted when first needed.

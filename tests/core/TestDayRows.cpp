@@ -208,7 +208,8 @@ QVariantMap foodRow(const QString& name, const QString& meal, const QString& dis
 
 // A day with its dishes out of meal order, two dishes sharing a link, a
 // food whose dish is gone, a food of no known meal, a food of one meal under
-// a dish of another, and rows never entered.
+// a dish of another, and rows never entered; its foods come again and again,
+// as many as a day copied inside the engine holds.
 void makeUnsortedDay(const QString& folder) {
   testsupport::MakeTable(layouts::dayDishFields(), folder, QStringLiteral("d_M.dat"),
                          std::vector<QVariantMap>{{{dayfields::kDishName, QStringLiteral("汤")},
@@ -229,9 +230,7 @@ void makeUnsortedDay(const QString& folder) {
                                                   {{dayfields::kDishName, QStringLiteral("果")},
                                                    {kMeal, QStringLiteral("午加餐")},
                                                    {kLink, QStringLiteral("午加餐果")}}});
-  testsupport::MakeTable(
-      layouts::dayFoodFields(), folder, QStringLiteral("d_s.dat"),
-      std::vector<QVariantMap>{
+  const std::vector<QVariantMap> foods{
           foodRow(QStringLiteral("白菜"), QStringLiteral("晚餐"), QStringLiteral("汤"), 100),
           foodRow(QStringLiteral("梨"), QStringLiteral("午餐"), QStringLiteral("水果"), 50),
           {{kName, QStringLiteral("无餐别")}, {kAmount, 5.0}},
@@ -240,7 +239,10 @@ void makeUnsortedDay(const QString& folder) {
           foodRow(QStringLiteral("豆腐"), QStringLiteral("夜宵"), QStringLiteral("豆腐"), 60),
           {{kMeal, QStringLiteral("午餐")}, {kAmount, 5.0}},
           foodRow(QStringLiteral("面条"), QStringLiteral("晚餐"), QStringLiteral("汤"), 90),
-          foodRow(QStringLiteral("小米"), QStringLiteral("早餐"), QStringLiteral("粥"), 30)});
+          foodRow(QStringLiteral("小米"), QStringLiteral("早餐"), QStringLiteral("粥"), 30)};
+  std::vector<QVariantMap> day;
+  while (int(day.size()) < MealOrderedDay::kFewestRows) day.insert(day.end(), foods.begin(), foods.end());
+  testsupport::MakeTable(layouts::dayFoodFields(), folder, QStringLiteral("d_s.dat"), day);
 }
 
 void makeOlderLayoutDay(const QString& folder) {
