@@ -19,6 +19,7 @@
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
+#include "core/workspace/WorkspaceRewrite.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 
 namespace zelk {
 namespace {
@@ -331,19 +333,19 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     } thaw{dm_};
     FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.resultsSwitch), g3(dm_.flags.bulkWrite);
     QDir().mkpath(temp);
-    DayRows sorted;
+    std::unique_ptr<MealOrderedDay> sorted;
     QString scratchFoods;
     const Result<bool> copied = attempt([&] {
       UnfilterDayTables(dm_.day);
-      sorted = SortDayByMeal(
-          ReadDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                       tabName(ctx_, n) + QStringLiteral("_s.dat"), &workProgress),
-          kind, ctx.labelMode);
+      sorted = std::make_unique<MealOrderedDay>(
+          ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
+          tabName(ctx_, n) + QStringLiteral("_s.dat"), kind, ctx.labelMode, &workProgress);
       // What the file could not open again is not written.
-      if (!daylimits::rowsFit(sorted.dishes.size(), sorted.foods.size())) return false;
+      if (!daylimits::rowsFit(qsizetype(sorted->dishCount()), qsizetype(sorted->foodCount())))
+        return false;
       ws_.CloseDayTables();
-      scratchFoods = WriteDayFiles(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"),
-                                   sorted, true, &workProgress);
+      scratchFoods =
+          sorted->writeScratch(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"));
       return true;
     });
     if (!copied) {
@@ -368,12 +370,11 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
       // The day is kept in meal order, as the file holds it.
       out.noticeOf(attempt([&] {
         // Its food table is the scratch copy's, written once.
-        WriteDayFiles(ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-                      tabName(ctx_, n) + QStringLiteral("_s.dat"), sorted, false, &workProgress,
-                      scratchFoods);
+        sorted->rewrite(scratchFoods);
       }));
       if (!atClose) out.noticeOf(ReloadCurrentTab(ws_));
     }
+    HoldPointForTests("day-save", &workProgress);
     out.add(WriteArchive(kind, file));
     // A meal file is written from the scratch copy: the day itself stays
     // as it was, shown again.

@@ -7,11 +7,13 @@
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "platform/table/Table.h"
+#include "platform/table/TableCopy.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <optional>
 
@@ -343,7 +345,20 @@ DayRows ReadCheckedDayRows(db::Table& dishes, db::Table& foods, WorkProgress* pr
   return rows;
 }
 
-DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
+namespace {
+
+// What the meal order looks at of a day's rows: the meal and the link of
+// each dish and each food, as texts (none is the empty text).
+struct MealKeys {
+  std::vector<QString> dishMeal, dishLink, foodMeal, foodLink;
+};
+
+// The positions of the dish rows and of the food rows in meal order.
+struct MealOrderOfRows {
+  std::vector<int> dishes, foods;
+};
+
+MealOrderOfRows mealOrder(const MealKeys& keys, const QString& kind, bool labelMode) {
   const bool wholeDay = kind == QStringLiteral("当日") || kind == QStringLiteral("全日");
   QStringList meals;
   if (labelMode && wholeDay)
@@ -353,38 +368,34 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
   else
     meals = {CurrentMealName(kind)};
 
-  DayRows out{DayTable(day.dishes.fields()), DayTable(day.foods.fields())};
-  out.dishes.reserve(day.dishes.size());
-  out.foods.reserve(day.foods.size());
-  const size_t foodCount = day.foods.size();
+  MealOrderOfRows out;
+  const size_t foodCount = keys.foodMeal.size();
+  const size_t dishCount = keys.dishMeal.size();
+  out.dishes.reserve(dishCount);
+  out.foods.reserve(foodCount);
   std::vector<bool> taken(foodCount, false);
-  const auto text = [](const DayTable& t, int field, size_t r) {
-    return field < 0 ? QString() : t.row(r)[field].toString();
-  };
   // The food rows of each link and of each meal, in day order: a large day
   // is sorted in one pass over its rows.
-  const int foodLink = day.foods.fieldIndex(kLink), foodMeal = day.foods.fieldIndex(kMeal);
-  QHash<QString, std::vector<size_t>> byLink, byMeal;
-  std::vector<size_t> all(foodCount);
+  QHash<QString, std::vector<int>> byLink, byMeal;
+  std::vector<int> all(foodCount);
   for (size_t i = 0; i < foodCount; ++i) {
-    byLink[text(day.foods, foodLink, i)].push_back(i);
-    byMeal[text(day.foods, foodMeal, i)].push_back(i);
-    all[i] = i;
+    byLink[keys.foodLink[i]].push_back(int(i));
+    byMeal[keys.foodMeal[i]].push_back(int(i));
+    all[i] = int(i);
   }
-  auto takeFoods = [&](const std::vector<size_t>& rows) {
-    for (size_t i : rows)
-      if (!taken[i]) {
-        taken[i] = true;
-        out.foods.appendRow(day.foods.row(i));
+  auto takeFoods = [&](const std::vector<int>& rows) {
+    for (int i : rows)
+      if (!taken[size_t(i)]) {
+        taken[size_t(i)] = true;
+        out.foods.push_back(i);
       }
   };
-  const int dishLink = day.dishes.fieldIndex(kLink), dishMeal = day.dishes.fieldIndex(kMeal);
   QSet<QString> linksDone;
   for (const QString& meal : meals) {
-    for (size_t d = 0; d < day.dishes.size(); ++d) {
-      if (!meal.isEmpty() && text(day.dishes, dishMeal, d) != meal) continue;
-      out.dishes.appendRow(day.dishes.row(d));
-      const QString link = text(day.dishes, dishLink, d);
+    for (size_t d = 0; d < dishCount; ++d) {
+      if (!meal.isEmpty() && keys.dishMeal[d] != meal) continue;
+      out.dishes.push_back(int(d));
+      const QString& link = keys.dishLink[d];
       if (linksDone.contains(link)) continue;
       linksDone.insert(link);
       takeFoods(byLink.value(link));
@@ -393,6 +404,27 @@ DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
     takeFoods(meal.isEmpty() ? all : byMeal.value(meal));
   }
   if (wholeDay) takeFoods(all);
+  return out;
+}
+
+}  // namespace
+
+DayRows SortDayByMeal(const DayRows& day, const QString& kind, bool labelMode) {
+  const auto texts = [](const DayTable& t, const QString& field) {
+    const int c = t.fieldIndex(field);
+    std::vector<QString> out(t.size());
+    if (c >= 0)
+      for (size_t r = 0; r < out.size(); ++r) out[r] = t.row(r)[c].toString();
+    return out;
+  };
+  const MealKeys keys{texts(day.dishes, kMeal), texts(day.dishes, kLink), texts(day.foods, kMeal),
+                      texts(day.foods, kLink)};
+  const MealOrderOfRows order = mealOrder(keys, kind, labelMode);
+  DayRows out{DayTable(day.dishes.fields()), DayTable(day.foods.fields())};
+  out.dishes.reserve(order.dishes.size());
+  out.foods.reserve(order.foods.size());
+  for (const int d : order.dishes) out.dishes.appendRow(day.dishes.row(size_t(d)));
+  for (const int f : order.foods) out.foods.appendRow(day.foods.row(size_t(f)));
   return out;
 }
 
@@ -405,13 +437,17 @@ void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
   appendRows(dishes, rows.dishes, progress);
 }
 
-QString WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
-                      const DayRows& rows, bool scratch, WorkProgress* progress,
-                      const QString& foodCopy) {
+namespace {
+
+using DayFill = WorkspaceRewrite::DayFill;
+
+// WriteDayFiles with the new tables filled by `fill`.
+QString writeDayPair(const QString& folder, const QString& dishFile, const QString& foodFile,
+                     bool scratch, const DayFill& fill, const QString& foodCopy) {
   if (!scratch) {
     // A workspace day: a kill at any point leaves the old pair or the new.
     WorkspaceRewrite rewrite(folder);
-    rewrite.stageDay(dishFile, foodFile, rows, progress, foodCopy);
+    rewrite.stageDay(dishFile, foodFile, fill, foodCopy);
     rewrite.commit();
     return QString();
   }
@@ -435,13 +471,172 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
   };
   prepare(dishes, dishFile, layouts::Layout::ScratchDayDish);
   const bool freshFoods = prepare(foods, foodFile, layouts::Layout::ScratchDayFood);
-  AppendDayRows(dishes, foods, rows, progress);
+  fill(dishes, foods, false);
   dishes.close();
   foods.close();
   // The scratch food layout is the day's own.
   return freshFoods && layouts::fields(layouts::Layout::ScratchDayFood) == layouts::fields(layouts::Layout::DayFood)
              ? foods.filePath()
              : QString();
+}
+
+}  // namespace
+
+QString WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
+                      const DayRows& rows, bool scratch, WorkProgress* progress,
+                      const QString& foodCopy) {
+  return writeDayPair(
+      folder, dishFile, foodFile, scratch,
+      [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
+        AppendDayRows(dishes, foods, foodsCopied ? DayRows{rows.dishes, {}} : rows, progress);
+      },
+      foodCopy);
+}
+
+// ---- the meal order copied inside the engine -----------------------------------------
+
+MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFile,
+                               const QString& kind, bool labelMode, WorkProgress* progress)
+    : folder_(std::move(folder)),
+      dishFile_(std::move(dishFile)),
+      foodFile_(std::move(foodFile)),
+      kind_(kind),
+      labelMode_(labelMode),
+      progress_(progress) {
+  db::Table dishes, foods;
+  dishes.bind(folder_, dishFile_);
+  foods.bind(folder_, foodFile_);
+  // A missing table reads as one without rows.
+  if (dishes.exists()) dishes.open();
+  if (foods.exists()) foods.open();
+  // What is not copied is read now, from the tables open already.
+  if (!plan(dishes, foods))
+    rows_ = std::make_unique<DayRows>(
+        SortDayByMeal(ReadDayRows(dishes, foods, progress_), kind_, labelMode_));
+}
+
+bool MealOrderedDay::plan(db::Table& dishes, db::Table& foods) {
+  // A pair without one of its tables, with the food layout of older files,
+  // or of few rows, is read row by row.
+  if (!dishes.isOpen() || !foods.isOpen()) return false;
+  if (!foods.hasField(nutrients::dayField(nutrients::kCount - 1))) return false;
+  if (dishes.recordCount() + foods.recordCount() < kFewestRows) return false;
+  dishes.setFiltered(false);
+  foods.setFiltered(false);
+  const int dishMeal = dishes.fieldIndex(kMeal), dishLink = dishes.fieldIndex(kLink);
+  const int foodName = foods.fieldIndex(kName), foodMeal = foods.fieldIndex(kMeal),
+            foodLink = foods.fieldIndex(kLink);
+  if (dishMeal < 0 || dishLink < 0 || foodName < 0 || foodMeal < 0 || foodLink < 0) return false;
+  const QString oldExtraMeal = QStringLiteral("加餐");
+  MealKeys keys;
+  {
+    std::vector<QVariant> values;
+    dishes.readRows(values, {dishMeal, dishLink});
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+      keys.dishMeal.push_back(values[i].toString());
+      keys.dishLink.push_back(values[i + 1].toString());
+      // Its meal is read under another name: the rows go through a read.
+      if (keys.dishMeal.back() == oldExtraMeal) return false;
+    }
+  }
+  std::vector<int> foodRows;
+  {
+    std::vector<QVariant> values;
+    foods.readRows(values, {foodName, foodMeal, foodLink});
+    for (size_t i = 0; i + 2 < values.size(); i += 3) {
+      // Rows without a name or a meal were never entered.
+      if (IsBlankValue(values[i]) || IsBlankValue(values[i + 1])) continue;
+      foodRows.push_back(int(i / 3));
+      keys.foodMeal.push_back(values[i + 1].toString());
+      keys.foodLink.push_back(values[i + 2].toString());
+      if (keys.foodMeal.back() == oldExtraMeal) return false;
+    }
+  }
+  MealOrderOfRows order = mealOrder(keys, kind_, labelMode_);
+  dishOrder_ = std::move(order.dishes);
+  foodOrder_.reserve(order.foods.size());
+  for (const int f : order.foods) foodOrder_.push_back(foodRows[size_t(f)]);
+  dishRows_ = dishes.recordCount();
+  foodRows_ = foods.recordCount();
+  planned_ = true;
+  return true;
+}
+
+MealOrderedDay::~MealOrderedDay() = default;
+
+const DayRows& MealOrderedDay::rows() {
+  if (!rows_)
+    rows_ = std::make_unique<DayRows>(
+        SortDayByMeal(ReadDayFiles(folder_, dishFile_, foodFile_, progress_), kind_, labelMode_));
+  return *rows_;
+}
+
+size_t MealOrderedDay::dishCount() { return planned_ ? dishOrder_.size() : rows().dishes.size(); }
+
+size_t MealOrderedDay::foodCount() { return planned_ ? foodOrder_.size() : rows().foods.size(); }
+
+bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
+  copiedInEngine_ = false;
+  if (!planned_) return false;
+  db::Table fromDishes, fromFoods;
+  fromDishes.bind(folder_, dishFile_);
+  fromFoods.bind(folder_, foodFile_);
+  // The copy reads the files through a connection of its own: a table
+  // still open on them (with what it wrote held in its lock) is read
+  // through it instead.
+  if (db::Table::fileInUse(fromDishes.filePath()) || db::Table::fileInUse(fromFoods.filePath()))
+    return false;
+  fromDishes.open();
+  fromFoods.open();
+  if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return false;
+  // The fields the target has, by name.
+  const auto pairs = [](const db::Table& from, const db::Table& to) {
+    std::vector<std::pair<int, int>> out;
+    const db::FieldDefs defs = from.fieldDefs();
+    for (size_t c = 0; c < defs.size(); ++c)
+      if (const int t = to.fieldIndex(defs[c].name); t >= 0) out.emplace_back(int(c), t);
+    return out;
+  };
+  const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
+  Stage(progress_, qint64(total));
+  size_t before = 0;
+  const auto told = [&](size_t copied) {
+    if (progress_) progress_->reach(qint64(before + copied));
+  };
+  if (foods) {
+    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_, false,
+                               told))
+      return false;
+    before = foodOrder_.size();
+  }
+  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_, false,
+                             told)) {
+    // Nothing of a declined copy stays.
+    if (foods) foods->emptyTable();
+    return false;
+  }
+  copiedInEngine_ = true;
+  return true;
+}
+
+QString MealOrderedDay::writeScratch(const QString& folder, const QString& dishFile,
+                                     const QString& foodFile) {
+  return writeDayPair(
+      folder, dishFile, foodFile, true,
+      [&](db::Table& dishes, db::Table& foods, bool) {
+        if (!copyInto(dishes, &foods)) AppendDayRows(dishes, foods, rows(), progress_);
+      },
+      QString());
+}
+
+void MealOrderedDay::rewrite(const QString& foodCopy) {
+  writeDayPair(
+      folder_, dishFile_, foodFile_, false,
+      [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
+        if (copyInto(dishes, foodsCopied ? nullptr : &foods)) return;
+        AppendDayRows(dishes, foods, foodsCopied ? DayRows{rows().dishes, {}} : rows(), progress_);
+      },
+      foodCopy);
 }
 
 }  // namespace zelk

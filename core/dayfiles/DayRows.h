@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -158,5 +159,60 @@ void AppendDayRows(db::Table& dishes, db::Table& foods, const DayRows& rows,
 QString WriteDayFiles(const QString& folder, const QString& dishFile, const QString& foodFile,
                       const DayRows& rows, bool scratch, WorkProgress* progress = nullptr,
                       const QString& foodCopy = QString());
+
+// A day of a workspace pair in meal order (SortDayByMeal), written to a
+// scratch pair and back over the pair itself as WriteDayFiles writes the
+// sorted rows. Only the meal, link and name of each row are read to find the
+// order; the rows are then copied inside the table engine in that order, a
+// run of them per statement with the progress told between the statements,
+// wherever the engine stores them as a post of the rows read would (see
+// db::appendRowsInOrder). A pair it cannot copy so (the food layout of older
+// files, a meal named "加餐", an empty text, a value a post would cut or
+// turn into a number, a file some table holds open) is read, sorted and
+// written row by row, and so is a day of fewer than kFewestRows rows, whose
+// copy would cost more in its statements than in its rows. Lets the
+// engine's db::Error through.
+class MealOrderedDay {
+ public:
+  static constexpr int kFewestRows = 256;
+
+  MealOrderedDay(QString folder, QString dishFile, QString foodFile, const QString& kind,
+                 bool labelMode, WorkProgress* progress = nullptr);
+  ~MealOrderedDay();
+  MealOrderedDay(const MealOrderedDay&) = delete;
+  MealOrderedDay& operator=(const MealOrderedDay&) = delete;
+
+  // The rows of the sorted day.
+  size_t dishCount();
+  size_t foodCount();
+  // WriteDayFiles of the sorted day into a scratch pair (scratch true); its
+  // food table's path when that was made anew. No table may hold the day's
+  // own pair open any more.
+  QString writeScratch(const QString& folder, const QString& dishFile, const QString& foodFile);
+  // The same over the day's own pair (scratch false), its food table copied
+  // from foodCopy when one is given.
+  void rewrite(const QString& foodCopy = QString());
+  // Whether the last write was copied inside the engine (for tests).
+  bool copiedInEngine() const { return copiedInEngine_; }
+
+ private:
+  // Finds the rows to copy and their order from the open tables; false
+  // when the day is to be read row by row.
+  bool plan(db::Table& dishes, db::Table& foods);
+  // False, with nothing written, when the engine declined the copy.
+  bool copyInto(db::Table& dishes, db::Table* foods);
+  // Every row, read and sorted when first needed.
+  const DayRows& rows();
+
+  QString folder_, dishFile_, foodFile_, kind_;
+  bool labelMode_;
+  WorkProgress* progress_;
+  // The order found from the keys, by position in the pair's tables.
+  bool planned_ = false;
+  std::vector<int> dishOrder_, foodOrder_;
+  int dishRows_ = 0, foodRows_ = 0;
+  std::unique_ptr<DayRows> rows_;
+  bool copiedInEngine_ = false;
+};
 
 }  // namespace zelk

@@ -30,6 +30,11 @@ class WorkProgress {
     ++done_;
     if (listener_ && clock_.hasExpired(kQuietMs)) tell();
   }
+  // The listener hears again (at most every kQuietMs) with nothing done:
+  // a wait that must not freeze the window.
+  void pulse() {
+    if (listener_ && clock_.hasExpired(kQuietMs)) tell();
+  }
   // The stage got to done of its steps (a loop that counts in larger units
   // than one step at a time).
   void reach(qint64 done) {

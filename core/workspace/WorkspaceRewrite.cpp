@@ -1,5 +1,6 @@
 #include "core/workspace/WorkspaceRewrite.h"
 
+#include "core/routines/WorkProgress.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/SaveFile.h"
 #include "platform/os/WinPath.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -57,6 +59,18 @@ void AbortPointForTests([[maybe_unused]] const char* point) {
 #endif
 }
 
+void HoldPointForTests([[maybe_unused]] const char* point,
+                       [[maybe_unused]] WorkProgress* progress) {
+#ifdef ZELK_TEST_HOOKS
+  if (qgetenv("ZELK_HOLD_AT") != point) return;
+  const QString until = QString::fromLocal8Bit(qgetenv("ZELK_HOLD_UNTIL"));
+  while (!until.isEmpty() && !QFileInfo::exists(until)) {
+    if (progress) progress->pulse();
+    QThread::msleep(10);
+  }
+#endif
+}
+
 WorkspaceRewrite::WorkspaceRewrite(QString folder) : folder_(winpath::toNative(folder)) {
   // As tables take their folder: relative to the application folder.
   if (!QFileInfo(folder_).isAbsolute()) folder_ = winpath::appDir() + folder_;
@@ -69,6 +83,16 @@ WorkspaceRewrite::~WorkspaceRewrite() {
 
 void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
                                 WorkProgress* progress, const QString& foodCopy) {
+  stageDay(
+      dishFile, foodFile,
+      [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
+        AppendDayRows(dishes, foods, foodsCopied ? DayRows{rows.dishes, {}} : rows, progress);
+      },
+      foodCopy);
+}
+
+void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
+                                const DayFill& fill, const QString& foodCopy) {
   const QString dish = targetName(folder_, dishFile);
   const QString food = targetName(folder_, foodFile);
   db::Table dishes, foods;
@@ -87,7 +111,7 @@ void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile
   };
   prepare(dishes, dish, layouts::Layout::DayDish, QString());
   const bool foodRows = prepare(foods, food, layouts::Layout::DayFood, foodCopy);
-  AppendDayRows(dishes, foods, foodRows ? rows : DayRows{rows.dishes, {}}, progress);
+  fill(dishes, foods, !foodRows);
   AbortPointForTests("rewrite-staged");
   dishes.close();
   foods.close();

@@ -9,10 +9,17 @@
 #include "core/dayfiles/DayRows.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
+namespace db {
+class Table;
+}
+
 namespace zelk {
+
+class WorkProgress;
 
 class WorkspaceRewrite {
  public:
@@ -32,6 +39,12 @@ class WorkspaceRewrite {
   // instead of writing every food row again.
   void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
                 WorkProgress* progress = nullptr, const QString& foodCopy = QString());
+  // The same with the new tables filled by `fill`, given them open; the food
+  // table is not open, and holds its rows already, when it was copied from
+  // foodCopy (foodsCopied).
+  using DayFill = std::function<void(db::Table& dishes, db::Table& foods, bool foodsCopied)>;
+  void stageDay(const QString& dishFile, const QString& foodFile, const DayFill& fill,
+                const QString& foodCopy = QString());
   // Puts every staged table in place of its target. Throws db::Error when
   // a target is open or cannot be replaced (nothing changed), or when a
   // rename failed after the journal was saved (the next start finishes it).
@@ -55,5 +68,11 @@ bool RecoverWorkspace(const QString& folder);
 // program aborts when it passes that point. Does nothing otherwise, and
 // nothing at all in a build without ZELK_TEST_HOOKS.
 void AbortPointForTests(const char* point);
+// For tests that need a long operation held open: with ZELK_HOLD_AT=<point>
+// and ZELK_HOLD_UNTIL=<file> in the environment the program waits when it
+// passes that point until the file exists, telling the progress all the
+// while, so that the window's events go on. Does nothing otherwise, and
+// nothing at all in a build without ZELK_TEST_HOOKS.
+void HoldPointForTests(const char* point, WorkProgress* progress);
 
 }  // namespace zelk

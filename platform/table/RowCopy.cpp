@@ -13,8 +13,22 @@ using detail::TableFile;
 
 void Table::readRows(std::vector<QVariant>& values, int first, int count) const {
   requireOpen();
+  std::vector<int> every(fileForUse()->fields().size());
+  for (size_t c = 0; c < every.size(); ++c) every[c] = int(c);
+  readRows(values, every, first, count);
+}
+
+void Table::readRows(std::vector<QVariant>& values, const std::vector<int>& fields, int first,
+                     int count) const {
+  requireOpen();
   const std::shared_ptr<TableFile> file = fileForUse();
-  const FieldDefs& defs = file->fields();
+  const FieldDefs& all = file->fields();
+  FieldDefs defs;
+  for (const int f : fields) {
+    if (f < 0 || f >= int(all.size()))
+      throw Error(QStringLiteral("Field number %1 not found in %2").arg(f).arg(tableDescription()));
+    defs.push_back(all[size_t(f)]);
+  }
   const size_t width = defs.size();
   const int total = int(rowIds_.size());
   first = std::clamp(first, 0, total);
@@ -29,7 +43,7 @@ void Table::readRows(std::vector<QVariant>& values, int first, int count) const 
   // read as valueAt reads it.
   if (state_ != State::Browse || !ascending) {
     for (int r = first; r < first + int(n); ++r)
-      for (int c = 0; c < int(width); ++c) values.push_back(valueAt(r, c));
+      for (const int c : fields) values.push_back(valueAt(r, c));
     return;
   }
   QStringList cols;

@@ -217,6 +217,10 @@ class Table {
   // (fieldCount() values a row), as valueAt reads them; one statement over
   // the file. The cursor stays.
   void readRows(std::vector<QVariant>& values, int first = 0, int count = -1) const;
+  // The same for the fields at the positions given alone, in that order
+  // (fields.size() values a row).
+  void readRows(std::vector<QVariant>& values, const std::vector<int>& fields, int first = 0,
+                int count = -1) const;
   // Appends rowCount rows to the file, row r giving values[r * columns.size()
   // + i] to field columns[i] (-1: not stored); each value is stored as
   // setValue stores it and the fields given none are null. One prepared
@@ -268,6 +272,11 @@ class Table {
  private:
   friend class Field;
   friend class Batch;
+  // Copies rows by their positions in the view (TableCopy.h).
+  friend bool appendRowsInOrder(Table& from, Table& to,
+                                const std::vector<std::pair<int, int>>& fields,
+                                const std::vector<int>& viewRows, bool numbersHeld,
+                                const std::function<void(size_t copied)>& afterStatement);
   struct Impl;
   std::unique_ptr<Impl> d_;
 

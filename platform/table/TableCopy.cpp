@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include <optional>
@@ -215,6 +216,124 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
   }
   file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
   if (copied) to.refresh();
+  return copied;
+}
+
+bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
+                       const std::vector<int>& viewRows, bool numbersHeld,
+                       const std::function<void(size_t copied)>& afterStatement) {
+  if (!from.isOpen() || !to.isOpen() || fields.empty()) return false;
+  if (!from.indexName().isEmpty() || from.filtered()) return false;
+  from.checkBrowseMode();
+  const FieldDefs source = from.fieldDefs();
+  const FieldDefs target = to.fieldDefs();
+  std::shared_ptr<detail::TableFile> file = fileOf(to);
+  if (file->inBatch()) return false;
+  to.checkBrowseMode();
+  if (viewRows.empty()) return true;
+
+  QStringList into, select, unchanged;
+  for (const auto& [s, t] : fields) {
+    if (s < 0 || t < 0 || s >= int(source.size()) || t >= int(target.size())) return false;
+    const FieldDef& a = source[size_t(s)];
+    const FieldDef& b = target[size_t(t)];
+    if (a.type != b.type || !copiedAsStored(b.type)) return false;
+    const QString column = QStringLiteral("s.") + quoteName(a.name);
+    into << quoteName(b.name);
+    select << column;
+    if (b.type == FieldType::Float && numbersHeld) continue;
+    // Each condition on its own, as in appendRowsAsStored.
+    unchanged << QLatin1Char('(') + changedByPost(column, b) + QStringLiteral(") IS NOT TRUE");
+  }
+  std::vector<long long> ids;
+  ids.reserve(viewRows.size());
+  for (const int r : viewRows) {
+    if (r < 0 || size_t(r) >= from.rowIds_.size()) return false;
+    ids.push_back(from.rowIds_[size_t(r)]);
+  }
+  const QString data = QLatin1String(detail::dataTable);
+  const QString wide = QStringLiteral("*[") + QString::fromUcs4(U"\U00010000") + QLatin1Char('-') +
+                       QString::fromUcs4(U"\U0010FFFF") + QStringLiteral("]*");
+  // A block of rows is named by a list of rowids, and each row is given the
+  // rowid of its place in the order: the target's rows then stand in the
+  // order given, numbered on from its last one as posts number them,
+  // whatever order the statement meets them in. The rows a post would
+  // change are left out, and a statement that took fewer than its block
+  // declines the copy.
+  // A block of rows that lie next to each other in the file (the day saved
+  // again in the order it has) is one range of rowids, read without a list.
+  QString insert = QStringLiteral(
+                       "INSERT INTO main.%1(rowid,%2) SELECT ?3 + o.key,%3 FROM json_each(?2) AS o "
+                       "CROSS JOIN zelk_from.%1 AS s WHERE s.rowid = o.value")
+                       .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
+  QString range =
+      QStringLiteral(
+          "INSERT INTO main.%1(rowid,%2) SELECT ?3 - ?4 + s.rowid,%3 FROM zelk_from.%1 AS s "
+          "WHERE s.rowid BETWEEN ?4 AND ?5")
+          .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
+  for (const QString& c : unchanged) {
+    insert += QStringLiteral(" AND ") + c;
+    range += QStringLiteral(" AND ") + c;
+  }
+
+  {
+    detail::Query attach = file->query(QStringLiteral("ATTACH DATABASE ?1 AS zelk_from"));
+    attach.bindRaw(1, QFileInfo(from.filePath()).canonicalFilePath());
+    attach.run();
+  }
+  bool copied = true;
+  try {
+    file->exec(QStringLiteral("SAVEPOINT zelk_copy"));
+    try {
+      long long next = 1;
+      {
+        detail::Query q = file->query(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(data));
+        if (q.step()) next = q.int64(0) + 1;
+      }
+      size_t done = 0;
+      while (done < ids.size() && copied) {
+        const size_t end = std::min(ids.size(), done + kRowsPerCopy);
+        bool run = true;
+        for (size_t i = done + 1; i < end && run; ++i) run = ids[i] == ids[i - 1] + 1;
+        if (run) {
+          detail::Query q = file->query(range);
+          q.bindRaw(1, wide);
+          q.bindInt64(3, next + (long long)done);
+          q.bindInt64(4, ids[done]);
+          q.bindInt64(5, ids[end - 1]);
+          q.run();
+        } else {
+          QByteArray list = "[";
+          for (size_t i = done; i < end; ++i) {
+            if (i > done) list += ',';
+            list += QByteArray::number(ids[i]);
+          }
+          list += ']';
+          detail::Query q = file->query(insert);
+          q.bindRaw(1, wide);
+          q.bindRaw(2, QString::fromLatin1(list));
+          q.bindInt64(3, next + (long long)done);
+          q.run();
+        }
+        copied = size_t(file->rowsChangedByLastStatement()) == end - done;
+        done = end;
+        if (copied && afterStatement) afterStatement(done);
+      }
+      if (!copied) file->exec(QStringLiteral("ROLLBACK TO zelk_copy"));
+      file->exec(QStringLiteral("RELEASE zelk_copy"));
+    } catch (...) {
+      file->exec(QStringLiteral("ROLLBACK TO zelk_copy; RELEASE zelk_copy"));
+      throw;
+    }
+  } catch (...) {
+    file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
+    throw;
+  }
+  file->exec(QStringLiteral("DETACH DATABASE zelk_from"));
+  if (copied) {
+    file->bumpChanges();
+    to.refresh();
+  }
   return copied;
 }
 

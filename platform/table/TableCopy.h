@@ -5,6 +5,8 @@
 // keep their row-by-row path for the tables these decline.
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,6 +43,21 @@ struct RowsTaken {
 // thrown.
 bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
                         const RowsTaken& rows = {});
+
+// Appends to `to` the rows of `from` at the positions `viewRows` of its view,
+// in the order given, each field pair copied as stored under the conditions
+// of appendRowsAsStored (`numbersHeld` as in RowsTaken). `from` must be open
+// without an index order or a filter, so that its view is every row of its
+// file; `to` open and not in a batch. The rows go over kRowsPerCopy at a
+// time, one statement each, numbered on from the last row of `to` as posts
+// number them, and `afterStatement` (when given) is told how many rows went
+// over so far between the statements, while none is under way: a caller
+// lets the window's events run there. Gives false, having written nothing, when it
+// declined; engine errors are thrown.
+inline constexpr size_t kRowsPerCopy = 512;
+bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
+                       const std::vector<int>& viewRows, bool numbersHeld = false,
+                       const std::function<void(size_t copied)>& afterStatement = {});
 
 // A number range of one field (by position) of an open table.
 struct FieldRange {

@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <string>
+#include <string>
+
 using namespace zelk;
 using dayfields::kAmount;
 using dayfields::kLink;
@@ -34,7 +38,7 @@ std::vector<QVariantMap> fileRows(const QString& folder, const QString& file) {
   return out;
 }
 
-void storeEmptyText(const QString& path, const char* sql) {
+void runSql(const QString& path, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -69,9 +73,10 @@ TEST_F(DayRowsTest, ADaySavedByPositionReopensFieldForFieldWithNullsAndEmptyText
                                                    {kMeal, QStringLiteral("加餐")}},
                                                   {{dayfields::kDishName, QStringLiteral("汤")}}});
   // Empty texts another program left: read as no value.
-  storeEmptyText(QDir(from).filePath(QStringLiteral("d_s.dat")),
-                 "UPDATE zelk_data SET \"BH\"='', \"类别\"='' WHERE rowid=5");
-  storeEmptyText(QDir(from).filePath(QStringLiteral("d_M.dat")), "UPDATE zelk_data SET \"关联\"='' WHERE rowid=2");
+  runSql(QDir(from).filePath(QStringLiteral("d_s.dat")),
+         "UPDATE zelk_data SET \"BH\"='', \"类别\"='' WHERE rowid=5");
+  runSql(QDir(from).filePath(QStringLiteral("d_M.dat")),
+         "UPDATE zelk_data SET \"关联\"='' WHERE rowid=2");
 
   const DayRows read = ReadDayFiles(from, QStringLiteral("d_M.dat"), QStringLiteral("d_s.dat"));
   // Rows without a name or a meal are left out; "加餐" is the midday extra meal.
@@ -151,5 +156,197 @@ TEST_F(DayRowsTest, RowsOfOtherFieldsAreAppendedAndComparedByName) {
   EXPECT_FALSE(a == DayTable::of({expected[0], expected[1]}));
   EXPECT_FALSE(a == DayTable::of({expected[0], expected[2], expected[1]}));
 }
+
+// Every stored value of a table file in rowid order, with its storage class,
+// as SQLite holds it (a real by its bits).
+std::vector<QStringList> storedRows(const QString& path) {
+  std::vector<QStringList> out;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT * FROM zelk_data ORDER BY rowid", -1, &st, nullptr) ==
+          SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      QStringList row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        switch (sqlite3_column_type(st, c)) {
+          case SQLITE_NULL: row << QStringLiteral("null"); break;
+          case SQLITE_INTEGER:
+            row << QStringLiteral("int %1").arg(sqlite3_column_int64(st, c));
+            break;
+          case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(st, c);
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            row << QStringLiteral("real %1").arg(bits, 16, 16, QLatin1Char('0'));
+            break;
+          }
+          default:
+            row << QStringLiteral("%1 %2").arg(
+                sqlite3_column_type(st, c) == SQLITE_TEXT ? "text" : "blob",
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+        }
+      }
+      out.push_back(row);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+QVariantMap foodRow(const QString& name, const QString& meal, const QString& dishName,
+                    double amount) {
+  QVariantMap row{
+      {QStringLiteral("BH"), QStringLiteral("01")},     {kName, name}, {kAmount, amount},
+      {QStringLiteral("类别"), QStringLiteral("谷类")}, {kMeal, meal}, {kLink, meal + dishName}};
+  for (int k = 0; k < nutrients::kCount; ++k)
+    if (k % 5 != 3) row.insert(nutrients::dayField(k), k == 0 ? 100.0 : 0.1 * k + amount / 7);
+  return row;
+}
+
+// A day with its dishes out of meal order, two dishes sharing a link, a
+// food whose dish is gone, a food of no known meal, a food of one meal under
+// a dish of another, and rows never entered; its foods come again and again,
+// as many as a day copied inside the engine holds.
+void makeUnsortedDay(const QString& folder) {
+  testsupport::MakeTable(layouts::dayDishFields(), folder, QStringLiteral("d_M.dat"),
+                         std::vector<QVariantMap>{{{dayfields::kDishName, QStringLiteral("汤")},
+                                                   {kMeal, QStringLiteral("晚餐")},
+                                                   {kAmount, 300.0},
+                                                   {kLink, QStringLiteral("晚餐汤")}},
+                                                  {{dayfields::kDishName, QStringLiteral("米饭")},
+                                                   {kMeal, QStringLiteral("早餐")},
+                                                   {kAmount, 150.0},
+                                                   {kLink, QStringLiteral("早餐米饭")}},
+                                                  {{dayfields::kDishName, QStringLiteral("米饭")},
+                                                   {kMeal, QStringLiteral("早餐")},
+                                                   {kLink, QStringLiteral("早餐米饭")}},
+                                                  {{dayfields::kDishName, QStringLiteral("面")},
+                                                   {kMeal, QStringLiteral("午餐")},
+                                                   {kAmount, 200.5},
+                                                   {kLink, QStringLiteral("晚餐汤")}},
+                                                  {{dayfields::kDishName, QStringLiteral("果")},
+                                                   {kMeal, QStringLiteral("午加餐")},
+                                                   {kLink, QStringLiteral("午加餐果")}}});
+  const std::vector<QVariantMap> foods{
+          foodRow(QStringLiteral("白菜"), QStringLiteral("晚餐"), QStringLiteral("汤"), 100),
+          foodRow(QStringLiteral("梨"), QStringLiteral("午餐"), QStringLiteral("水果"), 50),
+          {{kName, QStringLiteral("无餐别")}, {kAmount, 5.0}},
+          foodRow(QStringLiteral("大米"), QStringLiteral("早餐"), QStringLiteral("米饭"), 80),
+          foodRow(QStringLiteral("苹果"), QStringLiteral("午加餐"), QStringLiteral("果"), 120),
+          foodRow(QStringLiteral("豆腐"), QStringLiteral("夜宵"), QStringLiteral("豆腐"), 60),
+          {{kMeal, QStringLiteral("午餐")}, {kAmount, 5.0}},
+          foodRow(QStringLiteral("面条"), QStringLiteral("晚餐"), QStringLiteral("汤"), 90),
+          foodRow(QStringLiteral("小米"), QStringLiteral("早餐"), QStringLiteral("粥"), 30)};
+  std::vector<QVariantMap> day;
+  while (int(day.size()) < MealOrderedDay::kFewestRows) day.insert(day.end(), foods.begin(), foods.end());
+  testsupport::MakeTable(layouts::dayFoodFields(), folder, QStringLiteral("d_s.dat"), day);
+}
+
+void makeOlderLayoutDay(const QString& folder) {
+  makeUnsortedDay(folder);
+  db::FieldDefs old = {db::str(QStringLiteral("BH"), 8), db::str(kName, 28), db::flt(kAmount)};
+  for (int i = 1; i <= nutrients::kOldCount; ++i)
+    old.push_back(db::flt(QStringLiteral("Y%1").arg(i, 2, 10, QLatin1Char('0'))));
+  for (const QString& f : {QStringLiteral("类别"), kMeal, kLink}) old.push_back(db::str(f, 60));
+  testsupport::MakeTable(
+      old, folder, QStringLiteral("d_s.dat"),
+      std::vector<QVariantMap>{{{kName, QStringLiteral("苹果")},
+                                {kAmount, 100.0},
+                                {kMeal, QStringLiteral("午餐")},
+                                {QStringLiteral("Y02"), 3.5}},
+                               {{kName, QStringLiteral("米")}, {kMeal, QStringLiteral("早餐")}}});
+}
+
+struct OrderedCopyCase {
+  const char* what;
+  QString kind;
+  bool labelMode;
+  // Spoils the day after it was made (a file of the pair, by SQL).
+  const char* foodSql;
+  const char* dishSql;
+  bool older;
+  bool copiedInEngine;
+};
+
+class MealOrderedCopy : public DayRowsTest,
+                        public ::testing::WithParamInterface<OrderedCopyCase> {};
+
+// The day copied inside the engine in meal order holds, in the scratch pair
+// and in the rewritten pair, the very rows of the row by row path: the same
+// rows in the same order, each value with the same storage class; a day the
+// engine cannot copy so takes that path.
+TEST_P(MealOrderedCopy, StoresWhatTheRowPathStores) {
+  const OrderedCopyCase& c = GetParam();
+  const QString rowPath = app.mkdir(QStringLiteral("rows")),
+                rowScratch = app.mkdir(QStringLiteral("rows_temp"));
+  const QString copied = app.mkdir(QStringLiteral("copied")),
+                copiedScratch = app.mkdir(QStringLiteral("copied_temp"));
+  for (const QString& folder : {rowPath, copied}) {
+    if (c.older)
+      makeOlderLayoutDay(folder);
+    else
+      makeUnsortedDay(folder);
+    if (c.foodSql) runSql(QDir(folder).filePath(QStringLiteral("d_s.dat")), c.foodSql);
+    if (c.dishSql) runSql(QDir(folder).filePath(QStringLiteral("d_M.dat")), c.dishSql);
+  }
+  const QString dishFile = QStringLiteral("d_M.dat"), foodFile = QStringLiteral("d_s.dat");
+  const QString scratchDish = QStringLiteral("x_M.dat"), scratchFood = QStringLiteral("x_S.dat");
+
+  const DayRows sorted =
+      SortDayByMeal(ReadDayFiles(rowPath, dishFile, foodFile), c.kind, c.labelMode);
+  const QString rowFoods = WriteDayFiles(rowScratch, scratchDish, scratchFood, sorted, true);
+  WriteDayFiles(rowPath, dishFile, foodFile, sorted, false, nullptr, rowFoods);
+
+  MealOrderedDay day(copied, dishFile, foodFile, c.kind, c.labelMode);
+  EXPECT_EQ(day.dishCount(), sorted.dishes.size());
+  EXPECT_EQ(day.foodCount(), sorted.foods.size());
+  const QString copiedFoods = day.writeScratch(copiedScratch, scratchDish, scratchFood);
+  EXPECT_EQ(day.copiedInEngine(), c.copiedInEngine);
+  EXPECT_FALSE(copiedFoods.isEmpty());
+  day.rewrite(copiedFoods);
+
+  for (const auto& [a, b] :
+       {std::pair{QDir(rowScratch).filePath(scratchDish),
+                  QDir(copiedScratch).filePath(scratchDish)},
+        std::pair{QDir(rowScratch).filePath(scratchFood),
+                  QDir(copiedScratch).filePath(scratchFood)},
+        std::pair{QDir(rowPath).filePath(dishFile), QDir(copied).filePath(dishFile)},
+        std::pair{QDir(rowPath).filePath(foodFile), QDir(copied).filePath(foodFile)}}) {
+    const std::vector<QStringList> expected = storedRows(a);
+    EXPECT_FALSE(expected.empty()) << a.toStdString();
+    EXPECT_EQ(storedRows(b), expected) << c.what << ": " << QFileInfo(b).fileName().toStdString();
+  }
+  // And it reads back as the pair the row path wrote, field for field.
+  const DayRows again = ReadDayFiles(copied, dishFile, foodFile);
+  const DayRows expected = ReadDayFiles(rowPath, dishFile, foodFile);
+  EXPECT_EQ(again.dishes, expected.dishes);
+  EXPECT_EQ(again.foods, expected.foods);
+  EXPECT_EQ(again.foods.size(), sorted.foods.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, MealOrderedCopy,
+    ::testing::Values(
+        OrderedCopyCase{"whole_day", QStringLiteral("当日"), false, nullptr, nullptr, false, true},
+        OrderedCopyCase{"one_meal", QStringLiteral("午餐"), false, nullptr, nullptr, false, true},
+        OrderedCopyCase{"label_mode", QStringLiteral("全日"), true, nullptr, nullptr, false, true},
+        OrderedCopyCase{"old_extra_meal", QStringLiteral("当日"), false, nullptr,
+                        "UPDATE zelk_data SET \"餐别\"='加餐' WHERE rowid=5", false, false},
+        OrderedCopyCase{"empty_text", QStringLiteral("当日"), false,
+                        "UPDATE zelk_data SET \"类别\"='' WHERE rowid=1", nullptr, false, false},
+        OrderedCopyCase{"text_in_a_number_field", QStringLiteral("当日"), false,
+                        "UPDATE zelk_data SET \"Y05\"='12x' WHERE rowid=4", nullptr, false, false},
+        OrderedCopyCase{"blob_in_a_text_field", QStringLiteral("当日"), false,
+                        "UPDATE zelk_data SET \"BH\"=x'3132' WHERE rowid=4", nullptr, false, false},
+        OrderedCopyCase{
+            "text_wider_than_its_field", QStringLiteral("当日"), false, nullptr,
+            "UPDATE zelk_data SET \"饭菜名称\"='一二三四五六七八九十一二' WHERE rowid=2", false,
+            false},
+        OrderedCopyCase{"older_food_layout", QStringLiteral("当日"), false, nullptr, nullptr, true,
+                        false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -199,6 +199,70 @@ TEST_F(TableCopyTest, TakesTheKeptAndMatchedRowsInStoredOrder) {
   EXPECT_EQ(to.recordCount(), 4);
 }
 
+// Rows copied in an order of the caller's, more than one statement holds:
+// the target holds them in that order, after its own rows, numbered on as
+// posts number them, and the caller hears between the statements. A row a
+// post would change in any block declines the whole copy.
+TEST_F(TableCopyTest, CopiesRowsInTheOrderGivenABlockAtATime) {
+  const int count = int(kRowsPerCopy) * 2 + 7;
+  QStringList raw;
+  for (int i = 0; i < count; ++i) raw << QStringLiteral("'r%1','m',%2.5,%1,1,NULL").arg(i).arg(i);
+  Table from, to;
+  makeRaw(from, QStringLiteral("from"), raw);
+  makeRaw(to, QStringLiteral("to"), {QStringLiteral("'old',NULL,NULL,NULL,NULL,NULL")});
+  // A block of neighbours in their order, then the rest backwards, every
+  // third row left out.
+  std::vector<int> order;
+  const int ahead = int(kRowsPerCopy) + 10;
+  for (int r = 0; r < ahead; ++r) order.push_back(r);
+  for (int r = count - 1; r >= ahead; --r)
+    if (r % 3 != 1) order.push_back(r);
+  std::vector<std::pair<int, int>> every;
+  for (int c = 0; c < 6; ++c) every.emplace_back(c, c);
+  std::vector<size_t> heard;
+  ASSERT_TRUE(
+      appendRowsInOrder(from, to, every, order, false, [&](size_t n) { heard.push_back(n); }));
+  std::vector<size_t> expected;
+  for (size_t n = kRowsPerCopy; n < order.size(); n += kRowsPerCopy) expected.push_back(n);
+  expected.push_back(order.size());
+  EXPECT_EQ(heard, expected);
+  ASSERT_EQ(to.recordCount(), int(order.size()) + 1);
+  const QStringList copied = rows(to);
+  const QStringList source = rows(from);
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(copied[qsizetype(i) + 1], source[order[i]]) << i;
+  Table posted;
+  makeEmpty(posted, QStringLiteral("posted"));
+  postEach(from, posted);
+  // Each value with the storage class a post of it gives.
+  const QStringList stored = storage(to), postedStored = storage(posted);
+  for (size_t i = 0; i < order.size(); ++i)
+    ASSERT_EQ(stored[qsizetype(i) + 1], postedStored[order[i]]) << i;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFileInfo(to.filePath()).canonicalFilePath().toUtf8().constData(), &db),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid), count(*) FROM zelk_data", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(st, 0), 1);
+    EXPECT_EQ(sqlite3_column_int64(st, 1), (long long)order.size() + 1);
+    EXPECT_EQ(sqlite3_column_int64(st, 2), (long long)order.size() + 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+
+  // A text in the number field of a row of the last block.
+  raw[0] = QStringLiteral("'r0','m','x',0,1,NULL");
+  Table spoilt, target;
+  makeRaw(spoilt, QStringLiteral("spoilt"), raw);
+  makeEmpty(target, QStringLiteral("target"));
+  EXPECT_FALSE(appendRowsInOrder(spoilt, target, every, order));
+  EXPECT_EQ(target.recordCount(), 0);
+}
+
 TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
   struct Case {
     const char* what;

@@ -217,8 +217,8 @@ class Walk:
         env.pop("SESSION_MANAGER", None)
         return env
 
-    def start_zelk(self, *args):
-        env = self.zelk_env()
+    def start_zelk(self, *args, env_extra=None):
+        env = dict(self.zelk_env(), **(env_extra or {}))
         self.zelk_log = open(os.path.join(self.tmp, "zelk.log"), "a")
         self.zelk = subprocess.Popen([self.app + "ZELK", *args], cwd=self.app, env=env,
                                      stdout=self.zelk_log, stderr=subprocess.STDOUT)
@@ -664,7 +664,10 @@ class Walk:
         """A day of 60,000 food rows saved, the window closed during the save
         and the program started again at once: the window stays with the
         save's progress, the new start says that the program is still saving,
-        the program ends when the save is done, and the file opens."""
+        the program ends when the save is done, and the file opens. The save
+        is held before it packs the file (the program's test hold point)
+        until the second start has been answered, so that it lasts however
+        fast the machine is."""
         con = sqlite3.connect(os.path.join(self.build, "builtin", "SWCF.dat"))
         names = [r[0] for r in con.execute('SELECT "食物名称" FROM zelk_data')]
         con.close()
@@ -685,8 +688,9 @@ class Walk:
         self.quit()
         dayfile.grown(small, big, rows)
         shutil.rmtree(os.path.join(self.app, "Working"), ignore_errors=True)
+        release = os.path.join(self.tmp, "release-save")
         with self.step("the day of %d food rows opened" % rows):
-            self.start_zelk(big)
+            self.start_zelk(big, env_extra={"ZELK_HOLD_AT": "day-save", "ZELK_HOLD_UNTIL": release})
             self.wait_for(lambda: [w for w in self.windows() if w[0] == self.main and w[1].startswith("big")],
                           "the day file did not open", timeout=120)
             self.expect_no_dialog()
@@ -728,6 +732,9 @@ class Walk:
             except subprocess.TimeoutExpired:
                 raise WalkFailure("the second start did not end after its message")
         with self.step("the first program ends when its save is done"):
+            if first.poll() is not None:
+                raise WalkFailure("the first program ended before its save was let go on")
+            open(release, "w").close()
             try:
                 code = first.wait(180 * SLOW)
             except subprocess.TimeoutExpired:
