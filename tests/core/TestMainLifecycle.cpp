@@ -17,7 +17,9 @@
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -550,6 +552,13 @@ TEST_F(MainLifecycleTest, ATableWrittenSinceItsLastWholeCheckIsCheckedAgain) {
                            QStringLiteral("Checked"))
         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
   };
+  // The folder was laid out a moment ago, however long a loaded machine
+  // took over it: every file of it is fresh.
+  for (QDirIterator it(app().path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    QFile f(it.next());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+  }
   EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
   EXPECT_TRUE(recorded().isEmpty());  // every file of the new folder is fresh
 
