@@ -1,5 +1,6 @@
 // Saving and opening day files as a user does: a day of 60, 600 and 6,000
-// food rows (a dish to every three foods) written to a day file and opened
+// food rows (a dish to every three foods) written to a day file (saved again,
+// and saved the first time with its rows out of meal order) and opened
 // again, and a full week of seven 60-row days with its summary written and
 // opened. Each iteration goes through the whole path: the meal-order copy,
 // the archive written beside the target and renamed, the staging restore,
@@ -113,11 +114,33 @@ struct Fixture {
   }
 };
 
+// A day saved again: the first save put it in meal order, as a day opened
+// from a file already is.
 void BM_SaveDay(benchmark::State& s) {
   Fixture fx(1, int(s.range(0)));
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
+  if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
   for (auto _ : s)
     if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
+}
+
+// A day saved the first time, its rows not in meal order (every dish of
+// the three meals in turn): the save sorts them. The workspace pair is put
+// back as it was before each save, outside the time measured.
+void BM_SaveUnsortedDay(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
+  const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
+  const QString tables[] = {fx.working + QStringLiteral("/Zelk0_M.dat"), fx.working + QStringLiteral("/Zelk0_s.dat")};
+  for (const QString& t : tables) QFile::copy(t, t + QStringLiteral(".unsorted"));
+  for (auto _ : s) {
+    s.PauseTiming();
+    for (const QString& t : tables) {
+      QFile::remove(t);
+      QFile::copy(t + QStringLiteral(".unsorted"), t);
+    }
+    s.ResumeTiming();
+    if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
+  }
 }
 
 void BM_OpenDay(benchmark::State& s) {
@@ -167,7 +190,8 @@ const char* const kDayTables[] = {"Zelk0_M.dat", "Zelk0_s.dat"};
 
 // The save done directly: each table backed up into a scratch file, both
 // deflated (gzip level 1) into one file beside the target, renamed over it.
-bool saveDirectly(const QString& working, const QString& temp, const QString& target) {
+// Not inlined, so that an instruction count can name it.
+[[gnu::noinline]] bool saveDirectly(const QString& working, const QString& temp, const QString& target) {
   const QString part = target + QStringLiteral(".part");
   gzFile out = gzopen(QFile::encodeName(part).constData(), "wb1");
   if (!out) return false;
@@ -187,7 +211,7 @@ bool saveDirectly(const QString& working, const QString& temp, const QString& ta
 
 // The open done directly: the file inflated into scratch tables, each
 // backed up over its workspace table.
-bool openDirectly(const QString& file, const QString& temp, const QString& working) {
+[[gnu::noinline]] bool openDirectly(const QString& file, const QString& temp, const QString& working) {
   gzFile in = gzopen(QFile::encodeName(file).constData(), "rb");
   if (!in) return false;
   bool ok = true;
@@ -223,6 +247,7 @@ void BM_OpenDayBound(benchmark::State& s) {
 }
 
 BENCHMARK(BM_SaveDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUnsortedDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
@@ -237,11 +262,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* series : {"BM_SaveDay", "BM_OpenDay", "BM_SaveDayBound", "BM_OpenDayBound"})
+  for (const char* series : {"BM_SaveDay", "BM_SaveUnsortedDay", "BM_OpenDay", "BM_SaveDayBound", "BM_OpenDayBound"})
     reporter.printGrowth(series, {"60", "600", "6000"});
   for (const char* rows : {"60", "600", "6000"}) {
     const std::string n = std::string("/") + rows;
     reporter.printTimeRatio("day save against sqlite3 backup + gzip -1", "BM_SaveDay" + n, "BM_SaveDayBound" + n);
+    reporter.printTimeRatio("first save of an unsorted day against sqlite3 backup + gzip -1", "BM_SaveUnsortedDay" + n,
+                            "BM_SaveDayBound" + n);
     reporter.printTimeRatio("day open against gunzip + backup", "BM_OpenDay" + n, "BM_OpenDayBound" + n);
   }
   benchmark::Shutdown();

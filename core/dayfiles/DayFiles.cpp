@@ -759,9 +759,9 @@ Result<FileKind> restoreChecked(AppContext& ctx, const QString& path, const QStr
 
 }  // namespace
 
-Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, DayRows& rows,
+Outcome DayFiles::readRestoredDay(const QString& folder, const QString& name, RestoredDay& day,
                                   bool week) {
-  return ReadRestoredDay(folder, name, rows, week, &workProgress);
+  return ReadRestoredDay(folder, name, day, week, &workProgress);
 }
 
 Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const QString& folder) {
@@ -770,15 +770,33 @@ Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const Q
   return restored.value() == FileKind::Week;
 }
 
-Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week,
+namespace {
+
+// Tables of another engine (the files of the original program), a damaged
+// member or values no food row holds: nothing is taken from the file.
+QString restoredTableError(const QString& name, bool week) {
+  return week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
+              : QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101");
+}
+
+}  // namespace
+
+Outcome ReadRestoredDay(const QString& folder, const QString& name, RestoredDay& day, bool week,
                         WorkProgress* progress) {
-  // Tables of another engine (the files of the original program), a damaged
-  // member or values no food row holds: nothing is taken from the file.
-  const QString tableError = week ? QStringLiteral("文件打开错误(Error 011)\r") + name + QStringLiteral("_s.Dat")
-                                  : QStringLiteral("文件打开错误(该文件可能不存在或损坏) Error: 02101");
+  const QString tableError = restoredTableError(name, week);
+  const QString beyondRows = beyondRowsMessage(QStringLiteral("此文件的一日数据"));
   db::Table dishes, foods;
   dishes.bind(folder, name + QStringLiteral("_M.Dat"));
   foods.bind(folder, name + QStringLiteral("_S.Dat"));
+  // A pair whose pages show it as the read would keep it is not read here.
+  if (dishes.exists() && foods.exists()) {
+    if (std::optional<RestoredDay> paged = RestoredDay::ofPages(dishes.filePath(), foods.filePath())) {
+      if (paged->dishCount() > size_t(daylimits::kMaxTableRows) || paged->foodCount() > size_t(daylimits::kMaxTableRows))
+        return Outcome::warning(beyondRows);
+      day = std::move(*paged);
+      return {};
+    }
+  }
   const Outcome dishesOpened = attempt(tableError, [&] {
     if (!dishes.exists()) throw db::Error(name);
     dishes.open();
@@ -791,8 +809,15 @@ Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& row
   });
   if (!foodsOpened) return foodsOpened;
   if (dishes.recordCount() > daylimits::kMaxTableRows || foods.recordCount() > daylimits::kMaxTableRows)
-    return Outcome::warning(beyondRowsMessage(QStringLiteral("此文件的一日数据")));
-  return attempt(tableError, [&] { rows = ReadCheckedDayRows(dishes, foods, progress); });
+    return Outcome::warning(beyondRows);
+  return attempt(tableError, [&] { day = RestoredDay(ReadCheckedDayRows(dishes, foods, progress)); });
+}
+
+Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week,
+                        WorkProgress* progress) {
+  RestoredDay day;
+  if (Outcome read = ReadRestoredDay(folder, name, day, week, progress); !read) return read;
+  return attempt(restoredTableError(name, week), [&] { rows = day.rows(); });
 }
 
 Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
@@ -831,8 +856,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     const QString ini = in(folder, p + QStringLiteral(".ini"));
     if (fileExists(in(folder, P + QStringLiteral(".Dat"))))
       return Outcome::information(kOldVersion);
-    DayRows rows;
-    if (Outcome read = readRestoredDay(folder, P, rows, false); !read) return read;
+    RestoredDay day;
+    if (Outcome read = readRestoredDay(folder, P, day, false); !read) return read;
     const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
     if (append) {
       // The day the file joins stays within what a file can hold.
@@ -845,7 +870,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
         if (d.exists()) dishes = (d.open(), d.recordCount());
         if (f.exists()) foods = (f.open(), f.recordCount());
       });
-      if (!daylimits::rowsFit(dishes + qsizetype(rows.dishes.size()), foods + qsizetype(rows.foods.size())))
+      if (!daylimits::rowsFit(dishes + qsizetype(day.dishCount()), foods + qsizetype(day.foodCount())))
         return Outcome::warning(beyondRowsMessage(QStringLiteral("追加后的当日数据")));
     }
 
@@ -867,12 +892,12 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
       if (append) {
         DayRows all = ReadDayFiles(ctx_.appFile(kWorking), dish, food, &workProgress);
-        all.dishes.append(rows.dishes);
-        all.foods.append(rows.foods);
-        rows = std::move(all);
+        all.dishes.append(day.rows().dishes);
+        all.foods.append(day.rows().foods);
+        day = RestoredDay(std::move(all));
       }
       QDir().mkpath(ctx_.appFile(kWorking));
-      WriteDayFiles(ctx_.appFile(kWorking), dish, food, rows, false, &workProgress);
+      day.write(ctx_.appFile(kWorking), dish, food, &workProgress);
     }));
     if (fileExists(ini))
       CopyFileByStream(ini, ctx_.appFile(kWorking) + tabName(ctx_, n) + QStringLiteral(".ini"));
@@ -882,7 +907,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (ctx.labelMode)
       return Outcome::information(
           QStringLiteral("这是一个包含多日的营养计算文件，不能在营养标签功能下打开。"));
-    std::array<std::optional<DayRows>, 8> days;
+    std::array<std::optional<RestoredDay>, 8> days;
     for (int n = 0; n <= 7; ++n) {
       const QString name = QStringLiteral("Zelk") + QString::number(n);
       if (!fileExists(in(folder, name + QStringLiteral(".ini"))) ||
@@ -890,9 +915,9 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
         continue;
       if (fileExists(in(folder, name + QStringLiteral(".Dat"))))
         return Outcome::information(kOldVersion);
-      DayRows rows;
-      if (Outcome read = readRestoredDay(folder, name, rows, true); !read) return read;
-      days[size_t(n)] = std::move(rows);
+      RestoredDay day;
+      if (Outcome read = readRestoredDay(folder, name, day, true); !read) return read;
+      days[size_t(n)] = std::move(day);
     }
     // A list that names a week over members of no day would empty every
     // workspace.
@@ -918,9 +943,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       for (int n = 0; n <= 7; ++n) {
         const QString name = QStringLiteral("Zelk") + QString::number(n);
         if (days[size_t(n)] || ctx_.appFileExists(kWorking + name + QStringLiteral("_M.dat")))
-          WriteDayFiles(ctx_.appFile(kWorking), name + QStringLiteral("_M.dat"),
-                        name + QStringLiteral("_s.dat"), days[size_t(n)].value_or(DayRows{}), false,
-                        &workProgress);
+          days[size_t(n)].value_or(RestoredDay()).write(ctx_.appFile(kWorking), name + QStringLiteral("_M.dat"),
+                                                         name + QStringLiteral("_s.dat"), &workProgress);
       }
     }));
     for (int n = 0; n <= 7; ++n) {

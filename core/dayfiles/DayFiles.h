@@ -59,6 +59,10 @@ Result<bool> RestoreCheckedDayFile(AppContext& ctx, const QString& path, const Q
 // cannot be read.
 Outcome ReadRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week,
                         WorkProgress* progress = nullptr);
+// The same for a pair on its way into the workspace: a pair its pages show
+// whole and as the read keeps it is not read (RestoredDay).
+Outcome ReadRestoredDay(const QString& folder, const QString& name, RestoredDay& day, bool week,
+                        WorkProgress* progress = nullptr);
 
 class DayFiles {
  public:
@@ -121,7 +125,7 @@ class DayFiles {
  private:
   // Reads the rows of a restored day (old layouts converted); the failure
   // says which table cannot be read.
-  Outcome readRestoredDay(const QString& folder, const QString& name, DayRows& rows, bool week);
+  Outcome readRestoredDay(const QString& folder, const QString& name, RestoredDay& day, bool week);
   void assignDayPaths(const QString& path);
   Outcome finishLoad();
   // The loaded day's person becomes the one its results compare with.

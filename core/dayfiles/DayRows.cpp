@@ -8,7 +8,9 @@
 #include "core/workspace/WorkspaceRewrite.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableCopy.h"
+#include "platform/table/TablePages.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -493,6 +495,93 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
       foodCopy);
 }
 
+// ---- a restored day ------------------------------------------------------------------
+
+namespace {
+
+// What a row of a restored table of the layout must be for the read to keep
+// it as it lies and the value check to pass it: a meal other than "加餐"
+// (and a name for a food), every number within the bounds DayValuesAreSane
+// sets for its field.
+db::StoredRowRules restoredDayRules(layouts::Layout layout) {
+  db::StoredRowRules rules;
+  rules.target = layouts::fields(layout);
+  for (size_t c = 0; c < rules.target.size(); ++c) {
+    const db::FieldDef& f = rules.target[c];
+    const int at = int(c);
+    if (f.name == kMeal) {
+      rules.keep.push_back(at);
+      rules.refused.push_back({at, QStringLiteral("加餐")});
+    }
+    if (layout == layouts::Layout::DayFood && f.name == kName) rules.keep.push_back(at);
+    if (f.type != db::FieldType::Float && f.type != db::FieldType::Integer) continue;
+    const int k = nutrientOfField(f.name);
+    if (IsAmountField(f.name))
+      rules.ranges.push_back({at, 0.0, kMaxDayAmount});
+    else if (k >= 0)
+      rules.ranges.push_back({at, 0.0, nutrients::maxValue(k, nutrients::Basis::Amount)});
+    else
+      rules.ranges.push_back({at, -kMaxDayNutrient, kMaxDayNutrient});
+  }
+  return rules;
+}
+
+}  // namespace
+
+std::optional<RestoredDay> RestoredDay::ofPages(const QString& dishPath, const QString& foodPath) {
+  const std::optional<long long> dishes =
+      db::pagesHoldRowsAsStored(dishPath, restoredDayRules(layouts::Layout::DayDish));
+  if (!dishes) return std::nullopt;
+  const std::optional<long long> foods =
+      db::pagesHoldRowsAsStored(foodPath, restoredDayRules(layouts::Layout::DayFood));
+  if (!foods) return std::nullopt;
+  RestoredDay day;
+  day.dishPath_ = dishPath;
+  day.foodPath_ = foodPath;
+  day.byPages_ = true;
+  day.pageDishes_ = *dishes;
+  day.pageFoods_ = *foods;
+  return day;
+}
+
+const DayRows& RestoredDay::rows() {
+  if (byPages_) {
+    db::Table dishes, foods;
+    dishes.bind(QFileInfo(dishPath_).absolutePath(), QFileInfo(dishPath_).fileName());
+    foods.bind(QFileInfo(foodPath_).absolutePath(), QFileInfo(foodPath_).fileName());
+    dishes.open();
+    foods.open();
+    // Checked again: the files are read now, not when their pages were.
+    rows_ = ReadCheckedDayRows(dishes, foods);
+    byPages_ = false;
+  }
+  return rows_;
+}
+
+void RestoredDay::write(const QString& folder, const QString& dishFile, const QString& foodFile,
+                        WorkProgress* progress) {
+  if (!byPages_) {
+    WriteDayFiles(folder, dishFile, foodFile, rows_, false, progress);
+    return;
+  }
+  writeDayPair(
+      folder, dishFile, foodFile, false,
+      [&](db::Table& dishes, db::Table& foods, bool) {
+        Stage(progress, pageDishes_ + pageFoods_);
+        if (db::appendRowsOfCheckedFile(foodPath_, foods, pageFoods_) &&
+            db::appendRowsOfCheckedFile(dishPath_, dishes, pageDishes_)) {
+          if (progress) progress->reach(pageDishes_ + pageFoods_);
+          return;
+        }
+        // The files no longer hold what their pages showed: the rows are
+        // read and checked after all.
+        foods.emptyTable();
+        dishes.emptyTable();
+        AppendDayRows(dishes, foods, rows(), progress);
+      },
+      QString());
+}
+
 // ---- the meal order copied inside the engine -----------------------------------------
 
 MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFile,
@@ -558,6 +647,15 @@ bool MealOrderedDay::plan(db::Table& dishes, db::Table& foods) {
   for (const int f : order.foods) foodOrder_.push_back(foodRows[size_t(f)]);
   dishRows_ = dishes.recordCount();
   foodRows_ = foods.recordCount();
+  const auto inTurn = [](const std::vector<int>& order, int rows) {
+    if (order.size() != size_t(rows)) return false;
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] != int(i)) return false;
+    return true;
+  };
+  inOrder_ = inTurn(dishOrder_, dishRows_) && inTurn(foodOrder_, foodRows_);
+  inDayLayouts_ = dishes.fieldDefs() == layouts::fields(layouts::Layout::DayDish) &&
+                  foods.fieldDefs() == layouts::fields(layouts::Layout::DayFood);
   planned_ = true;
   return true;
 }
@@ -586,6 +684,21 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
   // through it instead.
   if (db::Table::fileInUse(fromDishes.filePath()) || db::Table::fileInUse(fromFoods.filePath()))
     return false;
+  // Whether the pages of a file show every row as a post would store it
+  // into the target, while the file is closed; the statements then need not
+  // look at the values.
+  const auto asStored = [](const QString& path, const db::Table& to, int rows) {
+    db::StoredRowRules rules;
+    rules.target = to.fieldDefs();
+    return db::pagesHoldRowsAsStored(path, rules) == rows;
+  };
+  const bool dishesAsStored = asStored(fromDishes.filePath(), dishes, dishRows_);
+  const bool foodsAsStored = foods && asStored(fromFoods.filePath(), *foods, foodRows_);
+  if (inOrder_ && dishesAsStored && (!foods || foodsAsStored) &&
+      copyWhole(fromDishes.filePath(), fromFoods.filePath(), dishes, foods)) {
+    copiedInEngine_ = true;
+    return true;
+  }
   fromDishes.open();
   fromFoods.open();
   if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return false;
@@ -597,6 +710,7 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
       if (const int t = to.fieldIndex(defs[c].name); t >= 0) out.emplace_back(int(c), t);
     return out;
   };
+  const auto known = [](bool paged) { return paged ? db::KnownRows::AsStored : db::KnownRows::Nothing; };
   const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
   Stage(progress_, qint64(total));
   size_t before = 0;
@@ -604,18 +718,32 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     if (progress_) progress_->reach(qint64(before + copied));
   };
   if (foods) {
-    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_, false,
-                               told))
+    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_,
+                               known(foodsAsStored), told))
       return false;
     before = foodOrder_.size();
   }
-  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_, false,
-                             told)) {
+  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_,
+                             known(dishesAsStored), told)) {
     // Nothing of a declined copy stays.
     if (foods) foods->emptyTable();
     return false;
   }
   copiedInEngine_ = true;
+  return true;
+}
+
+bool MealOrderedDay::copyWhole(const QString& dishPath, const QString& foodPath, db::Table& dishes,
+                               db::Table* foods) {
+  Stage(progress_, dishRows_ + (foods ? foodRows_ : 0));
+  if (foods && !db::appendRowsOfCheckedFile(foodPath, *foods, foodRows_)) return false;
+  if (!db::appendRowsOfCheckedFile(dishPath, dishes, dishRows_)) {
+    // Nothing of a declined copy stays.
+    if (foods) foods->emptyTable();
+    return false;
+  }
+  if (progress_) progress_->reach(dishRows_ + (foods ? foodRows_ : 0));
+  copiedWhole_ = true;
   return true;
 }
 
@@ -630,6 +758,9 @@ QString MealOrderedDay::writeScratch(const QString& folder, const QString& dishF
 }
 
 void MealOrderedDay::rewrite(const QString& foodCopy) {
+  // The pair holds already what the rewrite would write: its rows in meal
+  // order, each as a post stores it, in the day layouts.
+  if (copiedWhole_ && inDayLayouts_) return;
   writeDayPair(
       folder_, dishFile_, foodFile_, false,
       [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,43 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
                       const DayRows& rows, bool scratch, WorkProgress* progress = nullptr,
                       const QString& foodCopy = QString());
 
+// The pair of a day restored from a day or week file (its dish and food
+// table files, closed), on its way into a workspace pair. When the pages of
+// both show them in the day layouts with every row one that the read keeps
+// as it is and the value check passes (a meal, and for a food a name; no
+// meal named "加餐", no empty text; every number within the bounds of
+// DayValuesAreSane; db::pagesHoldRowsAsStored), their records go over into
+// the new tables as they lie. Any other pair is opened, read and checked
+// (ReadCheckedDayRows) and written as rows, as before; that read lets the
+// engine's db::Error through.
+class RestoredDay {
+ public:
+  RestoredDay() = default;
+  // A pair read and checked row by row.
+  explicit RestoredDay(DayRows rows) : rows_(std::move(rows)) {}
+  // The pair at these paths when its pages show it as above; nothing
+  // otherwise, and the caller reads it row by row.
+  static std::optional<RestoredDay> ofPages(const QString& dishPath, const QString& foodPath);
+
+  // The rows the day holds.
+  size_t dishCount() const { return byPages_ ? size_t(pageDishes_) : rows_.dishes.size(); }
+  size_t foodCount() const { return byPages_ ? size_t(pageFoods_) : rows_.foods.size(); }
+  // Every row, read from the files when first needed.
+  const DayRows& rows();
+  // Writes the day as WriteDayFiles writes the rows into a workspace pair
+  // (scratch false).
+  void write(const QString& folder, const QString& dishFile, const QString& foodFile,
+             WorkProgress* progress = nullptr);
+  // Whether the records go over as they lie (for tests).
+  bool byPages() const { return byPages_; }
+
+ private:
+  QString dishPath_, foodPath_;
+  bool byPages_ = false;
+  long long pageDishes_ = 0, pageFoods_ = 0;
+  DayRows rows_;
+};
+
 // A day of a workspace pair in meal order (SortDayByMeal), written to a
 // scratch pair and back over the pair itself as WriteDayFiles writes the
 // sorted rows. Only the meal, link and name of each row are read to find the
@@ -201,6 +239,10 @@ class MealOrderedDay {
   bool plan(db::Table& dishes, db::Table& foods);
   // False, with nothing written, when the engine declined the copy.
   bool copyInto(db::Table& dishes, db::Table* foods);
+  // The copy of a pair already in that order whose pages showed every row
+  // as a post would store it into the targets, record by record; false,
+  // with nothing written, when the files no longer hold those rows.
+  bool copyWhole(const QString& dishPath, const QString& foodPath, db::Table& dishes, db::Table* foods);
   // Every row, read and sorted when first needed.
   const DayRows& rows();
 
@@ -213,6 +255,11 @@ class MealOrderedDay {
   int dishRows_ = 0, foodRows_ = 0;
   std::unique_ptr<DayRows> rows_;
   bool copiedInEngine_ = false;
+  // The pair is in the day layouts and its order is the meal order: a
+  // scratch copy that took its records whole leaves nothing to rewrite.
+  bool inDayLayouts_ = false;
+  bool inOrder_ = false;
+  bool copiedWhole_ = false;
 };
 
 }  // namespace zelk

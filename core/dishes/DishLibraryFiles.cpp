@@ -271,7 +271,7 @@ std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file)
   if (kind != TableKind::Texts) rules.ranges = valueRanges(position);
   if (kind == TableKind::Master) {
     // A dish without a name is left out, and the search mark never taken.
-    rules.keep = position(QStringLiteral("Name"));
+    rules.keep = {position(QStringLiteral("Name"))};
     rules.empty.push_back(position(QStringLiteral("CxBJ")));
   }
   return db::pagesHoldRowsAsStored(file, rules);

@@ -26,6 +26,8 @@
 
 namespace db {
 
+enum class KnownRows;  // TableCopy.h
+
 class Error : public std::runtime_error {
  public:
   explicit Error(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
@@ -275,7 +277,7 @@ class Table {
   // Copies rows by their positions in the view (TableCopy.h).
   friend bool appendRowsInOrder(Table& from, Table& to,
                                 const std::vector<std::pair<int, int>>& fields,
-                                const std::vector<int>& viewRows, bool numbersHeld,
+                                const std::vector<int>& viewRows, KnownRows known,
                                 const std::function<void(size_t copied)>& afterStatement);
   struct Impl;
   std::unique_ptr<Impl> d_;

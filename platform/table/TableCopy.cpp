@@ -220,7 +220,7 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
 }
 
 bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
-                       const std::vector<int>& viewRows, bool numbersHeld,
+                       const std::vector<int>& viewRows, KnownRows known,
                        const std::function<void(size_t copied)>& afterStatement) {
   if (!from.isOpen() || !to.isOpen() || fields.empty()) return false;
   if (!from.indexName().isEmpty() || from.filtered()) return false;
@@ -241,7 +241,8 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
     const QString column = QStringLiteral("s.") + quoteName(a.name);
     into << quoteName(b.name);
     select << column;
-    if (b.type == FieldType::Float && numbersHeld) continue;
+    if (known == KnownRows::AsStored || (b.type == FieldType::Float && known == KnownRows::NumbersHeld))
+      continue;
     // Each condition on its own, as in appendRowsAsStored.
     unchanged << QLatin1Char('(') + changedByPost(column, b) + QStringLiteral(") IS NOT TRUE");
   }

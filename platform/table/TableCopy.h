@@ -44,9 +44,15 @@ struct RowsTaken {
 bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
                         const RowsTaken& rows = {});
 
+// What a caller knows already of the rows of a table it copies: nothing;
+// that its float fields hold numbers (Table::numberFieldsHoldNumbers); or
+// that every row is one a post would store as it is into the target
+// (pagesHoldRowsAsStored of its file with the target's fields, TablePages.h).
+enum class KnownRows { Nothing, NumbersHeld, AsStored };
+
 // Appends to `to` the rows of `from` at the positions `viewRows` of its view,
 // in the order given, each field pair copied as stored under the conditions
-// of appendRowsAsStored (`numbersHeld` as in RowsTaken). `from` must be open
+// of appendRowsAsStored (those `known` does not settle already). `from` must be open
 // without an index order or a filter, so that its view is every row of its
 // file; `to` open and not in a batch. The rows go over kRowsPerCopy at a
 // time, one statement each, numbered on from the last row of `to` as posts
@@ -56,7 +62,7 @@ bool appendRowsAsStored(Table& from, Table& to, const std::vector<std::pair<int,
 // declined; engine errors are thrown.
 inline constexpr size_t kRowsPerCopy = 512;
 bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, int>>& fields,
-                       const std::vector<int>& viewRows, bool numbersHeld = false,
+                       const std::vector<int>& viewRows, KnownRows known = KnownRows::Nothing,
                        const std::function<void(size_t copied)>& afterStatement = {});
 
 // A number range of one field (by position) of an open table.

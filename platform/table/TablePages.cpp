@@ -391,13 +391,20 @@ class PageReader {
   }
 
   // What each field of the target asks of a stored value, worked out once.
+
   struct Column {
     FieldType type = FieldType::String;
     int width = 0;
     bool ranged = false;
     double min = 0, max = 0;
     bool keep = false, empty = false;
+    // A text the field may not hold, as stored (UTF-8); empty for none.
+    QByteArray refused;
   };
+
+  static bool refusedText(const QByteArray& refused, const unsigned char* text, uint64_t len) {
+    return !refused.isEmpty() && len == uint64_t(refused.size()) && std::memcmp(text, refused.constData(), len) == 0;
+  }
 
   bool prepare() {
     plan_.resize(rules_.target.size());
@@ -405,9 +412,14 @@ class PageReader {
       Column& col = plan_[c];
       col.type = rules_.target[c].type;
       col.width = rules_.target[c].size;
-      col.keep = int(c) == rules_.keep;
+      col.keep = std::find(rules_.keep.begin(), rules_.keep.end(), int(c)) != rules_.keep.end();
       col.empty = std::find(rules_.empty.begin(), rules_.empty.end(), int(c)) != rules_.empty.end();
       if (col.type == FieldType::Date || col.type == FieldType::DateTime) return false;
+    }
+    for (const RefusedText& r : rules_.refused) {
+      Column& col = plan_[size_t(r.field)];
+      if ((col.type != FieldType::String && col.type != FieldType::Memo) || r.text.isEmpty()) return false;
+      col.refused = r.text.toUtf8();
     }
     for (const FieldRange& r : rules_.ranges) {
       Column& col = plan_[size_t(r.field)];
@@ -475,10 +487,10 @@ class PageReader {
           if (!isInteger || (integer(at, t) != 0 && integer(at, t) != 1)) return false;
           break;
         case FieldType::String:
-          if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width)) return false;
+          if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
           break;
         case FieldType::Memo:
-          if (t < 15 || !(t & 1)) return false;
+          if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -516,8 +528,11 @@ class PageReader {
 
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules) {
   if (rules.target.empty()) return std::nullopt;
+  const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
   for (const FieldRange& r : rules.ranges)
-    if (r.field < 0 || r.field >= int(rules.target.size())) return std::nullopt;
+    if (outside(r.field)) return std::nullopt;
+  for (const RefusedText& r : rules.refused)
+    if (outside(r.field)) return std::nullopt;
   // One of our tables, without a password, of the target's fields: the
   // engine's own reading of the definitions, the file closed again before
   // its pages are read.

@@ -21,13 +21,19 @@ class Table;
 // of the field's type as a post would store it (text no wider than the
 // field, never the empty text; a whole number of 32 bits in an integer; 0
 // or 1 in a boolean; a non-empty blob), a ranged field a number within its
-// range or null, the field `keep` (-1 for none) non-null, and the fields
-// `empty` null.
+// range or null, the fields `keep` non-null, the fields `empty` null, and
+// no text field of `refused` the text given there (a value the caller's
+// read would change).
+struct RefusedText {
+  int field = -1;
+  QString text;
+};
 struct StoredRowRules {
   FieldDefs target;
   std::vector<FieldRange> ranges;
-  int keep = -1;
+  std::vector<int> keep;
   std::vector<int> empty;
+  std::vector<RefusedText> refused;
 };
 
 // The number of rows of the closed table file at `filePath` when its pages

@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <string>
+#include <optional>
 #include <string>
 
 using namespace zelk;
@@ -208,9 +208,9 @@ QVariantMap foodRow(const QString& name, const QString& meal, const QString& dis
 
 // A day with its dishes out of meal order, two dishes sharing a link, a
 // food whose dish is gone, a food of no known meal, a food of one meal under
-// a dish of another, and rows never entered; its foods come again and again,
-// as many as a day copied inside the engine holds.
-void makeUnsortedDay(const QString& folder) {
+// a dish of another, and rows never entered (unless left out); its foods come
+// again and again.
+void makeUnsortedDay(const QString& folder, bool withRowsNeverEntered = true) {
   testsupport::MakeTable(layouts::dayDishFields(), folder, QStringLiteral("d_M.dat"),
                          std::vector<QVariantMap>{{{dayfields::kDishName, QStringLiteral("汤")},
                                                    {kMeal, QStringLiteral("晚餐")},
@@ -240,8 +240,14 @@ void makeUnsortedDay(const QString& folder) {
           {{kMeal, QStringLiteral("午餐")}, {kAmount, 5.0}},
           foodRow(QStringLiteral("面条"), QStringLiteral("晚餐"), QStringLiteral("汤"), 90),
           foodRow(QStringLiteral("小米"), QStringLiteral("早餐"), QStringLiteral("粥"), 30)};
+  // As many foods entered as a day copied inside the engine holds.
   std::vector<QVariantMap> day;
-  while (int(day.size()) < MealOrderedDay::kFewestRows) day.insert(day.end(), foods.begin(), foods.end());
+  for (int entered = 0; entered < MealOrderedDay::kFewestRows;)
+    for (const QVariantMap& food : foods) {
+      const bool wasEntered = food.contains(kName) && food.contains(kMeal);
+      entered += wasEntered;
+      if (withRowsNeverEntered || wasEntered) day.push_back(food);
+    }
   testsupport::MakeTable(layouts::dayFoodFields(), folder, QStringLiteral("d_s.dat"), day);
 }
 
@@ -269,6 +275,8 @@ struct OrderedCopyCase {
   const char* dishSql;
   bool older;
   bool copiedInEngine;
+  // The day was saved before: its pair is in meal order already.
+  bool presorted = false;
 };
 
 class MealOrderedCopy : public DayRowsTest,
@@ -289,6 +297,11 @@ TEST_P(MealOrderedCopy, StoresWhatTheRowPathStores) {
       makeOlderLayoutDay(folder);
     else
       makeUnsortedDay(folder);
+    if (c.presorted)
+      WriteDayFiles(folder, QStringLiteral("d_M.dat"), QStringLiteral("d_s.dat"),
+                    SortDayByMeal(ReadDayFiles(folder, QStringLiteral("d_M.dat"), QStringLiteral("d_s.dat")),
+                                  c.kind, c.labelMode),
+                    false);
     if (c.foodSql) runSql(QDir(folder).filePath(QStringLiteral("d_s.dat")), c.foodSql);
     if (c.dishSql) runSql(QDir(folder).filePath(QStringLiteral("d_M.dat")), c.dishSql);
   }
@@ -346,7 +359,97 @@ INSTANTIATE_TEST_SUITE_P(
             "UPDATE zelk_data SET \"饭菜名称\"='一二三四五六七八九十一二' WHERE rowid=2", false,
             false},
         OrderedCopyCase{"older_food_layout", QStringLiteral("当日"), false, nullptr, nullptr, true,
-                        false}),
+                        false},
+        // Free pages: the pages are not read, the statements look at every value.
+        OrderedCopyCase{"free_pages", QStringLiteral("当日"), false,
+                        "DELETE FROM zelk_data WHERE rowid BETWEEN 100 AND 160", nullptr, false, true},
+        OrderedCopyCase{"saved_before", QStringLiteral("当日"), false, nullptr, nullptr, false, true, true},
+        OrderedCopyCase{"saved_before_label_mode", QStringLiteral("全日"), true, nullptr, nullptr, false, true,
+                        true},
+        OrderedCopyCase{"saved_before_then_spoilt", QStringLiteral("当日"), false, nullptr,
+                        "UPDATE zelk_data SET \"饭菜名称\"='一二三四五六七八九十一二' WHERE rowid=2", false,
+                        false, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- a day restored from a file --------------------------------------------------------
+
+struct RestoredCase {
+  const char* what;
+  // Spoils the restored pair (a file of it, by SQL).
+  const char* foodSql;
+  const char* dishSql;
+  bool byPages;
+  // The value check passes the rows.
+  bool sane = true;
+};
+
+class RestoredDayPair : public DayRowsTest, public ::testing::WithParamInterface<RestoredCase> {};
+
+// A restored pair whose pages show it as the read keeps it goes into the
+// workspace as the very rows the read and the row by row write store; any
+// other takes that path.
+TEST_P(RestoredDayPair, StoresWhatTheReadAndTheRowPathStore) {
+  const RestoredCase& c = GetParam();
+  // A saved day: its rows in meal order, in the scratch layouts a save packs.
+  const QString made = app.mkdir(QStringLiteral("made"));
+  makeUnsortedDay(made, false);
+  const QString dishFile = QStringLiteral("Zelk_M.Dat"), foodFile = QStringLiteral("Zelk_S.Dat");
+  WriteDayFiles(from, dishFile, foodFile,
+                SortDayByMeal(ReadDayFiles(made, QStringLiteral("d_M.dat"), QStringLiteral("d_s.dat")),
+                              QStringLiteral("当日"), false),
+                true);
+  if (c.foodSql) runSql(QDir(from).filePath(foodFile), c.foodSql);
+  if (c.dishSql) runSql(QDir(from).filePath(dishFile), c.dishSql);
+  const QString dishPath = QDir(from).filePath(dishFile), foodPath = QDir(from).filePath(foodFile);
+
+  std::optional<RestoredDay> paged = RestoredDay::ofPages(dishPath, foodPath);
+  EXPECT_EQ(paged.has_value(), c.byPages);
+  db::Table dishes, foods;
+  dishes.bind(from, dishFile);
+  foods.bind(from, foodFile);
+  dishes.open();
+  foods.open();
+  if (!c.sane) {
+    EXPECT_THROW(ReadCheckedDayRows(dishes, foods), db::Error);
+    return;
+  }
+  const DayRows read = ReadCheckedDayRows(dishes, foods);
+  dishes.close();
+  foods.close();
+  const QString rowPath = app.mkdir(QStringLiteral("rows"));
+  WriteDayFiles(rowPath, QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat"), read, false);
+  if (!paged) return;
+  EXPECT_EQ(paged->dishCount(), read.dishes.size());
+  EXPECT_EQ(paged->foodCount(), read.foods.size());
+  paged->write(to, QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat"));
+  EXPECT_TRUE(paged->byPages());
+  for (const QString& file : {QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat")}) {
+    const std::vector<QStringList> expected = storedRows(QDir(rowPath).filePath(file));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(storedRows(QDir(to).filePath(file)), expected) << file.toStdString();
+  }
+  // The rows a caller asks for are those read.
+  EXPECT_EQ(paged->rows().foods, read.foods);
+  EXPECT_EQ(paged->rows().dishes, read.dishes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, RestoredDayPair,
+    ::testing::Values(
+        RestoredCase{"saved_day", nullptr, nullptr, true},
+        RestoredCase{"old_extra_meal_of_a_dish", nullptr, "UPDATE zelk_data SET \"餐别\"='加餐' WHERE rowid=2",
+                     false},
+        RestoredCase{"old_extra_meal_of_a_food", "UPDATE zelk_data SET \"餐别\"='加餐' WHERE rowid=3", nullptr,
+                     false},
+        RestoredCase{"a_food_never_entered", "UPDATE zelk_data SET Name=NULL WHERE rowid=3", nullptr, false},
+        RestoredCase{"a_food_of_no_meal", "UPDATE zelk_data SET \"餐别\"=NULL WHERE rowid=3", nullptr, false},
+        RestoredCase{"an_empty_text", "UPDATE zelk_data SET \"类别\"='' WHERE rowid=1", nullptr, false},
+        RestoredCase{"an_amount_beyond_its_bound", "UPDATE zelk_data SET \"用量\"=2e9 WHERE rowid=4", nullptr,
+                     false, false},
+        RestoredCase{"a_negative_nutrient", "UPDATE zelk_data SET Y05=-0.5 WHERE rowid=4", nullptr, false, false},
+        RestoredCase{"text_in_a_number_field", "UPDATE zelk_data SET Y05='12x' WHERE rowid=4", nullptr, false,
+                     false},
+        RestoredCase{"free_pages", "DELETE FROM zelk_data WHERE rowid BETWEEN 100 AND 160", nullptr, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST_F(TableCopyTest, CopiesRowsInTheOrderGivenABlockAtATime) {
   for (int c = 0; c < 6; ++c) every.emplace_back(c, c);
   std::vector<size_t> heard;
   ASSERT_TRUE(
-      appendRowsInOrder(from, to, every, order, false, [&](size_t n) { heard.push_back(n); }));
+      appendRowsInOrder(from, to, every, order, KnownRows::Nothing, [&](size_t n) { heard.push_back(n); }));
   std::vector<size_t> expected;
   for (size_t n = kRowsPerCopy; n < order.size(); n += kRowsPerCopy) expected.push_back(n);
   expected.push_back(order.size());
@@ -419,6 +419,42 @@ TEST_F(TableCopyTest, ThePagesShowWhatTheChecksInSqlShow) {
   }
 }
 
+// Every field kept must hold a value, and no text field the text refused
+// it: only the whole text counts.
+TEST_F(TableCopyTest, KeptFieldsAndRefusedTextsTurnTheFileDown) {
+  struct Case {
+    const char* what;
+    const char* row;  // S, M, F, I, B, P as SQL
+    bool taken;
+  };
+  const Case cases[] = {
+      {"both kept fields", "'ab','memo',NULL,NULL,NULL,NULL", true},
+      {"no text", "NULL,'memo',NULL,NULL,NULL,NULL", false},
+      {"no memo", "'ab',NULL,NULL,NULL,NULL,NULL", false},
+      {"the refused text", "'加餐','memo',NULL,NULL,NULL,NULL", false},
+      {"a longer text", "'午加餐','memo',NULL,NULL,NULL,NULL", true},
+      {"the refused memo", "'ab','旧',NULL,NULL,NULL,NULL", false},
+      {"the refused memo and more", "'ab','旧的',NULL,NULL,NULL,NULL", true},
+  };
+  StoredRowRules rules;
+  rules.target = layout();
+  rules.keep = {0, 1};
+  rules.refused = {{0, QStringLiteral("加餐")}, {1, QStringLiteral("旧")}};
+  int n = 0;
+  QString taken;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t;
+    makeRaw(t, QStringLiteral("kept%1").arg(n++), {QStringLiteral("'ok','m',1.0,1,0,NULL"), QString::fromUtf8(c.row)});
+    t.close();
+    EXPECT_EQ(pagesHoldRowsAsStored(t.filePath(), rules), c.taken ? std::optional<long long>(2) : std::nullopt);
+    if (c.taken) taken = t.filePath();
+  }
+  // A text refused to a field of numbers is not a rule the reader knows.
+  rules.refused = {{2, QStringLiteral("1")}};
+  EXPECT_EQ(pagesHoldRowsAsStored(taken, rules), std::nullopt);
+}
+
 // A file of many pages is read whole; whatever is wrong with one of its
 // pages (or what the reader does not know, free pages) turns it down, and
 // the integrity check refuses the damaged ones.
@@ -442,7 +478,7 @@ TEST_F(TableCopyTest, APageOutOfPlaceTurnsTheFileDown) {
   const QString path = QFileInfo(t.filePath()).canonicalFilePath();
   StoredRowRules rules;
   rules.target = layout();
-  rules.keep = 0;
+  rules.keep = {0};
   ASSERT_EQ(pagesHoldRowsAsStored(path, rules), 3000);
   rules.empty = {1};
   EXPECT_EQ(pagesHoldRowsAsStored(path, rules), std::nullopt);  // a memo where none may be
