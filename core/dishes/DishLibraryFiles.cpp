@@ -391,6 +391,10 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
     dm_.dishLibrary.dishes.bind(kWorking, base + QStringLiteral("M.dat"));
     if (!dm_.dishLibrary.texts.exists())
       dm_.dishLibrary.texts.createTable(layouts::dishTextFields());
+    // Opened unfiltered: the filters of the library shown before would cost
+    // a pass over every row each, only to be replaced below.
+    for (db::Table* t : {&dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.dishLibrary.dishes})
+      t->setFiltered(false);
     dm_.dishLibrary.ingredients.open();
     dm_.dishLibrary.texts.open();
     dm_.dishLibrary.dishes.open();
