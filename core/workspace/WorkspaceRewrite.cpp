@@ -81,16 +81,6 @@ WorkspaceRewrite::~WorkspaceRewrite() {
   for (const auto& [staged, target] : staged_) dropStaged(folder_, staged);
 }
 
-void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
-                                WorkProgress* progress, const QString& foodCopy) {
-  stageDay(
-      dishFile, foodFile,
-      [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
-        AppendDayRows(dishes, foods, foodsCopied ? DayRows{rows.dishes, {}} : rows, progress);
-      },
-      foodCopy);
-}
-
 void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
                                 const DayFill& fill, const QString& foodCopy) {
   const QString dish = targetName(folder_, dishFile);

@@ -6,8 +6,6 @@
 // next start RecoverWorkspace finishes the renames of a journal it finds
 // and drops new files that no journal names, so the folder holds either
 // all the old tables of a rewrite or all the new ones, each of them whole.
-#include "core/dayfiles/DayRows.h"
-
 #include <QString>
 #include <functional>
 #include <utility>
@@ -31,17 +29,13 @@ class WorkspaceRewrite {
   WorkspaceRewrite(const WorkspaceRewrite&) = delete;
   WorkspaceRewrite& operator=(const WorkspaceRewrite&) = delete;
 
-  // Writes the rows as the new dish and food tables of a day (the day
-  // layouts). Throws db::Error; nothing of the folder has changed then.
-  // foodCopy, when given, is the native path of a closed table file of the
-  // day food layout that holds the rows' foods as they would be written
-  // (the scratch copy of the same rows): it is copied as the new food table
-  // instead of writing every food row again.
-  void stageDay(const QString& dishFile, const QString& foodFile, const DayRows& rows,
-                WorkProgress* progress = nullptr, const QString& foodCopy = QString());
-  // The same with the new tables filled by `fill`, given them open; the food
-  // table is not open, and holds its rows already, when it was copied from
-  // foodCopy (foodsCopied).
+  // Makes the new dish and food tables of a day (the day layouts) and has
+  // `fill` write their rows, given them open. Throws db::Error; nothing of
+  // the folder has changed then. foodCopy, when given, is the native path of
+  // a closed table file of the day food layout that holds the day's foods as
+  // they would be written (the scratch copy of the same rows): it is copied
+  // as the new food table, which is then not open and holds its rows already
+  // (foodsCopied).
   using DayFill = std::function<void(db::Table& dishes, db::Table& foods, bool foodsCopied)>;
   void stageDay(const QString& dishFile, const QString& foodFile, const DayFill& fill,
                 const QString& foodCopy = QString());
