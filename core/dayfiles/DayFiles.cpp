@@ -19,6 +19,7 @@
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
+#include "core/routines/TestPoints.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"

@@ -18,7 +18,7 @@
 #include "core/workspace/MainWindowView.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/routines/Attempt.h"
-#include "core/workspace/WorkingFoodTable.h"
+#include "core/foods/WorkingFoodTable.h"
 #include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
 #include "platform/ini/IniFile.h"

@@ -1,6 +1,6 @@
 #include "core/workspace/WorkspaceRewrite.h"
 
-#include "core/routines/WorkProgress.h"
+#include "core/routines/TestPoints.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/SaveFile.h"
 #include "platform/os/WinPath.h"
@@ -50,25 +50,6 @@ const QString& WorkspaceRewrite::stagedSuffix() {
 const QString& WorkspaceRewrite::journalName() {
   static const QString s = QStringLiteral("rewrite.journal");
   return s;
-}
-
-void AbortPointForTests([[maybe_unused]] const char* point) {
-#ifdef ZELK_TEST_HOOKS
-  const QByteArray wanted = qgetenv("ZELK_ABORT_AT");
-  if (!wanted.isEmpty() && wanted == point) std::abort();
-#endif
-}
-
-void HoldPointForTests([[maybe_unused]] const char* point,
-                       [[maybe_unused]] WorkProgress* progress) {
-#ifdef ZELK_TEST_HOOKS
-  if (qgetenv("ZELK_HOLD_AT") != point) return;
-  const QString until = QString::fromLocal8Bit(qgetenv("ZELK_HOLD_UNTIL"));
-  while (!until.isEmpty() && !QFileInfo::exists(until)) {
-    if (progress) progress->pulse();
-    QThread::msleep(10);
-  }
-#endif
 }
 
 WorkspaceRewrite::WorkspaceRewrite(QString folder) : folder_(winpath::toNative(folder)) {

@@ -17,8 +17,6 @@ class Table;
 
 namespace zelk {
 
-class WorkProgress;
-
 class WorkspaceRewrite {
  public:
   // The folder that holds the tables, as tables take it (native or Windows
@@ -57,16 +55,5 @@ class WorkspaceRewrite {
 // Finishes the renames of an interrupted rewrite of the folder and drops
 // new tables no journal names. True when there was anything to do.
 bool RecoverWorkspace(const QString& folder);
-
-// For tests of kills: with ZELK_ABORT_AT=<point> in the environment the
-// program aborts when it passes that point. Does nothing otherwise, and
-// nothing at all in a build without ZELK_TEST_HOOKS.
-void AbortPointForTests(const char* point);
-// For tests that need a long operation held open: with ZELK_HOLD_AT=<point>
-// and ZELK_HOLD_UNTIL=<file> in the environment the program waits when it
-// passes that point until the file exists, telling the progress all the
-// while, so that the window's events go on. Does nothing otherwise, and
-// nothing at all in a build without ZELK_TEST_HOOKS.
-void HoldPointForTests(const char* point, WorkProgress* progress);
 
 }  // namespace zelk

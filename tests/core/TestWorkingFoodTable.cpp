@@ -1,4 +1,4 @@
-#include "core/workspace/WorkingFoodTable.h"
+#include "core/foods/WorkingFoodTable.h"
 
 #include "core/appfolder/AppFolder.h"
 #include "core/archive/Archive.h"
