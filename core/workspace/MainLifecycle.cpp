@@ -142,7 +142,7 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
 
   // 1. Shared state and the resting tags.
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
   view_.results().resetResultsPages();
   dm_.flags.dishRewrite = 1;
   ctx.dishCategory = 16;
@@ -197,8 +197,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     dm_.personTables.openReferenceIntakesOfPerson(dm_.prompter());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
     // Read when the first lookup asks for them, not before the window shows.
-    LoadFoodNamesWhenNeeded(dm_, ctx.foodTableFile);
-    LoadDishNamesWhenNeeded(dm_);
+    LoadFoodNamesWhenNeeded(dm_.foods, ctx.tableSession, ctx.foodTableFile);
+    LoadDishNamesWhenNeeded(dm_.dishLibrary);
   } else {
     if (ctx.restartFlag != kRestart) {
       ctx.restartFlag = kRestart;
@@ -377,12 +377,12 @@ void MainLifecycle::ReleaseWorkspace() {
   clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
 }
 
 void MainLifecycle::ReleaseForRestart() {
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
   clearTempFolder();
