@@ -74,9 +74,6 @@ class MealsController : public QObject, public zelk::MealsView {
   void SwitchWorkMode();
   void N_Mode1Click();
   void N_Mode2Click();
-  // The work-mode menu's choice (recipe mode or not): its radio items, and
-  // the switch when the mode is another.
-  void chooseWorkMode(bool recipe);
   void HideDishPanel(bool hidden);
   // The mode remembered for tab changes (the summary shows its own).
   int WorkMode() const { return workModeMemory_; }
@@ -109,6 +106,9 @@ class MealsController : public QObject, public zelk::MealsView {
   void applyLabelModeLayout() override;
 
  private:
+  // The work-mode menu's choice (recipe mode or not): its radio items, and
+  // the switch when the mode is another.
+  void chooseWorkMode(bool recipe);
   void switchExtraMeal(int k);
   void readDayCategories();
   void showExtraMealLook(int k, bool shown);

@@ -75,6 +75,13 @@ class DishLibraryTables {
   bool relinkDishRows(int newCategory);
 
  private:
+  // The dish table scrolled: its ingredient and text rows are shown (a dish
+  // without text rows gets its empty one), unless the dishes are rewritten.
+  void showRowsOfCurrentDish();
+  // A dish was named: refused when its category holds the name already,
+  // else it and its rows take the link of the new name.
+  void relinkNamedDish();
+
   zelk::AppContext& context_;
   zelk::DataModuleFlags& flags_;
   zelk::Prompter& prompter_;
