@@ -21,7 +21,7 @@
 #include "core/datamodule/FoodTables.h"
 #include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/intake/PersonTables.h"
 #include "core/routines/Prompter.h"
 #include "platform/table/Table.h"

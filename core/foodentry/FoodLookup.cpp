@@ -5,7 +5,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/routines/Attempt.h"
 #include "core/tables/DayFields.h"
