@@ -92,11 +92,9 @@ MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Wo
   connect(recipe, &QAction::triggered, this, &MealsController::N_Mode1Click);
   connect(list, &QAction::triggered, this, &MealsController::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
-    zelk::Reported([&] {
-      const bool stored = zelk::ReadWorkMode() == 1;
-      recipe->setChecked(stored);
-      list->setChecked(!stored);
-    });
+    const bool stored = zelk::ReadWorkMode() == 1;
+    recipe->setChecked(stored);
+    list->setChecked(!stored);
   });
 
   moveDishMenu_ = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), window);
@@ -174,13 +172,11 @@ void MealsController::SetExtraMeal(int k, bool shown) {
 }
 
 void MealsController::switchExtraMeal(int k) {
-  zelk::Reported([&] {
-    SetExtraMeal(k, !meals_->extraMealShown(k));
-    layoutExtraMealButtons();
-    LayoutMealEnergyPanels();
-    CenterResultsPage();
-    SaveExtraMealState();
-  });
+  SetExtraMeal(k, !meals_->extraMealShown(k));
+  layoutExtraMealButtons();
+  LayoutMealEnergyPanels();
+  CenterResultsPage();
+  SaveExtraMealState();
 }
 
 void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
@@ -213,28 +209,24 @@ void MealsController::LayoutMealEnergyPanels() { area_->LayoutMealEnergyPanels()
 void MealsController::CenterResultsPage() { area_->CenterResultsPage(); }
 
 void MealsController::SaveExtraMealState() {
-  zelk::Reported([&] {
-    const zelk::AppContext& ctx = ctx_;
-    const std::array<bool, 3> shown = results_.extraMealsShown();
-    const QString iniPath = zelk::WorkspaceIniPath(ctx_);
-    if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
-    // A day without entries takes the program-wide default.
-    if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
-      zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
-  });
+  const zelk::AppContext& ctx = ctx_;
+  const std::array<bool, 3> shown = results_.extraMealsShown();
+  const QString iniPath = zelk::WorkspaceIniPath(ctx_);
+  if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
+  // A day without entries takes the program-wide default.
+  if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
+    zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
 }
 
 void MealsController::restoreExtraMealButtons() {
-  zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys =
-        zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
-    if (!keys) return;
-    for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
-    layoutExtraMealButtons();
-    LayoutMealEnergyPanels();
-    CenterResultsPage();
-    meals_->mealColumn()->update();
-  });
+  const std::optional<std::array<bool, 3>> keys =
+      zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
+  if (!keys) return;
+  for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
+  layoutExtraMealButtons();
+  LayoutMealEnergyPanels();
+  CenterResultsPage();
+  meals_->mealColumn()->update();
 }
 
 void MealsController::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {

@@ -504,15 +504,11 @@ void DayMenus::setDishEntryMethod(int tag) {
 }
 
 bool DayMenus::showHelp(const QString& page) {
-  bool shown = false;
-  zelk::Reported([&] {
-    const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
-    if (!zelk::ShowFailure(path.outcome())) return;
-    if (!help_) help_ = new help::HelpWindow(window_->frame());
-    help_->showPage(path.value());
-    shown = true;
-  });
-  return shown;
+  const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
+  if (!zelk::ShowFailure(path.outcome())) return false;
+  if (!help_) help_ = new help::HelpWindow(window_->frame());
+  help_->showPage(path.value());
+  return true;
 }
 
 void DayMenus::FormKeyDownF1() { showHelp(zelk::menus::kHelpStartPage); }
@@ -520,13 +516,11 @@ void DayMenus::showGuide() { showHelp(zelk::menus::kHelpGuidePage); }
 void DayMenus::showQuickStart() { showHelp(zelk::menus::kHelpQuickStartPage); }
 
 void DayMenus::openLink(const QString& address) {
-  zelk::Reported([&] {
-    const QUrl url(address);
-    const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
-    // Without a browser the user still gets the address to type elsewhere.
-    if (!opened)
-      zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
-  });
+  const QUrl url(address);
+  const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
+  // Without a browser the user still gets the address to type elsewhere.
+  if (!opened)
+    zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
 }
 
 void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
@@ -544,13 +538,11 @@ void DayMenus::openCalculator() {
 }
 
 void DayMenus::openDayFolder() {
-  zelk::Reported([&] {
-    const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
-    if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;
-    const QUrl url = QUrl::fromLocalFile(folder.value());
-    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
-    if (!opened) zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("路径错误！")));
-  });
+  const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
+  if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;
+  const QUrl url = QUrl::fromLocalFile(folder.value());
+  const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+  if (!opened) zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("路径错误！")));
 }
 
 help::HelpWindow* DayMenus::helpWindow() const { return help_.data(); }
