@@ -122,6 +122,24 @@ TEST_F(DishEntryTest, TypedDishWithImmediateEntryStaysAsTypedAndNeverAsksTheLibr
   EXPECT_EQ(dm->day.foods.recordCount(), 0);  // the new dish has no food yet
 }
 
+TEST_F(DishEntryTest, AnEngineErrorOfTheTypedDishIsItsOnlyMessageAndLeavesNothingToDo) {
+  createLibrary();
+  dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋")};
+  typeDish(QStringLiteral("fqcd"));
+  // The typed row still being edited, whose post the engine refuses.
+  db::Table& dishes = dm->day.dishes;
+  dishes.edit();
+  dishes.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
+  dishes.beforePost = nullptr;
+  dishes.cancel();
+  EXPECT_EQ(r.outcome.texts(), QStringList{QStringLiteral("写入失败")});
+  EXPECT_FALSE(r.outcome.ok());
+  EXPECT_FALSE(r.pickList);
+  EXPECT_FALSE(r.entered);
+  EXPECT_FALSE(r.enableSave);
+}
+
 TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
   messagesExpected = true;
   struct Case {
