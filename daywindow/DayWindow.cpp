@@ -53,7 +53,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   buildRegions();
   resultsControl_ = std::make_unique<ResultsController>(workspace(), views_, results_, meals_, splitter_);
   results_->setHost(resultsControl_.get());
-  files_ = std::make_unique<FileCommands>(ctx_, dm_, lifecycle_, dayFiles_, longCommands_, this,
+  files_ = std::make_unique<FileCommands>(ctx_, dm_.day, lifecycle_, dayFiles_, longCommands_, this,
                                           toolbar_, grids_, meals_);
   connectSummary();
   mealsControl_ =
@@ -90,7 +90,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
     });
     return w;
   });
-  menus_ = std::make_unique<DayMenus>(ctx_, dm_, views_, this);
+  menus_ = std::make_unique<DayMenus>(ctx_, dm_.day, views_, this);
   {
     DayMenus::Commands& c = menus_->commands();
     c.openFoodEntry = [this] { entryHost_->Btn_LRswClick(); };

@@ -5,7 +5,7 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/dayfiles/DayFiles.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTables.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
@@ -85,11 +85,11 @@ QMenu* FileCommands::operationsMenu() const {
   return button->menu();
 }
 
-FileCommands::FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::MainLifecycle& lifecycle,
                            zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
                            MainToolbar* toolbar, DayGrids* grids, MealArea* meals)
     : ctx_(ctx),
-      dm_(dm),
+      day_(day),
       lifecycle_(lifecycle),
       files_(dayFiles),
       commands_(commands),
@@ -190,7 +190,7 @@ void FileCommands::fillRecentFiles() {
 bool FileCommands::currentDayHasRows() {
   const zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) return true;
-  db::Table& dishes = dm_.day.dishes;
+  db::Table& dishes = day_.dishes;
   return (dishes.isOpen() && !dishes.isEmpty()) ||
          zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
 }
@@ -207,11 +207,11 @@ void FileCommands::showSaveItemStates() {
   const bool weekMode = ctx.saveMode != 0;
   if (ctx.onSummaryTab()) {
     enableSaveMenus(true);
-    if (dm_.day.summaryFoods.isOpen() && !dm_.day.summaryFoods.isEmpty()) CaptionMealSaveMenus();
+    if (day_.summaryFoods.isOpen() && !day_.summaryFoods.isEmpty()) CaptionMealSaveMenus();
   } else {
     // The meal shown may hide the day's rows; the day and the week are
     // still there to be saved.
-    db::Table& shown = ctx.recipeMode() ? dm_.day.dishes : dm_.day.foods;
+    db::Table& shown = ctx.recipeMode() ? day_.dishes : day_.foods;
     const bool mealRows = shown.isOpen() && !shown.isEmpty();
     const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
     // Saving the day writes it also when its rows were all deleted since

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-class DataModule;
 class DayGrids;
 class LongCommands;
 class MainToolbar;
@@ -21,6 +20,7 @@ class QWidget;
 namespace zelk {
 struct AppContext;
 class DayFiles;
+class DayTables;
 class MainLifecycle;
 }
 
@@ -29,7 +29,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   // The menus belong to the window; their items are named as the commands
   // (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
   // N0_LSave, N_Reset, N28).
-  FileCommands(zelk::AppContext& ctx, DataModule& dm, zelk::MainLifecycle& lifecycle,
+  FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::MainLifecycle& lifecycle,
                zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
                MainToolbar* toolbar, DayGrids* grids, MealArea* meals);
 
@@ -62,7 +62,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   void CaptionMealSaveMenus();
 
   zelk::AppContext& ctx_;
-  DataModule& dm_;
+  zelk::DayTables& day_;
   zelk::MainLifecycle& lifecycle_;
   zelk::DayFiles& files_;
   const LongCommands& commands_;

@@ -258,9 +258,12 @@ void FoodEntryController::runTypedFoodLookup() {
     ctx.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
     typed = foods.field(kName).asString();
     const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, typed);
+    if (!zelk::ShowFailure(result.outcome)) return;
     bool picked = true;
     switch (result.action) {
-      case zelk::FoodLookupResult::Action::EnterFood: zelk::EnterCandidate(dm_, result.target); break;
+      case zelk::FoodLookupResult::Action::EnterFood:
+        if (!zelk::ShowFailure(zelk::EnterCandidate(dm_, result.target))) return;
+        break;
       case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
       case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(result.message); break;
       case zelk::FoodLookupResult::Action::Nothing: break;

@@ -92,11 +92,9 @@ MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Wo
   connect(recipe, &QAction::triggered, this, &MealsController::N_Mode1Click);
   connect(list, &QAction::triggered, this, &MealsController::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
-    zelk::Reported([&] {
-      const bool stored = zelk::ReadWorkMode() == 1;
-      recipe->setChecked(stored);
-      list->setChecked(!stored);
-    });
+    const bool stored = zelk::ReadWorkMode() == 1;
+    recipe->setChecked(stored);
+    list->setChecked(!stored);
   });
 
   moveDishMenu_ = new QMenu(QStringLiteral("当前菜肴移动到其它餐别..."), window);
@@ -147,7 +145,7 @@ void MealsController::selectMeal(const QString& meal) {
 
 void MealsController::SelectMealAndDishes(const QString& meal) {
   selectMeal(meal);
-  zelk::Reported([&] { zelk::meals::ShowMealDishes(dm_, meal); });
+  zelk::ShowFailure(zelk::meals::ShowMealDishes(dm_.day, meal));
 }
 
 void MealsController::selectWholeDay() {
@@ -174,19 +172,17 @@ void MealsController::SetExtraMeal(int k, bool shown) {
 }
 
 void MealsController::switchExtraMeal(int k) {
-  zelk::Reported([&] {
-    SetExtraMeal(k, !meals_->extraMealShown(k));
-    layoutExtraMealButtons();
-    LayoutMealEnergyPanels();
-    CenterResultsPage();
-    SaveExtraMealState();
-  });
+  SetExtraMeal(k, !meals_->extraMealShown(k));
+  layoutExtraMealButtons();
+  LayoutMealEnergyPanels();
+  CenterResultsPage();
+  SaveExtraMealState();
 }
 
 void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
   zelk::Reported([&] {
     views_.saveMenus().enableSaveMenus(true);
-    zelk::meals::ToggleExtraMealFoods(dm_, workspace_, prefix, k);
+    zelk::meals::ToggleExtraMealFoods(dm_.day, dm_.prompter(), workspace_, prefix, k);
     // The marks change the day's totals: the view and its figures anew.
     if (optionsPageShown()) {
       zelk::RefilterDayTables(dm_.day, 0, 0);
@@ -213,28 +209,24 @@ void MealsController::LayoutMealEnergyPanels() { area_->LayoutMealEnergyPanels()
 void MealsController::CenterResultsPage() { area_->CenterResultsPage(); }
 
 void MealsController::SaveExtraMealState() {
-  zelk::Reported([&] {
-    const zelk::AppContext& ctx = ctx_;
-    const std::array<bool, 3> shown = results_.extraMealsShown();
-    const QString iniPath = zelk::WorkspaceIniPath(ctx_);
-    if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
-    // A day without entries takes the program-wide default.
-    if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
-      zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
-  });
+  const zelk::AppContext& ctx = ctx_;
+  const std::array<bool, 3> shown = results_.extraMealsShown();
+  const QString iniPath = zelk::WorkspaceIniPath(ctx_);
+  if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
+  // A day without entries takes the program-wide default.
+  if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
+    zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
 }
 
 void MealsController::restoreExtraMealButtons() {
-  zelk::Reported([&] {
-    const std::optional<std::array<bool, 3>> keys =
-        zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
-    if (!keys) return;
-    for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
-    layoutExtraMealButtons();
-    LayoutMealEnergyPanels();
-    CenterResultsPage();
-    meals_->mealColumn()->update();
-  });
+  const std::optional<std::array<bool, 3>> keys =
+      zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
+  if (!keys) return;
+  for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
+  layoutExtraMealButtons();
+  LayoutMealEnergyPanels();
+  CenterResultsPage();
+  meals_->mealColumn()->update();
 }
 
 void MealsController::setExtraMealSwitch(const zelk::ExtraMealSwitch& s) {
@@ -322,7 +314,7 @@ void MealsController::selectCategory(int index) {
     }
     results_.showResultsPage(0);
     if (opened) {
-      zelk::meals::ShowCategoryFoods(dm_, category);
+      if (!zelk::ShowFailure(zelk::meals::ShowCategoryFoods(dm_.day, category))) return;
       results_.refreshResults(days);
     }
     meals_->setCategoryCaption(category);
@@ -360,45 +352,40 @@ void MealsController::SwitchWorkMode() {
   });
 }
 
-void MealsController::N_Mode1Click() {
-  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(true);
-  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(false);
-  if (!ctx_.recipeMode()) SwitchWorkMode();
-}
+void MealsController::N_Mode1Click() { chooseWorkMode(true); }
 
-void MealsController::N_Mode2Click() {
-  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(false);
-  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(true);
-  if (ctx_.recipeMode()) SwitchWorkMode();
+void MealsController::N_Mode2Click() { chooseWorkMode(false); }
+
+void MealsController::chooseWorkMode(bool recipe) {
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode1"))->setChecked(recipe);
+  workModeMenu_->findChild<QAction*>(QStringLiteral("N_Mode2"))->setChecked(!recipe);
+  if (ctx_.recipeMode() != recipe) SwitchWorkMode();
 }
 
 void MealsController::setRecipeMode() {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    ctx.workMode = zelk::RecipeMode;
-    QTableView* dishGrid = grids_->dishGrid();
-    if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
-      dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
-    HideDishPanel(false);
-    showWorkModeLook(true);
-    meals_->pressMeal(zelk::meals::ShowRecipeView(dm_, ctx.meal, ctx.onSummaryTab()));
-  });
+  zelk::AppContext& ctx = ctx_;
+  ctx.workMode = zelk::RecipeMode;
+  QTableView* dishGrid = grids_->dishGrid();
+  if (dishGrid->model() && dishGrid->model()->rowCount() > 0)
+    dishGrid->setCurrentIndex(dishGrid->model()->index(std::max(0, dishGrid->currentIndex().row()), 0));
+  HideDishPanel(false);
+  showWorkModeLook(true);
+  const zelk::Result<QString> shown = zelk::meals::ShowRecipeView(dm_.day, ctx.meal, ctx.onSummaryTab());
+  if (zelk::ShowFailure(shown.outcome())) meals_->pressMeal(shown.value());
 }
 
 void MealsController::setIngredientListMode() {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    ctx.workMode = zelk::IngredientListMode;
-    HideDishPanel(true);
-    showWorkModeLook(false);
-    side_->setSideBarCaption(IngredientListLook().sideBarCaption);
-    const QString pressed = meals_->pressedMeal();
-    if (pressed == kWholeDay) {
-      ctx.meal = kWholeDay;
-      ctx.notifyShown();
-    }
-    zelk::meals::ShowIngredientListView(dm_, ctx.meal, pressed);
-  });
+  zelk::AppContext& ctx = ctx_;
+  ctx.workMode = zelk::IngredientListMode;
+  HideDishPanel(true);
+  showWorkModeLook(false);
+  side_->setSideBarCaption(IngredientListLook().sideBarCaption);
+  const QString pressed = meals_->pressedMeal();
+  if (pressed == kWholeDay) {
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
+  }
+  zelk::ShowFailure(zelk::meals::ShowIngredientListView(dm_.day, ctx.meal, pressed).outcome());
 }
 
 void MealsController::HideDishPanel(bool hidden) {

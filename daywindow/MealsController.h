@@ -106,6 +106,9 @@ class MealsController : public QObject, public zelk::MealsView {
   void applyLabelModeLayout() override;
 
  private:
+  // The work-mode menu's choice (recipe mode or not): its radio items, and
+  // the switch when the mode is another.
+  void chooseWorkMode(bool recipe);
   void switchExtraMeal(int k);
   void readDayCategories();
   void showExtraMealLook(int k, bool shown);

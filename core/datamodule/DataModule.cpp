@@ -245,7 +245,7 @@ void DataModule::relinkRenamedDish(db::Field) {
     db::Table& foods = day.foods;
     const QString newName = dishes.field(0).asString();
     if (newName.isEmpty()) return;
-    pendingDishRename = newName;
+    pendingDishRename_ = newName;
 
     PairFreeze freeze(day.currentDishes(), day.currentFoods());
     // A new row has no record number yet: it is found again as the last one.

@@ -21,8 +21,7 @@
 #include "core/datamodule/FoodTables.h"
 #include "core/datamodule/PrintTables.h"
 #include "core/datamodule/QuestionDialog.h"
-#include "core/foodentry/FoodTableIndex.h"
-#include "core/foodentry/NameLists.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/intake/PersonTables.h"
 #include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
@@ -77,15 +76,10 @@ class DataModule : public QObject {
   zelk::Prompter& prompter() const { return prompter_; }
   // Busy flags its table events read; see DataModuleFlags.
   zelk::DataModuleFlags flags;
-  // The typed lookup's dish names: every dish of the stored library,
-  // loaded by LoadDishNames (core/foodentry/NameLists.h). The food names
-  // and the composition table's index are the food group's (foods.names,
-  // foods.compositionIndex).
-  zelk::NameList dishNames;
 
   // New name of a day dish while it is being renamed.
-  QString pendingDishRename;
-  void clearPendingDishRename() { pendingDishRename.clear(); }
+  const QString& pendingDishRename() const { return pendingDishRename_; }
+  void clearPendingDishRename() { pendingDishRename_.clear(); }
 
   // ---- the window and the neighbours ----------------------------------------
   // The day record window; nullptr: effects are dropped.
@@ -167,6 +161,7 @@ class DataModule : public QObject {
   zelk::AppContext& context_;
   zelk::Prompter& prompter_;
   zelk::DayGridView* view_ = nullptr;
+  QString pendingDishRename_;
   // The scopes of BulkRecompute, what they read and the last food looked up.
   int bulkDepth_ = 0;
   std::optional<calc::CalcSettings> bulkSettings_;

@@ -412,7 +412,7 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
   }
 }
 
-bool OpenStoredDishLibrary(DataModule& dm) {
+bool OpenStoredDishLibrary(DishLibraryTables& library) {
   bool ok = true;
   auto openOne = [&ok](db::Table& t, const QString& file) {
     t.close();
@@ -422,8 +422,8 @@ bool OpenStoredDishLibrary(DataModule& dm) {
       ok = false;
     }
   };
-  openOne(dm.dishLibrary.dishes, QStringLiteral("CYBaseM.Dat"));
-  openOne(dm.dishLibrary.ingredients, QStringLiteral("CYBaseS.Dat"));
+  openOne(library.dishes, QStringLiteral("CYBaseM.Dat"));
+  openOne(library.ingredients, QStringLiteral("CYBaseS.Dat"));
   return ok;
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 class DataModule;
+class DishLibraryTables;
 
 namespace db {
 class Table;
@@ -83,7 +84,7 @@ void CopyMealToSaveTables(DataModule& dm, const QString& meal, db::Table& dishes
 
 // CYLib\CYBaseM.Dat and CYBaseS.Dat into DBTable_CyBaseM / DBTable_CyBaseS; a
 // table that does not open is left closed. True when both are open.
-bool OpenStoredDishLibrary(DataModule& dm);
+bool OpenStoredDishLibrary(DishLibraryTables& library);
 // SdbFile\UserCYName.Dat into DBTable_CYName, unfiltered, created when
 // missing; left closed when it does not open.
 bool OpenDishNameIndex(FoodTables& foods);

@@ -24,7 +24,11 @@ DishLibraryTables::~DishLibraryTables() {
 
 // ---- events -------------------------------------------------------------------
 
-void DishLibraryTables::DBTable_CyBaseMAfterScroll() {
+void DishLibraryTables::DBTable_CyBaseMAfterScroll() { showRowsOfCurrentDish(); }
+
+void DishLibraryTables::DBTable_CyBaseMNameChange(db::Field) { relinkNamedDish(); }
+
+void DishLibraryTables::showRowsOfCurrentDish() {
   if (flags_.dishRewrite == 1) return;
   guardedEvent(prompter_, dishes, [&] {
     const QString link = text(dishes, kLink);
@@ -41,7 +45,7 @@ void DishLibraryTables::DBTable_CyBaseMAfterScroll() {
   });
 }
 
-void DishLibraryTables::DBTable_CyBaseMNameChange(db::Field) {
+void DishLibraryTables::relinkNamedDish() {
   zelk::AppContext& ctx = context_;
   if (flags_.libraryLoading == 1) return;
   guardedEvent(prompter_, dishes, [&] {

@@ -9,6 +9,7 @@
 //
 // Table events never let an engine error (db::Error) through: the edit is
 // cancelled and the engine's message shown.
+#include "core/datamodule/NameList.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -54,6 +55,9 @@ class DishLibraryTables {
   // The library window's current dish record and whether it shows its texts.
   int dishRecNo = 0;
   bool textsShown = false;
+  // The typed lookup's dish names: every dish of the stored library, loaded
+  // by LoadDishNames (core/foodentry/NameLists.h).
+  zelk::NameList dishNames;
 
   // ---- events ---------------------------------------------------------------
   void DBTable_CyBaseMAfterScroll();
@@ -71,6 +75,13 @@ class DishLibraryTables {
   bool relinkDishRows(int newCategory);
 
  private:
+  // The dish table scrolled: its ingredient and text rows are shown (a dish
+  // without text rows gets its empty one), unless the dishes are rewritten.
+  void showRowsOfCurrentDish();
+  // A dish was named: refused when its category holds the name already,
+  // else it and its rows take the link of the new name.
+  void relinkNamedDish();
+
   zelk::AppContext& context_;
   zelk::DataModuleFlags& flags_;
   zelk::Prompter& prompter_;

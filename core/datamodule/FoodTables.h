@@ -7,8 +7,8 @@
 // their grids show them through. The data module holds the one group of
 // the run (DataModule::foods); a function that works on the food tables
 // alone takes this group.
-#include "core/foodentry/FoodTableIndex.h"
-#include "core/foodentry/NameLists.h"
+#include "core/datamodule/FoodTableIndex.h"
+#include "core/datamodule/NameList.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 

@@ -10,6 +10,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/foodentry/PinyinInitials.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -36,17 +37,15 @@ void moveTo(db::Table& t, int row) {
 // A dish row not yet written has no number: it is the last row.
 int dishRowOf(db::Table& dishes, int row) { return row == -1 ? dishes.recordCount() : row; }
 
-void restorePositions(DataModule& dm) {
-  AppContext& ctx = dm.context();
-  ctx.dishRecNo = dishRowOf(dm.day.currentDishes(), ctx.dishRecNo);
-  moveTo(dm.day.currentDishes(), ctx.dishRecNo);
-  moveTo(dm.day.currentFoods(), ctx.foodRecNo);
+void restorePositions(AppContext& ctx, DayTables& day) {
+  ctx.dishRecNo = dishRowOf(day.currentDishes(), ctx.dishRecNo);
+  moveTo(day.currentDishes(), ctx.dishRecNo);
+  moveTo(day.currentFoods(), ctx.foodRecNo);
 }
 
-void rememberPositions(DataModule& dm) {
-  AppContext& ctx = dm.context();
-  db::Table& dishes = dm.day.currentDishes();
-  db::Table& foods = dm.day.currentFoods();
+void rememberPositions(AppContext& ctx, DayTables& day) {
+  db::Table& dishes = day.currentDishes();
+  db::Table& foods = day.currentFoods();
   ctx.dishRecNo = !dishes.isOpen() ? 0 : dishes.state() == db::State::Insert ? -1 : dishes.recNo();
   ctx.foodRecNo = foods.isOpen() ? foods.recNo() : 0;
 }
@@ -104,19 +103,21 @@ double perOneDinerKcal(int k, double value, const calc::CalcSettings& day) {
 
 // ---- typed dish -----------------------------------------------------------------
 
-TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
+namespace {
+
+TypedDishResult lookUpTypedDish(DataModule& dm, bool searchEntry) {
   TypedDishResult result;
   AppContext& ctx = dm.context();
   if (ctx.onSummaryTab()) return result;
   db::Table& dishes = dm.day.dishes;
   if (!dishes.isOpen()) return result;
   const QString typed = text(dishes, kDishName);
-  rememberPositions(dm);
+  rememberPositions(ctx, dm.day);
   postIfEditing(dishes);
   if (typed.isEmpty()) return result;
 
   if (searchEntry) {
-    OpenStoredDishLibrary(dm);
+    OpenStoredDishLibrary(dm.dishLibrary);
     const DishSearch search = SearchDishLibrary(dm, typed);
     result.outcome.add(search.outcome);
     if (!search.outcome) return result;
@@ -140,15 +141,26 @@ TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
         const Outcome added = AddLibraryDishToMeal(dm, search.found, QStringLiteral("1"), nullptr, libraryFactor());
         result.outcome.add(added);
         result.entered = added.ok();
-        restorePositions(dm);
+        restorePositions(ctx, dm.day);
       }
     }
     dm.flags.bulkRecompute = 0;
   }
   FilterFoodRows(dm.day);
   result.enableSave = true;
-  restorePositions(dm);
+  restorePositions(ctx, dm.day);
   return result;
+}
+
+}  // namespace
+
+TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry) {
+  Result<TypedDishResult> looked = attempt([&] { return lookUpTypedDish(dm, searchEntry); });
+  if (looked) return std::move(looked).value();
+  // The engine's error stops the lookup: it is all the window has to show.
+  TypedDishResult failed;
+  failed.outcome = looked.outcome();
+  return failed;
 }
 
 DishSearch SearchDishLibrary(DataModule& dm, const QString& text) {
@@ -160,7 +172,7 @@ DishSearch SearchDishLibrary(DataModule& dm, const QString& text) {
   }
   ResetQueryList(dm.foods);
   dm.flags.pickListTarget = 2;
-  const QStringList names = MatchPinyinInitials(dm.dishNames, text);
+  const QStringList names = MatchPinyinInitials(dm.dishLibrary.dishNames, text);
   if (names.isEmpty()) return SearchLibraryDishNames(dm, text);
   if (names.size() == 1) {
     search.found = names.front();
@@ -203,7 +215,9 @@ QString SameDishInMealMessage(const QString& meal, const QString& name) {
          QStringLiteral("”，不能移动到该餐别。");
 }
 
-Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QString& targetMeal) {
+namespace {
+
+Outcome moveDishToMeal(DataModule& dm, const MainWindowView& views, const QString& targetMeal) {
   AppContext& ctx = dm.context();
   db::Table& dishes = dm.day.currentDishes();
   db::Table& foods = dm.day.currentFoods();
@@ -229,7 +243,7 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
 
   {
     PairFreeze freeze(dishes, foods);
-    rememberPositions(dm);
+    rememberPositions(ctx, dm.day);
     FlagGuard quiet(dm.flags.refresh);
     FlagGuard noRecalc(dm.flags.resultsSwitch);
     FlagGuard bulk(dm.flags.bulkWrite);
@@ -245,14 +259,22 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
   return {};
 }
 
+}  // namespace
+
+Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QString& targetMeal) {
+  return attempt([&] { return moveDishToMeal(dm, views, targetMeal); });
+}
+
 // ---- delete -----------------------------------------------------------------------
 
-bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
+namespace {
+
+bool deleteCurrentDish(DataModule& dm, const MainWindowView& views) {
   AppContext& ctx = dm.context();
   db::Table& dishes = dm.day.currentDishes();
   db::Table& foods = dm.day.currentFoods();
   if (ctx.onSummaryTab()) {
-    PostPendingEdits(dm);
+    PostPendingEdits(dm.day);
     return false;
   }
   if (!dishes.isOpen() || dishes.isEmpty()) return false;
@@ -261,7 +283,7 @@ bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
     return false;
   {
     PairFreeze freeze(dishes, foods);
-    rememberPositions(dm);
+    rememberPositions(ctx, dm.day);
     postIfEditing(dishes);
     const QString link = text(dishes, kLink);
     {
@@ -284,23 +306,25 @@ bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
     else if (ctx.recipeMode()) foods.applyFilter(db::Filter::nothing());
     ctx.dishRecNo = std::min(ctx.dishRecNo, dishes.recordCount());
     ctx.foodRecNo = 1;
-    restorePositions(dm);
+    restorePositions(ctx, dm.day);
   }
   return true;
 }
 
-bool DeleteFoodRow(DataModule& dm, const MainWindowView& views, bool confirm) {
-  AppContext& ctx = dm.context();
-  db::Table& foods = dm.day.currentFoods();
+// Deletes the current food row (asking first with `confirm`); the results
+// are refreshed afterwards, also when it was the day's last food.
+bool deleteFoodRow(DayTables& day, Prompter& prompter, const MainWindowView& views, bool confirm) {
+  const AppContext& ctx = day.context();
+  db::Table& foods = day.currentFoods();
   if (ctx.onSummaryTab() || !foods.isOpen() || foods.isEmpty()) return false;
   bool deleted = false;
   const QString name = text(foods, kName);
   const bool go =
-      !confirm || dm.prompter().confirm(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
-                                                       : QStringLiteral("确定删除“") + name +
-                                                             QStringLiteral("”吗？"));
+      !confirm || prompter.confirm(name.isEmpty() ? QStringLiteral("要删除当前记录吗？")
+                                                  : QStringLiteral("确定删除“") + name +
+                                                        QStringLiteral("”吗？"));
   {
-    FlagGuard noRecalc(dm.flags.resultsSwitch);
+    FlagGuard noRecalc(day.flags().resultsSwitch);
     if (go) {
       foods.deleteRecord();
       deleted = true;
@@ -313,13 +337,13 @@ bool DeleteFoodRow(DataModule& dm, const MainWindowView& views, bool confirm) {
   return deleted;
 }
 
-bool DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm) {
+bool deleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm) {
   AppContext& ctx = dm.context();
   bool deleted = false;
   {
     PairFreeze freeze(dm.day.currentDishes(), dm.day.currentFoods());
-    rememberPositions(dm);
-    deleted = DeleteFoodRow(dm, views, confirm);
+    rememberPositions(ctx, dm.day);
+    deleted = deleteFoodRow(dm.day, dm.prompter(), views, confirm);
     views.meals().collectDayCategories();
     const int foodRow = std::min(ctx.foodRecNo, dm.day.currentFoods().recordCount());
     RefilterDayTables(dm.day, ctx.dishRecNo, foodRow);
@@ -328,13 +352,25 @@ bool DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm
   return deleted;
 }
 
-void PostPendingEdits(DataModule& dm) {
-  postIfEditing(dm.day.currentDishes());
-  postIfEditing(dm.day.currentFoods());
+Outcome deletedOrNot(bool deleted) { return deleted ? Outcome() : Outcome::cancelled(); }
+
+}  // namespace
+
+Outcome DeleteCurrentDish(DataModule& dm, const MainWindowView& views) {
+  return attempt([&] { return deletedOrNot(deleteCurrentDish(dm, views)); });
 }
 
-double SumFoodAmounts(DataModule& dm) {
-  db::Table& foods = dm.day.currentFoods();
+Outcome DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm) {
+  return attempt([&] { return deletedOrNot(deleteCurrentFood(dm, views, confirm)); });
+}
+
+void PostPendingEdits(DayTables& day) {
+  postIfEditing(day.currentDishes());
+  postIfEditing(day.currentFoods());
+}
+
+double SumFoodAmounts(DayTables& day) {
+  db::Table& foods = day.currentFoods();
   if (!foods.isOpen()) return 0.0;
   postIfEditing(foods);
   const int column = foods.fieldIndex(kAmount);
@@ -349,7 +385,9 @@ QString DuplicateInLibraryMessage(const QString& categoryCaption) {
   return QStringLiteral("在“") + categoryCaption + QStringLiteral("”中，已有同名菜肴，不能重复存入。");
 }
 
-Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
+namespace {
+
+Outcome storeDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   AppContext& ctx = dm.context();
   const Result<int> number = FindCategoryNumber(kLibraryFolder, categoryCaption);
   if (!number) return number.outcome();
@@ -373,7 +411,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   // energy unit; the library keeps grams, kilocalories and one diner.
   const calc::CalcSettings day = dm.calcSettings();
   const int gramsPerUnit = calc::gramsPerUnit(day.weightUnit).value_or(1);
-  const double total = SumFoodAmounts(dm) * gramsPerUnit;
+  const double total = SumFoodAmounts(dm.day) * gramsPerUnit;
 
   db::Table& master = dm.dishLibrary.dishes;
   db::Table& ingredients = dm.dishLibrary.ingredients;
@@ -475,10 +513,16 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   return done;
 }
 
+}  // namespace
+
+Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
+  return attempt([&] { return storeDishInLibrary(dm, categoryCaption); });
+}
+
 // ---- entry method -------------------------------------------------------------------
 
-void SetDishEntryMethod(DataModule& dm, bool immediate) {
-  dm.context().dishEntryFirstButtonDown = immediate;
+void SetDishEntryMethod(AppContext& ctx, bool immediate) {
+  ctx.dishEntryFirstButtonDown = immediate;
   WriteDishEntryMode(immediate);
 }
 

@@ -6,8 +6,10 @@
 // helpers the window calls before it closes.
 //
 // The operations ask their questions through the data module's prompter and
-// give their refusals back; the window shows them with ShowFailure. Engine errors
-// (db::Error) reach the caller, with flags and frozen grids restored.
+// give their refusals back; the window shows them with ShowFailure. Engine
+// errors (db::Error) of the typed dish, the move, the deletes and the store
+// are their failure, with flags and frozen grids restored; the library
+// searches below still let them reach the caller.
 #include "core/routines/Outcome.h"
 
 #include <QString>
@@ -17,6 +19,8 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
+class DayTables;
 class MainWindowView;
 
 namespace dishentry {
@@ -36,7 +40,8 @@ struct TypedDishResult {
 // Enter in the dish grid's name column: posts the dish row just typed and,
 // with search entry, looks its name up in the stored library, asking
 // whether to enter a dish found there ("录入" / "不录入"). Without a match
-// the typed dish stays as it is, without a message.
+// the typed dish stays as it is, without a message. An engine error leaves
+// it nothing to do but show that error.
 TypedDishResult LookupTypedDish(DataModule& dm, bool searchEntry);
 
 // The library search of a typed name: the found dish's name, or empty (also
@@ -63,19 +68,19 @@ Outcome MoveDishToMeal(DataModule& dm, const MainWindowView& views, const QStrin
 QString SameDishInMealMessage(const QString& meal, const QString& name);
 
 // Deletes the current dish and every food row of its link, after the
-// question; false when nothing was deleted.
-bool DeleteCurrentDish(DataModule& dm, const MainWindowView& views);
+// question; cancelled (nothing to show) when nothing was deleted.
+Outcome DeleteCurrentDish(DataModule& dm, const MainWindowView& views);
 
-// Deletes the current food row (asking first with `confirm`); the results
-// are refreshed afterwards, also when it was the day's last food.
-bool DeleteFoodRow(DataModule& dm, const MainWindowView& views, bool confirm);
-// The same inside a frozen view, with the view filters and positions put back.
-bool DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm);
+// Deletes the current food row (asking first with `confirm`) inside a frozen
+// view, with the view filters and positions put back; the results are
+// refreshed afterwards, also when it was the day's last food. Cancelled when
+// nothing was deleted.
+Outcome DeleteCurrentFood(DataModule& dm, const MainWindowView& views, bool confirm);
 
 // Posts the day dish and food tables (the summary's on the summary tab).
-void PostPendingEdits(DataModule& dm);
+void PostPendingEdits(DayTables& day);
 // The sum of 用量 over the visible food rows; the cursor comes back.
-double SumFoodAmounts(DataModule& dm);
+double SumFoodAmounts(DayTables& day);
 
 // Stores the current day dish into the stored dish library under the
 // category of that caption: the amounts in grams, each ingredient's values
@@ -85,7 +90,7 @@ QString DuplicateInLibraryMessage(const QString& categoryCaption);
 
 // The typed dish entry method: the four menu items and the two hidden
 // buttons as one state; written to Options.ini at every change.
-void SetDishEntryMethod(DataModule& dm, bool immediate);
+void SetDishEntryMethod(AppContext& ctx, bool immediate);
 
 }  // namespace dishentry
 }  // namespace zelk

@@ -257,7 +257,7 @@ FinishedDishes::Entry FinishedDishes::enterDish(const QString& name, ProgressVie
                                                                       : DuplicateInMealMessage(ctx.meal));
     return entry;
   }
-  OpenStoredDishLibrary(dm_);
+  OpenStoredDishLibrary(dm_.dishLibrary);
   const double factor = actualBasis_ ? 1.0 : setTotal_ / shownTotal_;
   entry.outcome = AddLibraryDishToMeal(dm_, name, QStringLiteral("2"), bar, factor);
   dm_.flags.bulkRecompute = 0;

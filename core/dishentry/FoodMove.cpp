@@ -2,8 +2,10 @@
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DataModuleSupport.h"
+#include "core/datamodule/DayTables.h"
+#include "core/routines/Attempt.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 
@@ -18,11 +20,13 @@ const std::array<QString, 6>& MoveTreeMeals() {
   return meals;
 }
 
-MoveTargets CollectMoveTargets(DataModule& dm) {
+namespace {
+
+MoveTargets collectMoveTargets(DayTables& day) {
   MoveTargets targets;
-  const AppContext& ctx = dm.context();
-  db::Table& dishes = dm.day.currentDishes();
-  db::Table& foods = dm.day.currentFoods();
+  const AppContext& ctx = day.context();
+  db::Table& dishes = day.currentDishes();
+  db::Table& foods = day.currentFoods();
   if (!foods.isOpen() || foods.isEmpty()) return targets;
   targets.food = text(foods, kName);
   const QString ownMeal = text(foods, kMeal);
@@ -45,14 +49,14 @@ MoveTargets CollectMoveTargets(DataModule& dm) {
   return targets;
 }
 
-Outcome MoveFoodToDish(DataModule& dm, const MainWindowView& views, const QString& meal,
+Outcome moveFoodToDish(DayTables& day, const MainWindowView& views, const QString& meal,
                        const QString& dish, const std::function<Outcome()>& resort) {
-  db::Table& foods = dm.day.currentFoods();
+  db::Table& foods = day.currentFoods();
   if (!foods.isOpen() || foods.isEmpty() || dish.isEmpty()) return Outcome::cancelled();
   if (text(foods, kMeal) == meal) return Outcome::information(kSameMealRefused);
   {
-    FlagGuard quiet(dm.flags.refresh);
-    FlagGuard noRecalc(dm.flags.bulkWrite);
+    FlagGuard quiet(day.flags().refresh);
+    FlagGuard noRecalc(day.flags().bulkWrite);
     if (!editing(foods)) foods.edit();
     foods.setValue(kLink, meal + dish);
     foods.setValue(kMeal, meal);
@@ -61,8 +65,19 @@ Outcome MoveFoodToDish(DataModule& dm, const MainWindowView& views, const QStrin
   Outcome done;
   if (resort) done.noticeOf(resort());
   views.results().refreshResults(1);
-  MarkChanged(dm.context());
+  MarkChanged(day.context());
   return done;
+}
+
+}  // namespace
+
+Result<MoveTargets> CollectMoveTargets(DayTables& day) {
+  return attempt([&] { return collectMoveTargets(day); });
+}
+
+Outcome MoveFoodToDish(DayTables& day, const MainWindowView& views, const QString& meal,
+                       const QString& dish, const std::function<Outcome()>& resort) {
+  return attempt([&] { return moveFoodToDish(day, views, meal, dish, resort); });
 }
 
 }  // namespace zelk::dishentry

@@ -9,10 +9,9 @@
 #include <array>
 #include <functional>
 
-class DataModule;
-
 namespace zelk {
 
+class DayTables;
 class MainWindowView;
 
 namespace dishentry {
@@ -30,11 +29,12 @@ struct MoveTargets {
 // The dishes of the day by meal, read without touching the day's views: in
 // recipe mode the current dish is left out, and so is every dish of the
 // food's own meal, which a move may not go to.
-MoveTargets CollectMoveTargets(DataModule& dm);
+Result<MoveTargets> CollectMoveTargets(DayTables& day);
 
 // Moves the current food row into that dish; refused (nothing changed) when
-// the meal is the food's own. `resort` re-sorts the day by meal.
-Outcome MoveFoodToDish(DataModule& dm, const MainWindowView& views, const QString& meal,
+// the meal is the food's own, cancelled when there is no food or dish.
+// `resort` re-sorts the day by meal. An engine error is the failure.
+Outcome MoveFoodToDish(DayTables& day, const MainWindowView& views, const QString& meal,
                        const QString& dish, const std::function<Outcome()>& resort);
 
 }  // namespace dishentry

@@ -347,11 +347,11 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
   bool done = true;
   Outcome looked;
   try {
-    looked = attempt([&] {
-      const FoodLookupResult found = SearchFoodTable(dm_, typed, 1);
+    looked = attempt([&]() -> Outcome {
+      const FoodLookupResult found = SearchFoodTable(dm_.foods, dm_.flags, typed, 1);
       switch (found.action) {
         case FoodLookupResult::Action::EnterFood:
-          EnterCandidate(dm_, 1);
+          if (Outcome added = EnterCandidate(dm_, 1); !added) return added;
           entered = true;
           break;
         case FoodLookupResult::Action::ShowPickList:
@@ -362,6 +362,7 @@ IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, i
           break;
         case FoodLookupResult::Action::Nothing: break;
       }
+      return {};
     });
   } catch (const std::exception& e) {
     dm_.prompter().error(QString::fromLocal8Bit(e.what()));

@@ -115,7 +115,10 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
   }
   {
     QuickListsDuring during(dm, std::move(lists));
-    EnterCandidate(dm, 0);
+    // As the typed entry's EnterCandidate, with its engine errors let through
+    // to the caller as the rest of this entry's.
+    dm.flags.resultsSwitch = 0;
+    dm.addCandidate(0);
   }
   return Result<bool>(true, notices);
 }

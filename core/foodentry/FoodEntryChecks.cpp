@@ -19,8 +19,8 @@ void selectView(DataModule& dm, const QString& meal) {
   RefilterDayTables(dm.day, 0, 0);
 }
 
-bool currentFoodHasMeal(DataModule& dm) {
-  db::Table& foods = dm.day.currentFoods();
+bool currentFoodHasMeal(DayTables& day) {
+  db::Table& foods = day.currentFoods();
   return foods.isOpen() && !foods.field(QStringLiteral("餐别")).isNull();
 }
 
@@ -51,7 +51,7 @@ bool CanEnterFood(DataModule& dm) {
     selectView(dm, kWholeDay);
     return false;
   }
-  if (ctx.meal != kWholeDay || currentFoodHasMeal(dm)) return true;
+  if (ctx.meal != kWholeDay || currentFoodHasMeal(dm.day)) return true;
   dm.prompter().message(PromptKind::Information, QString(), kWholeDayEntryRefused,
                         PromptButtons::Ok);
   selectView(dm, QStringLiteral("早餐"));

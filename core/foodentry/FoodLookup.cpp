@@ -5,8 +5,9 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/FoodEntryChecks.h"
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/foodentry/PinyinInitials.h"
+#include "core/routines/Attempt.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -79,16 +80,15 @@ class FoodRows {
 
 bool usable(const db::Table& t) { return t.isOpen(); }
 
-}  // namespace
 
-FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
+FoodLookupResult lookUpTypedFood(DataModule& dm, const QString& typed) {
   if (!CanEnterFood(dm) || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm.foods)) return {};
   const QStringList names = MatchPinyinInitials(dm.foods.names, typed);
-  if (names.isEmpty()) return SearchFoodTable(dm, typed, 0);
+  if (names.isEmpty()) return SearchFoodTable(dm.foods, dm.flags, typed, 0);
   if (names.size() == 1) {
-    FoodLookupResult result = SearchFoodTable(dm, names.front(), 0);
+    FoodLookupResult result = SearchFoodTable(dm.foods, dm.flags, names.front(), 0);
     result.fromInitials = true;
     return result;
   }
@@ -103,16 +103,28 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
   return result;
 }
 
-FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target) {
-  dm.flags.pickListTarget = target;
+}  // namespace
+
+FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed) {
+  Result<FoodLookupResult> looked = attempt([&] { return lookUpTypedFood(dm, typed); });
+  if (looked) return std::move(looked).value();
+  // The engine's error stops the lookup: it is all the window has to show.
+  FoodLookupResult failed;
+  failed.outcome = looked.outcome();
+  return failed;
+}
+
+FoodLookupResult SearchFoodTable(FoodTables& group, DataModuleFlags& flags, const QString& text,
+                                 int target) {
+  flags.pickListTarget = target;
   FoodLookupResult result;
   result.target = target;
-  db::Table& foods = dm.foods.composition;
-  db::Table& candidates = dm.foods.candidates;
+  db::Table& foods = group.composition;
+  db::Table& candidates = group.candidates;
   if (usable(foods) && usable(candidates)) {
     TableFreeze frozenFoods(foods);
     TableFreeze frozenCandidates(candidates);
-    FoodRows rows(dm.foods, candidates);
+    FoodRows rows(group, candidates);
     result.candidates = rows.appendContaining(text);
     rows.commit();
   }
@@ -140,9 +152,9 @@ int FillFoodCandidates(FoodTables& group, const QStringList& names) {
   return added;
 }
 
-void EnterCandidate(DataModule& dm, int target) {
+Outcome EnterCandidate(DataModule& dm, int target) {
   dm.flags.resultsSwitch = 0;
-  dm.addCandidate(target);
+  return attempt([&] { dm.addCandidate(target); });
 }
 
 bool LocateFood(FoodTables& foods, const QString& name) {

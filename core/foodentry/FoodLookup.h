@@ -9,14 +9,17 @@
 // The window's Enter key in the name column runs, with the day grids frozen
 // and the positions remembered in the context's dishRecNo / foodRecNo:
 //   result = LookupTypedFood(dm, typedName);
+//   a failed result.outcome: shown, and the entry ends there
 //   EnterFood:    EnterCandidate(dm, result.target), then the amount column
 //   ShowPickList: the pick list over DBTable_CX, for result.target
 //   ShowMessage:  a warning with result.message (OK button)
 // and, when result.accepted(), enables the save items and puts the day
 // tables back on the remembered rows.
 //
-// Engine errors (db::Error) reach the caller, which catches them at its
-// event-handler boundary.
+// An engine error (db::Error) of the lookup and of the entry is their
+// failure; the searches and fills below still let it reach the caller.
+#include "core/routines/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,7 @@ class DataModule;
 
 namespace zelk {
 
+struct DataModuleFlags;
 class FoodTables;
 
 inline const QString kNoSuchFood = QStringLiteral("没有这个食物");
@@ -42,6 +46,8 @@ struct FoodLookupResult {
   // A name taken from the initials counts as looked up even when the table
   // no longer holds it: the entry moves on to the amount all the same.
   bool fromInitials = false;
+  // The engine's error that stopped the lookup (then Nothing is to be done).
+  Outcome outcome;
 
   bool accepted() const {
     return fromInitials || action == Action::EnterFood || action == Action::ShowPickList;
@@ -60,7 +66,8 @@ FoodLookupResult LookupTypedFood(DataModule& dm, const QString& typed);
 // food is entered at once, several go to the pick list, none gives the
 // message "没有这个食物". The target is kept in the data module's flags.pickListTarget.
 // An empty text contains nothing.
-FoodLookupResult SearchFoodTable(DataModule& dm, const QString& text, int target);
+FoodLookupResult SearchFoodTable(FoodTables& foods, DataModuleFlags& flags, const QString& text,
+                                 int target);
 
 // For every name in order, appends every food whose name contains it (a
 // food containing several names is listed once for each); gives the count.
@@ -71,7 +78,7 @@ int FillFoodCandidates(FoodTables& foods, const QStringList& names);
 // dish, the meal's pseudo-dish first in ingredient-list mode or when the
 // day has no dish) or into the current library dish (target 1), with the
 // amount-change recalculation let through again.
-void EnterCandidate(DataModule& dm, int target);
+Outcome EnterCandidate(DataModule& dm, int target);
 
 // Filters DBTable_SWCF on exactly that name and gives true when its first
 // row carries it; that row is then current and the filter stays on.

@@ -2,7 +2,9 @@
 
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DataModuleFlags.h"
+#include "core/datamodule/DishLibraryTables.h"
+#include "core/datamodule/FoodTables.h"
 #include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -86,38 +88,37 @@ bool LoadFoodNames(FoodTables& group, const QString& tableFile) {
   return true;
 }
 
-void LoadFoodNamesWhenNeeded(DataModule& dm, const QString& tableFile) {
-  dm.foods.names.readWhenNeeded([tableFile, session = &dm.context().tableSession] {
+void LoadFoodNamesWhenNeeded(FoodTables& foods, db::Session& session, const QString& tableFile) {
+  foods.names.readWhenNeeded([tableFile, session = &session] {
     const auto [folder, file] = splitTablePath(tableFile);
     return readNames(folder, file, kFoodNameField, session);
   });
 }
 
-void LoadDishNamesWhenNeeded(DataModule& dm) {
-  dm.dishNames.readWhenNeeded([session = &dm.context().tableSession] {
+void LoadDishNamesWhenNeeded(DishLibraryTables& library) {
+  library.dishNames.readWhenNeeded([session = &library.context().tableSession] {
     return readNames(kDishFolder, kDishFile, QStringLiteral("Name"), session);
   });
 }
 
-bool LoadDishNames(DataModule& dm, bool keepMasterOpen) {
-  FlagGuard rewriting(dm.flags.dishRewrite);
-  FlagGuard loading(dm.flags.libraryLoading);
+bool LoadDishNames(DishLibraryTables& library, bool keepMasterOpen) {
+  FlagGuard rewriting(library.flags().dishRewrite);
+  FlagGuard loading(library.flags().libraryLoading);
   if (!fileExists(kDishFolder, kDishFile)) return false;
 
   QStringList names;
-  db::Table& master = dm.dishLibrary.dishes;
+  db::Table& master = library.dishes;
   bool loaded = false;
   {
     ControlsOff masterOff(master);
-    ControlsOff ingredientsOff(dm.dishLibrary.ingredients);
+    ControlsOff ingredientsOff(library.ingredients);
     loaded = openOn(master, kDishFolder, kDishFile, false);
     if (loaded) {
       appendNames(master, QStringLiteral("Name"), names);
-      if (dm.dishLibrary.dishRecNo >= 1 && !master.isEmpty())
-        master.setRecNo(dm.dishLibrary.dishRecNo);
+      if (library.dishRecNo >= 1 && !master.isEmpty()) master.setRecNo(library.dishRecNo);
     }
   }
-  dm.dishNames = std::move(names);
+  library.dishNames = std::move(names);
   if (!keepMasterOpen) master.close();
   return loaded;
 }

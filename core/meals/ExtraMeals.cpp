@@ -3,7 +3,8 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/basedata/Folders.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTables.h"
+#include "core/routines/Prompter.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
@@ -129,15 +130,16 @@ bool DayHasEntries(const AppContext& ctx, int tab) {
   return true;
 }
 
-QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& prefix, int k) {
+QList<int> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws, const QString& prefix,
+                                int k) {
   QList<int> marked;
   if (!validMeal(k)) return marked;
-  AppContext& ctx = dm.context();
+  AppContext& ctx = ws.context();
   const QString meal = ExtraMealName(k);
   const bool shown = prefix.isEmpty();
 
   if (ctx.weekGroupLoaded != 1) {
-    db::Table& foods = dm.day.currentFoods();
+    db::Table& foods = day.currentFoods();
     db::TableFreeze freeze(foods);
     FilterKeep keep(foods);
     foods.setFiltered(false);
@@ -147,9 +149,9 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
   }
 
   const int current = ctx.currentTab;
-  db::TableFreeze freezeFoods(dm.day.foods);
-  FilterKeep keepFoods(dm.day.foods);
-  FilterKeep keepDishes(dm.day.dishes);
+  db::TableFreeze freezeFoods(day.foods);
+  FilterKeep keepFoods(day.foods);
+  FilterKeep keepDishes(day.dishes);
   struct BackToCurrent {
     Workspace& ws;
     Prompter& prompter;
@@ -164,18 +166,18 @@ QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& pr
         // Shown here, or already on its way out.
       }
     }
-  } back{ws, dm.prompter(), current};
+  } back{ws, prompter, current};
 
   for (int n = 0; n <= 6; ++n) {
     const QString name = ctx.dayPrefix() + QString::number(n);
-    if (!dm.context().appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     ctx.currentTab = n;
-    if (!dm.prompter().show(ws.OpenExistingDayTables(kWorking, name))) continue;
-    UnfilterDayTables(dm.day);
-    MarkMealRows(dm.day.foods, meal, prefix);
+    if (!prompter.show(ws.OpenExistingDayTables(kWorking, name))) continue;
+    UnfilterDayTables(day);
+    MarkMealRows(day.foods, meal, prefix);
     marked << n;
     // Each day keeps the switch its rows now follow.
-    const QString iniPath = WorkspaceIniPath(dm.context(), n);
+    const QString iniPath = WorkspaceIniPath(ctx, n);
     if (fileExists(iniPath)) WriteExtraMealKey(iniPath, k, shown);
   }
   return marked;

@@ -8,8 +8,6 @@
 #include <array>
 #include <optional>
 
-class DataModule;
-
 namespace db {
 class Table;
 }
@@ -17,6 +15,8 @@ class Table;
 namespace zelk {
 
 struct AppContext;
+class DayTables;
+class Prompter;
 class Workspace;
 
 namespace meals {
@@ -52,7 +52,8 @@ bool DayHasEntries(const AppContext& ctx, int tab);
 // bound to the tab that was current again. Otherwise the current day's
 // rows only. The food notifications stay off meanwhile and the food
 // filter is put back. Gives the tabs whose rows were marked.
-QList<int> ToggleExtraMealFoods(DataModule& dm, Workspace& ws, const QString& prefix, int k);
+QList<int> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws,
+                                const QString& prefix, int k);
 
 }  // namespace meals
 }  // namespace zelk

@@ -1,6 +1,6 @@
 #include "core/query/QueryFoods.h"
 
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
 

@@ -137,53 +137,81 @@ bool MainLifecycle::PersonTableHasField(const QString& field) const {
   return dm_.personTables.personsHaveField(field);
 }
 
-bool MainLifecycle::FormCreate(const QStringList& arguments) {
-  AppContext& ctx = ctx_;
+bool MainLifecycle::FormCreate(const QStringList& arguments) { return start(arguments); }
 
-  // 1. Shared state and the resting tags.
+bool MainLifecycle::start(const QStringList& arguments) {
+  resetRunState();
+  clearLastRunLeftovers();
+  // Settings and tables that a start cannot rely on are said so once, and
+  // put right where the carried data allow.
+  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath()));
+  checkAppTables(dm_.prompter(), ctx_.backupFile1);
+  readProgramVersion();
+  const int method = readIntakeMethod();
+  const QString prefix = ctx_.dayPrefix();
+  const bool personFile = openPersonOfMethod(method);
+  if (!prepareBaseData(personFile)) return false;
+  dm_.dishLibrary.appendedTexts.close();
+  openFirstDay(prefix, arguments);
+  if (!ctx_.appFileExists(QStringLiteral("CYLib\\CyButton.lbs")))
+    WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
+  view_.saveMenus().enableSaveMenus(false);
+  placeWindow();
+  view_.results().zoomResults(false);
+  if (ctx_.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
+  ctx_.baseCaption = QStringLiteral("Zelkor ") + ctx_.versionText;
+  showModeAndMeals();
+  showTitleAndUpdateSwitch();
+  if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
+    WriteOptionInt(kOption, QStringLiteral("DataServer"), 1);
+  return true;
+}
+
+void MainLifecycle::resetRunState() {
+  AppContext& ctx = ctx_;
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
   view_.results().resetResultsPages();
   dm_.flags.dishRewrite = 1;
   ctx.dishCategory = 16;
   ctx.labelMode = false;
   ctx.updateCheckRunning = false;
+}
 
-  // 2. The archive component (the context's) writes its member list and
-  // restores by name.
-
-  // 3. Leftovers of the last run.
+void MainLifecycle::clearLastRunLeftovers() {
   clearTempFolder();
   // A rewrite of the workspace cut short by a kill: finished or undone
   // before any day is opened.
   RecoverWorkspace(ctx_.appFile(kWorking));
   DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
   DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
+}
 
-  // Settings and tables that a start cannot rely on are said so once, and
-  // put right where the carried data allow.
-  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath()));
-  checkAppTables(dm_.prompter(), ctx.backupFile1);
-
-  // 4.
+void MainLifecycle::readProgramVersion() {
+  AppContext& ctx = ctx_;
   ctx.appDir = ctx_.appFolder();
   ctx.restartFlag = ReadOptionString(kOption, kReset);
   const ProgramVersion version = GetProgramVersion();
   ctx.versionText = version.dotted;
   ctx.versionNumber = version.packed;
+}
 
-  // 5.
+int MainLifecycle::readIntakeMethod() {
   const int method = ReadOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
-  ctx.labelMode = method == 4;
-  const QString prefix = ctx.dayPrefix();
+  ctx_.labelMode = method == 4;
+  return method;
+}
 
-  // 6. The person record of the method.
+bool MainLifecycle::openPersonOfMethod(int method) {
   const bool personFile = ctx_.appFileExists(folders::kSdbFile + QStringLiteral("RyRNI.dat"));
   if (personFile && OpenTableFile(dm_.personTables.persons, folders::kSdbFile,
                                   QStringLiteral("RyRNI.dat"), false))
     dm_.personTables.locatePerson(personOfMethod(method));
+  return personFile;
+}
 
-  // 7. The base data in Temp_\.
+bool MainLifecycle::prepareBaseData(bool personFile) {
+  AppContext& ctx = ctx_;
   if (!dm_.prompter().show(EnsureAppFolder(kTemp))) return false;
   // The working food table is the carried one, put there right after: the
   // archive's copy is restored here only for a caller that builds its own.
@@ -197,8 +225,8 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     dm_.personTables.openReferenceIntakesOfPerson(dm_.prompter());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
     // Read when the first lookup asks for them, not before the window shows.
-    LoadFoodNamesWhenNeeded(dm_, ctx.foodTableFile);
-    LoadDishNamesWhenNeeded(dm_);
+    LoadFoodNamesWhenNeeded(dm_.foods, ctx.tableSession, ctx.foodTableFile);
+    LoadDishNamesWhenNeeded(dm_.dishLibrary);
   } else {
     if (ctx.restartFlag != kRestart) {
       ctx.restartFlag = kRestart;
@@ -208,83 +236,66 @@ bool MainLifecycle::FormCreate(const QStringList& arguments) {
     }
     if (hooks.showUpdateWindow) hooks.showUpdateWindow();
   }
+  return true;
+}
 
-  // 8.
-  dm_.dishLibrary.appendedTexts.close();
+void MainLifecycle::openFirstDay(const QString& prefix, const QStringList& arguments) {
+  AppContext& ctx = ctx_;
+  if (!dm_.prompter().show(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) return;
+  ctx.dayFilePaths.fill(QString());
+  if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
+  view_.results().clearResultPanels();
+  ResetStatusCaptions(ctx_);
+  ShowDefaultUnitCaptions(ctx_);
+  WriteDialogFlag(QStringLiteral("1"), 0);
+  view_.grids().bindGridsToDay();
+  view_.results().showResultsPage(0);
+  ctx.currentTab = 0;
+  view_.grids().selectTab(0);
+  dm_.flags.refresh = 1;
+  ReadSaveMode(ctx_);
+  ctx.shown.otherModeSaveItemFor = ctx.saveMode;
+  ctx.notifyShown();
+}
 
-  // 9. Day 0 of the workspace.
-  if (dm_.prompter().show(workspace_.OpenDayTables(kWorking, prefix + QStringLiteral("0")))) {
-    ctx.dayFilePaths.fill(QString());
-    if (!arguments.isEmpty()) ctx.weekFilePath = arguments.first();
-    view_.results().clearResultPanels();
-    ResetStatusCaptions(ctx_);
-    ShowDefaultUnitCaptions(ctx_);
-    WriteDialogFlag(QStringLiteral("1"), 0);
-    view_.grids().bindGridsToDay();
-    view_.results().showResultsPage(0);
-    ctx.currentTab = 0;
-    view_.grids().selectTab(0);
-    dm_.flags.refresh = 1;
-    ReadSaveMode(ctx_);
-    ctx.shown.otherModeSaveItemFor = ctx.saveMode;
-    ctx.notifyShown();
-  }
-
-  // 10.
-  if (!ctx_.appFileExists(QStringLiteral("CYLib\\CyButton.lbs")))
-    WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
-
-  // 11.
-  view_.saveMenus().enableSaveMenus(false);
-
-  // 12.
+void MainLifecycle::placeWindow() {
   const WindowFit fit = view_.frame().fitToScreen();
   if (!fit.warning.isEmpty()) dm_.prompter().warn(fit.warning);
   if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();
   else
     view_.frame().centerOnDesktop();
+}
 
-  // 13.
-  view_.results().zoomResults(false);
-
-  // 14, 15.
-  if (ctx.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
-  ctx.baseCaption = QStringLiteral("Zelkor ") + ctx.versionText;
-
-  // 16. Mode, meal and extra meals.
+void MainLifecycle::showModeAndMeals() {
+  AppContext& ctx = ctx_;
   if (ctx.labelMode) {
     ctx.workMode = RecipeMode;
     view_.meals().setRecipeMode();
     view_.meals().applyLabelModeLayout();
     view_.meals().pressWholeDayButton();
     view_.meals().selectMeal(kWholeDay);
-  } else {
-    view_.meals().layoutSideButtons();
-    ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
-    view_.meals().initWorkMode();
-    ReadDishEntryMode(ctx_);
-    const QString breakfast = QStringLiteral("早餐");
-    dm_.view().pressMealButton(breakfast);
-    view_.meals().selectMeal(breakfast);
-    ShowExtraMealSwitches();
-    view_.meals().layoutExtraMealButtons();
+    return;
   }
+  view_.meals().layoutSideButtons();
+  ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+  view_.meals().initWorkMode();
+  ReadDishEntryMode(ctx_);
+  const QString breakfast = QStringLiteral("早餐");
+  dm_.view().pressMealButton(breakfast);
+  view_.meals().selectMeal(breakfast);
+  ShowExtraMealSwitches();
+  view_.meals().layoutExtraMealButtons();
+}
 
-  // 17.
+void MainLifecycle::showTitleAndUpdateSwitch() {
+  AppContext& ctx = ctx_;
   ctx.shown.title = ctx.baseCaption;
-
-  // 18.
   const bool autoUpdate =
       ctx.ini.readBool(OptionsIniPath(ctx), kOption, QStringLiteral("UpData"), false);
   view_.frame().setUpdateTimer(autoUpdate);
   ctx.shown.autoUpdate.show(autoUpdate);
   ctx.notifyShown();
-
-  // 19.
-  if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
-    WriteOptionInt(kOption, QStringLiteral("DataServer"), 1);
-  return true;
 }
 
 void MainLifecycle::ShowExtraMealSwitches() {
@@ -297,7 +308,9 @@ void MainLifecycle::ShowExtraMealSwitches() {
   }
 }
 
-void MainLifecycle::FormShow() {
+void MainLifecycle::FormShow() { finishFirstShow(); }
+
+void MainLifecycle::finishFirstShow() {
   AppContext& ctx = ctx_;
   if (!ctx.weekFilePath.isEmpty() && hooks.openCommandLineFile)
     hooks.openCommandLineFile(ctx.weekFilePath);
@@ -377,12 +390,12 @@ void MainLifecycle::ReleaseWorkspace() {
   clearTempFolder();
   DeleteFolder(QStringLiteral("UpDate\\"));
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
 }
 
 void MainLifecycle::ReleaseForRestart() {
   dm_.foods.names.clear();
-  dm_.dishNames.clear();
+  dm_.dishLibrary.dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
   clearTempFolder();
@@ -403,7 +416,9 @@ void MainLifecycle::operationEnded() {
   view_.frame().closeWindow();
 }
 
-CloseResult MainLifecycle::FormClose() {
+CloseResult MainLifecycle::FormClose() { return closeUnlessBusy(); }
+
+CloseResult MainLifecycle::closeUnlessBusy() {
   // The release steps must never run under a save or an open that is still
   // writing the workspace: the close waits for it.
   BusyGuard closing(*this);

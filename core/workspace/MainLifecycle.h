@@ -142,6 +142,34 @@ class MainLifecycle {
 
  private:
   friend class BusyGuard;
+  // The start-up sequence of FormCreate, step by step in its order.
+  bool start(const QStringList& arguments);
+  // The run's shared lists, the results pages and the resting flags.
+  void resetRunState();
+  // Temp_\, an interrupted workspace rewrite, the update's folders.
+  void clearLastRunLeftovers();
+  // The application folder, the restart flag and the program's version.
+  void readProgramVersion();
+  // The reference-intake method of Options.ini; method 4 is label mode.
+  int readIntakeMethod();
+  // The person record of the method in SdbFile\RyRNI.dat; true when the
+  // file is there.
+  bool openPersonOfMethod(int method);
+  // Temp_\, the base data and the working food table, then the intakes and
+  // the name lists (or the upgrade's notice); false when Temp_\ cannot be made.
+  bool prepareBaseData(bool personFile);
+  // Day 0 of the workspace bound and shown; the command line's file kept.
+  void openFirstDay(const QString& prefix, const QStringList& arguments);
+  // The window fitted to the screen, where it was or centred.
+  void placeWindow();
+  // Label mode's layout, or the stored work mode with breakfast and the
+  // extra meals' switches.
+  void showModeAndMeals();
+  void showTitleAndUpdateSwitch();
+  // FormShow: the command line's file, the grid's focus, the restart done.
+  void finishFirstShow();
+  // FormClose: the close now, or after the long operation under way.
+  CloseResult closeUnlessBusy();
   void operationEnded();
   CloseResult closeNow();
   void closeDataModuleTables(bool withOldDayTables);

@@ -226,7 +226,9 @@ void Workspace::ShowFileCaption() {
   ctx.notifyShown();
 }
 
-void Workspace::TabControl1Change(int tab) {
+void Workspace::TabControl1Change(int tab) { showPickedTab(tab); }
+
+void Workspace::showPickedTab(int tab) {
   ctx_.currentTab = tab;
   dm_.prompter().show(ShowDayTab(0));
   if (openSettingsIfUnset) openSettingsIfUnset();

@@ -107,6 +107,8 @@ class Workspace {
 
  private:
   void fatal(const QString& message);
+  // TabControl1Change: the tab shown, its notices, the settings check, the focus.
+  void showPickedTab(int tab);
 
   AppContext& ctx_;
   DataModule& dm_;

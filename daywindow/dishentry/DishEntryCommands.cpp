@@ -6,6 +6,7 @@
 #include "core/dishes/CategoryFile.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/meals/MealViews.h"
+#include "core/routines/Attempt.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
@@ -206,39 +207,33 @@ void DishEntryCommands::editFood() {
 }
 
 void DishEntryCommands::moveDishToMeal(const QString& caption) {
-  zelk::Reported([&] {
-    zelk::ShowFailure(zelk::dishentry::MoveDishToMeal(dm_, views_, caption.trimmed()));
-  });
+  zelk::ShowFailure(zelk::dishentry::MoveDishToMeal(dm_, views_, caption.trimmed()));
 }
 
 void DishEntryCommands::deleteDish() {
-  zelk::Reported([&] {
-    grids_->closeEditors();
-    zelk::dishentry::DeleteCurrentDish(dm_, views_);
-  });
+  grids_->closeEditors();
+  zelk::ShowFailure(zelk::dishentry::DeleteCurrentDish(dm_, views_));
 }
 
 void DishEntryCommands::deleteFood(bool confirm) {
-  zelk::Reported([&] {
-    grids_->closeEditors();
-    db::Table& foods = dm_.day.currentFoods();
-    const bool named = foods.isOpen() && !foods.isEmpty() &&
-                       !foods.field(zelk::dayfields::kName).asString().isEmpty();
-    zelk::dishentry::DeleteCurrentFood(dm_, views_, confirm && named);
+  grids_->closeEditors();
+  db::Table& foods = dm_.day.currentFoods();
+  const zelk::Result<bool> named = zelk::attempt([&] {
+    return foods.isOpen() && !foods.isEmpty() && !foods.field(zelk::dayfields::kName).asString().isEmpty();
   });
+  if (!zelk::ShowFailure(named.outcome())) return;
+  zelk::ShowFailure(zelk::dishentry::DeleteCurrentFood(dm_, views_, confirm && named.value()));
 }
 
 void DishEntryCommands::storeDish(const QString& caption) {
-  zelk::Reported([&] {
-    grids_->closeEditors();
-    zelk::ShowFailure(zelk::dishentry::StoreDishInLibrary(dm_, caption));
-  });
+  grids_->closeEditors();
+  zelk::ShowFailure(zelk::dishentry::StoreDishInLibrary(dm_, caption));
 }
 
 void DishEntryCommands::moveFood() {
   zelk::Reported([&] {
     grids_->closeEditors();
-    FoodMoveWindow move(dm_, views_, resortDay_, window_);
+    FoodMoveWindow move(dm_.day, views_, resortDay_, window_);
     if (windows_.runFoodMove) windows_.runFoodMove(move);
     else move.exec();
   });
@@ -260,12 +255,12 @@ void DishEntryCommands::openFinishedDishes() {
 }
 
 void DishEntryCommands::setEntryMethod(int tag) {
-  zelk::Reported([&] { zelk::dishentry::SetDishEntryMethod(dm_, tag == 1); });
+  zelk::dishentry::SetDishEntryMethod(ctx_, tag == 1);
   showMethod();
 }
 
 void DishEntryCommands::pressEntryMethodButton(bool firstDown) {
-  zelk::Reported([&] { zelk::dishentry::SetDishEntryMethod(dm_, firstDown); });
+  zelk::dishentry::SetDishEntryMethod(ctx_, firstDown);
   showMethod();
 }
 

@@ -1,8 +1,7 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTables.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,9 +16,9 @@ const QString kNoTarget = QStringLiteral("将当前食物移到其它菜肴中")
 
 }  // namespace
 
-FoodMoveWindow::FoodMoveWindow(DataModule& dm, const zelk::MainWindowView& views,
+FoodMoveWindow::FoodMoveWindow(zelk::DayTables& day, const zelk::MainWindowView& views,
                                std::function<zelk::Outcome()> resortDay, QWidget* parent)
-    : QDialog(parent), dm_(dm), views_(views), resortDay_(std::move(resortDay)) {
+    : QDialog(parent), day_(day), views_(views), resortDay_(std::move(resortDay)) {
   setObjectName(QStringLiteral("Form_SwMove"));
   setWindowTitle(QStringLiteral("食物移动"));
   setModal(true);
@@ -46,7 +45,8 @@ FoodMoveWindow::FoodMoveWindow(DataModule& dm, const zelk::MainWindowView& views
   column->addLayout(buttons);
   resize(300, 420);
 
-  zelk::Reported([&] { targets_ = zelk::dishentry::CollectMoveTargets(dm_); });
+  const zelk::Result<zelk::dishentry::MoveTargets> targets = zelk::dishentry::CollectMoveTargets(day_);
+  if (zelk::ShowFailure(targets.outcome())) targets_ = targets.value();
   food_->setText(QStringLiteral("当前食物：") + targets_.food);
   const auto& meals = zelk::dishentry::MoveTreeMeals();
   for (size_t m = 0; m < meals.size(); ++m) {
@@ -82,18 +82,12 @@ void FoodMoveWindow::ShowMoveTarget() {
 bool FoodMoveWindow::MoveFoodToDish() {
   const QTreeWidgetItem* item = tree_->currentItem();
   if (!item || !item->parent()) return false;
-  bool moved = false;
-  zelk::Reported([&] {
-    const zelk::Outcome outcome =
-        zelk::dishentry::MoveFoodToDish(dm_, views_, item->parent()->text(0), item->text(0), resortDay_);
-    // A refusal keeps the window open; a move closes it.
-    if (!outcome.ok() && outcome.failure().text == zelk::dishentry::kSameMealRefused) {
-      zelk::ShowFailure(outcome);
-      return;
-    }
-    zelk::ShowFailure(outcome);
-    moved = true;
-  });
+  const zelk::Outcome outcome =
+      zelk::dishentry::MoveFoodToDish(day_, views_, item->parent()->text(0), item->text(0), resortDay_);
+  zelk::ShowFailure(outcome);
+  // A refusal or an error keeps the window open; a move closes it, and so
+  // does nothing to move.
+  const bool moved = outcome.ok() || outcome.failure().text.isEmpty();
   if (moved) accept();
   return moved;
 }

@@ -9,20 +9,20 @@
 
 #include <functional>
 
-class DataModule;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
 
 namespace zelk {
+class DayTables;
 class MainWindowView;
-}
+}  // namespace zelk
 
 class FoodMoveWindow : public QDialog {
   Q_OBJECT
 
  public:
-  FoodMoveWindow(DataModule& dm, const zelk::MainWindowView& views,
+  FoodMoveWindow(zelk::DayTables& day, const zelk::MainWindowView& views,
                  std::function<zelk::Outcome()> resortDay, QWidget* parent = nullptr);
 
   QTreeWidget* tree() const { return tree_; }
@@ -37,7 +37,7 @@ class FoodMoveWindow : public QDialog {
   bool MoveFoodToDish();
 
  private:
-  DataModule& dm_;
+  zelk::DayTables& day_;
   const zelk::MainWindowView& views_;
   std::function<zelk::Outcome()> resortDay_;
   zelk::dishentry::MoveTargets targets_;

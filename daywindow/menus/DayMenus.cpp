@@ -1,7 +1,7 @@
 #include "daywindow/menus/DayMenus.h"
 
 #include "core/context/AppContext.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DayTables.h"
 #include "core/meals/MealViews.h"
 #include "core/menus/CategoryMenu.h"
 #include "core/menus/DayFolder.h"
@@ -68,9 +68,9 @@ QHash<QString, QAction*> MenuItemsByName(QMenu* menu) {
   return items;
 }
 
-DayMenus::DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+DayMenus::DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, const zelk::MainWindowView& views,
                    DayWindowParts* window)
-    : ctx_(ctx), dm_(dm), views_(views), window_(window) {
+    : ctx_(ctx), day_(day), views_(views), window_(window) {
   buildOperationsMenu();
   buildFoodGridMenu();
   buildDishGridMenu();
@@ -383,9 +383,9 @@ void DayMenus::applyCaptions(QMenu* menu, const QHash<QString, QString>& caption
     if (QAction* a = items.value(c.key())) a->setText(c.value());
 }
 
-QString DayMenus::currentDish() const { return fieldText(dm_.day.currentDishes(), "饭菜名称"); }
+QString DayMenus::currentDish() const { return fieldText(day_.currentDishes(), "饭菜名称"); }
 
-QString DayMenus::currentFood() const { return fieldText(dm_.day.currentFoods(), "Name"); }
+QString DayMenus::currentFood() const { return fieldText(day_.currentFoods(), "Name"); }
 
 MenuState DayMenus::state() const {
   MenuState s;
@@ -393,8 +393,8 @@ MenuState DayMenus::state() const {
   s.summaryTab = ctx.onSummaryTab();
   s.recipeMode = zelk::ReadWorkMode() == 1;
   s.labelMode = ctx.labelMode;
-  db::Table& foods = dm_.day.currentFoods();
-  db::Table& dishes = dm_.day.currentDishes();
+  db::Table& foods = day_.currentFoods();
+  db::Table& dishes = day_.currentDishes();
   s.gridHasFoodRows = foods.isOpen() && !foods.isEmpty();
   s.dayHasFoodRows = s.gridHasFoodRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
   s.dayHasDishes = dishes.isOpen() && !dishes.isEmpty();
@@ -492,29 +492,23 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
 // ---- the commands ----------------------------------------------------------------------
 
 void DayMenus::setDishEntryMethod(int tag) {
-  zelk::Reported([&] {
-    const bool immediate = tag == 1;
-    ctx_.dishEntryFirstButtonDown = immediate;
-    for (const char* name : {"N_Mov1_1", "N_Mov2_1"})
-      if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
-        a->setChecked(immediate);
-    for (const char* name : {"N_Mov1_2", "N_Mov2_2"})
-      if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
-        a->setChecked(!immediate);
-    zelk::WriteDishEntryMode(immediate);
-  });
+  const bool immediate = tag == 1;
+  ctx_.dishEntryFirstButtonDown = immediate;
+  for (const char* name : {"N_Mov1_1", "N_Mov2_1"})
+    if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
+      a->setChecked(immediate);
+  for (const char* name : {"N_Mov1_2", "N_Mov2_2"})
+    if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
+      a->setChecked(!immediate);
+  zelk::WriteDishEntryMode(immediate);
 }
 
 bool DayMenus::showHelp(const QString& page) {
-  bool shown = false;
-  zelk::Reported([&] {
-    const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
-    if (!zelk::ShowFailure(path.outcome())) return;
-    if (!help_) help_ = new help::HelpWindow(window_->frame());
-    help_->showPage(path.value());
-    shown = true;
-  });
-  return shown;
+  const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
+  if (!zelk::ShowFailure(path.outcome())) return false;
+  if (!help_) help_ = new help::HelpWindow(window_->frame());
+  help_->showPage(path.value());
+  return true;
 }
 
 void DayMenus::FormKeyDownF1() { showHelp(zelk::menus::kHelpStartPage); }
@@ -522,13 +516,11 @@ void DayMenus::showGuide() { showHelp(zelk::menus::kHelpGuidePage); }
 void DayMenus::showQuickStart() { showHelp(zelk::menus::kHelpQuickStartPage); }
 
 void DayMenus::openLink(const QString& address) {
-  zelk::Reported([&] {
-    const QUrl url(address);
-    const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
-    // Without a browser the user still gets the address to type elsewhere.
-    if (!opened)
-      zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
-  });
+  const QUrl url(address);
+  const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
+  // Without a browser the user still gets the address to type elsewhere.
+  if (!opened)
+    zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
 }
 
 void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
@@ -546,13 +538,11 @@ void DayMenus::openCalculator() {
 }
 
 void DayMenus::openDayFolder() {
-  zelk::Reported([&] {
-    const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
-    if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;
-    const QUrl url = QUrl::fromLocalFile(folder.value());
-    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
-    if (!opened) zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("路径错误！")));
-  });
+  const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
+  if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;
+  const QUrl url = QUrl::fromLocalFile(folder.value());
+  const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+  if (!opened) zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("路径错误！")));
 }
 
 help::HelpWindow* DayMenus::helpWindow() const { return help_.data(); }

@@ -19,7 +19,6 @@
 #include <functional>
 #include <initializer_list>
 
-class DataModule;
 class DayWindowParts;
 class QAction;
 class QDialog;
@@ -31,6 +30,7 @@ class HelpWindow;
 }
 namespace zelk {
 struct AppContext;
+class DayTables;
 class MainWindowView;
 }
 
@@ -57,7 +57,7 @@ class DayMenus : public QObject {
     std::function<void()> deleteDish;                        // N1_Del
   };
 
-  DayMenus(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
+  DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, const zelk::MainWindowView& views,
            DayWindowParts* window);
   ~DayMenus() override;
 
@@ -131,7 +131,7 @@ class DayMenus : public QObject {
   void openLink(const QString& address);
 
   zelk::AppContext& ctx_;
-  DataModule& dm_;
+  zelk::DayTables& day_;
   const zelk::MainWindowView& views_;
   DayWindowParts* window_;
   Commands commands_;

@@ -890,7 +890,7 @@ void DishLibraryWindow::closeEvent(QCloseEvent* e) {
     if (before == zelk::DishLibraryState::Clean) return;
     files_.closeTables();
     dm_.printTables.printSelection.close();
-    zelk::LoadDishNames(dm_);
+    zelk::LoadDishNames(dm_.dishLibrary);
   });
   if (!closing) {
     e->ignore();

@@ -108,6 +108,7 @@ void PickList::PickCandidate() {
   zelk::AppContext& ctx = dm_.context();
   db::Table& cx = dm_.foods.candidates;
   bool empty = false;
+  bool entered = true;
   const bool done = zelk::Reported([&] {
     if (!cx.isOpen() || cx.isEmpty()) {
       empty = true;
@@ -121,12 +122,13 @@ void PickList::PickCandidate() {
       dm_.flags.resultsSwitch = 0;
       zelk::ShowFailure(zelk::dishentry::EnterPickedLibraryDish(dm_, name));
     } else {
-      zelk::EnterCandidate(dm_, dm_.flags.pickListTarget);
+      entered = zelk::ShowFailure(zelk::EnterCandidate(dm_, dm_.flags.pickListTarget));
+      if (!entered) return;
     }
     // An ingredient of the dish library leaves the day tables alone.
     if (dm_.flags.pickListTarget != 1) entry::RestoreDayPositions(dm_, dishRow, foodRow);
   });
   if (empty) return;
-  if (!done) dm_.flags.resultsSwitch = 0;
+  if (!done || !entered) dm_.flags.resultsSwitch = 0;
   accept();
 }

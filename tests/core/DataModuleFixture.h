@@ -218,7 +218,7 @@ class DataModuleTest : public ::testing::Test {
                 ingredient(QStringLiteral("5清炒白菜"), QStringLiteral("白菜"), 200, {{1, 36}})});
     createWith(layouts::Layout::DishText, QStringLiteral("CYLib"), QStringLiteral("CYBaseT.Dat"),
                {{{kLink, QStringLiteral("3番茄炒蛋")}, {QStringLiteral("口味"), QStringLiteral("咸鲜")}}});
-    ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
+    ASSERT_TRUE(zelk::OpenStoredDishLibrary(dm->dishLibrary));
     ASSERT_TRUE(zelk::OpenTableFile(dm->dishLibrary.texts, QStringLiteral("CYLib\\"),
                                     QStringLiteral("CYBaseT.Dat"), false));
   }

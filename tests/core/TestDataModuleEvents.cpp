@@ -118,7 +118,7 @@ TEST_F(DataModuleTest, RenamingADishMovesItsFoodRowsToTheNewLink) {
   EXPECT_EQ(links.count(QStringLiteral("早餐炒蛋")), 0);
   EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")),
             (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
-  EXPECT_EQ(dm->pendingDishRename, QStringLiteral("蛋花"));
+  EXPECT_EQ(dm->pendingDishRename(), QStringLiteral("蛋花"));
   EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("check")));
 }

@@ -418,7 +418,7 @@ TEST_F(DataModuleTest, StoredDishLibraryLeavesATableThatWillNotOpenClosed) {
   EXPECT_TRUE(dm->dishLibrary.ingredients.isOpen());
   dm->dishLibrary.ingredients.close();
   QFile::remove(app.file("CYLib\\CYBaseS.Dat"));
-  EXPECT_FALSE(zelk::OpenStoredDishLibrary(*dm));
+  EXPECT_FALSE(zelk::OpenStoredDishLibrary(dm->dishLibrary));
   EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
   EXPECT_FALSE(dm->dishLibrary.ingredients.isOpen());
 }

@@ -22,11 +22,11 @@ class DayViewTest : public DataModuleTest {
 };
 
 TEST_F(DayViewTest, MealDishesAreThoseOfTheMeal) {
-  zelk::meals::ShowMealDishes(*dm, kBreakfast);
+  ASSERT_TRUE(zelk::meals::ShowMealDishes(dm->day, kBreakfast).ok());
   EXPECT_EQ(dishes(), (QStringList{QStringLiteral("米饭"), QStringLiteral("炒蛋")}));
-  zelk::meals::ShowMealDishes(*dm, kLunch);
+  ASSERT_TRUE(zelk::meals::ShowMealDishes(dm->day, kLunch).ok());
   EXPECT_EQ(dishes(), QStringList{QStringLiteral("白菜汤")});
-  zelk::meals::ShowMealDishes(*dm, kSupper);
+  ASSERT_TRUE(zelk::meals::ShowMealDishes(dm->day, kSupper).ok());
   EXPECT_TRUE(dishes().isEmpty());
 }
 
@@ -36,12 +36,12 @@ TEST_F(DayViewTest, CategoryFoodsAreThoseOfTheCategory) {
   t.edit();
   t.setValue(QStringLiteral("类别"), QStringLiteral("蔬菜"));
   t.post();
-  zelk::meals::ShowCategoryFoods(*dm, QStringLiteral("蔬菜"));
+  ASSERT_TRUE(zelk::meals::ShowCategoryFoods(dm->day, QStringLiteral("蔬菜")).ok());
   EXPECT_EQ(foods(), QStringList{QStringLiteral("白菜")});
-  zelk::meals::ShowCategoryFoods(*dm, QStringLiteral("谷类"));
+  ASSERT_TRUE(zelk::meals::ShowCategoryFoods(dm->day, QStringLiteral("谷类")).ok());
   EXPECT_EQ(foods(), (QStringList{QStringLiteral("大米"), QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
   // A category typed with a quote is a value like any other.
-  zelk::meals::ShowCategoryFoods(*dm, QStringLiteral("谷类' OR '1'='1"));
+  ASSERT_TRUE(zelk::meals::ShowCategoryFoods(dm->day, QStringLiteral("谷类' OR '1'='1")).ok());
   EXPECT_TRUE(foods().isEmpty());
   EXPECT_EQ(dishes(), allDishes());
 }
@@ -62,8 +62,8 @@ TEST_F(DayViewTest, RecipeViewShowsTheMealsDishesWithTheFoodsOfTheCurrentDish) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view.toStdString() + (c.summary ? " summary" : ""));
-    zelk::meals::ShowMealDishes(*dm, kSupper);
-    EXPECT_EQ(zelk::meals::ShowRecipeView(*dm, c.view, c.summary), c.pressed);
+    ASSERT_TRUE(zelk::meals::ShowMealDishes(dm->day, kSupper).ok());
+    EXPECT_EQ(zelk::meals::ShowRecipeView(dm->day, c.view, c.summary).value(), c.pressed);
     EXPECT_EQ(dishes(), c.dishes);
     EXPECT_EQ(foods(), c.foods);
     EXPECT_EQ(dm->flags.refresh, 0);
@@ -87,7 +87,7 @@ TEST_F(DayViewTest, IngredientListViewShowsTheMealsFoodsOrTheWholeDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view.toStdString() + "/" + c.pressed.toStdString());
     zelk::FilterFoodsByMeal(dm->day, kSupper);
-    EXPECT_EQ(zelk::meals::ShowIngredientListView(*dm, c.view, c.pressed), c.wholeDay);
+    EXPECT_EQ(zelk::meals::ShowIngredientListView(dm->day, c.view, c.pressed).value(), c.wholeDay);
     EXPECT_EQ(foods(), c.foods);
   }
 }

@@ -112,7 +112,7 @@ class DishEntryTest : public DataModuleTest {
 
 TEST_F(DishEntryTest, TypedDishWithImmediateEntryStaysAsTypedAndNeverAsksTheLibrary) {
   createLibrary();
-  dm->dishNames = {QStringLiteral("番茄炒蛋")};
+  dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋")};
   typeDish(QStringLiteral("fqcd"));
   const de::TypedDishResult r = de::LookupTypedDish(*dm, false);
   EXPECT_TRUE(r.outcome.ok());
@@ -120,6 +120,24 @@ TEST_F(DishEntryTest, TypedDishWithImmediateEntryStaysAsTypedAndNeverAsksTheLibr
   EXPECT_TRUE(r.enableSave);
   EXPECT_TRUE(allRows(dm->day.dishes, kDishName).contains(QStringLiteral("fqcd")));
   EXPECT_EQ(dm->day.foods.recordCount(), 0);  // the new dish has no food yet
+}
+
+TEST_F(DishEntryTest, AnEngineErrorOfTheTypedDishIsItsOnlyMessageAndLeavesNothingToDo) {
+  createLibrary();
+  dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋")};
+  typeDish(QStringLiteral("fqcd"));
+  // The typed row still being edited, whose post the engine refuses.
+  db::Table& dishes = dm->day.dishes;
+  dishes.edit();
+  dishes.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
+  dishes.beforePost = nullptr;
+  dishes.cancel();
+  EXPECT_EQ(r.outcome.texts(), QStringList{QStringLiteral("写入失败")});
+  EXPECT_FALSE(r.outcome.ok());
+  EXPECT_FALSE(r.pickList);
+  EXPECT_FALSE(r.entered);
+  EXPECT_FALSE(r.enableSave);
 }
 
 TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
@@ -134,7 +152,7 @@ TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
     SCOPED_TRACE(c.answer);
     reopenDay();
     dm->UserDlg1.title = QStringLiteral("退出提示");  // as the close question left it
-    dm->dishNames = {QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜")};
+    dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜")};
     dialogs->clear();
     dialogs->answer(c.answer);
     typeDish(QStringLiteral("fqcd"));
@@ -152,7 +170,7 @@ TEST_F(DishEntryTest, TypedDishFoundByInitialsIsEnteredOnlyWhenTheUserSaysSo) {
 
 TEST_F(DishEntryTest, TypedDishMatchingNothingInTheLibraryGivesNoMessage) {
   createLibrary();
-  dm->dishNames = {QStringLiteral("番茄炒蛋")};
+  dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋")};
   typeDish(QStringLiteral("红烧肉"));
   const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
   EXPECT_TRUE(r.outcome.ok());
@@ -162,7 +180,7 @@ TEST_F(DishEntryTest, TypedDishMatchingNothingInTheLibraryGivesNoMessage) {
 
 TEST_F(DishEntryTest, SeveralLibraryDishesGoToThePickListForALibraryDish) {
   createLibrary();
-  dm->dishNames = {QStringLiteral("番茄炒蛋"), QStringLiteral("无量菜"), QStringLiteral("清炒白菜")};
+  dm->dishLibrary.dishNames = {QStringLiteral("番茄炒蛋"), QStringLiteral("无量菜"), QStringLiteral("清炒白菜")};
   typeDish(QStringLiteral("炒"));
   const de::TypedDishResult r = de::LookupTypedDish(*dm, true);
   EXPECT_TRUE(r.pickList);
@@ -299,7 +317,7 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   daySettings(QStringLiteral("g"), QStringLiteral("Kcal"), 1);
   setMode(RecipeMode, kSupper);
   zelk::RefilterDayTables(dm->day, 0, 0);
-  ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
+  ASSERT_TRUE(zelk::OpenStoredDishLibrary(dm->dishLibrary));
   dialogs->clear();
   ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("炒蛋"), QStringLiteral("2"), nullptr, 1));
   EXPECT_EQ(column(dm->day.foods, kLink),
@@ -344,7 +362,7 @@ TEST_F(DishEntryTest, LibraryDishInA3DinerKilojouleDayGivesTheValuesOfItsIngredi
     SCOPED_TRACE(c.unit.toStdString());
     daySettings(c.unit, QStringLiteral("kJ"), 3);
     reopenDay();
-    ASSERT_TRUE(zelk::OpenStoredDishLibrary(*dm));
+    ASSERT_TRUE(zelk::OpenStoredDishLibrary(dm->dishLibrary));
     ASSERT_TRUE(zelk::AddLibraryDishToMeal(*dm, QStringLiteral("番茄炒蛋"), QStringLiteral("2"), nullptr, 1));
     expectRowAsTyped(QStringLiteral("早餐番茄炒蛋"), QStringLiteral("番茄"), c.tomato);
     expectRowAsTyped(QStringLiteral("早餐番茄炒蛋"), QStringLiteral("鸡蛋"), c.egg);
@@ -495,7 +513,7 @@ TEST_F(DishEntryTest, MoveTargetsLeaveOutTheFoodsOwnDishAndMeal) {
   addToFile(dm->day.dishes, dish(QStringLiteral("蛋羹"), QStringLiteral("晚加餐")));
   addToFile(dm->day.dishes, dish(QStringLiteral("粥"), kSupper));
   zelk::RefilterDayTables(dm->day, 2, 1);  // 炒蛋, its 鸡蛋
-  const de::MoveTargets t = de::CollectMoveTargets(*dm);
+  const de::MoveTargets t = de::CollectMoveTargets(dm->day).value();
   EXPECT_EQ(t.food, QStringLiteral("鸡蛋"));
   EXPECT_TRUE(t.dishes[0].isEmpty());  // breakfast is the food's own meal
   EXPECT_EQ(t.dishes[1], QStringList{QStringLiteral("白菜汤")});
@@ -519,10 +537,10 @@ TEST_F(DishEntryTest, MovingAFoodChangesTheSelectedRowOnly) {
     ++resorts;
     return zelk::Outcome();
   };
-  const zelk::Outcome refused = de::MoveFoodToDish(*dm, window, kBreakfast, QStringLiteral("米饭"), resort);
+  const zelk::Outcome refused = de::MoveFoodToDish(dm->day, window, kBreakfast, QStringLiteral("米饭"), resort);
   EXPECT_EQ(refused.failure().text, de::kSameMealRefused);
   EXPECT_EQ(resorts, 0);
-  ASSERT_TRUE(de::MoveFoodToDish(*dm, window, kLunch, QStringLiteral("白菜汤"), resort));
+  ASSERT_TRUE(de::MoveFoodToDish(dm->day, window, kLunch, QStringLiteral("白菜汤"), resort));
   EXPECT_EQ(resorts, 1);
   EXPECT_EQ(allRows(dm->day.foods, kLink),
             (QStringList{QStringLiteral("早餐米饭"), QStringLiteral("午餐白菜汤"),

@@ -205,11 +205,11 @@ TEST_F(FoodLookupTest, ThreeOutcomesOfTheTypedName) {
   EXPECT_FALSE(zelk::LookupTypedFood(*dm, u("虾仁")).accepted());
 
   // The dish library's ingredient search keeps its target.
-  const zelk::FoodLookupResult r = zelk::SearchFoodTable(*dm, u("梨"), 1);
+  const zelk::FoodLookupResult r = zelk::SearchFoodTable(dm->foods, dm->flags, u("梨"), 1);
   EXPECT_EQ(r.action, Action::ShowPickList);
   EXPECT_EQ(r.target, 1);
   EXPECT_EQ(dm->flags.pickListTarget, 1);
-  EXPECT_EQ(zelk::SearchFoodTable(*dm, QString(), 0).action, Action::ShowMessage);
+  EXPECT_EQ(zelk::SearchFoodTable(dm->foods, dm->flags, QString(), 0).action, Action::ShowMessage);
 }
 
 TEST_F(FoodLookupTest, CandidatesCarryCodeNameAndCategories) {
@@ -243,7 +243,7 @@ TEST_F(FoodLookupTest, EnteredFoodFillsTheNewDayRow) {
     const zelk::FoodLookupResult r = zelk::LookupTypedFood(*dm, foods.field(u("Name")).asString());
     ASSERT_EQ(r.action, Action::EnterFood);
     dm->flags.resultsSwitch = 1;
-    zelk::EnterCandidate(*dm, r.target);
+    ASSERT_TRUE(zelk::EnterCandidate(*dm, r.target).ok());
     EXPECT_EQ(dm->flags.resultsSwitch, 0);
     EXPECT_EQ(foods.state(), db::State::Browse);
     EXPECT_EQ(foods.field(u("Name")).asString(), u("血豆腐"));
@@ -343,22 +343,22 @@ TEST_F(FoodLookupTest, FoodNamesInTableOrder) {
 }
 
 TEST_F(FoodLookupTest, DishNamesOfTheStoredLibrary) {
-  dm->dishNames = names({"旧菜"});
-  EXPECT_FALSE(zelk::LoadDishNames(*dm));
-  EXPECT_EQ(dm->dishNames, names({"旧菜"}));
+  dm->dishLibrary.dishNames = names({"旧菜"});
+  EXPECT_FALSE(zelk::LoadDishNames(dm->dishLibrary));
+  EXPECT_EQ(dm->dishLibrary.dishNames, names({"旧菜"}));
 
   createLibrary();
   dm->dishLibrary.dishRecNo = 2;
-  ASSERT_TRUE(zelk::LoadDishNames(*dm));
-  EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
+  ASSERT_TRUE(zelk::LoadDishNames(dm->dishLibrary));
+  EXPECT_EQ(dm->dishLibrary.dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
   EXPECT_FALSE(dm->dishLibrary.dishes.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, 0);
   EXPECT_EQ(dm->flags.libraryLoading, 0);
 
-  ASSERT_TRUE(zelk::LoadDishNames(*dm, true));
+  ASSERT_TRUE(zelk::LoadDishNames(dm->dishLibrary, true));
   EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
   EXPECT_EQ(dm->dishLibrary.dishes.recNo(), 2);
-  EXPECT_EQ(dm->dishNames.size(), 3);
+  EXPECT_EQ(dm->dishLibrary.dishNames.size(), 3);
 }
 
 TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
@@ -368,10 +368,10 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
   dm->foods.composition.applyFilter(db::Filter::equals(u("食物名称"), u("雪梨")));
   const int swcfRows = dm->foods.composition.recordCount();
   const bool masterOpen = dm->dishLibrary.dishes.isOpen();
-  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
-  zelk::LoadDishNamesWhenNeeded(*dm);
+  zelk::LoadFoodNamesWhenNeeded(dm->foods, dm->context().tableSession, u("Temp_\\Other.dat"));
+  zelk::LoadDishNamesWhenNeeded(dm->dishLibrary);
   EXPECT_TRUE(dm->foods.names.readingPutOff());
-  EXPECT_TRUE(dm->dishNames.readingPutOff());
+  EXPECT_TRUE(dm->dishLibrary.dishNames.readingPutOff());
 
   // The table as it is when the list is first asked for.
   ASSERT_TRUE(QFile::remove(app.file(u("Temp_\\Other.dat"))));
@@ -380,7 +380,7 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
               food(u("3"), u("鸡蛋"), {}, u("蛋类及制品")), food(u("4"), u("雪梨"), {}, u("水果类及制品"))});
   EXPECT_EQ(zelk::MatchPinyinInitials(dm->foods.names, u("xl")), names({"雪梨"}));
   EXPECT_EQ(dm->foods.names, names({"大米", "鸡蛋", "雪梨"}));
-  EXPECT_EQ(dm->dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
+  EXPECT_EQ(dm->dishLibrary.dishNames, names({"番茄炒蛋", "无量菜", "清炒白菜"}));
   EXPECT_FALSE(dm->foods.names.readingPutOff());
   EXPECT_TRUE(dm->foods.composition.filtered());
   EXPECT_EQ(dm->foods.composition.recordCount(), swcfRows);
@@ -388,9 +388,9 @@ TEST_F(FoodLookupTest, NamesReadAtTheFirstLookupLeaveTheSharedTablesAlone) {
 
   // A list set or loaded before the first lookup drops the reading still to come;
   // a file gone by then gives an empty list.
-  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Other.dat"));
+  zelk::LoadFoodNamesWhenNeeded(dm->foods, dm->context().tableSession, u("Temp_\\Other.dat"));
   dm->foods.names = names({"苹果"});
   EXPECT_EQ(dm->foods.names, names({"苹果"}));
-  zelk::LoadFoodNamesWhenNeeded(*dm, u("Temp_\\Missing.dat"));
+  zelk::LoadFoodNamesWhenNeeded(dm->foods, dm->context().tableSession, u("Temp_\\Missing.dat"));
   EXPECT_TRUE(dm->foods.names.isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 
 #include "core/calc/NutrientValues.h"
 #include "core/tables/TableLayouts.h"

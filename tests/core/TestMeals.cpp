@@ -151,7 +151,7 @@ TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
   db::Table& foods = dm->day.foods;
   foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("早餐")));
 
-  EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 1), QList<int>{0});
+  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 1), QList<int>{0});
   EXPECT_EQ(categoriesOf(0), (QStringList{QStringLiteral("_乳类"), QString(), QStringLiteral("谷类"),
                                           QStringLiteral("_谷类")}));
   EXPECT_EQ(categoriesOf(1), QStringList{QStringLiteral("乳类")});
@@ -160,7 +160,7 @@ TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
   EXPECT_EQ(foods.recordCount(), 1);
   EXPECT_FALSE(foods.controlsDisabled());
 
-  ToggleExtraMealFoods(*dm, *ws, QString(), 1);
+  ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 1);
   EXPECT_EQ(categoriesOf(0),
             (QStringList{QStringLiteral("乳类"), QString(), QStringLiteral("谷类"), QStringLiteral("谷类")}));
   // The day's INI is the window's to write when only one day is marked.
@@ -174,7 +174,7 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   ctx.weekGroupLoaded = 1;
   openDay(2);
 
-  EXPECT_EQ(ToggleExtraMealFoods(*dm, *ws, QStringLiteral("_"), 2), (QList<int>{0, 2, 5}));
+  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 2), (QList<int>{0, 2, 5}));
   EXPECT_EQ(categoriesOf(0), QStringList{QStringLiteral("_乳类")});
   EXPECT_EQ(categoriesOf(2), (QStringList{QStringLiteral("_水果"), QStringLiteral("谷类")}));
   EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("_谷类")});
@@ -188,7 +188,7 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
   EXPECT_FALSE(dm->day.foods.controlsDisabled());
 
-  ToggleExtraMealFoods(*dm, *ws, QString(), 2);
+  ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 2);
   EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("谷类")});
   EXPECT_EQ(jc(0, 2), QStringLiteral("1"));
   EXPECT_EQ(jc(2, 2), QStringLiteral("1"));

@@ -1,7 +1,7 @@
 // The food questions of the query window: the built-in foods against the
 // published data they were made from, and small tables for the edges.
 #include "core/builtin/BuiltInData.h"
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/query/QueryFoods.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"

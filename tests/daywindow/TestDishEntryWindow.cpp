@@ -74,7 +74,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
     ASSERT_NO_FATAL_FAILURE(makeWindow(testsupport::QuietSaveHooks()));
     showWindow();
     QApplication::setActiveWindow(window.get());
-    zelk::LoadDishNames(*dm);
+    zelk::LoadDishNames(dm->dishLibrary);
     meal(u("早餐"));
     dialogs->clear();
   }

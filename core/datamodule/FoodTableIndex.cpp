@@ -1,4 +1,4 @@
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 
 #include "platform/table/Table.h"
 
