@@ -10,7 +10,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/foodentry/FoodLookup.h"
-#include "core/foodentry/FoodTableIndex.h"
+#include "core/datamodule/FoodTableIndex.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
