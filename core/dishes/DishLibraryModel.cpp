@@ -6,6 +6,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/foodentry/NameLists.h"
 #include "core/routines/Attempt.h"
 #include "core/routines/Prompter.h"
 #include "core/tables/DayFields.h"
@@ -505,6 +506,20 @@ Outcome DishLibraryModel::refreshAll(const std::function<void(int done, int coun
                 QStringLiteral("全部数据刷新修正完毕。\n"
                                "若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
   return done;
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+Outcome DishLibraryModel::close() {
+  const DishLibraryState before = files_.state;
+  Outcome closed = attempt([&] { return files_.closeCommand(); });
+  if (!closed || before == DishLibraryState::Clean) return closed;
+  closed.noticeOf(attempt([&] {
+    files_.closeTables();
+    dm_.printTables.printSelection.close();
+    LoadDishNames(dm_);
+  }));
+  return closed;
 }
 
 }  // namespace zelk

@@ -187,6 +187,13 @@ class DishLibraryModel {
   Outcome refreshAll(const std::function<void(int done, int count)>& progress,
                      const std::function<void(int ingredients)>& step);
 
+  // ---- closing ------------------------------------------------------------------
+  // The save question when the library changed: not ok, the window stays
+  // open. After a change the library's tables and the print selection are
+  // closed and the day side's dish names read again; a failure there is a
+  // notice, the window closes all the same.
+  Outcome close();
+
  private:
   AppContext& ctx_;
   DataModule& dm_;

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class DataModule;
@@ -115,10 +116,12 @@ class FoodEditorModel {
   FoodEditorModel(const FoodEditorModel&) = delete;
   FoodEditorModel& operator=(const FoodEditorModel&) = delete;
 
-  // The working food table as the editor shows it, and the installed
-  // category table.
-  db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};
-  db::Table DBTable_SWLB{QStringLiteral("DBTable_SWLB")};
+  // The working food table as the editor shows it.
+  db::Table& workingFoods() { return workingFoods_; }
+  // Told when the working table's current row moves by anything but the
+  // model's own work (the user's moves, a filter, a search), so that the
+  // window shows that row's food; none after release().
+  void setRowMoved(std::function<void()> moved) { rowMoved_ = std::move(moved); }
 
   bool libraryChanged() const { return libraryChanged_; }
   const QString& currentLibraryFile() const { return currentLibraryFile_; }
@@ -208,7 +211,7 @@ class FoodEditorModel {
   // open (a cancelled save-as, a failed save).
   Outcome confirmClose(const std::optional<FoodRecord>& pending);
   // Hands the working table back to the day side and removes the scratch
-  // tables; the working table itself stays.
+  // tables; the working table itself stays. Tells of no row moves after.
   void release();
 
  private:
@@ -218,6 +221,9 @@ class FoodEditorModel {
   void markChanged() { libraryChanged_ = true; }
 
   DataModule& dm_;
+  db::Table workingFoods_{QStringLiteral("DBTable_SWCF")};
+  db::Table categoryTable_{QStringLiteral("DBTable_SWLB")};  // the installed categories
+  std::function<void()> rowMoved_;
   bool libraryChanged_ = false;
   QString currentLibraryFile_;
   QStringList knownFoodNames_;

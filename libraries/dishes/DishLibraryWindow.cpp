@@ -483,24 +483,32 @@ void DishLibraryWindow::refreshPanel() {
   if (busy_) return;
   zelk::FlagGuard busy(busy_);
   const zelk::DishLibraryView dish = model_.currentDish();
+  showNutrientPanel(dish.panel);
+  showDish(dish);
+  showStatus();
+}
+
+void DishLibraryWindow::showNutrientPanel(const zelk::DishPanel& panel) {
   auto put = [this](int row, int column, const QString& text) {
     QTableWidgetItem* item = panel_->item(row, column);
     if (!item) panel_->setItem(row, column, item = new QTableWidgetItem);
     item->setText(text);
   };
-  put(1, 0, dish.panel.total);
+  put(1, 0, panel.total);
   put(2, 0, QString::number(model_.referenceWeight()));
   for (int c = 0; c < zelk::kPanelColumns; ++c) {
-    put(1, c + 1, dish.panel.actual[size_t(c)]);
-    put(2, c + 1, dish.panel.scaled[size_t(c)]);
+    put(1, c + 1, panel.actual[size_t(c)]);
+    put(2, c + 1, panel.scaled[size_t(c)]);
   }
+}
+
+void DishLibraryWindow::showDish(const zelk::DishLibraryView& dish) {
   margin_->setEnabled(dish.hasDish);
   margin_->setValue(dish.margin);
   price_->setText(dish.price);
   if (dish.row >= 0) dishGrid_->selectRow(dish.row);
   dishNamePanel_->setText(QStringLiteral(" ") + dish.name);
   categoryLabel_->setText(dish.categoryCaption);
-  showStatus();
 }
 
 void DishLibraryWindow::changed() { model_.changed(); }
@@ -563,24 +571,20 @@ bool DishLibraryWindow::nameDish(const QString& name) {
 void DishLibraryWindow::afterDishNameEntered() {
   setDishGridEditing(false);
   zelk::Outcome refused;
-  switch (model_.finishDishName(refused)) {
-    case zelk::DishNameStep::Refused: dishGrid_->setFocus(); return;
-    case zelk::DishNameStep::Empty:
-      zelk::ShowFailure(refused);
-      dishGrid_->setFocus();
-      refreshPanel();
-      return;
-    case zelk::DishNameStep::NewIngredient:
-      refreshPanel();
-      startIngredientRow();
-      return;
-    case zelk::DishNameStep::IngredientRows:
-      refreshPanel();
-      ingredientGrid_->setFocus();
-      ingredientGrid_->setCurrentIndex(
-          ingredientModel_->index(model_.ingredientRecordRow(), dishgrid::kNameColumn));
-      return;
-  }
+  const zelk::DishNameStep step = model_.finishDishName(refused);
+  zelk::ShowFailure(refused);
+  if (step == zelk::DishNameStep::Refused || step == zelk::DishNameStep::Empty)
+    dishGrid_->setFocus();
+  if (step == zelk::DishNameStep::Refused) return;
+  refreshPanel();
+  if (step == zelk::DishNameStep::NewIngredient) startIngredientRow();
+  if (step == zelk::DishNameStep::IngredientRows) showIngredientRows();
+}
+
+void DishLibraryWindow::showIngredientRows() {
+  ingredientGrid_->setFocus();
+  ingredientGrid_->setCurrentIndex(
+      ingredientModel_->index(model_.ingredientRecordRow(), dishgrid::kNameColumn));
 }
 
 void DishLibraryWindow::moveDishRows(int rows) {
@@ -638,7 +642,9 @@ void DishLibraryWindow::addIngredientFromGrid() {
   startIngredientRow();
 }
 
-void DishLibraryWindow::EditIngredientNameClick() {
+void DishLibraryWindow::EditIngredientNameClick() { editIngredientName(); }
+
+void DishLibraryWindow::editIngredientName() {
   if (!model_.ingredientsOpen() || appendedPageShown()) return;
   if (!model_.hasIngredient()) {
     startIngredientRow();
@@ -647,27 +653,24 @@ void DishLibraryWindow::EditIngredientNameClick() {
   editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
 }
 
+bool DishLibraryWindow::pickIngredient() {
+  PickList list(dm_, this);
+  if (runPickList)
+    runPickList(list);
+  else
+    list.exec();
+  return list.picked();
+}
+
 void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
-  const auto pickFromList = [this] {
-    PickList list(dm_, this);
-    if (runPickList)
-      runPickList(list);
-    else
-      list.exec();
-    return list.picked();
-  };
   zelk::Outcome outcome;
   const zelk::IngredientNameStep step = model_.enterIngredientName(
-      typed, ingredientGrid_->currentIndex().row(), pickFromList, outcome);
+      typed, ingredientGrid_->currentIndex().row(), [this] { return pickIngredient(); }, outcome);
   zelk::ShowFailure(outcome);
-  switch (step) {
-    case zelk::IngredientNameStep::Refused: return;
-    case zelk::IngredientNameStep::NotEntered: ingredientGrid_->setFocus(); return;
-    case zelk::IngredientNameStep::Entered:
-      queuePanelRefresh();
-      editIngredientCell(model_.ingredientRecordRow(), dishgrid::kAmountColumn);
-      return;
-  }
+  if (step == zelk::IngredientNameStep::NotEntered) ingredientGrid_->setFocus();
+  if (step != zelk::IngredientNameStep::Entered) return;
+  queuePanelRefresh();
+  editIngredientCell(model_.ingredientRecordRow(), dishgrid::kAmountColumn);
 }
 
 void DishLibraryWindow::afterIngredientPosted(const QString& field) {
@@ -792,7 +795,9 @@ void DishLibraryWindow::MarginChanged(int margin) {
   refreshPanel();
 }
 
-void DishLibraryWindow::EditCategoriesClick() {
+void DishLibraryWindow::EditCategoriesClick() { editCategories(); }
+
+void DishLibraryWindow::editCategories() {
   CategoryEditorWindow editor(zelk::DishLibraryFiles::categoryFolder(), this);
   editor.exec();
   if (editor.changed()) changed();
@@ -877,21 +882,8 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 }
 
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
-  bool closing = false;
-  zelk::Reported([&] {
-    sets_->beforeClose();
-    const zelk::DishLibraryState before = files_.state;
-    const zelk::Outcome asked = files_.closeCommand();
-    if (!asked) {
-      zelk::ShowFailure(asked);
-      return;
-    }
-    closing = true;
-    if (before == zelk::DishLibraryState::Clean) return;
-    files_.closeTables();
-    dm_.printTables.printSelection.close();
-    zelk::LoadDishNames(dm_);
-  });
+  const bool closing =
+      zelk::Reported([&] { sets_->beforeClose(); }) && zelk::ShowFailure(model_.close());
   if (!closing) {
     e->ignore();
     return;

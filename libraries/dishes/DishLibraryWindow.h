@@ -146,6 +146,17 @@ class DishLibraryWindow : public QDialog {
   void loadCategoryButtons();
   void showStatus();
   void refreshPanel();
+  void showNutrientPanel(const zelk::DishPanel& panel);
+  // The current dish's name, category, margin and price, its grid row.
+  void showDish(const zelk::DishLibraryView& dish);
+  // The focus on the current dish's ingredient rows.
+  void showIngredientRows();
+  // The pick list of the foods an ingredient name matches: whether one
+  // was chosen.
+  bool pickIngredient();
+  void editIngredientName();
+  // The category names edited, then the buttons and dishes shown again.
+  void editCategories();
   void queuePanelRefresh();
   bool nameDish(const QString& name);
   void afterIngredientPosted(const QString& field);

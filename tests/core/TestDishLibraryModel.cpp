@@ -246,6 +246,39 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
+// ---- closing ---------------------------------------------------------------------------
+
+TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDayItsDishNames) {
+  model->showCategory(zelk::kAllCategories);
+  model->changed();
+  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  dialogs->answer(2);  // 取消
+  const zelk::Outcome kept = model->close();
+  EXPECT_FALSE(kept.ok());
+  EXPECT_TRUE(kept.texts().isEmpty());
+  EXPECT_TRUE(m().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+
+  dialogs->answer(1);  // 不保存
+  const zelk::Outcome closed = model->close();
+  ASSERT_TRUE(closed.ok()) << closed.texts().join('\n').toStdString();
+  EXPECT_TRUE(closed.texts().isEmpty());
+  EXPECT_EQ(dialogs->calls().size(), 2u);
+  EXPECT_FALSE(m().isOpen());
+  EXPECT_FALSE(s().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕"),
+                                               QStringLiteral("红烧肉")}));
+}
+
+TEST_F(DishLibraryModelTest, ClosingAnUnchangedLibraryAsksNothingAndLeavesTheDishNames) {
+  model->showCategory(3);
+  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  ASSERT_TRUE(model->close().ok());
+  EXPECT_TRUE(m().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
 // ---- the search ---------------------------------------------------------------------
 
 TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStartedOn) {

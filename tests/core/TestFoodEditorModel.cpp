@@ -101,7 +101,7 @@ class FoodEditorModelTest : public foodlibtest::FoodLibraryRig {
     model->release();
     model.reset();
   }
-  db::Table& table() { return model->DBTable_SWCF; }
+  db::Table& table() { return model->workingFoods(); }
 };
 
 TEST_F(FoodEditorModelTest, RowMovesStayInsideTheViewAndNameThePosition) {
@@ -119,6 +119,18 @@ TEST_F(FoodEditorModelTest, RowMovesStayInsideTheViewAndNameThePosition) {
   model->moveToRow(0);
   model->moveToRow(rows + 1);
   EXPECT_EQ(model->rowPosition(), QStringLiteral("%1/%1").arg(rows));
+}
+
+TEST_F(FoodEditorModelTest, TheWindowHearsOfRowMovesButNotOfTheRebuildNorAfterTheRelease) {
+  int told = 0;
+  model->setRowMoved([&] { ++told; });
+  model->stepRow(1);
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(model->activate().ok());  // the rebuild moves the row on its own
+  EXPECT_EQ(told, 1);
+  model->release();
+  model->stepRow(1);
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(FoodEditorModelTest, EditingStartsOnUserFoodsOnlyAndEndsInBrowse) {
