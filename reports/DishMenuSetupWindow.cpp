@@ -230,15 +230,16 @@ void DishMenuSetupWindow::showCategory(int position) {
   const zelk::Result<int> found = zelk::FindCategoryNumber(
       zelk::DishLibraryFiles::categoryFolder(), buttons_[size_t(position)]->text());
   listedCategory_ = found.ok() ? found.value() : -1;
-  const std::vector<ListedDish> dishes =
-      listedCategory_ < 0 ? std::vector<ListedDish>{}
+  const auto dishes = listedCategory_ < 0
+                          ? zelk::Result(std::vector<ListedDish>{})
                           : zelk::printing::CategoryDishes(dm_.dishLibrary, listedCategory_);
-  reports::FillDishChecks(checks_, dishes);
+  if (zelk::ShowFailure(dishes.outcome())) reports::FillDishChecks(checks_, dishes.value());
 }
 
 void DishMenuSetupWindow::refreshSelected() {
   selected_->clear();
-  selected_->addItems(zelk::printing::MarkedDishNames(dm_.dishLibrary));
+  const zelk::Result<QStringList> marked = zelk::printing::MarkedDishNames(dm_.dishLibrary);
+  if (zelk::ShowFailure(marked.outcome())) selected_->addItems(marked.value());
 }
 
 void DishMenuSetupWindow::ToggleDishMark(int row) {

@@ -111,8 +111,8 @@ void DishPrintCommands::setUpPrinter() {
 }
 
 void DishPrintCommands::showLabelWindow() {
-  reports::DishLabelWindow labels(dm_, [this] { files_.state = zelk::DishLibraryState::Changed; },
-                                  window_);
+  reports::DishLabelWindow labels(
+      dm_.dishLibrary, [this] { files_.state = zelk::DishLibraryState::Changed; }, window_);
   if (runWindow)
     runWindow(labels);
   else
