@@ -1,6 +1,7 @@
 #include "reports/PrintOptionsWindow.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DayTables.h"
 #include "core/evaluation/ResultsModel.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
@@ -32,12 +33,13 @@ namespace reports {
 using zelk::printing::PrintChoice;
 using zelk::printing::PrintKind;
 
-PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views,
-                                       QWidget* mainWindow)
+PrintOptionsWindow::PrintOptionsWindow(zelk::DayTables& day, const zelk::AppContext& ctx,
+                                       const zelk::MainWindowView& views, QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      dm_(dm),
-      options_(dm, views),
+      day_(day),
+      ctx_(ctx),
+      options_(day, ctx, views),
       mainWindow_(mainWindow) {
   printReport = reports::PrintWithDialog;
   previewReport = reports::PreviewInWindow;
@@ -120,10 +122,9 @@ bool PrintOptionsWindow::openFor(PrintKind kind) {
     print_->setVisible(print);
     preview_->setVisible(!print);
     group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
-    setWindowTitle(print
-                       ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(dm_.context()) +
-                             QStringLiteral("计算结果")
-                       : QStringLiteral("打印预览"));
+    setWindowTitle(print ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(ctx_) +
+                               QStringLiteral("计算结果")
+                         : QStringLiteral("打印预览"));
     dateEdit_->setEnabled(print);
     dateNote_->setVisible(!print);
     if (!holding_) {
@@ -149,7 +150,7 @@ bool PrintOptionsWindow::openFor(PrintKind kind) {
   return opened;
 }
 
-void PrintOptionsWindow::FormActivate() {
+void PrintOptionsWindow::showChoices() {
   options_.activate();
   showChoice();
   choices_[0]->setFocus();
@@ -172,7 +173,7 @@ void PrintOptionsWindow::chooseClicked(PrintChoice choice) {
 
 std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
   if (!zelk::ShowFailure(options_.prepareReport())) return nullptr;
-  const zelk::AppContext& ctx = dm_.context();
+  const zelk::AppContext& ctx = ctx_;
   const PrintChoice choice = options_.choice();
   ReportHeader header;
   header.title = zelk::printing::ReportTitle(zelk::printing::ReportOf(choice), ctx);
@@ -187,7 +188,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     input.header = header;
     input.energyUnitHeader =
         zelk::printing::EnergyUnitHeader(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(ctx)));
-    input.rows = zelk::printing::ReadIntakeListRows(dm_.day.currentFoods());
+    input.rows = zelk::printing::ReadIntakeListRows(day_.currentFoods());
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));

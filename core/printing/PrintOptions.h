@@ -11,9 +11,9 @@
 
 #include <QString>
 
-class DataModule;
-
 namespace zelk {
+struct AppContext;
+class DayTables;
 class MainWindowView;
 }
 
@@ -34,7 +34,7 @@ DayReport ReportOf(PrintChoice choice);
 
 class PrintOptions {
  public:
-  PrintOptions(DataModule& dm, const MainWindowView& views);
+  PrintOptions(DayTables& day, const AppContext& ctx, const MainWindowView& views);
 
   // The print or preview item of the day window: the whole-day view of
   // the current tab; an empty day is refused. Keeps the results area's
@@ -75,7 +75,8 @@ class PrintOptions {
   Outcome runChoice(PrintChoice choice);
   Outcome saveChart();
 
-  DataModule& dm_;
+  DayTables& day_;
+  const AppContext& ctx_;
   const MainWindowView& views_;
   PrintKind kind_ = PrintKind::Print;
   PrintChoice choice_ = PrintChoice::IntakeList;

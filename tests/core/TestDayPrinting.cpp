@@ -180,7 +180,7 @@ class PrintOptionsTest : public dmtest::DataModuleTest {
 };
 
 TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   EXPECT_EQ(meals.calls, (QStringList{QStringLiteral("categories"), QStringLiteral("全日")}));
   struct Case {
@@ -209,7 +209,7 @@ TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
 }
 
 TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Preview).ok());
   results.model.macroEnergy.proteinShareText = QStringLiteral("99.9％");  // another day's
   results.calls.clear();
@@ -219,7 +219,7 @@ TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
 }
 
 TEST_F(PrintOptionsTest, AChartThatCannotBeSavedIsAPlainMessage) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   results.chartSaves = false;
   const zelk::Outcome done = options.choose(PrintChoice::FoodGroups);
@@ -229,7 +229,7 @@ TEST_F(PrintOptionsTest, AChartThatCannotBeSavedIsAPlainMessage) {
 }
 
 TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   results.height = 333;
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   options.activate();
@@ -246,7 +246,7 @@ TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
 }
 
 TEST_F(PrintOptionsTest, MethodThreeOffersOnlyTheFirstTwoChoices) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   options.activate();
   EXPECT_TRUE(options.sourceChoicesOffered());
@@ -265,7 +265,7 @@ TEST_F(PrintOptionsTest, AnEmptyDayIsRefused) {
     dm->day.foods.first();
     dm->day.foods.deleteRecord();
   }
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   const zelk::Outcome print = options.open(PrintKind::Print);
   ASSERT_FALSE(print.ok());
   EXPECT_EQ(print.failure().text, QStringLiteral("没有数据可打印"));
