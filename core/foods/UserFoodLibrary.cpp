@@ -538,9 +538,9 @@ QString workingTablePath(const AppContext& ctx) {
 }
 
 // Opens DBTable_SWCF on the working table again after an import.
-void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& name) {
-  if (!attempted([&] { OpenTableFile(dm.foods.composition, folder, name, false); }))
-    dm.foods.composition.close();
+void reopenWorkingTable(FoodTables& foods, const QString& folder, const QString& name) {
+  if (!attempted([&] { OpenTableFile(foods.composition, folder, name, false); }))
+    foods.composition.close();
 }
 
 }  // namespace
@@ -582,7 +582,7 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   Result<LibraryImport> r =
       heldOpen ? importStagedInto(*staged, held, LibraryMode::Open, dm.UserDlg3)
                : importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
-  reopenWorkingTable(dm, folder, name);
+  reopenWorkingTable(dm.foods, folder, name);
   return r;
 }
 
@@ -603,7 +603,7 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
   dm.foods.composition.close();
   Result<LibraryImport> r =
       importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3, &ctx.tableSession);
-  if (wasOpen) reopenWorkingTable(dm, folder, name);
+  if (wasOpen) reopenWorkingTable(dm.foods, folder, name);
   return r;
 }
 

@@ -94,7 +94,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
                                 {kAmount, QStringLiteral("用量(克)")},
                                 {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
   ingredientModel_->posted = [this](const QString& field) { afterIngredientPosted(field); };
-  sets_ = new DishSetCommands(dm_, files_, this);
+  sets_ = new DishSetCommands(dm_.dishLibrary, dm_.context(), dm_.prompter(), files_, this);
   sets_->categoriesShown = [this] {
     loadCategoryButtons();
     showCategoryAgain();
