@@ -5,6 +5,7 @@
 // foods added, copied, edited, marked, deleted and cleared, the library
 // saved and opened, the grid column settings, and what closing hands back
 // to the day side. Built-in foods are never changed.
+#include "core/foods/FoodLibraryNames.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/routines/Outcome.h"
 #include "core/tables/Nutrients.h"
@@ -221,7 +222,7 @@ class FoodEditorModel {
   void markChanged() { libraryChanged_ = true; }
 
   DataModule& dm_;
-  db::Table workingFoods_{QStringLiteral("DBTable_SWCF")};
+  db::Table workingFoods_{foodlib::kWorkingTableComponent};
   db::Table categoryTable_{QStringLiteral("DBTable_SWLB")};  // the installed categories
   std::function<void()> rowMoved_;
   bool libraryChanged_ = false;
