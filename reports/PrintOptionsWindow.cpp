@@ -115,45 +115,51 @@ PrintOptionsWindow::~PrintOptionsWindow() {
 }
 
 bool PrintOptionsWindow::openFor(PrintKind kind) {
-  bool opened = false;
-  zelk::Reported([&] {
-    if (!zelk::ShowFailure(options_.open(kind))) return;
-    const bool print = kind == PrintKind::Print;
-    print_->setVisible(print);
-    preview_->setVisible(!print);
-    group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
-    setWindowTitle(print ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(ctx_) +
-                               QStringLiteral("计算结果")
-                         : QStringLiteral("打印预览"));
-    dateEdit_->setEnabled(print);
-    dateNote_->setVisible(!print);
-    if (!holding_) {
-      holding_ = true;
-      dialogsParent_ = ui::dialogs().parentWindow();
-      // Messages asked while the day window is disabled belong to this one.
-      ui::dialogs().setParentWindow(this);
-      if (mainWindow_) mainWindow_->setEnabled(false);
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      adjustSize();
-      move(screen->availableGeometry().center() - rect().center());
-    }
-    show();
-    if (mainWindow_ && mainWindow_->windowHandle() && windowHandle())
-      windowHandle()->setTransientParent(mainWindow_->windowHandle());
-    raise();
-    activateWindow();
-    FormActivate();
-    opened = true;
-  });
-  if (!opened && holding_ && !isVisible()) finishClose();
-  return opened;
+  if (!zelk::ShowFailure(options_.open(kind))) {
+    if (holding_ && !isVisible()) finishClose();
+    return false;
+  }
+  showFor(kind);
+  hold();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    adjustSize();
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  if (mainWindow_ && mainWindow_->windowHandle() && windowHandle())
+    windowHandle()->setTransientParent(mainWindow_->windowHandle());
+  raise();
+  activateWindow();
+  return FormActivate();
 }
 
-void PrintOptionsWindow::showChoices() {
-  options_.activate();
+void PrintOptionsWindow::showFor(PrintKind kind) {
+  const bool print = kind == PrintKind::Print;
+  print_->setVisible(print);
+  preview_->setVisible(!print);
+  group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
+  setWindowTitle(print ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(ctx_) +
+                             QStringLiteral("计算结果")
+                       : QStringLiteral("打印预览"));
+  dateEdit_->setEnabled(print);
+  dateNote_->setVisible(!print);
+}
+
+void PrintOptionsWindow::hold() {
+  if (holding_) return;
+  holding_ = true;
+  dialogsParent_ = ui::dialogs().parentWindow();
+  // Messages asked while the day window is disabled belong to this one.
+  ui::dialogs().setParentWindow(this);
+  if (mainWindow_) mainWindow_->setEnabled(false);
+}
+
+bool PrintOptionsWindow::showChoices() {
+  const bool activated = zelk::ShowFailure(options_.activate());
+  if (!activated) return false;
   showChoice();
   choices_[0]->setFocus();
+  return true;
 }
 
 void PrintOptionsWindow::showChoice() {
@@ -164,11 +170,9 @@ void PrintOptionsWindow::showChoice() {
 }
 
 void PrintOptionsWindow::chooseClicked(PrintChoice choice) {
-  zelk::Reported([&] {
-    const zelk::Outcome done = options_.choose(choice);
-    showChoice();
-    zelk::ShowFailure(done);
-  });
+  const zelk::Outcome done = options_.choose(choice);
+  showChoice();
+  zelk::ShowFailure(done);
 }
 
 std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {

@@ -72,10 +72,15 @@ class PrintOptionsWindow : public QDialog {
  protected:
 
  private:
-  void FormActivate() { showChoices(); }
-  // The choices offered for the current tab, the first one focused.
-  void showChoices();
+  bool FormActivate() { return showChoices(); }
+  // The choices offered for the current tab, the first one focused; false
+  // when the results area could not be prepared for them (the message shown).
+  bool showChoices();
   void chooseClicked(zelk::printing::PrintChoice choice);
+  // The buttons and captions of printing or of the preview.
+  void showFor(zelk::printing::PrintKind kind);
+  // The day window disabled and the dialogs' parent this window, once per showing.
+  void hold();
   void showChoice();
   // Gives the day window and the dialogs' parent back; runs once per showing.
   void finishClose();

@@ -50,10 +50,14 @@ PrintOptions::PrintOptions(DayTables& day, const AppContext& ctx, const MainWind
     : day_(day), ctx_(ctx), views_(views), date_(MealDateText(QDate::currentDate())) {}
 
 Outcome PrintOptions::open(PrintKind kind) {
-  views_.meals().collectDayCategories();
-  views_.meals().pressWholeDayButton();
-  views_.meals().selectMeal(dayfields::kWholeDay);
-  if (ReadIntakeListRows(day_.currentFoods()).empty())
+  const Result<bool> empty = attempt([&] {
+    views_.meals().collectDayCategories();
+    views_.meals().pressWholeDayButton();
+    views_.meals().selectMeal(dayfields::kWholeDay);
+    return ReadIntakeListRows(day_.currentFoods()).empty();
+  });
+  if (!empty) return empty.outcome();
+  if (empty.value())
     return Outcome::warning(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
   kind_ = kind;
   storedHeight_ = views_.results().resultsAreaHeight();
@@ -62,15 +66,17 @@ Outcome PrintOptions::open(PrintKind kind) {
   return Outcome();
 }
 
-void PrintOptions::activate() {
+Outcome PrintOptions::activate() {
   sourceChoicesOffered_ = ReadOptionInt(inikeys::kMethod, inikeys::kInt, 2) != 3;
   if (!sourceChoicesOffered_ &&
       (choice_ == PrintChoice::FoodSources || choice_ == PrintChoice::FoodGroups))
     choice_ = PrintChoice::IntakeList;
-  views_.results().showReferenceValues();
-  GridsFrozen frozen(day_);
-  views_.results().zoomResults(true);
-  prepareIntakePage();
+  return attempt([&] {
+    views_.results().showReferenceValues();
+    GridsFrozen frozen(day_);
+    views_.results().zoomResults(true);
+    prepareIntakePage();
+  });
 }
 
 void PrintOptions::prepareIntakePage() {
@@ -93,7 +99,7 @@ Outcome PrintOptions::choose(PrintChoice choice) {
       (choice == PrintChoice::FoodSources || choice == PrintChoice::FoodGroups))
     return Outcome::cancelled();
   choice_ = choice;
-  return runChoice(choice);
+  return attempt([&] { return runChoice(choice); });
 }
 
 Outcome PrintOptions::runChoice(PrintChoice choice) {

@@ -45,7 +45,7 @@ class PrintOptions {
   // The window is activated: the food-source and food-group choices are
   // offered unless the reference intakes follow method 3; the reference
   // panels are refreshed and the intake page prepared.
-  void activate();
+  Outcome activate();
   bool sourceChoicesOffered() const { return sourceChoicesOffered_; }
 
   PrintChoice choice() const { return choice_; }

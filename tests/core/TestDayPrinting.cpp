@@ -232,7 +232,7 @@ TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
   PrintOptions options(dm->day, dm->context(), views);
   results.height = 333;
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   results.height = 350;
   results.calls.clear();
   meals.calls.clear();
@@ -248,11 +248,11 @@ TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
 TEST_F(PrintOptionsTest, MethodThreeOffersOnlyTheFirstTwoChoices) {
   PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   EXPECT_TRUE(options.sourceChoicesOffered());
   ASSERT_TRUE(options.choose(PrintChoice::FoodSources).ok());
   ASSERT_TRUE(zelk::WriteOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 3));
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   EXPECT_FALSE(options.sourceChoicesOffered());
   EXPECT_EQ(options.choice(), PrintChoice::IntakeList);
   EXPECT_FALSE(options.choose(PrintChoice::FoodGroups).ok());
