@@ -308,7 +308,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) Reported([&] { model_->moveToRow(current.row() + 1); });
+            if (current.isValid()) ShowFailure(model_->moveToRow(current.row() + 1));
           });
   connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
           [this](int) { syncGridToTable(); });
@@ -865,7 +865,7 @@ bool FoodEditorWindow::wheelOverGrid(QWheelEvent* e) {
   if (!grid_->hasFocus() && !frozen_->hasFocus()) return false;
   const int turn = e->angleDelta().y();
   if (turn == 0) return false;
-  Reported([&] { model_->stepRow(turn < 0 ? 1 : -1); });
+  ShowFailure(model_->stepRow(turn < 0 ? 1 : -1));
   e->accept();
   return true;
 }

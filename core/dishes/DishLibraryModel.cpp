@@ -265,8 +265,10 @@ bool DishLibraryModel::moveDish(int rows) {
   return true;
 }
 
-void DishLibraryModel::selectDish(int row) {
-  if (selectRow(dm_.dishLibrary.dishes, row)) files_.filterDetails();
+Outcome DishLibraryModel::selectDish(int row) {
+  return attempt([&] {
+    if (selectRow(dm_.dishLibrary.dishes, row)) files_.filterDetails();
+  });
 }
 
 // ---- ingredients ------------------------------------------------------------------------
@@ -419,7 +421,9 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   return IngredientCell{0, kNameColumn, true};
 }
 
-void DishLibraryModel::selectIngredient(int row) { selectRow(dm_.dishLibrary.ingredients, row); }
+Outcome DishLibraryModel::selectIngredient(int row) {
+  return attempt([&] { selectRow(dm_.dishLibrary.ingredients, row); });
+}
 
 bool DishLibraryModel::moveIngredient(int rows) {
   return moveBy(dm_.dishLibrary.ingredients, rows);

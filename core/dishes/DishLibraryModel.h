@@ -123,8 +123,8 @@ class DishLibraryModel {
   Outcome deleteDish(bool ask);
   // Moves the current dish by rows (the mouse wheel); false when it stays.
   bool moveDish(int rows);
-  // The dish of the grid's row made current.
-  void selectDish(int row);
+  // The dish of the grid's row made current, its ingredients and texts shown.
+  Outcome selectDish(int row);
 
   // ---- ingredients --------------------------------------------------------------
   bool ingredientsOpen() const;
@@ -157,7 +157,7 @@ class DishLibraryModel {
   // did, then the cell to go on to.
   std::optional<IngredientCell> ingredientEnter(int column, Outcome& outcome);
   // The ingredient of the grid's row made current.
-  void selectIngredient(int row);
+  Outcome selectIngredient(int row);
   bool moveIngredient(int rows);
   // The calculator's amount: only for a named ingredient.
   Outcome checkIngredientNamed() const;

@@ -338,16 +338,18 @@ QString FoodEditorModel::rowPosition() const {
       .arg(t.isOpen() ? t.recordCount() : 0);
 }
 
-void FoodEditorModel::moveToRow(int recNo) {
+Outcome FoodEditorModel::moveToRow(int recNo) {
   db::Table& t = workingFoods_;
-  if (!t.isOpen() || recNo < 1 || recNo > t.recordCount() || recNo == t.recNo()) return;
-  t.checkBrowseMode();
-  t.setRecNo(recNo);
+  if (!t.isOpen() || recNo < 1 || recNo > t.recordCount() || recNo == t.recNo()) return {};
+  return attempt([&] {
+    t.checkBrowseMode();
+    t.setRecNo(recNo);
+  });
 }
 
-void FoodEditorModel::stepRow(int step) {
-  if (!workingFoods_.isOpen() || workingFoods_.isEmpty() || step == 0) return;
-  moveToRow(workingFoods_.recNo() + (step > 0 ? 1 : -1));
+Outcome FoodEditorModel::stepRow(int step) {
+  if (!workingFoods_.isOpen() || workingFoods_.isEmpty() || step == 0) return {};
+  return moveToRow(workingFoods_.recNo() + (step > 0 ? 1 : -1));
 }
 
 // ---- the current food ------------------------------------------------------------

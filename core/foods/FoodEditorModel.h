@@ -132,10 +132,11 @@ class FoodEditorModel {
   // "3/1890": the current row of the view and its number of rows.
   QString rowPosition() const;
   // Moves the view to row `recNo` (from 1), the pending edit posted or
-  // cancelled as the table does; outside the view nothing moves.
-  void moveToRow(int recNo);
+  // cancelled as the table does; outside the view nothing moves. The
+  // window's showing of the row (setRowMoved) runs inside the move.
+  Outcome moveToRow(int recNo);
   // One row down (step > 0) or up, never past either end.
-  void stepRow(int step);
+  Outcome stepRow(int step);
 
   // ---- opening and views ---------------------------------------------------
   // Rebuilds the working table with the current library's foods and opens

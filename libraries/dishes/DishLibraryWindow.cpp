@@ -416,12 +416,12 @@ void DishLibraryWindow::buildGrids() {
   connect(dishGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::Reported([&] { model_.selectDish(now.row()); });
+            zelk::ShowFailure(model_.selectDish(now.row()));
           });
   connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::Reported([&] { model_.selectIngredient(now.row()); });
+            zelk::ShowFailure(model_.selectIngredient(now.row()));
           });
 }
 
@@ -693,11 +693,12 @@ void DishLibraryWindow::afterIngredientValueEntered(int column) {
     startIngredientRow();
     return;
   }
+  zelk::Outcome selected;
   {
     zelk::FlagGuard busy(busy_);
-    model_.selectIngredient(next->row);
+    selected = model_.selectIngredient(next->row);
   }
-  editIngredientCell(next->row, next->column);
+  if (zelk::ShowFailure(selected)) editIngredientCell(next->row, next->column);
 }
 
 void DishLibraryWindow::moveIngredientRows(int rows) {

@@ -59,7 +59,7 @@ TEST_F(DishLibraryModelTest, ACategoryFiltersTheDishesAndNamesItsCountInTheStatu
   EXPECT_EQ(column(s(), QStringLiteral("原料名称")),
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
 
-  model->selectDish(1);
+  ASSERT_TRUE(model->selectDish(1).ok());
   EXPECT_EQ(model->currentDish().name, QStringLiteral("蛋糕"));
   EXPECT_TRUE(column(s(), QStringLiteral("原料名称")).isEmpty());
   EXPECT_TRUE(model->moveDish(-1));
@@ -96,7 +96,7 @@ TEST_F(DishLibraryModelTest, ANewDishIsNamedInItsCategoryAndLeadsToItsFirstIngre
   EXPECT_EQ(model->dropUnnamedIngredient(), std::nullopt);
 
   // The rename of a dish with ingredients leads to its rows and relinks them.
-  model->selectDish(0);
+  ASSERT_TRUE(model->selectDish(0).ok());
   ASSERT_EQ(model->currentDish().name, QStringLiteral("番茄炒蛋"));
   ASSERT_EQ(model->renameDish(), std::optional<int>(0));
   ASSERT_TRUE(model->nameDish(QStringLiteral("西红柿炒蛋")).ok());
@@ -286,7 +286,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
             QStringList{QStringLiteral("请输入食物名称！")});
   EXPECT_TRUE(zelk::DishSearch::checkText(QStringLiteral("蛋")).ok());
   model->showCategory(3);
-  model->selectDish(1);
+  ASSERT_TRUE(model->selectDish(1).ok());
   {
     zelk::DishSearch search(dm->dishLibrary, *files);
     const zelk::Result<bool> none = search.search(QStringLiteral("龙"));
