@@ -520,9 +520,7 @@ void FoodEditorWindow::FormActivate() { activate(); }
 void FoodEditorWindow::activate() {
   Reported([&] {
     activated_ = true;
-    pages_->setCurrentIndex(0);
-    infoPanel_->clear();
-    progress_->hide();
+    showFirstPage();
     const Outcome o = model_->activate();
     showFilePath();
     if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
@@ -531,6 +529,12 @@ void FoodEditorWindow::activate() {
     rowChanged();
     showOutcome(o);
   });
+}
+
+void FoodEditorWindow::showFirstPage() {
+  pages_->setCurrentIndex(0);
+  infoPanel_->clear();
+  progress_->hide();
 }
 
 void FoodEditorWindow::showGridColumns(const FoodGridColumns& columns) {

@@ -103,6 +103,8 @@ class FoodEditorWindow : public QDialog {
   void applyColumns();
   // The column boxes, the hidden columns and the frozen name column as set.
   void showGridColumns(const zelk::FoodGridColumns& columns);
+  // The first value page, with no notice and no progress shown.
+  void showFirstPage();
   void setFrozen(bool frozen);
   void syncGridToTable();
   void showFilePath();

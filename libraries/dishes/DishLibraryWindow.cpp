@@ -436,27 +436,33 @@ void DishLibraryWindow::loadCategoryButtons() {
 }
 
 void DishLibraryWindow::showCategoryOfButton(int position) {
-  int category = zelk::kAllCategories;
-  if (position < 0) {
-    category = model_.shownCategory();
-    // The button that shows this category's caption.
-    const QString caption = model_.categoryCaption(category);
-    for (int i = 0; i < 16; ++i)
-      if (!caption.isEmpty() && categoryButtons_[size_t(i)]->text() == caption)
-        categoryButtons_[size_t(i)]->setChecked(true);
-  } else if (position < 16) {
-    const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
-    if (!zelk::ShowFailure(found.outcome())) return;
-    category = found.value();
-    categoryButtons_[size_t(position)]->setChecked(true);
-  } else {
-    categoryButtons_[16]->setChecked(true);
-  }
+  const std::optional<int> category = checkCategoryButton(position);
+  if (!category) return;
   statusHeld_ = false;
   setDishGridEditing(false);
-  model_.showCategory(category);
+  model_.showCategory(*category);
   showStatus();
   refreshPanel();
+}
+
+std::optional<int> DishLibraryWindow::checkCategoryButton(int position) {
+  if (position >= 16) {
+    categoryButtons_[16]->setChecked(true);
+    return zelk::kAllCategories;
+  }
+  if (position >= 0) {
+    const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
+    if (!zelk::ShowFailure(found.outcome())) return std::nullopt;
+    categoryButtons_[size_t(position)]->setChecked(true);
+    return found.value();
+  }
+  // The button that shows the caption of the category shown.
+  const int shown = model_.shownCategory();
+  const QString caption = model_.categoryCaption(shown);
+  for (QPushButton* b : categoryButtons_)
+    if (b != categoryButtons_[16] && !caption.isEmpty() && b->text() == caption)
+      b->setChecked(true);
+  return shown;
 }
 
 void DishLibraryWindow::showCategoryAgain() {

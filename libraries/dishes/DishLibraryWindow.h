@@ -124,6 +124,9 @@ class DishLibraryWindow : public QDialog {
   // The category of a button (16: all dishes; -1: the one shown, its
   // button checked again), its dishes, status and panel.
   void showCategoryOfButton(int position);
+  // The button of a position checked (-1: the one whose caption is the
+  // category shown); its category, nothing when its caption is not found.
+  std::optional<int> checkCategoryButton(int position);
   // A new dish row from the grid's double click, on the category page.
   void addDishFromGrid();
   // Enter after the dish name: on to the ingredients, or the refusal.
