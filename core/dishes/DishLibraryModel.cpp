@@ -425,8 +425,8 @@ Outcome DishLibraryModel::selectIngredient(int row) {
   return attempt([&] { selectRow(dm_.dishLibrary.ingredients, row); });
 }
 
-bool DishLibraryModel::moveIngredient(int rows) {
-  return moveBy(dm_.dishLibrary.ingredients, rows);
+Result<bool> DishLibraryModel::moveIngredient(int rows) {
+  return attempt([&] { return moveBy(dm_.dishLibrary.ingredients, rows); });
 }
 
 Outcome DishLibraryModel::checkIngredientNamed() const {

@@ -158,7 +158,8 @@ class DishLibraryModel {
   std::optional<IngredientCell> ingredientEnter(int column, Outcome& outcome);
   // The ingredient of the grid's row made current.
   Outcome selectIngredient(int row);
-  bool moveIngredient(int rows);
+  // Moves the current ingredient by rows (the mouse wheel); false when it stays.
+  Result<bool> moveIngredient(int rows);
   // The calculator's amount: only for a named ingredient.
   Outcome checkIngredientNamed() const;
   double currentAmount() const;

@@ -379,7 +379,7 @@ void DishLibraryWindow::buildGrids() {
     });
   });
   ingredientGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
-      ingredientGrid_, [this](int rows) { zelk::Reported([&] { moveIngredientRows(rows); }); },
+      ingredientGrid_, [this](int rows) { moveIngredientRows(rows); },
       [this] { zelk::Reported([&] { DBGrid2DblClick(); }); }));
 
   // The panel follows the current dish; one refresh per pass of the event
@@ -708,7 +708,7 @@ void DishLibraryWindow::afterIngredientValueEntered(int column) {
 }
 
 void DishLibraryWindow::moveIngredientRows(int rows) {
-  if (!busy_) (void)model_.moveIngredient(rows);
+  if (!busy_) zelk::ShowFailure(model_.moveIngredient(rows).outcome());
 }
 
 void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(); }
