@@ -291,7 +291,7 @@ void DishLibraryWindow::buildLayout() {
   referenceBox_->showWeight(model_.referenceWeight());
   referenceBox_->setFixedWidth(90);
   connect(referenceBox_, &ReferenceWeightBox::buttonPressed, this,
-          [this] { zelk::Reported([&] { ReferenceButtonClick(); }); });
+          [this] { ReferenceButtonClick(); });
   connect(referenceBox_, &ReferenceWeightBox::weightEntered, this,
           [this](double grams) { zelk::Reported([&] { SetReferenceWeight(grams); }); });
   panel_ = new QTableWidget(3, zelk::kPanelColumns + 1, this);
@@ -720,7 +720,9 @@ std::optional<double> DishLibraryWindow::calculator(double current) {
   return calculator.result();
 }
 
-void DishLibraryWindow::AmountButtonClick() {
+void DishLibraryWindow::AmountButtonClick() { calculateAmount(); }
+
+void DishLibraryWindow::calculateAmount() {
   if (!model_.ingredientsOpen()) return;
   if (!zelk::ShowFailure(model_.checkIngredientNamed())) {
     editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
@@ -755,7 +757,9 @@ void DishLibraryWindow::DeleteIngredientClick(bool ask) {
   refreshPanel();
 }
 
-void DishLibraryWindow::RefreshAllClick() {
+void DishLibraryWindow::RefreshAllClick() { refreshAllDishes(); }
+
+void DishLibraryWindow::refreshAllDishes() {
   if (!ui::confirm(
           QStringLiteral("此操作将重新计算全部菜肴数据，以修正由于导入旧版数据而造成的数据误差。\n"
                          "这会耗费几分钟的时间，要继续吗？")))

@@ -160,6 +160,10 @@ class DishLibraryWindow : public QDialog {
   void editIngredientName();
   // The category names edited, then the buttons and dishes shown again.
   void editCategories();
+  // The calculator's amount written into the current ingredient.
+  void calculateAmount();
+  // Every dish of the library computed again, after the question.
+  void refreshAllDishes();
   void queuePanelRefresh();
   bool nameDish(const QString& name);
   void afterIngredientPosted(const QString& field);
