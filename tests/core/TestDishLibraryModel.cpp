@@ -305,7 +305,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
   ASSERT_TRUE(hit.ok());
   EXPECT_TRUE(hit.value());
   EXPECT_TRUE(hit.outcome().texts().isEmpty());
-  search.end();
+  ASSERT_TRUE(search.end().ok());
   EXPECT_EQ(column(m(), QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
   EXPECT_TRUE(dialogs->calls().empty());
