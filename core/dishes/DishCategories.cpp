@@ -26,7 +26,7 @@ bool CategoryHasDishes(const QString& folder, int n) {
   return attemptOr(false, [&] {
     if (!t.exists()) return false;
     t.open();
-    t.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
+    t.applyFilter(db::Filter::equals(dayfields::kCategory, QString::number(n)));
     return !t.isEmpty();
   });
 }
