@@ -1,5 +1,6 @@
 #include "daywindow/PrintCommands.h"
 
+#include "core/datamodule/DataModule.h"
 #include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "platform/dialogs/Dialogs.h"
@@ -50,7 +51,8 @@ PrintCommands::~PrintCommands() = default;
 
 reports::PrintOptionsWindow& PrintCommands::printOptions() {
   if (!printOptions_) {
-    printOptions_ = std::make_unique<reports::PrintOptionsWindow>(dm_, views_, window_);
+    printOptions_ =
+        std::make_unique<reports::PrintOptionsWindow>(dm_.day, dm_.context(), views_, window_);
     // A print goes to the printer the set-up chose, unless the print dialog
     // chooses another.
     printOptions_->printReport = [this](report::Report& r, QWidget* parent, QString* error) {

@@ -163,7 +163,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   setWindowTitle(QStringLiteral("食物成分库管理窗口"));
   setModal(true);
   resize(1200, 760);
-  gridModel_ = std::make_unique<FoodGridModel>(model_->DBTable_SWCF);
+  gridModel_ = std::make_unique<FoodGridModel>(model_->workingFoods());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(4, 4, 4, 4);
@@ -308,7 +308,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) Reported([&] { model_->moveToRow(current.row() + 1); });
+            if (current.isValid()) ShowFailure(model_->moveToRow(current.row() + 1));
           });
   connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
           [this](int) { syncGridToTable(); });
@@ -321,9 +321,9 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   }
   grid_->viewport()->installEventFilter(this);
   frozen_->viewport()->installEventFilter(this);
-  model_->DBTable_SWCF.afterScroll = [this](db::Table&) {
-    if (!model_->busy() && !loading_) rowChanged();
-  };
+  model_->setRowMoved([this] {
+    if (!loading_) rowChanged();
+  });
   // Enter belongs to the fields (and to the search box), never to a button.
   for (QPushButton* b : findChildren<QPushButton*>()) {
     b->setAutoDefault(false);
@@ -334,10 +334,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   for (QAction* a : userOnlyActions_) a->setEnabled(false);
 }
 
-FoodEditorWindow::~FoodEditorWindow() {
-  model_->DBTable_SWCF.afterScroll = nullptr;
-  model_->release();
-}
+FoodEditorWindow::~FoodEditorWindow() { model_->release(); }
 
 void FoodEditorWindow::buildMenus() {
   auto* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
@@ -523,23 +520,30 @@ void FoodEditorWindow::FormActivate() { activate(); }
 void FoodEditorWindow::activate() {
   Reported([&] {
     activated_ = true;
-    pages_->setCurrentIndex(0);
-    infoPanel_->clear();
-    progress_->hide();
+    showFirstPage();
     const Outcome o = model_->activate();
     showFilePath();
     if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
     setEditBoxOpen(false);
-    const FoodGridColumns c = ReadFoodGridColumns();
-    for (int k = 1; k < kFoodGridColumns; ++k) {
-      QSignalBlocker quiet(boxes_[size_t(k)]);
-      boxes_[size_t(k)]->setChecked(c.shown[size_t(k)]);
-    }
-    applyColumns();
-    setFrozen(c.frozen);
+    showGridColumns(ReadFoodGridColumns());
     rowChanged();
     showOutcome(o);
   });
+}
+
+void FoodEditorWindow::showFirstPage() {
+  pages_->setCurrentIndex(0);
+  infoPanel_->clear();
+  progress_->hide();
+}
+
+void FoodEditorWindow::showGridColumns(const FoodGridColumns& columns) {
+  for (int k = 1; k < kFoodGridColumns; ++k) {
+    QSignalBlocker quiet(boxes_[size_t(k)]);
+    boxes_[size_t(k)]->setChecked(columns.shown[size_t(k)]);
+  }
+  applyColumns();
+  setFrozen(columns.frozen);
 }
 
 void FoodEditorWindow::applyColumns() {
@@ -865,7 +869,7 @@ bool FoodEditorWindow::wheelOverGrid(QWheelEvent* e) {
   if (!grid_->hasFocus() && !frozen_->hasFocus()) return false;
   const int turn = e->angleDelta().y();
   if (turn == 0) return false;
-  Reported([&] { model_->stepRow(turn < 0 ? 1 : -1); });
+  ShowFailure(model_->stepRow(turn < 0 ? 1 : -1));
   e->accept();
   return true;
 }
@@ -996,24 +1000,23 @@ void FoodEditorWindow::openLibraryFolder() {
 
 void FoodEditorWindow::done(int result) {
   if (!closing_) {
-    bool mayClose = true;
-    Reported([&] {
-      // A box that does not fit keeps the window open on it.
-      if (pendingRecord() && !valueBoxesFit()) {
-        mayClose = false;
-        return;
-      }
-      const Outcome o = model_->confirmClose(pendingRecord());
-      showOutcome(o);
-      mayClose = o.ok();
-    });
-    // A cancelled save-as or a failed save keeps the window and its foods.
-    if (!mayClose) return;
+    // An error on the way closes the window all the same.
+    bool stays = false;
+    Reported([&] { stays = !closeConfirmed(); });
+    if (stays) return;
     closing_ = true;
-    model_->DBTable_SWCF.afterScroll = nullptr;
     model_->release();
   }
   QDialog::done(result);
+}
+
+bool FoodEditorWindow::closeConfirmed() {
+  // A box that does not fit keeps the window open on it.
+  if (pendingRecord() && !valueBoxesFit()) return false;
+  // A cancelled save-as or a failed save keeps the window and its foods.
+  const Outcome o = model_->confirmClose(pendingRecord());
+  showOutcome(o);
+  return o.ok();
 }
 
 void OpenFoodEditor(DataModule& dm, QWidget* parent) {

@@ -101,6 +101,10 @@ class FoodEditorWindow : public QDialog {
   void loadRecord();
   void applyReadOnly();
   void applyColumns();
+  // The column boxes, the hidden columns and the frozen name column as set.
+  void showGridColumns(const zelk::FoodGridColumns& columns);
+  // The first value page, with no notice and no progress shown.
+  void showFirstPage();
   void setFrozen(bool frozen);
   void syncGridToTable();
   void showFilePath();
@@ -122,6 +126,8 @@ class FoodEditorWindow : public QDialog {
 
   // ---- the commands behind the component names ----------------------------
   void activate();
+  // The save question of the close and its save; false keeps the window open.
+  bool closeConfirmed();
   // Posts the food being edited before a save; false when a box refused.
   bool postPending();
   bool saveLibrary();

@@ -193,9 +193,9 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   connect(cancel_, &QPushButton::clicked, this, &CateringTransferWindow::reject);
 
   auto move = [this](void (db::Table::*step)()) {
-    zelk::Reported([&] {
+    zelk::ShowFailure(zelk::attempt([&] {
       if (browseTable_.isOpen()) (browseTable_.*step)();
-    });
+    }));
   };
   connect(first, &QToolButton::clicked, this, [move] { move(&db::Table::first); });
   connect(prior, &QToolButton::clicked, this, [move] { move(&db::Table::prior); });
@@ -211,10 +211,10 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   connect(
       grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
       [this](const QModelIndex& index) {
-        zelk::Reported([&] {
+        zelk::ShowFailure(zelk::attempt([&] {
           if (index.isValid() && browseTable_.isOpen() && browseTable_.recNo() != index.row() + 1)
             browseTable_.setRecNo(index.row() + 1);
-        });
+        }));
         showRecordNumber();
       });
   applyMode();
@@ -279,12 +279,10 @@ void CateringTransferWindow::runTransfer() {
 }
 
 void CateringTransferWindow::toggleBrowser() {
-  zelk::Reported([&] {
-    if (browsing_)
-      closeBrowser();
-    else
-      openBrowser();
-  });
+  if (browsing_)
+    closeBrowser();
+  else
+    openBrowser();
 }
 
 void CateringTransferWindow::openBrowser() {
@@ -324,9 +322,9 @@ void CateringTransferWindow::showRecordNumber() {
 
 void CateringTransferWindow::done(int result) {
   if (running_) return;
-  zelk::Reported([&] {
+  zelk::ShowFailure(zelk::attempt([&] {
     if (browseTable_.isOpen()) browseTable_.checkBrowseMode();
-  });
+  }));
   browseTable_.close();
   QDialog::done(result);
 }

@@ -2,12 +2,11 @@
 
 #include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
-#include "core/datamodule/DataModule.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/ReportFacts.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
@@ -46,9 +45,9 @@ QString folder() { return zelk::DishLibraryFiles::categoryFolder(); }
 
 }  // namespace
 
-DishLabelWindow::DishLabelWindow(DataModule& dm, std::function<void()> libraryChanged,
+DishLabelWindow::DishLabelWindow(DishLibraryTables& library, std::function<void()> libraryChanged,
                                  QWidget* parent)
-    : QDialog(parent), dm_(dm), libraryChanged_(std::move(libraryChanged)) {
+    : QDialog(parent), library_(library), libraryChanged_(std::move(libraryChanged)) {
   setObjectName(QStringLiteral("Form_CYBQ"));
   setWindowTitle(QStringLiteral(" 食品营养标签制作窗口"));
   setModal(true);
@@ -82,8 +81,7 @@ void DishLabelWindow::buildLayout() {
     auto* b = new QPushButton(this);
     b->setObjectName(QStringLiteral("SButton_%1").arg(i));
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this,
-            [this, i] { zelk::Reported([&] { showCategory(i); }); });
+    connect(b, &QPushButton::clicked, this, [this, i] { showCategory(i); });
     buttons_[size_t(i)] = b;
     grid->addWidget(b, i / 8, i % 8);
   }
@@ -190,32 +188,22 @@ void DishLabelWindow::buildLayout() {
   for (QPushButton* b : {print, preview, closeButton}) commands->addWidget(b);
   column->addLayout(commands);
 
-  connect(checks_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
-  });
-  connect(selected_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    zelk::Reported([&] { showSelectedDish(selected_->row(item)); });
-  });
-  connect(find, &QPushButton::clicked, this, [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
-  connect(search_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { SearchLabelDishes(); }); });
-  connect(all, &QPushButton::clicked, this, [this] { zelk::Reported([&] { selectAllDishes(); }); });
-  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { resetChoice(); }); });
-  connect(featureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { setBottomMode(1); }); });
-  connect(signatureMode_, &QRadioButton::clicked, this,
-          [this] { zelk::Reported([&] { setBottomMode(2); }); });
-  connect(actual_, &QCheckBox::clicked, this,
-          [this] { zelk::Reported([&] { setWeightBasis(1); }); });
-  connect(scaled_, &QCheckBox::clicked, this,
-          [this] { zelk::Reported([&] { setWeightBasis(2); }); });
-  connect(nameFont, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { chooseNameFont(); }); });
-  connect(otherFont, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { chooseOtherFont(); }); });
-  connect(print, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintDishLabels(false); }); });
-  connect(preview, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { PrintDishLabels(true); }); });
+  connect(checks_, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { ToggleDishMark(checks_->row(item)); });
+  connect(selected_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { showSelectedDish(selected_->row(item)); });
+  connect(find, &QPushButton::clicked, this, [this] { SearchLabelDishes(); });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { SearchLabelDishes(); });
+  connect(all, &QPushButton::clicked, this, [this] { selectAllDishes(); });
+  connect(reset, &QPushButton::clicked, this, [this] { resetChoice(); });
+  connect(featureMode_, &QRadioButton::clicked, this, [this] { setBottomMode(1); });
+  connect(signatureMode_, &QRadioButton::clicked, this, [this] { setBottomMode(2); });
+  connect(actual_, &QCheckBox::clicked, this, [this] { setWeightBasis(1); });
+  connect(scaled_, &QCheckBox::clicked, this, [this] { setWeightBasis(2); });
+  connect(nameFont, &QPushButton::clicked, this, [this] { chooseNameFont(); });
+  connect(otherFont, &QPushButton::clicked, this, [this] { chooseOtherFont(); });
+  connect(print, &QPushButton::clicked, this, [this] { PrintDishLabels(false); });
+  connect(preview, &QPushButton::clicked, this, [this] { PrintDishLabels(true); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -259,8 +247,10 @@ void DishLabelWindow::ListCategoryDishes(int category) {
   listedCategory_ = category;
   dishName_->setText(QStringLiteral("菜名："));
   dishCategory_->setText(QStringLiteral("类别："));
-  fillChecks(category < 0 ? std::vector<ListedDish>{}
-                          : zelk::printing::CategoryDishes(dm_.dishLibrary, category));
+  const auto dishes = category < 0 ? zelk::Result(std::vector<ListedDish>{})
+                                   : zelk::printing::CategoryDishes(library_, category);
+  if (!zelk::ShowFailure(dishes.outcome())) return;
+  fillChecks(dishes.value());
   refreshSelected();
 }
 
@@ -270,7 +260,8 @@ void DishLabelWindow::fillChecks(const std::vector<ListedDish>& dishes) {
 
 void DishLabelWindow::refreshSelected() {
   selected_->clear();
-  selected_->addItems(zelk::printing::MarkedDishNames(dm_.dishLibrary));
+  const zelk::Result<QStringList> marked = zelk::printing::MarkedDishNames(library_);
+  if (zelk::ShowFailure(marked.outcome())) selected_->addItems(marked.value());
 }
 
 void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
@@ -281,8 +272,8 @@ void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
 void DishLabelWindow::ToggleDishMark(int row) {
   QListWidgetItem* item = checks_->item(row);
   if (!item) return;
-  marksChanged(zelk::printing::SetDishMarks(dm_.dishLibrary, {item->text()},
-                                            item->checkState() == Qt::Checked));
+  marksChanged(
+      zelk::printing::SetDishMarks(library_, {item->text()}, item->checkState() == Qt::Checked));
   refreshSelected();
 }
 
@@ -295,12 +286,12 @@ void DishLabelWindow::selectAllDishes() {
       checks_->item(i)->setCheckState(Qt::Checked);
     }
   }
-  if (!names.isEmpty()) marksChanged(zelk::printing::SetDishMarks(dm_.dishLibrary, names, true));
+  if (!names.isEmpty()) marksChanged(zelk::printing::SetDishMarks(library_, names, true));
   refreshSelected();
 }
 
 void DishLabelWindow::resetChoice() {
-  marksChanged(zelk::printing::ClearDishMarks(dm_.dishLibrary));
+  marksChanged(zelk::printing::ClearDishMarks(library_));
   selected_->clear();
   pressFirstButton();
 }
@@ -311,17 +302,20 @@ void DishLabelWindow::SearchLabelDishes() {
     ui::warn(QStringLiteral("请输入要查找的食物名"));
     return;
   }
-  const std::vector<ListedDish> found = zelk::printing::SearchDishes(dm_.dishLibrary, text);
+  const auto found = zelk::printing::SearchDishes(library_, text);
+  if (!zelk::ShowFailure(found.outcome())) return;
   for (QPushButton* b : buttons_) b->setChecked(false);
   listedCategory_ = -1;
-  fillChecks(found);
-  if (found.empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
+  fillChecks(found.value());
+  if (found.value().empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
 }
 
 void DishLabelWindow::showSelectedDish(int row) {
   QListWidgetItem* item = selected_->item(row);
   if (!item) return;
-  const int category = zelk::printing::FirstDishCategory(dm_.dishLibrary, item->text());
+  const zelk::Result<int> first = zelk::printing::FirstDishCategory(library_, item->text());
+  if (!zelk::ShowFailure(first.outcome())) return;
+  const int category = first.value();
   dishName_->setText(QStringLiteral("菜名：") + item->text());
   dishCategory_->setText(QStringLiteral("类别：") +
                          (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
@@ -359,7 +353,7 @@ void DishLabelWindow::chooseOtherFont() {
 
 void DishLabelWindow::PrintDishLabels(bool preview) {
   const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings();
-  auto labels = zelk::printing::ReadDishLabels(dm_.dishLibrary, settings);
+  auto labels = zelk::printing::ReadDishLabels(library_, settings);
   if (!zelk::ShowFailure(labels.outcome())) return;
   if (labels.value().empty()) {
     ui::inform(QStringLiteral("首先在“菜肴列表”中选择要打印的菜名"));

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class DataModule;
+class DishLibraryTables;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,7 +29,8 @@ namespace reports {
 
 class DishLabelWindow : public QDialog {
  public:
-  DishLabelWindow(DataModule& dm, std::function<void()> libraryChanged, QWidget* parent = nullptr);
+  DishLabelWindow(DishLibraryTables& library, std::function<void()> libraryChanged,
+                  QWidget* parent = nullptr);
   ~DishLabelWindow() override;
 
   // How the labels go out; tests write PDF files.
@@ -65,7 +66,7 @@ class DishLabelWindow : public QDialog {
   void pressFirstButton();
   void marksChanged(const zelk::Result<int>& written);
 
-  DataModule& dm_;
+  DishLibraryTables& library_;
   std::function<void()> libraryChanged_;
   std::array<QPushButton*, 16> buttons_{};
   QListWidget* checks_ = nullptr;

@@ -109,8 +109,7 @@ void DishMenuSetupWindow::buildLayout() {
     auto* b = new QPushButton(QString::fromUtf8(kButtonCaptions[i]), this);
     b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
     b->setCheckable(true);
-    connect(b, &QPushButton::clicked, this,
-            [this, i] { zelk::Reported([&] { showCategory(i); }); });
+    connect(b, &QPushButton::clicked, this, [this, i] { showCategory(i); });
     buttons_[size_t(i)] = b;
     buttonGrid->addWidget(b, i / 4, i % 4);
   }
@@ -211,10 +210,9 @@ void DishMenuSetupWindow::buildLayout() {
   for (QPushButton* b : {print, preview, quit_, save}) commands->addWidget(b);
   column->addLayout(commands);
 
-  connect(checks_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    zelk::Reported([&] { ToggleDishMark(checks_->row(item)); });
-  });
-  connect(reset, &QPushButton::clicked, this, [this] { zelk::Reported([&] { resetMarks(); }); });
+  connect(checks_, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { ToggleDishMark(checks_->row(item)); });
+  connect(reset, &QPushButton::clicked, this, [this] { resetMarks(); });
   connect(foodName_, &QLineEdit::returnPressed, this, [this] {
     zelk::Reported([&] { AddExtraFood(foodName_->text()); });
   });
@@ -230,15 +228,16 @@ void DishMenuSetupWindow::showCategory(int position) {
   const zelk::Result<int> found = zelk::FindCategoryNumber(
       zelk::DishLibraryFiles::categoryFolder(), buttons_[size_t(position)]->text());
   listedCategory_ = found.ok() ? found.value() : -1;
-  const std::vector<ListedDish> dishes =
-      listedCategory_ < 0 ? std::vector<ListedDish>{}
+  const auto dishes = listedCategory_ < 0
+                          ? zelk::Result(std::vector<ListedDish>{})
                           : zelk::printing::CategoryDishes(dm_.dishLibrary, listedCategory_);
-  reports::FillDishChecks(checks_, dishes);
+  if (zelk::ShowFailure(dishes.outcome())) reports::FillDishChecks(checks_, dishes.value());
 }
 
 void DishMenuSetupWindow::refreshSelected() {
   selected_->clear();
-  selected_->addItems(zelk::printing::MarkedDishNames(dm_.dishLibrary));
+  const zelk::Result<QStringList> marked = zelk::printing::MarkedDishNames(dm_.dishLibrary);
+  if (zelk::ShowFailure(marked.outcome())) selected_->addItems(marked.value());
 }
 
 void DishMenuSetupWindow::ToggleDishMark(int row) {

@@ -1,6 +1,7 @@
 #include "reports/PrintOptionsWindow.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DayTables.h"
 #include "core/evaluation/ResultsModel.h"
 #include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
@@ -32,12 +33,13 @@ namespace reports {
 using zelk::printing::PrintChoice;
 using zelk::printing::PrintKind;
 
-PrintOptionsWindow::PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views,
-                                       QWidget* mainWindow)
+PrintOptionsWindow::PrintOptionsWindow(zelk::DayTables& day, const zelk::AppContext& ctx,
+                                       const zelk::MainWindowView& views, QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      dm_(dm),
-      options_(dm, views),
+      day_(day),
+      ctx_(ctx),
+      options_(day, ctx, views),
       mainWindow_(mainWindow) {
   printReport = reports::PrintWithDialog;
   previewReport = reports::PreviewInWindow;
@@ -113,46 +115,51 @@ PrintOptionsWindow::~PrintOptionsWindow() {
 }
 
 bool PrintOptionsWindow::openFor(PrintKind kind) {
-  bool opened = false;
-  zelk::Reported([&] {
-    if (!zelk::ShowFailure(options_.open(kind))) return;
-    const bool print = kind == PrintKind::Print;
-    print_->setVisible(print);
-    preview_->setVisible(!print);
-    group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
-    setWindowTitle(print
-                       ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(dm_.context()) +
-                             QStringLiteral("计算结果")
-                       : QStringLiteral("打印预览"));
-    dateEdit_->setEnabled(print);
-    dateNote_->setVisible(!print);
-    if (!holding_) {
-      holding_ = true;
-      dialogsParent_ = ui::dialogs().parentWindow();
-      // Messages asked while the day window is disabled belong to this one.
-      ui::dialogs().setParentWindow(this);
-      if (mainWindow_) mainWindow_->setEnabled(false);
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      adjustSize();
-      move(screen->availableGeometry().center() - rect().center());
-    }
-    show();
-    if (mainWindow_ && mainWindow_->windowHandle() && windowHandle())
-      windowHandle()->setTransientParent(mainWindow_->windowHandle());
-    raise();
-    activateWindow();
-    FormActivate();
-    opened = true;
-  });
-  if (!opened && holding_ && !isVisible()) finishClose();
-  return opened;
+  if (!zelk::ShowFailure(options_.open(kind))) {
+    if (holding_ && !isVisible()) finishClose();
+    return false;
+  }
+  showFor(kind);
+  hold();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    adjustSize();
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  if (mainWindow_ && mainWindow_->windowHandle() && windowHandle())
+    windowHandle()->setTransientParent(mainWindow_->windowHandle());
+  raise();
+  activateWindow();
+  return FormActivate();
 }
 
-void PrintOptionsWindow::FormActivate() {
-  options_.activate();
+void PrintOptionsWindow::showFor(PrintKind kind) {
+  const bool print = kind == PrintKind::Print;
+  print_->setVisible(print);
+  preview_->setVisible(!print);
+  group_->setTitle(print ? QStringLiteral("打印选项") : QStringLiteral("预览选项"));
+  setWindowTitle(print ? QStringLiteral("打印") + zelk::printing::ReportTabCaption(ctx_) +
+                             QStringLiteral("计算结果")
+                       : QStringLiteral("打印预览"));
+  dateEdit_->setEnabled(print);
+  dateNote_->setVisible(!print);
+}
+
+void PrintOptionsWindow::hold() {
+  if (holding_) return;
+  holding_ = true;
+  dialogsParent_ = ui::dialogs().parentWindow();
+  // Messages asked while the day window is disabled belong to this one.
+  ui::dialogs().setParentWindow(this);
+  if (mainWindow_) mainWindow_->setEnabled(false);
+}
+
+bool PrintOptionsWindow::showChoices() {
+  const bool activated = zelk::ShowFailure(options_.activate());
+  if (!activated) return false;
   showChoice();
   choices_[0]->setFocus();
+  return true;
 }
 
 void PrintOptionsWindow::showChoice() {
@@ -163,16 +170,14 @@ void PrintOptionsWindow::showChoice() {
 }
 
 void PrintOptionsWindow::chooseClicked(PrintChoice choice) {
-  zelk::Reported([&] {
-    const zelk::Outcome done = options_.choose(choice);
-    showChoice();
-    zelk::ShowFailure(done);
-  });
+  const zelk::Outcome done = options_.choose(choice);
+  showChoice();
+  zelk::ShowFailure(done);
 }
 
 std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
   if (!zelk::ShowFailure(options_.prepareReport())) return nullptr;
-  const zelk::AppContext& ctx = dm_.context();
+  const zelk::AppContext& ctx = ctx_;
   const PrintChoice choice = options_.choice();
   ReportHeader header;
   header.title = zelk::printing::ReportTitle(zelk::printing::ReportOf(choice), ctx);
@@ -187,7 +192,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     input.header = header;
     input.energyUnitHeader =
         zelk::printing::EnergyUnitHeader(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(ctx)));
-    input.rows = zelk::printing::ReadIntakeListRows(dm_.day.currentFoods());
+    input.rows = zelk::printing::ReadIntakeListRows(day_.currentFoods());
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));

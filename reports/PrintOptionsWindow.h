@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <functional>
 
-class DataModule;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -32,7 +31,8 @@ class PrintOptionsWindow : public QDialog {
  public:
   // The window has no parent: it stays usable while the day window is
   // disabled, and lies above it.
-  PrintOptionsWindow(DataModule& dm, const zelk::MainWindowView& views, QWidget* mainWindow);
+  PrintOptionsWindow(zelk::DayTables& day, const zelk::AppContext& ctx,
+                     const zelk::MainWindowView& views, QWidget* mainWindow);
   ~PrintOptionsWindow() override;
 
   zelk::printing::PrintOptions& options() { return options_; }
@@ -72,13 +72,21 @@ class PrintOptionsWindow : public QDialog {
  protected:
 
  private:
-  void FormActivate();
+  bool FormActivate() { return showChoices(); }
+  // The choices offered for the current tab, the first one focused; false
+  // when the results area could not be prepared for them (the message shown).
+  bool showChoices();
   void chooseClicked(zelk::printing::PrintChoice choice);
+  // The buttons and captions of printing or of the preview.
+  void showFor(zelk::printing::PrintKind kind);
+  // The day window disabled and the dialogs' parent this window, once per showing.
+  void hold();
   void showChoice();
   // Gives the day window and the dialogs' parent back; runs once per showing.
   void finishClose();
 
-  DataModule& dm_;
+  zelk::DayTables& day_;
+  const zelk::AppContext& ctx_;
   zelk::printing::PrintOptions options_;
   QPointer<QWidget> mainWindow_;
   QPointer<QWidget> dialogsParent_;  // the dialogs' parent while this window is shown

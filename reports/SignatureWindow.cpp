@@ -3,7 +3,6 @@
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QGridLayout>
@@ -99,22 +98,18 @@ QLineEdit* SignatureWindow::signatureEdit() const {
 }
 
 void SignatureWindow::warnOfLength(const QString& text) {
-  zelk::Reported([&] {
-    const QString warning = zelk::printing::SignatureWarning(text);
-    if (!warning.isEmpty())
-      ui::dialogs().message(ui::MsgKind::Warning, QString(), warning, ui::MsgButtons::Ok);
-  });
+  const QString warning = zelk::printing::SignatureWarning(text);
+  if (!warning.isEmpty())
+    ui::dialogs().message(ui::MsgKind::Warning, QString(), warning, ui::MsgButtons::Ok);
 }
 
 void SignatureWindow::saveSignature() {
-  zelk::Reported([&] {
-    zelk::DialogPrompter prompter;
-    const zelk::Outcome saved = zelk::printing::SaveSignature(prompter, signatureEdit()->text());
-    if (!zelk::ShowFailure(saved)) return;
-    ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
-                          ui::MsgButtons::Ok);
-    accept();
-  });
+  zelk::DialogPrompter prompter;
+  const zelk::Outcome saved = zelk::printing::SaveSignature(prompter, signatureEdit()->text());
+  if (!zelk::ShowFailure(saved)) return;
+  ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
+                        ui::MsgButtons::Ok);
+  accept();
 }
 
 }  // namespace reports

@@ -26,7 +26,7 @@ bool CategoryHasDishes(const QString& folder, int n) {
   return attemptOr(false, [&] {
     if (!t.exists()) return false;
     t.open();
-    t.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
+    t.applyFilter(db::Filter::equals(dayfields::kCategory, QString::number(n)));
     return !t.isEmpty();
   });
 }
@@ -121,18 +121,20 @@ Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& folder, const 
   if (!found) return found.outcome();
   const int n = found.value();
   if (n < 0) return Outcome::information(QStringLiteral("没有这个菜肴类别：") + caption);
-  const QString name = master.field(QStringLiteral("Name")).asString();
-  if (name.isEmpty()) return Outcome::cancelled();
-  if (master.field(QStringLiteral("类别")).asString() == QString::number(n))
-    return Outcome::information(QStringLiteral("菜肴不能移动至同类别中"));
-  db::TableFreeze freeze(master);
-  master.checkBrowseMode();
-  lib.relinkDishRows(n);
-  master.edit();
-  master.setValue(QStringLiteral("类别"), QString::number(n));
-  master.setValue(dayfields::kLink, QString::number(n) + name);
-  master.post();
-  return {};
+  return attempt([&]() -> Outcome {
+    const QString name = master.field(dayfields::kName).asString();
+    if (name.isEmpty()) return Outcome::cancelled();
+    if (master.field(dayfields::kCategory).asString() == QString::number(n))
+      return Outcome::information(QStringLiteral("菜肴不能移动至同类别中"));
+    db::TableFreeze freeze(master);
+    master.checkBrowseMode();
+    lib.relinkDishRows(n);
+    master.edit();
+    master.setValue(dayfields::kCategory, QString::number(n));
+    master.setValue(dayfields::kLink, QString::number(n) + name);
+    master.post();
+    return {};
+  });
 }
 
 }  // namespace zelk

@@ -6,6 +6,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/foodentry/NameLists.h"
 #include "core/routines/Attempt.h"
 #include "core/routines/Prompter.h"
 #include "core/tables/DayFields.h"
@@ -264,8 +265,10 @@ bool DishLibraryModel::moveDish(int rows) {
   return true;
 }
 
-void DishLibraryModel::selectDish(int row) {
-  if (selectRow(dm_.dishLibrary.dishes, row)) files_.filterDetails();
+Outcome DishLibraryModel::selectDish(int row) {
+  return attempt([&] {
+    if (selectRow(dm_.dishLibrary.dishes, row)) files_.filterDetails();
+  });
 }
 
 // ---- ingredients ------------------------------------------------------------------------
@@ -419,10 +422,12 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   return IngredientCell{0, kNameColumn, true};
 }
 
-void DishLibraryModel::selectIngredient(int row) { selectRow(dm_.dishLibrary.ingredients, row); }
+Outcome DishLibraryModel::selectIngredient(int row) {
+  return attempt([&] { selectRow(dm_.dishLibrary.ingredients, row); });
+}
 
-bool DishLibraryModel::moveIngredient(int rows) {
-  return moveBy(dm_.dishLibrary.ingredients, rows);
+Result<bool> DishLibraryModel::moveIngredient(int rows) {
+  return attempt([&] { return moveBy(dm_.dishLibrary.ingredients, rows); });
 }
 
 Outcome DishLibraryModel::checkIngredientNamed() const {
@@ -506,6 +511,20 @@ Outcome DishLibraryModel::refreshAll(const std::function<void(int done, int coun
                 QStringLiteral("全部数据刷新修正完毕。\n"
                                "若中途有“食物名称有误”等提示而修改过数据者，则需再次刷新。"));
   return done;
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+Outcome DishLibraryModel::close() {
+  const DishLibraryState before = files_.state;
+  Outcome closed = attempt([&] { return files_.closeCommand(); });
+  if (!closed || before == DishLibraryState::Clean) return closed;
+  closed.noticeOf(attempt([&] {
+    files_.closeTables();
+    dm_.printTables.printSelection.close();
+    LoadDishNames(dm_.dishLibrary);
+  }));
+  return closed;
 }
 
 }  // namespace zelk

@@ -123,8 +123,8 @@ class DishLibraryModel {
   Outcome deleteDish(bool ask);
   // Moves the current dish by rows (the mouse wheel); false when it stays.
   bool moveDish(int rows);
-  // The dish of the grid's row made current.
-  void selectDish(int row);
+  // The dish of the grid's row made current, its ingredients and texts shown.
+  Outcome selectDish(int row);
 
   // ---- ingredients --------------------------------------------------------------
   bool ingredientsOpen() const;
@@ -157,8 +157,9 @@ class DishLibraryModel {
   // did, then the cell to go on to.
   std::optional<IngredientCell> ingredientEnter(int column, Outcome& outcome);
   // The ingredient of the grid's row made current.
-  void selectIngredient(int row);
-  bool moveIngredient(int rows);
+  Outcome selectIngredient(int row);
+  // Moves the current ingredient by rows (the mouse wheel); false when it stays.
+  Result<bool> moveIngredient(int rows);
   // The calculator's amount: only for a named ingredient.
   Outcome checkIngredientNamed() const;
   double currentAmount() const;
@@ -186,6 +187,13 @@ class DishLibraryModel {
   // "刷新全部菜肴数据": the refresh's failure, or its closing notice.
   Outcome refreshAll(const std::function<void(int done, int count)>& progress,
                      const std::function<void(int ingredients)>& step);
+
+  // ---- closing ------------------------------------------------------------------
+  // The save question when the library changed: not ok, the window stays
+  // open. After a change the library's tables and the print selection are
+  // closed and the day side's dish names read again; a failure there is a
+  // notice, the window closes all the same.
+  Outcome close();
 
  private:
   AppContext& ctx_;

@@ -5,6 +5,7 @@
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 namespace zelk {
@@ -18,7 +19,8 @@ DishSearch::DishSearch(DishLibraryTables& lib, DishLibraryFiles& files) : lib_(l
   if (m.isOpen() && !m.isEmpty()) startRow_ = m.recNo();
 }
 
-DishSearch::~DishSearch() { end(); }
+// On the way out a failure only means the display stays as the search left it.
+DishSearch::~DishSearch() { (void)end(); }
 
 Outcome DishSearch::checkText(const QString& text) {
   if (text.isEmpty()) return Outcome::information(QStringLiteral("请输入食物名称！"));
@@ -38,20 +40,22 @@ Result<bool> DishSearch::search(const QString& text,
   return Result<bool>(false, std::move(none));
 }
 
-void DishSearch::end() {
-  if (!stopped_) return;
+Outcome DishSearch::end() {
+  if (!stopped_) return {};
   stopped_ = false;
-  // Without a match the category and its dish show again, as they were.
-  db::Table& m = lib_.dishes;
-  if (!found_) {
+  return attempt([&] {
+    // Without a match the category and its dish show again, as they were.
+    db::Table& m = lib_.dishes;
+    if (!found_) {
+      FlagGuard rewriting(lib_.flags().dishRewrite);
+      files_.FilterDishCategory(files_.dishCategory);
+      if (startRow_ >= 1 && startRow_ <= m.recordCount()) m.setRecNo(startRow_);
+    }
+    lib_.ingredients.enableControls();
+    lib_.dishes.enableControls();
     FlagGuard rewriting(lib_.flags().dishRewrite);
-    files_.FilterDishCategory(files_.dishCategory);
-    if (startRow_ >= 1 && startRow_ <= m.recordCount()) m.setRecNo(startRow_);
-  }
-  lib_.ingredients.enableControls();
-  lib_.dishes.enableControls();
-  FlagGuard rewriting(lib_.flags().dishRewrite);
-  files_.filterDetails();
+    files_.filterDetails();
+  });
 }
 
 }  // namespace zelk

@@ -30,7 +30,7 @@ class DishSearch {
                       const std::function<void(int done, int count)>& progress = {});
   bool found() const { return found_; }
   // The display and the filters back as they were for the window; once.
-  void end();
+  Outcome end();
 
  private:
   DishLibraryTables& lib_;

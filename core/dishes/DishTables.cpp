@@ -1,5 +1,6 @@
 #include "core/dishes/DishTables.h"
 
+#include "core/dishes/DishTexts.h"
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
@@ -130,31 +131,34 @@ std::vector<std::pair<int, int>> currentFields(TableKind kind, db::Table& from, 
 
 // A row of an older layout.
 void copyOldRow(TableKind kind, db::Table& from, db::Table& to) {
+  using namespace dayfields;
+  using dishtexts::Box;
+  using dishtexts::fieldOf;
   RowCopy row(from, to);
   if (kind == TableKind::Texts) {
-    const std::pair<const char*, const char*> map[] = {{"关联", "关联"},
-                                                       {"辅料", "Field_辅料"},
-                                                       {"口味", "口味"},
-                                                       {"特点", "Field_特点"},
-                                                       {"做法", "做法"},
-                                                       {"性味", "性味"},
-                                                       {"补益功效", "Field_功效"},
-                                                       {"宜", "宜"},
-                                                       {"忌", "忌"},
-                                                       {"标签", "标签"}};
-    for (const auto& [source, target] : map)
-      row.copy(QString::fromUtf8(source), QString::fromUtf8(target));
+    const std::pair<QString, QString> map[] = {{kLink, kLink},
+                                               {QStringLiteral("辅料"), fieldOf(Box::Extras)},
+                                               {QStringLiteral("口味"), fieldOf(Box::Taste)},
+                                               {QStringLiteral("特点"), fieldOf(Box::Features)},
+                                               {QStringLiteral("做法"), fieldOf(Box::Method)},
+                                               {QStringLiteral("性味"), fieldOf(Box::Properties)},
+                                               {QStringLiteral("补益功效"), fieldOf(Box::Effects)},
+                                               {QStringLiteral("宜"), fieldOf(Box::Suitable)},
+                                               {QStringLiteral("忌"), fieldOf(Box::Avoid)},
+                                               {QStringLiteral("标签"), QStringLiteral("标签")}};
+    for (const auto& [source, target] : map) row.copy(source, target);
     return;
   }
   if (kind == TableKind::Master) {
-    for (const char* name : {"Name", "类别", "关联"}) row.copy(QString::fromUtf8(name));
+    for (const QString& name : {kName, kCategory, kLink}) row.copy(name);
     copyOld28Nutrients(from, row);
-    for (const char* name : {"毛利率", "售价", "PrintBJ"}) row.copy(QString::fromUtf8(name));
+    for (const QString& name : {kMargin, QStringLiteral("售价"), QStringLiteral("PrintBJ")})
+      row.copy(name);
     return;
   }
-  for (const char* name : {"BH", "原料名称", "用量"}) row.copy(QString::fromUtf8(name));
+  for (const QString& name : {kCode, kIngredientName, kAmount}) row.copy(name);
   copyOld28Nutrients(from, row);
-  for (const char* name : {"单价", "关联", "类别3", "类别"}) row.copy(QString::fromUtf8(name));
+  for (const QString& name : {kUnitPrice, kLink, kCategory3, kCategory}) row.copy(name);
 }
 
 }  // namespace

@@ -168,6 +168,13 @@ Result<QString> ReadTextFile(const QString& path) {
   return shownText(text);
 }
 
+Result<QString> ReadTextFileForBox(const QString& path, Box box) {
+  Result<QString> read = ReadTextFile(path);
+  const int width = widthOf(box);
+  if (!read || width <= 0 || storedBytes(read.value()) <= width) return read;
+  return {fitShown(read.value(), width), Outcome().notice(FailureKind::Warning, cutWarning(width))};
+}
+
 // ---- the text row -----------------------------------------------------------------
 
 bool hasTextRow(DishLibraryTables& lib) {

@@ -70,6 +70,8 @@ QString largeWindowHeader(Box box);
 // with its byte-order mark; the shown form. "文件不存在" (an error) when there
 // is no such file; files beyond a few megabytes are refused.
 Result<QString> ReadTextFile(const QString& path);
+// The same, cut to what the box holds, with the cut warning as a notice.
+Result<QString> ReadTextFileForBox(const QString& path, Box box);
 
 // ---- the text row of the current dish ---------------------------------------
 

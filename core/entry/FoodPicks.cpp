@@ -155,8 +155,8 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
   return {};
 }
 
-Outcome AddFoodToQuickLists(DataModule& dm, const QString& name) {
-  const std::optional<PickedFood> food = FindFood(dm.foods, name);
+Outcome AddFoodToQuickLists(FoodTables& foods, const QString& name) {
+  const std::optional<PickedFood> food = FindFood(foods, name);
   if (!food) return {};
   return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true)
       .outcome();

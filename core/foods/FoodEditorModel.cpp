@@ -190,14 +190,18 @@ int NextFoodEntryField(int from, int page) {
 }
 
 FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
-  DBTable_SWCF.setSession(&dm_.context().tableSession);
-  DBTable_SWLB.setSession(&dm_.context().tableSession);
-  DBTable_SWCF.onNewRecord = [this](db::Table& t) { newRecordDefaults(t); };
+  workingFoods_.setSession(&dm_.context().tableSession);
+  categoryTable_.setSession(&dm_.context().tableSession);
+  workingFoods_.onNewRecord = [this](db::Table& t) { newRecordDefaults(t); };
+  workingFoods_.afterScroll = [this](db::Table&) {
+    if (!busy_ && rowMoved_) rowMoved_();
+  };
 }
 
 FoodEditorModel::~FoodEditorModel() {
-  DBTable_SWCF.close();
-  DBTable_SWLB.close();
+  workingFoods_.afterScroll = nullptr;
+  workingFoods_.close();
+  categoryTable_.close();
 }
 
 // ---- opening and views -------------------------------------------------------
@@ -209,8 +213,8 @@ Outcome FoodEditorModel::activate() {
     ~Done() { flag = false; }
   } done{busy_};
   busy_ = true;
-  DBTable_SWCF.close();
-  DBTable_SWLB.close();
+  workingFoods_.close();
+  categoryTable_.close();
   dm_.dishLibrary.appendedTexts.close();
   currentLibraryFile_ = ReadUserFoodLibraryPath();
   const QString defaultFile = DefaultUserFoodLibrary();
@@ -257,36 +261,36 @@ Outcome FoodEditorModel::openTables() {
     if (result) result = Outcome::warning(QStringLiteral("食物成分库打开错误"));
     return false;
   };
-  if (openOne(DBTable_SWCF, working)) {
-    knownFoodNames_ = ListFoodNames(DBTable_SWCF);
+  if (openOne(workingFoods_, working)) {
+    knownFoodNames_ = ListFoodNames(workingFoods_);
     showFirstCategory();
   }
-  openOne(DBTable_SWLB, dm_.context().appFile(folders::kSdbFile + kCategoryTable));
+  openOne(categoryTable_, dm_.context().appFile(folders::kSdbFile + kCategoryTable));
   return result;
 }
 
 void FoodEditorModel::showFirstCategory() {
   selectedMain_ = foodcategories::Tree().front().name;
   selectedSub_.clear();
-  if (!DBTable_SWCF.isOpen()) return;
-  DBTable_SWCF.checkBrowseMode();
-  DBTable_SWCF.setFilter(db::Filter::equals(kMainCategory, selectedMain_));
-  DBTable_SWCF.setFiltered(false);
-  DBTable_SWCF.first();
+  if (!workingFoods_.isOpen()) return;
+  workingFoods_.checkBrowseMode();
+  workingFoods_.setFilter(db::Filter::equals(kMainCategory, selectedMain_));
+  workingFoods_.setFiltered(false);
+  workingFoods_.first();
 }
 
 void FoodEditorModel::filterMainCategory(const QString& mainCategory) {
   setTreeSelection(mainCategory, QString());
-  if (!DBTable_SWCF.isOpen()) return;
-  DBTable_SWCF.checkBrowseMode();
-  DBTable_SWCF.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+  if (!workingFoods_.isOpen()) return;
+  workingFoods_.checkBrowseMode();
+  workingFoods_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
 }
 
 void FoodEditorModel::filterSubCategory(const QString& subCategory) {
   setTreeSelection(QString(), subCategory);
-  if (!DBTable_SWCF.isOpen()) return;
-  DBTable_SWCF.checkBrowseMode();
-  DBTable_SWCF.applyFilter(db::Filter::equals(kSubCategory, subCategory));
+  if (!workingFoods_.isOpen()) return;
+  workingFoods_.checkBrowseMode();
+  workingFoods_.applyFilter(db::Filter::equals(kSubCategory, subCategory));
 }
 
 void FoodEditorModel::setTreeSelection(const QString& mainCategory, const QString& subCategory) {
@@ -297,9 +301,9 @@ void FoodEditorModel::setTreeSelection(const QString& mainCategory, const QStrin
 
 Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
   if (text.isEmpty()) return Outcome::warning(QStringLiteral("请输入要查找的食物名"));
-  if (!DBTable_SWCF.isOpen()) return {};
+  if (!workingFoods_.isOpen()) return {};
   Busy busy(busy_);
-  db::Table& t = DBTable_SWCF;
+  db::Table& t = workingFoods_;
   t.checkBrowseMode();
   // The bar is hidden again on every way out.
   struct Bar {
@@ -328,22 +332,24 @@ Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
 }
 
 QString FoodEditorModel::rowPosition() const {
-  const db::Table& t = DBTable_SWCF;
+  const db::Table& t = workingFoods_;
   return QStringLiteral("%1/%2")
       .arg(t.isOpen() ? t.recNo() : 0)
       .arg(t.isOpen() ? t.recordCount() : 0);
 }
 
-void FoodEditorModel::moveToRow(int recNo) {
-  db::Table& t = DBTable_SWCF;
-  if (!t.isOpen() || recNo < 1 || recNo > t.recordCount() || recNo == t.recNo()) return;
-  t.checkBrowseMode();
-  t.setRecNo(recNo);
+Outcome FoodEditorModel::moveToRow(int recNo) {
+  db::Table& t = workingFoods_;
+  if (!t.isOpen() || recNo < 1 || recNo > t.recordCount() || recNo == t.recNo()) return {};
+  return attempt([&] {
+    t.checkBrowseMode();
+    t.setRecNo(recNo);
+  });
 }
 
-void FoodEditorModel::stepRow(int step) {
-  if (!DBTable_SWCF.isOpen() || DBTable_SWCF.isEmpty() || step == 0) return;
-  moveToRow(DBTable_SWCF.recNo() + (step > 0 ? 1 : -1));
+Outcome FoodEditorModel::stepRow(int step) {
+  if (!workingFoods_.isOpen() || workingFoods_.isEmpty() || step == 0) return {};
+  return moveToRow(workingFoods_.recNo() + (step > 0 ? 1 : -1));
 }
 
 // ---- the current food ------------------------------------------------------------
@@ -353,15 +359,15 @@ bool FoodEditorModel::isUserFoodCode(const QString& code) {
 }
 
 bool FoodEditorModel::currentIsUserFood() {
-  if (!DBTable_SWCF.isOpen()) return false;
-  if (DBTable_SWCF.isEmpty() && DBTable_SWCF.state() != db::State::Insert) return false;
-  return isUserFoodCode(DBTable_SWCF.field(kCode).asString());
+  if (!workingFoods_.isOpen()) return false;
+  if (workingFoods_.isEmpty() && workingFoods_.state() != db::State::Insert) return false;
+  return isUserFoodCode(workingFoods_.field(kCode).asString());
 }
 
 FoodRecord FoodEditorModel::currentRecord() {
   FoodRecord r;
-  if (!DBTable_SWCF.isOpen()) return r;
-  db::Table& t = DBTable_SWCF;
+  if (!workingFoods_.isOpen()) return r;
+  db::Table& t = workingFoods_;
   r.name = t.field(kName).asString();
   r.mainCategory = t.field(kMainCategory).asString();
   r.subCategory = t.field(kSubCategory).asString();
@@ -376,12 +382,12 @@ FoodRecord FoodEditorModel::currentRecord() {
 
 QStringList FoodEditorModel::subCategoriesOf(const QString& mainCategory) {
   QStringList out;
-  if (mainCategory.isEmpty() || !DBTable_SWLB.isOpen()) return out;
-  DBTable_SWLB.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
-  const int column = DBTable_SWLB.fieldIndex(kSubCategory);
+  if (mainCategory.isEmpty() || !categoryTable_.isOpen()) return out;
+  categoryTable_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+  const int column = categoryTable_.fieldIndex(kSubCategory);
   if (column < 0) return out;
-  for (int r = 0; r < DBTable_SWLB.recordCount(); ++r) {
-    const QString s = DBTable_SWLB.valueAt(r, column).toString();
+  for (int r = 0; r < categoryTable_.recordCount(); ++r) {
+    const QString s = categoryTable_.valueAt(r, column).toString();
     if (!s.isEmpty()) out << s;
   }
   return out;
@@ -418,8 +424,8 @@ void FoodEditorModel::newRecordDefaults(db::Table& t) {
 }
 
 void FoodEditorModel::addFood() {
-  if (!DBTable_SWCF.isOpen()) return;
-  db::Table& t = DBTable_SWCF;
+  if (!workingFoods_.isOpen()) return;
+  db::Table& t = workingFoods_;
   t.checkBrowseMode();
   t.last();
   if (!t.isEmpty() && t.field(kName).asString().isEmpty() && currentIsUserFood())
@@ -430,8 +436,8 @@ void FoodEditorModel::addFood() {
 }
 
 Outcome FoodEditorModel::copyAddFood() {
-  if (!DBTable_SWCF.isOpen() || DBTable_SWCF.isEmpty()) return Outcome::cancelled();
-  db::Table& t = DBTable_SWCF;
+  if (!workingFoods_.isOpen() || workingFoods_.isEmpty()) return Outcome::cancelled();
+  db::Table& t = workingFoods_;
   t.checkBrowseMode();
   const FoodRecord from = currentRecord();
   Outcome added = attempt([&] {
@@ -460,27 +466,26 @@ bool FoodEditorModel::nameTaken(const QString& name) {
   const QString key = FoldedFoodName(name);
   // The table as stored, whatever the view shows; the row being edited
   // keeps its own name.
-  db::Table all(QString(), DBTable_SWCF.session());
-  all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
+  db::Table all(QString(), workingFoods_.session());
+  all.bind(workingFoods_.databaseName(), workingFoods_.tableName());
   all.open();
   int count = 0;
   const int column = all.fieldIndex(kName);
   db::FieldsToRead only(all, {kName});
   for (int r = 0; r < all.recordCount(); ++r)
     if (FoldedFoodName(all.valueAt(r, column).toString()) == key) ++count;
-  if (DBTable_SWCF.state() == db::State::Edit) {
+  if (workingFoods_.state() == db::State::Edit) {
     // The stored name of the row being edited.
-    const int row = DBTable_SWCF.recNo() - 1;
-    if (row >= 0 &&
-        FoldedFoodName(DBTable_SWCF.valueAt(row, DBTable_SWCF.fieldIndex(kName)).toString()) == key)
-      --count;
+    const int row = workingFoods_.recNo() - 1;
+    const db::Table& t = workingFoods_;
+    if (row >= 0 && FoldedFoodName(t.valueAt(row, t.fieldIndex(kName)).toString()) == key) --count;
   }
   return count > 0;
 }
 
 Outcome FoodEditorModel::postFood(const FoodRecord& record) {
-  if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
-  db::Table& t = DBTable_SWCF;
+  if (!workingFoods_.isOpen()) return Outcome::cancelled();
+  db::Table& t = workingFoods_;
   if (!currentIsUserFood()) {
     t.cancel();
     return Outcome::cancelled();
@@ -523,7 +528,7 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
 }
 
 void FoodEditorModel::cancelEdit() {
-  if (DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) DBTable_SWCF.cancel();
+  if (workingFoods_.isOpen() && db::editing(workingFoods_)) workingFoods_.cancel();
 }
 
 Outcome FoodEditorModel::startEditing() {
@@ -533,17 +538,17 @@ Outcome FoodEditorModel::startEditing() {
 }
 
 void FoodEditorModel::endEditingInBrowse() {
-  if (DBTable_SWCF.state() == db::State::Browse) editing_ = false;
+  if (workingFoods_.state() == db::State::Browse) editing_ = false;
 }
 
 bool FoodEditorModel::editPending() const {
-  const db::State s = DBTable_SWCF.state();
+  const db::State s = workingFoods_.state();
   return s == db::State::Edit || s == db::State::Insert || editing_;
 }
 
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
   if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
-  db::Table& t = DBTable_SWCF;
+  db::Table& t = workingFoods_;
   Outcome set = attempt([&] {
     const bool wasPending = db::editing(t);
     if (!wasPending) t.edit();
@@ -561,7 +566,7 @@ Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
 Outcome FoodEditorModel::deleteCurrent(bool ask) {
   markChanged();
   if (!currentIsUserFood()) return Outcome::cancelled();
-  db::Table& t = DBTable_SWCF;
+  db::Table& t = workingFoods_;
   if (t.state() == db::State::Insert) {
     t.cancel();
     return {};
@@ -579,8 +584,8 @@ Outcome FoodEditorModel::clearUserFoods() {
   if (!dm_.prompter().confirm(QStringLiteral(
           "  此操作会清除用户自己输入的全部食\r  物，但系统自带的食物不会被删除。\r\r  继续进行吗？（按 No 按钮不清除）")))
     return Outcome::cancelled();
-  if (!DBTable_SWCF.isOpen()) return Outcome::cancelled();
-  db::Table& t = DBTable_SWCF;
+  if (!workingFoods_.isOpen()) return Outcome::cancelled();
+  db::Table& t = workingFoods_;
   const Outcome cleared = attempt([&] {
     Busy busy(busy_);
     t.checkBrowseMode();
@@ -619,20 +624,20 @@ Outcome FoodEditorModel::saveAs() {
 }
 
 Outcome FoodEditorModel::saveTo(const QString& file) {
-  if (!DBTable_SWCF.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
+  if (!workingFoods_.isOpen()) return Outcome::error(QStringLiteral("丢失文件！"));
   Busy busy(busy_);
-  if (Outcome browsing = attempt([&] { DBTable_SWCF.checkBrowseMode(); }); !browsing) {
-    DBTable_SWCF.cancel();
+  if (Outcome browsing = attempt([&] { workingFoods_.checkBrowseMode(); }); !browsing) {
+    workingFoods_.cancel();
     return browsing;
   }
-  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, DBTable_SWCF.filePath(), file,
+  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, workingFoods_.filePath(), file,
                                       &dm_.context().tableSession);
   if (!saved) return saved;
   currentLibraryFile_ = file;
   WriteUserFoodLibraryPath(file);
   {
-    db::Table all(QString(), DBTable_SWCF.session());
-    all.bind(DBTable_SWCF.databaseName(), DBTable_SWCF.tableName());
+    db::Table all(QString(), workingFoods_.session());
+    all.bind(workingFoods_.databaseName(), workingFoods_.tableName());
     all.open();
     knownFoodNames_ = ListFoodNames(all);
   }
@@ -651,7 +656,7 @@ Result<LibraryImport> FoodEditorModel::openLibrary(const QString& file, LibraryM
   if (!QFileInfo(file).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
   Busy busy(busy_);
   cancelEdit();
-  DBTable_SWCF.close();
+  workingFoods_.close();
   dm_.foods.composition.close();
   dm_.dishLibrary.appendedTexts.close();
   Result<LibraryImport> r = OpenUserFoodLibrary(dm_, file, mode);
@@ -675,7 +680,7 @@ Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRe
     cancelEdit();
     return {};
   }
-  if (pendingRecord && DBTable_SWCF.isOpen() && db::editing(DBTable_SWCF)) {
+  if (pendingRecord && workingFoods_.isOpen() && db::editing(workingFoods_)) {
     const Outcome posted = postFood(*pendingRecord);
     if (!posted && !posted.failure().text.isEmpty()) return posted;
   }
@@ -683,11 +688,12 @@ Outcome FoodEditorModel::confirmClose(const std::optional<FoodRecord>& pendingRe
 }
 
 void FoodEditorModel::release() {
+  rowMoved_ = nullptr;
   if (released_) return;
   released_ = true;
   cancelEdit();
-  DBTable_SWCF.close();
-  DBTable_SWLB.close();
+  workingFoods_.close();
+  categoryTable_.close();
   AppContext& ctx = dm_.context();
   LoadFoodNames(dm_.foods, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
   dm_.dishLibrary.appendedTexts.close();

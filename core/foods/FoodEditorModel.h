@@ -5,6 +5,7 @@
 // foods added, copied, edited, marked, deleted and cleared, the library
 // saved and opened, the grid column settings, and what closing hands back
 // to the day side. Built-in foods are never changed.
+#include "core/foods/FoodLibraryNames.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/routines/Outcome.h"
 #include "core/tables/Nutrients.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class DataModule;
@@ -115,10 +117,12 @@ class FoodEditorModel {
   FoodEditorModel(const FoodEditorModel&) = delete;
   FoodEditorModel& operator=(const FoodEditorModel&) = delete;
 
-  // The working food table as the editor shows it, and the installed
-  // category table.
-  db::Table DBTable_SWCF{QStringLiteral("DBTable_SWCF")};
-  db::Table DBTable_SWLB{QStringLiteral("DBTable_SWLB")};
+  // The working food table as the editor shows it.
+  db::Table& workingFoods() { return workingFoods_; }
+  // Told when the working table's current row moves by anything but the
+  // model's own work (the user's moves, a filter, a search), so that the
+  // window shows that row's food; none after release().
+  void setRowMoved(std::function<void()> moved) { rowMoved_ = std::move(moved); }
 
   bool libraryChanged() const { return libraryChanged_; }
   const QString& currentLibraryFile() const { return currentLibraryFile_; }
@@ -128,10 +132,11 @@ class FoodEditorModel {
   // "3/1890": the current row of the view and its number of rows.
   QString rowPosition() const;
   // Moves the view to row `recNo` (from 1), the pending edit posted or
-  // cancelled as the table does; outside the view nothing moves.
-  void moveToRow(int recNo);
+  // cancelled as the table does; outside the view nothing moves. The
+  // window's showing of the row (setRowMoved) runs inside the move.
+  Outcome moveToRow(int recNo);
   // One row down (step > 0) or up, never past either end.
-  void stepRow(int step);
+  Outcome stepRow(int step);
 
   // ---- opening and views ---------------------------------------------------
   // Rebuilds the working table with the current library's foods and opens
@@ -208,7 +213,7 @@ class FoodEditorModel {
   // open (a cancelled save-as, a failed save).
   Outcome confirmClose(const std::optional<FoodRecord>& pending);
   // Hands the working table back to the day side and removes the scratch
-  // tables; the working table itself stays.
+  // tables; the working table itself stays. Tells of no row moves after.
   void release();
 
  private:
@@ -218,6 +223,9 @@ class FoodEditorModel {
   void markChanged() { libraryChanged_ = true; }
 
   DataModule& dm_;
+  db::Table workingFoods_{foodlib::kWorkingTableComponent};
+  db::Table categoryTable_{QStringLiteral("DBTable_SWLB")};  // the installed categories
+  std::function<void()> rowMoved_;
   bool libraryChanged_ = false;
   QString currentLibraryFile_;
   QStringList knownFoodNames_;

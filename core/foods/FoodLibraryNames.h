@@ -18,6 +18,10 @@ inline const QString kArchiveTitle = QStringLiteral("Zelkor 食物成分库文�
 inline const QString kDefaultLibraryFile = QStringLiteral("UserFile\\用户食物成分库.Cfk");
 // Scratch folder of an append-open.
 inline const QString kAppendFolder = QStringLiteral("Temps\\");
+// The component names, the engine's names in its messages, of the tables
+// opened on the working food table and on a library file's member table.
+inline const QString kWorkingTableComponent = QStringLiteral("DBTable_SWCF");
+inline const QString kMemberTableComponent = QStringLiteral("DBTable_TempT");
 // The installed food category table.
 inline const QString kCategoryTable = QStringLiteral("SWLBLast.dat");
 

@@ -489,7 +489,7 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
   const Result<QString> member = restoreLibrary(archive, libraryFile, staged->folder->path());
   if (!member) return member.outcome();
   Outcome checked = attempt(kDataError, [&]() -> Outcome {
-    staged->source = std::make_unique<db::Table>(QStringLiteral("DBTable_TempT"));
+    staged->source = std::make_unique<db::Table>(kMemberTableComponent);
     db::Table& source = *staged->source;
     source.bind(staged->folder->path(), member.value());
     // Opened before the whole file is checked, so that the check reads the
@@ -519,7 +519,7 @@ Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QStr
 Result<LibraryImport> importStaged(StagedLibrary& staged, const QString& workingTable,
                                    LibraryMode mode, QuestionDialog& dialog, db::Session* session) {
   return attempt(kDataError, [&] {
-    db::Table target(QStringLiteral("DBTable_SWCF"), session);
+    db::Table target(kWorkingTableComponent, session);
     target.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
     target.open();
     return importRows(*staged.source, staged.layout, staged.names, target, mode, dialog);
@@ -538,9 +538,9 @@ QString workingTablePath(const AppContext& ctx) {
 }
 
 // Opens DBTable_SWCF on the working table again after an import.
-void reopenWorkingTable(DataModule& dm, const QString& folder, const QString& name) {
-  if (!attempted([&] { OpenTableFile(dm.foods.composition, folder, name, false); }))
-    dm.foods.composition.close();
+void reopenWorkingTable(FoodTables& foods, const QString& folder, const QString& name) {
+  if (!attempted([&] { OpenTableFile(foods.composition, folder, name, false); }))
+    foods.composition.close();
 }
 
 }  // namespace
@@ -570,7 +570,7 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   // closed, so that neither the import nor the reopening loads it anew.
   // Bound to the file as it was found, so that no use of it looks the name
   // up again regardless of case.
-  db::Table held(QStringLiteral("DBTable_SWCF"));
+  db::Table held(kWorkingTableComponent);
   const bool heldOpen = attempted([&] {
     held.bind(QFileInfo(working).path(), QFileInfo(working).fileName());
     held.open();
@@ -582,7 +582,7 @@ Result<LibraryImport> buildWithLibrary(DataModule& dm, StagedLibrary* staged) {
   Result<LibraryImport> r =
       heldOpen ? importStagedInto(*staged, held, LibraryMode::Open, dm.UserDlg3)
                : importStaged(*staged, working, LibraryMode::Open, dm.UserDlg3, &dm.context().tableSession);
-  reopenWorkingTable(dm, folder, name);
+  reopenWorkingTable(dm.foods, folder, name);
   return r;
 }
 
@@ -603,7 +603,7 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
   dm.foods.composition.close();
   Result<LibraryImport> r =
       importStaged(*staged.value(), workingTablePath(ctx), mode, dm.UserDlg3, &ctx.tableSession);
-  if (wasOpen) reopenWorkingTable(dm, folder, name);
+  if (wasOpen) reopenWorkingTable(dm.foods, folder, name);
   return r;
 }
 
@@ -627,12 +627,12 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   if (!stage.isValid()) return Outcome::error(kDiskError);
   const QString memberName = kMemberTable + QStringLiteral(".dat");
   const bool written = attempted([&] {
-    db::Table out(QStringLiteral("DBTable_TempT"));
+    db::Table out(kMemberTableComponent);
     out.bind(stage.path(), memberName);
     out.createTable(layouts::userFoodFields());
     out.open();
     if (!workingTable.isEmpty()) {
-      db::Table working(QStringLiteral("DBTable_SWCF"), session);
+      db::Table working(kWorkingTableComponent, session);
       working.bind(QFileInfo(workingTable).path(), QFileInfo(workingTable).fileName());
       working.open();
       working.applyFilter(db::Filter::equals(kCode, kUserFoodCode));

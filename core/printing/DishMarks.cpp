@@ -104,42 +104,50 @@ Result<int> writeMarks(DishLibraryTables& lib, bool marked, Pick which) {
 
 }  // namespace
 
-std::vector<ListedDish> CategoryDishes(DishLibraryTables& lib, int category) {
-  std::vector<ListedDish> out;
+Result<std::vector<ListedDish>> CategoryDishes(DishLibraryTables& lib, int category) {
   const QString wanted = QString::number(category);
-  eachDish(lib, [&](const QString& name, const QString& c, bool marked) {
-    if (!name.isEmpty() && c == wanted) out.push_back({name, marked});
+  return attempt([&] {
+    std::vector<ListedDish> out;
+    eachDish(lib, [&](const QString& name, const QString& c, bool marked) {
+      if (!name.isEmpty() && c == wanted) out.push_back({name, marked});
+    });
+    return out;
   });
-  return out;
 }
 
-std::vector<ListedDish> SearchDishes(DishLibraryTables& lib, const QString& part) {
-  std::vector<ListedDish> out;
-  eachDish(lib, [&](const QString& name, const QString&, bool marked) {
-    if (!name.isEmpty() && name.contains(part)) out.push_back({name, marked});
+Result<std::vector<ListedDish>> SearchDishes(DishLibraryTables& lib, const QString& part) {
+  return attempt([&] {
+    std::vector<ListedDish> out;
+    eachDish(lib, [&](const QString& name, const QString&, bool marked) {
+      if (!name.isEmpty() && name.contains(part)) out.push_back({name, marked});
+    });
+    return out;
   });
-  return out;
 }
 
-QStringList MarkedDishNames(DishLibraryTables& lib) {
-  QStringList out;
-  eachDish(lib, [&](const QString& name, const QString&, bool marked) {
-    if (marked && !name.isEmpty()) out << name;
+Result<QStringList> MarkedDishNames(DishLibraryTables& lib) {
+  return attempt([&] {
+    QStringList out;
+    eachDish(lib, [&](const QString& name, const QString&, bool marked) {
+      if (marked && !name.isEmpty()) out << name;
+    });
+    return out;
   });
-  return out;
 }
 
-int FirstDishCategory(DishLibraryTables& lib, const QString& name) {
-  int found = -1;
-  bool seen = false;
-  eachDish(lib, [&](const QString& n, const QString& c, bool) {
-    if (seen || n != name) return;
-    seen = true;
-    bool ok = false;
-    const int v = c.toInt(&ok);
-    found = ok ? v : -1;
+Result<int> FirstDishCategory(DishLibraryTables& lib, const QString& name) {
+  return attempt([&] {
+    int found = -1;
+    bool seen = false;
+    eachDish(lib, [&](const QString& n, const QString& c, bool) {
+      if (seen || n != name) return;
+      seen = true;
+      bool ok = false;
+      const int v = c.toInt(&ok);
+      found = ok ? v : -1;
+    });
+    return found;
   });
-  return found;
 }
 
 Result<int> SetDishMarks(DishLibraryTables& lib, const QStringList& names, bool marked) {

@@ -25,13 +25,13 @@ struct ListedDish {
 };
 
 // The named dishes of category n (类别 = n) in table order.
-std::vector<ListedDish> CategoryDishes(DishLibraryTables& lib, int category);
+Result<std::vector<ListedDish>> CategoryDishes(DishLibraryTables& lib, int category);
 // The named dishes of the whole library whose name holds the text.
-std::vector<ListedDish> SearchDishes(DishLibraryTables& lib, const QString& part);
+Result<std::vector<ListedDish>> SearchDishes(DishLibraryTables& lib, const QString& part);
 // The names of the marked dishes of the whole library, in table order.
-QStringList MarkedDishNames(DishLibraryTables& lib);
+Result<QStringList> MarkedDishNames(DishLibraryTables& lib);
 // The category number (类别) of the first dish of that name, -1 when none.
-int FirstDishCategory(DishLibraryTables& lib, const QString& name);
+Result<int> FirstDishCategory(DishLibraryTables& lib, const QString& name);
 
 // Marks (or unmarks) every dish whose name is one of the names. Gives how
 // many rows changed.

@@ -1,6 +1,7 @@
 #include "core/printing/PrintOptions.h"
 
-#include "core/datamodule/DataModule.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DayTables.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/evaluation/ResultsFill.h"
 #include "core/routines/Attempt.h"
@@ -19,17 +20,17 @@ using namespace evaluation;
 // The day grids frozen for the length of a choice.
 class GridsFrozen {
  public:
-  explicit GridsFrozen(DataModule& dm) : dm_(dm) { dm_.day.freezeGrids(); }
+  explicit GridsFrozen(DayTables& day) : day_(day) { day_.freezeGrids(); }
   ~GridsFrozen() { thaw(); }
   void thaw() {
-    if (frozen_) dm_.day.thawGrids();
+    if (frozen_) day_.thawGrids();
     frozen_ = false;
   }
   GridsFrozen(const GridsFrozen&) = delete;
   GridsFrozen& operator=(const GridsFrozen&) = delete;
 
  private:
-  DataModule& dm_;
+  DayTables& day_;
   bool frozen_ = true;
 };
 
@@ -45,14 +46,18 @@ DayReport ReportOf(PrintChoice choice) {
   return DayReport::IntakeList;
 }
 
-PrintOptions::PrintOptions(DataModule& dm, const MainWindowView& views)
-    : dm_(dm), views_(views), date_(MealDateText(QDate::currentDate())) {}
+PrintOptions::PrintOptions(DayTables& day, const AppContext& ctx, const MainWindowView& views)
+    : day_(day), ctx_(ctx), views_(views), date_(MealDateText(QDate::currentDate())) {}
 
 Outcome PrintOptions::open(PrintKind kind) {
-  views_.meals().collectDayCategories();
-  views_.meals().pressWholeDayButton();
-  views_.meals().selectMeal(dayfields::kWholeDay);
-  if (ReadIntakeListRows(dm_.day.currentFoods()).empty())
+  const Result<bool> empty = attempt([&] {
+    views_.meals().collectDayCategories();
+    views_.meals().pressWholeDayButton();
+    views_.meals().selectMeal(dayfields::kWholeDay);
+    return ReadIntakeListRows(day_.currentFoods()).empty();
+  });
+  if (!empty) return empty.outcome();
+  if (empty.value())
     return Outcome::warning(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
   kind_ = kind;
   storedHeight_ = views_.results().resultsAreaHeight();
@@ -61,22 +66,24 @@ Outcome PrintOptions::open(PrintKind kind) {
   return Outcome();
 }
 
-void PrintOptions::activate() {
+Outcome PrintOptions::activate() {
   sourceChoicesOffered_ = ReadOptionInt(inikeys::kMethod, inikeys::kInt, 2) != 3;
   if (!sourceChoicesOffered_ &&
       (choice_ == PrintChoice::FoodSources || choice_ == PrintChoice::FoodGroups))
     choice_ = PrintChoice::IntakeList;
-  views_.results().showReferenceValues();
-  GridsFrozen frozen(dm_);
-  views_.results().zoomResults(true);
-  prepareIntakePage();
+  return attempt([&] {
+    views_.results().showReferenceValues();
+    GridsFrozen frozen(day_);
+    views_.results().zoomResults(true);
+    prepareIntakePage();
+  });
 }
 
 void PrintOptions::prepareIntakePage() {
   ResultsView& results = views_.results();
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
-  attempted([&] { dm_.day.currentFoods().setFiltered(false); });
+  attempted([&] { day_.currentFoods().setFiltered(false); });
 }
 
 void PrintOptions::bindIntakeReport() {
@@ -84,7 +91,7 @@ void PrintOptions::bindIntakeReport() {
   results.showResultsPage(IntakePageIndex);
   results.computeResultsPage(IntakePageIndex, results.resultsDays());
   results.zoomResults(true);
-  attempted([&] { UnfilterDayTables(dm_.day); });
+  attempted([&] { UnfilterDayTables(day_); });
 }
 
 Outcome PrintOptions::choose(PrintChoice choice) {
@@ -92,12 +99,12 @@ Outcome PrintOptions::choose(PrintChoice choice) {
       (choice == PrintChoice::FoodSources || choice == PrintChoice::FoodGroups))
     return Outcome::cancelled();
   choice_ = choice;
-  return runChoice(choice);
+  return attempt([&] { return runChoice(choice); });
 }
 
 Outcome PrintOptions::runChoice(PrintChoice choice) {
   ResultsView& results = views_.results();
-  GridsFrozen frozen(dm_);
+  GridsFrozen frozen(day_);
   results.zoomResults(true);
   const int days = results.resultsDays();
   switch (choice) {
@@ -129,7 +136,7 @@ Outcome PrintOptions::saveChart() {
 
 Outcome PrintOptions::prepareReport() {
   if (choice_ != PrintChoice::IntakeList) return runChoice(choice_);
-  GridsFrozen frozen(dm_);
+  GridsFrozen frozen(day_);
   // The energy shares the list prints are those of this tab: computed
   // again, and a day whose main meals have no energy prints none rather
   // than another day's.
@@ -144,10 +151,7 @@ Outcome PrintOptions::prepareReport() {
 
 const ResultsModel* PrintOptions::shownResults() const { return views_.results().resultsModel(); }
 
-QString PrintOptions::titleName() const {
-  const AppContext& ctx = dm_.context();
-  return ReportFileName(ctx, ctx.currentTab);
-}
+QString PrintOptions::titleName() const { return ReportFileName(ctx_, ctx_.currentTab); }
 
 void PrintOptions::close() {
   if (!open_) return;

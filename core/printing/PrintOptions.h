@@ -11,9 +11,9 @@
 
 #include <QString>
 
-class DataModule;
-
 namespace zelk {
+struct AppContext;
+class DayTables;
 class MainWindowView;
 }
 
@@ -34,7 +34,7 @@ DayReport ReportOf(PrintChoice choice);
 
 class PrintOptions {
  public:
-  PrintOptions(DataModule& dm, const MainWindowView& views);
+  PrintOptions(DayTables& day, const AppContext& ctx, const MainWindowView& views);
 
   // The print or preview item of the day window: the whole-day view of
   // the current tab; an empty day is refused. Keeps the results area's
@@ -45,7 +45,7 @@ class PrintOptions {
   // The window is activated: the food-source and food-group choices are
   // offered unless the reference intakes follow method 3; the reference
   // panels are refreshed and the intake page prepared.
-  void activate();
+  Outcome activate();
   bool sourceChoicesOffered() const { return sourceChoicesOffered_; }
 
   PrintChoice choice() const { return choice_; }
@@ -75,7 +75,8 @@ class PrintOptions {
   Outcome runChoice(PrintChoice choice);
   Outcome saveChart();
 
-  DataModule& dm_;
+  DayTables& day_;
+  const AppContext& ctx_;
   const MainWindowView& views_;
   PrintKind kind_ = PrintKind::Print;
   PrintChoice choice_ = PrintChoice::IntakeList;

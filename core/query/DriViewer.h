@@ -45,6 +45,8 @@ struct DriControls {
   bool otherAgesEnabled = true;
   bool stagesEnabled = false;
   bool operator==(const DriControls&) const = default;
+
+  bool ageEnabled(double age) const { return age == 14 || age == 18 || otherAgesEnabled; }
 };
 
 class DriViewerState {

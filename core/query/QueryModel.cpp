@@ -38,22 +38,37 @@ QueryModel::QueryModel(zelk::FoodTables& foods, const intake::PersonTables& pers
                        db::Session& session)
     : tables_(foods), person_(person), session_(session) {}
 
-void QueryModel::start() {
-  if (tables_.composition.isOpen()) tables_.composition.setFiltered(false);
+zelk::Outcome QueryModel::start() {
+  return zelk::attempt([&] {
+    if (tables_.composition.isOpen()) tables_.composition.setFiltered(false);
+  });
 }
 
-void QueryModel::readFoods() {
+zelk::Outcome QueryModel::readFoods() {
   foods_.clear();
-  if (!tables_.composition.isOpen()) return;
-  tables_.compositionIndex.update(tables_.composition);
-  foods_ = foodsOf(tables_.compositionIndex);
+  return zelk::attempt([&] {
+    if (!tables_.composition.isOpen()) return;
+    tables_.compositionIndex.update(tables_.composition);
+    foods_ = foodsOf(tables_.compositionIndex);
+  });
+}
+
+zelk::Outcome QueryModel::preparePage(int page) {
+  switch (page) {
+    case FoodPage: return prepareFoodPage();
+    case RankingPage: return prepareRankingPage();
+    case IntakePage: resetDri(); return {};
+    case SimilarPage: return readFoods();
+    default: return {};
+  }
 }
 
 // ---- one food -------------------------------------------------------------------
 
-void QueryModel::prepareFoodPage() {
-  readFoods();
-  tables_.candidates.close();
+zelk::Outcome QueryModel::prepareFoodPage() {
+  zelk::Outcome prepared = readFoods();
+  if (!prepared) return prepared;
+  return zelk::attempt([&] { tables_.candidates.close(); });
 }
 
 QStringList QueryModel::allFoodNames() const { return listFoodNames(foods_, kAllFoods); }
@@ -74,9 +89,10 @@ std::optional<Composition> QueryModel::composition(const QString& name) const {
 
 // ---- ranking --------------------------------------------------------------------
 
-void QueryModel::prepareRankingPage() {
-  readFoods();
-  zelk::ResetQueryList(tables_);
+zelk::Outcome QueryModel::prepareRankingPage() {
+  zelk::Outcome prepared = readFoods();
+  if (!prepared) return prepared;
+  return zelk::attempt([&] { zelk::ResetQueryList(tables_); });
 }
 
 zelk::Result<Ranking> QueryModel::rank(const QString& mostText, const QString& leastText,

@@ -89,15 +89,19 @@ class QueryModel {
   // ---- the food table ------------------------------------------------------
   // Once, before the first page: the day side's filter on the food table
   // is no business of the queries.
-  void start();
+  zelk::Outcome start();
   // A fresh copy of the working food table (none when it is not open).
-  void readFoods();
+  zelk::Outcome readFoods();
   const Foods& foods() const { return foods_; }
+  // What a page needs before it is shown: the foods read again for the
+  // pages that ask about them, the list tables of the food and ranking
+  // pages, the reference intakes' choice back at its start.
+  zelk::Outcome preparePage(int page);
 
   // ---- one food (page 0) -----------------------------------------------------
   // The food page lists the names itself; the list table of the ranking
   // page is closed.
-  void prepareFoodPage();
+  zelk::Outcome prepareFoodPage();
   QStringList allFoodNames() const;
   // The names the name box's text lists. An empty text is refused; a text
   // that lists nothing gives the empty list with its warning as a notice.
@@ -106,7 +110,7 @@ class QueryModel {
 
   // ---- ranking (page 1) ------------------------------------------------------
   // The list table emptied for a new ranking.
-  void prepareRankingPage();
+  zelk::Outcome prepareRankingPage();
   int rankingPosition() const { return rankingPosition_; }
   void selectRankingNutrient(int position) { rankingPosition_ = position; }
   // The foods of the category ranked by the chosen nutrient, the list table

@@ -1,7 +1,6 @@
 #include "libraries/dishes/CategoryEditorWindow.h"
 
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,7 +36,7 @@ CategoryEditorWindow::CategoryEditorWindow(const QString& folder, QWidget* paren
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [run] { zelk::Reported([&] { run(); }); });
+    connect(b, &QPushButton::clicked, this, run);
     buttons->addWidget(b);
   };
   add("Button_Default", QStringLiteral("恢复默认类别"), [this] { DefaultsClick(); });

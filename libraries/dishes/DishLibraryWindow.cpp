@@ -94,7 +94,7 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
                                 {kAmount, QStringLiteral("用量(克)")},
                                 {kUnitPrice, QStringLiteral("净料单价(元/千克)")}});
   ingredientModel_->posted = [this](const QString& field) { afterIngredientPosted(field); };
-  sets_ = new DishSetCommands(dm_, files_, this);
+  sets_ = new DishSetCommands(dm_.dishLibrary, dm_.context(), dm_.prompter(), files_, this);
   sets_->categoriesShown = [this] {
     loadCategoryButtons();
     showCategoryAgain();
@@ -291,7 +291,7 @@ void DishLibraryWindow::buildLayout() {
   referenceBox_->showWeight(model_.referenceWeight());
   referenceBox_->setFixedWidth(90);
   connect(referenceBox_, &ReferenceWeightBox::buttonPressed, this,
-          [this] { zelk::Reported([&] { ReferenceButtonClick(); }); });
+          [this] { ReferenceButtonClick(); });
   connect(referenceBox_, &ReferenceWeightBox::weightEntered, this,
           [this](double grams) { zelk::Reported([&] { SetReferenceWeight(grams); }); });
   panel_ = new QTableWidget(3, zelk::kPanelColumns + 1, this);
@@ -379,7 +379,7 @@ void DishLibraryWindow::buildGrids() {
     });
   });
   ingredientGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
-      ingredientGrid_, [this](int rows) { zelk::Reported([&] { moveIngredientRows(rows); }); },
+      ingredientGrid_, [this](int rows) { moveIngredientRows(rows); },
       [this] { zelk::Reported([&] { DBGrid2DblClick(); }); }));
 
   // The panel follows the current dish; one refresh per pass of the event
@@ -416,12 +416,12 @@ void DishLibraryWindow::buildGrids() {
   connect(dishGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::Reported([&] { model_.selectDish(now.row()); });
+            zelk::ShowFailure(model_.selectDish(now.row()));
           });
   connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::Reported([&] { model_.selectIngredient(now.row()); });
+            zelk::ShowFailure(model_.selectIngredient(now.row()));
           });
 }
 
@@ -436,27 +436,33 @@ void DishLibraryWindow::loadCategoryButtons() {
 }
 
 void DishLibraryWindow::showCategoryOfButton(int position) {
-  int category = zelk::kAllCategories;
-  if (position < 0) {
-    category = model_.shownCategory();
-    // The button that shows this category's caption.
-    const QString caption = model_.categoryCaption(category);
-    for (int i = 0; i < 16; ++i)
-      if (!caption.isEmpty() && categoryButtons_[size_t(i)]->text() == caption)
-        categoryButtons_[size_t(i)]->setChecked(true);
-  } else if (position < 16) {
-    const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
-    if (!zelk::ShowFailure(found.outcome())) return;
-    category = found.value();
-    categoryButtons_[size_t(position)]->setChecked(true);
-  } else {
-    categoryButtons_[16]->setChecked(true);
-  }
+  const std::optional<int> category = checkCategoryButton(position);
+  if (!category) return;
   statusHeld_ = false;
   setDishGridEditing(false);
-  model_.showCategory(category);
+  model_.showCategory(*category);
   showStatus();
   refreshPanel();
+}
+
+std::optional<int> DishLibraryWindow::checkCategoryButton(int position) {
+  if (position >= 16) {
+    categoryButtons_[16]->setChecked(true);
+    return zelk::kAllCategories;
+  }
+  if (position >= 0) {
+    const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
+    if (!zelk::ShowFailure(found.outcome())) return std::nullopt;
+    categoryButtons_[size_t(position)]->setChecked(true);
+    return found.value();
+  }
+  // The button that shows the caption of the category shown.
+  const int shown = model_.shownCategory();
+  const QString caption = model_.categoryCaption(shown);
+  for (QPushButton* b : categoryButtons_)
+    if (b != categoryButtons_[16] && !caption.isEmpty() && b->text() == caption)
+      b->setChecked(true);
+  return shown;
 }
 
 void DishLibraryWindow::showCategoryAgain() {
@@ -483,24 +489,32 @@ void DishLibraryWindow::refreshPanel() {
   if (busy_) return;
   zelk::FlagGuard busy(busy_);
   const zelk::DishLibraryView dish = model_.currentDish();
+  showNutrientPanel(dish.panel);
+  showDish(dish);
+  showStatus();
+}
+
+void DishLibraryWindow::showNutrientPanel(const zelk::DishPanel& panel) {
   auto put = [this](int row, int column, const QString& text) {
     QTableWidgetItem* item = panel_->item(row, column);
     if (!item) panel_->setItem(row, column, item = new QTableWidgetItem);
     item->setText(text);
   };
-  put(1, 0, dish.panel.total);
+  put(1, 0, panel.total);
   put(2, 0, QString::number(model_.referenceWeight()));
   for (int c = 0; c < zelk::kPanelColumns; ++c) {
-    put(1, c + 1, dish.panel.actual[size_t(c)]);
-    put(2, c + 1, dish.panel.scaled[size_t(c)]);
+    put(1, c + 1, panel.actual[size_t(c)]);
+    put(2, c + 1, panel.scaled[size_t(c)]);
   }
+}
+
+void DishLibraryWindow::showDish(const zelk::DishLibraryView& dish) {
   margin_->setEnabled(dish.hasDish);
   margin_->setValue(dish.margin);
   price_->setText(dish.price);
   if (dish.row >= 0) dishGrid_->selectRow(dish.row);
   dishNamePanel_->setText(QStringLiteral(" ") + dish.name);
   categoryLabel_->setText(dish.categoryCaption);
-  showStatus();
 }
 
 void DishLibraryWindow::changed() { model_.changed(); }
@@ -563,24 +577,20 @@ bool DishLibraryWindow::nameDish(const QString& name) {
 void DishLibraryWindow::afterDishNameEntered() {
   setDishGridEditing(false);
   zelk::Outcome refused;
-  switch (model_.finishDishName(refused)) {
-    case zelk::DishNameStep::Refused: dishGrid_->setFocus(); return;
-    case zelk::DishNameStep::Empty:
-      zelk::ShowFailure(refused);
-      dishGrid_->setFocus();
-      refreshPanel();
-      return;
-    case zelk::DishNameStep::NewIngredient:
-      refreshPanel();
-      startIngredientRow();
-      return;
-    case zelk::DishNameStep::IngredientRows:
-      refreshPanel();
-      ingredientGrid_->setFocus();
-      ingredientGrid_->setCurrentIndex(
-          ingredientModel_->index(model_.ingredientRecordRow(), dishgrid::kNameColumn));
-      return;
-  }
+  const zelk::DishNameStep step = model_.finishDishName(refused);
+  zelk::ShowFailure(refused);
+  if (step == zelk::DishNameStep::Refused || step == zelk::DishNameStep::Empty)
+    dishGrid_->setFocus();
+  if (step == zelk::DishNameStep::Refused) return;
+  refreshPanel();
+  if (step == zelk::DishNameStep::NewIngredient) startIngredientRow();
+  if (step == zelk::DishNameStep::IngredientRows) showIngredientRows();
+}
+
+void DishLibraryWindow::showIngredientRows() {
+  ingredientGrid_->setFocus();
+  ingredientGrid_->setCurrentIndex(
+      ingredientModel_->index(model_.ingredientRecordRow(), dishgrid::kNameColumn));
 }
 
 void DishLibraryWindow::moveDishRows(int rows) {
@@ -638,7 +648,9 @@ void DishLibraryWindow::addIngredientFromGrid() {
   startIngredientRow();
 }
 
-void DishLibraryWindow::EditIngredientNameClick() {
+void DishLibraryWindow::EditIngredientNameClick() { editIngredientName(); }
+
+void DishLibraryWindow::editIngredientName() {
   if (!model_.ingredientsOpen() || appendedPageShown()) return;
   if (!model_.hasIngredient()) {
     startIngredientRow();
@@ -647,27 +659,24 @@ void DishLibraryWindow::EditIngredientNameClick() {
   editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
 }
 
+bool DishLibraryWindow::pickIngredient() {
+  PickList list(dm_, this);
+  if (runPickList)
+    runPickList(list);
+  else
+    list.exec();
+  return list.picked();
+}
+
 void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
-  const auto pickFromList = [this] {
-    PickList list(dm_, this);
-    if (runPickList)
-      runPickList(list);
-    else
-      list.exec();
-    return list.picked();
-  };
   zelk::Outcome outcome;
   const zelk::IngredientNameStep step = model_.enterIngredientName(
-      typed, ingredientGrid_->currentIndex().row(), pickFromList, outcome);
+      typed, ingredientGrid_->currentIndex().row(), [this] { return pickIngredient(); }, outcome);
   zelk::ShowFailure(outcome);
-  switch (step) {
-    case zelk::IngredientNameStep::Refused: return;
-    case zelk::IngredientNameStep::NotEntered: ingredientGrid_->setFocus(); return;
-    case zelk::IngredientNameStep::Entered:
-      queuePanelRefresh();
-      editIngredientCell(model_.ingredientRecordRow(), dishgrid::kAmountColumn);
-      return;
-  }
+  if (step == zelk::IngredientNameStep::NotEntered) ingredientGrid_->setFocus();
+  if (step != zelk::IngredientNameStep::Entered) return;
+  queuePanelRefresh();
+  editIngredientCell(model_.ingredientRecordRow(), dishgrid::kAmountColumn);
 }
 
 void DishLibraryWindow::afterIngredientPosted(const QString& field) {
@@ -690,15 +699,16 @@ void DishLibraryWindow::afterIngredientValueEntered(int column) {
     startIngredientRow();
     return;
   }
+  zelk::Outcome selected;
   {
     zelk::FlagGuard busy(busy_);
-    model_.selectIngredient(next->row);
+    selected = model_.selectIngredient(next->row);
   }
-  editIngredientCell(next->row, next->column);
+  if (zelk::ShowFailure(selected)) editIngredientCell(next->row, next->column);
 }
 
 void DishLibraryWindow::moveIngredientRows(int rows) {
-  if (!busy_) (void)model_.moveIngredient(rows);
+  if (!busy_) zelk::ShowFailure(model_.moveIngredient(rows).outcome());
 }
 
 void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(); }
@@ -710,7 +720,9 @@ std::optional<double> DishLibraryWindow::calculator(double current) {
   return calculator.result();
 }
 
-void DishLibraryWindow::AmountButtonClick() {
+void DishLibraryWindow::AmountButtonClick() { calculateAmount(); }
+
+void DishLibraryWindow::calculateAmount() {
   if (!model_.ingredientsOpen()) return;
   if (!zelk::ShowFailure(model_.checkIngredientNamed())) {
     editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
@@ -745,7 +757,9 @@ void DishLibraryWindow::DeleteIngredientClick(bool ask) {
   refreshPanel();
 }
 
-void DishLibraryWindow::RefreshAllClick() {
+void DishLibraryWindow::RefreshAllClick() { refreshAllDishes(); }
+
+void DishLibraryWindow::refreshAllDishes() {
   if (!ui::confirm(
           QStringLiteral("此操作将重新计算全部菜肴数据，以修正由于导入旧版数据而造成的数据误差。\n"
                          "这会耗费几分钟的时间，要继续吗？")))
@@ -792,7 +806,9 @@ void DishLibraryWindow::MarginChanged(int margin) {
   refreshPanel();
 }
 
-void DishLibraryWindow::EditCategoriesClick() {
+void DishLibraryWindow::EditCategoriesClick() { editCategories(); }
+
+void DishLibraryWindow::editCategories() {
   CategoryEditorWindow editor(zelk::DishLibraryFiles::categoryFolder(), this);
   editor.exec();
   if (editor.changed()) changed();
@@ -877,21 +893,8 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 }
 
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
-  bool closing = false;
-  zelk::Reported([&] {
-    sets_->beforeClose();
-    const zelk::DishLibraryState before = files_.state;
-    const zelk::Outcome asked = files_.closeCommand();
-    if (!asked) {
-      zelk::ShowFailure(asked);
-      return;
-    }
-    closing = true;
-    if (before == zelk::DishLibraryState::Clean) return;
-    files_.closeTables();
-    dm_.printTables.printSelection.close();
-    zelk::LoadDishNames(dm_.dishLibrary);
-  });
+  const bool closing =
+      zelk::Reported([&] { sets_->beforeClose(); }) && zelk::ShowFailure(model_.close());
   if (!closing) {
     e->ignore();
     return;

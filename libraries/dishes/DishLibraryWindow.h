@@ -124,6 +124,9 @@ class DishLibraryWindow : public QDialog {
   // The category of a button (16: all dishes; -1: the one shown, its
   // button checked again), its dishes, status and panel.
   void showCategoryOfButton(int position);
+  // The button of a position checked (-1: the one whose caption is the
+  // category shown); its category, nothing when its caption is not found.
+  std::optional<int> checkCategoryButton(int position);
   // A new dish row from the grid's double click, on the category page.
   void addDishFromGrid();
   // Enter after the dish name: on to the ingredients, or the refusal.
@@ -146,6 +149,21 @@ class DishLibraryWindow : public QDialog {
   void loadCategoryButtons();
   void showStatus();
   void refreshPanel();
+  void showNutrientPanel(const zelk::DishPanel& panel);
+  // The current dish's name, category, margin and price, its grid row.
+  void showDish(const zelk::DishLibraryView& dish);
+  // The focus on the current dish's ingredient rows.
+  void showIngredientRows();
+  // The pick list of the foods an ingredient name matches: whether one
+  // was chosen.
+  bool pickIngredient();
+  void editIngredientName();
+  // The category names edited, then the buttons and dishes shown again.
+  void editCategories();
+  // The calculator's amount written into the current ingredient.
+  void calculateAmount();
+  // Every dish of the library computed again, after the question.
+  void refreshAllDishes();
   void queuePanelRefresh();
   bool nameDish(const QString& name);
   void afterIngredientPosted(const QString& field);

@@ -3,7 +3,6 @@
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -46,7 +45,7 @@ DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QW
   buttons->addWidget(cancel);
   column->addLayout(buttons);
   connect(group_, &QButtonGroup::buttonClicked, this, [this] { ok_->setEnabled(true); });
-  connect(ok_, &QPushButton::clicked, this, [this] { zelk::Reported([&] { OkClick(); }); });
+  connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

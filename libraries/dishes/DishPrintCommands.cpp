@@ -65,7 +65,7 @@ DishPrintCommands::DishPrintCommands(DataModule& dm, zelk::DishLibraryFiles& fil
   labels->setText(QStringLiteral("制作营养标牌"));
   labels->setToolTip(QStringLiteral("制作食品营养标牌"));
   labels->setAutoRaise(true);
-  connect(labels, &QToolButton::clicked, this, [this] { zelk::Reported([&] { ToolButton_BQClick(); }); });
+  connect(labels, &QToolButton::clicked, this, [this] { ToolButton_BQClick(); });
   int at = -1;
   if (QBoxLayout* box = layoutHolding(window_->layout(), button, &at))
     box->insertWidget(at + 1, labels);
@@ -111,8 +111,8 @@ void DishPrintCommands::setUpPrinter() {
 }
 
 void DishPrintCommands::showLabelWindow() {
-  reports::DishLabelWindow labels(dm_, [this] { files_.state = zelk::DishLibraryState::Changed; },
-                                  window_);
+  reports::DishLabelWindow labels(
+      dm_.dishLibrary, [this] { files_.state = zelk::DishLibraryState::Changed; }, window_);
   if (runWindow)
     runWindow(labels);
   else

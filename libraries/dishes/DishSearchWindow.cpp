@@ -1,7 +1,6 @@
 #include "libraries/dishes/DishSearchWindow.h"
 
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +28,8 @@ DishSearchWindow::DishSearchWindow(DishLibraryTables& lib, zelk::DishLibraryFile
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
   progress_->setTextVisible(false);
   progress_->hide();
-  connect(ok, &QPushButton::clicked, this, [this] { zelk::Reported([&] { BitBtn_OKClick(); }); });
-  connect(name_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { BitBtn_OKClick(); }); });
+  connect(ok, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+  connect(name_, &QLineEdit::returnPressed, this, [this] { BitBtn_OKClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* row = new QHBoxLayout;
@@ -72,6 +70,7 @@ void DishSearchWindow::searchTyped() {
 }
 
 void DishSearchWindow::done(int r) {
-  search_.end();
+  // A failure to show the library again keeps the window open on it.
+  if (!zelk::ShowFailure(search_.end())) return;
   QDialog::done(r);
 }

@@ -4,7 +4,9 @@
 #include "libraries/dishes/DishTextPages.h"
 
 #include "core/basedata/Folders.h"
-#include "core/datamodule/DataModule.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DishLibraryTables.h"
+#include "core/routines/Prompter.h"
 #include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
@@ -45,9 +47,17 @@ const char* const kEditControls[] = {
 
 }  // namespace
 
-DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, QDialog* window)
-    : QObject(window), dm_(dm), files_(files), appended_(dm.dishLibrary, files), window_(window) {
-  texts_ = new DishTextPages(dm_.dishLibrary, window_);
+DishSetCommands::DishSetCommands(DishLibraryTables& library, const zelk::AppContext& ctx,
+                                 zelk::Prompter& prompter, zelk::DishLibraryFiles& files,
+                                 QDialog* window)
+    : QObject(window),
+      library_(library),
+      ctx_(ctx),
+      prompter_(prompter),
+      files_(files),
+      appended_(library, files),
+      window_(window) {
+  texts_ = new DishTextPages(library_, window_);
   texts_->changed = [this] { files_.state = zelk::DishLibraryState::Changed; };
   texts_->save = [this] {
     if (save) save();
@@ -60,7 +70,7 @@ DishSetCommands::DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, 
   connect(search_, &QToolButton::clicked, this, [this] { zelk::Reported([&] { SearchClick(); }); });
 
   runSearch = [this] {
-    DishSearchWindow w(dm_.dishLibrary, files_, window_);
+    DishSearchWindow w(library_, files_, window_);
     w.exec();
     return w.found();
   };
@@ -191,14 +201,16 @@ void DishSetCommands::SearchClick() {
 void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
-  if (!zelk::ShowFailure(zelk::dishexport::ConfirmExportAll(dm_.prompter(), category, appended_.shown()))) return;
-  const QString folder = dm_.context().appFile(zelk::folders::kUserFile);
+  if (!zelk::ShowFailure(
+          zelk::dishexport::ConfirmExportAll(prompter_, category, appended_.shown())))
+    return;
+  const QString folder = ctx_.appFile(zelk::folders::kUserFile);
   const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
                                                 QStringLiteral("Excel(*.xlsx)"),
                                                 zelk::dishexport::ExportFileName(category));
   if (chosen.isEmpty()) return;
   const QString path = zelk::dishexport::WorkbookPath(chosen);
-  const auto sheet = zelk::dishexport::BuildShownDishSheet(dm_.dishLibrary, category);
+  const auto sheet = zelk::dishexport::BuildShownDishSheet(library_, category);
   if (!zelk::ShowFailure(sheet.outcome())) return;
   if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet.value(), path))) return;
   if (completion) completion();
@@ -210,8 +222,8 @@ void DishSetCommands::ExportClick() {
 void DishSetCommands::ClearClick() {
   if (appended_.shown()) return;
   finishTexts();
-  const zelk::Result<bool> cleared = zelk::ConfirmClearLibrary(
-      files_, dm_.dishLibrary, QStringLiteral("将要删除全部食物，清空菜肴库"));
+  const zelk::Result<bool> cleared =
+      zelk::ConfirmClearLibrary(files_, library_, QStringLiteral("将要删除全部食物，清空菜肴库"));
   zelk::ShowFailure(cleared.outcome());
   if (cleared.ok() && cleared.value()) files_.state = zelk::DishLibraryState::Changed;
   if (categoriesShown) categoriesShown();

@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-class DataModule;
+class DishLibraryTables;
 class DishTextPages;
 class QAction;
 class QDialog;
@@ -28,11 +28,14 @@ class QWidget;
 namespace zelk {
 struct AppContext;
 class DishLibraryFiles;
+class Prompter;
 }  // namespace zelk
 
 class DishSetCommands : public QObject {
  public:
-  DishSetCommands(DataModule& dm, zelk::DishLibraryFiles& files, QDialog* window);
+  // The export asks `prompter` and writes into the context's user folder.
+  DishSetCommands(DishLibraryTables& library, const zelk::AppContext& ctx, zelk::Prompter& prompter,
+                  zelk::DishLibraryFiles& files, QDialog* window);
 
   // ---- the window's places -------------------------------------------------------
   // The page control of the category page (holding `categories`) and the
@@ -85,7 +88,9 @@ class DishSetCommands : public QObject {
   void setEditingEnabled(bool on);
   void finishTexts();
 
-  DataModule& dm_;
+  DishLibraryTables& library_;
+  const zelk::AppContext& ctx_;
+  zelk::Prompter& prompter_;
   zelk::DishLibraryFiles& files_;
   zelk::AppendedLibrary appended_;
   QDialog* window_;

@@ -89,20 +89,19 @@ void DishTextWindow::edited() {
   if (changed) changed();
 }
 
-void DishTextWindow::BitBtn_OpenClick() {
+void DishTextWindow::BitBtn_OpenClick() { openTextFile(); }
+
+void DishTextWindow::openTextFile() {
   const QString chosen = ui::dialogs().openFile(QStringLiteral("打开文本文件"),
                                                 winpath::resolve(zelk::folders::kUserFile),
                                                 QStringLiteral("文本文件(*.txt)"));
   if (chosen.isEmpty()) return;
-  const zelk::Result<QString> read = ReadTextFile(chosen);
-  if (!zelk::ShowFailure(read.outcome())) return;
-  QString text = read.value();
-  const int width = widthOf(box_);
-  const bool cut = width > 0 && storedBytes(text) > width;
-  if (cut) text = fitShown(text, width);
-  editor_->setShownText(text);
-  edited();
-  if (cut) ui::warn(cutWarning(width));
+  const zelk::Result<QString> read = ReadTextFileForBox(chosen, box_);
+  if (read) {
+    editor_->setShownText(read.value());
+    edited();
+  }
+  zelk::ShowFailure(read.outcome());
 }
 
 void DishTextWindow::BitBtn_SaveClick() {
@@ -110,7 +109,9 @@ void DishTextWindow::BitBtn_SaveClick() {
   save_->setEnabled(false);
 }
 
-void DishTextWindow::BitBtn_ReturnClick() {
+void DishTextWindow::BitBtn_ReturnClick() { returnToLibrary(); }
+
+void DishTextWindow::returnToLibrary() {
   if (save_->isEnabled() && ui::confirm(QStringLiteral("记录有变动，要保存吗？")))
     BitBtn_SaveClick();
   accept();

@@ -33,6 +33,10 @@ class DishTextWindow : public QDialog {
 
  private:
   void edited();
+  // A text file chosen and shown in the editor, cut to what the box holds.
+  void openTextFile();
+  // The save question when the text changed, then back to the library.
+  void returnToLibrary();
 
   DishLibraryTables& lib_;
   zelk::dishtexts::Box box_;

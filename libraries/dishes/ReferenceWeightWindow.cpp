@@ -1,7 +1,6 @@
 #include "libraries/dishes/ReferenceWeightWindow.h"
 
 #include "core/dishes/DishEditing.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDoubleValidator>
@@ -39,9 +38,8 @@ ReferenceWeightWindow::ReferenceWeightWindow(QWidget* parent) : QDialog(parent) 
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   column->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { zelk::Reported([&] { OkClick(); }); });
-  connect(edit_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { OkClick(); }); });
+  connect(ok, &QPushButton::clicked, this, [this] { OkClick(); });
+  connect(edit_, &QLineEdit::returnPressed, this, [this] { OkClick(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   edit_->selectAll();
 }

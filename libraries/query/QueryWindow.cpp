@@ -1,10 +1,10 @@
 #include "libraries/query/QueryWindow.h"
 
+#include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "libraries/query/PagodaPicture.h"
 #include "platform/dialogs/Dialogs.h"
@@ -209,8 +209,7 @@ QWidget* QueryWindow::buildToolbar() {
     b->setCheckable(true);
     b->setAutoRaise(true);
     const int page = item.page;
-    connect(b, &QToolButton::clicked, this,
-            [this, page] { zelk::Reported([&] { showPage(page); }); });
+    connect(b, &QToolButton::clicked, this, [this, page] { showPage(page); });
     pageButtons_.insert(page, b);
     row->addWidget(b);
   }
@@ -231,8 +230,7 @@ QWidget* QueryWindow::buildToolbar() {
     a->setObjectName(u(item.name));
     a->setVisible(item.page != PagodaNotesPage);
     const int page = item.page;
-    connect(a, &QAction::triggered, this,
-            [this, page] { zelk::Reported([&] { showPage(page); }); });
+    connect(a, &QAction::triggered, this, [this, page] { showPage(page); });
   }
   guide->setMenu(menu);
   for (int p = GuidelinePage; p <= SpecificGroupsPage; ++p) pageButtons_.insert(p, guide);
@@ -258,14 +256,11 @@ QWidget* QueryWindow::buildFoodPage() {
   nameBox_->setInsertPolicy(QComboBox::NoInsert);
   nameBox_->addItem(kAllFoods);
   nameBox_->addItems(mainCategories());
-  connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { searchFoodNames(); }); });
-  connect(nameBox_, &QComboBox::activated, this,
-          [this] { zelk::Reported([&] { searchFoodNames(); }); });
+  connect(nameBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] { searchFoodNames(); });
+  connect(nameBox_, &QComboBox::activated, this, [this] { searchFoodNames(); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_Search"));
-  connect(search, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { searchFoodNames(); }); });
+  connect(search, &QPushButton::clicked, this, [this] { searchFoodNames(); });
   auto* boxRow = new QHBoxLayout;
   boxRow->addWidget(nameBox_, 1);
   boxRow->addWidget(search);
@@ -273,15 +268,14 @@ QWidget* QueryWindow::buildFoodPage() {
   names_ = new QListWidget(page);
   names_->setObjectName(QStringLiteral("ListBox_Names"));
   connect(names_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { zelk::Reported([&] { selectFoodName(item->text()); }); });
+          [this](QListWidgetItem* item) { selectFoodName(item->text()); });
   connect(names_, &QListWidget::currentTextChanged, this, [this](const QString& name) {
-    if (!name.isEmpty()) zelk::Reported([&] { selectFoodName(name); });
+    if (!name.isEmpty()) selectFoodName(name);
   });
   left->addWidget(names_, 1);
   listAll_ = new QPushButton(QStringLiteral("列出全部食物"), page);
   listAll_->setObjectName(QStringLiteral("Button_ListAll"));
-  connect(listAll_, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { showAllFoodNames(); }); });
+  connect(listAll_, &QPushButton::clicked, this, [this] { showAllFoodNames(); });
   left->addWidget(listAll_);
   row->addLayout(left, 2);
 
@@ -382,7 +376,7 @@ QWidget* QueryWindow::buildRankingPage() {
     ++i;
   }
   connect(nutrientButtons_, &QButtonGroup::idClicked, this,
-          [this](int position) { zelk::Reported([&] { selectRankingNutrient(position); }); });
+          [this](int position) { selectRankingNutrient(position); });
   column->addWidget(buttons);
 
   auto* lists = new QHBoxLayout;
@@ -402,7 +396,7 @@ QWidget* QueryWindow::buildRankingPage() {
   progress_->setVisible(false);
   column->addWidget(progress_);
 
-  auto rank = [this] { zelk::Reported([&] { rankFoods(); }); };
+  auto rank = [this] { rankFoods(); };
   connect(mostBox_, &QComboBox::currentTextChanged, this, rank);
   connect(leastBox_, &QComboBox::currentTextChanged, this, rank);
   connect(categoryBox_, &QComboBox::currentTextChanged, this, [this, rank](const QString& text) {
@@ -448,8 +442,7 @@ QWidget* QueryWindow::buildIntakePage() {
     b->setObjectName(QStringLiteral("Button_Age%1").arg(plainText(age).replace('.', '_')));
     b->setCheckable(true);
     b->setAutoExclusive(true);
-    connect(b, &QPushButton::clicked, this,
-            [this, age] { zelk::Reported([&] { selectDriAge(age); }); });
+    connect(b, &QPushButton::clicked, this, [this, age] { selectDriAge(age); });
     ageButtons_.insert(int(age * 2), b);
     ages->addWidget(b, i / 3, i % 3);
     ++i;
@@ -504,7 +497,7 @@ QWidget* QueryWindow::buildIntakePage() {
   row->addLayout(right, 1);
 
   // Clicks, not toggles: showing the choice sets the buttons again.
-  auto show = [this] { zelk::Reported([&] { showDriRow(); }); };
+  auto show = [this] { showDriRow(); };
   for (QRadioButton* b : {male_, female_})
     connect(b, &QRadioButton::clicked, this, [this, b, show] {
       model_.setDriMale(b == male_);
@@ -540,12 +533,10 @@ QWidget* QueryWindow::buildSimilarPage() {
   auto* editRow = new QHBoxLayout;
   baseName_ = new QLineEdit(page);
   baseName_->setObjectName(QStringLiteral("Edit_BaseName"));
-  connect(baseName_, &QLineEdit::returnPressed, this,
-          [this] { zelk::Reported([&] { searchBaseFood(); }); });
+  connect(baseName_, &QLineEdit::returnPressed, this, [this] { searchBaseFood(); });
   auto* search = new QPushButton(QStringLiteral("查找"), page);
   search->setObjectName(QStringLiteral("Button_BaseSearch"));
-  connect(search, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { searchBaseFood(); }); });
+  connect(search, &QPushButton::clicked, this, [this] { searchBaseFood(); });
   auto* clear = new QPushButton(QStringLiteral("清除"), page);
   clear->setObjectName(QStringLiteral("Button_BaseClear"));
   connect(clear, &QPushButton::clicked, baseName_, &QLineEdit::clear);
@@ -561,7 +552,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   baseList_ = new QListWidget(page);
   baseList_->setObjectName(QStringLiteral("List_Base"));
   connect(baseList_, &QListWidget::currentRowChanged, this, [this](int index) {
-    if (index >= 0) zelk::Reported([&] { selectBaseFood(index); });
+    if (index >= 0) selectBaseFood(index);
   });
   left->addWidget(baseList_, 1);
   auto* guide = new QLabel(QStringLiteral("操作顺序：\n1. 输入待查食物名称\n2. 右框选择食物名称\n"
@@ -627,8 +618,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   middle->addWidget(similarTabs_, 1);
   auto* query = new QPushButton(QStringLiteral("查询"), page);
   query->setObjectName(QStringLiteral("Button_Query"));
-  connect(query, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { QueryButtonClick(); }); });
+  connect(query, &QPushButton::clicked, this, [this] { QueryButtonClick(); });
   middle->addWidget(query);
   row->addLayout(middle, 4);
 
@@ -639,7 +629,7 @@ QWidget* QueryWindow::buildSimilarPage() {
   similarList_ = new QListWidget(page);
   similarList_->setObjectName(QStringLiteral("List_Similar"));
   connect(similarList_, &QListWidget::currentTextChanged, this, [this](const QString& name) {
-    if (!name.isEmpty()) zelk::Reported([&] { selectSimilarFood(name); });
+    if (!name.isEmpty()) selectSimilarFood(name);
   });
   right->addWidget(similarList_, 1);
   row->addLayout(right, 2);
@@ -660,8 +650,7 @@ QWidget* QueryWindow::buildGuidelinePage() {
     setTopicBold(b, true);
     widest = std::max(widest, b->sizeHint().width());
     setTopicBold(b, t == 0);
-    connect(b, &QPushButton::clicked, this,
-            [this, t] { zelk::Reported([&] { TopicButtonClick(t); }); });
+    connect(b, &QPushButton::clicked, this, [this, t] { TopicButtonClick(t); });
     topics_.push_back(b);
     topics->addWidget(b);
   }
@@ -687,10 +676,7 @@ void QueryWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (prepared_) return;
   prepared_ = true;
-  zelk::Reported([&] {
-    model_.start();
-    showPage(page_);
-  });
+  if (zelk::ShowFailure(model_.start())) showPage(page_);
 }
 
 void QueryWindow::keyPressEvent(QKeyEvent* event) {
@@ -712,39 +698,43 @@ void QueryWindow::showPage(int page) {
 }
 
 void QueryWindow::preparePage(int page) {
+  if (!zelk::ShowFailure(model_.preparePage(page))) return;
   switch (page) {
-    case FoodPage: {
-      model_.prepareFoodPage();
-      nameBox_->setEditText(kAllFoods);
-      showAllFoodNames();
-      nameBox_->setFocus();
-      break;
-    }
-    case RankingPage:
-      model_.prepareRankingPage();
-      for (QTableWidget* g : {mostGrid_, leastGrid_}) {
-        g->setRowCount(0);
-        setWidths(g, {263, 70});
-      }
-      categoryBox_->setFocus();
-      rankFoods();
-      break;
-    case IntakePage:
-      driTabs_->setCurrentIndex(0);
-      driCommon_->scrollToTop();
-      driOther_->scrollToTop();
-      model_.resetDri();
-      showDriRow();
-      break;
-    case SimilarPage:
-      model_.readFoods();
-      similarTabs_->setCurrentIndex(0);
-      setWidths(baseGrid_, {120, 96});
-      setWidths(compareGrid_, {120, 96});
-      baseName_->setFocus();
-      break;
+    case FoodPage: showFoodPage(); break;
+    case RankingPage: showRankingPage(); break;
+    case IntakePage: showIntakePage(); break;
+    case SimilarPage: showSimilarPage(); break;
     default: loadGuidelineDocuments(); break;
   }
+}
+
+void QueryWindow::showFoodPage() {
+  nameBox_->setEditText(kAllFoods);
+  showAllFoodNames();
+  nameBox_->setFocus();
+}
+
+void QueryWindow::showRankingPage() {
+  for (QTableWidget* g : {mostGrid_, leastGrid_}) {
+    g->setRowCount(0);
+    setWidths(g, {263, 70});
+  }
+  categoryBox_->setFocus();
+  rankFoods();
+}
+
+void QueryWindow::showIntakePage() {
+  driTabs_->setCurrentIndex(0);
+  driCommon_->scrollToTop();
+  driOther_->scrollToTop();
+  showDriRow();
+}
+
+void QueryWindow::showSimilarPage() {
+  similarTabs_->setCurrentIndex(0);
+  setWidths(baseGrid_, {120, 96});
+  setWidths(compareGrid_, {120, 96});
+  baseName_->setFocus();
 }
 
 // ---- page 0 ----------------------------------------------------------------------
@@ -830,29 +820,30 @@ void QueryWindow::selectDriAge(double age) {
 }
 
 void QueryWindow::showDriControls() {
-  showingDri_ = true;
-  struct Done {
-    bool& on;
-    ~Done() { on = false; }
-  } done{showingDri_};
+  zelk::FlagGuard showing(showingDri_);
   const DriChoice& c = model_.dri().choice();
   const DriControls& e = model_.dri().controls();
+  showDriPerson(c, e);
+  for (auto it = ageButtons_.begin(); it != ageButtons_.end(); ++it) {
+    it.value()->setEnabled(e.ageEnabled(it.key() / 2.0));
+    if (it.key() == int(c.age * 2)) it.value()->setChecked(true);
+  }
+  showDriGroup(c, e);
+}
+
+void QueryWindow::showDriPerson(const DriChoice& c, const DriControls& e) {
   (c.male ? male_ : female_)->setChecked(true);
   male_->setEnabled(e.maleEnabled);
   light_->setEnabled(e.lightEnabled);
   moderate_->setEnabled(e.moderateEnabled);
   heavy_->setEnabled(e.heavyEnabled);
-  if (c.activity == kHeavyActivity)
-    heavy_->setChecked(true);
-  else if (c.activity == kModerateActivity)
-    moderate_->setChecked(true);
-  else
-    light_->setChecked(true);
-  for (auto it = ageButtons_.begin(); it != ageButtons_.end(); ++it) {
-    const bool kept = it.key() == 28 || it.key() == 36;  // 14～ and 18～
-    it.value()->setEnabled(kept || e.otherAgesEnabled);
-    if (it.key() == int(c.age * 2)) it.value()->setChecked(true);
-  }
+  QRadioButton* activity = c.activity == kHeavyActivity      ? heavy_
+                           : c.activity == kModerateActivity ? moderate_
+                                                             : light_;
+  activity->setChecked(true);
+}
+
+void QueryWindow::showDriGroup(const DriChoice& c, const DriControls& e) {
   group_->setChecked(c.group);
   pregnant_->setEnabled(c.group);
   lactating_->setEnabled(c.group);

@@ -82,6 +82,11 @@ class QueryWindow : public QDialog {
   QWidget* buildGuidelinePage();
   QWidget* buildDocumentPage(const QString& name, DocumentView*& view);
   void preparePage(int page);
+  // The widgets of a page as it is shown anew.
+  void showFoodPage();
+  void showRankingPage();
+  void showIntakePage();
+  void showSimilarPage();
 
   // page 0
   void searchFoodNames();
@@ -96,6 +101,9 @@ class QueryWindow : public QDialog {
   void selectDriAge(double age);
   void showDriRow();
   void showDriControls();
+  // The sex and activity buttons, the group's and its stages'.
+  void showDriPerson(const DriChoice& c, const DriControls& e);
+  void showDriGroup(const DriChoice& c, const DriControls& e);
   // page 3
   void searchBaseFood();
   void selectBaseFood(int index);
@@ -145,7 +153,7 @@ class QueryWindow : public QDialog {
   QTabWidget* driTabs_ = nullptr;
   QTableWidget* driCommon_ = nullptr;
   QTableWidget* driOther_ = nullptr;
-  bool showingDri_ = false;
+  int showingDri_ = 0;
 
   // page 3
   QLineEdit* baseName_ = nullptr;

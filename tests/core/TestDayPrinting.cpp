@@ -180,7 +180,7 @@ class PrintOptionsTest : public dmtest::DataModuleTest {
 };
 
 TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   EXPECT_EQ(meals.calls, (QStringList{QStringLiteral("categories"), QStringLiteral("全日")}));
   struct Case {
@@ -209,7 +209,7 @@ TEST_F(PrintOptionsTest, EachChoiceSwitchesRecomputesAndSavesItsChart) {
 }
 
 TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Preview).ok());
   results.model.macroEnergy.proteinShareText = QStringLiteral("99.9％");  // another day's
   results.calls.clear();
@@ -219,7 +219,7 @@ TEST_F(PrintOptionsTest, TheIntakeListComputesTheEnergySharesOfThisTabFirst) {
 }
 
 TEST_F(PrintOptionsTest, AChartThatCannotBeSavedIsAPlainMessage) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
   results.chartSaves = false;
   const zelk::Outcome done = options.choose(PrintChoice::FoodGroups);
@@ -229,10 +229,10 @@ TEST_F(PrintOptionsTest, AChartThatCannotBeSavedIsAPlainMessage) {
 }
 
 TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   results.height = 333;
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   results.height = 350;
   results.calls.clear();
   meals.calls.clear();
@@ -246,13 +246,13 @@ TEST_F(PrintOptionsTest, CloseReducesTheAreaAndGivesBackItsStoredHeight) {
 }
 
 TEST_F(PrintOptionsTest, MethodThreeOffersOnlyTheFirstTwoChoices) {
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   ASSERT_TRUE(options.open(PrintKind::Print).ok());
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   EXPECT_TRUE(options.sourceChoicesOffered());
   ASSERT_TRUE(options.choose(PrintChoice::FoodSources).ok());
   ASSERT_TRUE(zelk::WriteOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 3));
-  options.activate();
+  ASSERT_TRUE(options.activate().ok());
   EXPECT_FALSE(options.sourceChoicesOffered());
   EXPECT_EQ(options.choice(), PrintChoice::IntakeList);
   EXPECT_FALSE(options.choose(PrintChoice::FoodGroups).ok());
@@ -265,7 +265,7 @@ TEST_F(PrintOptionsTest, AnEmptyDayIsRefused) {
     dm->day.foods.first();
     dm->day.foods.deleteRecord();
   }
-  PrintOptions options(*dm, views);
+  PrintOptions options(dm->day, dm->context(), views);
   const zelk::Outcome print = options.open(PrintKind::Print);
   ASSERT_FALSE(print.ok());
   EXPECT_EQ(print.failure().text, QStringLiteral("没有数据可打印"));

@@ -59,7 +59,7 @@ TEST_F(DishLibraryModelTest, ACategoryFiltersTheDishesAndNamesItsCountInTheStatu
   EXPECT_EQ(column(s(), QStringLiteral("原料名称")),
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
 
-  model->selectDish(1);
+  ASSERT_TRUE(model->selectDish(1).ok());
   EXPECT_EQ(model->currentDish().name, QStringLiteral("蛋糕"));
   EXPECT_TRUE(column(s(), QStringLiteral("原料名称")).isEmpty());
   EXPECT_TRUE(model->moveDish(-1));
@@ -96,7 +96,7 @@ TEST_F(DishLibraryModelTest, ANewDishIsNamedInItsCategoryAndLeadsToItsFirstIngre
   EXPECT_EQ(model->dropUnnamedIngredient(), std::nullopt);
 
   // The rename of a dish with ingredients leads to its rows and relinks them.
-  model->selectDish(0);
+  ASSERT_TRUE(model->selectDish(0).ok());
   ASSERT_EQ(model->currentDish().name, QStringLiteral("番茄炒蛋"));
   ASSERT_EQ(model->renameDish(), std::optional<int>(0));
   ASSERT_TRUE(model->nameDish(QStringLiteral("西红柿炒蛋")).ok());
@@ -246,6 +246,39 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
+// ---- closing ---------------------------------------------------------------------------
+
+TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDayItsDishNames) {
+  model->showCategory(zelk::kAllCategories);
+  model->changed();
+  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  dialogs->answer(2);  // 取消
+  const zelk::Outcome kept = model->close();
+  EXPECT_FALSE(kept.ok());
+  EXPECT_TRUE(kept.texts().isEmpty());
+  EXPECT_TRUE(m().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+
+  dialogs->answer(1);  // 不保存
+  const zelk::Outcome closed = model->close();
+  ASSERT_TRUE(closed.ok()) << closed.texts().join('\n').toStdString();
+  EXPECT_TRUE(closed.texts().isEmpty());
+  EXPECT_EQ(dialogs->calls().size(), 2u);
+  EXPECT_FALSE(m().isOpen());
+  EXPECT_FALSE(s().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕"),
+                                               QStringLiteral("红烧肉")}));
+}
+
+TEST_F(DishLibraryModelTest, ClosingAnUnchangedLibraryAsksNothingAndLeavesTheDishNames) {
+  model->showCategory(3);
+  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  ASSERT_TRUE(model->close().ok());
+  EXPECT_TRUE(m().isOpen());
+  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
 // ---- the search ---------------------------------------------------------------------
 
 TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStartedOn) {
@@ -253,7 +286,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
             QStringList{QStringLiteral("请输入食物名称！")});
   EXPECT_TRUE(zelk::DishSearch::checkText(QStringLiteral("蛋")).ok());
   model->showCategory(3);
-  model->selectDish(1);
+  ASSERT_TRUE(model->selectDish(1).ok());
   {
     zelk::DishSearch search(dm->dishLibrary, *files);
     const zelk::Result<bool> none = search.search(QStringLiteral("龙"));
@@ -272,7 +305,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
   ASSERT_TRUE(hit.ok());
   EXPECT_TRUE(hit.value());
   EXPECT_TRUE(hit.outcome().texts().isEmpty());
-  search.end();
+  ASSERT_TRUE(search.end().ok());
   EXPECT_EQ(column(m(), QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
   EXPECT_TRUE(dialogs->calls().empty());

@@ -104,7 +104,7 @@ TEST_F(DishPrintingTest, MarksGoToEveryDishOfTheNameAndLeaveTheTableAsItWas) {
   EXPECT_EQ(marked.value(), 2);  // both 米饭, in categories 0 and 3
   EXPECT_EQ(allRows(m(), QStringLiteral("PrintBJ")),
             (QStringList{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")}));
-  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).value(),
             (QStringList{QStringLiteral("米饭"), QStringLiteral("红烧肉"), QStringLiteral("青菜"),
                          QStringLiteral("米饭")}));
   // The window's view, cursor and flag as they were.
@@ -119,7 +119,7 @@ TEST_F(DishPrintingTest, MarksGoToEveryDishOfTheNameAndLeaveTheTableAsItWas) {
       zelk::printing::SetDishMarks(dm->dishLibrary, {QStringLiteral("米饭")}, false);
   ASSERT_TRUE(unmarked.ok());
   EXPECT_EQ(unmarked.value(), 2);
-  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).value(),
             (QStringList{QStringLiteral("红烧肉"), QStringLiteral("青菜")}));
   // Nothing to change: nothing written.
   EXPECT_EQ(zelk::printing::SetDishMarks(dm->dishLibrary, {QStringLiteral("青菜")}, true).value(),
@@ -127,7 +127,7 @@ TEST_F(DishPrintingTest, MarksGoToEveryDishOfTheNameAndLeaveTheTableAsItWas) {
 
   const zelk::Result<int> cleared = zelk::printing::ClearDishMarks(dm->dishLibrary);
   EXPECT_EQ(cleared.value(), 2);
-  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).isEmpty());
+  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).value().isEmpty());
   EXPECT_EQ(m().filter(), before);
   EXPECT_TRUE(dialogs->calls().empty());
 }
@@ -138,14 +138,26 @@ TEST_F(DishPrintingTest, ListsByCategoryNumberAndSearch) {
     for (const auto& d : l) out << d.name + (d.marked ? QStringLiteral("*") : QString());
     return out;
   };
-  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 1)),
+  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 1).value()),
             QStringList{QStringLiteral("红烧肉*")});
-  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 3)),
+  EXPECT_EQ(names(zelk::printing::CategoryDishes(dm->dishLibrary, 3).value()),
             QStringList{QStringLiteral("米饭")});
-  EXPECT_EQ(names(zelk::printing::SearchDishes(dm->dishLibrary, QStringLiteral("米"))),
+  EXPECT_EQ(names(zelk::printing::SearchDishes(dm->dishLibrary, QStringLiteral("米")).value()),
             (QStringList{QStringLiteral("米饭"), QStringLiteral("米饭")}));
-  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("米饭")), 0);
-  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("无此菜")), -1);
+  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("米饭")).value(), 0);
+  EXPECT_EQ(zelk::printing::FirstDishCategory(dm->dishLibrary, QStringLiteral("无此菜")).value(),
+            -1);
+}
+
+TEST_F(DishPrintingTest, AListWhoseTableCannotBeReadGivesTheEnginesMessage) {
+  const QString file = m().filePath();
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(QFile::remove(file));
+  const auto listed = zelk::printing::CategoryDishes(dm->dishLibrary, 1);
+  ASSERT_FALSE(listed.ok());
+  EXPECT_FALSE(listed.outcome().failure().text.isEmpty());
+  EXPECT_FALSE(zelk::printing::MarkedDishNames(dm->dishLibrary).ok());
+  EXPECT_TRUE(dialogs->calls().empty());
 }
 
 TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {

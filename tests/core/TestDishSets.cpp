@@ -155,6 +155,17 @@ TEST_F(DishTextRowTest, OutsideTextFilesInGbkOrUtf8WithItsMark) {
   const auto missing = texts::ReadTextFile(app.file(QStringLiteral("none.txt")));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.outcome().texts(), QStringList{QStringLiteral("文件不存在")});
+  // A file longer than its box is cut to what the box holds and says so.
+  const QString longFile = write("long.txt", gbk::encode(QString(200, QChar(0x7EA2))));
+  const int width = texts::widthOf(Box::Properties);
+  ASSERT_GT(width, 0);
+  const auto cut = texts::ReadTextFileForBox(longFile, Box::Properties);
+  ASSERT_TRUE(cut.ok());
+  EXPECT_EQ(cut.value(), QString(width / 2, QChar(0x7EA2)));
+  EXPECT_EQ(cut.outcome().texts(), QStringList{texts::cutWarning(width)});
+  EXPECT_TRUE(texts::ReadTextFileForBox(gbkFile, Box::Properties).outcome().texts().isEmpty());
+  EXPECT_FALSE(
+      texts::ReadTextFileForBox(app.file(QStringLiteral("none.txt")), Box::Properties).ok());
   EXPECT_EQ(texts::largeWindowHeader(Box::Extras), QStringLiteral("辅料名称"));
   EXPECT_EQ(texts::largeWindowHeader(Box::Method), QStringLiteral("菜肴做法"));
 }

@@ -101,24 +101,36 @@ class FoodEditorModelTest : public foodlibtest::FoodLibraryRig {
     model->release();
     model.reset();
   }
-  db::Table& table() { return model->DBTable_SWCF; }
+  db::Table& table() { return model->workingFoods(); }
 };
 
 TEST_F(FoodEditorModelTest, RowMovesStayInsideTheViewAndNameThePosition) {
   const int rows = table().recordCount();
   ASSERT_GT(rows, 3);
   EXPECT_EQ(model->rowPosition(), QStringLiteral("1/%1").arg(rows));
-  model->stepRow(-1);  // never before the first row
+  ASSERT_TRUE(model->stepRow(-1).ok());  // never before the first row
   EXPECT_EQ(table().recNo(), 1);
-  model->stepRow(1);
-  model->stepRow(1);
+  ASSERT_TRUE(model->stepRow(1).ok());
+  ASSERT_TRUE(model->stepRow(1).ok());
   EXPECT_EQ(table().recNo(), 3);
-  model->moveToRow(rows);
-  model->stepRow(1);  // nor past the last
+  ASSERT_TRUE(model->moveToRow(rows).ok());
+  ASSERT_TRUE(model->stepRow(1).ok());  // nor past the last
   EXPECT_EQ(table().recNo(), rows);
-  model->moveToRow(0);
-  model->moveToRow(rows + 1);
+  ASSERT_TRUE(model->moveToRow(0).ok());
+  ASSERT_TRUE(model->moveToRow(rows + 1).ok());
   EXPECT_EQ(model->rowPosition(), QStringLiteral("%1/%1").arg(rows));
+}
+
+TEST_F(FoodEditorModelTest, TheWindowHearsOfRowMovesButNotOfTheRebuildNorAfterTheRelease) {
+  int told = 0;
+  model->setRowMoved([&] { ++told; });
+  ASSERT_TRUE(model->stepRow(1).ok());
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(model->activate().ok());  // the rebuild moves the row on its own
+  EXPECT_EQ(told, 1);
+  model->release();
+  ASSERT_TRUE(model->stepRow(1).ok());
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(FoodEditorModelTest, EditingStartsOnUserFoodsOnlyAndEndsInBrowse) {

@@ -62,6 +62,9 @@ TEST(QueryDriViewer, PregnancyAndLactationGroup) {
   EXPECT_TRUE(s.choice().pregnant);
   EXPECT_EQ(s.choice().age, 18);
   EXPECT_EQ(s.controls(), (query::DriControls{false, true, true, true, false, true}));
+  // The group's ages only: 14～ and 18～.
+  for (double age : query::driAges())
+    EXPECT_EQ(s.controls().ageEnabled(age), age == 14 || age == 18) << age;
   EXPECT_EQ(s.row(), 24);
   s.setStage(1);
   EXPECT_EQ(s.row(), 25);

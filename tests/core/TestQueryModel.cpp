@@ -18,8 +18,8 @@ class QueryModelTest : public QueryRig {
   void SetUp() override {
     QueryRig::SetUp();
     model = std::make_unique<query::QueryModel>(dm->foods, dm->personTables, ctx.tableSession);
-    model->start();
-    model->readFoods();
+    ASSERT_TRUE(model->start().ok());
+    ASSERT_TRUE(model->readFoods().ok());
   }
   void TearDown() override {
     model.reset();
@@ -67,8 +67,25 @@ TEST_F(QueryModelTest, NameSearchListsTheFoodsOrSaysWhyNot) {
   EXPECT_FALSE(model->composition(QStringLiteral("没有这种东西")));
 }
 
+TEST_F(QueryModelTest, APageShownAnewEmptiesOrClosesTheListAndStartsTheIntakeChoiceAgain) {
+  ASSERT_TRUE(model->preparePage(query::RankingPage).ok());
+  ASSERT_TRUE(model->rank(QStringLiteral("20"), QStringLiteral("20"), query::kAllFoods).ok());
+  ASSERT_GT(dm->foods.candidates.recordCount(), 0);
+  ASSERT_TRUE(model->preparePage(query::RankingPage).ok());
+  EXPECT_TRUE(dm->foods.candidates.isOpen());
+  EXPECT_EQ(dm->foods.candidates.recordCount(), 0);
+  ASSERT_TRUE(model->preparePage(query::FoodPage).ok());
+  EXPECT_FALSE(dm->foods.candidates.isOpen());
+  EXPECT_FALSE(model->foods().empty());
+
+  model->selectDriAge(65);
+  ASSERT_NE(model->dri().choice().age, 18);
+  ASSERT_TRUE(model->preparePage(query::IntakePage).ok());
+  EXPECT_EQ(model->dri().choice().age, 18);
+}
+
 TEST_F(QueryModelTest, RankingWritesTheListTableAndRanksTheCategory) {
-  model->prepareRankingPage();
+  ASSERT_TRUE(model->prepareRankingPage().ok());
   model->selectRankingNutrient(18);  // 维生素C
   EXPECT_EQ(query::rankingUnitCaption(model->rankingPosition()), QStringLiteral("含量(mg)"));
   CountingProgress progress;
@@ -86,7 +103,7 @@ TEST_F(QueryModelTest, RankingWritesTheListTableAndRanksTheCategory) {
 }
 
 TEST_F(QueryModelTest, ACountBoxWithoutAWholeNumberIsRefusedBeforeAnythingIsWritten) {
-  model->prepareRankingPage();
+  ASSERT_TRUE(model->prepareRankingPage().ok());
   ASSERT_TRUE(model->rank(QStringLiteral("20"), QStringLiteral("20"), query::kAllFoods).ok());
   const int written = dm->foods.candidates.recordCount();
   struct Case {

@@ -47,7 +47,7 @@ TEST_F(FoodEditorFromDay, AFoodAddedInTheEditorIsEnteredInTheDayAfterItCloses) {
       if (w->objectName() == QStringLiteral("Form_SWBase") && w->isVisible())
         editor = dynamic_cast<FoodEditorWindow*>(w);
     // Once it has built its table and runs modally.
-    if (!editor || !editor->model().DBTable_SWCF.isOpen() ||
+    if (!editor || !editor->model().workingFoods().isOpen() ||
         QApplication::activeModalWidget() != editor)
       return;
     poll.stop();

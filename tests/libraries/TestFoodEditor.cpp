@@ -81,7 +81,7 @@ class FoodEditorTest : public ::testing::Test {
     window.reset();
   }
 
-  db::Table& table() { return window->model().DBTable_SWCF; }
+  db::Table& table() { return window->model().workingFoods(); }
 
   QString cell(int row, int column) {
     return window->grid()->model()->index(row, column).data().toString();

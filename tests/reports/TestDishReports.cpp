@@ -251,7 +251,8 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   setDishValues(QStringLiteral("红烧肉"),
                 {{QStringLiteral("Y02"), 123.5}, {QStringLiteral("Y03"), 12.25}, {QStringLiteral("Y04"), 30.0},
                  {QStringLiteral("Y05"), QVariant()}});
-  reports::DishLabelWindow labels(*dm, [this] { library->files().state = zelk::DishLibraryState::Changed; });
+  reports::DishLabelWindow labels(
+      dm->dishLibrary, [this] { library->files().state = zelk::DishLibraryState::Changed; });
   EXPECT_EQ(library->files().state, zelk::DishLibraryState::Clean);
   toPdf(labels.output, QStringLiteral("labels.pdf"));
   labels.show();
@@ -273,7 +274,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   for (int i = 0; i < 3; ++i) checks->item(i)->setCheckState(Qt::Checked);
   EXPECT_EQ(chosen->count(), 7);
   EXPECT_EQ(library->files().state, zelk::DishLibraryState::Changed);
-  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).size(), 7);
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).value().size(), 7);
 
   QTest::mouseClick(labels.findChild<QPushButton*>(QStringLiteral("FlatButton_Print")), Qt::LeftButton);
   ASSERT_EQ(printed, 1);
@@ -309,7 +310,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
   // "重新选择" clears every mark and lists the first button's category again.
   QTest::mouseClick(labels.findChild<QPushButton*>(QStringLiteral("FlatButton_Reset")), Qt::LeftButton);
   EXPECT_EQ(chosen->count(), 0);
-  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).isEmpty());
+  EXPECT_TRUE(zelk::printing::MarkedDishNames(dm->dishLibrary).value().isEmpty());
   EXPECT_EQ(labels.listedCategory(), 0);
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }
@@ -327,7 +328,7 @@ TEST_F(DishReportsTest, AMarkFromTheLibrarysLabelWindowMakesClosingAskToSave) {
   EXPECT_EQ(button->text(), QStringLiteral("制作营养标牌"));
   button->click();
   EXPECT_EQ(seen, QStringLiteral("Form_CYBQ| 食品营养标签制作窗口"));
-  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary),
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).value(),
             QStringList{QStringLiteral("葱油饼")});
   EXPECT_EQ(library->files().state, zelk::DishLibraryState::Changed);
   // The close asks; "取消" keeps the window.
@@ -347,7 +348,7 @@ TEST_F(DishReportsTest, LabelButtonsShowTheWorkingCopysCaptions) {
   doc.setValue(QStringLiteral("1"), QStringLiteral("Caption"), QString());
   doc.setValue(QStringLiteral("2"), QStringLiteral("Caption"), QStringLiteral("大荤"));
   ASSERT_TRUE(doc.save(file));
-  reports::DishLabelWindow labels(*dm, {});
+  reports::DishLabelWindow labels(dm->dishLibrary, {});
   auto* first = labels.findChild<QPushButton*>(QStringLiteral("SButton_0"));
   EXPECT_EQ(first->text(), QStringLiteral("大荤"));
   EXPECT_TRUE(first->isChecked());
@@ -448,7 +449,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   EXPECT_FALSE(dm->printTables.menuFoods.isOpen());
   EXPECT_EQ(dm->flags.dishRewrite, rewrite);
   EXPECT_FALSE(dm->foods.composition.filtered());
-  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).size(), 4);
+  EXPECT_EQ(zelk::printing::MarkedDishNames(dm->dishLibrary).value().size(), 4);
   EXPECT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('|').toStdString();
 }
 
