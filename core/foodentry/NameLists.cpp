@@ -112,10 +112,16 @@ bool LoadDishNames(DishLibraryTables& library, bool keepMasterOpen) {
   {
     ControlsOff masterOff(master);
     ControlsOff ingredientsOff(library.ingredients);
-    loaded = openOn(master, kDishFolder, kDishFile, false);
+    // Every dish of the library, whatever category its window showed last;
+    // the table keeps that filter for the position it goes back to.
+    const bool filtered = master.filtered();
+    loaded = openOn(master, kDishFolder, kDishFile, true);
     if (loaded) {
       appendNames(master, QStringLiteral("Name"), names);
-      if (library.dishRecNo >= 1 && !master.isEmpty()) master.setRecNo(library.dishRecNo);
+      loaded = attempted([&] {
+        master.setFiltered(filtered);
+        if (library.dishRecNo >= 1 && !master.isEmpty()) master.setRecNo(library.dishRecNo);
+      });
     }
   }
   library.dishNames = std::move(names);

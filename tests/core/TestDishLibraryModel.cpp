@@ -251,13 +251,13 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
 TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDayItsDishNames) {
   model->showCategory(zelk::kAllCategories);
   model->changed();
-  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  dm->dishLibrary.dishNames = QStringList{QStringLiteral("旧菜")};
   dialogs->answer(2);  // 取消
   const zelk::Outcome kept = model->close();
   EXPECT_FALSE(kept.ok());
   EXPECT_TRUE(kept.texts().isEmpty());
   EXPECT_TRUE(m().isOpen());
-  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+  EXPECT_EQ(dm->dishLibrary.dishNames.list(), QStringList{QStringLiteral("旧菜")});
 
   dialogs->answer(1);  // 不保存
   const zelk::Outcome closed = model->close();
@@ -266,16 +266,27 @@ TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDay
   EXPECT_EQ(dialogs->calls().size(), 2u);
   EXPECT_FALSE(m().isOpen());
   EXPECT_FALSE(s().isOpen());
-  EXPECT_EQ(dm->dishNames.list(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕"),
+  EXPECT_EQ(dm->dishLibrary.dishNames.list(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕"),
+                                               QStringLiteral("红烧肉")}));
+}
+
+// The day gets every dish of the library, not only those of the category
+// the window showed when it closed.
+TEST_F(DishLibraryModelTest, ClosingOnOneCategoryHandsTheDayEveryDishName) {
+  model->showCategory(3);
+  model->changed();
+  dialogs->answer(1);  // 不保存
+  ASSERT_TRUE(model->close().ok());
+  EXPECT_EQ(dm->dishLibrary.dishNames.list(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕"),
                                                QStringLiteral("红烧肉")}));
 }
 
 TEST_F(DishLibraryModelTest, ClosingAnUnchangedLibraryAsksNothingAndLeavesTheDishNames) {
   model->showCategory(3);
-  dm->dishNames = QStringList{QStringLiteral("旧菜")};
+  dm->dishLibrary.dishNames = QStringList{QStringLiteral("旧菜")};
   ASSERT_TRUE(model->close().ok());
   EXPECT_TRUE(m().isOpen());
-  EXPECT_EQ(dm->dishNames.list(), QStringList{QStringLiteral("旧菜")});
+  EXPECT_EQ(dm->dishLibrary.dishNames.list(), QStringList{QStringLiteral("旧菜")});
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
