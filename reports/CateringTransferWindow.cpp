@@ -91,8 +91,7 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   target_->setObjectName(QStringLiteral("DirectoryEdit2"));
   sourceBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit1Button"));
   targetBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit2Button"));
-  const QString folder =
-      QDir::toNativeSeparators(zelk::transfer::CateringTransfer::DefaultFolder());
+  const QString folder = QDir::toNativeSeparators(transfer_.DefaultFolder());
   source_->setText(folder);
   target_->setText(folder);
 

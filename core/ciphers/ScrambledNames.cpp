@@ -55,10 +55,11 @@ QString DriTableFile() {
       QLatin1String(kDriKey));
 }
 
-std::array<QString, 3> TablePasswords() {
+std::array<QString, 3> TablePasswords(ini::IniCache& cache, const QString& optionsIni) {
   std::array<QString, 3> out;
   for (int i = 0; i < 3; ++i) {
-    const QString stored = ReadOptionString(kSession, QStringLiteral("Password") + QString::number(i + 1));
+    const QString stored =
+        cache.readString(optionsIni, kSession, QStringLiteral("Password") + QString::number(i + 1));
     const QString set = stored.isEmpty() ? QString()
                                          : DecodeHexText(stored, QLatin1String(kPasswordKeys[i]));
     out[size_t(i)] = set.isEmpty() ? builtInPassword(i) : set;

@@ -2,6 +2,8 @@
 // The one place where the names and passwords that the program keeps
 // scrambled are stored, each with its own key, and turned into text when
 // asked for. Nothing decoded here is ever shown, logged or written to a file.
+#include "platform/ini/IniFile.h"
+
 #include <QString>
 #include <array>
 
@@ -17,8 +19,9 @@ QString DriTableFile();
 
 // The three table passwords of the engine session. A password set in
 // Options.ini [Session] Password1..3 (hex-enciphered with that password's
-// key) takes the place of the built-in one.
-std::array<QString, 3> TablePasswords();
+// key) takes the place of the built-in one; optionsIni is read through the
+// cache given.
+std::array<QString, 3> TablePasswords(ini::IniCache& cache, const QString& optionsIni);
 // The stored form of a password for Options.ini [Session] Password<n>.
 QString EncodedTablePassword(int n, const QString& password);
 
