@@ -1,7 +1,6 @@
 #include "core/ciphers/ScrambledNames.h"
 
 #include "core/ciphers/StringCiphers.h"
-#include "core/settings/Settings.h"
 
 namespace zelk::scrambled {
 namespace {
@@ -74,14 +73,8 @@ QString EncodedTablePassword(int n, const QString& password) {
 
 QString SignatureKey() { return QLatin1String(kSignatureKey); }
 
-QString ReadSignature() {
-  return DecodeHexText(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")),
-                       SignatureKey());
-}
+QString DecodeSignature(const QString& stored) { return DecodeHexText(stored, SignatureKey()); }
 
-bool WriteSignature(const QString& text) {
-  return WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"),
-                           EncodeHexText(text, SignatureKey()));
-}
+QString EncodeSignature(const QString& text) { return EncodeHexText(text, SignatureKey()); }
 
 }  // namespace zelk::scrambled

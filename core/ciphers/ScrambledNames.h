@@ -27,9 +27,9 @@ QString EncodedTablePassword(int n, const QString& password);
 
 // The key under which the user's signature ([WordDot] Footer) is enciphered.
 QString SignatureKey();
-// The signature text; empty when none is stored or the stored text does not
-// decode.
-QString ReadSignature();
-bool WriteSignature(const QString& text);
+// The signature text of its stored form; empty when the stored text is
+// empty or does not decode.
+QString DecodeSignature(const QString& stored);
+QString EncodeSignature(const QString& text);
 
 }  // namespace zelk::scrambled

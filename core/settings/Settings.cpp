@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/basedata/Folders.h"
+#include "core/ciphers/ScrambledNames.h"
 #include "core/settings/IniKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -46,6 +47,8 @@ const QString kButtonMov = QStringLiteral("ButtonMov");
 const QString kDefault1 = QStringLiteral("Default1");
 const QString kMDbBox = QStringLiteral("MDbBox");
 const QString kMDBase = QStringLiteral("MDBase");
+const QString kWordDot = QStringLiteral("WordDot");
+const QString kFooter = QStringLiteral("Footer");
 
 QString saveAlterKey(int n) { return QStringLiteral("SaveAlter") + QString::number(n); }
 QString dialogKey(int n) { return QStringLiteral("Dialog") + QString::number(n); }
@@ -156,6 +159,12 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
 
 QString ReadOptionString(const QString& section, const QString& key) {
   return ini::readString(OptionsIniPath(), section, key);
+}
+
+QString ReadSignature() { return scrambled::DecodeSignature(ReadOptionString(kWordDot, kFooter)); }
+
+bool WriteSignature(const QString& text) {
+  return WriteOptionString(kWordDot, kFooter, scrambled::EncodeSignature(text));
 }
 
 bool WriteOptionInt(const QString& section, const QString& key, int value) {

@@ -68,6 +68,11 @@ int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& 
 QString OptionsIniPath();
 bool WriteOptionString(const QString& section, const QString& key, const QString& value);
 QString ReadOptionString(const QString& section, const QString& key);
+// [WordDot] Footer: the user's signature, stored enciphered
+// (scrambled::EncodeSignature); empty when none is stored or it does not
+// decode.
+QString ReadSignature();
+bool WriteSignature(const QString& text);
 bool WriteOptionInt(const QString& section, const QString& key, int value);
 int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
 bool WriteDishEntryMode(bool firstButtonDown);
