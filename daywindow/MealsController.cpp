@@ -139,7 +139,7 @@ void MealsController::selectMeal(const QString& meal) {
     // The view's filters as the refresh leaves them, even when it has
     // nothing to show.
     zelk::RefilterDayTables(dm_.day, 0, 0);
-    results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1);
+    results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(ctx, 7) : 1);
   });
 }
 

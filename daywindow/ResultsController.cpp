@@ -36,7 +36,8 @@ ResultsController::ResultsController(zelk::Workspace& workspace, const zelk::Mai
 
 int ResultsController::days() {
   if (!workspace_.context().onSummaryTab()) return 1;
-  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return countDaysWithData(); });
+  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(workspace_.context(), 7),
+                              [this] { return countDaysWithData(); });
 }
 
 void ResultsController::showResultsPage(int page) {

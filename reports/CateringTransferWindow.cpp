@@ -91,8 +91,7 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   target_->setObjectName(QStringLiteral("DirectoryEdit2"));
   sourceBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit1Button"));
   targetBrowse_ = folderButton(top, QStringLiteral("DirectoryEdit2Button"));
-  const QString folder =
-      QDir::toNativeSeparators(zelk::transfer::CateringTransfer::DefaultFolder());
+  const QString folder = QDir::toNativeSeparators(transfer_.DefaultFolder());
   source_->setText(folder);
   target_->setText(folder);
 
@@ -192,16 +191,19 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   connect(browse_, &QPushButton::clicked, this, &CateringTransferWindow::toggleBrowser);
   connect(cancel_, &QPushButton::clicked, this, &CateringTransferWindow::reject);
 
-  auto move = [this](void (db::Table::*step)()) {
+  // The steps are plain functions, not member pointers: GCC's sanitized
+  // build cannot follow a member pointer's call and warns of it.
+  auto move = [this](void (*step)(db::Table&)) {
     zelk::ShowFailure(zelk::attempt([&] {
-      if (browseTable_.isOpen()) (browseTable_.*step)();
+      if (browseTable_.isOpen()) step(browseTable_);
     }));
   };
-  connect(first, &QToolButton::clicked, this, [move] { move(&db::Table::first); });
-  connect(prior, &QToolButton::clicked, this, [move] { move(&db::Table::prior); });
-  connect(next, &QToolButton::clicked, this, [move] { move(&db::Table::next); });
-  connect(last, &QToolButton::clicked, this, [move] { move(&db::Table::last); });
-  connect(post, &QToolButton::clicked, this, [move] { move(&db::Table::checkBrowseMode); });
+  connect(first, &QToolButton::clicked, this, [move] { move([](db::Table& t) { t.first(); }); });
+  connect(prior, &QToolButton::clicked, this, [move] { move([](db::Table& t) { t.prior(); }); });
+  connect(next, &QToolButton::clicked, this, [move] { move([](db::Table& t) { t.next(); }); });
+  connect(last, &QToolButton::clicked, this, [move] { move([](db::Table& t) { t.last(); }); });
+  connect(post, &QToolButton::clicked, this,
+          [move] { move([](db::Table& t) { t.checkBrowseMode(); }); });
   connect(&browseModel_, &db::TableModel::currentRowChanged, this, [this](int row) {
     if (row >= 0) grid_->selectRow(row);
     showRecordNumber();

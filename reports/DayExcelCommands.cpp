@@ -44,11 +44,11 @@ std::vector<dayexport::DaySheet> DayExcelCommands::buildSheets() {
   dayexport::DayLayoutInput in;
   in.summaryTab = ctx.onSummaryTab();
   in.tabCaption = host_.tabCaption();
-  in.weightUnitName = zelk::ReadWeightUnit(zelk::WorkspaceIniPath(ctx));
+  in.weightUnitName = zelk::ReadWeightUnit(ctx.ini, zelk::WorkspaceIniPath(ctx));
   in.dishNameTitle = host_.dishNameTitle();
   in.foodColumnTitles = host_.foodColumnTitles();
   const std::array<bool, 3> extras = host_.extraMealsShown();
-  const int days = ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(7) : 1;
+  const int days = ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(ctx, 7) : 1;
 
   std::vector<dayexport::DaySheet> sheets;
   {

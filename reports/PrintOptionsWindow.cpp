@@ -190,8 +190,8 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
   if (choice == PrintChoice::IntakeList) {
     IntakeListInput input;
     input.header = header;
-    input.energyUnitHeader =
-        zelk::printing::EnergyUnitHeader(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(ctx)));
+    input.energyUnitHeader = zelk::printing::EnergyUnitHeader(
+        zelk::ReadEnergyUnit(ctx.ini, zelk::WorkspaceIniPath(ctx)));
     input.rows = zelk::printing::ReadIntakeListRows(day_.currentFoods());
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));

@@ -37,10 +37,13 @@ build() {
   cmake --build build
 }
 
-# The same tree with AddressSanitizer and UndefinedBehaviorSanitizer: any
-# memory error, leak of ours or undefined behaviour fails its test.
+# The same tree with AddressSanitizer and UndefinedBehaviorSanitizer, warnings
+# as errors as well: any memory error, leak of ours or undefined behaviour
+# fails its test, and a warning only the sanitized compile gives fails the
+# build.
 build_sanitized() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" -DZELK_SANITIZE=ON -DZELK_BUILD_BENCH=OFF \
+    -DZELK_WERROR=ON
   cmake --build build-asan
 }
 

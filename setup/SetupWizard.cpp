@@ -3,6 +3,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/instance/RunOnce.h"
+#include "platform/os/Slash.h"
 #include "setup/ProgressWindow.h"
 
 #include <QButtonGroup>
@@ -488,7 +489,7 @@ void SetupWizard::chooseFolder() {
 void SetupWizard::takeFolderFromEdit() {
   QString typed = ExpandHome(pathEdit_->text().trimmed());
   if (typed.isEmpty()) typed = DefaultInstallDir(session_.ini);
-  if (!typed.endsWith(QLatin1Char('/'))) typed += QLatin1Char('/');
+  typed = winpath::slash(typed);
   if (IsUnderDesktop(typed, session_.folders)) {
     ui::warn(kDesktopRefused, windowTitle());
     typed = DefaultInstallDir(session_.ini);

@@ -3,9 +3,11 @@
 #include "core/archive/Archive.h"
 #include "core/builtin/BuiltInData.h"
 #include "core/ciphers/ScrambledNames.h"
+#include "core/context/AppContext.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/entry/StarterQuickLists.h"
 #include "core/settings/OptionsTemplate.h"
+#include "core/settings/Settings.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/Slash.h"
 #include "platform/os/WinPath.h"
@@ -113,7 +115,8 @@ const std::vector<AppTable>& appTables() {
 // Writes the table at `target` from its source; `builtinPath` gives the
 // path of a built-in table by its file name.
 bool writeAppTable(const AppTable& t, const QString& target,
-                   const std::function<QString(const QString&)>& builtinPath, QString* error) {
+                   const std::function<QString(const QString&)>& builtinPath,
+                   const QString& password, QString* error) {
   switch (t.source) {
     case Source::Copy:
       if (!QFile::copy(builtinPath(t.builtinFile), target))
@@ -122,7 +125,7 @@ bool writeAppTable(const AppTable& t, const QString& target,
       QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
       return true;
     case Source::PasswordCopy:
-      return copyTableWithPassword(builtinPath(t.builtinFile), target, scrambled::TablePasswords()[0], error);
+      return copyTableWithPassword(builtinPath(t.builtinFile), target, password, error);
     case Source::Empty: {
       const QFileInfo fi(target);
       return layouts::createTable(t.layout, fi.path(), fi.fileName(), error);
@@ -179,9 +182,12 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
     return fail(error, QStringLiteral("cannot write ") + dataArchive);
 
   const auto fromBuiltin = [&in](const QString& file) { return in + file; };
+  ini::IniCache options;
+  const QString password =
+      scrambled::TablePasswords(options, winpath::resolveIn(app, QStringLiteral("Options.ini")))[0];
   for (const AppTable& t : appTables()) {
     const QString rel = QLatin1String(t.path);
-    if (missing(rel) && !writeAppTable(t, app + rel, fromBuiltin, error)) return false;
+    if (missing(rel) && !writeAppTable(t, app + rel, fromBuiltin, password, error)) return false;
   }
 
   // The quick lists start with everyday foods of the built-in table.
@@ -192,12 +198,11 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
       return fail(error, QStringLiteral("cannot write ") + rel);
   }
 
-  const QString previous = winpath::appDir();
-  winpath::setAppDir(app);
   bool ok = true;
-  if (missing(QStringLiteral("CYLib/CyButton.lbs"))) ok = WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
-  if (ok && missing(QStringLiteral("CYLib/CyLBID.lbs"))) ok = WriteDefaultOldCategoryList(QStringLiteral("CYLib\\"));
-  winpath::setAppDir(previous);
+  if (missing(QStringLiteral("CYLib/CyButton.lbs")))
+    ok = WriteDefaultCategoryFileIn(app, QStringLiteral("CYLib\\"));
+  if (ok && missing(QStringLiteral("CYLib/CyLBID.lbs")))
+    ok = WriteDefaultOldCategoryListIn(app, QStringLiteral("CYLib\\"));
   if (!ok) return fail(error, QStringLiteral("cannot write the dish category files"));
   return true;
 }
@@ -250,7 +255,7 @@ void keepCheckedFiles(const QSet<QString>& before, const QSet<QString>& now) {
 
 }  // namespace
 
-AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
+AppTableCheck CheckAppTables(const AppContext& ctx, const std::function<QString()>& carriedFolder) {
   AppTableCheck out;
   const QSet<QString> checkedBefore = checkedFiles();
   QSet<QString> checkedNow;
@@ -267,7 +272,7 @@ AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
   };
   for (const AppTable& t : appTables()) {
     const QString rel = QLatin1String(t.path);
-    const QString path = winpath::resolve(rel);
+    const QString path = ctx.appFile(rel);
     if (!QFileInfo::exists(path)) continue;
     const QString identity = settledIdentity(QFileInfo(path).absoluteFilePath());
     if (!identity.isEmpty() && checkedBefore.contains(identity)) {
@@ -285,7 +290,8 @@ AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder) {
     if (QFileInfo(bad).isDir()) QDir(bad).removeRecursively();
     QFile::remove(bad);
     QString error;
-    if (!QFile::rename(path, bad) || !writeAppTable(t, path, fromCarried, &error)) {
+    const QString password = scrambled::TablePasswords(ctx.ini, OptionsIniPath(ctx))[0];
+    if (!QFile::rename(path, bad) || !writeAppTable(t, path, fromCarried, password, &error)) {
       out.unrepaired << shown;
       continue;
     }

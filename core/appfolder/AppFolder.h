@@ -9,6 +9,8 @@
 
 namespace zelk {
 
+struct AppContext;
+
 // File names of the packed archives.
 inline const QString kCarriedArchiveFile = QStringLiteral("NewDateComp");
 inline const QString kDataArchiveFile = QStringLiteral("DiVedozodera.des");
@@ -23,7 +25,7 @@ bool PackBuiltInArchives(const QString& builtinDir, const QString& outDir, QStri
 bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, const QString& appDir,
                      QString* error);
 
-// Checks every table of SdbFile\ and CYLib\ that exists in the running
+// Checks every table of SdbFile\ and CYLib\ that exists in the context's
 // application folder. A damaged one is kept as <name>.bad and written
 // again: a built-in table from the carried data (carriedFolder gives the
 // folder the carried archive was restored into; asked once, and only when
@@ -32,6 +34,6 @@ struct AppTableCheck {
   QStringList damaged;     // "SdbFile\FoodYYcf.dat", ...
   QStringList unrepaired;  // the damaged ones that could not be written again
 };
-AppTableCheck CheckAppTables(const std::function<QString()>& carriedFolder);
+AppTableCheck CheckAppTables(const AppContext& ctx, const std::function<QString()>& carriedFolder);
 
 }  // namespace zelk

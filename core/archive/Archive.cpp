@@ -2,6 +2,7 @@
 
 #include "core/archive/BlockChecksum.h"
 #include "core/routines/Prompter.h"
+#include "platform/os/Slash.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
@@ -768,8 +769,7 @@ bool Archive::unpack(const QString& archivePath, const QString& targetFolder) {
   beginRun();
 
   QString folder = targetFolder;
-  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  if (!folder.isEmpty()) folder = winpath::findCaseInsensitive(folder);
+  if (!folder.isEmpty()) folder = winpath::findCaseInsensitive(winpath::slash(folder));
   FolderNames inFolder(folder);
 
   auto reader = std::make_unique<BackupReader>(*this);

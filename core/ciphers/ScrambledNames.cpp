@@ -1,7 +1,6 @@
 #include "core/ciphers/ScrambledNames.h"
 
 #include "core/ciphers/StringCiphers.h"
-#include "core/settings/Settings.h"
 
 namespace zelk::scrambled {
 namespace {
@@ -55,10 +54,11 @@ QString DriTableFile() {
       QLatin1String(kDriKey));
 }
 
-std::array<QString, 3> TablePasswords() {
+std::array<QString, 3> TablePasswords(ini::IniCache& cache, const QString& optionsIni) {
   std::array<QString, 3> out;
   for (int i = 0; i < 3; ++i) {
-    const QString stored = ReadOptionString(kSession, QStringLiteral("Password") + QString::number(i + 1));
+    const QString stored =
+        cache.readString(optionsIni, kSession, QStringLiteral("Password") + QString::number(i + 1));
     const QString set = stored.isEmpty() ? QString()
                                          : DecodeHexText(stored, QLatin1String(kPasswordKeys[i]));
     out[size_t(i)] = set.isEmpty() ? builtInPassword(i) : set;
@@ -73,14 +73,8 @@ QString EncodedTablePassword(int n, const QString& password) {
 
 QString SignatureKey() { return QLatin1String(kSignatureKey); }
 
-QString ReadSignature() {
-  return DecodeHexText(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")),
-                       SignatureKey());
-}
+QString DecodeSignature(const QString& stored) { return DecodeHexText(stored, SignatureKey()); }
 
-bool WriteSignature(const QString& text) {
-  return WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"),
-                           EncodeHexText(text, SignatureKey()));
-}
+QString EncodeSignature(const QString& text) { return EncodeHexText(text, SignatureKey()); }
 
 }  // namespace zelk::scrambled

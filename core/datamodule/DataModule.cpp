@@ -168,7 +168,8 @@ bool DataModule::defaultOpenWorkspace(int tab) {
 // ---- events -------------------------------------------------------------------
 
 void DataModule::supplyPasswords(db::Session& session) {
-  for (const QString& password : zelk::scrambled::TablePasswords())
+  for (const QString& password :
+       zelk::scrambled::TablePasswords(context_.ini, zelk::OptionsIniPath(context_)))
     if (!password.isEmpty()) session.addPassword(password);
 }
 

@@ -124,7 +124,8 @@ DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days,
   static_cast<void>(ShowResultsPage(m, MacroEnergyPageIndex, days, 0, cx));
   static_cast<void>(ShowResultsPage(m, FoodSourcePageIndex, days, 0, cx));
   if (cx.dm) {
-    e.foodGroupsShown = zelk::ReadAgeBand(zelk::WorkspaceIniPath(cx.dm->context())) > 17;
+    e.foodGroupsShown =
+        zelk::ReadAgeBand(cx.dm->context().ini, zelk::WorkspaceIniPath(cx.dm->context())) > 17;
     if (e.foodGroupsShown) static_cast<void>(FillPagoda(m, m.days, cx));
   }
   for (int k = 0; k < 9; ++k) {

@@ -53,11 +53,11 @@ std::optional<double> amountOf(const QString& text) {
   return v;
 }
 
-calc::CalcSettings workspaceCalcSettings(const QString& workspaceIni) {
+calc::CalcSettings workspaceCalcSettings(const zelk::AppContext& ctx, const QString& workspaceIni) {
   ini::IniDocument workspace;
   ini::IniDocument options;
   workspace.load(workspaceIni);
-  options.load(zelk::OptionsIniPath());
+  options.load(zelk::OptionsIniPath(ctx));
   return calc::readCalcSettings(
       [&workspace](const QString& s, const QString& k) { return workspace.value(s, k); },
       [&options](const QString& s, const QString& k) { return options.value(s, k); });
@@ -108,7 +108,7 @@ zelk::Outcome AppendDayToCurrentTab(zelk::FoodTables& foods, zelk::Workspace& ws
   if (ctx.onSummaryTab()) return zelk::Outcome::error(kImportFailedMessage);
   const QString workspaceIni = zelk::WorkspaceIniPath(ctx);
   if (!QFileInfo::exists(workspaceIni)) zelk::InitWorkspaceIni(ctx, ctx.currentTab);
-  const calc::CalcSettings settings = workspaceCalcSettings(workspaceIni);
+  const calc::CalcSettings settings = workspaceCalcSettings(ctx, workspaceIni);
   const int grams = calc::gramsPerUnit(settings.weightUnit).value_or(1);
 
   // Every row is made before any is written.

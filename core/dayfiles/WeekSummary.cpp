@@ -15,7 +15,6 @@
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
 #include "platform/ini/IniFile.h"
-#include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
 #include <QDir>
@@ -29,23 +28,25 @@ const QString& kSummary = dayfields::kSummaryTables;
 using dayfields::kMeal;
 using dayfields::kAmount;
 
-QString working() { return winpath::resolve(kWorking); }
+QString working(const AppContext& ctx) { return ctx.appFile(kWorking); }
 QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QString::number(n); }
 
-bool summaryHoldsDishes() {
+bool summaryHoldsDishes(const AppContext& ctx) {
   return attemptOr(false, [&] {
-    return !ReadDayFiles(working(), kSummary + QStringLiteral("_M.dat"), QStringLiteral("-")).dishes.empty();
+    return !ReadDayFiles(working(ctx), kSummary + QStringLiteral("_M.dat"), QStringLiteral("-"))
+                .dishes.empty();
   });
 }
 
 // The extra meals count only on days that show them.
-bool mealShown(const QString& meal, const QString& dayIni) {
+bool mealShown(ini::IniCache& cache, const QString& meal, const QString& dayIni) {
   static const QStringList extra{QStringLiteral("早加餐"), QStringLiteral("午加餐"),
                                  QStringLiteral("晚加餐")};
   const int k = int(extra.indexOf(meal));
   if (k < 0) return true;
   if (!QFileInfo(dayIni).isFile()) return false;
-  return ini::readInt(dayIni, inikeys::kZElkOption, QStringLiteral("JC") + QString::number(k + 1), 0) == 1;
+  return cache.readInt(dayIni, inikeys::kZElkOption, QStringLiteral("JC") + QString::number(k + 1),
+                       0) == 1;
 }
 
 void addInto(QVariantMap& target, const QVariantMap& day) {
@@ -69,36 +70,37 @@ Outcome ReloadCurrentTab(Workspace& ws) {
   return notices;
 }
 
-SummaryReference ReadSummaryReference(const QString& ini) {
+SummaryReference ReadSummaryReference(ini::IniCache& cache, const QString& ini) {
   SummaryReference r;
-  r.energyUnit = ReadEnergyUnit(ini);
-  r.weightUnit = ReadWeightUnit(ini);
-  r.weightAttribute = ReadWeightAttribute(ini);
-  r.ageBand = ini::readInt(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), 0);
-  r.ageBandSetting = ReadAgeBand(ini);
-  r.sex = ReadSex(ini);
-  r.activity = ReadActivityLevel(ini);
-  r.pregnantBox = ReadPregnantFlag(ini);
-  r.pregnancyStage = ReadPregnancyStage(ini);
-  r.lactating = ReadLactatingFlag(ini);
+  r.energyUnit = ReadEnergyUnit(cache, ini);
+  r.weightUnit = ReadWeightUnit(cache, ini);
+  r.weightAttribute = ReadWeightAttribute(cache, ini);
+  r.ageBand = cache.readInt(ini, inikeys::kAgeBand, inikeys::kInt, 0);
+  r.ageBandSetting = ReadAgeBand(cache, ini);
+  r.sex = ReadSex(cache, ini);
+  r.activity = ReadActivityLevel(cache, ini);
+  r.pregnantBox = ReadPregnantFlag(cache, ini);
+  r.pregnancyStage = ReadPregnancyStage(cache, ini);
+  r.lactating = ReadLactatingFlag(cache, ini);
   return r;
 }
 
-QStringList SummaryDifferences(const QString& ini, const SummaryReference& ref) {
+QStringList SummaryDifferences(ini::IniCache& cache, const QString& ini,
+                               const SummaryReference& ref) {
   QStringList out;
-  if (ReadEnergyUnit(ini) != ref.energyUnit) out << QStringLiteral("能量单位");
-  if (ReadWeightUnit(ini) != ref.weightUnit) out << QStringLiteral("重量单位");
-  if (ReadWeightAttribute(ini) != ref.weightAttribute) out << QStringLiteral("重量属");
-  if (ReadAgeBand(ini) != ref.ageBandSetting) out << QStringLiteral("年龄");
-  if (ReadSex(ini) != ref.sex) out << QStringLiteral("性别");
-  if (ReadActivityLevel(ini) != ref.activity) out << QStringLiteral("劳动强度");
+  if (ReadEnergyUnit(cache, ini) != ref.energyUnit) out << QStringLiteral("能量单位");
+  if (ReadWeightUnit(cache, ini) != ref.weightUnit) out << QStringLiteral("重量单位");
+  if (ReadWeightAttribute(cache, ini) != ref.weightAttribute) out << QStringLiteral("重量属");
+  if (ReadAgeBand(cache, ini) != ref.ageBandSetting) out << QStringLiteral("年龄");
+  if (ReadSex(cache, ini) != ref.sex) out << QStringLiteral("性别");
+  if (ReadActivityLevel(cache, ini) != ref.activity) out << QStringLiteral("劳动强度");
   // A pregnant or lactating day and one that is neither are different days;
   // two such days differ when their stage or lactation does.
-  if (ReadPregnantFlag(ini) != ref.pregnantBox) {
+  if (ReadPregnantFlag(cache, ini) != ref.pregnantBox) {
     out << QStringLiteral("孕期");
   } else if (ref.pregnantBox == QStringLiteral("True")) {
-    if (ReadLactatingFlag(ini) != ref.lactating) out << QStringLiteral("乳母");
-    if (ReadPregnancyStage(ini) != ref.pregnancyStage) out << QStringLiteral("孕期");
+    if (ReadLactatingFlag(cache, ini) != ref.lactating) out << QStringLiteral("乳母");
+    if (ReadPregnancyStage(cache, ini) != ref.pregnancyStage) out << QStringLiteral("孕期");
   }
   return out;
 }
@@ -125,9 +127,9 @@ void WeekSummary::ShowSummaryFile(const QString& path) {
 bool WeekSummary::EmptySummaryTables() {
   ws_.CloseDayTables();
   const bool emptied = attempted([&] {
-    QDir().mkpath(working());
-    WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
-                  DayRows{}, false);
+    QDir().mkpath(working(ctx_));
+    WriteDayFiles(working(ctx_), kSummary + QStringLiteral("_M.dat"),
+                  kSummary + QStringLiteral("_s.dat"), DayRows{}, false);
   });
   if (!emptied) {
     // Working\ holds the user's unsaved days: the close keeps it.
@@ -140,14 +142,14 @@ bool WeekSummary::EmptySummaryTables() {
 }
 
 void WeekSummary::EndWeekSummary(int tab) {
-  if (summaryHoldsDishes()) EmptySummaryTables();
+  if (summaryHoldsDishes(ctx_)) EmptySummaryTables();
   ShowSummaryTab(false);
   ctx_.currentTab = tab;
   view_.grids().selectTab(tab);
 }
 
 Outcome WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryReference& ref) {
-  const QStringList labels = SummaryDifferences(dayIni, ref);
+  const QStringList labels = SummaryDifferences(ctx_.ini, dayIni, ref);
   Outcome out;
   for (qsizetype k = 0; k < labels.size(); ++k) {
     const QString& label = labels[k];
@@ -166,30 +168,33 @@ Outcome WeekSummary::CheckSummarySettings(const QString& dayIni, const SummaryRe
 }
 
 void WeekSummary::WriteSummaryIni(int days, int diners, const SummaryReference& ref) {
-  const QString ini = working() + QStringLiteral("Zelk7.ini");
-  auto put = [&](const char* section, const char* key, const QString& value) {
-    ini::writeString(ini, QString::fromUtf8(section), QString::fromUtf8(key), value);
+  using namespace inikeys;
+  const QString ini = working(ctx_) + QStringLiteral("Zelk7.ini");
+  auto put = [&](const QString& section, const QString& key, const QString& value) {
+    ctx_.ini.writeString(ini, section, key, value);
   };
-  put("ZElkOption", "Page", QStringLiteral("7"));
-  put("ZElkOption", "Works", QString::number(days));
-  put("总人数", "HZRS", QString::number(diners));
-  put("年龄段", "Int", QString::number(ref.ageBand));
+  put(kZElkOption, kPage, QStringLiteral("7"));
+  put(kZElkOption, kWorks, QString::number(days));
+  put(kSummaryDiners, kSummaryDinersCount, QString::number(diners));
+  put(kAgeBand, kInt, QString::number(ref.ageBand));
   static const QList<int> bands{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 18, 50, 60, 70, 80};
-  if (bands.contains(ref.ageBand)) put("年龄段", "Name", QString::number(ref.ageBand) + QStringLiteral("～"));
-  put("性别", "Name", ref.sex);
-  put("劳动强度", "Name", ref.activity);
-  put("孕妇Box", "Name", ref.pregnantBox);
+  if (bands.contains(ref.ageBand))
+    put(kAgeBand, kName, QString::number(ref.ageBand) + QStringLiteral("～"));
+  put(kSex, kName, ref.sex);
+  put(kActivity, kName, ref.activity);
+  put(kPregnantBox, kName, ref.pregnantBox);
   const bool pregnant = ref.pregnantBox == QStringLiteral("True");
   const bool lactating = pregnant && ref.lactating == QStringLiteral("True");
-  put("乳母", "Name", lactating ? QStringLiteral("True") : QStringLiteral("False"));
-  put("孕妇", "YQ", pregnant && !lactating ? ref.pregnancyStage : QStringLiteral("无"));
+  put(kLactating, kName, lactating ? QStringLiteral("True") : QStringLiteral("False"));
+  put(kPregnant, kPregnancyStage,
+      pregnant && !lactating ? ref.pregnancyStage : QStringLiteral("无"));
   static const QStringList weights{QStringLiteral("g"), QStringLiteral("kg"), QStringLiteral("两"), QStringLiteral("斤")};
   static const QStringList energies{QStringLiteral("Kcal"), QStringLiteral("kJ"), QStringLiteral("Mj")};
-  put("重量单位", "Name", ref.weightUnit);
-  put("重量单位", "Int", QString::number(std::max(0, int(weights.indexOf(ref.weightUnit)))));
-  put("能量单位", "Name", ref.energyUnit);
-  put("能量单位", "Int", QString::number(std::max(0, int(energies.indexOf(ref.energyUnit)))));
-  put("重量属性", "Name", ref.weightAttribute);
+  put(kWeightUnit, kName, ref.weightUnit);
+  put(kWeightUnit, kInt, QString::number(std::max(0, int(weights.indexOf(ref.weightUnit)))));
+  put(kEnergyUnit, kName, ref.energyUnit);
+  put(kEnergyUnit, kInt, QString::number(std::max(0, int(energies.indexOf(ref.energyUnit)))));
+  put(kWeightBasis, kName, ref.weightAttribute);
 }
 
 Outcome WeekSummary::ComputeWeekSummary(int days) {
@@ -209,7 +214,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
       if (progress) progress(SummaryProgress{});
     }
   } thaw{dm_, progress};
-  if (ReadWeightUnit(WorkspaceIniPath(ctx_)).isEmpty())
+  if (ReadWeightUnit(ctx_.ini, WorkspaceIniPath(ctx_)).isEmpty())
     out.notice(FailureKind::Information,
                QStringLiteral("汇总计算出现异常\r原因：重量单位取值为空，请逐日检查计算设置。"));
 
@@ -223,7 +228,8 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
     DayRows day;
     const bool read = attempted([&] {
-      day = ReadDayFiles(working(), name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"));
+      day = ReadDayFiles(working(ctx_), name + QStringLiteral("_M.dat"),
+                         name + QStringLiteral("_s.dat"));
     });
     if (!read) continue;
     if (day.foods.empty()) continue;
@@ -232,9 +238,9 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
     at.rowCount = int(day.dishes.size() + day.foods.size());
     report();
     const int dayDiners = ReadWorkspaceDiners(ctx_, n);
-    const QString ini = working() + name + QStringLiteral(".ini");
+    const QString ini = working(ctx_) + name + QStringLiteral(".ini");
     if (!refRead || ref.ageBand == 0) {
-      ref = ReadSummaryReference(ini);
+      ref = ReadSummaryReference(ctx_.ini, ini);
       refRead = true;
     }
     if (!out.add(CheckSummarySettings(ini, ref))) return out;
@@ -246,7 +252,8 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
       for (const QVariantMap& s : sumDishes)
         found = found || (s.value(QStringLiteral("饭菜名称")).toString() == dishName &&
                           s.value(kMeal).toString() == meal);
-      if (sumDishes.empty() || (!found && mealShown(meal, ini))) sumDishes.push_back(dish);
+      if (sumDishes.empty() || (!found && mealShown(ctx_.ini, meal, ini)))
+        sumDishes.push_back(dish);
       ++at.rows;
       report();
     }
@@ -271,13 +278,15 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
       addInto(row, food);
       sumFoods.push_back(std::move(row));
     }
-    WriteOptionString(QStringLiteral("汇总天数"), QStringLiteral("HZRS") + QString::number(n),
+    WriteOptionString(ctx_, inikeys::kSummaryDays,
+                      inikeys::kSummaryDinersCount + QString::number(n),
                       QString::number(dayDiners));
     diners += dayDiners;
   }
   const Outcome written = attempt([&] {
     ws_.CloseDayTables();
-    WriteDayFiles(working(), kSummary + QStringLiteral("_M.dat"), kSummary + QStringLiteral("_s.dat"),
+    WriteDayFiles(working(ctx_), kSummary + QStringLiteral("_M.dat"),
+                  kSummary + QStringLiteral("_s.dat"),
                   DayRows{DayTable::of(sumDishes), DayTable::of(sumFoods)}, false);
   });
   if (!written) return out.fail(written.failure());
@@ -323,7 +332,7 @@ Outcome WeekSummary::buildSummary() {
   view_.meals().collectDayCategories();
   view_.results().refreshResults(days);
   out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
-  const bool named = summaryHoldsDishes();
+  const bool named = summaryHoldsDishes(ctx_);
   ctx.summaryDays = named ? days : 0;
   ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;
   if (named)
@@ -331,7 +340,7 @@ Outcome WeekSummary::buildSummary() {
   else
     ctx.shown.title = ctx.baseCaption;
   ctx.notifyShown();
-  if (ctx.saveMode != 0) WriteSaveAlter(QStringLiteral("1"), 10);
+  if (ctx.saveMode != 0) WriteSaveAlter(ctx, QStringLiteral("1"), 10);
   RefreshWorkspaceStatus(ctx_);
   return out;
 }
@@ -351,7 +360,7 @@ Outcome WeekSummary::ResortDayByMeal() {
   const Outcome resorted = attempt([&] {
     UnfilterDayTables(dm_.day);
     ws_.PostPendingEdits();
-    const DayRows sorted = SortDayByMeal(ReadDayFiles(working(), dish, food),
+    const DayRows sorted = SortDayByMeal(ReadDayFiles(working(ctx_), dish, food),
                                          QStringLiteral("当日"), ctx.labelMode && t != 7);
     // The scratch copy first: a day that cannot be copied is left alone.
     const QString temp = ctx_.appFile(folders::kTemp);
@@ -359,7 +368,7 @@ Outcome WeekSummary::ResortDayByMeal() {
     const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
                                                ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
     ws_.CloseDayTables();
-    WriteDayFiles(working(), dish, food, sorted, false, nullptr, scratchFoods);
+    WriteDayFiles(working(ctx_), dish, food, sorted, false, nullptr, scratchFoods);
   });
   if (!resorted) return Outcome(ReloadCurrentTab(ws_)).fail(resorted.failure());
   Outcome out = ReloadCurrentTab(ws_);

@@ -6,6 +6,7 @@
 // different settings. Also the re-sorting of a day by meal. Free of widgets;
 // the refusals and notices are given back for the window to show.
 #include "core/routines/Outcome.h"
+#include "platform/ini/IniFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,11 @@ struct SummaryReference {
   int ageBandSetting = 111; // the same as the day accessor reads it
   QString sex, activity, pregnantBox, pregnancyStage, lactating;
 };
-SummaryReference ReadSummaryReference(const QString& dayIni);
+SummaryReference ReadSummaryReference(ini::IniCache& cache, const QString& dayIni);
 // The labels of the settings in which the day differs from the reference:
 // "能量单位", "重量单位", "重量属", "年龄", "性别", "劳动强度", "孕期", "乳母".
-QStringList SummaryDifferences(const QString& dayIni, const SummaryReference& ref);
+QStringList SummaryDifferences(ini::IniCache& cache, const QString& dayIni,
+                               const SummaryReference& ref);
 
 // Loads the current tab again (LoadCurrentDay); on the summary tab its own
 // pair of tables is opened first, which the results and grids show. The

@@ -15,6 +15,30 @@ QString categoryFilePath(const QString& folder) {
   return winpath::resolve(folder + QStringLiteral("CyButton.lbs"));
 }
 
+bool createCategoryFileAt(const QString& path) {
+  QStringList lines{QStringLiteral("[CYButton]"), QString()};
+  for (int n = 1; n <= 16; ++n)
+    lines << QStringLiteral("[%1]").arg(n) << QStringLiteral("Caption=");
+  return gbk::writeLines(path, lines);
+}
+
+bool writeDefaultCategoryFileAt(const QString& path) {
+  if (!createCategoryFileAt(path)) return false;
+  QStringList names;
+  DefaultCategoryNames(names);
+  ini::IniDocument doc;
+  if (!doc.load(path)) return false;
+  for (int i = 0; i < names.size(); ++i)
+    if (!doc.setValue(QString::number(i + 1), QStringLiteral("Caption"), names[i])) return false;
+  return doc.save(path);
+}
+
+bool writeDefaultOldCategoryListAt(const QString& path) {
+  QStringList names;
+  DefaultCategoryNames(names);
+  return gbk::writeLines(path, names);
+}
+
 }  // namespace
 
 void DefaultCategoryNames(QStringList& list) {
@@ -25,27 +49,25 @@ void DefaultCategoryNames(QStringList& list) {
 }
 
 bool CreateCategoryFile(const QString& folder) {
-  QStringList lines{QStringLiteral("[CYButton]"), QString()};
-  for (int n = 1; n <= 16; ++n) lines << QStringLiteral("[%1]").arg(n) << QStringLiteral("Caption=");
-  return gbk::writeLines(categoryFilePath(folder), lines);
+  return createCategoryFileAt(categoryFilePath(folder));
 }
 
 bool WriteDefaultCategoryFile(const QString& folder) {
-  if (!CreateCategoryFile(folder)) return false;
-  QStringList names;
-  DefaultCategoryNames(names);
-  const QString path = categoryFilePath(folder);
-  ini::IniDocument doc;
-  if (!doc.load(path)) return false;
-  for (int i = 0; i < names.size(); ++i)
-    if (!doc.setValue(QString::number(i + 1), QStringLiteral("Caption"), names[i])) return false;
-  return doc.save(path);
+  return writeDefaultCategoryFileAt(categoryFilePath(folder));
 }
 
 bool WriteDefaultOldCategoryList(const QString& folder) {
-  QStringList names;
-  DefaultCategoryNames(names);
-  return gbk::writeLines(winpath::resolve(folder + QStringLiteral("CyLBID.lbs")), names);
+  return writeDefaultOldCategoryListAt(winpath::resolve(folder + QStringLiteral("CyLBID.lbs")));
+}
+
+bool WriteDefaultCategoryFileIn(const QString& appFolder, const QString& folder) {
+  return writeDefaultCategoryFileAt(
+      winpath::resolveIn(appFolder, folder + QStringLiteral("CyButton.lbs")));
+}
+
+bool WriteDefaultOldCategoryListIn(const QString& appFolder, const QString& folder) {
+  return writeDefaultOldCategoryListAt(
+      winpath::resolveIn(appFolder, folder + QStringLiteral("CyLBID.lbs")));
 }
 
 std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& filePath) {

@@ -25,6 +25,11 @@ bool WriteDefaultCategoryFile(const QString& folder);
 // The old one-caption-per-line list CyLBID.lbs with the ten defaults.
 bool WriteDefaultOldCategoryList(const QString& folder);
 
+// The same two in a folder relative to the application folder given (one
+// being laid out).
+bool WriteDefaultCategoryFileIn(const QString& appFolder, const QString& folder);
+bool WriteDefaultOldCategoryListIn(const QString& appFolder, const QString& folder);
+
 // The captions of sections 1 to 16 of a category file (native path), empty
 // where a section has none; nothing when the file is missing.
 std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& filePath);

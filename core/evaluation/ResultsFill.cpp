@@ -200,7 +200,7 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   DataModule& dm = *cx.dm;
   const zelk::AppContext& ctx = dm.context();
   const QString ini = zelk::WorkspaceIniPath(ctx);
-  m.energyUnitText = zelk::ReadEnergyUnit(ini);
+  m.energyUnitText = zelk::ReadEnergyUnit(ctx.ini, ini);
   m.energyUnit = calc::energyUnitFromName(m.energyUnitText);
 
   // On the summary tab only the energy pages put the view's filters back.
@@ -228,7 +228,7 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   if (!m.hasData) return;
 
   if (!cx.optionsPageShown) {
-    m.weights.weightUnit = zelk::ReadWeightUnit(ini);
+    m.weights.weightUnit = zelk::ReadWeightUnit(ctx.ini, ini);
     const QString w = intake::formatValue(calc::roundDecimals(10, m.totals.totalWeight));
     (cx.allFoodsPressed ? m.weights.allFoodsText : m.weights.categoryText) = w;
   }
@@ -278,7 +278,8 @@ Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
     }));
   }
   const calc::EnergyUnit unit =
-      cx.dm ? calc::energyUnitFromName(zelk::ReadEnergyUnit(zelk::WorkspaceIniPath(cx.dm->context())))
+      cx.dm ? calc::energyUnitFromName(zelk::ReadEnergyUnit(
+                  cx.dm->context().ini, zelk::WorkspaceIniPath(cx.dm->context())))
             : m.energyUnit;
   m.references = referencePanels(personTable, targets, dri ? &*dri : nullptr, lunchShare, unit);
   return out;
@@ -338,7 +339,7 @@ Outcome FillPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
     DayFilters filters(*cx.dm, busy, cx.optionsPageShown, true);
     filters.start();
     FoodGroupInput in;
-    in.weightUnit = zelk::ReadWeightUnit(zelk::WorkspaceIniPath(ctx));
+    in.weightUnit = zelk::ReadWeightUnit(ctx.ini, zelk::WorkspaceIniPath(ctx));
     in.summaryTab = ctx.onSummaryTab();
     in.diners = in.summaryTab ? 1 : zelk::ReadWorkspaceDiners(ctx, ctx.currentTab);
     in.days = days < 1 ? 1 : days;

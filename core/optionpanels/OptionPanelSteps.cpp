@@ -62,7 +62,7 @@ QList<int> DaysToRecompute(const AppContext& ctx) {
 }
 
 QString WeightBasisShown(const AppContext& ctx) {
-  return ReadWeightAttribute(WorkspaceIniPath(ctx)) == kNet ? kNet : kGross;
+  return ReadWeightAttribute(ctx.ini, WorkspaceIniPath(ctx)) == kNet ? kNet : kGross;
 }
 
 QList<int> ApplyWeightBasis(AppContext& ctx, DataModule* dm, const QString& basis, bool changed) {

@@ -196,6 +196,6 @@ std::array<GroupValue, 10> FoodGroupValues(const evaluation::ResultsModel& m) {
   return out;
 }
 
-QString ReportSignature() { return scrambled::ReadSignature(); }
+QString ReportSignature() { return ReadSignature(); }
 
 }  // namespace zelk::printing

@@ -1,6 +1,6 @@
 #include "core/printing/Signature.h"
 
-#include "core/ciphers/ScrambledNames.h"
+#include "core/settings/Settings.h"
 #include "platform/text/Gbk.h"
 
 namespace zelk::printing {
@@ -23,8 +23,7 @@ Outcome SaveSignature(Prompter& prompter, const QString& text) {
   } else if (const QString warning = SignatureWarning(text); !warning.isEmpty()) {
     return Outcome::warning(warning);
   }
-  if (!scrambled::WriteSignature(text))
-    return Outcome::error(QStringLiteral("无法写入 Options.ini"));
+  if (!WriteSignature(text)) return Outcome::error(QStringLiteral("无法写入 Options.ini"));
   return Outcome();
 }
 

@@ -1,5 +1,6 @@
 #include "core/settings/OptionsTemplate.h"
 
+#include "core/settings/IniKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/Gbk.h"
 
@@ -12,16 +13,17 @@
 namespace zelk {
 namespace {
 
-void section(QStringList& out, const char* name) {
-  out << QLatin1Char('[') + QString::fromUtf8(name) + QLatin1Char(']');
+void section(QStringList& out, const QString& name) {
+  out << QLatin1Char('[') + name + QLatin1Char(']');
 }
+void section(QStringList& out, const char* name) { section(out, QString::fromUtf8(name)); }
 
 void key(QStringList& out, const QString& k, const QString& v) { out << k + QLatin1Char('=') + v; }
-void key(QStringList& out, const char* k, const char* v) {
-  key(out, QString::fromUtf8(k), QString::fromUtf8(v));
-}
+void key(QStringList& out, const QString& k, const char* v) { key(out, k, QString::fromUtf8(v)); }
+void key(QStringList& out, const char* k, const char* v) { key(out, QString::fromUtf8(k), v); }
 
 QStringList templateLines() {
+  using namespace inikeys;
   QStringList t;
   // The file opens with an empty marker section.
   t << QStringLiteral("[]");
@@ -29,12 +31,12 @@ QStringList templateLines() {
   key(t, "Color", "260");
   key(t, "Skin", "BlueGlass");
 
-  section(t, "ZElkOption");
+  section(t, kZElkOption);
   key(t, "Fielpath", "");
   for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 10}) key(t, QStringLiteral("Dialog%1").arg(n), QStringLiteral("1"));
-  key(t, "Page", "0");
+  key(t, kPage, "0");
   key(t, "alter", "1");
-  key(t, "Works", "10");
+  key(t, kWorks, "10");
   key(t, "JC1", "0");
   key(t, "JC2", "1");
   key(t, "JC3", "1");
@@ -52,7 +54,7 @@ QStringList templateLines() {
   key(t, "Splitter", "290");
   key(t, "Rdies", "");
 
-  section(t, "Option");
+  section(t, kOption);
   key(t, "Week", "0");
   key(t, "Window", "0");
   key(t, "WindowsOnOff", "1");
@@ -67,48 +69,49 @@ QStringList templateLines() {
   key(t, "DataServer", "1");
   key(t, "Reset", "");
 
-  section(t, "就餐人数");
-  key(t, "Int", "1");
-  section(t, "性别");
-  key(t, "Name", "女");
-  section(t, "年龄段");
-  key(t, "Int", "18");
-  key(t, "Name", "18～");
-  section(t, "小于1岁体重");
-  key(t, "Float", "6");
-  section(t, "劳动强度");
-  key(t, "Name", "轻体力");
-  section(t, "孕妇Box");
-  key(t, "Name", "False");
-  section(t, "孕妇");
-  key(t, "YQ", "早期");
-  section(t, "乳母");
-  key(t, "Name", "False");
-  section(t, "重量单位");
-  key(t, "Name", "g");
-  key(t, "Int", "0");
-  section(t, "能量单位");
-  key(t, "Name", "Kcal");
-  key(t, "Int", "0");
-  section(t, "重量属性");
-  key(t, "Int", "1");
-  key(t, "Name", "净重");
-  section(t, "三餐能量比");
-  key(t, "EditBF", "25～30");
-  key(t, "EditLC", "40");
-  key(t, "EditSP", "30～35");
-  section(t, "参考摄入量方式");
-  key(t, "Int", "2");
-  section(t, "修正碳水化合物");
-  key(t, "Int", "1");
-  section(t, "汇总天数");
-  for (int n = 0; n <= 6; ++n) key(t, QStringLiteral("HZRS%1").arg(n), QStringLiteral("1"));
-  section(t, "身高");
-  key(t, "Int", "180");
-  section(t, "体重");
-  key(t, "Int", "60");
-  section(t, "体重评价");
-  key(t, "Name", "-");
+  section(t, kDiners);
+  key(t, kInt, "1");
+  section(t, kSex);
+  key(t, kName, "女");
+  section(t, kAgeBand);
+  key(t, kInt, "18");
+  key(t, kName, "18～");
+  section(t, kInfantWeight);
+  key(t, kFloat, "6");
+  section(t, kActivity);
+  key(t, kName, "轻体力");
+  section(t, kPregnantBox);
+  key(t, kName, "False");
+  section(t, kPregnant);
+  key(t, kPregnancyStage, "早期");
+  section(t, kLactating);
+  key(t, kName, "False");
+  section(t, kWeightUnit);
+  key(t, kName, "g");
+  key(t, kInt, "0");
+  section(t, kEnergyUnit);
+  key(t, kName, "Kcal");
+  key(t, kInt, "0");
+  section(t, kWeightBasis);
+  key(t, kInt, "1");
+  key(t, kName, "净重");
+  section(t, kMealRatios);
+  key(t, kRatioKeys[0], "25～30");
+  key(t, kRatioKeys[1], "40");
+  key(t, kRatioKeys[2], "30～35");
+  section(t, kMethod);
+  key(t, kInt, "2");
+  section(t, kCarbohydrateCorrection);
+  key(t, kInt, "1");
+  section(t, kSummaryDays);
+  for (int n = 0; n <= 6; ++n)
+    key(t, kSummaryDinersCount + QString::number(n), QStringLiteral("1"));
+  section(t, kHeight);
+  key(t, kInt, "180");
+  section(t, kWeight);
+  key(t, kInt, "60");
+  section(t, kWeightEvaluation);
+  key(t, kName, "-");
 
   section(t, "IME");
   key(t, "Name", "微软拼音输入法");

@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/basedata/Folders.h"
+#include "core/ciphers/ScrambledNames.h"
 #include "core/settings/IniKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -25,6 +26,11 @@ using inikeys::kPregnant;
 using inikeys::kLactating;
 using inikeys::kWeightUnit;
 using inikeys::kEnergyUnit;
+using inikeys::kPage;
+using inikeys::kWorks;
+using inikeys::kPregnancyStage;
+using inikeys::kSummaryDiners;
+using inikeys::kSummaryDinersCount;
 const QString& kWeightAttr = inikeys::kWeightBasis;
 
 using inikeys::kRatioKeys;
@@ -35,7 +41,18 @@ QString ratioDefault(int i) { return QString::fromUtf8(kRatioDefaults[i]); }
 
 const QString kPercentSuffix = QStringLiteral(" ％");
 
-QString opt() { return OptionsIniPath(); }
+const QString kFilePath = QStringLiteral("Fielpath");
+const QString kWeek = QStringLiteral("Week");
+const QString kButtonMov = QStringLiteral("ButtonMov");
+const QString kDefault1 = QStringLiteral("Default1");
+const QString kMDbBox = QStringLiteral("MDbBox");
+const QString kMDBase = QStringLiteral("MDBase");
+const QString kWordDot = QStringLiteral("WordDot");
+const QString kFooter = QStringLiteral("Footer");
+
+QString saveAlterKey(int n) { return QStringLiteral("SaveAlter") + QString::number(n); }
+QString dialogKey(int n) { return QStringLiteral("Dialog") + QString::number(n); }
+
 QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.ini")); }
 
 }  // namespace
@@ -43,70 +60,70 @@ QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.
 QString OptionsIniPath() { return winpath::resolve(QStringLiteral("Options.ini")); }
 QString OptionsIniPath(const AppContext& ctx) { return opt(ctx); }
 
-bool WriteFilePath(const QString& folder) {
-  return ini::writeString(opt(), kZElkOption, QStringLiteral("Fielpath"), folder);
+bool WriteFilePath(const AppContext& ctx, const QString& folder) {
+  return ctx.ini.writeString(opt(ctx), kZElkOption, kFilePath, folder);
 }
 
-QString ReadFilePath() { return ini::readString(opt(), kZElkOption, QStringLiteral("Fielpath")); }
-
-QString ReadImeName() { return ini::readString(opt(), QStringLiteral("IME"), kName); }
-
-int ReadImeMode() { return ini::readInt(opt(), QStringLiteral("IME"), QStringLiteral("Ime"), 0); }
-
-bool WriteWeekOption(int value) {
-  return ini::writeInt(opt(), kOption, QStringLiteral("Week"), value);
+QString ReadFilePath(const AppContext& ctx) {
+  return ctx.ini.readString(opt(ctx), kZElkOption, kFilePath);
 }
 
-int ReadWeekOption() { return ini::readInt(opt(), kOption, QStringLiteral("Week"), 0); }
-
-bool WriteSaveAlter(const QString& value, int n) {
-  return ini::writeString(opt(), kZElkOption, QStringLiteral("SaveAlter") + QString::number(n),
-                          value);
+QString ReadImeName(const AppContext& ctx) {
+  return ctx.ini.readString(opt(ctx), QStringLiteral("IME"), kName);
 }
 
-int ReadSaveAlter(int n) {
-  return ini::readInt(opt(), kZElkOption, QStringLiteral("SaveAlter") + QString::number(n), 111);
+int ReadImeMode(const AppContext& ctx) {
+  return ctx.ini.readInt(opt(ctx), QStringLiteral("IME"), QStringLiteral("Ime"), 0);
 }
 
-bool WriteDialogFlag(const QString& value, int n) {
-  return ini::writeString(opt(), kZElkOption, QStringLiteral("Dialog") + QString::number(n),
-                          value);
+bool WriteWeekOption(const AppContext& ctx, int value) {
+  return ctx.ini.writeInt(opt(ctx), kOption, kWeek, value);
 }
 
-bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n) {
-  return ini::writeStrings(opt(), kZElkOption,
-                           {{QStringLiteral("SaveAlter") + QString::number(n), saveAlter},
-                            {QStringLiteral("Dialog") + QString::number(n), dialog}});
+int ReadWeekOption(const AppContext& ctx) { return ctx.ini.readInt(opt(ctx), kOption, kWeek, 0); }
+
+bool WriteSaveAlter(const AppContext& ctx, const QString& value, int n) {
+  return ctx.ini.writeString(opt(ctx), kZElkOption, saveAlterKey(n), value);
 }
 
-int ReadDialogFlag(int n) {
-  return ini::readInt(opt(), kZElkOption, QStringLiteral("Dialog") + QString::number(n), 111);
+int ReadSaveAlter(const AppContext& ctx, int n) {
+  return ctx.ini.readInt(opt(ctx), kZElkOption, saveAlterKey(n), 111);
 }
 
-bool WriteDishEntryMode(bool firstButtonDown) {
-  return ini::writeBool(opt(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"),
-                        firstButtonDown);
+bool WriteDialogFlag(const AppContext& ctx, const QString& value, int n) {
+  return ctx.ini.writeString(opt(ctx), kZElkOption, dialogKey(n), value);
+}
+
+bool WriteSaveAlterAndDialogFlag(const AppContext& ctx, const QString& saveAlter,
+                                 const QString& dialog, int n) {
+  return ctx.ini.writeStrings(opt(ctx), kZElkOption,
+                              {{saveAlterKey(n), saveAlter}, {dialogKey(n), dialog}});
+}
+
+int ReadDialogFlag(const AppContext& ctx, int n) {
+  return ctx.ini.readInt(opt(ctx), kZElkOption, dialogKey(n), 111);
+}
+
+bool WriteDishEntryMode(const AppContext& ctx, bool firstButtonDown) {
+  return ctx.ini.writeBool(opt(ctx), kButtonMov, kDefault1, firstButtonDown);
 }
 
 bool WriteDishEntryMode(const AppContext& ctx) {
-  return WriteDishEntryMode(ctx.dishEntryFirstButtonDown);
+  return WriteDishEntryMode(ctx, ctx.dishEntryFirstButtonDown);
 }
 
 bool ReadDishEntryMode(AppContext& ctx) {
-  const bool first =
-      ctx.ini.readBool(opt(ctx), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true);
+  const bool first = ctx.ini.readBool(opt(ctx), kButtonMov, kDefault1, true);
   ctx.dishEntryFirstButtonDown = first;
   ctx.notifyShown();
   return first;
 }
 
-bool WriteWorkMode(int value) {
-  return ini::writeInt(opt(), QStringLiteral("MDbBox"), QStringLiteral("MDBase"), value);
+bool WriteWorkMode(const AppContext& ctx, int value) {
+  return ctx.ini.writeInt(opt(ctx), kMDbBox, kMDBase, value);
 }
 
-int ReadWorkMode() {
-  return ini::readInt(opt(), QStringLiteral("MDbBox"), QStringLiteral("MDBase"), 1);
-}
+int ReadWorkMode(const AppContext& ctx) { return ctx.ini.readInt(opt(ctx), kMDbBox, kMDBase, 1); }
 
 int ReadSaveMode(AppContext& ctx) {
   const int mode = ctx.ini.readInt(opt(ctx), kOption, QStringLiteral("SaveDefault"), 0);
@@ -118,21 +135,84 @@ int ReadSaveMode(AppContext& ctx) {
   return mode;
 }
 
+bool WriteOptionString(const AppContext& ctx, const QString& section, const QString& key,
+                       const QString& value) {
+  return ctx.ini.writeString(opt(ctx), section, key, value);
+}
+
+QString ReadOptionString(const AppContext& ctx, const QString& section, const QString& key) {
+  return ctx.ini.readString(opt(ctx), section, key);
+}
+
+bool WriteOptionInt(const AppContext& ctx, const QString& section, const QString& key, int value) {
+  return ctx.ini.writeInt(opt(ctx), section, key, value);
+}
+
+int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& key,
+                  int defaultValue) {
+  return ctx.ini.readInt(opt(ctx), section, key, defaultValue);
+}
+
 bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
-  return ini::writeString(opt(), section, key, value);
+  return ini::writeString(OptionsIniPath(), section, key, value);
 }
 
 QString ReadOptionString(const QString& section, const QString& key) {
-  return ini::readString(opt(), section, key);
+  return ini::readString(OptionsIniPath(), section, key);
+}
+
+QString ReadSignature() { return scrambled::DecodeSignature(ReadOptionString(kWordDot, kFooter)); }
+
+bool WriteSignature(const QString& text) {
+  return WriteOptionString(kWordDot, kFooter, scrambled::EncodeSignature(text));
 }
 
 bool WriteOptionInt(const QString& section, const QString& key, int value) {
-  return ini::writeInt(opt(), section, key, value);
+  return ini::writeInt(OptionsIniPath(), section, key, value);
 }
 
 int ReadOptionInt(const QString& section, const QString& key, int defaultValue) {
-  return ini::readInt(opt(), section, key, defaultValue);
+  return ini::readInt(OptionsIniPath(), section, key, defaultValue);
 }
+
+bool WriteDishEntryMode(bool firstButtonDown) {
+  return ini::writeBool(OptionsIniPath(), kButtonMov, kDefault1, firstButtonDown);
+}
+
+bool WriteWorkMode(int value) { return ini::writeInt(OptionsIniPath(), kMDbBox, kMDBase, value); }
+
+int ReadWorkMode() { return ini::readInt(OptionsIniPath(), kMDbBox, kMDBase, 1); }
+
+int ReadWeekOption() { return ini::readInt(OptionsIniPath(), kOption, kWeek, 0); }
+
+bool WriteFilePath(const QString& folder) {
+  return ini::writeString(OptionsIniPath(), kZElkOption, kFilePath, folder);
+}
+
+QString ReadFilePath() { return ini::readString(OptionsIniPath(), kZElkOption, kFilePath); }
+
+bool WriteWeekOption(int value) { return ini::writeInt(OptionsIniPath(), kOption, kWeek, value); }
+
+bool WriteSaveAlter(const QString& value, int n) {
+  return ini::writeString(OptionsIniPath(), kZElkOption, saveAlterKey(n), value);
+}
+
+int ReadSaveAlter(int n) {
+  return ini::readInt(OptionsIniPath(), kZElkOption, saveAlterKey(n), 111);
+}
+
+bool WriteDialogFlag(const QString& value, int n) {
+  return ini::writeString(OptionsIniPath(), kZElkOption, dialogKey(n), value);
+}
+
+int ReadDialogFlag(int n) { return ini::readInt(OptionsIniPath(), kZElkOption, dialogKey(n), 111); }
+
+bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n) {
+  return ini::writeStrings(OptionsIniPath(), kZElkOption,
+                           {{saveAlterKey(n), saveAlter}, {dialogKey(n), dialog}});
+}
+
+int ReadIniWorks(const QString& iniPath) { return ini::readInt(iniPath, kZElkOption, kWorks, 11); }
 
 int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt(ctx);
@@ -146,36 +226,48 @@ int ReadDinersAndMealRatios(AppContext& ctx) {
   return diners;
 }
 
-QString ReadAgeBandName(const QString& iniPath) { return ini::readString(iniPath, kAgeBand, kName); }
-int ReadAgeBand(const QString& iniPath) { return ini::readInt(iniPath, kAgeBand, kInt, 111); }
-QString ReadSex(const QString& iniPath) {
-  return ini::readString(iniPath, kSex, kName, QStringLiteral("男"));
+QString ReadAgeBandName(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kAgeBand, kName);
 }
-QString ReadActivityLevel(const QString& iniPath) {
-  return ini::readString(iniPath, kActivity, kName, QStringLiteral("轻体力"));
+int ReadAgeBand(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readInt(iniPath, kAgeBand, kInt, 111);
 }
-QString ReadPregnantFlag(const QString& iniPath) {
-  return ini::readString(iniPath, kPregnantBox, kName, QStringLiteral("False"));
+QString ReadSex(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kSex, kName, QStringLiteral("男"));
 }
-QString ReadPregnancyStage(const QString& iniPath) {
-  return ini::readString(iniPath, kPregnant, QStringLiteral("YQ"), QStringLiteral("无"));
+QString ReadActivityLevel(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kActivity, kName, QStringLiteral("轻体力"));
 }
-QString ReadLactatingFlag(const QString& iniPath) {
-  return ini::readString(iniPath, kLactating, kName, QStringLiteral("False"));
+QString ReadPregnantFlag(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kPregnantBox, kName, QStringLiteral("False"));
 }
-QString ReadEnergyUnit(const QString& iniPath) { return ini::readString(iniPath, kEnergyUnit, kName); }
-int ReadEnergyUnitIndex(const QString& iniPath) { return ini::readInt(iniPath, kEnergyUnit, kInt, 0); }
-QString ReadWeightUnit(const QString& iniPath) { return ini::readString(iniPath, kWeightUnit, kName); }
-int ReadWeightUnitIndex(const QString& iniPath) { return ini::readInt(iniPath, kWeightUnit, kInt, 0); }
+QString ReadPregnancyStage(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kPregnant, kPregnancyStage, QStringLiteral("无"));
+}
+QString ReadLactatingFlag(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kLactating, kName, QStringLiteral("False"));
+}
+QString ReadEnergyUnit(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kEnergyUnit, kName);
+}
+int ReadEnergyUnitIndex(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readInt(iniPath, kEnergyUnit, kInt, 0);
+}
+QString ReadWeightUnit(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readString(iniPath, kWeightUnit, kName);
+}
+int ReadWeightUnitIndex(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readInt(iniPath, kWeightUnit, kInt, 0);
+}
 
-QString ReadWeightAttribute(const QString& iniPath) {
-  QString v = ini::readString(iniPath, kWeightAttr, kName);
-  if (v.isEmpty()) v = ini::readString(iniPath, QStringLiteral("输入方式"), kName);
+QString ReadWeightAttribute(ini::IniCache& cache, const QString& iniPath) {
+  QString v = cache.readString(iniPath, kWeightAttr, kName);
+  if (v.isEmpty()) v = cache.readString(iniPath, QStringLiteral("输入方式"), kName);
   return v.isEmpty() ? QStringLiteral("净重") : v;
 }
 
-int ReadIniWorks(const QString& iniPath) {
-  return ini::readInt(iniPath, kZElkOption, QStringLiteral("Works"), 11);
+int ReadIniWorks(ini::IniCache& cache, const QString& iniPath) {
+  return cache.readInt(iniPath, kZElkOption, kWorks, 11);
 }
 
 QString WorkspaceIniPath(const AppContext& ctx, int n) {
@@ -189,19 +281,19 @@ int ReadWorkspaceDiners(const AppContext& ctx, int n) {
   return ctx.ini.readInt(WorkspaceIniPath(ctx, n), kDiners, kInt, 1);
 }
 
-int ReadWorkspaceWorks(int n) {
-  return ReadIniWorks(
-      winpath::resolve(folders::kWorking + QStringLiteral("Zelk") + QString::number(n) + QStringLiteral(".ini")));
+int ReadWorkspaceWorks(const AppContext& ctx, int n) {
+  return ReadIniWorks(ctx.ini, ctx.appFile(folders::kWorking + QStringLiteral("Zelk") +
+                                           QString::number(n) + QStringLiteral(".ini")));
 }
 
 void MarkChanged(const AppContext& ctx) {
-  WriteSaveAlter(QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
+  WriteSaveAlter(ctx, QStringLiteral("1"), ctx.saveMode != 0 ? 10 : ctx.currentTab);
 }
 
 QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
                          const std::function<void()>& openSettingsFirstPage,
                          const std::function<void()>& writeDefaultSettings) {
-  QString unit = ReadWeightUnit(WorkspaceIniPath(ctx));
+  QString unit = ReadWeightUnit(ctx.ini, WorkspaceIniPath(ctx));
   if (!unit.isEmpty()) return unit;
   const QString text = QStringLiteral("请按如下选择 进行计算设置：\n\n"
                                       "点击[Yes]按钮打开设置窗口；点击[No]按钮沿用上次设置\n");
@@ -212,7 +304,7 @@ QString EnsureWeightUnit(Prompter& prompter, const AppContext& ctx,
   } else if (writeDefaultSettings) {
     writeDefaultSettings();
   }
-  return ReadWeightUnit(WorkspaceIniPath(ctx));
+  return ReadWeightUnit(ctx.ini, WorkspaceIniPath(ctx));
 }
 
 QString UsKeyboardLayoutName() { return QStringLiteral("00000409"); }
@@ -227,9 +319,9 @@ void InitWorkspaceIni(AppContext& ctx, int n) {
   const QString options = opt(ctx);
   ShownValues& shown = ctx.shown;
 
-  ctx.ini.writeInt(ws, kZElkOption, QStringLiteral("Page"), n);
+  ctx.ini.writeInt(ws, kZElkOption, kPage, n);
   ctx.ini.writeString(ws, kZElkOption, QStringLiteral("alter"), QStringLiteral("1"));
-  ctx.ini.writeString(ws, kZElkOption, QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(ws, kZElkOption, kWorks, QStringLiteral("10"));
 
   const int diners = ReadDinersAndMealRatios(ctx);
   ctx.ini.writeInt(ws, kDiners, kInt, diners);
@@ -240,33 +332,33 @@ void InitWorkspaceIni(AppContext& ctx, int n) {
   bool bandIsNumber = false;
   band.toDouble(&bandIsNumber);
   ctx.ini.writeString(ws, kAgeBand, kInt, bandIsNumber ? band : QStringLiteral("111"));
-  ctx.ini.writeString(ws, kAgeBand, kName, ReadAgeBandName(options));
-  ctx.ini.writeString(ws, kSex, kName, ReadSex(options));
-  ctx.ini.writeString(ws, kActivity, kName, ReadActivityLevel(options));
-  const QString pregnant = ReadPregnantFlag(options);
+  ctx.ini.writeString(ws, kAgeBand, kName, ReadAgeBandName(ctx.ini, options));
+  ctx.ini.writeString(ws, kSex, kName, ReadSex(ctx.ini, options));
+  ctx.ini.writeString(ws, kActivity, kName, ReadActivityLevel(ctx.ini, options));
+  const QString pregnant = ReadPregnantFlag(ctx.ini, options);
   ctx.ini.writeString(ws, kPregnantBox, kName, pregnant);
 
   if (pregnant == QLatin1String("True")) {
-    if (ReadLactatingFlag(options) != QLatin1String("True")) {
-      ctx.ini.writeString(ws, kPregnant, QStringLiteral("YQ"), ReadPregnancyStage(options));
+    if (ReadLactatingFlag(ctx.ini, options) != QLatin1String("True")) {
+      ctx.ini.writeString(ws, kPregnant, kPregnancyStage, ReadPregnancyStage(ctx.ini, options));
       ctx.ini.writeString(ws, kLactating, kName, QStringLiteral("False"));
     } else {
       ctx.ini.writeString(ws, kLactating, kName, QStringLiteral("True"));
-      ctx.ini.writeString(ws, kPregnant, QStringLiteral("YQ"), QString());
+      ctx.ini.writeString(ws, kPregnant, kPregnancyStage, QString());
     }
   }
 
-  const QString weightUnit = ReadWeightUnit(options);
-  ctx.ini.writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(options));
+  const QString weightUnit = ReadWeightUnit(ctx.ini, options);
+  ctx.ini.writeInt(ws, kWeightUnit, kInt, ReadWeightUnitIndex(ctx.ini, options));
   ctx.ini.writeString(ws, kWeightUnit, kName, weightUnit);
   shown.weightUnit = weightUnit;
 
-  const QString energyUnit = ReadEnergyUnit(options);
-  ctx.ini.writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(options));
+  const QString energyUnit = ReadEnergyUnit(ctx.ini, options);
+  ctx.ini.writeInt(ws, kEnergyUnit, kInt, ReadEnergyUnitIndex(ctx.ini, options));
   ctx.ini.writeString(ws, kEnergyUnit, kName, energyUnit);
   shown.energyUnit = energyUnit;
 
-  const QString attribute = ReadWeightAttribute(options);
+  const QString attribute = ReadWeightAttribute(ctx.ini, options);
   ctx.ini.writeString(ws, kWeightAttr, kName, attribute);
   shown.weightBasis.show(attribute);
 
@@ -284,8 +376,7 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
 
   shown.summaryDiners = ctx.onSummaryTab();
   if (shown.summaryDiners)
-    shown.diners.showCount(
-        ctx.ini.readInt(ws, QStringLiteral("总人数"), QStringLiteral("HZRS"), 1));
+    shown.diners.showCount(ctx.ini.readInt(ws, kSummaryDiners, kSummaryDinersCount, 1));
   else
     shown.diners.showCount(ctx.ini.readInt(ws, kDiners, kInt, 1));
 
@@ -295,9 +386,9 @@ void RefreshWorkspaceStatus(AppContext& ctx) {
                    QLatin1Char(' ')) +
         kPercentSuffix;
 
-  shown.weightUnit = WeightUnitAbbrev(ReadWeightUnit(ws));
-  shown.energyUnit = EnergyUnitAbbrev(ReadEnergyUnit(ws));
-  shown.weightBasis.show(ReadWeightAttribute(ws));
+  shown.weightUnit = WeightUnitAbbrev(ReadWeightUnit(ctx.ini, ws));
+  shown.energyUnit = EnergyUnitAbbrev(ReadEnergyUnit(ctx.ini, ws));
+  shown.weightBasis.show(ReadWeightAttribute(ctx.ini, ws));
 
   if (ctx.ini.readInt(ws, kMethod, kInt, 0) == 0)
     ctx.ini.writeInt(ws, kMethod, kInt, ctx.ini.readInt(opt(ctx), kMethod, kInt, 2));

@@ -8,6 +8,8 @@
 // Accessors that the main window shows set the values it shows (the context's
 // shown values) and announce the change; none touches a widget. No accessor
 // reports an error.
+#include "platform/ini/IniFile.h"
+
 #include <QString>
 #include <functional>
 
@@ -16,65 +18,101 @@ namespace zelk {
 struct AppContext;
 
 // Application folder + "Options.ini", found regardless of case.
-QString OptionsIniPath();
 QString OptionsIniPath(const AppContext& ctx);  // in the context's folder
 
+// The accessors of Options.ini read and write through the context's INI
+// cache, in its application folder.
+
 // [ZElkOption] Fielpath: folder of the last opened or saved day or week file.
-bool WriteFilePath(const QString& folder);
-QString ReadFilePath();
+bool WriteFilePath(const AppContext& ctx, const QString& folder);
+QString ReadFilePath(const AppContext& ctx);
 
-QString ReadImeName();  // [IME] Name, default empty
-int ReadImeMode();      // [IME] Ime, default 0
+QString ReadImeName(const AppContext& ctx);  // [IME] Name, default empty
+int ReadImeMode(const AppContext& ctx);      // [IME] Ime, default 0
 
-bool WriteWeekOption(int value);  // [Option] Week
-int ReadWeekOption();             // default 0
+bool WriteWeekOption(const AppContext& ctx, int value);  // [Option] Week
+int ReadWeekOption(const AppContext& ctx);               // default 0
 
 // [ZElkOption] SaveAlter<n> / Dialog<n>; n = 10 stands for the whole week.
 // Never-written keys read 111, which callers treat like 1.
-bool WriteSaveAlter(const QString& value, int n);
-int ReadSaveAlter(int n);
-bool WriteDialogFlag(const QString& value, int n);
-int ReadDialogFlag(int n);
+bool WriteSaveAlter(const AppContext& ctx, const QString& value, int n);
+int ReadSaveAlter(const AppContext& ctx, int n);
+bool WriteDialogFlag(const AppContext& ctx, const QString& value, int n);
+int ReadDialogFlag(const AppContext& ctx, int n);
 // Both in one write of Options.ini.
-bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n);
+bool WriteSaveAlterAndDialogFlag(const AppContext& ctx, const QString& saveAlter,
+                                 const QString& dialog, int n);
 
 // [ButtonMov] Default1: the dish entry method (true: first button down).
-bool WriteDishEntryMode(bool firstButtonDown);
+bool WriteDishEntryMode(const AppContext& ctx, bool firstButtonDown);
 bool WriteDishEntryMode(const AppContext& ctx);  // the state the main window shows now
 // Also sets the checks the main window shows; gives the value (default true).
 bool ReadDishEntryMode(AppContext& ctx);
 
-bool WriteWorkMode(int value);  // [MDbBox] MDBase
-int ReadWorkMode();             // default 1
+bool WriteWorkMode(const AppContext& ctx, int value);  // [MDbBox] MDBase
+int ReadWorkMode(const AppContext& ctx);               // default 1
 
 // [Option] SaveDefault (default 0). Also keeps it as ctx.saveMode and
 // shows it in status panel 2 ("保存模式: 当日数据" / "保存模式: 一周数据").
 int ReadSaveMode(AppContext& ctx);
 
+bool WriteOptionString(const AppContext& ctx, const QString& section, const QString& key,
+                       const QString& value);
+QString ReadOptionString(const AppContext& ctx, const QString& section, const QString& key);
+bool WriteOptionInt(const AppContext& ctx, const QString& section, const QString& key, int value);
+int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& key,
+                  int defaultValue);
+
+// The same in the process's folder and INI cache, for the callers not handed
+// a context yet (the day files' open and save, the report signature).
+QString OptionsIniPath();
 bool WriteOptionString(const QString& section, const QString& key, const QString& value);
 QString ReadOptionString(const QString& section, const QString& key);
+// [WordDot] Footer: the user's signature, stored enciphered
+// (scrambled::EncodeSignature); empty when none is stored or it does not
+// decode.
+QString ReadSignature();
+bool WriteSignature(const QString& text);
 bool WriteOptionInt(const QString& section, const QString& key, int value);
 int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
+bool WriteDishEntryMode(bool firstButtonDown);
+bool WriteWorkMode(int value);
+int ReadWorkMode();
+int ReadWeekOption();
+bool WriteFilePath(const QString& folder);
+QString ReadFilePath();
+bool WriteWeekOption(int value);
+bool WriteSaveAlter(const QString& value, int n);
+int ReadSaveAlter(int n);
+bool WriteDialogFlag(const QString& value, int n);
+int ReadDialogFlag(int n);
+bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n);
+int ReadIniWorks(const QString& iniPath);
 
 // Diners of Options.ini ([就餐人数] Int, default 1); shows the default meal
 // energy shares in the ratio panels and the recommended-share panels.
 int ReadDinersAndMealRatios(AppContext& ctx);
 
-// Readers of one INI file by full path (Options.ini or a workspace file).
-QString ReadAgeBandName(const QString& iniPath);     // [年龄段] Name, ""
-int ReadAgeBand(const QString& iniPath);             // [年龄段] Int, 111 (not set)
-QString ReadSex(const QString& iniPath);             // [性别] Name, "男"
-QString ReadActivityLevel(const QString& iniPath);   // [劳动强度] Name, "轻体力"
-QString ReadPregnantFlag(const QString& iniPath);    // [孕妇Box] Name, "False"
-QString ReadPregnancyStage(const QString& iniPath);  // [孕妇] YQ, "无"
-QString ReadLactatingFlag(const QString& iniPath);   // [乳母] Name, "False"
-QString ReadEnergyUnit(const QString& iniPath);      // [能量单位] Name, ""
-int ReadEnergyUnitIndex(const QString& iniPath);     // [能量单位] Int, 0
-QString ReadWeightUnit(const QString& iniPath);      // [重量单位] Name, ""
-int ReadWeightUnitIndex(const QString& iniPath);     // [重量单位] Int, 0
+// Readers of one INI file by full path (Options.ini or a workspace file),
+// through the cache given; the section, key and default of each:
+// [年龄段] Name, ""; [年龄段] Int, 111 (not set); [性别] Name, "男";
+// [劳动强度] Name, "轻体力"; [孕妇Box] Name, "False"; [孕妇] YQ, "无";
+// [乳母] Name, "False"; [能量单位] Name, "" and Int, 0; [重量单位] Name, ""
+// and Int, 0; [ZElkOption] Works, 11.
+QString ReadAgeBandName(ini::IniCache& cache, const QString& iniPath);
+int ReadAgeBand(ini::IniCache& cache, const QString& iniPath);
+QString ReadSex(ini::IniCache& cache, const QString& iniPath);
+QString ReadActivityLevel(ini::IniCache& cache, const QString& iniPath);
+QString ReadPregnantFlag(ini::IniCache& cache, const QString& iniPath);
+QString ReadPregnancyStage(ini::IniCache& cache, const QString& iniPath);
+QString ReadLactatingFlag(ini::IniCache& cache, const QString& iniPath);
+QString ReadEnergyUnit(ini::IniCache& cache, const QString& iniPath);
+int ReadEnergyUnitIndex(ini::IniCache& cache, const QString& iniPath);
+QString ReadWeightUnit(ini::IniCache& cache, const QString& iniPath);
+int ReadWeightUnitIndex(ini::IniCache& cache, const QString& iniPath);
+int ReadIniWorks(ini::IniCache& cache, const QString& iniPath);
 // [重量属性] Name; older files keep it as [输入方式] Name; default "净重".
-QString ReadWeightAttribute(const QString& iniPath);
-int ReadIniWorks(const QString& iniPath);            // [ZElkOption] Works, 11
+QString ReadWeightAttribute(ini::IniCache& cache, const QString& iniPath);
 
 // Working\ + prefix + tab + ".ini" of workspace n (the current tab when
 // omitted): prefix "Yybq" in label mode, "Zelk" otherwise and always for the
@@ -83,7 +121,8 @@ QString WorkspaceIniPath(const AppContext& ctx);
 QString WorkspaceIniPath(const AppContext& ctx, int n);
 
 int ReadWorkspaceDiners(const AppContext& ctx, int n);  // [就餐人数] Int of workspace n, default 1
-int ReadWorkspaceWorks(int n);   // [ZElkOption] Works of Working\Zelk<n>.ini, default 11
+// [ZElkOption] Works of Working\Zelk<n>.ini, default 11.
+int ReadWorkspaceWorks(const AppContext& ctx, int n);
 
 // Marks the week (week save mode) or the current tab changed.
 void MarkChanged(const AppContext& ctx);

@@ -39,19 +39,19 @@ using inikeys::kDiners;
 using inikeys::kSex;
 using inikeys::kAgeBand;
 using inikeys::kActivity;
-const QString kInfantWeight = QStringLiteral("小于1岁体重");
+using inikeys::kInfantWeight;
 using inikeys::kFloat;
 using inikeys::kPregnantBox;
 using inikeys::kPregnant;
 using inikeys::kLactating;
-const QString kHeight = QStringLiteral("身高");
-const QString kWeight = QStringLiteral("体重");
-const QString kEvaluation = QStringLiteral("体重评价");
+using inikeys::kHeight;
+using inikeys::kWeight;
+const QString& kEvaluation = inikeys::kWeightEvaluation;
 using inikeys::kWeightUnit;
 using inikeys::kEnergyUnit;
 using inikeys::kWeightBasis;
 using inikeys::kMethod;
-const QString kCorrection = QStringLiteral("修正碳水化合物");
+const QString& kCorrection = inikeys::kCarbohydrateCorrection;
 using inikeys::kMealRatios;
 const QString kTrue = QStringLiteral("True");
 const QString kFalse = QStringLiteral("False");
@@ -173,7 +173,7 @@ void SettingsModel::create() {
 }
 
 void SettingsModel::show(int menuTag) {
-  rememberedRecipeMode_ = ReadWorkMode() == 1;
+  rememberedRecipeMode_ = ReadWorkMode(ctx_) == 1;
   calc_.recipeMode = rememberedRecipeMode_;
   loadAutoOpenOption();
   loadCalculationPage();
@@ -208,7 +208,7 @@ void SettingsModel::cancel() {
 
 void SettingsModel::close() {
   if (hooks_.closed) hooks_.closed();
-  if (hooks_.focusEntryColumn) hooks_.focusEntryColumn(ReadImeName(), ReadImeMode());
+  if (hooks_.focusEntryColumn) hooks_.focusEntryColumn(ReadImeName(ctx_), ReadImeMode(ctx_));
   zelk::attempted([&] {
     growthTable_.close();
     dri_table_.close();
@@ -236,12 +236,12 @@ bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
 bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(ctx_, ctx_.currentTab); }
 
 QString SettingsModel::loadFile() const {
-  return currentDayEmpty() ? OptionsIniPath() : WorkspaceIniPath(ctx_);
+  return currentDayEmpty() ? OptionsIniPath(ctx_) : WorkspaceIniPath(ctx_);
 }
 
 void SettingsModel::loadAutoOpenOption() {
   sys_.autoOpen =
-      ctx_.ini.readInt(OptionsIniPath(), kOption, QStringLiteral("WindowsOnOff"), 1) != 0;
+      ctx_.ini.readInt(OptionsIniPath(ctx_), kOption, QStringLiteral("WindowsOnOff"), 1) != 0;
 }
 
 void SettingsModel::loadCalculationPage() {
@@ -249,7 +249,7 @@ void SettingsModel::loadCalculationPage() {
   if (QFileInfo::exists(f)) {
     calc_.weightUnit = inRange(ctx_.ini.readInt(f, kWeightUnit, kInt, 0), 0, 3, 0);
     calc_.energyUnit = inRange(ctx_.ini.readInt(f, kEnergyUnit, kInt, 0), 0, 2, 0);
-    calc_.weightBasis = ReadWeightAttribute(f) == basisName(0) ? 0 : 1;
+    calc_.weightBasis = ReadWeightAttribute(ctx_.ini, f) == basisName(0) ? 0 : 1;
     const QStringList defaults = defaultMealRatios();
     for (int i = 0; i < 3; ++i)
       calc_.mealRatios[size_t(i)] = ctx_.ini.readString(f, kMealRatios, ratioKey(i), defaults[i]);
@@ -259,7 +259,7 @@ void SettingsModel::loadCalculationPage() {
     calc_.method = inRange(ctx_.ini.readInt(f, kMethod, kInt, 2), 1, 4, 2);
     in_.autoCompute = ctx_.ini.readBool(f, kOption, QStringLiteral("AutoRNI"), true);
   }
-  calc_.correction = ctx_.ini.readInt(OptionsIniPath(), kCorrection, kInt, 1) == 2 ? 2 : 1;
+  calc_.correction = ctx_.ini.readInt(OptionsIniPath(ctx_), kCorrection, kInt, 1) == 2 ? 2 : 1;
 }
 
 db::Table& SettingsModel::persons() {
@@ -321,7 +321,7 @@ void SettingsModel::loadPersonFromRecord() {
       dri_.band = band;
       if (band <= 1)
         dri_.infantWeight =
-            number(ctx_.ini.readString(OptionsIniPath(), kInfantWeight, kFloat)).value_or(1.0);
+            number(ctx_.ini.readString(OptionsIniPath(ctx_), kInfantWeight, kFloat)).value_or(1.0);
       if (activity == intake::kVeryLight || activity == intake::kLight) dri_.activity = intake::kLight;
       else if (activity == intake::kModerate) dri_.activity = intake::kModerate;
       else if (activity == intake::kHeavy) dri_.activity = intake::kHeavy;
@@ -365,7 +365,7 @@ void SettingsModel::loadPersonPage() {
   loadPersonFromRecord();
   if (currentDayEmpty()) return;
   const QString ws = WorkspaceIniPath(ctx_);
-  const QString sex = ReadSex(ws);
+  const QString sex = ReadSex(ctx_.ini, ws);
   switch (calc_.method) {
     case 2: {
       dri_.male = sex != intake::kFemale;
@@ -374,16 +374,16 @@ void SettingsModel::loadPersonPage() {
       for (int b = 0; b < intake::kDriBandCount; ++b)
         if (intake::driBandCaption(b) == band) dri_.band = b;
       dri_.infantWeight = number(ctx_.ini.readString(ws, kInfantWeight, kFloat)).value_or(1.0);
-      const QString activity = ReadActivityLevel(ws);
+      const QString activity = ReadActivityLevel(ctx_.ini, ws);
       if (isDriActivity(activity)) dri_.activity = activity;
-      if (ReadPregnantFlag(ws) == kTrue) {
+      if (ReadPregnantFlag(ctx_.ini, ws) == kTrue) {
         dri_.pregnancyGroup = true;
-        const QString stage = ReadPregnancyStage(ws);
+        const QString stage = ReadPregnancyStage(ctx_.ini, ws);
         if (isStage(stage)) {
           dri_.stage = stage;
           dri_.pregnant = true;
         }
-        if (ReadLactatingFlag(ws) == kTrue) {
+        if (ReadLactatingFlag(ctx_.ini, ws) == kTrue) {
           dri_.lactating = true;
           dri_.pregnant = false;
         } else {
@@ -399,7 +399,7 @@ void SettingsModel::loadPersonPage() {
       hw_.sex = sex;
       hw_.age = ctx_.ini.readInt(ws, kAgeBand, kInt, 18);
       hw_.diners = ctx_.ini.readInt(ws, kDiners, kInt, 1);
-      const QString activity = ReadActivityLevel(ws);
+      const QString activity = ReadActivityLevel(ctx_.ini, ws);
       if (isHwActivity(activity)) hw_.activity = activity;
       hw_.height = ctx_.ini.readInt(ws, kHeight, kInt, 100);
       hw_.weight = ctx_.ini.readInt(ws, kWeight, kInt, 50);
@@ -408,7 +408,7 @@ void SettingsModel::loadPersonPage() {
     case 3: {
       // The band and diners the day was calculated with; a day whose
       // settings name no school band keeps the person record's.
-      const QString band = ReadAgeBandName(ws);
+      const QString band = ReadAgeBandName(ctx_.ini, ws);
       for (int b = 0; b < intake::kSchoolBandCount; ++b) {
         if (intake::schoolBandCaption(b) == band) {
           school_.band = b;
@@ -423,7 +423,7 @@ void SettingsModel::loadPersonPage() {
 }
 
 void SettingsModel::loadSystemPage() {
-  const QString opt = OptionsIniPath();
+  const QString opt = OptionsIniPath(ctx_);
   labelLimited_ = calc_.method == 4;
   sys_.rememberWindow = ctx_.ini.readInt(opt, kOption, QStringLiteral("Window"), 0) == 1;
   sys_.saveMode = ReadSaveMode(ctx_) == 1 ? 1 : 0;
@@ -432,7 +432,7 @@ void SettingsModel::loadSystemPage() {
   sys_.autoUpdate = ctx_.ini.readBool(opt, kOption, QStringLiteral("UpData"), false);
   const int server = ctx_.ini.readInt(opt, kOption, QStringLiteral("DataServer"), 1);
   sys_.server = server == 3 ? 3 : server == 2 ? 2 : 1;
-  const QString ime = ReadImeName();
+  const QString ime = ReadImeName(ctx_);
   if (!ime.isEmpty()) sys_.imeName = ime;
   sys_.imeIndex = -1;
 }
@@ -896,15 +896,15 @@ SettingsModel::DaySettings SettingsModel::settingsToWrite() const {
 SettingsModel::DaySettings SettingsModel::readDaySettings(const QString& iniPath) const {
   DaySettings s;
   s.diners = calc_.method == 4 ? -1 : ctx_.ini.readInt(iniPath, kDiners, kInt, 1);
-  s.weightBasis = ReadWeightAttribute(iniPath);
-  s.weightUnit = ReadWeightUnit(iniPath);
-  s.energyUnit = ReadEnergyUnit(iniPath);
+  s.weightBasis = ReadWeightAttribute(ctx_.ini, iniPath);
+  s.weightUnit = ReadWeightUnit(ctx_.ini, iniPath);
+  s.energyUnit = ReadEnergyUnit(ctx_.ini, iniPath);
   return s;
 }
 
 bool SettingsModel::writeAll(const QList<int>& tabs, bool alsoOptions, QString* failedPath) {
   IniBatch batch;
-  const QString opt = OptionsIniPath();
+  const QString opt = OptionsIniPath(ctx_);
   const AppContext& ctx = ctx_;
 
   auto writeWorkspace = [&](const QString& f, int n) {
@@ -1186,7 +1186,7 @@ SettingsModel::Confirmed SettingsModel::confirm() {
   said.noticeOf(recompute(days));
 
   if (calc_.recipeMode != rememberedRecipeMode_ && hooks_.switchWorkMode) hooks_.switchWorkMode();
-  ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+  ctx.workMode = ReadWorkMode(ctx_) == 1 ? RecipeMode : IngredientListMode;
   applySystemEffects();
   ctx.notifyShown();
   return {Outcome::Closed, said};

@@ -256,11 +256,11 @@ CateringTransfer::CateringTransfer(AppContext& context, Prompter& prompter,
       dayFoods_(dayFoods) {}
 CateringTransfer::~CateringTransfer() = default;
 
-QString CateringTransfer::DefaultFolder() {
-  return QDir::cleanPath(winpath::resolve(kFineDownFolder));
+QString CateringTransfer::DefaultFolder() const {
+  return QDir::cleanPath(ctx_.appFile(kFineDownFolder));
 }
 
-QString CateringTransfer::ErrorListPath() { return winpath::resolve(kErrorListFile); }
+QString CateringTransfer::ErrorListPath() const { return ctx_.appFile(kErrorListFile); }
 
 QStringList CateringTransfer::ListDayPackages(const QString& folder) {
   QStringList out;
@@ -316,7 +316,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
 
   day.name = info.completeBaseName();
   day.rows = std::move(rows);
-  day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ini));
+  day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
   day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
   return RestoreCode::Loaded;
 }
@@ -337,7 +337,7 @@ SourceDay CateringTransfer::CurrentDay() {
   day.rows = ReadDayFiles(ctx_.appFile(folders::kWorking), tab + QStringLiteral("_M.dat"),
                           tab + QStringLiteral("_s.dat"));
   const QString ini = WorkspaceIniPath(ctx, t);
-  day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ini));
+  day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
   day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
   return day;
 }

@@ -80,8 +80,8 @@ class CateringTransfer {
 
   // Application folder + "UserFile\FineDown", native: where both folders
   // start and where the error list is written.
-  static QString DefaultFolder();
-  static QString ErrorListPath();
+  QString DefaultFolder() const;
+  QString ErrorListPath() const;
 
   // "导入": checks the source and the target folder, asks whether the
   // earlier transfers are to be cleared, and transfers the current tab's day

@@ -10,6 +10,10 @@
 #include <QString>
 #include <optional>
 
+namespace zelk {
+struct AppContext;
+}
+
 namespace zelk::update {
 
 struct UpdateServer {
@@ -17,10 +21,10 @@ struct UpdateServer {
   QString folder;  // relative to the log-in folder
 };
 
-// Server n (1..3) of Options.ini; nothing when n is out of range or no host
+// Server n (1..3) of the context's Options.ini; nothing when n is out of range or no host
 // is set.
-std::optional<UpdateServer> ReadUpdateServer(int n);
+std::optional<UpdateServer> ReadUpdateServer(const AppContext& ctx, int n);
 // Writes server n enciphered (for setting a server up, and for tests).
-bool WriteUpdateServer(int n, const UpdateServer& server);
+bool WriteUpdateServer(const AppContext& ctx, int n, const UpdateServer& server);
 
 }  // namespace zelk::update

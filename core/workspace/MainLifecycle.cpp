@@ -85,10 +85,10 @@ void reportUserFoodLibrary(Prompter& prompter, const QString& library,
 
 // The tables of SdbFile\ and CYLib\, checked before the start opens any of
 // them; the damaged ones are named in one message.
-void checkAppTables(Prompter& prompter, Archive& archive) {
+void checkAppTables(Prompter& prompter, const AppContext& ctx, Archive& archive) {
   std::unique_ptr<QTemporaryDir> carried;
-  const AppTableCheck check = CheckAppTables([&carried, &archive] {
-    const QString temp = winpath::resolve(kTemp);
+  const AppTableCheck check = CheckAppTables(ctx, [&carried, &ctx, &archive] {
+    const QString temp = ctx.appFile(kTemp);
     QDir().mkpath(temp);
     carried = std::make_unique<QTemporaryDir>(temp + QStringLiteral("CarriedXXXXXX"));
     if (!carried->isValid() || !ExtractCarriedData(archive, carried->path())) return QString();
@@ -145,7 +145,7 @@ bool MainLifecycle::start(const QStringList& arguments) {
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
   reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath()));
-  checkAppTables(dm_.prompter(), ctx_.backupFile1);
+  checkAppTables(dm_.prompter(), ctx_, ctx_.backupFile1);
   readProgramVersion();
   const int method = readIntakeMethod();
   const QString prefix = ctx_.dayPrefix();

@@ -97,9 +97,9 @@ void ResetStatusCaptions(AppContext& ctx) {
 void ShowDefaultUnitCaptions(AppContext& ctx) {
   ShownValues& shown = ctx.shown;
   const QString options = OptionsIniPath(ctx);
-  QString weight = WeightUnitAbbrev(ReadWeightUnit(options));
+  QString weight = WeightUnitAbbrev(ReadWeightUnit(ctx.ini, options));
   if (weight.isEmpty()) weight = QStringLiteral("g");
-  QString energy = EnergyUnitAbbrev(ReadEnergyUnit(options));
+  QString energy = EnergyUnitAbbrev(ReadEnergyUnit(ctx.ini, options));
   if (energy.isEmpty()) energy = QStringLiteral("Kcal");
   shown.weightUnit = weight;
   shown.energyUnit = energy;
@@ -257,7 +257,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
       if (opened) {
         view_.grids().bindGridsToSummary();
         view_.meals().collectDayCategories();
-        view_.results().refreshResults(ReadWorkspaceWorks(7));
+        view_.results().refreshResults(ReadWorkspaceWorks(ctx_, 7));
         view_.grids().setFoodNameColumnsEditable(false);
         dm_.flags.resultsSwitch = 0;
       }

@@ -245,7 +245,7 @@ calc::WholeDayHooks ResultsArea::wholeDayHooks() {
     h.pressWholeDayButton = [this] { dm_->view().pressMealButton(calc::kWholeDay); };
     h.unfilterDayTables = [this] { guarded([this] { zelk::UnfilterDayTables(dm_->day); }); };
   }
-  h.summaryWorks = zelk::ReadWorkspaceWorks(7);
+  h.summaryWorks = zelk::ReadWorkspaceWorks(appContext(), 7);
   h.countDaysWithData = [this] { return host_->countDaysWithData(); };
   return h;
 }
@@ -427,7 +427,8 @@ void ResultsArea::resizeTopArea(int newHeight) {
 
 int ResultsArea::summaryDays() {
   if (!appContext().onSummaryTab()) return 1;
-  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(7), [this] { return host_->countDaysWithData(); });
+  return calc::summaryDivisor(zelk::ReadWorkspaceWorks(appContext(), 7),
+                              [this] { return host_->countDaysWithData(); });
 }
 
 void ResultsArea::showTab(int index) {

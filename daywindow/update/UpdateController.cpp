@@ -73,8 +73,8 @@ void UpdateController::checkForUpdate() {
   timer_->stop();
   if (dm_.context().restartFlag == QStringLiteral("88")) return;
   // No server set up: no check at all.
-  const std::optional<zelk::update::UpdateServer> server =
-      zelk::update::ReadUpdateServer(zelk::ReadOptionInt(kOption, QStringLiteral("DataServer"), 0));
+  const std::optional<zelk::update::UpdateServer> server = zelk::update::ReadUpdateServer(
+      dm_.context(), zelk::ReadOptionInt(kOption, QStringLiteral("DataServer"), 0));
   if (!server) return;
   check_.start(*server, zelk::update::OwnVersionCode(), timeouts);
 }

@@ -1,6 +1,7 @@
 #include "platform/ftp/FtpClient.h"
 
 #include "platform/os/OnDemandLibrary.h"
+#include "platform/os/Slash.h"
 
 #include <curl/curl.h>
 
@@ -110,8 +111,7 @@ QByteArray folderUrl(const Server& server, const QString& folder) {
   url.setPort(server.port);
   QString path = QStringLiteral("/") + folder;
   path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-  url.setPath(path);
+  url.setPath(winpath::slash(path));
   return url.toEncoded();
 }
 

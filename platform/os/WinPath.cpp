@@ -1,5 +1,7 @@
 #include "platform/os/WinPath.h"
 
+#include "platform/os/Slash.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,21 +15,21 @@ QString& storedAppDir() {
   return dir;
 }
 
-QString withSlash(QString s) {
-  if (!s.isEmpty() && !s.endsWith(QLatin1Char('/'))) s += QLatin1Char('/');
-  return s;
-}
+// An empty folder stays empty: a path joined to it stays relative.
+QString withSlashUnlessEmpty(const QString& s) { return s.isEmpty() ? s : slash(s); }
 
 }  // namespace
 
 QString appDir() {
   QString& d = storedAppDir();
   if (d.isEmpty() && QCoreApplication::instance())
-    d = withSlash(QCoreApplication::applicationDirPath());
+    d = slash(QCoreApplication::applicationDirPath());
   return d;
 }
 
-void setAppDir(const QString& folder) { storedAppDir() = withSlash(QDir::cleanPath(folder)); }
+void setAppDir(const QString& folder) {
+  storedAppDir() = withSlashUnlessEmpty(QDir::cleanPath(folder));
+}
 
 QString toNative(const QString& windowsPath) {
   QString p = windowsPath;
@@ -44,7 +46,7 @@ QString findCaseInsensitive(const QString& nativePath) {
   bool searching = true;
   for (int i = 0; i < parts.size(); ++i) {
     const QString& part = parts[i];
-    QString next = current.isEmpty() ? part : withSlash(current) + part;
+    QString next = current.isEmpty() ? part : slash(current) + part;
     if (searching && !QFileInfo::exists(next)) {
       QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
       const QStringList entries =
@@ -52,7 +54,7 @@ QString findCaseInsensitive(const QString& nativePath) {
       bool found = false;
       for (const QString& e : entries) {
         if (e.compare(part, Qt::CaseInsensitive) == 0) {
-          next = current.isEmpty() ? e : withSlash(current) + e;
+          next = current.isEmpty() ? e : slash(current) + e;
           found = true;
           break;
         }
@@ -61,12 +63,12 @@ QString findCaseInsensitive(const QString& nativePath) {
     }
     current = next;
   }
-  if (nativePath.endsWith(QLatin1Char('/'))) current = withSlash(current);
+  if (nativePath.endsWith(QLatin1Char('/'))) current = slash(current);
   return current;
 }
 
 QString resolveIn(const QString& baseFolder, const QString& relativeWindowsPath) {
-  return findCaseInsensitive(withSlash(baseFolder) + toNative(relativeWindowsPath));
+  return findCaseInsensitive(withSlashUnlessEmpty(baseFolder) + toNative(relativeWindowsPath));
 }
 
 QString resolve(const QString& relativeWindowsPath) {

@@ -368,7 +368,7 @@ TEST_F(DataModuleTest, CandidateIntoALibraryDishUpdatesItsTotals) {
 }
 
 TEST_F(DataModuleTest, SessionAsksTheModuleForTheTablePasswords) {
-  const QString password = zelk::scrambled::TablePasswords()[0];
+  const QString password = zelk::scrambled::TablePasswords(ctx.ini, zelk::OptionsIniPath(ctx))[0];
   ASSERT_FALSE(password.isEmpty());
   db::Table t(QString(), &dm->context().tableSession);
   t.bind(QStringLiteral("Temp_"), QStringLiteral("Locked.dat"));

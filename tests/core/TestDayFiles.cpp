@@ -217,7 +217,7 @@ TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   // Every field of every row comes back.
   EXPECT_EQ(rows(0).dishes, saved.dishes);
   EXPECT_EQ(rows(0).foods, saved.foods);
-  EXPECT_EQ(ReadSex(ini(0)), QStringLiteral("女"));
+  EXPECT_EQ(ReadSex(ctx.ini, ini(0)), QStringLiteral("女"));
   EXPECT_EQ(ctx.dayFilePaths[0], path);
   EXPECT_FALSE(QFileInfo::exists(files.lastStagingFolder()));
   EXPECT_EQ(ReadRecentFiles(ctx.labelMode).value(0), path + QStringLiteral(".Zlk"));
@@ -268,7 +268,7 @@ TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   EXPECT_EQ(foods(0), (QStringList{QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(dishes(0), QStringList{QStringLiteral("白菜汤")});
   EXPECT_EQ(rows(0).foods, lunch);
-  EXPECT_EQ(ReadActivityLevel(ini(0)), QStringLiteral("中体力"));
+  EXPECT_EQ(ReadActivityLevel(ctx.ini, ini(0)), QStringLiteral("中体力"));
 }
 
 TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
@@ -580,12 +580,12 @@ TEST_F(DayFilesTest, SummarySettingsDiffer) {
     ini::writeString(day, QStringLiteral("孕妇Box"), QStringLiteral("Name"), c.dayBox);
     ini::writeString(day, QStringLiteral("孕妇"), QStringLiteral("YQ"), c.dayStage);
     ini::writeString(day, QStringLiteral("乳母"), QStringLiteral("Name"), c.dayLact);
-    SummaryReference ref = ReadSummaryReference(day);
+    SummaryReference ref = ReadSummaryReference(ctx.ini, day);
     ref.energyUnit = QStringLiteral("Kcal");
     ref.pregnantBox = c.refBox;
     ref.pregnancyStage = c.refStage;
     ref.lactating = c.refLact;
-    EXPECT_EQ(SummaryDifferences(day, ref), c.labels) << c.name;
+    EXPECT_EQ(SummaryDifferences(ctx.ini, day, ref), c.labels) << c.name;
   }
 }
 

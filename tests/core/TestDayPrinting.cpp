@@ -9,6 +9,7 @@
 #include "core/printing/PrintOptions.h"
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
+#include "core/settings/Settings.h"
 #include "core/workspace/MainWindowView.h"
 #include "tests/core/DataModuleFixture.h"
 
@@ -284,16 +285,16 @@ TEST_F(DayPrintingTest, SignatureLimitIsFortyFourGbkBytes) {
   EXPECT_EQ(SignatureWarning(QString(45, QLatin1Char('a'))), kSignatureTooLong);
 
   ASSERT_TRUE(SaveSignature(dm->prompter(), twentyTwo).ok());
-  EXPECT_EQ(zelk::scrambled::ReadSignature(), twentyTwo);
+  EXPECT_EQ(zelk::ReadSignature(), twentyTwo);
   const zelk::Outcome tooLong = SaveSignature(dm->prompter(), twentyTwo + QStringLiteral("文"));
   ASSERT_FALSE(tooLong.ok());
   EXPECT_EQ(tooLong.failure().text, kSignatureTooLong);
-  EXPECT_EQ(zelk::scrambled::ReadSignature(), twentyTwo);
+  EXPECT_EQ(zelk::ReadSignature(), twentyTwo);
 }
 
 TEST_F(DayPrintingTest, SignatureWithACharacterGbkLacksIsRefused) {
   messagesExpected = true;
-  ASSERT_TRUE(zelk::scrambled::WriteSignature(QStringLiteral("营养中心")));
+  ASSERT_TRUE(zelk::WriteSignature(QStringLiteral("营养中心")));
   const QString text = QStringLiteral("营养中心") + QString::fromUcs4(U"\U0001F600");
   EXPECT_EQ(SignatureWarning(text), kSignatureNotGbk);
   const zelk::Outcome refused = SaveSignature(dm->prompter(), text);
@@ -305,7 +306,7 @@ TEST_F(DayPrintingTest, SignatureWithACharacterGbkLacksIsRefused) {
 
 TEST_F(DayPrintingTest, ClearingTheSignatureNeedsContinue) {
   messagesExpected = true;
-  ASSERT_TRUE(zelk::scrambled::WriteSignature(QStringLiteral("营养中心")));
+  ASSERT_TRUE(zelk::WriteSignature(QStringLiteral("营养中心")));
   dialogs->answer(1);  // 放弃
   const zelk::Outcome kept = SaveSignature(dm->prompter(), QString());
   ASSERT_FALSE(kept.ok());

@@ -559,24 +559,24 @@ TEST_F(MainLifecycleTest, ATableWrittenSinceItsLastWholeCheckIsCheckedAgain) {
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
   }
-  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
+  EXPECT_TRUE(zelk::CheckAppTables(ctx(), {}).damaged.isEmpty());
   EXPECT_TRUE(recorded().isEmpty());  // every file of the new folder is fresh
 
   QThread::msleep(2100);
-  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
+  EXPECT_TRUE(zelk::CheckAppTables(ctx(), {}).damaged.isEmpty());
   const QStringList whole = recorded();
   EXPECT_GE(whole.size(), 10);
 
   const QString rank = QStringLiteral("SdbFile/Foodrank.dat");
   const QByteArray garbage(int(QFileInfo(app().file(rank)).size()), '\x5a');
   ASSERT_TRUE(app().write(rank, garbage));
-  const zelk::AppTableCheck check = zelk::CheckAppTables({});
+  const zelk::AppTableCheck check = zelk::CheckAppTables(ctx(), {});
   EXPECT_EQ(check.damaged, QStringList{QStringLiteral("SdbFile\\Foodrank.dat")});
   EXPECT_TRUE(check.unrepaired.isEmpty());
   EXPECT_TRUE(db::Table::verifyFile(app().file(rank)));
   // The table laid out again is fresh: left out of the record for now.
   EXPECT_EQ(recorded().size(), whole.size() - 1);
-  EXPECT_TRUE(zelk::CheckAppTables({}).damaged.isEmpty());
+  EXPECT_TRUE(zelk::CheckAppTables(ctx(), {}).damaged.isEmpty());
 }
 
 // A close asked for during a long operation runs when it ends; one asked

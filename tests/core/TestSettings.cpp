@@ -56,8 +56,8 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
     QFile::remove(app_.file(QStringLiteral("Options.ini")));
     if (c.options) writeOptions(c.options);
     EXPECT_EQ(ReadFilePath(), c.filePath);
-    EXPECT_EQ(ReadImeName(), c.imeName);
-    EXPECT_EQ(ReadImeMode(), c.imeMode);
+    EXPECT_EQ(ReadImeName(ctx), c.imeName);
+    EXPECT_EQ(ReadImeMode(ctx), c.imeMode);
     EXPECT_EQ(ReadWeekOption(), c.week);
     EXPECT_EQ(ReadSaveAlter(3), c.saveAlter3);
     EXPECT_EQ(ReadDialogFlag(10), c.dialog10);
@@ -112,37 +112,37 @@ TEST_F(SettingsTest, WritesReadBack) {
 TEST_F(SettingsTest, PerFileReaders) {
   const QString p = app_.file(QStringLiteral("x.ini"));
   // Missing file: every default.
-  EXPECT_EQ(ReadAgeBandName(p), QString());
-  EXPECT_EQ(ReadAgeBand(p), 111);
-  EXPECT_EQ(ReadSex(p), QStringLiteral("男"));
-  EXPECT_EQ(ReadActivityLevel(p), QStringLiteral("轻体力"));
-  EXPECT_EQ(ReadPregnantFlag(p), QStringLiteral("False"));
-  EXPECT_EQ(ReadPregnancyStage(p), QStringLiteral("无"));
-  EXPECT_EQ(ReadLactatingFlag(p), QStringLiteral("False"));
-  EXPECT_EQ(ReadEnergyUnit(p), QString());
-  EXPECT_EQ(ReadEnergyUnitIndex(p), 0);
-  EXPECT_EQ(ReadWeightUnit(p), QString());
-  EXPECT_EQ(ReadWeightUnitIndex(p), 0);
-  EXPECT_EQ(ReadWeightAttribute(p), QStringLiteral("净重"));
+  EXPECT_EQ(ReadAgeBandName(ctx.ini, p), QString());
+  EXPECT_EQ(ReadAgeBand(ctx.ini, p), 111);
+  EXPECT_EQ(ReadSex(ctx.ini, p), QStringLiteral("男"));
+  EXPECT_EQ(ReadActivityLevel(ctx.ini, p), QStringLiteral("轻体力"));
+  EXPECT_EQ(ReadPregnantFlag(ctx.ini, p), QStringLiteral("False"));
+  EXPECT_EQ(ReadPregnancyStage(ctx.ini, p), QStringLiteral("无"));
+  EXPECT_EQ(ReadLactatingFlag(ctx.ini, p), QStringLiteral("False"));
+  EXPECT_EQ(ReadEnergyUnit(ctx.ini, p), QString());
+  EXPECT_EQ(ReadEnergyUnitIndex(ctx.ini, p), 0);
+  EXPECT_EQ(ReadWeightUnit(ctx.ini, p), QString());
+  EXPECT_EQ(ReadWeightUnitIndex(ctx.ini, p), 0);
+  EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("净重"));
   EXPECT_EQ(ReadIniWorks(p), 11);
 
   ASSERT_TRUE(app_.write(QStringLiteral("x.ini"),
                          gbk::encode(u("[年龄段]\r\nInt=6\r\nName=6～\r\n[性别]\r\nName=女\r\n[能量单位]\r\n"
                                        "Int=1\r\nName=kJ\r\n[重量单位]\r\nName=两\r\nInt=2\r\n"
                                        "[ZElkOption]\r\nWorks=3\r\n[输入方式]\r\nName=毛重\r\n"))));
-  EXPECT_EQ(ReadAgeBandName(p), QStringLiteral("6～"));
-  EXPECT_EQ(ReadAgeBand(p), 6);
-  EXPECT_EQ(ReadSex(p), QStringLiteral("女"));
-  EXPECT_EQ(ReadActivityLevel(p), QStringLiteral("轻体力"));
-  EXPECT_EQ(ReadEnergyUnit(p), QStringLiteral("kJ"));
-  EXPECT_EQ(ReadEnergyUnitIndex(p), 1);
-  EXPECT_EQ(ReadWeightUnit(p), QStringLiteral("两"));
-  EXPECT_EQ(ReadWeightUnitIndex(p), 2);
+  EXPECT_EQ(ReadAgeBandName(ctx.ini, p), QStringLiteral("6～"));
+  EXPECT_EQ(ReadAgeBand(ctx.ini, p), 6);
+  EXPECT_EQ(ReadSex(ctx.ini, p), QStringLiteral("女"));
+  EXPECT_EQ(ReadActivityLevel(ctx.ini, p), QStringLiteral("轻体力"));
+  EXPECT_EQ(ReadEnergyUnit(ctx.ini, p), QStringLiteral("kJ"));
+  EXPECT_EQ(ReadEnergyUnitIndex(ctx.ini, p), 1);
+  EXPECT_EQ(ReadWeightUnit(ctx.ini, p), QStringLiteral("两"));
+  EXPECT_EQ(ReadWeightUnitIndex(ctx.ini, p), 2);
   EXPECT_EQ(ReadIniWorks(p), 3);
   // The older key stands in for a missing weight attribute; the newer wins.
-  EXPECT_EQ(ReadWeightAttribute(p), QStringLiteral("毛重"));
+  EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("毛重"));
   ASSERT_TRUE(ini::writeString(p, QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("净重")));
-  EXPECT_EQ(ReadWeightAttribute(p), QStringLiteral("净重"));
+  EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("净重"));
 }
 
 TEST_F(SettingsTest, WorkspacePathsAndChangeMarks) {
@@ -156,12 +156,12 @@ TEST_F(SettingsTest, WorkspacePathsAndChangeMarks) {
   app_.mkdir(QStringLiteral("Working"));
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk7.ini"), "[ZElkOption]\r\nWorks=5\r\n[就餐人数]\r\nInt=3\r\n"));
   ASSERT_TRUE(app_.write(QStringLiteral("Working/Yybq0.ini"), gbk::encode(u("[就餐人数]\r\nInt=9\r\n"))));
-  EXPECT_EQ(ReadWorkspaceWorks(7), 5);
-  EXPECT_EQ(ReadWorkspaceWorks(2), 11);
+  EXPECT_EQ(ReadWorkspaceWorks(ctx, 7), 5);
+  EXPECT_EQ(ReadWorkspaceWorks(ctx, 2), 11);
   EXPECT_EQ(ReadWorkspaceDiners(ctx, 0), 1);
   ctx.labelMode = true;
   EXPECT_EQ(ReadWorkspaceDiners(ctx, 0), 9);
-  EXPECT_EQ(ReadWorkspaceWorks(7), 5);
+  EXPECT_EQ(ReadWorkspaceWorks(ctx, 7), 5);
 
   MarkChanged(ctx);
   EXPECT_EQ(ReadSaveAlter(3), 1);

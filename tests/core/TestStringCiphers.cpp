@@ -1,6 +1,7 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/ciphers/StringCiphers.h"
 
+#include "core/context/AppContext.h"
 #include "core/settings/Settings.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/TempAppDir.h"
@@ -81,7 +82,8 @@ TEST(StringCiphers, ScrambledNamesDecode) {
   EXPECT_EQ(scrambled::FoodTableFile(), QStringLiteral("Temp_\\FoodCompTab.dat"));
   EXPECT_EQ(scrambled::DriTableFile(), QStringLiteral("DriTable.dat"));
 
-  const auto builtIn = scrambled::TablePasswords();
+  zelk::AppContext ctx;
+  const auto builtIn = scrambled::TablePasswords(ctx.ini, OptionsIniPath(ctx));
   for (const QString& p : builtIn) EXPECT_GE(p.size(), 8);
   EXPECT_NE(builtIn[0], builtIn[1]);
   EXPECT_NE(builtIn[1], builtIn[2]);
@@ -92,7 +94,7 @@ TEST(StringCiphers, ScrambledNamesDecode) {
   ASSERT_TRUE(WriteOptionString(QStringLiteral("Session"), QStringLiteral("Password2"),
                                 scrambled::EncodedTablePassword(2, QStringLiteral("OtherPass"))));
   ASSERT_TRUE(WriteOptionString(QStringLiteral("Session"), QStringLiteral("Password3"), QStringLiteral("XYZ")));
-  const auto set = scrambled::TablePasswords();
+  const auto set = scrambled::TablePasswords(ctx.ini, OptionsIniPath(ctx));
   EXPECT_EQ(set[0], builtIn[0]);
   EXPECT_EQ(set[1], QStringLiteral("OtherPass"));
   EXPECT_EQ(set[2], builtIn[2]);
@@ -101,14 +103,14 @@ TEST(StringCiphers, ScrambledNamesDecode) {
 
 TEST(StringCiphers, SignatureIsStoredEnciphered) {
   TempAppDir app;
-  EXPECT_EQ(scrambled::ReadSignature(), QString());
-  ASSERT_TRUE(scrambled::WriteSignature(QStringLiteral("某某营养学会")));
+  EXPECT_EQ(ReadSignature(), QString());
+  ASSERT_TRUE(WriteSignature(QStringLiteral("某某营养学会")));
   const QString stored = ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"));
   EXPECT_EQ(stored, EncodeHexText(QStringLiteral("某某营养学会"), scrambled::SignatureKey()));
   EXPECT_EQ(scrambled::SignatureKey().size(), 4);
-  EXPECT_EQ(scrambled::ReadSignature(), QStringLiteral("某某营养学会"));
+  EXPECT_EQ(ReadSignature(), QStringLiteral("某某营养学会"));
   ASSERT_TRUE(WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"), QStringLiteral("ABC")));
-  EXPECT_EQ(scrambled::ReadSignature(), QString());
-  ASSERT_TRUE(scrambled::WriteSignature(QString()));
+  EXPECT_EQ(ReadSignature(), QString());
+  ASSERT_TRUE(WriteSignature(QString()));
   EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")), QString());
 }

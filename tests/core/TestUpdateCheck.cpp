@@ -3,6 +3,7 @@
 // enciphered in Options.ini, refused log-ins, closed ports, a server that
 // never answers (the event loop keeps running), a listing that never ends
 // (the check fails with bounded memory) and an abort.
+#include "core/context/AppContext.h"
 #include "core/settings/Settings.h"
 #include "core/update/UpdateCheck.h"
 #include "core/update/UpdateServers.h"
@@ -133,14 +134,15 @@ TEST(UpdateVersion, ListedVersionIsTheLastTxtName) {
 
 TEST(UpdateServers, EmptyByDefaultAndEnciphered) {
   TempAppDir app;
-  for (int n = 0; n <= 4; ++n) EXPECT_FALSE(ReadUpdateServer(n)) << n;
+  zelk::AppContext ctx;
+  for (int n = 0; n <= 4; ++n) EXPECT_FALSE(ReadUpdateServer(ctx, n)) << n;
   UpdateServer s = serverAt(2121, QStringLiteral("someone"), QStringLiteral("UpFiles/Zelkor"));
   s.server.tls = true;
-  ASSERT_TRUE(WriteUpdateServer(2, s));
+  ASSERT_TRUE(WriteUpdateServer(ctx, 2, s));
   const QByteArray file = readAll(zelk::OptionsIniPath());
   for (const char* plain : {"127.0.0.1", "someone", "probe-pass", "UpFiles"})
     EXPECT_FALSE(file.contains(plain)) << plain;
-  const std::optional<UpdateServer> back = ReadUpdateServer(2);
+  const std::optional<UpdateServer> back = ReadUpdateServer(ctx, 2);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->server.host, s.server.host);
   EXPECT_EQ(back->server.port, 2121);
@@ -148,7 +150,7 @@ TEST(UpdateServers, EmptyByDefaultAndEnciphered) {
   EXPECT_EQ(back->server.password, s.server.password);
   EXPECT_EQ(back->folder, s.folder);
   EXPECT_TRUE(back->server.tls);
-  EXPECT_FALSE(ReadUpdateServer(1));
+  EXPECT_FALSE(ReadUpdateServer(ctx, 1));
 }
 
 class UpdateCheckServer : public ::testing::Test {

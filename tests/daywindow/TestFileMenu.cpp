@@ -384,7 +384,7 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   EXPECT_EQ(ctx.weekGroupLoaded, 1) << messages().toStdString();
   EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("早餐")});
-  EXPECT_EQ(zelk::ReadSex(iniOf(3)), QStringLiteral("女"));
+  EXPECT_EQ(zelk::ReadSex(ctx.ini, iniOf(3)), QStringLiteral("女"));
   pickTab(3);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("晚餐")});
   EXPECT_EQ(column(tab(), false, QStringLiteral("用量")), QStringList{QStringLiteral("150")});

@@ -320,7 +320,7 @@ class UpdateFromWindowTest : public OptionPanelsTest {
     s.server.user = user;
     s.server.password = testsupport::LoopbackFtpServer::password();
     s.folder = QStringLiteral("UpFiles");
-    ASSERT_TRUE(zelk::update::WriteUpdateServer(1, s));
+    ASSERT_TRUE(zelk::update::WriteUpdateServer(ctx, 1, s));
     zelk::WriteOptionInt(QStringLiteral("Option"), QStringLiteral("DataServer"), 1);
   }
   // The timer's tick, then the event loop until the outcome is applied.

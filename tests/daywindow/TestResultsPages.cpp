@@ -873,8 +873,8 @@ class ResultsWindowTest : public ::testing::Test {
     window->FormActivate();
     QCoreApplication::processEvents();
     const QString ini = zelk::WorkspaceIniPath(ctx);
-    ASSERT_EQ(zelk::ReadEnergyUnit(ini), QStringLiteral("Kcal"));
-    ASSERT_EQ(zelk::ReadWeightUnit(ini), QStringLiteral("g"));
+    ASSERT_EQ(zelk::ReadEnergyUnit(ctx.ini, ini), QStringLiteral("Kcal"));
+    ASSERT_EQ(zelk::ReadWeightUnit(ctx.ini, ini), QStringLiteral("g"));
     ASSERT_EQ(ini::readString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")),
               QStringLiteral("1"));
     enterSampleDay();

@@ -28,8 +28,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 #include "tools/common/CsvRows.h"
+#include "tools/common/ErrorOutputPrompter.h"
 #include "tools/common/LibraryDish.h"
 
 #include <QCoreApplication>
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   int made = 0;
   {
     zelk::AppContext ctx;
-    zelk::DialogPrompter prompter;
+    buildsteps::ErrorOutputPrompter prompter;
     DataModule dm(ctx, prompter);
     dm.flags.dishRewrite = 0;
     zelk::MainWindowView view;

@@ -12,8 +12,8 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 #include "tools/common/CsvRows.h"
+#include "tools/common/ErrorOutputPrompter.h"
 #include "tools/common/LibraryDish.h"
 
 #include <QCoreApplication>
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QDir(appDir).mkpath(QString::fromLatin1(d));
 
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  buildsteps::ErrorOutputPrompter prompter;
   DataModule dm(ctx, prompter);
   dm.flags.dishRewrite = 0;
   try {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
   // The name index and the library file, as a save writes them.
   zelk::DishLibraryFiles files(ctx, dm);
-  if (!zelk::ShowFailure(files.CopyDishLibraryToWorking()))
+  if (!prompter.show(files.CopyDishLibraryToWorking()))
     return fail(QStringLiteral("cannot copy the library"));
   const QString sample = appDir + QStringLiteral("UserFile/用户菜肴库范例.Cys");
   QFile::remove(sample);
