@@ -5,7 +5,8 @@
 # shows them. Also fails when a core folder includes
 # a folder of a higher floor (the floors below, lowest first; a folder
 # includes its own floor and the floors below it; a new folder is given its
-# floor here), and when a file under daywindow/ other than the window's own
+# floor here), when folders of one floor include one another in a round,
+# and when a file under daywindow/ other than the window's own
 # includes DayWindow.h (a controller reaches the window through
 # DayWindowParts). Run as
 #   cmake -DSOURCE_DIR=<tree> -DQT_HEADERS=<Qt include root>
@@ -59,8 +60,61 @@ foreach(rel IN LISTS files)
         if(DEFINED floor_of_${other} AND ${floor_of_${other}} GREATER ${floor_of_${own}})
           string(APPEND faults "  ${rel}: \"${header}\" is on floor ${floor_of_${other}}, "
                                "above core/${own}/ (floor ${floor_of_${own}})\n")
+        elseif(DEFINED floor_of_${other} AND NOT other STREQUAL own)
+          # Within a floor the folders include one another one way only.
+          if(NOT other IN_LIST reaches_${own})
+            list(APPEND reaches_${own} ${other})
+            set(first_include_${own}_${other} "${rel}")
+          endif()
         endif()
       endif()
+    endif()
+  endforeach()
+endforeach()
+
+# A folder of a floor that reaches itself through folders of the same floor
+# (the floors below can never lead back up): each include of such a round,
+# the first file that makes it.
+set(done_folders "")
+function(find_round folder path)
+  foreach(next IN LISTS reaches_${folder})
+    list(FIND path ${next} at)
+    if(at GREATER -1)
+      list(SUBLIST path ${at} -1 round)
+      list(APPEND round ${next})
+      list(JOIN round " -> " shown)
+      set(where "")
+      list(LENGTH round n)
+      math(EXPR last "${n} - 2")
+      foreach(i RANGE ${last})
+        math(EXPR j "${i} + 1")
+        list(GET round ${i} a)
+        list(GET round ${j} b)
+        string(APPEND where "    ${first_include_${a}_${b}}\n")
+      endforeach()
+      set(faults "${faults}  core/ folders of one floor include one another: ${shown}\n${where}" PARENT_SCOPE)
+      set(found TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT next IN_LIST done_folders)
+      set(found FALSE)
+      find_round(${next} "${path};${next}")
+      if(found)
+        set(faults "${faults}" PARENT_SCOPE)
+        set(found TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(done_folders ${done_folders} ${folder} PARENT_SCOPE)
+endfunction()
+# One round is told at a time.
+set(found FALSE)
+foreach(folders IN LISTS core_floors)
+  string(REPLACE " " ";" folders "${folders}")
+  foreach(folder IN LISTS folders)
+    if(NOT found AND NOT folder IN_LIST done_folders)
+      find_round(${folder} "${folder}")
     endif()
   endforeach()
 endforeach()
@@ -75,8 +129,8 @@ foreach(rel IN LISTS window_files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "core/ reaches past Qt Core, shows dialogs or includes a higher floor, "
-                      "or a day window controller includes the window:\n${faults}")
+  message(FATAL_ERROR "core/ reaches past Qt Core, shows dialogs, includes a higher floor or "
+                      "goes round within a floor, or a day window controller includes the window:\n${faults}")
 endif()
 if(STAMP)
   file(TOUCH ${STAMP})

@@ -1,0 +1,2 @@
+// A settings file that reads a scrambled name: settings -> ciphers.
+#include "core/ciphers/Names.h"
