@@ -526,6 +526,24 @@ db::StoredRowRules restoredDayRules(layouts::Layout layout) {
   return rules;
 }
 
+// The records of a closed dish and food table file whose pages showed
+// `dishRows` / `foodRows` rows as a post stores them, appended as they lie
+// (the foods only when `foods` is given), the progress staged for them;
+// false, with nothing appended, when a file no longer holds those rows.
+bool appendPairAsStored(const QString& dishPath, long long dishRows, db::Table& dishes,
+                        const QString& foodPath, long long foodRows, db::Table* foods,
+                        WorkProgress* progress) {
+  const qint64 total = dishRows + (foods ? foodRows : 0);
+  Stage(progress, total);
+  if (foods && !db::appendRowsOfCheckedFile(foodPath, *foods, foodRows)) return false;
+  if (!db::appendRowsOfCheckedFile(dishPath, dishes, dishRows)) {
+    if (foods) foods->emptyTable();
+    return false;
+  }
+  if (progress) progress->reach(total);
+  return true;
+}
+
 }  // namespace
 
 std::optional<RestoredDay> RestoredDay::ofPages(const QString& dishPath, const QString& foodPath) {
@@ -567,16 +585,11 @@ void RestoredDay::write(const QString& folder, const QString& dishFile, const QS
   writeDayPair(
       folder, dishFile, foodFile, false,
       [&](db::Table& dishes, db::Table& foods, bool) {
-        Stage(progress, pageDishes_ + pageFoods_);
-        if (db::appendRowsOfCheckedFile(foodPath_, foods, pageFoods_) &&
-            db::appendRowsOfCheckedFile(dishPath_, dishes, pageDishes_)) {
-          if (progress) progress->reach(pageDishes_ + pageFoods_);
+        if (appendPairAsStored(dishPath_, pageDishes_, dishes, foodPath_, pageFoods_, &foods,
+                               progress))
           return;
-        }
         // The files no longer hold what their pages showed: the rows are
         // read and checked after all.
-        foods.emptyTable();
-        dishes.emptyTable();
         AppendDayRows(dishes, foods, rows(), progress);
       },
       QString());
@@ -735,14 +748,9 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
 
 bool MealOrderedDay::copyWhole(const QString& dishPath, const QString& foodPath, db::Table& dishes,
                                db::Table* foods) {
-  Stage(progress_, dishRows_ + (foods ? foodRows_ : 0));
-  if (foods && !db::appendRowsOfCheckedFile(foodPath, *foods, foodRows_)) return false;
-  if (!db::appendRowsOfCheckedFile(dishPath, dishes, dishRows_)) {
-    // Nothing of a declined copy stays.
-    if (foods) foods->emptyTable();
+  // Nothing of a declined copy stays.
+  if (!appendPairAsStored(dishPath, dishRows_, dishes, foodPath, foodRows_, foods, progress_))
     return false;
-  }
-  if (progress_) progress_->reach(dishRows_ + (foods ? foodRows_ : 0));
   copiedWhole_ = true;
   return true;
 }

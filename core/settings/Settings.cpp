@@ -60,13 +60,67 @@ QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.
 QString OptionsIniPath() { return winpath::resolve(QStringLiteral("Options.ini")); }
 QString OptionsIniPath(const AppContext& ctx) { return opt(ctx); }
 
-bool WriteFilePath(const AppContext& ctx, const QString& folder) {
-  return ctx.ini.writeString(opt(ctx), kZElkOption, kFilePath, folder);
+// ---- Options.ini ----------------------------------------------------------------
+//
+// Each accessor below is written once, over the file and the INI cache it
+// goes through: the run's (its context's folder and cache) or, for the
+// callers not handed a context yet, the process's.
+
+namespace {
+
+struct Options {
+  ini::IniCache& cache;
+  QString path;
+};
+
+Options of(const AppContext& ctx) { return {ctx.ini, opt(ctx)}; }
+Options ofProcess() { return {ini::processCache(), OptionsIniPath()}; }
+
+bool writeFilePath(const Options& o, const QString& folder) {
+  return o.cache.writeString(o.path, kZElkOption, kFilePath, folder);
+}
+QString readFilePath(const Options& o) { return o.cache.readString(o.path, kZElkOption, kFilePath); }
+
+bool writeWeekOption(const Options& o, int value) {
+  return o.cache.writeInt(o.path, kOption, kWeek, value);
+}
+int readWeekOption(const Options& o) { return o.cache.readInt(o.path, kOption, kWeek, 0); }
+
+bool writeSaveAlter(const Options& o, const QString& value, int n) {
+  return o.cache.writeString(o.path, kZElkOption, saveAlterKey(n), value);
+}
+int readSaveAlter(const Options& o, int n) {
+  return o.cache.readInt(o.path, kZElkOption, saveAlterKey(n), 111);
 }
 
-QString ReadFilePath(const AppContext& ctx) {
-  return ctx.ini.readString(opt(ctx), kZElkOption, kFilePath);
+bool writeDialogFlag(const Options& o, const QString& value, int n) {
+  return o.cache.writeString(o.path, kZElkOption, dialogKey(n), value);
 }
+int readDialogFlag(const Options& o, int n) {
+  return o.cache.readInt(o.path, kZElkOption, dialogKey(n), 111);
+}
+
+bool writeSaveAlterAndDialogFlag(const Options& o, const QString& saveAlter,
+                                 const QString& dialog, int n) {
+  return o.cache.writeStrings(o.path, kZElkOption,
+                              {{saveAlterKey(n), saveAlter}, {dialogKey(n), dialog}});
+}
+
+bool writeDishEntryMode(const Options& o, bool firstButtonDown) {
+  return o.cache.writeBool(o.path, kButtonMov, kDefault1, firstButtonDown);
+}
+
+bool writeWorkMode(const Options& o, int value) {
+  return o.cache.writeInt(o.path, kMDbBox, kMDBase, value);
+}
+int readWorkMode(const Options& o) { return o.cache.readInt(o.path, kMDbBox, kMDBase, 1); }
+
+}  // namespace
+
+bool WriteFilePath(const AppContext& ctx, const QString& folder) {
+  return writeFilePath(of(ctx), folder);
+}
+QString ReadFilePath(const AppContext& ctx) { return readFilePath(of(ctx)); }
 
 QString ReadImeName(const AppContext& ctx) {
   return ctx.ini.readString(opt(ctx), QStringLiteral("IME"), kName);
@@ -76,36 +130,26 @@ int ReadImeMode(const AppContext& ctx) {
   return ctx.ini.readInt(opt(ctx), QStringLiteral("IME"), QStringLiteral("Ime"), 0);
 }
 
-bool WriteWeekOption(const AppContext& ctx, int value) {
-  return ctx.ini.writeInt(opt(ctx), kOption, kWeek, value);
-}
-
-int ReadWeekOption(const AppContext& ctx) { return ctx.ini.readInt(opt(ctx), kOption, kWeek, 0); }
+bool WriteWeekOption(const AppContext& ctx, int value) { return writeWeekOption(of(ctx), value); }
+int ReadWeekOption(const AppContext& ctx) { return readWeekOption(of(ctx)); }
 
 bool WriteSaveAlter(const AppContext& ctx, const QString& value, int n) {
-  return ctx.ini.writeString(opt(ctx), kZElkOption, saveAlterKey(n), value);
+  return writeSaveAlter(of(ctx), value, n);
 }
-
-int ReadSaveAlter(const AppContext& ctx, int n) {
-  return ctx.ini.readInt(opt(ctx), kZElkOption, saveAlterKey(n), 111);
-}
+int ReadSaveAlter(const AppContext& ctx, int n) { return readSaveAlter(of(ctx), n); }
 
 bool WriteDialogFlag(const AppContext& ctx, const QString& value, int n) {
-  return ctx.ini.writeString(opt(ctx), kZElkOption, dialogKey(n), value);
+  return writeDialogFlag(of(ctx), value, n);
 }
+int ReadDialogFlag(const AppContext& ctx, int n) { return readDialogFlag(of(ctx), n); }
 
 bool WriteSaveAlterAndDialogFlag(const AppContext& ctx, const QString& saveAlter,
                                  const QString& dialog, int n) {
-  return ctx.ini.writeStrings(opt(ctx), kZElkOption,
-                              {{saveAlterKey(n), saveAlter}, {dialogKey(n), dialog}});
-}
-
-int ReadDialogFlag(const AppContext& ctx, int n) {
-  return ctx.ini.readInt(opt(ctx), kZElkOption, dialogKey(n), 111);
+  return writeSaveAlterAndDialogFlag(of(ctx), saveAlter, dialog, n);
 }
 
 bool WriteDishEntryMode(const AppContext& ctx, bool firstButtonDown) {
-  return ctx.ini.writeBool(opt(ctx), kButtonMov, kDefault1, firstButtonDown);
+  return writeDishEntryMode(of(ctx), firstButtonDown);
 }
 
 bool WriteDishEntryMode(const AppContext& ctx) {
@@ -119,11 +163,8 @@ bool ReadDishEntryMode(AppContext& ctx) {
   return first;
 }
 
-bool WriteWorkMode(const AppContext& ctx, int value) {
-  return ctx.ini.writeInt(opt(ctx), kMDbBox, kMDBase, value);
-}
-
-int ReadWorkMode(const AppContext& ctx) { return ctx.ini.readInt(opt(ctx), kMDbBox, kMDBase, 1); }
+bool WriteWorkMode(const AppContext& ctx, int value) { return writeWorkMode(of(ctx), value); }
+int ReadWorkMode(const AppContext& ctx) { return readWorkMode(of(ctx)); }
 
 int ReadSaveMode(AppContext& ctx) {
   const int mode = ctx.ini.readInt(opt(ctx), kOption, QStringLiteral("SaveDefault"), 0);
@@ -153,6 +194,8 @@ int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& 
   return ctx.ini.readInt(opt(ctx), section, key, defaultValue);
 }
 
+// ---- the same through the process's folder and cache ----------------------------
+
 bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
   return ini::writeString(OptionsIniPath(), section, key, value);
 }
@@ -176,43 +219,22 @@ int ReadOptionInt(const QString& section, const QString& key, int defaultValue) 
 }
 
 bool WriteDishEntryMode(bool firstButtonDown) {
-  return ini::writeBool(OptionsIniPath(), kButtonMov, kDefault1, firstButtonDown);
+  return writeDishEntryMode(ofProcess(), firstButtonDown);
 }
-
-bool WriteWorkMode(int value) { return ini::writeInt(OptionsIniPath(), kMDbBox, kMDBase, value); }
-
-int ReadWorkMode() { return ini::readInt(OptionsIniPath(), kMDbBox, kMDBase, 1); }
-
-int ReadWeekOption() { return ini::readInt(OptionsIniPath(), kOption, kWeek, 0); }
-
-bool WriteFilePath(const QString& folder) {
-  return ini::writeString(OptionsIniPath(), kZElkOption, kFilePath, folder);
-}
-
-QString ReadFilePath() { return ini::readString(OptionsIniPath(), kZElkOption, kFilePath); }
-
-bool WriteWeekOption(int value) { return ini::writeInt(OptionsIniPath(), kOption, kWeek, value); }
-
-bool WriteSaveAlter(const QString& value, int n) {
-  return ini::writeString(OptionsIniPath(), kZElkOption, saveAlterKey(n), value);
-}
-
-int ReadSaveAlter(int n) {
-  return ini::readInt(OptionsIniPath(), kZElkOption, saveAlterKey(n), 111);
-}
-
-bool WriteDialogFlag(const QString& value, int n) {
-  return ini::writeString(OptionsIniPath(), kZElkOption, dialogKey(n), value);
-}
-
-int ReadDialogFlag(int n) { return ini::readInt(OptionsIniPath(), kZElkOption, dialogKey(n), 111); }
-
+bool WriteWorkMode(int value) { return writeWorkMode(ofProcess(), value); }
+int ReadWorkMode() { return readWorkMode(ofProcess()); }
+int ReadWeekOption() { return readWeekOption(ofProcess()); }
+bool WriteFilePath(const QString& folder) { return writeFilePath(ofProcess(), folder); }
+QString ReadFilePath() { return readFilePath(ofProcess()); }
+bool WriteWeekOption(int value) { return writeWeekOption(ofProcess(), value); }
+bool WriteSaveAlter(const QString& value, int n) { return writeSaveAlter(ofProcess(), value, n); }
+int ReadSaveAlter(int n) { return readSaveAlter(ofProcess(), n); }
+bool WriteDialogFlag(const QString& value, int n) { return writeDialogFlag(ofProcess(), value, n); }
+int ReadDialogFlag(int n) { return readDialogFlag(ofProcess(), n); }
 bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n) {
-  return ini::writeStrings(OptionsIniPath(), kZElkOption,
-                           {{saveAlterKey(n), saveAlter}, {dialogKey(n), dialog}});
+  return writeSaveAlterAndDialogFlag(ofProcess(), saveAlter, dialog, n);
 }
-
-int ReadIniWorks(const QString& iniPath) { return ini::readInt(iniPath, kZElkOption, kWorks, 11); }
+int ReadIniWorks(const QString& iniPath) { return ReadIniWorks(ini::processCache(), iniPath); }
 
 int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt(ctx);

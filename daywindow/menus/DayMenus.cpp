@@ -2,6 +2,7 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTables.h"
+#include "core/dishentry/DishEntry.h"
 #include "core/meals/MealViews.h"
 #include "core/menus/CategoryMenu.h"
 #include "core/menus/DayFolder.h"
@@ -493,14 +494,13 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
 
 void DayMenus::setDishEntryMethod(int tag) {
   const bool immediate = tag == 1;
-  ctx_.dishEntryFirstButtonDown = immediate;
+  zelk::dishentry::SetDishEntryMethod(ctx_, immediate);
   for (const char* name : {"N_Mov1_1", "N_Mov2_1"})
     if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
       a->setChecked(immediate);
   for (const char* name : {"N_Mov1_2", "N_Mov2_2"})
     if (QAction* a = window_->frame()->findChild<QAction*>(QString::fromLatin1(name)))
       a->setChecked(!immediate);
-  zelk::WriteDishEntryMode(immediate);
 }
 
 bool DayMenus::showHelp(const QString& page) {

@@ -391,7 +391,6 @@ class PageReader {
   }
 
   // What each field of the target asks of a stored value, worked out once.
-
   struct Column {
     FieldType type = FieldType::String;
     int width = 0;
