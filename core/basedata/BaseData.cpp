@@ -13,10 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
-#include <optional>
-#include <vector>
-
 namespace zelk {
 namespace {
 
@@ -62,28 +58,6 @@ bool extractInto(Archive& archive, const QString& resourceName, const QString& r
   return ok;
 }
 
-// The carried members as the first extraction of the run restored them. The
-// resource is part of the program and cannot change while it runs, so every
-// later extraction (each rebuild of the working food table) writes these
-// bytes where the restore wrote them instead of inflating the resource
-// again.
-struct RestoredMember {
-  QString fileName;  // as restored into the folder
-  QByteArray bytes;
-  QDateTime stored;
-};
-struct CarriedImage {
-  QString resource;
-  QStringList listed;  // the archive's member list
-  std::vector<RestoredMember> members;
-};
-
-std::mutex imageLock;
-std::optional<CarriedImage>& carriedImage() {
-  static std::optional<CarriedImage> image;
-  return image;
-}
-
 // An archive component set up as a plain restore needs: a handler would hear
 // of each member, the other settings would restore something else or refuse
 // it, so with any of them the resource is restored as ever.
@@ -111,7 +85,7 @@ bool extractKeeping(Archive& archive, const QString& resourceName, const QString
   archive.OnRestoreFile = nullptr;
   archive.OnFileRestored = nullptr;
   whole = ok && !image.members.empty();
-  for (RestoredMember& m : image.members) {
+  for (CarriedImage::Member& m : image.members) {
     if (!whole) break;
     QFile restored(m.fileName);
     whole = restored.open(QIODevice::ReadOnly);
@@ -127,7 +101,7 @@ bool extractKeeping(Archive& archive, const QString& resourceName, const QString
 // file), bytes and modification times. False at the first failure.
 bool writeImage(const CarriedImage& image, const QString& folder) {
   QDir().mkpath(folder);
-  for (const RestoredMember& m : image.members) {
+  for (const CarriedImage::Member& m : image.members) {
     QFile out(winpath::findCaseInsensitive(QDir(folder).filePath(m.fileName)));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         out.write(m.bytes) != m.bytes.size())
@@ -141,14 +115,14 @@ bool writeImage(const CarriedImage& image, const QString& folder) {
 
 }  // namespace
 
-bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
-                        const QString& archiveFileName, bool skip) {
+bool ExtractBuiltInData(KeptCarriedImage& kept, Archive& archive, const QString& resourceName,
+                        const QString& resourceType, const QString& archiveFileName, bool skip) {
   if (skip) return true;
   QStringList members;
   const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
   if (plainRestore(archive)) {
-    const std::lock_guard<std::mutex> hold(imageLock);
-    std::optional<CarriedImage>& image = carriedImage();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    std::optional<CarriedImage>& image = kept.image;
     // A kept member that cannot be written is restored from the resource,
     // which reports its errors as ever.
     if (image && image->resource == ResourcePath(resourceName, resourceType) &&

@@ -3,6 +3,7 @@
 // archive inside the program (a Qt resource), the installed base-data
 // archive, and the reference-intake table positioned on a person's row.
 #include "core/archive/Archive.h"
+#include "core/basedata/CarriedImage.h"
 #include "core/routines/Prompter.h"
 
 #include <QString>
@@ -20,12 +21,12 @@ inline const QString kBuiltInResourceType = QStringLiteral("file1");
 QString ResourcePath(const QString& name, const QString& type);
 
 // Saves the carried archive as Temp_\ + archiveFileName and restores it into
-// Temp_\ through the archive component given. True when the data are in place; with skip set
-// nothing is done. Once the run has restored it, a component with no handler
-// and the default restore settings gets the same files written again
-// without the archive.
-bool ExtractBuiltInData(Archive& archive, const QString& resourceName, const QString& resourceType,
-                        const QString& archiveFileName, bool skip);
+// Temp_\ through the archive component given. True when the data are in
+// place; with skip set nothing is done. Once `kept` holds what a restore
+// wrote, a component with no handler and the default restore settings gets
+// the same files written again without the archive.
+bool ExtractBuiltInData(KeptCarriedImage& kept, Archive& archive, const QString& resourceName,
+                        const QString& resourceType, const QString& archiveFileName, bool skip);
 
 // Restores the carried archive (the working food table and the built-in
 // tables of an installation) into a folder (native path).

@@ -6,6 +6,7 @@
 // data module, the workspace, the day files and the windows; nothing reaches
 // it through a global. It is not copied.
 #include "core/archive/BackupFile.h"
+#include "core/basedata/CarriedImage.h"
 #include "core/context/ShownValues.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
@@ -58,6 +59,8 @@ struct AppContext {
   bool registersDayFileType = false;
   // The archive component of the day files and the carried data.
   BackupFile backupFile1;
+  // What the run's first restore of the carried data wrote.
+  KeptCarriedImage carriedImage;
   // The table engine session the run's tables open under: a protected
   // table opens once its password is here. The data module supplies the
   // passwords when a table asks, so a look at a table through a const

@@ -21,15 +21,6 @@
 
 using namespace zelk::dm;
 
-namespace {
-
-zelk::DayGridView& noView() {
-  static zelk::DayGridView none;
-  return none;
-}
-
-}  // namespace
-
 DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
     : day(context, flags), dishLibrary(context, flags, prompter), context_(context), prompter_(prompter) {
   setObjectName(QStringLiteral("DataModule1"));
@@ -93,7 +84,7 @@ DataModule::~DataModule() {
   context_.tableSession.onPassword = previousPasswordHandler_;
 }
 
-zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView(); }
+zelk::DayGridView& DataModule::view() const { return view_ ? *view_ : noView_; }
 
 QString DataModule::weightUnit() {
   return zelk::EnsureWeightUnit(prompter_, context_, openSettingsFirstPage, writeDefaultSettings);
@@ -109,7 +100,7 @@ calc::CalcSettings DataModule::calcSettings() {
   ini::IniDocument workspace;
   ini::IniDocument options;
   workspace.load(zelk::WorkspaceIniPath(context_));
-  options.load(zelk::OptionsIniPath());
+  options.load(zelk::OptionsIniPath(context_));
   const calc::IniLookup fromWorkspace = [&workspace](const QString& s, const QString& k) {
     return workspace.value(s, k);
   };

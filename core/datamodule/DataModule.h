@@ -157,10 +157,11 @@ class DataModule : public QObject {
   template <typename F>
   void guarded(db::Table& table, F&& body);
 
-
   zelk::AppContext& context_;
   zelk::Prompter& prompter_;
   zelk::DayGridView* view_ = nullptr;
+  // Stands in for the window until one is set: every call does nothing.
+  mutable zelk::DayGridView noView_;
   QString pendingDishRename_;
   // The scopes of BulkRecompute, what they read and the last food looked up.
   int bulkDepth_ = 0;

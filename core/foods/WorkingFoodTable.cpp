@@ -41,8 +41,8 @@ void BuildWorkingFoodTable(AppContext& ctx, FoodTables& foods) {
   ctx.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive holds the same foods, so a failed extraction
   // still leaves a table to work with.
-  if (!ExtractBuiltInData(ctx.backupFile1, kBuiltInResourceName, kBuiltInResourceType,
-                          kCarriedArchiveFile + QStringLiteral(".tmp"), false))
+  if (!ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, kBuiltInResourceName,
+                          kBuiltInResourceType, kCarriedArchiveFile + QStringLiteral(".tmp"), false))
     RestoreBaseDataArchive(ctx.backupFile1, true);
   const bool opened = attempted([&] {
     OpenTableFile(foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);

@@ -25,7 +25,7 @@ QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/")
 TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
   zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName,
                                        zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
                                        false));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/BuiltIn.tmp"))));
@@ -64,8 +64,8 @@ std::map<QString, Restored> filesIn(const QString& folder) {
   return out;
 }
 
-bool extract(zelk::Archive& archive) {
-  return zelk::ExtractBuiltInData(archive, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+bool extract(zelk::AppContext& ctx) {
+  return zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
                                   QStringLiteral("BuiltIn.tmp"), false);
 }
 
@@ -80,7 +80,7 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
   std::map<QString, Restored> first;
   {
     TempAppDir app;
-    ASSERT_TRUE(extract(ctx.backupFile1));
+    ASSERT_TRUE(extract(ctx));
     first = filesIn(app.file(QStringLiteral("Temp_")));
   }
   ASSERT_GE(first.size(), 2u);
@@ -95,7 +95,7 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
   }
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    ASSERT_TRUE(extract(ctx.backupFile1));
+    ASSERT_TRUE(extract(ctx));
     std::map<QString, Restored> again = filesIn(temp);
     ASSERT_EQ(again.size(), first.size());
     auto want = first.begin();
@@ -109,7 +109,7 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
   }
   int heard = 0;
   ctx.backupFile1.OnRestoreFile = [&heard](zelk::Archive&, QString&, const QDateTime&, bool&) { ++heard; };
-  ASSERT_TRUE(extract(ctx.backupFile1));
+  ASSERT_TRUE(extract(ctx));
   EXPECT_EQ(heard, int(first.size()));
   EXPECT_EQ(filesIn(temp).size(), first.size());
 }
@@ -117,7 +117,7 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
 TEST(BaseData, SkipWritesNothing) {
   zelk::AppContext ctx;
   TempAppDir app;
-  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.backupFile1, zelk::kBuiltInResourceName,
+  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName,
                                        zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
                                        true));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
