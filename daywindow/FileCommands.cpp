@@ -198,7 +198,7 @@ bool FileCommands::currentDayHasRows() {
 // The day shown has nothing of its own, but other days of the week are
 // unsaved: the week is saved under a name, as from a day with rows.
 void FileCommands::saveWeekFromAnEmptyDay() {
-  zelk::WriteWeekOption(0);
+  zelk::WriteWeekOption(ctx_, 0);
   zelk::ShowFailure(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
 }
 
@@ -216,7 +216,7 @@ void FileCommands::showSaveItemStates() {
     const bool dayRows = mealRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
     // Saving the day writes it also when its rows were all deleted since
     // it was loaded: its own change mark keeps "保存" on.
-    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(ctx.currentTab));
+    const bool dayChanged = !weekMode && zelk::FlagSet(zelk::ReadSaveAlter(ctx_, ctx.currentTab));
     enableSaveMenus(dayRows);
     const bool anyChanged = lifecycle_.workspace().AnyDayChanged();
     const bool week = dayRows || anyChanged;  // the items that save the week
@@ -277,8 +277,8 @@ void FileCommands::resetDefaultFolder() {
     if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
         ui::MsgResult::Yes)
       return;
-    zelk::WriteFilePath(winpath::appDir() + QStringLiteral("UserFile/"));
-    zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
+    zelk::WriteFilePath(ctx_, ctx_.appFolder() + QStringLiteral("UserFile/"));
+    zelk::WriteOptionString(ctx_, QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     ctx_.restartFlag = QStringLiteral("88");
     window_->close();
   });

@@ -92,7 +92,7 @@ MealsController::MealsController(zelk::AppContext& ctx, DataModule& dm, zelk::Wo
   connect(recipe, &QAction::triggered, this, &MealsController::N_Mode1Click);
   connect(list, &QAction::triggered, this, &MealsController::N_Mode2Click);
   connect(workModeMenu_, &QMenu::aboutToShow, this, [this, recipe, list] {
-    const bool stored = zelk::ReadWorkMode() == 1;
+    const bool stored = zelk::ReadWorkMode(ctx_) == 1;
     recipe->setChecked(stored);
     list->setChecked(!stored);
   });
@@ -215,7 +215,7 @@ void MealsController::SaveExtraMealState() {
   if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
   // A day without entries takes the program-wide default.
   if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
-    zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(), shown);
+    zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(ctx_), shown);
 }
 
 void MealsController::restoreExtraMealButtons() {
@@ -339,11 +339,11 @@ void MealsController::SwitchWorkMode() {
       zelk::WriteDishEntryMode(ctx_);
       zelk::ReadDishEntryMode(ctx_);
       setIngredientListMode();
-      zelk::WriteWorkMode(0);
+      zelk::WriteWorkMode(ctx_, 0);
       side_->setEntryHint(IngredientListLook().entryHint);
     } else {
       setRecipeMode();
-      zelk::WriteWorkMode(1);
+      zelk::WriteWorkMode(ctx_, 1);
       side_->setEntryHint(RecipeLook().entryHint);
     }
     workModeMemory_ = ctx.workMode;
@@ -402,7 +402,7 @@ void MealsController::showEntryControls(bool visible) {
 }
 
 void MealsController::initWorkMode() {
-  if (zelk::ReadWorkMode() == 1) {
+  if (zelk::ReadWorkMode(ctx_) == 1) {
     setRecipeMode();
   } else {
     ctx_.meal = kBreakfast;

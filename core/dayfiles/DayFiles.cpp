@@ -238,10 +238,10 @@ QString DayFileFilter(bool labelMode) {
   return labelMode ? QStringLiteral("数据文件(*.Ybq)") : QStringLiteral("数据文件(*.Zlk)");
 }
 
-QString DayFileFolder() {
-  const QString last = ReadFilePath();
+QString DayFileFolder(const AppContext& ctx) {
+  const QString last = ReadFilePath(ctx);
   if (!last.isEmpty() && QFileInfo(winpath::toNative(last)).isDir()) return winpath::toNative(last);
-  return winpath::resolve(folders::kUserFile);
+  return ctx.appFile(folders::kUserFile);
 }
 
 QString RememberedFile(bool labelMode, const QString& entry) {
@@ -250,9 +250,9 @@ QString RememberedFile(bool labelMode, const QString& entry) {
   return withoutExtension(entry) + DayFileExtension(labelMode);
 }
 
-QString DefaultDayFileName(bool labelMode) {
+QString DefaultDayFileName(const AppContext& ctx, bool labelMode) {
   const QDate d = QDate::currentDate();
-  return winpath::resolve(folders::kUserFile) +
+  return ctx.appFile(folders::kUserFile) +
          QStringLiteral("Data_%1%2%3").arg(d.year()).arg(d.month()).arg(d.day()) +
          DayFileExtension(labelMode);
 }
@@ -295,7 +295,7 @@ void DayFiles::installHooks(LifecycleHooks& hooks) {
 QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
   const QString name = remembered.isEmpty() ? QString() : QFileInfo(remembered).fileName();
   QString file =
-      dm_.prompter().saveFile(title, DayFileFolder(), DayFileFilter(ctx_.labelMode), name);
+      dm_.prompter().saveFile(title, DayFileFolder(ctx_), DayFileFilter(ctx_.labelMode), name);
   if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
     file += DayFileExtension(ctx_.labelMode);
   return file;
@@ -303,7 +303,7 @@ QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
 
 SaveResult DayFiles::SaveDay(int n, bool atClose) {
   AppContext& ctx = ctx_;
-  const bool ask = n == 7 || FlagSet(ReadDialogFlag(n));
+  const bool ask = n == 7 || FlagSet(ReadDialogFlag(ctx_, n));
   const QString remembered = RememberedFile(ctx_.labelMode, ctx.dayFilePaths[size_t(n)]);
   if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
   // A path taken over from a week file names the week: one day never
@@ -316,7 +316,7 @@ SaveResult DayFiles::SaveDay(int n, bool atClose) {
     file = saveDialog(QStringLiteral("保存当日数据"), weekFile ? QString() : remembered);
   if (file.isEmpty()) return SaveResult::Cancelled;
   Outcome written = WriteDayFile(file, kKindDay, atClose, n);
-  if (written) WriteFilePath(folderOf(file));
+  if (written) WriteFilePath(ctx_, folderOf(file));
   return written;
 }
 
@@ -389,7 +389,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     if (out && dayFile && !atClose) {
       // The saved file is opened again; what that open has to say does not
       // undo the save.
-      out.noticeOf(OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_.labelMode) : file,
+      out.noticeOf(OpenDataFile(file.isEmpty() ? DefaultDayFileName(ctx_, ctx_.labelMode) : file,
                                 kOpenReplace, true));
       view_.results().showWholeDay(1);
       if (ctx.onSummaryTab()) {
@@ -400,7 +400,7 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
   }
   // A meal file leaves the day's other meals unsaved: the day keeps its
   // change mark, and closing still asks about it.
-  if (out && dayFile) WriteSaveAlterAndDialogFlag(QStringLiteral("0"), QStringLiteral("0"), n);
+  if (out && dayFile) WriteSaveAlterAndDialogFlag(ctx_, QStringLiteral("0"), QStringLiteral("0"), n);
   return out;
 }
 
@@ -447,7 +447,7 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
 
   QString file = fileIn;
   if (file.isEmpty()) {
-    file = DefaultDayFileName(ctx_.labelMode);
+    file = DefaultDayFileName(ctx_, ctx_.labelMode);
     QDir().mkpath(QFileInfo(file).path());
   }
   const bool floppy = file.startsWith(QLatin1String("A:"), Qt::CaseInsensitive);
@@ -468,11 +468,11 @@ SaveResult DayFiles::SaveWeek() {
   view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
   ctx.notifyShown();
-  if (!FlagSet(ReadDialogFlag(10)) && !ctx.weekFilePath.isEmpty()) {
+  if (!FlagSet(ReadDialogFlag(ctx_, 10)) && !ctx.weekFilePath.isEmpty()) {
     Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath);
     if (!written) return written;
     weekFile_ = ctx.weekFilePath;
-    WriteSaveAlter(QStringLiteral("0"), 10);
+    WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
     return written;  // saved, with what it had to say
   }
   const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
@@ -482,12 +482,12 @@ SaveResult DayFiles::SaveWeek() {
   assignDayPaths(name);
   ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
   ctx.notifyShown();
-  WriteFilePath(folderOf(name));
+  WriteFilePath(ctx_, folderOf(name));
   Outcome written = WriteArchive(kKindWeek, name);
   if (!written) return written;
   weekFile_ = name;
-  WriteDialogFlag(QStringLiteral("0"), 10);
-  WriteSaveAlter(QStringLiteral("0"), 10);
+  WriteDialogFlag(ctx_, QStringLiteral("0"), 10);
+  WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
   return written;  // saved, with what it had to say
 }
 
@@ -496,24 +496,24 @@ Outcome DayFiles::save() {
   SaveResult r = SaveResult::Saved;
   if (ReadSaveMode(ctx_) != 0) {
     r = SaveWeek();
-    if (r == SaveResult::Saved) WriteSaveAlter(QStringLiteral("0"), 10);
+    if (r == SaveResult::Saved) WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
   } else {
     ctx.weekFilePath.clear();
     r = SaveDay(ctx.currentTab, false);
   }
-  WriteWeekOption(0);
+  WriteWeekOption(ctx_, 0);
   return r.outcome();
 }
 
 SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
   if (kind == kKindWeek) {
-    WriteDialogFlag(QStringLiteral("1"), 10);
+    WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
     const SaveResult r = SaveWeek();
     if (r == SaveResult::Saved) {
-      WriteSaveAlter(QStringLiteral("0"), 10);
+      WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
       for (int i = 0; i <= 7; ++i) {
-        WriteSaveAlter(QStringLiteral("0"), i);
-        WriteDialogFlag(QStringLiteral("1"), i);
+        WriteSaveAlter(ctx_, QStringLiteral("0"), i);
+        WriteDialogFlag(ctx_, QStringLiteral("1"), i);
       }
     }
     return r;
@@ -522,7 +522,7 @@ SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
                                   RememberedFile(ctx_.labelMode, ctx_.dayFilePaths[size_t(n)]));
   if (name.isEmpty()) return SaveResult::Cancelled;
   Outcome written = WriteDayFile(name, kind, false, n);
-  if (written) WriteFilePath(folderOf(name));
+  if (written) WriteFilePath(ctx_, folderOf(name));
   return written;
 }
 
@@ -564,8 +564,8 @@ Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
       // In week save mode the week's change mark stays until the week is
       // saved: a cancelled or failed day save must not hide it.
       if (!weekMode) {
-        WriteWeekOption(0);
-        WriteSaveAlter(QStringLiteral("1"), ctx.currentTab);
+        WriteWeekOption(ctx_, 0);
+        WriteSaveAlter(ctx_, QStringLiteral("1"), ctx.currentTab);
       }
     }
     if (!currentDayHasDishes(dm_)) return false;
@@ -586,7 +586,7 @@ Outcome DayFiles::askToSaveBeforeReplacing() {
   if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
   const bool week = ReadSaveMode(ctx_) != 0;
   const int t = ctx.currentTab;
-  if (!FlagSet(ReadSaveAlter(week ? 10 : t))) return {};
+  if (!FlagSet(ReadSaveAlter(ctx_, week ? 10 : t))) return {};
   QuestionDialog& dlg = dm_.UserDlg1;
   dlg.title = QStringLiteral("操作提示");
   dlg.lines = {QString(), week ? QStringLiteral("  数据文件组有更改，是否保存？")
@@ -610,7 +610,7 @@ Outcome DayFiles::open(bool append) {
     out = askToSaveBeforeReplacing();
     if (!out) return out;
   }
-  const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(),
+  const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(ctx_),
                                                DayFileFilter(ctx_.labelMode));
   if (path.isEmpty()) return Outcome::cancelled();
   view_.grids().setFoodNameColumnsEditable(true);
@@ -633,13 +633,13 @@ Outcome DayFiles::OpenDataFile(const QString& path, const QString& name, bool ad
     return out;
   }
   view_.results().zoomResults(view_.results().resultsEnlarged());
-  WriteFilePath(folderOf(path));
+  WriteFilePath(ctx_, folderOf(path));
   if (addRecent) UpdateRecentFiles(ctx_.labelMode, QFileInfo(path).absoluteFilePath());
   view_.meals().restoreExtraMealButtons();
   if (ReadSaveMode(ctx_) == 0)
-    WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
+    WriteDialogFlag(ctx_, QStringLiteral("0"), ctx.currentTab);
   else
-    WriteDialogFlag(ctx.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
+    WriteDialogFlag(ctx_, ctx.weekGroupLoaded == 1 ? QStringLiteral("0") : QStringLiteral("1"), 10);
   return out;
 }
 
@@ -850,7 +850,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     if (append)
       MarkChanged(ctx_);
     else
-      WriteSaveAlter(QStringLiteral("0"), ReadSaveMode(ctx_) != 0 ? 10 : n);
+      WriteSaveAlter(ctx_, QStringLiteral("0"), ReadSaveMode(ctx_) != 0 ? 10 : n);
   };
 
   if (kind == FileKind::Day) {
@@ -877,7 +877,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
     dropSettings();
     markLoaded(t);
-    WriteDialogFlag(QStringLiteral("0"), t);
+    WriteDialogFlag(ctx_, QStringLiteral("0"), t);
     int n = t;
     if (works > 9 || ctx.labelMode) {
       summary_.EndWeekSummary(0);
@@ -1011,15 +1011,15 @@ Outcome DayFiles::clearAll() {
       const SaveResult saved = SaveWeek();
       out.add(saved.outcome());
       if (saved != SaveResult::Saved) return out;
-      WriteDialogFlag(QStringLiteral("1"), 10);
-      WriteSaveAlter(QStringLiteral("0"), 10);
+      WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
+      WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
     } else {
       ctx.weekFilePath.clear();
       const SaveResult saved = SaveDay(ctx.currentTab, false);
       out.add(saved.outcome());
       if (saved != SaveResult::Saved) return out;
-      WriteDialogFlag(QStringLiteral("0"), ctx.currentTab);
-      WriteSaveAlter(QStringLiteral("0"), ctx.currentTab);
+      WriteDialogFlag(ctx_, QStringLiteral("0"), ctx.currentTab);
+      WriteSaveAlter(ctx_, QStringLiteral("0"), ctx.currentTab);
     }
   }
   if (summary_.active()) {
@@ -1027,8 +1027,8 @@ Outcome DayFiles::clearAll() {
     summary_.EndWeekSummary(0);
   }
   for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
-    WriteDialogFlag(QStringLiteral("1"), i);
-    WriteSaveAlter(QStringLiteral("0"), i);
+    WriteDialogFlag(ctx_, QStringLiteral("1"), i);
+    WriteSaveAlter(ctx_, QStringLiteral("0"), i);
   }
   ws_.CloseDayTables();
   DeleteFolder(kWorking);

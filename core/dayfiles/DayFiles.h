@@ -39,12 +39,12 @@ inline const QString kKindWeek = QStringLiteral("一周");
 // (Fielpath when that folder exists, else AppDir + UserFile\).
 QString DayFileExtension(bool labelMode);
 QString DayFileFilter(bool labelMode);
-QString DayFileFolder();
+QString DayFileFolder(const AppContext& ctx);
 // A remembered entry of DayFilePaths that names a file (captions such as
 // "3日汇总结果" or the base caption do not); with the mode's extension.
 QString RememberedFile(bool labelMode, const QString& entry);
 // AppDir + UserFile\Data_ + year month day + extension.
-QString DefaultDayFileName(bool labelMode);
+QString DefaultDayFileName(const AppContext& ctx, bool labelMode);
 // The day-file type of the mode (when it is not ours yet) and the edition
 // and program folder records. False when a record could not be written.
 bool RegisterDayFileType(const AppContext& ctx);

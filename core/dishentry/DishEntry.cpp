@@ -523,7 +523,7 @@ Outcome StoreDishInLibrary(DataModule& dm, const QString& categoryCaption) {
 
 void SetDishEntryMethod(AppContext& ctx, bool immediate) {
   ctx.dishEntryFirstButtonDown = immediate;
-  WriteDishEntryMode(immediate);
+  WriteDishEntryMode(ctx, immediate);
 }
 
 }  // namespace zelk::dishentry

@@ -89,7 +89,7 @@ Outcome FinishedDishes::open() {
         pressed_ = i;
         break;
       }
-  actualBasis_ = ReadOptionInt(kSection, kBasisKey, 1) == 1;
+  actualBasis_ = ReadOptionInt(dm_.context(), kSection, kBasisKey, 1) == 1;
   return messages;
 }
 
@@ -230,7 +230,7 @@ void FinishedDishes::computeNutrients() {
 
 void FinishedDishes::setActualBasis(bool actual) {
   actualBasis_ = actual;
-  WriteOptionInt(kSection, kBasisKey, actual ? 1 : 2);
+  WriteOptionInt(dm_.context(), kSection, kBasisKey, actual ? 1 : 2);
 }
 
 FinishedDishes::Entry FinishedDishes::enterDish(const QString& name, ProgressView* bar) {

@@ -565,7 +565,7 @@ Outcome DishLibraryFiles::SaveDishLibrary(const QString& path) {
     m.setRecNo(recNo);
     filterDetails();
   }
-  WriteOptionString(dishlib::kSection, dishlib::kFileKey, path);
+  WriteOptionString(ctx_, dishlib::kSection, dishlib::kFileKey, path);
   return result;
 }
 
@@ -849,7 +849,7 @@ Result<DishOpenReport> DishLibraryFiles::openCommand(DishOpenMode mode) {
     Outcome asked = askToSave(QStringLiteral("  记录有更改，要先保存吗？"));
     if (!asked) return asked;
   }
-  const QString remembered = nativeFile(ReadOptionString(dishlib::kSection, dishlib::kFileKey));
+  const QString remembered = nativeFile(ReadOptionString(ctx_, dishlib::kSection, dishlib::kFileKey));
   const QString rememberedFolder =
       remembered.isEmpty() ? QString() : QFileInfo(remembered).absolutePath();
   const QString folder = !rememberedFolder.isEmpty() && QFileInfo(rememberedFolder).isDir()

@@ -104,14 +104,14 @@ void checkAppTables(Prompter& prompter, const AppContext& ctx, Archive& archive)
   prompter.warn(text);
 }
 
-void clearFlags(int day) {
-  WriteDialogFlag(QStringLiteral("1"), day);
-  WriteSaveAlter(QStringLiteral("0"), day);
+void clearFlags(const AppContext& ctx, int day) {
+  WriteDialogFlag(ctx, QStringLiteral("1"), day);
+  WriteSaveAlter(ctx, QStringLiteral("0"), day);
 }
 
-void clearWeekFlags() {
-  WriteDialogFlag(QStringLiteral("1"), 10);
-  WriteSaveAlter(QStringLiteral("0"), 10);
+void clearWeekFlags(const AppContext& ctx) {
+  WriteDialogFlag(ctx, QStringLiteral("1"), 10);
+  WriteSaveAlter(ctx, QStringLiteral("0"), 10);
 }
 
 // The save questions' answer: go on, or stop with nothing more to say (the
@@ -144,7 +144,7 @@ bool MainLifecycle::start(const QStringList& arguments) {
   clearLastRunLeftovers();
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
-  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath()));
+  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath(ctx_)));
   checkAppTables(dm_.prompter(), ctx_, ctx_.backupFile1);
   readProgramVersion();
   const int method = readIntakeMethod();
@@ -158,12 +158,12 @@ bool MainLifecycle::start(const QStringList& arguments) {
   view_.saveMenus().enableSaveMenus(false);
   placeWindow();
   view_.results().zoomResults(false);
-  if (ctx_.restartFlag == kRestart) WriteOptionString(kOption, kReset, QString());
+  if (ctx_.restartFlag == kRestart) WriteOptionString(ctx_, kOption, kReset, QString());
   ctx_.baseCaption = QStringLiteral("Zelkor ") + ctx_.versionText;
   showModeAndMeals();
   showTitleAndUpdateSwitch();
-  if (ReadOptionInt(kOption, QStringLiteral("DataServer"), 0) == 0)
-    WriteOptionInt(kOption, QStringLiteral("DataServer"), 1);
+  if (ReadOptionInt(ctx_, kOption, QStringLiteral("DataServer"), 0) == 0)
+    WriteOptionInt(ctx_, kOption, QStringLiteral("DataServer"), 1);
   return true;
 }
 
@@ -190,14 +190,14 @@ void MainLifecycle::clearLastRunLeftovers() {
 void MainLifecycle::readProgramVersion() {
   AppContext& ctx = ctx_;
   ctx.appDir = ctx_.appFolder();
-  ctx.restartFlag = ReadOptionString(kOption, kReset);
+  ctx.restartFlag = ReadOptionString(ctx_, kOption, kReset);
   const ProgramVersion version = GetProgramVersion();
   ctx.versionText = version.dotted;
   ctx.versionNumber = version.packed;
 }
 
 int MainLifecycle::readIntakeMethod() {
-  const int method = ReadOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
+  const int method = ReadOptionInt(ctx_, QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 2);
   ctx_.labelMode = method == 4;
   return method;
 }
@@ -216,7 +216,7 @@ bool MainLifecycle::prepareBaseData(bool personFile) {
   // The working food table is the carried one, put there right after: the
   // archive's copy is restored here only for a caller that builds its own.
   RestoreBaseDataArchive(ctx.backupFile1, bool(hooks.openUserFoodLibrary));
-  const QString library = ReadOptionString(QStringLiteral("SWCFPath"), QStringLiteral("path"));
+  const QString library = ReadOptionString(ctx_, QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
   else
@@ -247,7 +247,7 @@ void MainLifecycle::openFirstDay(const QString& prefix, const QStringList& argum
   view_.results().clearResultPanels();
   ResetStatusCaptions(ctx_);
   ShowDefaultUnitCaptions(ctx_);
-  WriteDialogFlag(QStringLiteral("1"), 0);
+  WriteDialogFlag(ctx_, QStringLiteral("1"), 0);
   view_.grids().bindGridsToDay();
   view_.results().showResultsPage(0);
   ctx.currentTab = 0;
@@ -261,7 +261,7 @@ void MainLifecycle::openFirstDay(const QString& prefix, const QStringList& argum
 void MainLifecycle::placeWindow() {
   const WindowFit fit = view_.frame().fitToScreen();
   if (!fit.warning.isEmpty()) dm_.prompter().warn(fit.warning);
-  if (ReadOptionInt(kOption, QStringLiteral("Window"), 0) == 1)
+  if (ReadOptionInt(ctx_, kOption, QStringLiteral("Window"), 0) == 1)
     ReadWindowGeometry();
   else
     view_.frame().centerOnDesktop();
@@ -278,7 +278,7 @@ void MainLifecycle::showModeAndMeals() {
     return;
   }
   view_.meals().layoutSideButtons();
-  ctx.workMode = ReadWorkMode() == 1 ? RecipeMode : IngredientListMode;
+  ctx.workMode = ReadWorkMode(ctx_) == 1 ? RecipeMode : IngredientListMode;
   view_.meals().initWorkMode();
   ReadDishEntryMode(ctx_);
   const QString breakfast = QStringLiteral("早餐");
@@ -302,7 +302,7 @@ void MainLifecycle::ShowExtraMealSwitches() {
   for (int k = 1; k <= 3; ++k) {
     ExtraMealSwitch s;
     s.meal = k;
-    s.shown = ReadOptionInt(kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
+    s.shown = ReadOptionInt(ctx_, kZElkOption, QStringLiteral("JC") + QString::number(k), 0) == 1;
     s.look = ExtraMealSwitch::Look::AtStart;
     view_.meals().setExtraMealSwitch(s);
   }
@@ -317,7 +317,7 @@ void MainLifecycle::finishFirstShow() {
   view_.grids().startFocusTimer();
   if (ctx.restartFlag == kRestart) {
     ctx.restartFlag.clear();
-    WriteOptionString(kOption, kReset, QString());
+    WriteOptionString(ctx_, kOption, kReset, QString());
   }
 }
 
@@ -336,7 +336,7 @@ void MainLifecycle::openSettingsFirstPage() {
 void MainLifecycle::OpenSettingsIfUnset() {
   // The weight basis panel shows a value once the workspace has settings.
   if (ctx_.shown.weightBasisKnown()) return;
-  if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
+  if (ReadOptionInt(ctx_, kOption, QStringLiteral("WindowsOnOff"), 1) == 1)
     openSettingsFirstPage();
   else
     writeDefaultSettings();
@@ -344,30 +344,30 @@ void MainLifecycle::OpenSettingsIfUnset() {
 
 void MainLifecycle::SettingsForNewWorkspace() {
   if (ctx_.saveMode != 0) return;
-  if (ReadOptionInt(kOption, QStringLiteral("WindowsOnOff"), 1) == 1 && hooks.openSettingsWindow)
+  if (ReadOptionInt(ctx_, kOption, QStringLiteral("WindowsOnOff"), 1) == 1 && hooks.openSettingsWindow)
     hooks.openSettingsWindow(1);
   else
     InitWorkspaceIni(ctx_, ctx_.currentTab);
 }
 
 void MainLifecycle::ReadWindowGeometry() {
-  const int top = ReadOptionInt(kWindows, QStringLiteral("Top"), 1);
-  const int left = ReadOptionInt(kWindows, QStringLiteral("Left"), 1);
-  const int width = ReadOptionInt(kWindows, QStringLiteral("Width"), 973);
-  const int height = ReadOptionInt(kWindows, QStringLiteral("Height"), 730);
+  const int top = ReadOptionInt(ctx_, kWindows, QStringLiteral("Top"), 1);
+  const int left = ReadOptionInt(ctx_, kWindows, QStringLiteral("Left"), 1);
+  const int width = ReadOptionInt(ctx_, kWindows, QStringLiteral("Width"), 973);
+  const int height = ReadOptionInt(ctx_, kWindows, QStringLiteral("Height"), 730);
   view_.frame().setWindowGeometry(QRect(left, top, width, height));
-  view_.results().setResultsAreaHeight(ReadOptionInt(kWindows, QStringLiteral("Splitter"), 236));
+  view_.results().setResultsAreaHeight(ReadOptionInt(ctx_, kWindows, QStringLiteral("Splitter"), 236));
   view_.results().zoomResults(view_.results().resultsEnlarged());
 }
 
 void MainLifecycle::WriteWindowGeometry() {
   const QRect g = view_.frame().windowGeometry();
-  WriteOptionInt(kWindows, QStringLiteral("Top"), g.top());
-  WriteOptionInt(kWindows, QStringLiteral("Left"), g.left());
-  WriteOptionInt(kWindows, QStringLiteral("Width"), g.width());
-  WriteOptionInt(kWindows, QStringLiteral("Height"), g.height());
-  WriteOptionInt(kWindows, QStringLiteral("Splitter"), view_.results().resultsAreaHeight());
-  WriteWorkMode(ctx_.workMode == IngredientListMode ? 0 : 1);
+  WriteOptionInt(ctx_, kWindows, QStringLiteral("Top"), g.top());
+  WriteOptionInt(ctx_, kWindows, QStringLiteral("Left"), g.left());
+  WriteOptionInt(ctx_, kWindows, QStringLiteral("Width"), g.width());
+  WriteOptionInt(ctx_, kWindows, QStringLiteral("Height"), g.height());
+  WriteOptionInt(ctx_, kWindows, QStringLiteral("Splitter"), view_.results().resultsAreaHeight());
+  WriteWorkMode(ctx_, ctx_.workMode == IngredientListMode ? 0 : 1);
 }
 
 void MainLifecycle::closeDataModuleTables(bool withOldDayTables) {
@@ -441,7 +441,7 @@ CloseResult MainLifecycle::closeNow() {
     ReleaseForRestart();
     return CloseAction::Free;
   }
-  ctx.restartFlag = ReadOptionString(kOption, kReset);
+  ctx.restartFlag = ReadOptionString(ctx_, kOption, kReset);
   if (ctx.restartFlag == kRestart) {
     ReleaseForRestart();
     // The successor must become the single instance, so the guard goes
@@ -473,7 +473,7 @@ CloseResult MainLifecycle::closeNow() {
                             QStringLiteral("  数据已更改，要保存吗？"), QStringLiteral("数据已更改，要保存吗？")};
   if (Outcome asked = askToSave(words); !asked) return asked;
   WriteWindowGeometry();
-  WriteWeekOption(0);
+  WriteWeekOption(ctx_, 0);
   ReleaseWorkspace();
   return CloseAction::Free;
 }
@@ -521,18 +521,18 @@ Outcome MainLifecycle::askToSave(const SaveQuestions& words) {
   };
 
   if (saveMode == 0 && ctx.weekGroupLoaded == 1) {
-    WriteDialogFlag(QStringLiteral("0"), 10);
+    WriteDialogFlag(ctx_, QStringLiteral("0"), 10);
     bool anyDay = false;
-    for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(i));
+    for (int i = 0; i <= 6; ++i) anyDay = anyDay || FlagSet(ReadSaveAlter(ctx_, i));
     if (!anyDay) return {};
-    return stopped(askWeek(words.weekGroup, [] {
-      for (int i = 0; i <= 6; ++i) clearFlags(i);
-      clearWeekFlags();
+    return stopped(askWeek(words.weekGroup, [this] {
+      for (int i = 0; i <= 6; ++i) clearFlags(ctx_, i);
+      clearWeekFlags(ctx_);
     }));
   }
   if (saveMode != 0) {
-    if (!FlagSet(ReadSaveAlter(10)) && ReadWeekOption() != 1) return {};
-    return stopped(askWeek(words.week, [] { clearWeekFlags(); }));
+    if (!FlagSet(ReadSaveAlter(ctx_, 10)) && ReadWeekOption(ctx_) != 1) return {};
+    return stopped(askWeek(words.week, [this] { clearWeekFlags(ctx_); }));
   }
   return stopped(askDaySaveMode(words));
 }
@@ -554,7 +554,7 @@ bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {
   // open (or a New that stops) asks about them again next time.
   QList<int> letGo;
   for (int i = 0; i <= 6; ++i) {
-    if (!FlagSet(ReadSaveAlter(i))) continue;
+    if (!FlagSet(ReadSaveAlter(ctx_, i))) continue;
     dlg.lines = {QString(), QStringLiteral("  周") + WeekdayName(i) + words.daySuffix};
     const int answer = dlg.show();
     if (answer == 1) {
@@ -567,22 +567,22 @@ bool MainLifecycle::askDaySaveMode(const SaveQuestions& words) {
       if (lastNotSaved)
         anyNotSaved = true;
       else
-        clearFlags(i);
+        clearFlags(ctx_, i);
     } else if (answer == 2 && !lastNotSaved) {
       letGo << i;
     }
   }
   if (saveAll) {
     for (int i = 0; i <= 6; ++i) {
-      if (!FlagSet(ReadSaveAlter(i))) continue;
+      if (!FlagSet(ReadSaveAlter(ctx_, i))) continue;
       if (save(i) == SaveResult::Saved)
-        clearFlags(i);
+        clearFlags(ctx_, i);
       else
         anyNotSaved = true;
     }
   }
   if (anyNotSaved) return false;
-  for (int i : letGo) clearFlags(i);
+  for (int i : letGo) clearFlags(ctx_, i);
   return true;
 }
 

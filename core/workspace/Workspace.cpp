@@ -195,7 +195,7 @@ Result<int> Workspace::LoadCurrentDay(const QString& folder, int refreshFlag) {
   if (!holdsRows(dishes)) {
     view_.results().clearCharts();
     dm_.view().showOptionsPage();
-    if (ctx.saveMode == 0) WriteDialogFlag(QStringLiteral("1"), t);
+    if (ctx.saveMode == 0) WriteDialogFlag(ctx_, QStringLiteral("1"), t);
     ShowFileCaption();
     return 0;
   }
@@ -328,9 +328,9 @@ Result<int> Workspace::CountDaysWithData() {
 }
 
 bool Workspace::AnyDayChanged() const {
-  if (ctx_.saveMode != 0) return FlagSet(ReadSaveAlter(10));
+  if (ctx_.saveMode != 0) return FlagSet(ReadSaveAlter(ctx_, 10));
   for (int n = 0; n <= 6; ++n)
-    if (FlagSet(ReadSaveAlter(n))) return true;
+    if (FlagSet(ReadSaveAlter(ctx_, n))) return true;
   return false;
 }
 
@@ -421,9 +421,9 @@ Outcome Workspace::deleteAll() {
   out.noticeOf(attempt([&] { RefilterDayTables(dm_.day, 0, 0); }));
   view_.results().clearResultPanels();
   if (ctx.saveMode != 0)
-    WriteSaveAlter(QStringLiteral("1"), 10);
+    WriteSaveAlter(ctx_, QStringLiteral("1"), 10);
   else
-    WriteSaveAlter(QStringLiteral("0"), t);
+    WriteSaveAlter(ctx_, QStringLiteral("0"), t);
   return out;
 }
 

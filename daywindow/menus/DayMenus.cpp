@@ -392,7 +392,7 @@ MenuState DayMenus::state() const {
   MenuState s;
   const zelk::AppContext& ctx = ctx_;
   s.summaryTab = ctx.onSummaryTab();
-  s.recipeMode = zelk::ReadWorkMode() == 1;
+  s.recipeMode = zelk::ReadWorkMode(ctx_) == 1;
   s.labelMode = ctx.labelMode;
   db::Table& foods = day_.currentFoods();
   db::Table& dishes = day_.currentDishes();

@@ -74,7 +74,7 @@ void UpdateController::checkForUpdate() {
   if (dm_.context().restartFlag == QStringLiteral("88")) return;
   // No server set up: no check at all.
   const std::optional<zelk::update::UpdateServer> server = zelk::update::ReadUpdateServer(
-      dm_.context(), zelk::ReadOptionInt(kOption, QStringLiteral("DataServer"), 0));
+      dm_.context(), zelk::ReadOptionInt(dm_.context(), kOption, QStringLiteral("DataServer"), 0));
   if (!server) return;
   check_.start(*server, zelk::update::OwnVersionCode(), timeouts);
 }
@@ -137,7 +137,7 @@ void UpdateController::offerAutoUpdate() {
       shown.autoUpdate.show(true);
       dm_.context().notifyShown();
       timer_->start();
-      zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 1);
+      zelk::WriteOptionInt(dm_.context(), kOption, QStringLiteral("UpData"), 1);
       ui::dialogs().message(ui::MsgKind::Information, QString(),
                             QStringLiteral("自动升级已打开。\r若要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"),
                             ui::MsgButtons::Ok);
@@ -147,7 +147,7 @@ void UpdateController::offerAutoUpdate() {
       shown.autoUpdate.show(false);
       dm_.context().notifyShown();
       setImage(kIdleImage);
-      zelk::WriteOptionInt(kOption, QStringLiteral("UpData"), 0);
+      zelk::WriteOptionInt(dm_.context(), kOption, QStringLiteral("UpData"), 0);
       break;
     default:
       break;

@@ -300,7 +300,7 @@ void DishLibraryWindow::buildLayout() {
   panel_->setVerticalHeaderLabels(
       {QString(), QStringLiteral("实际总量"), QStringLiteral("设定总量")});
   panel_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  QString energyUnit = zelk::ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
+  QString energyUnit = zelk::ReadOptionString(ctx_, QStringLiteral("能量单位"), QStringLiteral("Name"));
   if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
   const QStringList titles =
       QStringList{QStringLiteral("菜肴总量(g)")} + zelk::PanelTitles(energyUnit);
