@@ -381,6 +381,26 @@ void DishLibraryFiles::closeTables() {
     t->close();
 }
 
+namespace {
+
+// The dishes of category n (16: every dish): applied at once to an open
+// table, kept for its open by a closed one.
+void filterByCategory(db::Table& dishes, int n) {
+  if (n >= 0 && n < 16)
+    dishes.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
+  else
+    dishes.setFiltered(false);
+}
+
+// The ingredient and text rows of the current dish. A dish without link key
+// shows no rows (not the rows of every other nameless dish).
+db::Filter rowsOfCurrentDish(db::Table& dishes) {
+  const QString link = dishes.isEmpty() ? QString() : dishes.field(dayfields::kLink).asString();
+  return link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(dayfields::kLink, link);
+}
+
+}  // namespace
+
 Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
   FlagGuard rewriting(dm_.flags.dishRewrite);
   closeTables();
@@ -391,40 +411,30 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
     dm_.dishLibrary.dishes.bind(kWorking, base + QStringLiteral("M.dat"));
     if (!dm_.dishLibrary.texts.exists())
       dm_.dishLibrary.texts.createTable(layouts::dishTextFields());
-    // Opened unfiltered: the filters of the library shown before would cost
-    // a pass over every row each, only to be replaced below.
-    for (db::Table* t : {&dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts, &dm_.dishLibrary.dishes})
-      t->setFiltered(false);
-    dm_.dishLibrary.ingredients.open();
-    dm_.dishLibrary.texts.open();
+    // Each table opens under the filter it is shown with, so each view is
+    // built once: the dishes of the category, then the rows of the first.
+    filterByCategory(dm_.dishLibrary.dishes, dishCategory);
     dm_.dishLibrary.dishes.open();
+    const db::Filter details = rowsOfCurrentDish(dm_.dishLibrary.dishes);
+    for (db::Table* t : {&dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts}) {
+      t->applyFilter(details);
+      t->open();
+    }
   });
   if (!opened) {
     closeTables();
     return engineFailure(QStringLiteral("菜肴库打开失败"), opened);
   }
-  FilterDishCategory(dishCategory);
-  filterDetails();
   return {};
 }
 
 void DishLibraryFiles::FilterDishCategory(int n) {
-  db::Table& m = dm_.dishLibrary.dishes;
-  if (!m.isOpen()) return;
-  if (n >= 0 && n < 16)
-    m.applyFilter(db::Filter::equals(QStringLiteral("类别"), QString::number(n)));
-  else
-    m.setFiltered(false);
+  if (dm_.dishLibrary.dishes.isOpen()) filterByCategory(dm_.dishLibrary.dishes, n);
 }
 
 void DishLibraryFiles::filterDetails() {
-  db::Table& m = dm_.dishLibrary.dishes;
-  if (!m.isOpen()) return;
-  const QString link = m.isEmpty() ? QString() : m.field(dayfields::kLink).asString();
-  // A dish without link key shows no rows (not the rows of every other
-  // nameless dish).
-  const db::Filter f =
-      link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(dayfields::kLink, link);
+  if (!dm_.dishLibrary.dishes.isOpen()) return;
+  const db::Filter f = rowsOfCurrentDish(dm_.dishLibrary.dishes);
   if (dm_.dishLibrary.ingredients.isOpen()) dm_.dishLibrary.ingredients.applyFilter(f);
   if (dm_.dishLibrary.texts.isOpen()) dm_.dishLibrary.texts.applyFilter(f);
 }

@@ -425,6 +425,37 @@ TEST_F(DishLibraryFilesTest, SavedLibraryOpensWithEveryFieldOfEveryRow) {
   EXPECT_FALSE(QDir(files->lastStagingFolder()).exists());
 }
 
+// The working copy opens on the category shown and the rows of its first
+// dish, whatever the tables showed before; a category without dishes shows
+// no rows at all.
+TEST_F(DishLibraryFilesTest, WorkingCopyOpensOnTheCategoryAndTheRowsOfItsFirstDish) {
+  struct Case {
+    int category;
+    QStringList dishes, ingredients, texts;
+  };
+  const QString egg = QStringLiteral("3番茄炒蛋");
+  const Case cases[] = {
+      {3, {QStringLiteral("番茄炒蛋")}, {QStringLiteral("番茄"), QStringLiteral("鸡蛋")}, {egg}},
+      {1, {QStringLiteral("红烧肉")}, {QStringLiteral("猪肉")}, {}},
+      {16,
+       {QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜"), QStringLiteral("红烧肉")},
+       {QStringLiteral("番茄"), QStringLiteral("鸡蛋")},
+       {egg}},
+      {5, {}, {}, {}},
+  };
+  // What the tables showed before: another dish's rows, every dish.
+  dm->dishLibrary.dishes.setFiltered(false);
+  dm->dishLibrary.ingredients.applyFilter(db::Filter::equals(kLink, QStringLiteral("2清炒白菜")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category);
+    files->dishCategory = c.category;
+    ASSERT_TRUE(files->OpenWorkingDishLibrary().ok());
+    EXPECT_EQ(column(dm->dishLibrary.dishes, kName), c.dishes);
+    EXPECT_EQ(column(dm->dishLibrary.ingredients, QStringLiteral("原料名称")), c.ingredients);
+    EXPECT_EQ(column(dm->dishLibrary.texts, kLink), c.texts);
+  }
+}
+
 TEST_F(DishLibraryFilesTest, OpenedTablesHoldTheRowsOfTheFileWhicheverWayTheyGoOver) {
   // The library's own tables, changed by SQL: rows deleted in the middle, a
   // dish without a name (left out), a blob in a text field (copied row by
