@@ -95,7 +95,7 @@ void PrintCommands::openPrintSetup() {
 
 void PrintCommands::editSignature() {
   zelk::Reported([&] {
-    reports::SignatureWindow signature(window_);
+    reports::SignatureWindow signature(dm_.context(), window_);
     if (runWindow)
       runWindow(signature);
     else

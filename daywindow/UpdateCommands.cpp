@@ -149,7 +149,7 @@ void UpdateCommands::changeDiners(const QString& meal) {
 }
 
 void UpdateCommands::changeSaveMode() {
-  SaveModePanel w(window_, zelk::panels::SaveModeShown());
+  SaveModePanel w(window_, zelk::panels::SaveModeShown(ctx_));
   w.apply = [&] {
     zelk::panels::ApplySaveMode(ctx_, &dm_, w.mode());
     files_.setOtherModeSaveCaption(DayCaptions::of(ctx_.shown).otherModeSaveItem);

@@ -452,7 +452,7 @@ QWidget* FoodEditorWindow::buildEditBox() {
     userOnly_ << field;
     connect(check, &QCheckBox::toggled, this, [this, k](bool on) {
       grid_->setColumnHidden(k, !on);
-      WriteFoodGridColumn(k, on);
+      WriteFoodGridColumn(model_->context(), k, on);
     });
     connect(field, &QLineEdit::returnPressed, this, [this, field] { enterPressed(field); });
     if (k >= 2) {
@@ -525,7 +525,7 @@ void FoodEditorWindow::activate() {
     showFilePath();
     if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
     setEditBoxOpen(false);
-    showGridColumns(ReadFoodGridColumns());
+    showGridColumns(ReadFoodGridColumns(model_->context()));
     rowChanged();
     showOutcome(o);
   });
@@ -843,7 +843,7 @@ void FoodEditorWindow::N_GridFixClick() { toggleFrozenNameColumn(); }
 void FoodEditorWindow::toggleFrozenNameColumn() {
   const bool frozen = !frozenOn_;
   setFrozen(frozen);
-  WriteFoodGridFrozen(frozen);
+  WriteFoodGridFrozen(model_->context(), frozen);
 }
 
 bool FoodEditorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -58,8 +58,8 @@ DishLabelWindow::DishLabelWindow(DishLibraryTables& library, std::function<void(
   LoadCategoryButtons();
   pressFirstButton();
 
-  const zelk::printing::LabelSettings s = zelk::printing::ReadLabelSettings();
-  signature_->setText(zelk::printing::ReportSignature());
+  const zelk::printing::LabelSettings s = zelk::printing::ReadLabelSettings(library_.context());
+  signature_->setText(zelk::printing::ReportSignature(library_.context()));
   (s.bottomMode == 1 ? featureMode_ : signatureMode_)->setChecked(true);
   signature_->setEnabled(s.bottomMode != 1);
   actual_->setChecked(s.weightBasis == 1);
@@ -322,14 +322,14 @@ void DishLabelWindow::showSelectedDish(int row) {
 }
 
 void DishLabelWindow::setBottomMode(int mode) {
-  zelk::printing::WriteBottomMode(mode);
+  zelk::printing::WriteBottomMode(library_.context(), mode);
   featureMode_->setChecked(mode == 1);
   signatureMode_->setChecked(mode != 1);
   signature_->setEnabled(mode != 1);
 }
 
 void DishLabelWindow::setWeightBasis(int basis) {
-  zelk::printing::WriteWeightBasis(basis);
+  zelk::printing::WriteWeightBasis(library_.context(), basis);
   actual_->setChecked(basis == 1);
   scaled_->setChecked(basis != 1);
 }
@@ -339,7 +339,7 @@ void DishLabelWindow::chooseNameFont() {
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
   const int size = f->pointSize() > 0 ? f->pointSize() : 36;
-  zelk::printing::WriteNameFont(f->family(), size);
+  zelk::printing::WriteNameFont(library_.context(), f->family(), size);
   nameFontEdit_->setText(QStringLiteral("%1,%2").arg(size).arg(f->family()));
 }
 
@@ -347,12 +347,12 @@ void DishLabelWindow::chooseOtherFont() {
   QFont initial = report::resolveFont({QStringLiteral("宋体"), 14, true});
   const std::optional<QFont> f = chooseFont ? chooseFont(initial, this) : std::nullopt;
   if (!f) return;
-  zelk::printing::WriteOtherFont(f->family());
+  zelk::printing::WriteOtherFont(library_.context(), f->family());
   otherFontEdit_->setText(QStringLiteral("14,") + f->family());
 }
 
 void DishLabelWindow::PrintDishLabels(bool preview) {
-  const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings();
+  const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings(library_.context());
   auto labels = zelk::printing::ReadDishLabels(library_, settings);
   if (!zelk::ShowFailure(labels.outcome())) return;
   if (labels.value().empty()) {
@@ -360,7 +360,7 @@ void DishLabelWindow::PrintDishLabels(bool preview) {
     return;
   }
   std::unique_ptr<DishReportDocument> doc =
-      MakeDishLabels(std::move(labels).value(), settings, zelk::printing::ReportSignature());
+      MakeDishLabels(std::move(labels).value(), settings, zelk::printing::ReportSignature(library_.context()));
   zelk::ShowFailure(output.send(doc->report, preview, this));
 }
 

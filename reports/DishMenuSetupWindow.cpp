@@ -75,7 +75,7 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
   buildLayout();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
-  const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings();
+  const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings(dm_.context());
   fifth_->setCurrentText(s.fifthNutrient);
   extraBox_->setChecked(s.extraFoods);
   textBox_->setChecked(s.textBlock);
@@ -284,7 +284,7 @@ void DishMenuSetupWindow::AddExtraFood(const QString& name) {
 void DishMenuSetupWindow::ExtraFoodPosted(const QString& field) {
   if (field != QStringLiteral("用量")) return;
   zelk::ShowFailure(
-      zelk::printing::ComputeMenuFoodRow(dm_.prompter(), dm_.printTables, dm_.foods.composition));
+      zelk::printing::ComputeMenuFoodRow(dm_.context(), dm_.prompter(), dm_.printTables, dm_.foods.composition));
 }
 
 DishMenuInput DishMenuSetupWindow::menuInput() const {

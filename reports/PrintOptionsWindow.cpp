@@ -183,7 +183,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
   header.title = zelk::printing::ReportTitle(zelk::printing::ReportOf(choice), ctx);
   header.fileName = options_.titleName();
   header.date = options_.titleDate();
-  header.signature = zelk::printing::ReportSignature();
+  header.signature = zelk::printing::ReportSignature(ctx);
   const evaluation::ResultsModel noResults;
   const evaluation::ResultsModel& m =
       options_.shownResults() ? *options_.shownResults() : noResults;
@@ -203,7 +203,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     case PrintChoice::ReferencePercent:
       return MakePercentReport(header, chart.value(), zelk::printing::ReferencePercentColumns(m));
     case PrintChoice::FoodSources:
-      return MakeFoodSourceReport(header, chart.value(), zelk::printing::ReadFoodSourceValues());
+      return MakeFoodSourceReport(header, chart.value(), zelk::printing::ReadFoodSourceValues(ctx));
     default: return MakeFoodGroupReport(header, chart.value(), zelk::printing::FoodGroupValues(m));
   }
 }

@@ -28,7 +28,8 @@ QLabel* grey(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SignatureWindow::SignatureWindow(QWidget* parent) : QDialog(parent) {
+SignatureWindow::SignatureWindow(const zelk::AppContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
   setObjectName(QStringLiteral("Form_RJQM"));
   setWindowTitle(QStringLiteral(" 修改软件签名"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -87,7 +88,7 @@ SignatureWindow::SignatureWindow(QWidget* parent) : QDialog(parent) {
           [this](const QString& text) { warnOfLength(text); });
 
   // FormCreate: the stored signature decides the page.
-  const QString stored = zelk::printing::ReportSignature();
+  const QString stored = zelk::printing::ReportSignature(ctx_);
   oldSignatureEdit_->setText(stored);
   notebook_->setCurrentIndex(stored.isEmpty() ? 0 : 1);
   signatureEdit()->setFocus();
@@ -105,7 +106,7 @@ void SignatureWindow::warnOfLength(const QString& text) {
 
 void SignatureWindow::saveSignature() {
   zelk::DialogPrompter prompter;
-  const zelk::Outcome saved = zelk::printing::SaveSignature(prompter, signatureEdit()->text());
+  const zelk::Outcome saved = zelk::printing::SaveSignature(ctx_, prompter, signatureEdit()->text());
   if (!zelk::ShowFailure(saved)) return;
   ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
                         ui::MsgButtons::Ok);

@@ -8,13 +8,17 @@
 class QLineEdit;
 class QStackedWidget;
 
+namespace zelk {
+struct AppContext;
+}
+
 namespace reports {
 
 class SignatureWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit SignatureWindow(QWidget* parent = nullptr);
+  explicit SignatureWindow(const zelk::AppContext& ctx, QWidget* parent = nullptr);
 
   QStackedWidget* notebook() const { return notebook_; }
   // The edit of the page shown: Edit_QM0 or Edit_QM2.
@@ -29,6 +33,7 @@ class SignatureWindow : public QDialog {
   void warnOfLength(const QString& text);
 
  private:
+  const zelk::AppContext& ctx_;
   QStackedWidget* notebook_;
   QLineEdit* firstSignatureEdit_;
   QLineEdit* oldSignatureEdit_;

@@ -234,7 +234,7 @@ Outcome AddLibraryDishToMeal(DataModule& dm, const QString& dishName, const QStr
     double x = factor;
     if (x == 0.0) {
       if (!(total > 0.0)) return Outcome::information(dishWithoutTotalMessage(dishName));
-      x = ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100) / total;
+      x = ReadOptionInt(dm.context(), QStringLiteral("CYBase"), QStringLiteral("CYZL"), 100) / total;
     }
 
     if (appendMode) {

@@ -54,8 +54,8 @@ void postIfEditing(db::Table& t) {
   if (t.isOpen() && editing(t)) t.post();
 }
 
-double libraryFactor() {
-  return ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
+double libraryFactor(const AppContext& ctx) {
+  return ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1.0 : 0.0;
 }
 
 void appendCandidate(db::Table& candidates, const QString& name, const QString& category) {
@@ -138,7 +138,7 @@ TypedDishResult lookUpTypedDish(DataModule& dm, bool searchEntry) {
       const int answer = ask.show();
       ask = kept;
       if (answer == 0) {
-        const Outcome added = AddLibraryDishToMeal(dm, search.found, QStringLiteral("1"), nullptr, libraryFactor());
+        const Outcome added = AddLibraryDishToMeal(dm, search.found, QStringLiteral("1"), nullptr, libraryFactor(dm.context()));
         result.outcome.add(added);
         result.entered = added.ok();
         restorePositions(ctx, dm.day);
@@ -205,7 +205,7 @@ int FillDishCandidates(DataModule& dm, const QStringList& names) {
 
 Outcome EnterPickedLibraryDish(DataModule& dm, const QString& name) {
   dm.dishLibrary.dishes.setFiltered(false);
-  return AddLibraryDishToMeal(dm, name, QStringLiteral("1"), nullptr, libraryFactor());
+  return AddLibraryDishToMeal(dm, name, QStringLiteral("1"), nullptr, libraryFactor(dm.context()));
 }
 
 // ---- move -------------------------------------------------------------------------

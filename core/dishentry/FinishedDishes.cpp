@@ -23,7 +23,7 @@ const QString kSection = QStringLiteral("CYBase");
 const QString kSetTotalKey = QStringLiteral("CYZL");
 const QString kBasisKey = QStringLiteral("XZZL");
 
-int storedSetTotal() { return ReadOptionInt(kSection, kSetTotalKey, 100); }
+int storedSetTotal(const AppContext& ctx) { return ReadOptionInt(ctx, kSection, kSetTotalKey, 100); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ Outcome FinishedDishes::open() {
   Outcome messages;
   if (policy_.forgetRenameOnOpen) dm_.clearPendingDishRename();
   if (ctx.dishCategory < 0) ctx.dishCategory = kAllCategories;
-  setTotal_ = storedSetTotal();
+  setTotal_ = storedSetTotal(dm_.context());
   files_->dishCategory = kAllCategories;
   messages.noticeOf(files_->CopyDishLibraryToWorking());
   OpenDishNameIndex(dm_.foods);
@@ -206,7 +206,7 @@ void FinishedDishes::showDish(const QString& name) {
     }
     computeNutrients();
   }
-  if (name != shownName_) setTotal_ = storedSetTotal();
+  if (name != shownName_) setTotal_ = storedSetTotal(dm_.context());
   shownName_ = name;
 }
 
@@ -214,7 +214,7 @@ void FinishedDishes::computeNutrients() {
   db::Table& master = dm_.dishLibrary.dishes;
   if (!master.isOpen() || master.isEmpty()) return;
   const double total = master.field(kTotal).asFloat();
-  const int reference = storedSetTotal();
+  const int reference = storedSetTotal(dm_.context());
   for (int i = 0; i < 4; ++i) {
     db::Field v = master.field(nutrients::dayField(i + 1));
     if (v.isNull()) continue;

@@ -57,9 +57,9 @@ void deleteLinked(db::Table& t, const QString& link) {
   t.setFiltered(wasFiltered);
 }
 
-calc::CalcSettings dishSettings() {
+calc::CalcSettings dishSettings(const AppContext& ctx) {
   ini::IniDocument options;
-  options.load(OptionsIniPath());
+  options.load(OptionsIniPath(ctx));
   return calc::readCalcSettings(
       [](const QString&, const QString&) { return std::optional<QString>(); },
       [&options](const QString& s, const QString& k) { return options.value(s, k); });
@@ -201,15 +201,15 @@ DishPanel CurrentDishPanel(DishLibraryTables& lib, int referenceWeight) {
   return MakeDishPanel(m.field(kTotal).value(), values, referenceWeight);
 }
 
-int ReadReferenceWeight() {
+int ReadReferenceWeight(const AppContext& ctx) {
   bool ok = false;
-  const double v = ReadOptionString(dishlib::kSection, kReferenceKey).toDouble(&ok);
+  const double v = ReadOptionString(ctx, dishlib::kSection, kReferenceKey).toDouble(&ok);
   return ok && v >= 1 ? int(v) : 100;
 }
 
-bool WriteReferenceWeight(double grams) {
+bool WriteReferenceWeight(const AppContext& ctx, double grams) {
   if (!(grams >= 1)) return false;
-  return WriteOptionString(dishlib::kSection, kReferenceKey, QString::number(int(grams)));
+  return WriteOptionString(ctx, dishlib::kSection, kReferenceKey, QString::number(int(grams)));
 }
 
 // ---- price ------------------------------------------------------------------------
@@ -255,7 +255,7 @@ Outcome CalcSellingPrice(DishLibraryTables& lib) {
 // ---- ingredients --------------------------------------------------------------------
 
 Outcome LookupIngredient(DataModule& dm) {
-  Outcome row = lookupRow(dm, dishSettings());
+  Outcome row = lookupRow(dm, dishSettings(dm.context()));
   if (!row) return row;
   dm.dishLibrary.recalcDishTotals();
   return {};
@@ -268,7 +268,7 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   db::Table& food = dm.foods.composition;
   if (!m.isOpen() || !s.isOpen()) return Outcome::cancelled();
   FlagGuard rewriting(dm.flags.dishRewrite);
-  const calc::CalcSettings settings = dishSettings();
+  const calc::CalcSettings settings = dishSettings(dm.context());
   db::TableFreeze freezeM(m), freezeS(s), freezeT(dm.dishLibrary.texts);
   m.checkBrowseMode();
   s.checkBrowseMode();

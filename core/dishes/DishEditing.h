@@ -23,6 +23,8 @@ class DishLibraryTables;
 
 namespace zelk {
 
+struct AppContext;
+
 // ---- the nutrient panel ------------------------------------------------------------
 
 constexpr int kPanelColumns = 29;
@@ -47,9 +49,9 @@ DishPanel MakeDishPanel(const QVariant& total, const std::array<QVariant, 38>& v
 DishPanel CurrentDishPanel(DishLibraryTables& lib, int referenceWeight);
 
 // [CYBase] CYZL, whole grams, 100 when missing or below 1.
-int ReadReferenceWeight();
+int ReadReferenceWeight(const AppContext& ctx);
 // Whole grams of at least 1; false (nothing written) otherwise.
-bool WriteReferenceWeight(double grams);
+bool WriteReferenceWeight(const AppContext& ctx, double grams);
 
 // ---- price ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "core/dishes/DishExportSteps.h"
 
+#include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "core/dishes/DishLibraryFiles.h"
@@ -44,7 +45,7 @@ QString WorkbookPath(const QString& chosen) {
 }
 
 Result<DishSheet> BuildShownDishSheet(DishLibraryTables& lib, int category) {
-  QString energyUnit = ReadOptionString(QStringLiteral("能量单位"), QStringLiteral("Name"));
+  QString energyUnit = ReadOptionString(lib.context(), QStringLiteral("能量单位"), QStringLiteral("Name"));
   if (energyUnit.isEmpty()) energyUnit = QStringLiteral("Kcal");
   const QStringList titles = PanelTitles(energyUnit).mid(0, kNutrientColumns);
   return attempt([&] { return BuildDishSheet(lib, category, titles); });

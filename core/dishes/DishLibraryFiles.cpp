@@ -89,7 +89,9 @@ bool onFloppy(const QString& path) {
   return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
 }
 
-bool ensureFolder(const QString& relative) { return QDir().mkpath(winpath::resolve(relative)); }
+bool ensureFolder(const AppContext& ctx, const QString& relative) {
+  return QDir().mkpath(ctx.appFile(relative));
+}
 
 // Renames over the target, which is replaced in one step.
 bool replaceFile(const QString& from, const QString& to) {
@@ -321,17 +323,17 @@ QString FitDishName(const QString& name) { return gbk::truncate(name, dishlib::k
 
 DishLibraryFiles::DishLibraryFiles(AppContext& ctx, DataModule& dm) : ctx_(ctx), dm_(dm) {}
 
-QString DishLibraryFiles::RememberedLibraryFile() {
-  const QString remembered = ReadOptionString(dishlib::kSection, dishlib::kFileKey);
+QString DishLibraryFiles::RememberedLibraryFile() const {
+  const QString remembered = ReadOptionString(ctx_, dishlib::kSection, dishlib::kFileKey);
   if (!remembered.isEmpty() && isFile(nativeFile(remembered))) return nativeFile(remembered);
-  return winpath::resolve(kUserFile) + dishlib::kDefaultFile;
+  return ctx_.appFile(kUserFile) + dishlib::kDefaultFile;
 }
 
 QString DishLibraryFiles::categoryFolder() { return kWorking; }
 
 Outcome DishLibraryFiles::start() {
   if (!isFile(ctx_.appFile(dishlib::kCYLib + kCategoryFile))) {
-    ensureFolder(dishlib::kCYLib);
+    ensureFolder(ctx_, dishlib::kCYLib);
     WriteDefaultCategoryFile(dishlib::kCYLib);
   }
   state = DishLibraryState::Clean;
@@ -341,7 +343,7 @@ Outcome DishLibraryFiles::start() {
 }
 
 Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
-  if (!ensureFolder(kWorking)) return Outcome::error(kC0024);
+  if (!ensureFolder(ctx_, kWorking)) return Outcome::error(kC0024);
   closeTables();
   QStringList missing;
   for (TableKind kind : {TableKind::Master, TableKind::Ingredients, TableKind::Texts}) {
@@ -467,7 +469,7 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
       master.bind(dishlib::kCYLib, QStringLiteral("CYBaseM.rebuild"));
       master.createTable(layouts::dishMasterFields());
       master.open();
-      ensureFolder(folders::kSdbFile);
+      ensureFolder(ctx_, folders::kSdbFile);
       index.bind(folders::kSdbFile, QStringLiteral("UserCYName.rebuild"));
       index.createTable(indexLayout);
       index.open();
@@ -587,7 +589,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
   const QFileInfo info(file);
   if (!info.exists()) return Outcome::warning(QStringLiteral("此文件不存在"));
   if (!info.isFile() || !info.isReadable()) return Outcome::error(kBadFile);
-  if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
+  if (!ensureFolder(ctx_, kTemp)) return Outcome::error(kC0024);
   // A staging folder of its own: nothing of an earlier open mixes in.
   QTemporaryDir stage(ctx_.appFile(kTemp) + QStringLiteral("CysXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kC0024);
@@ -734,7 +736,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
   // ---- replace the working copy (or the appended library) in one go
   const bool append = mode == DishOpenMode::Append;
   const QString prefix = append ? QStringLiteral("Temp") : QString();
-  if (!ensureFolder(kWorking)) return Outcome::error(kC0024);
+  if (!ensureFolder(ctx_, kWorking)) return Outcome::error(kC0024);
   {
     FlagGuard loading(dm_.flags.libraryLoading);
     closeTables();
@@ -810,7 +812,7 @@ Outcome DishLibraryFiles::NewDishLibrary() {
 // ---- commands ---------------------------------------------------------------------------
 
 QString DishLibraryFiles::saveDialog() {
-  ensureFolder(kUserFile);
+  ensureFolder(ctx_, kUserFile);
   QString chosen = dm_.prompter().saveFile(QStringLiteral("保存菜肴文件"), ctx_.appFile(kUserFile),
                                            dishlib::kFileFilter, QFileInfo(libraryFile).fileName());
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".Cys");
@@ -825,7 +827,7 @@ Outcome DishLibraryFiles::saveAsCommand() {
     cancelEdit(dm_.dishLibrary.texts);
     return Outcome::cancelled();
   }
-  if (!ensureFolder(kTemp)) return Outcome::error(kC0024);
+  if (!ensureFolder(ctx_, kTemp)) return Outcome::error(kC0024);
   libraryFile = chosen;
   return SaveDishLibrary(chosen);
 }

@@ -76,7 +76,7 @@ class DishLibraryFiles {
 
   // [CYBase] CyDBName when it names an existing file, else
   // UserFile\用户菜肴库.Cys.
-  static QString RememberedLibraryFile();
+  QString RememberedLibraryFile() const;
   // The folder every category lookup reads while the window is open.
   static QString categoryFolder();
 

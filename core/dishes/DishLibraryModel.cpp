@@ -64,7 +64,7 @@ bool deleteConfirmed(Prompter& prompter, const QString& name, const QString& que
 }  // namespace
 
 DishLibraryModel::DishLibraryModel(AppContext& ctx, DataModule& dm, DishLibraryFiles& files)
-    : ctx_(ctx), dm_(dm), files_(files), referenceWeight_(ReadReferenceWeight()) {}
+    : ctx_(ctx), dm_(dm), files_(files), referenceWeight_(ReadReferenceWeight(ctx)) {}
 
 void DishLibraryModel::changed() { files_.state = DishLibraryState::Changed; }
 
@@ -478,12 +478,12 @@ Outcome DishLibraryModel::setMargin(int margin) {
 }
 
 bool DishLibraryModel::setReferenceWeight(double grams) {
-  if (!WriteReferenceWeight(grams)) return false;
+  if (!WriteReferenceWeight(ctx_, grams)) return false;
   reloadReferenceWeight();
   return true;
 }
 
-void DishLibraryModel::reloadReferenceWeight() { referenceWeight_ = ReadReferenceWeight(); }
+void DishLibraryModel::reloadReferenceWeight() { referenceWeight_ = ReadReferenceWeight(ctx_); }
 
 // ---- the whole library ------------------------------------------------------------------------
 

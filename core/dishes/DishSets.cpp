@@ -255,7 +255,7 @@ Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib
   }
   Outcome opened = files.OpenWorkingDishLibrary();
   if (!opened) return opened;
-  WriteOptionString(dishlib::kSection, dishlib::kFileKey, QString());
+  WriteOptionString(lib.context(), dishlib::kSection, dishlib::kFileKey, QString());
   return true;
 }
 

@@ -57,20 +57,20 @@ QStringList readDishMeals(db::Table& dishes) {
   return meals;
 }
 
-bool storeFoodSourceShares(const FoodSourceShares& shares) {
+bool storeFoodSourceShares(const zelk::AppContext& ctx, const FoodSourceShares& shares) {
   bool ok = true;
   for (int k = 0; k < kSourceCount; ++k) {
-    ok = zelk::WriteOptionInt(kSourceSection, QStringLiteral("Z%1").arg(k), shares.plant[k]) && ok;
-    ok = zelk::WriteOptionInt(kSourceSection, QStringLiteral("D%1").arg(k), shares.animal[k]) && ok;
+    ok = zelk::WriteOptionInt(ctx, kSourceSection, QStringLiteral("Z%1").arg(k), shares.plant[k]) && ok;
+    ok = zelk::WriteOptionInt(ctx, kSourceSection, QStringLiteral("D%1").arg(k), shares.animal[k]) && ok;
   }
   return ok;
 }
 
-FoodSourceShares readFoodSourceShares() {
+FoodSourceShares readFoodSourceShares(const zelk::AppContext& ctx) {
   FoodSourceShares s;
   for (int k = 0; k < kSourceCount; ++k) {
-    s.plant[k] = zelk::ReadOptionInt(kSourceSection, QStringLiteral("Z%1").arg(k), 0);
-    s.animal[k] = zelk::ReadOptionInt(kSourceSection, QStringLiteral("D%1").arg(k), 0);
+    s.plant[k] = zelk::ReadOptionInt(ctx, kSourceSection, QStringLiteral("Z%1").arg(k), 0);
+    s.animal[k] = zelk::ReadOptionInt(ctx, kSourceSection, QStringLiteral("D%1").arg(k), 0);
   }
   return s;
 }

@@ -14,6 +14,10 @@ namespace db {
 class Table;
 }
 
+namespace zelk {
+struct AppContext;
+}
+
 namespace evaluation {
 
 // Every row of a day (or summary) food table whatever its filter; the
@@ -23,8 +27,8 @@ std::vector<calc::DayFoodRow> readAllFoodRows(db::Table& foods);
 QStringList readDishMeals(db::Table& dishes);
 
 // Options.ini [SWLY] Z0..Z8 (plant) and D0..D8 (animal), whole percent.
-bool storeFoodSourceShares(const FoodSourceShares& shares);
-FoodSourceShares readFoodSourceShares();
+bool storeFoodSourceShares(const zelk::AppContext& ctx, const FoodSourceShares& shares);
+FoodSourceShares readFoodSourceShares(const zelk::AppContext& ctx);
 
 // The person's references from the current record of the person table.
 References readReferences(db::Table& persons);

@@ -190,7 +190,7 @@ void fillFoodSources(ResultsModel& m, const ResultsContext& cx, DayFilters& filt
   o.summaryTab = m.summaryTab;
   o.extraMealShown = cx.extraMealShown;
   m.foodSources = computeFoodSources(readAllFoodRows(cx.dm->day.currentFoods()), totals, o);
-  storeFoodSourceShares(m.foodSources.shares);
+  storeFoodSourceShares(cx.dm->context(), m.foodSources.shares);
 }
 
 // What the user is to be told goes into `out` as it comes, so that an engine
@@ -214,7 +214,7 @@ void fillPage(ResultsModel& m, int page, int option, const ResultsContext& cx, S
   in.options.mealView = mealView(dm);
   in.options.extraMealShown = cx.extraMealShown;
   in.options.labelMode = ctx.labelMode;
-  in.options.wholeDayMealCheck = zelk::ReadOptionInt(QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
+  in.options.wholeDayMealCheck = zelk::ReadOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("SWCBCheck"), 0);
   in.options.checkFlag = option;
   in.options.energyUnit = m.energyUnit;
   in.options.days = m.days;

@@ -52,26 +52,26 @@ QString FoodGridField(int position) {
   return nutrients::foodField(position - 2);
 }
 
-FoodGridColumns ReadFoodGridColumns() {
+FoodGridColumns ReadFoodGridColumns(const AppContext& ctx) {
   FoodGridColumns c;
   c.shown[0] = true;
   for (int k = 1; k < kFoodGridColumns; ++k) {
-    const QString v = ReadOptionString(kColumnSection, columnKey(k));
+    const QString v = ReadOptionString(ctx, kColumnSection, columnKey(k));
     c.shown[size_t(k)] = v.isEmpty() || v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
   }
-  c.frozen = ReadOptionString(kColumnSection, kFrozenKey)
+  c.frozen = ReadOptionString(ctx, kColumnSection, kFrozenKey)
                  .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   return c;
 }
 
-void WriteFoodGridColumn(int position, bool shown) {
+void WriteFoodGridColumn(const AppContext& ctx, int position, bool shown) {
   if (position < 1 || position >= kFoodGridColumns) return;
-  WriteOptionString(kColumnSection, columnKey(position),
+  WriteOptionString(ctx, kColumnSection, columnKey(position),
                     shown ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
-void WriteFoodGridFrozen(bool frozen) {
-  WriteOptionString(kColumnSection, kFrozenKey,
+void WriteFoodGridFrozen(const AppContext& ctx, bool frozen) {
+  WriteOptionString(ctx, kColumnSection, kFrozenKey,
                     frozen ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
@@ -189,6 +189,8 @@ int NextFoodEntryField(int from, int page) {
   return lastOfPage ? int(kNameField) : from + 1;
 }
 
+const AppContext& FoodEditorModel::context() const { return dm_.context(); }
+
 FoodEditorModel::FoodEditorModel(DataModule& dm) : dm_(dm) {
   workingFoods_.setSession(&dm_.context().tableSession);
   categoryTable_.setSession(&dm_.context().tableSession);
@@ -216,20 +218,20 @@ Outcome FoodEditorModel::activate() {
   workingFoods_.close();
   categoryTable_.close();
   dm_.dishLibrary.appendedTexts.close();
-  currentLibraryFile_ = ReadUserFoodLibraryPath();
+  currentLibraryFile_ = ReadUserFoodLibraryPath(dm_.context());
   const QString defaultFile = DefaultUserFoodLibrary();
   // A default library left by an earlier run is used again, never written
   // over with an empty one.
   if (currentLibraryFile_.isEmpty() && QFileInfo(defaultFile).isFile()) {
     currentLibraryFile_ = defaultFile;
-    WriteUserFoodLibraryPath(defaultFile);
+    WriteUserFoodLibraryPath(dm_.context(), defaultFile);
   }
   Result<LibraryImport> built = RebuildWorkingFoodTable(dm_, currentLibraryFile_);
   dm_.foods.composition.close();
   if (currentLibraryFile_.isEmpty()) {
     currentLibraryFile_ = defaultFile;
     if (WriteEmptyUserFoodLibrary(dm_.context().backupFile1, defaultFile))
-      WriteUserFoodLibraryPath(defaultFile);
+      WriteUserFoodLibraryPath(dm_.context(), defaultFile);
     else
       currentLibraryFile_.clear();
   } else if (!QFileInfo(currentLibraryFile_).isFile()) {
@@ -634,7 +636,7 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
                                       &dm_.context().tableSession);
   if (!saved) return saved;
   currentLibraryFile_ = file;
-  WriteUserFoodLibraryPath(file);
+  WriteUserFoodLibraryPath(dm_.context(), file);
   {
     db::Table all(QString(), workingFoods_.session());
     all.bind(workingFoods_.databaseName(), workingFoods_.tableName());

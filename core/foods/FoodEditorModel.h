@@ -22,6 +22,8 @@ class DataModule;
 
 namespace zelk {
 
+struct AppContext;
+
 class ProgressView;
 
 // Grid positions: 0 the name, 1 the edible portion, 2..39 the nutrients.
@@ -33,9 +35,9 @@ struct FoodGridColumns {
   bool frozen = false;                         // the name column stays put
 };
 // [SwCf] yys1..yys39 (default shown) and GridFix (default off).
-FoodGridColumns ReadFoodGridColumns();
-void WriteFoodGridColumn(int position, bool shown);
-void WriteFoodGridFrozen(bool frozen);
+FoodGridColumns ReadFoodGridColumns(const AppContext& ctx);
+void WriteFoodGridColumn(const AppContext& ctx, int position, bool shown);
+void WriteFoodGridFrozen(const AppContext& ctx, bool frozen);
 
 // One food as the edit box holds it.
 struct FoodRecord {
@@ -117,6 +119,8 @@ class FoodEditorModel {
   FoodEditorModel(const FoodEditorModel&) = delete;
   FoodEditorModel& operator=(const FoodEditorModel&) = delete;
 
+  // The run's context the editor's settings are stored through.
+  const AppContext& context() const;
   // The working food table as the editor shows it.
   db::Table& workingFoods() { return workingFoods_; }
   // Told when the working table's current row moves by anything but the

@@ -676,10 +676,12 @@ Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile) 
 
 QString DefaultUserFoodLibrary() { return winpath::resolve(kDefaultLibraryFile); }
 
-QString ReadUserFoodLibraryPath() { return ReadOptionString(kPathSection, kPathKey); }
+QString ReadUserFoodLibraryPath(const AppContext& ctx) {
+  return ReadOptionString(ctx, kPathSection, kPathKey);
+}
 
-bool WriteUserFoodLibraryPath(const QString& file) {
-  return WriteOptionString(kPathSection, kPathKey, file);
+bool WriteUserFoodLibraryPath(const AppContext& ctx, const QString& file) {
+  return WriteOptionString(ctx, kPathSection, kPathKey, file);
 }
 
 }  // namespace zelk

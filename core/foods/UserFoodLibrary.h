@@ -21,6 +21,7 @@ class Table;
 
 namespace zelk {
 
+struct AppContext;
 class Archive;
 struct QuestionDialog;
 
@@ -80,7 +81,7 @@ Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile);
 QString DefaultUserFoodLibrary();
 
 // The library file of Options.ini ([SWCFPath] path), empty when none.
-QString ReadUserFoodLibraryPath();
-bool WriteUserFoodLibraryPath(const QString& file);
+QString ReadUserFoodLibraryPath(const AppContext& ctx);
+bool WriteUserFoodLibraryPath(const AppContext& ctx, const QString& file);
 
 }  // namespace zelk

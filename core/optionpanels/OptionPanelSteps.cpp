@@ -86,11 +86,13 @@ QList<int> ApplyDiners(AppContext& ctx, DataModule* dm, int diners, bool changed
   return days;
 }
 
-int SaveModeShown() { return ReadOptionInt(kOption, QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0; }
+int SaveModeShown(const AppContext& ctx) {
+  return ReadOptionInt(ctx, kOption, QStringLiteral("SaveDefault"), 0) == 1 ? 1 : 0;
+}
 
 void ApplySaveMode(AppContext& ctx, DataModule* dm, int mode) {
   dropEmptyInis(dm);
-  WriteOptionInt(kOption, QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
+  WriteOptionInt(ctx, kOption, QStringLiteral("SaveDefault"), mode == 1 ? 1 : 0);
   // Keeps the mode in the state and shows it in status panel 2.
   ReadSaveMode(ctx);
   ctx.shown.otherModeSaveItemFor = ctx.saveMode;
@@ -107,9 +109,9 @@ AutoUpdateChoice AutoUpdateShown(const AppContext& ctx) {
 }
 
 void ApplyAutoUpdate(AppContext& ctx, const AutoUpdateChoice& c) {
-  WriteOptionInt(kOption, QStringLiteral("UpData"), c.on ? 1 : 0);
+  WriteOptionInt(ctx, kOption, QStringLiteral("UpData"), c.on ? 1 : 0);
   ctx.shown.autoUpdate.show(c.on);
-  WriteOptionInt(kOption, QStringLiteral("DataServer"), c.server >= 1 && c.server <= 3 ? c.server : 1);
+  WriteOptionInt(ctx, kOption, QStringLiteral("DataServer"), c.server >= 1 && c.server <= 3 ? c.server : 1);
   ctx.notifyShown();
 }
 

@@ -28,7 +28,7 @@ int DinersShown(const AppContext& ctx);  // [就餐人数] Int of the current da
 // Writes the number when it changed; gives the days to recompute as above.
 QList<int> ApplyDiners(AppContext& ctx, DataModule* dm, int diners, bool changed);
 
-int SaveModeShown();  // [Option] SaveDefault: 0 day, 1 week
+int SaveModeShown(const AppContext& ctx);  // [Option] SaveDefault: 0 day, 1 week
 void ApplySaveMode(AppContext& ctx, DataModule* dm, int mode);
 
 struct AutoUpdateChoice {

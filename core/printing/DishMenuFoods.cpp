@@ -29,9 +29,9 @@ using dayfields::kAmount;
 
 // A recipe's amounts: one diner, the food as entered, the settings of
 // Options.ini.
-calc::CalcSettings menuSettings() {
+calc::CalcSettings menuSettings(const AppContext& ctx) {
   ini::IniDocument options;
-  options.load(OptionsIniPath());
+  options.load(OptionsIniPath(ctx));
   return calc::readCalcSettings(
       [](const QString&, const QString&) { return std::optional<QString>(); },
       [&options](const QString& s, const QString& k) { return options.value(s, k); });
@@ -143,7 +143,7 @@ Outcome OpenMenuFoods(PrintTables& tables) {
   });
 }
 
-Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
+Outcome ComputeMenuFoodRow(const AppContext& ctx, Prompter& prompter, PrintTables& tables,
                            const db::Table& workingFoods) {
   db::Table& t = tables.menuFoods;
   if (!t.isOpen() || (t.isEmpty() && !editing(t))) return Outcome::cancelled();
@@ -169,7 +169,7 @@ Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables,
     const double amount = t.field(kAmount).isNull() ? 0.0 : t.field(kAmount).asFloat();
     const calc::FoodComposition composition = calc::readComposition(food);
     if (!calc::writeFoodNutrients(prompter, composition, t, 1, calc::CalcMode::DishMenu,
-                                  amount, menuSettings())) {
+                                  amount, menuSettings(ctx))) {
       if (editing(t)) t.cancel();
       return ended(
           Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。")));

@@ -14,6 +14,7 @@ class Table;
 }
 
 namespace zelk {
+struct AppContext;
 class PrintTables;
 class Prompter;
 }
@@ -41,6 +42,7 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName);
 // for its amount, through a food table of its own bound to the file of the
 // working food table, which keeps its filter (the installed table when that
 // is unbound). An empty name gives "请输入食物名称".
-Outcome ComputeMenuFoodRow(Prompter& prompter, PrintTables& tables, const db::Table& workingFoods);
+Outcome ComputeMenuFoodRow(const AppContext& ctx, Prompter& prompter, PrintTables& tables,
+                           const db::Table& workingFoods);
 
 }  // namespace zelk::printing

@@ -96,44 +96,44 @@ std::optional<OneDishFacts> ReadCurrentDish(DishLibraryTables& lib) {
 
 // ---- labels --------------------------------------------------------------------------
 
-LabelSettings ReadLabelSettings() {
+LabelSettings ReadLabelSettings(const AppContext& ctx) {
   LabelSettings s;
-  s.bottomMode = ReadOptionInt(QStringLiteral("WordDot"), QStringLiteral("bottomMode"), 1) == 1 ? 1 : 2;
-  s.weightBasis = ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1 : 2;
-  s.referenceWeight = ReadReferenceWeight();
-  const QString font1 = ReadOptionString(kLabelSection, QStringLiteral("FontName1"));
-  const QString size1 = ReadOptionString(kLabelSection, QStringLiteral("Size1"));
+  s.bottomMode = ReadOptionInt(ctx, QStringLiteral("WordDot"), QStringLiteral("bottomMode"), 1) == 1 ? 1 : 2;
+  s.weightBasis = ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 1) == 1 ? 1 : 2;
+  s.referenceWeight = ReadReferenceWeight(ctx);
+  const QString font1 = ReadOptionString(ctx, kLabelSection, QStringLiteral("FontName1"));
+  const QString size1 = ReadOptionString(ctx, kLabelSection, QStringLiteral("Size1"));
   if (!font1.isEmpty() && !size1.isEmpty()) {
     s.nameFont = font1;
     bool ok = false;
     const int size = size1.trimmed().toInt(&ok);
     s.nameSize = ok && size > 0 ? size : 36;
   } else {
-    WriteNameFont(s.nameFont, s.nameSize);
+    WriteNameFont(ctx, s.nameFont, s.nameSize);
   }
-  const QString font2 = ReadOptionString(kLabelSection, QStringLiteral("FontName2"));
+  const QString font2 = ReadOptionString(ctx, kLabelSection, QStringLiteral("FontName2"));
   if (!font2.isEmpty())
     s.otherFont = font2;
   else
-    WriteOtherFont(s.otherFont);
+    WriteOtherFont(ctx, s.otherFont);
   return s;
 }
 
-bool WriteBottomMode(int mode) {
-  return WriteOptionInt(QStringLiteral("WordDot"), QStringLiteral("bottomMode"), mode == 1 ? 1 : 2);
+bool WriteBottomMode(const AppContext& ctx, int mode) {
+  return WriteOptionInt(ctx, QStringLiteral("WordDot"), QStringLiteral("bottomMode"), mode == 1 ? 1 : 2);
 }
 
-bool WriteWeightBasis(int basis) {
-  return WriteOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), basis == 1 ? 1 : 2);
+bool WriteWeightBasis(const AppContext& ctx, int basis) {
+  return WriteOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), basis == 1 ? 1 : 2);
 }
 
-bool WriteNameFont(const QString& name, int size) {
-  return WriteOptionString(kLabelSection, QStringLiteral("FontName1"), name) &&
-         WriteOptionInt(kLabelSection, QStringLiteral("Size1"), size);
+bool WriteNameFont(const AppContext& ctx, const QString& name, int size) {
+  return WriteOptionString(ctx, kLabelSection, QStringLiteral("FontName1"), name) &&
+         WriteOptionInt(ctx, kLabelSection, QStringLiteral("Size1"), size);
 }
 
-bool WriteOtherFont(const QString& name) {
-  return WriteOptionString(kLabelSection, QStringLiteral("FontName2"), name);
+bool WriteOtherFont(const AppContext& ctx, const QString& name) {
+  return WriteOptionString(ctx, kLabelSection, QStringLiteral("FontName2"), name);
 }
 
 std::array<QString, 4> FillLabelValues(const QVariant& total, const std::array<QVariant, 4>& values,
@@ -209,9 +209,9 @@ Result<std::vector<DishLabel>> ReadDishLabels(DishLibraryTables& lib,
 
 // ---- the dish nutrition menu ---------------------------------------------------------
 
-MenuSettings ReadMenuSettings() {
+MenuSettings ReadMenuSettings(const AppContext& ctx) {
   MenuSettings s;
-  auto text = [](const char* key) { return ReadOptionString(kMenuSection, QString::fromLatin1(key)); };
+  auto text = [&ctx](const char* key) { return ReadOptionString(ctx, kMenuSection, QString::fromLatin1(key)); };
   s.fifthNutrient = text("YYName");
   if (!FifthNutrientNames().contains(s.fifthNutrient)) s.fifthNutrient = FifthNutrientNames().first();
   s.extraFoods = text("FJSWBox1") == QStringLiteral("True");
@@ -219,8 +219,8 @@ MenuSettings ReadMenuSettings() {
   s.title = text("Title");
   s.extraTitle = text("FJSMTitle1");
   s.textTitle = text("FJSMTitle2");
-  auto margin = [](const char* key) {
-    const int v = ReadOptionInt(kMenuSection, QString::fromLatin1(key), 10);
+  auto margin = [&ctx](const char* key) {
+    const int v = ReadOptionInt(ctx, kMenuSection, QString::fromLatin1(key), 10);
     return v >= 1 && v <= 200 ? v : 10;
   };
   s.top = margin("TopPrint");

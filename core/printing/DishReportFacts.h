@@ -20,6 +20,7 @@ class DataModule;
 class DishLibraryTables;
 
 namespace zelk {
+struct AppContext;
 class PrintTables;
 }
 
@@ -63,11 +64,11 @@ struct LabelSettings {
 
 // Reads the settings; missing fonts are written with their defaults, as the
 // label window does when it opens.
-LabelSettings ReadLabelSettings();
-bool WriteBottomMode(int mode);
-bool WriteWeightBasis(int basis);
-bool WriteNameFont(const QString& name, int size);
-bool WriteOtherFont(const QString& name);
+LabelSettings ReadLabelSettings(const AppContext& ctx);
+bool WriteBottomMode(const AppContext& ctx, int mode);
+bool WriteWeightBasis(const AppContext& ctx, int basis);
+bool WriteNameFont(const AppContext& ctx, const QString& name, int size);
+bool WriteOtherFont(const AppContext& ctx, const QString& name);
 
 // The four values of a label (energy, protein, fat, carbohydrate) from the
 // dish's 总量 and Y02..Y05: "－" for a value without data, "0" for a total
@@ -102,7 +103,7 @@ struct MenuSettings {
   int top = 10, bottom = 10, left = 10, right = 10;  // TopPrint .. RightPrint, mm
 };
 // Empty texts become the window's defaults; margins outside 1..200 mm are 10.
-MenuSettings ReadMenuSettings();
+MenuSettings ReadMenuSettings(const AppContext& ctx);
 
 // "维生素C", "钙", "磷", "铁" and the dish and extra-food field of each.
 const QStringList& FifthNutrientNames();

@@ -67,7 +67,7 @@ Outcome PrintOptions::open(PrintKind kind) {
 }
 
 Outcome PrintOptions::activate() {
-  sourceChoicesOffered_ = ReadOptionInt(inikeys::kMethod, inikeys::kInt, 2) != 3;
+  sourceChoicesOffered_ = ReadOptionInt(ctx_, inikeys::kMethod, inikeys::kInt, 2) != 3;
   if (!sourceChoicesOffered_ &&
       (choice_ == PrintChoice::FoodSources || choice_ == PrintChoice::FoodGroups))
     choice_ = PrintChoice::IntakeList;

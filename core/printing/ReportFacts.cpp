@@ -168,15 +168,15 @@ std::array<std::vector<NamedValue>, 5> ReferencePercentColumns(const evaluation:
   return out;
 }
 
-std::array<SourceValue, 9> ReadFoodSourceValues() {
+std::array<SourceValue, 9> ReadFoodSourceValues(const AppContext& ctx) {
   static const char* kNames[9] = {"能量",     "蛋白质", "脂肪", "维生素A", "维生素B1",
                                   "维生素B2", "钙",     "铁",   "锌"};
   std::array<SourceValue, 9> out;
   for (int j = 0; j < 9; ++j) {
     SourceValue& v = out[size_t(j)];
     v.name = QString::fromUtf8(kNames[j]);
-    v.plant = ReadOptionString(QStringLiteral("SWLY"), QStringLiteral("Z%1").arg(j));
-    v.animal = ReadOptionString(QStringLiteral("SWLY"), QStringLiteral("D%1").arg(j));
+    v.plant = ReadOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("Z%1").arg(j));
+    v.animal = ReadOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("D%1").arg(j));
     if (v.plant.isEmpty()) v.plant = QStringLiteral("0");
     if (v.animal.isEmpty()) v.animal = QStringLiteral("0");
   }
@@ -196,6 +196,6 @@ std::array<GroupValue, 10> FoodGroupValues(const evaluation::ResultsModel& m) {
   return out;
 }
 
-QString ReportSignature() { return ReadSignature(); }
+QString ReportSignature(const AppContext& ctx) { return ReadSignature(ctx); }
 
 }  // namespace zelk::printing

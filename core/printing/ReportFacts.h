@@ -75,7 +75,7 @@ struct SourceValue {
   QString plant;   // [SWLY] Z<j>, "0" when missing
   QString animal;  // [SWLY] D<j>
 };
-std::array<SourceValue, 9> ReadFoodSourceValues();
+std::array<SourceValue, 9> ReadFoodSourceValues(const AppContext& ctx);
 
 struct GroupValue {
   QString name;         // "谷类" ..
@@ -85,6 +85,6 @@ struct GroupValue {
 std::array<GroupValue, 10> FoodGroupValues(const evaluation::ResultsModel& m);
 
 // The signature every report prints in its footer; empty when none.
-QString ReportSignature();
+QString ReportSignature(const AppContext& ctx);
 
 }  // namespace zelk::printing

@@ -13,7 +13,7 @@ QString SignatureWarning(const QString& text) {
   return QString();
 }
 
-Outcome SaveSignature(Prompter& prompter, const QString& text) {
+Outcome SaveSignature(const AppContext& ctx, Prompter& prompter, const QString& text) {
   if (text.isEmpty()) {
     const int answer =
         prompter.question(QStringLiteral("签名修改确认"),
@@ -23,7 +23,7 @@ Outcome SaveSignature(Prompter& prompter, const QString& text) {
   } else if (const QString warning = SignatureWarning(text); !warning.isEmpty()) {
     return Outcome::warning(warning);
   }
-  if (!WriteSignature(text)) return Outcome::error(QStringLiteral("无法写入 Options.ini"));
+  if (!WriteSignature(ctx, text)) return Outcome::error(QStringLiteral("无法写入 Options.ini"));
   return Outcome();
 }
 

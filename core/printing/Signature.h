@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace zelk {
+struct AppContext;
+}
+
 namespace zelk::printing {
 
 // At most 22 Chinese characters or 44 single-byte characters of GBK text.
@@ -25,6 +29,6 @@ QString SignatureWarning(const QString& text);
 // to become blank ("继续" / "放弃"); "放弃" gives back a cancelled outcome.
 // A text longer than the limit, or with a character GBK cannot hold, is
 // refused with its warning and nothing is written.
-Outcome SaveSignature(Prompter& prompter, const QString& text);
+Outcome SaveSignature(const AppContext& ctx, Prompter& prompter, const QString& text);
 
 }  // namespace zelk::printing

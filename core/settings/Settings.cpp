@@ -204,10 +204,12 @@ QString ReadOptionString(const QString& section, const QString& key) {
   return ini::readString(OptionsIniPath(), section, key);
 }
 
-QString ReadSignature() { return scrambled::DecodeSignature(ReadOptionString(kWordDot, kFooter)); }
+QString ReadSignature(const AppContext& ctx) {
+  return scrambled::DecodeSignature(ReadOptionString(ctx, kWordDot, kFooter));
+}
 
-bool WriteSignature(const QString& text) {
-  return WriteOptionString(kWordDot, kFooter, scrambled::EncodeSignature(text));
+bool WriteSignature(const AppContext& ctx, const QString& text) {
+  return WriteOptionString(ctx, kWordDot, kFooter, scrambled::EncodeSignature(text));
 }
 
 bool WriteOptionInt(const QString& section, const QString& key, int value) {

@@ -71,8 +71,8 @@ QString ReadOptionString(const QString& section, const QString& key);
 // [WordDot] Footer: the user's signature, stored enciphered
 // (scrambled::EncodeSignature); empty when none is stored or it does not
 // decode.
-QString ReadSignature();
-bool WriteSignature(const QString& text);
+QString ReadSignature(const AppContext& ctx);
+bool WriteSignature(const AppContext& ctx, const QString& text);
 bool WriteOptionInt(const QString& section, const QString& key, int value);
 int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
 bool WriteDishEntryMode(bool firstButtonDown);

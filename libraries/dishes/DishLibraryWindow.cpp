@@ -780,7 +780,7 @@ void DishLibraryWindow::refreshAllDishes() {
 }
 
 void DishLibraryWindow::ReferenceButtonClick() {
-  referenceBox_->flip(zelk::ReadReferenceWeight());
+  referenceBox_->flip(zelk::ReadReferenceWeight(ctx_));
 }
 
 void DishLibraryWindow::SetReferenceWeight(double grams) {
@@ -790,7 +790,7 @@ void DishLibraryWindow::SetReferenceWeight(double grams) {
 }
 
 void DishLibraryWindow::SetReferenceWeightClick() {
-  ReferenceWeightWindow dialog(this);
+  ReferenceWeightWindow dialog(ctx_, this);
   if (runReferenceWindow)
     runReferenceWindow(dialog);
   else

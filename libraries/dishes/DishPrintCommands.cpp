@@ -80,7 +80,7 @@ void DishPrintCommands::printCurrentDish(bool preview) {
       zelk::printing::ReadCurrentDish(dm_.dishLibrary);
   if (!dish) return;
   std::unique_ptr<reports::DishReportDocument> doc =
-      reports::MakeOneDishReport(*dish, zelk::printing::ReportSignature());
+      reports::MakeOneDishReport(*dish, zelk::printing::ReportSignature(dm_.context()));
   zelk::ShowFailure(output.send(doc->report, preview, window_));
 }
 

@@ -10,14 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ReferenceWeightWindow::ReferenceWeightWindow(QWidget* parent) : QDialog(parent) {
+ReferenceWeightWindow::ReferenceWeightWindow(const zelk::AppContext& ctx, QWidget* parent)
+    : QDialog(parent), ctx_(ctx) {
   setObjectName(QStringLiteral("Form_OptionCYZL"));
   setWindowTitle(QStringLiteral("设置菜肴总量"));
   setModal(true);
   auto* column = new QVBoxLayout(this);
   auto* line = new QHBoxLayout;
   line->addWidget(new QLabel(QStringLiteral("设定菜肴总量"), this));
-  edit_ = new QLineEdit(QString::number(zelk::ReadReferenceWeight()), this);
+  edit_ = new QLineEdit(QString::number(zelk::ReadReferenceWeight(ctx_)), this);
   edit_->setObjectName(QStringLiteral("Edit1"));
   edit_->setAttribute(Qt::WA_InputMethodEnabled, false);
   edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -45,7 +46,7 @@ ReferenceWeightWindow::ReferenceWeightWindow(QWidget* parent) : QDialog(parent) 
 }
 
 void ReferenceWeightWindow::OkClick() {
-  if (!zelk::WriteReferenceWeight(edit_->text().toDouble())) {
+  if (!zelk::WriteReferenceWeight(ctx_, edit_->text().toDouble())) {
     ui::inform(QStringLiteral("总量不能小于1"));
     return;
   }

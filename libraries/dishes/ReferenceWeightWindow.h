@@ -5,9 +5,13 @@
 
 class QLineEdit;
 
+namespace zelk {
+struct AppContext;
+}
+
 class ReferenceWeightWindow : public QDialog {
  public:
-  explicit ReferenceWeightWindow(QWidget* parent = nullptr);
+  explicit ReferenceWeightWindow(const zelk::AppContext& ctx, QWidget* parent = nullptr);
 
   QLineEdit* editBox() const { return edit_; }
 
@@ -16,5 +20,6 @@ class ReferenceWeightWindow : public QDialog {
   void OkClick();
 
  private:
+  const zelk::AppContext& ctx_;
   QLineEdit* edit_;
 };

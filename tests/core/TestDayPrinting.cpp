@@ -102,7 +102,7 @@ TEST(ReportFacts, ValuesOfTheResultsModel) {
 class DayPrintingTest : public dmtest::DataModuleTest {};
 
 TEST_F(DayPrintingTest, FoodSourceValuesDefaultToZero) {
-  for (const SourceValue& v : ReadFoodSourceValues()) {
+  for (const SourceValue& v : ReadFoodSourceValues(ctx)) {
     EXPECT_EQ(v.plant, QStringLiteral("0"));
     EXPECT_EQ(v.animal, QStringLiteral("0"));
   }
@@ -110,7 +110,7 @@ TEST_F(DayPrintingTest, FoodSourceValuesDefaultToZero) {
       zelk::WriteOptionString(QStringLiteral("SWLY"), QStringLiteral("Z8"), QStringLiteral("37")));
   ASSERT_TRUE(
       zelk::WriteOptionString(QStringLiteral("SWLY"), QStringLiteral("D8"), QStringLiteral("63")));
-  const auto values = ReadFoodSourceValues();
+  const auto values = ReadFoodSourceValues(ctx);
   EXPECT_EQ(values[8].name, QStringLiteral("锌"));
   EXPECT_EQ(values[8].plant, QStringLiteral("37"));
   EXPECT_EQ(values[8].animal, QStringLiteral("63"));
@@ -284,45 +284,45 @@ TEST_F(DayPrintingTest, SignatureLimitIsFortyFourGbkBytes) {
   EXPECT_EQ(SignatureWarning(twentyTwo + QChar(0x4E2D)), kSignatureTooLong);
   EXPECT_EQ(SignatureWarning(QString(45, QLatin1Char('a'))), kSignatureTooLong);
 
-  ASSERT_TRUE(SaveSignature(dm->prompter(), twentyTwo).ok());
-  EXPECT_EQ(zelk::ReadSignature(), twentyTwo);
-  const zelk::Outcome tooLong = SaveSignature(dm->prompter(), twentyTwo + QStringLiteral("文"));
+  ASSERT_TRUE(SaveSignature(ctx, dm->prompter(), twentyTwo).ok());
+  EXPECT_EQ(zelk::ReadSignature(ctx), twentyTwo);
+  const zelk::Outcome tooLong = SaveSignature(ctx, dm->prompter(), twentyTwo + QStringLiteral("文"));
   ASSERT_FALSE(tooLong.ok());
   EXPECT_EQ(tooLong.failure().text, kSignatureTooLong);
-  EXPECT_EQ(zelk::ReadSignature(), twentyTwo);
+  EXPECT_EQ(zelk::ReadSignature(ctx), twentyTwo);
 }
 
 TEST_F(DayPrintingTest, SignatureWithACharacterGbkLacksIsRefused) {
   messagesExpected = true;
-  ASSERT_TRUE(zelk::WriteSignature(QStringLiteral("营养中心")));
+  ASSERT_TRUE(zelk::WriteSignature(ctx, QStringLiteral("营养中心")));
   const QString text = QStringLiteral("营养中心") + QString::fromUcs4(U"\U0001F600");
   EXPECT_EQ(SignatureWarning(text), kSignatureNotGbk);
-  const zelk::Outcome refused = SaveSignature(dm->prompter(), text);
+  const zelk::Outcome refused = SaveSignature(ctx, dm->prompter(), text);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.failure().kind, zelk::FailureKind::Warning);
   EXPECT_EQ(refused.failure().text, kSignatureNotGbk);
-  EXPECT_EQ(ReportSignature(), QStringLiteral("营养中心"));
+  EXPECT_EQ(ReportSignature(ctx), QStringLiteral("营养中心"));
 }
 
 TEST_F(DayPrintingTest, ClearingTheSignatureNeedsContinue) {
   messagesExpected = true;
-  ASSERT_TRUE(zelk::WriteSignature(QStringLiteral("营养中心")));
+  ASSERT_TRUE(zelk::WriteSignature(ctx, QStringLiteral("营养中心")));
   dialogs->answer(1);  // 放弃
-  const zelk::Outcome kept = SaveSignature(dm->prompter(), QString());
+  const zelk::Outcome kept = SaveSignature(ctx, dm->prompter(), QString());
   ASSERT_FALSE(kept.ok());
   EXPECT_TRUE(kept.failure().text.isEmpty());
-  EXPECT_EQ(ReportSignature(), QStringLiteral("营养中心"));
+  EXPECT_EQ(ReportSignature(ctx), QStringLiteral("营养中心"));
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("签名修改确认"));
   EXPECT_EQ(dialogs->calls()[0].buttons,
             (QStringList{QStringLiteral("继续"), QStringLiteral("放弃")}));
   dialogs->answer(0);  // 继续
-  ASSERT_TRUE(SaveSignature(dm->prompter(), QString()).ok());
-  EXPECT_EQ(ReportSignature(), QString());
+  ASSERT_TRUE(SaveSignature(ctx, dm->prompter(), QString()).ok());
+  EXPECT_EQ(ReportSignature(ctx), QString());
   // A stored text that does not decode is no signature.
   ASSERT_TRUE(zelk::WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"),
                                       QStringLiteral("ABC")));
-  EXPECT_EQ(ReportSignature(), QString());
+  EXPECT_EQ(ReportSignature(ctx), QString());
 }
 
 }  // namespace

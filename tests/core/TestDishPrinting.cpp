@@ -183,7 +183,7 @@ TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
             QStringLiteral("49"));  // 123.5 × 100 / 250
 
   // The fonts are written with their defaults the first time.
-  const zelk::printing::LabelSettings read = zelk::printing::ReadLabelSettings();
+  const zelk::printing::LabelSettings read = zelk::printing::ReadLabelSettings(ctx);
   EXPECT_EQ(read.nameFont, QStringLiteral("楷体"));
   EXPECT_EQ(read.nameSize, 36);
   EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("PrintCYBQ"), QStringLiteral("FontName2")),
@@ -206,12 +206,12 @@ TEST_F(DishPrintingTest, MenuRowsWithTheFifthNutrientOfTheCurrentFields) {
                                                    QStringLiteral("20"), QStringLiteral("－"),
                                                    QStringLiteral("31")}));
 
-  EXPECT_EQ(zelk::printing::ReadMenuSettings().top, 10);
+  EXPECT_EQ(zelk::printing::ReadMenuSettings(ctx).top, 10);
   zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"), QStringLiteral("0"));
   zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("LeftPrint"), QStringLiteral("25"));
   zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("YYName"), QStringLiteral("钙"));
   zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("FJSWBox2"), QStringLiteral("True"));
-  const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings();
+  const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings(ctx);
   EXPECT_EQ(s.top, 10);
   EXPECT_EQ(s.left, 25);
   EXPECT_EQ(s.fifthNutrient, QStringLiteral("钙"));
@@ -260,7 +260,7 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.setValue(QStringLiteral("用量"), 200.0);
   e.post();
   ASSERT_TRUE(
-      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->foods.composition)
+      zelk::printing::ComputeMenuFoodRow(dm->context(), dm->prompter(), dm->printTables, dm->foods.composition)
           .ok());
   EXPECT_DOUBLE_EQ(e.field(QStringLiteral("Y02")).asFloat(), 186.0);
   EXPECT_NEAR(e.field(QStringLiteral("Y20")).asFloat(), 14.0, 0.05);
@@ -277,7 +277,7 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   e.append();
   e.post();
   const zelk::Outcome unnamed =
-      zelk::printing::ComputeMenuFoodRow(dm->prompter(), dm->printTables, dm->foods.composition);
+      zelk::printing::ComputeMenuFoodRow(dm->context(), dm->prompter(), dm->printTables, dm->foods.composition);
   EXPECT_EQ(unnamed.texts(), QStringList{QStringLiteral("请输入食物名称")});
   // Opened again: already current, rows kept.
   e.close();

@@ -333,7 +333,7 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
     EXPECT_TRUE(working(file, "关联").isEmpty()) << file;
   EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
   EXPECT_EQ(zelk::ReadOptionString(zelk::dishlib::kSection, zelk::dishlib::kFileKey), QString());
-  EXPECT_EQ(QFileInfo(zelk::DishLibraryFiles::RememberedLibraryFile()).fileName(),
+  EXPECT_EQ(QFileInfo(files->RememberedLibraryFile()).fileName(),
             QStringLiteral("用户菜肴库.Cys"));
 
   // A new dish of a cleared name finds no old texts under its link key.

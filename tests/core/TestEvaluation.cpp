@@ -438,13 +438,14 @@ TEST(FoodSources, RowsOutOfTheTotalsAreOutOfTheSources) {
 
 TEST(FoodSources, StoredSharesReplaceLastTimes) {
   TempAppDir dir;
+  zelk::AppContext ctx;
   zelk::WriteOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z2"), 95);
   zelk::WriteOptionInt(QStringLiteral("SWLY"), QStringLiteral("D2"), 5);
   FoodSourceShares s;
   s.plant[0] = 64;
   s.animal[0] = 36;
-  ASSERT_TRUE(storeFoodSourceShares(s));
-  const FoodSourceShares back = readFoodSourceShares();
+  ASSERT_TRUE(storeFoodSourceShares(ctx, s));
+  const FoodSourceShares back = readFoodSourceShares(ctx);
   EXPECT_EQ(back.plant[0], 64);
   EXPECT_EQ(back.animal[0], 36);
   EXPECT_EQ(back.plant[2], 0);

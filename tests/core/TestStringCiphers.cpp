@@ -103,14 +103,15 @@ TEST(StringCiphers, ScrambledNamesDecode) {
 
 TEST(StringCiphers, SignatureIsStoredEnciphered) {
   TempAppDir app;
-  EXPECT_EQ(ReadSignature(), QString());
-  ASSERT_TRUE(WriteSignature(QStringLiteral("某某营养学会")));
+  zelk::AppContext ctx;
+  EXPECT_EQ(ReadSignature(ctx), QString());
+  ASSERT_TRUE(WriteSignature(ctx, QStringLiteral("某某营养学会")));
   const QString stored = ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"));
   EXPECT_EQ(stored, EncodeHexText(QStringLiteral("某某营养学会"), scrambled::SignatureKey()));
   EXPECT_EQ(scrambled::SignatureKey().size(), 4);
-  EXPECT_EQ(ReadSignature(), QStringLiteral("某某营养学会"));
+  EXPECT_EQ(ReadSignature(ctx), QStringLiteral("某某营养学会"));
   ASSERT_TRUE(WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"), QStringLiteral("ABC")));
-  EXPECT_EQ(ReadSignature(), QString());
-  ASSERT_TRUE(WriteSignature(QString()));
+  EXPECT_EQ(ReadSignature(ctx), QString());
+  ASSERT_TRUE(WriteSignature(ctx, QString()));
   EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")), QString());
 }

@@ -187,7 +187,7 @@ TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsTypedIntoTheGrids) {
   EXPECT_EQ(window->panelText(2, 1), QStringLiteral("87"));
   window->SetReferenceWeight(205);
   EXPECT_EQ(window->panelText(2, 1), QStringLiteral("178"));
-  EXPECT_EQ(zelk::ReadReferenceWeight(), 205);
+  EXPECT_EQ(zelk::ReadReferenceWeight(ctx), 205);
   EXPECT_EQ(window->statusText(1), QStringLiteral(" 荤素菜类 1 种菜肴"));
 
   // An amount changed with the mouse and left is recomputed all the same.
@@ -580,13 +580,13 @@ TEST_F(DishLibraryWindowTest, TheReferenceWeightFlipsAndItsDialogRefusesLessThan
   EXPECT_TRUE(box->onFrontPage());
   EXPECT_EQ(box->button()->text(), QStringLiteral("设定总量"));
   EXPECT_EQ(box->shownWeight(), QStringLiteral("150"));
-  EXPECT_EQ(zelk::ReadReferenceWeight(), 150);
+  EXPECT_EQ(zelk::ReadReferenceWeight(ctx), 150);
   EXPECT_EQ(window->panelText(2, 0), QStringLiteral("150"));
   // Nothing but a positive weight changes it.
   window->ReferenceButtonClick();
   box->editBox()->setText(QStringLiteral("0"));
   window->ReferenceButtonClick();
-  EXPECT_EQ(zelk::ReadReferenceWeight(), 150);
+  EXPECT_EQ(zelk::ReadReferenceWeight(ctx), 150);
 
   bool accepted = true;
   window->runReferenceWindow = [&](ReferenceWeightWindow& w) {
@@ -602,7 +602,7 @@ TEST_F(DishLibraryWindowTest, TheReferenceWeightFlipsAndItsDialogRefusesLessThan
   action("N_SetCYZL")->trigger();
   EXPECT_FALSE(accepted);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("总量不能小于1")});
-  EXPECT_EQ(zelk::ReadReferenceWeight(), 80);
+  EXPECT_EQ(zelk::ReadReferenceWeight(ctx), 80);
   EXPECT_EQ(box->shownWeight(), QStringLiteral("80"));
 }
 

@@ -186,7 +186,7 @@ class DayReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 };
 
 TEST_F(DayReportsTest, IntakeListPrintsTheRowsSeparatorsAndSummary) {
-  ASSERT_TRUE(zelk::WriteSignature(QStringLiteral("某某营养配餐中心")));
+  ASSERT_TRUE(zelk::WriteSignature(ctx, QStringLiteral("某某营养配餐中心")));
   ctx.dayFilePaths[0] = app.file(QStringLiteral("UserFile/周日食谱"));
   const QString text = printChoice("RadioButton1");
   const QString flat = squeezed(text);
@@ -234,7 +234,7 @@ TEST_F(DayReportsTest, ChartReportsPrintTheirPagesValues) {
 
   const QString sources = squeezed(printChoice("RadioButton3"));
   EXPECT_TRUE(sources.contains(QStringLiteral("周日营养素的食物来源")));
-  const auto values = zelk::printing::ReadFoodSourceValues();
+  const auto values = zelk::printing::ReadFoodSourceValues(ctx);
   EXPECT_NE(values[1].animal, QStringLiteral("0"));  // the fish and egg's protein
   for (const auto& v : values)
     EXPECT_TRUE(
@@ -384,7 +384,7 @@ TEST_F(DayReportsTest, SignatureWindowStoresWhatTheReportsPrint) {
     return 1;
   };
   window->printCommands().N_QMClick();
-  EXPECT_EQ(zelk::ReadSignature(), QStringLiteral("阳光营养中心"));
+  EXPECT_EQ(zelk::ReadSignature(ctx), QStringLiteral("阳光营养中心"));
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("签名修改成功！")});
   window->printCommands().runWindow = [this](QDialog& d) {
     auto& w = static_cast<reports::SignatureWindow&>(d);
@@ -402,7 +402,7 @@ TEST_F(DayReportsTest, SignatureWindowStoresWhatTheReportsPrint) {
   window->printCommands().N_QMClick();
   EXPECT_EQ(dialogs->messages(),
             (QStringList{zelk::printing::kSignatureTooLong, zelk::printing::kSignatureTooLong}));
-  EXPECT_EQ(zelk::ReadSignature(), QStringLiteral("阳光营养中心"));
+  EXPECT_EQ(zelk::ReadSignature(ctx), QStringLiteral("阳光营养中心"));
   EXPECT_TRUE(window->settingsMenu()->findChild<QAction*>(QStringLiteral("N_QM")));
   EXPECT_EQ(window->printCommands().printMenu()->actions().size(), 4);
 }

@@ -98,7 +98,7 @@ class DishReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogs
     DayWindowFixture::SetUp();
     // ZELK_KEEP_REPORTS=1 keeps the PDF files to look at.
     out.setAutoRemove(qEnvironmentVariableIsEmpty("ZELK_KEEP_REPORTS"));
-    ASSERT_TRUE(zelk::WriteSignature(kSignature));
+    ASSERT_TRUE(zelk::WriteSignature(ctx, kSignature));
     makeWindow(testsupport::QuietSaveHooks());
     library = std::make_unique<DishLibraryWindow>(ctx, *dm);
     const QString sample = buildDir() + QStringLiteral("/Zelkor/UserFile/用户菜肴库范例.Cys");
