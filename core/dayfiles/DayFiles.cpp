@@ -263,7 +263,7 @@ bool RegisterDayFileType(const AppContext& ctx) {
   bool ok = true;
   if (reg::readString(Root::ClassesRoot, DayFileExtension(ctx.labelMode), QString()) != type)
     ok = RegisterFileAssociation(DayFileExtension(ctx.labelMode), type, QStringLiteral("Zelkor"), 0,
-                                 MainLifecycle::ProgramFile());
+                                 MainLifecycle::ProgramFile(ctx));
   const QString edition = QStringLiteral("Software\\ZELKOR\\Shell\\Edition");
   ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version name"), QStringLiteral("Zelkor")) && ok;
   ok = reg::writeString(Root::CurrentUser, edition, QStringLiteral("Version Text"),

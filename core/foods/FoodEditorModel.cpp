@@ -219,7 +219,7 @@ Outcome FoodEditorModel::activate() {
   categoryTable_.close();
   dm_.dishLibrary.appendedTexts.close();
   currentLibraryFile_ = ReadUserFoodLibraryPath(dm_.context());
-  const QString defaultFile = DefaultUserFoodLibrary();
+  const QString defaultFile = DefaultUserFoodLibrary(dm_.context());
   // A default library left by an earlier run is used again, never written
   // over with an empty one.
   if (currentLibraryFile_.isEmpty() && QFileInfo(defaultFile).isFile()) {

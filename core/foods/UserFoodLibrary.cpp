@@ -674,7 +674,7 @@ Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile) 
   return SaveUserFoods(archive, QString(), libraryFile);
 }
 
-QString DefaultUserFoodLibrary() { return winpath::resolve(kDefaultLibraryFile); }
+QString DefaultUserFoodLibrary(const AppContext& ctx) { return ctx.appFile(kDefaultLibraryFile); }
 
 QString ReadUserFoodLibraryPath(const AppContext& ctx) {
   return ReadOptionString(ctx, kPathSection, kPathKey);

@@ -78,7 +78,7 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
 Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile);
 
 // The native path of the application's default library file.
-QString DefaultUserFoodLibrary();
+QString DefaultUserFoodLibrary(const AppContext& ctx);
 
 // The library file of Options.ini ([SWCFPath] path), empty when none.
 QString ReadUserFoodLibraryPath(const AppContext& ctx);

@@ -54,8 +54,8 @@ QString personOfMethod(int method) {
 // Temp_\ holds only what one run restored or staged, subfolders as well
 // (an open stages each file in a folder of its own): all of it goes. Links
 // are removed, never followed.
-void clearTempFolder() {
-  const QString temp = winpath::resolve(kTemp);
+void clearTempFolder(const AppContext& ctx) {
+  const QString temp = ctx.appFile(kTemp);
   if (QFileInfo(temp).isDir()) QDir(temp).removeRecursively();
 }
 
@@ -131,7 +131,9 @@ MainLifecycle::MainLifecycle(AppContext& ctx, DataModule& dm, MainWindowView& vi
   dm_.openSettingsFirstPage = [this] { openSettingsFirstPage(); };
 }
 
-QString MainLifecycle::ProgramFile() { return winpath::appDir() + QStringLiteral("ZELK"); }
+QString MainLifecycle::ProgramFile(const AppContext& ctx) {
+  return ctx.appFolder() + QStringLiteral("ZELK");
+}
 
 bool MainLifecycle::PersonTableHasField(const QString& field) const {
   return dm_.personTables.personsHaveField(field);
@@ -179,7 +181,7 @@ void MainLifecycle::resetRunState() {
 }
 
 void MainLifecycle::clearLastRunLeftovers() {
-  clearTempFolder();
+  clearTempFolder(ctx_);
   // A rewrite of the workspace cut short by a kill: finished or undone
   // before any day is opened.
   RecoverWorkspace(ctx_.appFile(kWorking));
@@ -387,7 +389,7 @@ void MainLifecycle::ReleaseWorkspace() {
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
   DeleteFolder(kWorking);
-  clearTempFolder();
+  clearTempFolder(ctx_);
   DeleteFolder(QStringLiteral("UpDate\\"));
   dm_.foods.names.clear();
   dm_.dishLibrary.dishNames.clear();
@@ -398,7 +400,7 @@ void MainLifecycle::ReleaseForRestart() {
   dm_.dishLibrary.dishNames.clear();
   closeDataModuleTables(true);
   workspace_.CloseDayTables();
-  clearTempFolder();
+  clearTempFolder(ctx_);
 }
 
 BusyGuard::BusyGuard(MainLifecycle& lifecycle) : lifecycle_(lifecycle.busy_ ? nullptr : &lifecycle) {
@@ -447,7 +449,7 @@ CloseResult MainLifecycle::closeNow() {
     // The successor must become the single instance, so the guard goes
     // before it starts; it waits for this program briefly if it has to.
     runonce::ReleaseInstanceGuard();
-    const QString program = ProgramFile();
+    const QString program = ProgramFile(ctx_);
     if (hooks.startProgram)
       hooks.startProgram(program);
     else

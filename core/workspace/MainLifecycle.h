@@ -138,7 +138,7 @@ class MainLifecycle {
   bool PersonTableHasField(const QString& field) const;
 
   // The program file a restart starts: application folder + "ZELK".
-  static QString ProgramFile();
+  static QString ProgramFile(const AppContext& ctx);
 
  private:
   friend class BusyGuard;
