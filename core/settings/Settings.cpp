@@ -194,6 +194,14 @@ int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& 
   return ctx.ini.readInt(opt(ctx), section, key, defaultValue);
 }
 
+QString ReadSignature(const AppContext& ctx) {
+  return scrambled::DecodeSignature(ReadOptionString(ctx, kWordDot, kFooter));
+}
+
+bool WriteSignature(const AppContext& ctx, const QString& text) {
+  return WriteOptionString(ctx, kWordDot, kFooter, scrambled::EncodeSignature(text));
+}
+
 // ---- the same through the process's folder and cache ----------------------------
 
 bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
@@ -202,14 +210,6 @@ bool WriteOptionString(const QString& section, const QString& key, const QString
 
 QString ReadOptionString(const QString& section, const QString& key) {
   return ini::readString(OptionsIniPath(), section, key);
-}
-
-QString ReadSignature(const AppContext& ctx) {
-  return scrambled::DecodeSignature(ReadOptionString(ctx, kWordDot, kFooter));
-}
-
-bool WriteSignature(const AppContext& ctx, const QString& text) {
-  return WriteOptionString(ctx, kWordDot, kFooter, scrambled::EncodeSignature(text));
 }
 
 bool WriteOptionInt(const QString& section, const QString& key, int value) {

@@ -63,16 +63,18 @@ bool WriteOptionInt(const AppContext& ctx, const QString& section, const QString
 int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& key,
                   int defaultValue);
 
-// The same in the process's folder and INI cache, for the callers not handed
-// a context yet (the day files' open and save, the report signature).
-QString OptionsIniPath();
-bool WriteOptionString(const QString& section, const QString& key, const QString& value);
-QString ReadOptionString(const QString& section, const QString& key);
 // [WordDot] Footer: the user's signature, stored enciphered
 // (scrambled::EncodeSignature); empty when none is stored or it does not
 // decode.
 QString ReadSignature(const AppContext& ctx);
 bool WriteSignature(const AppContext& ctx, const QString& text);
+
+// The same in the process's folder and INI cache, for code not handed a
+// context: the tools, the tests' set-up, and the day export's evaluation,
+// which may run without a data module.
+QString OptionsIniPath();
+bool WriteOptionString(const QString& section, const QString& key, const QString& value);
+QString ReadOptionString(const QString& section, const QString& key);
 bool WriteOptionInt(const QString& section, const QString& key, int value);
 int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
 bool WriteDishEntryMode(bool firstButtonDown);
