@@ -30,17 +30,24 @@ bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& tar
   return writeFoodNutrients(prompter, readComposition(food), target, grams, mode, amount, settings);
 }
 
+std::optional<NutrientValues> foodRowValues(zelk::Prompter& prompter, const FoodComposition& food,
+                                            int grams, CalcMode mode, double amount,
+                                            const CalcSettings& settings) {
+  auto values = calcFoodNutrientValues(food, makeCalcParams(mode, amount, grams, settings));
+  if (!values) prompter.inform(kBadDinersMessage);
+  return values;
+}
+
 bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, db::Table& target,
                         int grams, CalcMode mode, double amount, const CalcSettings& settings) {
-  const CalcParams p = makeCalcParams(mode, amount, grams, settings);
-  const auto values = calcFoodNutrientValues(food, p);
+  const auto values = calcFoodNutrientValues(food, makeCalcParams(mode, amount, grams, settings));
   if (!values) {
     // The row keeps every old value, the amount just typed included.
     if (editing(target)) target.cancel();
     prompter.inform(kBadDinersMessage);
     return false;
   }
-  const int offset = mode == CalcMode::DishMenu ? 2 : 3;
+  const int offset = firstNutrientField(mode);
   const int fields = target.fieldCount();
   if (!editing(target)) target.edit();
   // A nutrient the food has no value for stays empty, also over an old value.

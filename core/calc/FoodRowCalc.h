@@ -36,6 +36,15 @@ bool calcFoodNutrients(zelk::Prompter& prompter, db::Table& food, db::Table& tar
                        int gramsPerUnit, CalcMode mode, double amount,
                        const CalcSettings& settings);
 
+// The values writeFoodNutrients writes, without writing them: nothing when
+// the diner count is invalid, which has then been reported through
+// `prompter`.
+std::optional<NutrientValues> foodRowValues(zelk::Prompter& prompter, const FoodComposition& food,
+                                            int gramsPerUnit, CalcMode mode, double amount,
+                                            const CalcSettings& settings);
+// The field of a target row that nutrient 0 goes to in the mode.
+inline int firstNutrientField(CalcMode mode) { return mode == CalcMode::DishMenu ? 2 : 3; }
+
 // The same for a composition already read.
 bool writeFoodNutrients(zelk::Prompter& prompter, const FoodComposition& food, db::Table& target,
                         int gramsPerUnit, CalcMode mode, double amount,

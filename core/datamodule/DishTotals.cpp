@@ -15,6 +15,7 @@ int multiplierOf(int decimals) { return decimals == 0 ? 1 : decimals == 1 ? 10 :
 }  // namespace
 
 bool IsNoDishValue(const QVariant& v) {
+  if (v.metaType() == QMetaType::fromType<double>()) return false;
   return !v.isValid() || v.isNull() ||
          (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }

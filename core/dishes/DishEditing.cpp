@@ -20,7 +20,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace zelk {
@@ -65,40 +68,36 @@ calc::CalcSettings dishSettings(const AppContext& ctx) {
       [&options](const QString& s, const QString& k) { return options.value(s, k); });
 }
 
+const QString kNoIngredientName = QStringLiteral("未输入配料名称");
+
+Outcome unknownFood(const QString& dish, const QString& name) {
+  return Outcome::information(QStringLiteral("此食物名称有误，或不存在！\n\n菜肴名称：") + dish +
+                              QStringLiteral("\n食物名称：") + name +
+                              QStringLiteral("\n\n请改正食物名称，重新输入。"));
+}
+
+Outcome computationFailed(const QString& name) {
+  return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
+}
+
 // The current ingredient row computed from its food, without the totals.
-// The food is located in the food composition table unless a finder is
-// given, which then finds it instead.
-Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings,
-                  const calc::FoodFinder& find = {}) {
+Outcome lookupRow(DataModule& dm, const calc::CalcSettings& settings) {
   db::Table& s = dm.dishLibrary.ingredients;
-  if (!s.isOpen() || (s.isEmpty() && !editing(s)))
-    return Outcome::information(QStringLiteral("未输入配料名称"));
+  if (!s.isOpen() || (s.isEmpty() && !editing(s))) return Outcome::information(kNoIngredientName);
   const QString name = s.field(kIngredientName).asString();
-  if (name.isEmpty()) return Outcome::information(QStringLiteral("未输入配料名称"));
+  if (name.isEmpty()) return Outcome::information(kNoIngredientName);
   const double amount = s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
   db::Table& food = dm.foods.composition;
-  calc::FoodComposition located;
-  const calc::FoodComposition* found = nullptr;
-  if (find) {
-    found = find(name);
-  } else if (food.isOpen() && calc::locateFood(food, name)) {
-    located = calc::readComposition(food);
-    found = &located;
-  }
-  if (!found) {
-    const QString dish =
-        dm.dishLibrary.dishes.isOpen() ? dm.dishLibrary.dishes.field(kName).asString() : QString();
-    return Outcome::information(QStringLiteral("此食物名称有误，或不存在！\n\n菜肴名称：") + dish +
-                                QStringLiteral("\n食物名称：") + name +
-                                QStringLiteral("\n\n请改正食物名称，重新输入。"));
-  }
-  const calc::FoodComposition& composition = *found;
+  if (!food.isOpen() || !calc::locateFood(food, name))
+    return unknownFood(
+        dm.dishLibrary.dishes.isOpen() ? dm.dishLibrary.dishes.field(kName).asString() : QString(), name);
+  const calc::FoodComposition composition = calc::readComposition(food);
   if (!editing(s)) s.edit();
   if (s.field(QStringLiteral("BH")).isNull()) s.setValue(QStringLiteral("BH"), composition.code);
   if (!calc::writeFoodNutrients(dm.prompter(), composition, s, 1, calc::CalcMode::DishIngredient,
                                 amount, settings)) {
     if (editing(s)) s.cancel();
-    return Outcome::error(QStringLiteral("“") + name + QStringLiteral("”的营养成分计算失败。"));
+    return computationFailed(name);
   }
   return {};
 }
@@ -282,68 +281,145 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   }
   s.setFiltered(false);
 
-  // Every ingredient row read once: the rows of each dish in the order its
-  // own view shows them.
-  QHash<QString, std::vector<int>> rowsOf;
-  {
-    db::FieldsToRead linkOnly(s, {kLink});
-    const int link = s.fieldIndex(kLink);
-    for (int r = 0; r < s.recordCount(); ++r) {
-      const QString key = s.valueAt(r, link).toString();
-      if (!key.isEmpty()) rowsOf[key].push_back(r);
+  // Every ingredient row read once, with the fields the lookup and the
+  // totals read: its name, amount, code and link, and any field the totals
+  // add up that the lookup does not write.
+  const int first = calc::firstNutrientField(calc::CalcMode::DishIngredient);
+  std::vector<int> written;  // nutrient k goes to field written[k]
+  for (int k = 0; k < nutrients::kCount && k + first < s.fieldCount(); ++k) written.push_back(k + first);
+  const DishTotals::Columns columns = DishTotals::columnsOf(s);
+  const int code = s.field(QStringLiteral("BH")).index();
+  std::vector<int> read = {s.field(kIngredientName).index(), s.field(kAmount).index(), code,
+                           s.field(kLink).index()};
+  std::array<int, nutrients::kCount> totalFrom{};  // per nutrient: -1 none, k written, -2 - i read[i]
+  for (int k = 0; k < nutrients::kCount; ++k) {
+    const int c = columns.values[size_t(k)];
+    if (c < 0) totalFrom[size_t(k)] = -1;
+    else if (c >= first && c - first < int(written.size())) totalFrom[size_t(k)] = c - first;
+    else {
+      totalFrom[size_t(k)] = -2 - int(read.size());
+      read.push_back(c);
     }
   }
+  const size_t width = read.size();
+  std::vector<QVariant> rowValues;
+  s.readRows(rowValues, read);
+  QHash<QString, std::vector<int>> rowsOf;  // each dish's rows in the order its own view shows them
+  for (int r = 0; r < s.recordCount(); ++r) {
+    const QString key = db::Field::stringOf(rowValues[size_t(r) * width + 3]);
+    if (!key.isEmpty()) rowsOf[key].push_back(r);
+  }
+  std::vector<QVariant> dishValues;  // link, name
+  m.readRows(dishValues, {m.field(kLink).index(), m.field(kName).index()});
+
   // Foods by name through the food table's index; a food table without the
   // composition fields is searched as the single lookup does.
   QString lastFood;
+  calc::FoodComposition located;
   calc::FoodFinder find;
-  if (food.isOpen()) {
-    dm.foods.compositionIndex.update(food);
-    if (dm.foods.compositionIndex.hasCompositions())
-      find = [&dm, &lastFood](const QString& name) -> const calc::FoodComposition* {
-        lastFood = name;
-        const int row = dm.foods.compositionIndex.firstNamed(name);
-        return row < 0 ? nullptr : &dm.foods.compositionIndex.composition(row);
-      };
-  }
+  if (food.isOpen()) dm.foods.compositionIndex.update(food);
+  const bool indexed = food.isOpen() && dm.foods.compositionIndex.hasCompositions();
+  if (indexed)
+    find = [&dm, &lastFood](const QString& name) -> const calc::FoodComposition* {
+      lastFood = name;
+      const int row = dm.foods.compositionIndex.firstNamed(name);
+      return row < 0 ? nullptr : &dm.foods.compositionIndex.composition(row);
+    };
+  else
+    find = [&food, &located](const QString& name) -> const calc::FoodComposition* {
+      if (!food.isOpen() || !calc::locateFood(food, name)) return nullptr;
+      located = calc::readComposition(food);
+      return &located;
+    };
 
-  // The dishes done before a failing ingredient, and its rows before it,
-  // stay written.
-  db::Batch batchM(m), batchS(s);
-  const std::vector<int> none;
-  const DishTotals::Columns columns = DishTotals::columnsOf(s);
+  // Each row computed as the lookup computes it; the rows done before a
+  // failing ingredient, and the totals of the dishes done before it, are
+  // written.
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  std::vector<int> computedRows;
+  std::vector<double> computed;  // written.size() a row, none for no value
+  std::vector<std::pair<int, QString>> codes;  // rows given the food's code
+  std::vector<int> dishRows;
+  std::vector<QVariant> dishTotals;  // 总量 and the nutrients, a dish
+  auto lookUp = [&](int row, const QString& dish) -> Outcome {
+    const QVariant* in = rowValues.data() + size_t(row) * width;
+    const QString name = db::Field::stringOf(in[0]);
+    if (name.isEmpty()) return Outcome::information(kNoIngredientName);
+    const double amount = db::Field::isNullValue(in[1]) ? 0.0 : db::Field::floatOf(in[1]);
+    const calc::FoodComposition* found = find(name);
+    if (!found) return unknownFood(dish, name);
+    const auto values = calc::foodRowValues(dm.prompter(), *found, 1, calc::CalcMode::DishIngredient,
+                                            amount, settings);
+    if (!values) return computationFailed(name);
+    if (db::Field::isNullValue(in[2])) codes.emplace_back(row, found->code);
+    computedRows.push_back(row);
+    for (int k = 0; k < int(written.size()); ++k)
+      computed.push_back(values->isNull(k) ? none : (*values)[k]);
+    return {};
+  };
+  const std::vector<int> noRows;
   QString lastLink;
   Outcome result;
   int n = start;
   int failedAt = 0;  // within the dish's rows
   for (; n <= count; ++n) {
-    m.setRecNo(n);
-    lastLink = m.field(kLink).asString();
+    lastLink = db::Field::stringOf(dishValues[size_t(n - 1) * 2]);
     const auto group = lastLink.isEmpty() ? rowsOf.constEnd() : rowsOf.constFind(lastLink);
-    const std::vector<int>& rows = group == rowsOf.constEnd() ? none : *group;
+    const std::vector<int>& rows = group == rowsOf.constEnd() ? noRows : *group;
+    const size_t firstComputed = computedRows.size();
     for (failedAt = 0; failedAt < int(rows.size()); ++failedAt) {
-      s.setRecNo(rows[size_t(failedAt)] + 1);
-      result = lookupRow(dm, settings, find);
+      result = lookUp(rows[size_t(failedAt)], db::Field::stringOf(dishValues[size_t(n - 1) * 2 + 1]));
       if (!result) break;
       if (step) step(int(rows.size()));
     }
     if (!result) break;
+    // The totals of the rows as they are written.
     DishTotals totals;
-    {
-      // Read in place: the cursor stays on the dish's last ingredient.
-      db::TableFreeze freeze(s);
-      for (const int row : rows) totals.addRow(s, row, columns);
+    std::array<QVariant, nutrients::kCount> values;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const QVariant* in = rowValues.data() + size_t(rows[i]) * width;
+      const double* out = computed.data() + (firstComputed + i) * written.size();
+      for (int k = 0; k < nutrients::kCount; ++k) {
+        const int from = totalFrom[size_t(k)];
+        QVariant& v = values[size_t(k)];
+        if (from >= 0) v = std::isnan(out[from]) ? QVariant() : QVariant(out[from]);
+        else v = from == -1 ? QVariant() : in[-2 - from];
+      }
+      totals.add(in[1], values);
     }
-    WriteDishTotals(m, totals);
+    dishRows.push_back(n - 1);
+    dishTotals.emplace_back(totals.weight());
+    for (int k = 0; k < nutrients::kCount; ++k) {
+      const std::optional<double> v = totals.value(k);
+      dishTotals.push_back(v ? QVariant(*v) : QVariant());
+    }
     if (progress) progress(n, count);
   }
-  batchS.commit();
-  batchM.commit();
-  // The tables are left as the dish-by-dish pass leaves them: the
-  // ingredients on the last dish's link (on the failing one, if any), the
+
+  {
+    db::Batch batchM(m), batchS(s);
+    s.updateRows(written, computedRows, [&](size_t r, QVariant* out) {
+      const double* in = computed.data() + r * written.size();
+      for (size_t k = 0; k < written.size(); ++k)
+        if (!std::isnan(in[k])) out[k] = in[k];
+    });
+    std::vector<int> codeRows;
+    for (const auto& [row, text] : codes) codeRows.push_back(row);
+    s.updateRows({code}, codeRows, [&](size_t r, QVariant* out) { out[0] = codes[r].second; });
+    std::vector<int> totalFields = {m.field(kTotal).index()};
+    for (int k = 0; k < nutrients::kCount; ++k) totalFields.push_back(m.field(nutrients::dayField(k)).index());
+    m.updateRows(totalFields, dishRows, [&](size_t r, QVariant* out) {
+      std::copy_n(dishTotals.begin() + std::ptrdiff_t(r * totalFields.size()), totalFields.size(), out);
+    });
+    batchS.commit();
+    batchM.commit();
+  }
+  // The tables are left as the dish-by-dish pass leaves them: the dishes on
+  // the last one done (the failing one, if any) with its ingredients, the
   // foods on the last food.
+  m.setRecNo(std::min(n, count));
   s.applyFilter(linkFilter(lastLink));
-  if (find && !lastFood.isEmpty()) calc::locateFood(food, lastFood);
+  if (indexed && !lastFood.isEmpty()) calc::locateFood(food, lastFood);
   if (!result) {
     s.setRecNo(failedAt + 1);
     dm.dishLibrary.recalcResumeRecNo = n;

@@ -96,4 +96,51 @@ void Table::appendRows(const std::vector<int>& columns, const QVariant* values, 
   refresh();
 }
 
+void Table::updateRows(const std::vector<int>& columns, const std::vector<int>& viewRows,
+                       const std::function<void(size_t r, QVariant* values)>& fill) {
+  requireOpen();
+  checkBrowseMode();
+  if (viewRows.empty() || columns.empty()) return;
+  const std::shared_ptr<TableFile> file = fileForUse();
+  const FieldDefs& defs = file->fields();
+  QStringList sets;
+  for (int c : columns) {
+    if (c < 0 || c >= int(defs.size()))
+      throw Error(QStringLiteral("Field number %1 not found in %2").arg(c).arg(tableDescription()));
+    sets << detail::quoteName(defs[size_t(c)].name) + QStringLiteral("=?");
+  }
+  const size_t width = columns.size();
+  std::vector<QVariant> values(width);
+  {
+    Batch batch(*this);
+    Query q = file->query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                              .arg(QLatin1String(detail::dataTable), sets.join(QLatin1Char(','))));
+    for (size_t r = 0; r < viewRows.size(); ++r) {
+      const int row = viewRows[r];
+      if (row < 0 || row >= int(rowIds_.size()))
+        throw Error(QStringLiteral("Row %1 not found in %2").arg(row + 1).arg(tableDescription()));
+      std::fill(values.begin(), values.end(), QVariant());
+      fill(r, values.data());
+      for (size_t i = 0; i < width; ++i) {
+        const FieldDef& def = defs[size_t(columns[i])];
+        // As setValue stores it: a number for a number field as it is.
+        if (values[i].metaType() == QMetaType::fromType<double>() && def.type == FieldType::Float)
+          q.bind(int(i) + 1, values[i], def.type);
+        else
+          q.bind(int(i) + 1, detail::normalize(values[i], def), def.type);
+      }
+      q.bindInt64(int(width) + 1, rowIds_[size_t(row)]);
+      q.run();
+      if (file->rowsChangedByLastStatement() == 0) {
+        file->batchStatementFailed();
+        throw Error(QStringLiteral("%1: the record was deleted meanwhile").arg(tableDescription()));
+      }
+      q.reset();
+    }
+    file->bumpChanges();
+    batch.commit();
+  }
+  refresh();
+}
+
 }  // namespace db

@@ -1365,8 +1365,13 @@ QVariant Field::value() const { return table_->currentValue(index_); }
 
 bool Field::isNull() const { return isEmptyValue(table_->currentValue(index_)); }
 
-QString Field::asStringSlow() const {
-  const QVariant& v = table_->currentValue(index_);
+QString Field::asStringSlow() const { return stringOf(table_->currentValue(index_)); }
+
+double Field::asFloatSlow() const { return floatOf(table_->currentValue(index_)); }
+
+bool Field::isNullValue(const QVariant& v) { return isEmptyValue(v); }
+
+QString Field::stringOf(const QVariant& v) {
   if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
   if (!v.isValid() || v.isNull()) return QString();
   switch (v.typeId()) {
@@ -1379,8 +1384,7 @@ QString Field::asStringSlow() const {
   }
 }
 
-double Field::asFloatSlow() const {
-  const QVariant& v = table_->currentValue(index_);
+double Field::floatOf(const QVariant& v) {
   const QMetaType type = v.metaType();
   if (type == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData());
   if (!type.isValid() || v.isNull()) return 0;

@@ -69,6 +69,11 @@ class Field {
   void setInteger(int i) { setValue(i); }
   void clear() { setValue(QVariant()); }
 
+  // The same readings of a value read by position (valueAt, readRows).
+  static bool isNullValue(const QVariant& v);
+  static QString stringOf(const QVariant& v);
+  static double floatOf(const QVariant& v);
+
  private:
   Table* table_;
   int index_;
@@ -231,6 +236,14 @@ class Table {
   // given) is called after each row.
   void appendRows(const std::vector<int>& columns, const QVariant* values, size_t rowCount,
                   const std::function<void()>& afterRow = {});
+  // Writes fields of rows of the view: view row viewRows[r] gets in field
+  // columns[i] the value fill(r, values) put at values[i]; each value is
+  // stored as setValue stores it, the row's other fields stay. One prepared
+  // update in one batch: nothing is kept when a row fails (one deleted
+  // meanwhile fails). No event or handler runs per row; the view is read
+  // anew afterwards, the cursor staying on its row.
+  void updateRows(const std::vector<int>& columns, const std::vector<int>& viewRows,
+                  const std::function<void(size_t r, QVariant* values)>& fill);
 
   // ---- editing ------------------------------------------------------------
   // Puts the current row in editing; on an empty view starts a new row.

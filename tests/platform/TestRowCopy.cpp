@@ -131,4 +131,62 @@ TEST_F(RowCopyTest, AppendRowsKeepsNothingWhenARowFails) {
   EXPECT_THROW(t.appendRows({7}, values.data(), 1), Error);
 }
 
+TEST_F(RowCopyTest, UpdateRowsStoresWhatPostsStoreAndLeavesTheOtherFields) {
+  // Rows 3 and 1 of the view get 名称, 用量 and 份数; 选中 and 备注 stay.
+  const std::vector<int> columns = {0, 1, 2};
+  const std::vector<int> rows = {2, 0};
+  const std::vector<QVariant> values = {QStringLiteral("很长很长的名字"), QStringLiteral("12.5"), 2.6,
+                                        QString(), 3.0, QVariant()};
+  const QStringList names{QStringLiteral("名称"), QStringLiteral("用量"), QStringLiteral("选中"),
+                          QStringLiteral("备注")};
+  Table byRows, byPosts;
+  for (auto [t, file] : {std::pair{&byRows, QStringLiteral("ByRows")}, std::pair{&byPosts, QStringLiteral("ByPosts")}}) {
+    make(*t, file);
+    for (int i = 0; i < 4; ++i)
+      appendRow(*t, names, {QStringLiteral("菜%1").arg(i), 1.0 + i, i % 2 == 0, QStringLiteral("第%1行").arg(i)});
+    t->setRecNo(2);
+  }
+  std::vector<size_t> asked;
+  byRows.updateRows(columns, rows, [&](size_t r, QVariant* out) {
+    asked.push_back(r);
+    std::copy_n(values.begin() + std::ptrdiff_t(r * columns.size()), columns.size(), out);
+  });
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1}));
+  for (size_t r = 0; r < rows.size(); ++r) {
+    byPosts.setRecNo(rows[r] + 1);
+    byPosts.edit();
+    for (size_t i = 0; i < columns.size(); ++i) byPosts.field(columns[i]).setValue(values[r * columns.size() + i]);
+    byPosts.post();
+  }
+  const std::vector<QVariant> got = byValueAt(byRows), expected = byValueAt(byPosts);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].metaType(), expected[i].metaType()) << "value " << i;
+    EXPECT_EQ(got[i], expected[i]) << "value " << i;
+  }
+  EXPECT_EQ(got[10], QVariant(QStringLiteral("很长很")));  // cut to 6 bytes
+  EXPECT_TRUE(got[0].isNull());                           // the empty text
+  EXPECT_EQ(got[4], QVariant(QStringLiteral("第0行")));
+  EXPECT_EQ(byRows.recNo(), 2);
+  byRows.close();
+  byRows.open();
+  EXPECT_EQ(byValueAt(byRows), got);
+}
+
+TEST_F(RowCopyTest, UpdateRowsKeepsNothingWhenARowFails) {
+  Table t, other;
+  make(t, QStringLiteral("Rows"));
+  for (int i = 0; i < 3; ++i) appendRow(t, {QStringLiteral("名称")}, {QStringLiteral("菜%1").arg(i)});
+  other.bind(folder, QStringLiteral("Rows"));
+  other.open();
+  other.last();
+  other.deleteRecord();  // the third row, still in t's view
+  auto fill = [](size_t, QVariant* out) { out[0] = QStringLiteral("改"); };
+  EXPECT_THROW(t.updateRows({0}, {0, 2}, fill), Error);
+  EXPECT_THROW(t.updateRows({7}, {0}, fill), Error);
+  t.close();
+  t.open();
+  EXPECT_EQ(tabletest::column(t, QStringLiteral("名称")), (QStringList{QStringLiteral("菜0"), QStringLiteral("菜1")}));
+}
+
 }  // namespace
