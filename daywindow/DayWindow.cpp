@@ -161,7 +161,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   };
   dm_.setView(entry_.get());
   // An amount entered in the food grid shows at once in the results.
-  dm_.refreshResults = [this] { zelk::Reported([&] { results_->RefreshResults(resultsControl_->days(), 0); }); };
+  dm_.refreshResults = [this] { results_->RefreshResults(resultsControl_->days(), 0); };
   ctx_.shownChanged = [this] { showCaptions(); };
   zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
   showCaptions();
@@ -378,9 +378,7 @@ void DayWindow::openStatusPanel(int panel) {
     updateCommands_->showOptionPanel(panel);
 }
 
-void DayWindow::N1_AllDeleteClick() {
-  zelk::Reported([&] { zelk::ShowFailure(workspace().deleteAll()); });
-}
+void DayWindow::N1_AllDeleteClick() { zelk::ShowFailure(workspace().deleteAll()); }
 
 // ---- zelk::WindowFrameView ---------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dayfiles/DayFiles.h"
-#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayCaptions.h"
@@ -41,9 +40,8 @@ ExcelMenu::ExcelMenu(DayWindowParts* window, DataModule& dm)
           [this, exportItem] { exportItem->setVisible(!dm_.context().labelMode); });
 }
 
-void ExcelMenu::Excel1Click() {
-  zelk::Reported([&] { commands_.exportDay(); });
-}
+// The export gives its table work's failures as outcomes and shows them.
+void ExcelMenu::Excel1Click() { commands_.exportDay(); }
 
 // A long import shows its progress in the window's work panel, as a long
 // open or save does.

@@ -8,7 +8,6 @@
 #include "core/datamodule/DayTables.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainLifecycle.h"
@@ -156,9 +155,7 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
                     zelk::ShowFailure(files.saveAs());
                 });
               });
-    if (k > 0)
-      connect(host, &QMenu::aboutToShow, this,
-              [this] { zelk::Reported([&] { showSaveItemStates(); }); });
+    if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { showSaveItemStates(); });
   }
   connect(fileItem(QStringLiteral("N_Reset"), QStringLiteral("还原初始默认路径")),
           &QAction::triggered, this, &FileCommands::resetDefaultFolder);
@@ -174,17 +171,16 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
           [this] { fileAction("N47")->setVisible(!ctx_.labelMode); });
 }
 
+// The save items' states and the recent files come from the day tables'
+// emptiness and the settings files alone: nothing here reads a row.
 void FileCommands::fillRecentFiles() {
-  zelk::Reported([&] {
-    showSaveItemStates();
-    // Actions owned by the menu go with clear().
-    recentMenu_->clear();
-    for (const QString& caption : files_.RecentFileCaptions()) {
-      connect(recentMenu_->addAction(caption), &QAction::triggered, this, [this, caption] {
-        commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); });
-      });
-    }
-  });
+  showSaveItemStates();
+  // Actions owned by the menu go with clear().
+  recentMenu_->clear();
+  for (const QString& caption : files_.RecentFileCaptions()) {
+    connect(recentMenu_->addAction(caption), &QAction::triggered, this,
+            [this, caption] { commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); }); });
+  }
 }
 
 bool FileCommands::currentDayHasRows() {

@@ -5,10 +5,10 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishentry/DishEntry.h"
+#include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
@@ -138,7 +138,8 @@ bool FoodEntryController::canStartDish() {
     return false;
   }
   if (!ctx.recipeMode()) return false;
-  if (!zelk::CanEnterFood(dm_)) return false;
+  const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return false;
   if (ctx.meal == kWholeDay) {
     ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
     pressMealButton(kBreakfast);
@@ -149,46 +150,47 @@ bool FoodEntryController::canStartDish() {
 }
 
 void FoodEntryController::startNewDish() {
-  zelk::Reported([&] {
-    if (!canStartDish()) return;
-    db::Table& dishes = dm_.day.dishes;
-    if (!dishes.isOpen()) return;
-    QTableView* grid = grids_->dishGrid();
-    if (dishes.state() == db::State::Insert) {
-      // The new row is being named already: its open editor stays as it is
-      // (taking the focus from it would drop the untouched row).
-      const QModelIndex entered = grid->model()->index(grid->model()->rowCount() - 1, 0);
-      if (QWidget* editor = grid->indexWidget(entered)) {
-        editor->setFocus();
-        return;
-      }
+  if (!canStartDish()) return;
+  db::Table& dishes = dm_.day.dishes;
+  if (!dishes.isOpen()) return;
+  QTableView* grid = grids_->dishGrid();
+  if (dishes.state() == db::State::Insert) {
+    // The new row is being named already: its open editor stays as it is
+    // (taking the focus from it would drop the untouched row).
+    const QModelIndex entered = grid->model()->index(grid->model()->rowCount() - 1, 0);
+    if (QWidget* editor = grid->indexWidget(entered)) {
+      editor->setFocus();
+      return;
     }
-    dm_.clearPendingDishRename();
-    if (dishes.state() != db::State::Insert) dishes.append();
-    const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
-    grid->setFocus();
-    grid->setCurrentIndex(name);
-    grid->edit(name);
-  });
+  }
+  dm_.clearPendingDishRename();
+  if (!zelk::ShowFailure(zelk::AppendNewRow(dishes).outcome())) return;
+  const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
+  grid->setFocus();
+  grid->setCurrentIndex(name);
+  grid->edit(name);
 }
 
 void FoodEntryController::typeInDishGrid(int key) {
   if (key != kEnter) return;
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
-    db::Table& dishes = dm_.day.dishes;
-    if (!dishes.isOpen() || dishes.isEmpty()) return;
-    if (!zelk::CanEnterFood(dm_)) return;
-    // The name was written by the grid (its change event gave the dish its
-    // meal and link); with search entry the dish library is asked first.
-    const zelk::dishentry::TypedDishResult typed =
-        zelk::dishentry::LookupTypedDish(dm_, !ctx.dishEntryFirstButtonDown);
-    zelk::ShowFailure(typed.outcome);
-    if (typed.pickList) ShowCandidateList();
-    if (typed.enableSave || typed.entered) views_.saveMenus().enableSaveMenus(true);
-  });
+  enterTypedDish();
   FocusFoodGrid();
+}
+
+void FoodEntryController::enterTypedDish() {
+  zelk::AppContext& ctx = ctx_;
+  if (ctx.onSummaryTab() || !ctx.recipeMode()) return;
+  db::Table& dishes = dm_.day.dishes;
+  if (!dishes.isOpen() || dishes.isEmpty()) return;
+  const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  // The name was written by the grid (its change event gave the dish its
+  // meal and link); with search entry the dish library is asked first.
+  const zelk::dishentry::TypedDishResult typed =
+      zelk::dishentry::LookupTypedDish(dm_, !ctx.dishEntryFirstButtonDown);
+  zelk::ShowFailure(typed.outcome);
+  if (typed.pickList) ShowCandidateList();
+  if (typed.enableSave || typed.entered) views_.saveMenus().enableSaveMenus(true);
 }
 
 // The food grid gets the focus in its name column, with a row to type into.
@@ -212,12 +214,8 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
   // Leaving the grid drops a new row that was never typed into; a message
   // or dialog over the window only borrows the focus.
-  if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window()) {
-    zelk::Reported([&] {
-      db::Table& foods = dm_.day.currentFoods();
-      if (foods.isOpen() && foods.state() == db::State::Insert && !foods.modified()) foods.cancel();
-    });
-  }
+  if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window())
+    zelk::ShowFailure(zelk::DropUntouchedNewRow(dm_.day.currentFoods()));
 }
 
 void FoodEntryController::typeInFoodGrid(int key) {
@@ -226,78 +224,83 @@ void FoodEntryController::typeInFoodGrid(int key) {
 }
 
 void FoodEntryController::foodGridKey(int column, int key) {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    if (!optionsPageShown()) {
-      ui::warn(kCategoryPageRefusal);
-      pressMealButton(kBreakfast);
-      meals_.selectMeal(kBreakfast);
-      return;
-    }
-    if (!zelk::CanEnterFood(dm_)) return;
-    // The summary shows read-only rows: nothing typed there may reach the day.
-    if (dm_.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
-        key == kEnter && !ctx.onSummaryTab())
-      runTypedFoodLookup();
-    dm_.flags.ignoreNextGridKey = 0;
-  });
+  zelk::AppContext& ctx = ctx_;
+  if (!optionsPageShown()) {
+    ui::warn(kCategoryPageRefusal);
+    pressMealButton(kBreakfast);
+    meals_.selectMeal(kBreakfast);
+    return;
+  }
+  const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  // The summary shows read-only rows: nothing typed there may reach the day.
+  if (dm_.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
+      key == kEnter && !ctx.onSummaryTab() && !runTypedFoodLookup())
+    return;
+  dm_.flags.ignoreNextGridKey = 0;
 }
 
-void FoodEntryController::runTypedFoodLookup() {
+bool FoodEntryController::runTypedFoodLookup() {
   zelk::AppContext& ctx = ctx_;
   db::Table& dishes = dm_.day.currentDishes();
   db::Table& foods = dm_.day.currentFoods();
-  if (!foods.isOpen()) return;
-  bool accepted = false;
-  QString typed;
+  if (!foods.isOpen()) return true;
+  zelk::Result<TypedLookup> looked = TypedLookup{};
   {
     zelk::DayTables::FrozenGrids frozen(dm_.day);
     pressAllFoodsButton();
     ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
     // A new row is written at the end of the view.
     ctx.foodRecNo = foods.state() == db::State::Insert ? foods.recordCount() + 1 : foods.recNo();
-    typed = foods.field(kName).asString();
-    const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, typed);
-    if (!zelk::ShowFailure(result.outcome)) return;
-    bool picked = true;
-    switch (result.action) {
-      case zelk::FoodLookupResult::Action::EnterFood:
-        if (!zelk::ShowFailure(zelk::EnterCandidate(dm_, result.target))) return;
-        break;
-      case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
-      case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(result.message); break;
-      case zelk::FoodLookupResult::Action::Nothing: break;
-    }
-    accepted = result.accepted() && picked;
-    if (accepted) {
-      views_.saveMenus().enableSaveMenus(true);
-      entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
-    } else if (!typed.isEmpty()) {
-      takeBackTypedName();
-    }
+    looked = lookUpTypedName(foods);
   }
-  if (accepted) {
+  // An engine error is shown once the grids are back.
+  if (!zelk::ShowFailure(looked.outcome())) return false;
+  const TypedLookup& l = looked.value();
+  if (l.ended) return true;
+  if (l.accepted) {
     selectAmountColumn();
-  } else if (!typed.isEmpty() && foods.isOpen()) {
+  } else if (!l.typed.isEmpty() && foods.isOpen()) {
     // Another try: the name editor again, holding the text.
     selectNameColumn();
-    pendingNameText_ = typed;
+    pendingNameText_ = l.typed;
     openNameInputMethod();
   }
+  return true;
 }
 
-// A name no food was found for (or the pick list closed without a choice)
-// never stays on its row: a new row is given again untouched, an existing
-// one keeps its food. Only the editor holds the text then.
-void FoodEntryController::takeBackTypedName() {
-  db::Table& foods = dm_.day.currentFoods();
-  if (!foods.isOpen()) return;
-  if (foods.state() == db::State::Insert) {
-    foods.cancel();
-    foods.append();
-  } else if (foods.state() == db::State::Edit) {
-    foods.cancel();
+zelk::Result<FoodEntryController::TypedLookup> FoodEntryController::lookUpTypedName(
+    db::Table& foods) {
+  zelk::AppContext& ctx = ctx_;
+  TypedLookup l;
+  const zelk::Result<zelk::FoodRowText> row = zelk::ReadCurrentFoodRow(foods);
+  if (!row) return row.outcome();
+  l.typed = row.value().name;
+  const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, l.typed);
+  l.ended = true;
+  if (!zelk::ShowFailure(result.outcome)) return l;
+  bool picked = true;
+  switch (result.action) {
+    case zelk::FoodLookupResult::Action::EnterFood:
+      if (!zelk::ShowFailure(zelk::EnterCandidate(dm_, result.target))) return l;
+      break;
+    case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
+    case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(result.message); break;
+    case zelk::FoodLookupResult::Action::Nothing: break;
   }
+  l.ended = false;
+  l.accepted = result.accepted() && picked;
+  if (l.accepted) {
+    views_.saveMenus().enableSaveMenus(true);
+    if (zelk::Outcome restored = zelk::RestoreEntryPositions(dm_.day, ctx.dishRecNo, ctx.foodRecNo);
+        !restored)
+      return restored;
+  } else if (!l.typed.isEmpty()) {
+    // A name no food was found for (or the pick list closed without a
+    // choice) never stays on its row; only the editor holds the text then.
+    if (zelk::Outcome back = zelk::TakeBackTypedName(foods); !back) return back;
+  }
+  return l;
 }
 
 bool FoodEntryController::ShowCandidateList() {
@@ -318,100 +321,96 @@ void FoodEntryController::pressFoodCellButton() {
 }
 
 void FoodEntryController::foodEditButton(int column) {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    if (ctx.onSummaryTab()) {
-      ui::warn(kSummaryRefusal);
+  zelk::AppContext& ctx = ctx_;
+  if (ctx.onSummaryTab()) {
+    ui::warn(kSummaryRefusal);
+    return;
+  }
+  if (column >= entry::FoodGridDelegate::kAmountColumn) {
+    db::Table& foods = dm_.day.currentFoods();
+    const zelk::Result<zelk::FoodRowText> row = zelk::ReadCurrentFoodRow(foods);
+    if (!zelk::ShowFailure(row.outcome())) return;
+    if (!foods.isOpen() || row.value().name.isEmpty()) {
+      ui::warn(kNameFirst);
+      selectNameColumn();
       return;
     }
-    if (column >= entry::FoodGridDelegate::kAmountColumn) {
-      db::Table& foods = dm_.day.currentFoods();
-      if (!foods.isOpen() || foods.field(kName).asString().isEmpty()) {
-        ui::warn(kNameFirst);
-        selectNameColumn();
-        return;
-      }
-      calculatorToAmount_ = 1;
-      std::optional<double> result;
-      if (windows_.runCalculator) {
-        result = windows_.runCalculator();
-      } else {
-        // The calculator starts from the row's amount; "确定" gives its number.
-        zelk::CalculatorDialog calculator(window_,
-                                               foods.field(QStringLiteral("用量")).asFloat());
-        if (calculator.exec() == QDialog::Accepted) result = calculator.result();
-      }
-      if (result) takeCalculatorAmount(*result);
-      // A cancelled calculator leaves no claim on the amount: the free
-      // calculator of the menu must never write into it.
-      calculatorToAmount_ = 0;
-      return;
+    calculatorToAmount_ = 1;
+    std::optional<double> result;
+    if (windows_.runCalculator) {
+      result = windows_.runCalculator();
+    } else {
+      // The calculator starts from the row's amount; "确定" gives its number.
+      zelk::CalculatorDialog calculator(window_, row.value().amount);
+      if (calculator.exec() == QDialog::Accepted) result = calculator.result();
     }
-    const QString view = ctx.meal;
-    if (ctx.labelMode) {
-      if (view != kWholeDay) {
-        pressMealButton(kWholeDay);
-        meals_.selectMeal(kWholeDay);
-      }
-    } else if (view == kWholeDay &&
-               (!dm_.day.currentDishes().isOpen() || dm_.day.currentDishes().isEmpty())) {
-      pressMealButton(kBreakfast);
-      meals_.selectMeal(kBreakfast);
+    if (result) takeCalculatorAmount(*result);
+    // A cancelled calculator leaves no claim on the amount: the free
+    // calculator of the menu must never write into it.
+    calculatorToAmount_ = 0;
+    return;
+  }
+  const QString view = ctx.meal;
+  if (ctx.labelMode) {
+    if (view != kWholeDay) {
+      pressMealButton(kWholeDay);
+      meals_.selectMeal(kWholeDay);
     }
-    if (windows_.runQuickEntry) windows_.runQuickEntry();
-  });
+  } else if (view == kWholeDay &&
+             (!dm_.day.currentDishes().isOpen() || dm_.day.currentDishes().isEmpty())) {
+    pressMealButton(kBreakfast);
+    meals_.selectMeal(kBreakfast);
+  }
+  if (windows_.runQuickEntry) windows_.runQuickEntry();
 }
 
 void FoodEntryController::takeCalculatorAmount(double result) {
-  zelk::AppContext& ctx = ctx_;
   if (calculatorToAmount_ != 1) return;
-  zelk::Reported([&] {
-    // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
-    const double rounded = std::nearbyint(result * 10.0) / 10.0;
-    if (!zelk::AmountInRange(rounded)) {
-      ui::warn(zelk::kAmountRefused);
-      return;
-    }
-    // Every digit of the amount, never a rounded short form.
-    const QString text = QString::number(rounded, 'g', 15);
-    QTableView* grid = grids_->foodGrid();
-    auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!ctx.onSummaryTab() && model && model->rowCount() > 0) {
-      db::Table& foods = model->table();
-      const int row = foods.state() == db::State::Insert ? model->rowCount() - 1
-                                                         : std::max(0, model->currentRow());
-      const QModelIndex amount = model->index(row, entry::FoodGridDelegate::kAmountColumn);
-      // An open amount editor takes the result, so closing it cannot write
-      // the old text back over it.
-      if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(amount))) {
-        editor->setText(text);
-        foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
-      } else {
-        model->setData(amount, text, Qt::EditRole);
-      }
-    }
-  });
+  writeCalculatorAmount(result);
   calculatorToAmount_ = 0;
+}
+
+// The amount goes through the grid's model (or its open editor), which shows
+// what the table refuses itself.
+void FoodEntryController::writeCalculatorAmount(double result) {
+  // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
+  const double rounded = std::nearbyint(result * 10.0) / 10.0;
+  if (!zelk::AmountInRange(rounded)) {
+    ui::warn(zelk::kAmountRefused);
+    return;
+  }
+  // Every digit of the amount, never a rounded short form.
+  const QString text = QString::number(rounded, 'g', 15);
+  QTableView* grid = grids_->foodGrid();
+  auto* model = qobject_cast<db::TableModel*>(grid->model());
+  if (ctx_.onSummaryTab() || !model || model->rowCount() == 0) return;
+  db::Table& foods = model->table();
+  const int row =
+      foods.state() == db::State::Insert ? model->rowCount() - 1 : std::max(0, model->currentRow());
+  const QModelIndex amount = model->index(row, entry::FoodGridDelegate::kAmountColumn);
+  // An open amount editor takes the result, so closing it cannot write
+  // the old text back over it.
+  if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(amount))) {
+    editor->setText(text);
+    foodDelegate_->commitAndClose(editor, QAbstractItemDelegate::NoHint);
+  } else {
+    model->setData(amount, text, Qt::EditRole);
+  }
 }
 
 // The grid gives a new row to type into: below the last row, and on an
 // empty view when it gets the focus. Untouched, it goes again on a move or
 // when the grid loses the focus.
 bool FoodEntryController::appendFoodRow() {
-  bool appended = false;
-  zelk::Reported([&] {
-    QTableView* grid = grids_->foodGrid();
-    auto* model = qobject_cast<db::TableModel*>(grid->model());
-    if (!model || ctx_.onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
-      return;
-    db::Table& foods = model->table();
-    if (!foods.isOpen() || foods.state() == db::State::Insert) return;
-    foods.append();
-    appended = true;
-    selectNameColumn();
-    openNameInputMethod();
-  });
-  return appended;
+  QTableView* grid = grids_->foodGrid();
+  auto* model = qobject_cast<db::TableModel*>(grid->model());
+  if (!model || ctx_.onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+    return false;
+  const zelk::Result<bool> appended = zelk::AppendNewRow(model->table());
+  if (!zelk::ShowFailure(appended.outcome()) || !appended.value()) return false;
+  selectNameColumn();
+  openNameInputMethod();
+  return true;
 }
 
 // Food-grid column changes come here as well (OnColEnter).

@@ -9,6 +9,7 @@
 // asks of the window (zelk::DayGridView).
 #include "core/datamodule/DayGridView.h"
 #include "core/workspace/DayGridsView.h"
+#include "core/routines/Outcome.h"
 #include "core/workspace/MainWindowView.h"
 
 #include <QMetaObject>
@@ -19,6 +20,9 @@
 #include <optional>
 
 class DataModule;
+namespace db {
+class Table;
+}
 namespace zelk {
 struct AppContext;
 }
@@ -93,11 +97,21 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   void installFoodEntry();
   void installDishEntry();
   void foodGridKey(int column, int key);
-  void runTypedFoodLookup();
+  // What the lookup of a typed food name did: whether the food was taken,
+  // the name typed, and whether a failure it showed ended the entry.
+  struct TypedLookup {
+    bool accepted = false;
+    bool ended = false;
+    QString typed;
+  };
+  // False when an engine error ended it (shown).
+  bool runTypedFoodLookup();
+  zelk::Result<TypedLookup> lookUpTypedName(db::Table& foods);
+  void enterTypedDish();
   void foodEditButton(int column);
+  void writeCalculatorAmount(double result);
   bool appendFoodRow();
   bool canStartDish();
-  void takeBackTypedName();
   void foodGridFocusChanged(QWidget* old, QWidget* now);
   void selectFoodColumn(int column);
 

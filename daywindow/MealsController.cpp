@@ -12,7 +12,6 @@
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
@@ -119,28 +118,33 @@ void MealsController::enableMoveDishItems(const std::array<bool, 6>& enabled, in
 }
 
 void MealsController::selectMeal(const QString& meal) {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    struct Rest {
-      zelk::DataModuleFlags& f;
-      ~Rest() {
-        f.refresh = 0;
-        f.summaryBuild = 0;
-      }
-    } rest{dm_.flags};
-    dm_.flags.refresh = 1;
-    showOptionsPage();
-    db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
-    zelk::FilterFoodsByMeal(dm_.day, meal);
-    if (ctx.recipeMode())
-      enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
-    ctx.meal = meal;
-    ctx.notifyShown();
-    // The view's filters as the refresh leaves them, even when it has
-    // nothing to show.
-    zelk::RefilterDayTables(dm_.day, 0, 0);
-    results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(ctx, 7) : 1);
-  });
+  // A failure is shown once the grids are back and the flags down.
+  zelk::ShowFailure(showMeal(meal));
+}
+
+zelk::Outcome MealsController::showMeal(const QString& meal) {
+  zelk::AppContext& ctx = ctx_;
+  struct Rest {
+    zelk::DataModuleFlags& f;
+    ~Rest() {
+      f.refresh = 0;
+      f.summaryBuild = 0;
+    }
+  } rest{dm_.flags};
+  dm_.flags.refresh = 1;
+  showOptionsPage();
+  db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
+  if (zelk::Outcome shown = zelk::meals::ShowMealFoods(dm_.day, meal); !shown) return shown;
+  if (ctx.recipeMode())
+    enableMoveDishItems(zelk::meals::MoveDishItemsEnabled(meals_->pressedMeal()));
+  ctx.meal = meal;
+  ctx.notifyShown();
+  // The view's filters as the refresh leaves them, even when it has
+  // nothing to show.
+  if (zelk::Outcome refiltered = zelk::meals::RefilterDayView(dm_.day, 0, 0); !refiltered)
+    return refiltered;
+  results_.refreshResults(ctx.onSummaryTab() ? zelk::ReadWorkspaceWorks(ctx, 7) : 1);
+  return {};
 }
 
 void MealsController::SelectMealAndDishes(const QString& meal) {
@@ -149,12 +153,10 @@ void MealsController::SelectMealAndDishes(const QString& meal) {
 }
 
 void MealsController::selectWholeDay() {
-  zelk::Reported([&] {
-    showOptionsPage();
-    enableMoveDishItems({true, true, true, true, true, true}, 3);
-    readDayCategories();
-    results_.showWholeDay(0);
-  });
+  showOptionsPage();
+  enableMoveDishItems({true, true, true, true, true, true}, 3);
+  if (!readDayCategories()) return;
+  results_.showWholeDay(0);
 }
 
 // ---- extra meals ------------------------------------------------------------
@@ -180,15 +182,15 @@ void MealsController::switchExtraMeal(int k) {
 }
 
 void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
-  zelk::Reported([&] {
-    views_.saveMenus().enableSaveMenus(true);
-    zelk::meals::ToggleExtraMealFoods(dm_.day, dm_.prompter(), workspace_, prefix, k);
-    // The marks change the day's totals: the view and its figures anew.
-    if (optionsPageShown()) {
-      zelk::RefilterDayTables(dm_.day, 0, 0);
-      results_.refreshResults(results_.days());
-    }
-  });
+  views_.saveMenus().enableSaveMenus(true);
+  const zelk::Result<QList<int>> marked =
+      zelk::meals::ToggleExtraMealFoods(dm_.day, dm_.prompter(), workspace_, prefix, k);
+  if (!zelk::ShowFailure(marked.outcome())) return;
+  // The marks change the day's totals: the view and its figures anew.
+  if (optionsPageShown()) {
+    if (!zelk::ShowFailure(zelk::meals::RefilterDayView(dm_.day, 0, 0))) return;
+    results_.refreshResults(results_.days());
+  }
 }
 
 void MealsController::layoutExtraMealButtons() {
@@ -242,18 +244,16 @@ void MealsController::changeLeftPage(int page) {
     selectMeal(kBreakfast);
     return;
   }
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
-    readDayCategories();
-    ShowCategoryButtons();
-    zelk::FlagGuard filling(dm_.flags.categoryFill);
-    zelk::ShowFailure(ctx.onSummaryTab()
-                          ? workspace_.OpenSummaryTables(kWorking, kSummaryName)
-                          : workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
-    meals_->pressAllFoods();
-    results_.showWholeDay(0);
-  });
+  zelk::AppContext& ctx = ctx_;
+  if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
+  if (!readDayCategories()) return;
+  ShowCategoryButtons();
+  zelk::FlagGuard filling(dm_.flags.categoryFill);
+  zelk::ShowFailure(ctx.onSummaryTab()
+                        ? workspace_.OpenSummaryTables(kWorking, kSummaryName)
+                        : workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
+  meals_->pressAllFoods();
+  results_.showWholeDay(0);
 }
 
 void MealsController::ClearDayCategories() {
@@ -263,11 +263,15 @@ void MealsController::ClearDayCategories() {
 
 void MealsController::HideCategoryButtons() { meals_->hideCategoryButtons(); }
 
-void MealsController::readDayCategories() {
+bool MealsController::readDayCategories() {
   ClearDayCategories();
   HideCategoryButtons();
   meals_->setCategoryScrollRange(daywindow::CategoryScrollRange(0));
-  dayCategories_ = zelk::meals::CollectCategories(dm_.day.currentFoods());
+  const zelk::Result<zelk::meals::DayCategoryList> read =
+      zelk::meals::CollectCategories(dm_.day.currentFoods());
+  if (!zelk::ShowFailure(read.outcome())) return false;
+  dayCategories_ = read.value();
+  return true;
 }
 
 void MealsController::ShowCategoryButtons() {
@@ -282,43 +286,36 @@ void MealsController::ShowCategoryButtons() {
 }
 
 void MealsController::collectDayCategories() {
-  zelk::Reported([&] {
-    readDayCategories();
-    ShowCategoryButtons();
-  });
+  if (readDayCategories()) ShowCategoryButtons();
 }
 
 void MealsController::selectAllFoods() {
-  zelk::Reported([&] {
-    zelk::FlagGuard filling(dm_.flags.categoryFill);
-    results_.showWholeDay(0);
-  });
+  zelk::FlagGuard filling(dm_.flags.categoryFill);
+  results_.showWholeDay(0);
 }
 
 void MealsController::selectCategory(int index) {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    const QString category = meals_->categoryButton(index)->text();
-    db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
-    zelk::FlagGuard filling(dm_.flags.categoryFill);
-    meals_->pressMeal(kWholeDay);
-    ctx.meal = kWholeDay;
-    ctx.notifyShown();
-    bool opened = false;
-    int days = 1;
-    if (ctx.onSummaryTab()) {
-      opened = zelk::ShowFailure(workspace_.OpenSummaryTables(kWorking, kSummaryName));
-      days = results_.days();
-    } else {
-      opened = zelk::ShowFailure(workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
-    }
-    results_.showResultsPage(0);
-    if (opened) {
-      if (!zelk::ShowFailure(zelk::meals::ShowCategoryFoods(dm_.day, category))) return;
-      results_.refreshResults(days);
-    }
-    meals_->setCategoryCaption(category);
-  });
+  zelk::AppContext& ctx = ctx_;
+  const QString category = meals_->categoryButton(index)->text();
+  db::PairFreeze frozen(dm_.day.currentDishes(), dm_.day.currentFoods());
+  zelk::FlagGuard filling(dm_.flags.categoryFill);
+  meals_->pressMeal(kWholeDay);
+  ctx.meal = kWholeDay;
+  ctx.notifyShown();
+  bool opened = false;
+  int days = 1;
+  if (ctx.onSummaryTab()) {
+    opened = zelk::ShowFailure(workspace_.OpenSummaryTables(kWorking, kSummaryName));
+    days = results_.days();
+  } else {
+    opened = zelk::ShowFailure(workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
+  }
+  results_.showResultsPage(0);
+  if (opened) {
+    if (!zelk::ShowFailure(zelk::meals::ShowCategoryFoods(dm_.day, category))) return;
+    results_.refreshResults(days);
+  }
+  meals_->setCategoryCaption(category);
 }
 
 // ---- work modes ------------------------------------------------------------------
@@ -332,24 +329,22 @@ void MealsController::showWorkModeLook(bool recipeMode) {
 }
 
 void MealsController::SwitchWorkMode() {
-  zelk::Reported([&] {
-    zelk::AppContext& ctx = ctx_;
-    if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
-    if (ctx.recipeMode()) {
-      zelk::WriteDishEntryMode(ctx_);
-      zelk::ReadDishEntryMode(ctx_);
-      setIngredientListMode();
-      zelk::WriteWorkMode(ctx_, 0);
-      side_->setEntryHint(IngredientListLook().entryHint);
-    } else {
-      setRecipeMode();
-      zelk::WriteWorkMode(ctx_, 1);
-      side_->setEntryHint(RecipeLook().entryHint);
-    }
-    workModeMemory_ = ctx.workMode;
-    side_->button(QStringLiteral("SpeedButton_Move"))->update();
-    views_.grids().focusEntryGrid();
-  });
+  zelk::AppContext& ctx = ctx_;
+  if (views_.entryWindows().anyEntryWindowOpen()) views_.entryWindows().closeEntryWindows();
+  if (ctx.recipeMode()) {
+    zelk::WriteDishEntryMode(ctx_);
+    zelk::ReadDishEntryMode(ctx_);
+    setIngredientListMode();
+    zelk::WriteWorkMode(ctx_, 0);
+    side_->setEntryHint(IngredientListLook().entryHint);
+  } else {
+    setRecipeMode();
+    zelk::WriteWorkMode(ctx_, 1);
+    side_->setEntryHint(RecipeLook().entryHint);
+  }
+  workModeMemory_ = ctx.workMode;
+  side_->button(QStringLiteral("SpeedButton_Move"))->update();
+  views_.grids().focusEntryGrid();
 }
 
 void MealsController::N_Mode1Click() { chooseWorkMode(true); }
@@ -443,10 +438,6 @@ std::pair<int, int> MealsController::SaveDayPositions() {
 }
 
 void MealsController::RestoreDayPositions(int dishRow, int foodRow) {
-  zelk::Reported([&] {
-    for (auto [table, row] : {std::pair<db::Table*, int>{&dm_.day.currentDishes(), dishRow},
-                              std::pair<db::Table*, int>{&dm_.day.currentFoods(), foodRow}})
-      if (row >= 1 && table->isOpen() && !table->isEmpty()) table->setRecNo(row);
-  });
+  zelk::ShowFailure(zelk::meals::RestoreDayRows(dm_.day, dishRow, foodRow));
 }
 

@@ -110,7 +110,11 @@ class MealsController : public QObject, public zelk::MealsView {
   // the switch when the mode is another.
   void chooseWorkMode(bool recipe);
   void switchExtraMeal(int k);
-  void readDayCategories();
+  // The day's categories read anew; false (the failure shown) when the
+  // food table could not be read.
+  bool readDayCategories();
+  // The foods of the meal shown, the view filtered anew and its figures.
+  zelk::Outcome showMeal(const QString& meal);
   void showExtraMealLook(int k, bool shown);
   void enableMoveDishItems(const std::array<bool, 6>& enabled, int count = 6);
   void showWorkModeLook(bool recipeMode);

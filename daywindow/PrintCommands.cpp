@@ -1,7 +1,6 @@
 #include "daywindow/PrintCommands.h"
 
 #include "core/datamodule/DataModule.h"
-#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"
@@ -67,38 +66,32 @@ reports::PrintOptionsWindow& PrintCommands::printOptions() {
   return *printOptions_;
 }
 
-void PrintCommands::N_Pring1Click() {
-  zelk::Reported([&] { printOptions().openFor(zelk::printing::PrintKind::Print); });
-}
+// The print options show the failures of their preparation themselves.
+void PrintCommands::N_Pring1Click() { printOptions().openFor(zelk::printing::PrintKind::Print); }
 
-void PrintCommands::N_Pring2Click() {
-  zelk::Reported([&] { printOptions().openFor(zelk::printing::PrintKind::Preview); });
-}
+void PrintCommands::N_Pring2Click() { printOptions().openFor(zelk::printing::PrintKind::Preview); }
 
 void PrintCommands::openPrintSetup() {
-  zelk::Reported([&] {
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-      ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("打印机错误"),
-                            QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"),
-                            ui::MsgButtons::Ok);
-      return;
-    }
-    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(printer_.get(), window_);
-    dialog.setWindowTitle(QStringLiteral("打印设置"));
-    if (runWindow)
-      runWindow(dialog);
-    else
-      dialog.exec();
-  });
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("打印机错误"),
+                          QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"),
+                          ui::MsgButtons::Ok);
+    return;
+  }
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer_.get(), window_);
+  dialog.setWindowTitle(QStringLiteral("打印设置"));
+  if (runWindow)
+    runWindow(dialog);
+  else
+    dialog.exec();
 }
 
+// The signature lives in Options.ini: no table is reached.
 void PrintCommands::editSignature() {
-  zelk::Reported([&] {
-    reports::SignatureWindow signature(dm_.context(), window_);
-    if (runWindow)
-      runWindow(signature);
-    else
-      signature.exec();
-  });
+  reports::SignatureWindow signature(dm_.context(), window_);
+  if (runWindow)
+    runWindow(signature);
+  else
+    signature.exec();
 }

@@ -5,7 +5,6 @@
 #include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/MealArea.h"
@@ -30,7 +29,7 @@ ResultsController::ResultsController(zelk::Workspace& workspace, const zelk::Mai
     const QList<int> sizes = splitter_->sizes();
     if (sizes.isEmpty()) return;
     topHeight_ = sizes.first();
-    zelk::Reported([&] { area_->resizeTopArea(topHeight_); });
+    area_->resizeTopArea(topHeight_);
   });
 }
 

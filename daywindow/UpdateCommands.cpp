@@ -6,7 +6,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
-#include "prompting/Reported.h"
+#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
@@ -96,17 +96,15 @@ int UpdateCommands::runPanel(OptionPanel& panel) { return runOptionPanel_ ? runO
 
 void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
   if (days.isEmpty()) return;
-  zelk::Reported([&] {
-    zelk::SettingsModel::recalcDays(dm_, days, bar);
-    area_->RefreshResults(results_.days(), 0);
-    meals_->pressAllFoods();
-    results_.showWholeDay(0);
-    if (!meal.isEmpty()) {
-      meals_->pressMeal(meal);
-      views_.meals().selectMeal(meal);
-    }
-    zelk::MarkChanged(ctx_);
-  });
+  if (!zelk::ShowFailure(zelk::SettingsModel::recalcDays(dm_, days, bar))) return;
+  area_->RefreshResults(results_.days(), 0);
+  meals_->pressAllFoods();
+  results_.showWholeDay(0);
+  if (!meal.isEmpty()) {
+    meals_->pressMeal(meal);
+    views_.meals().selectMeal(meal);
+  }
+  zelk::MarkChanged(ctx_);
 }
 
 void UpdateCommands::showOptionPanel(int panel) {

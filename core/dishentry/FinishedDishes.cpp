@@ -8,6 +8,7 @@
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/foodentry/FoodEntryChecks.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -69,6 +70,10 @@ QString FinishedDishes::categoryCaption() const {
 }
 
 Outcome FinishedDishes::open() {
+  return attempt([&] { return openTables(); });
+}
+
+Outcome FinishedDishes::openTables() {
   AppContext& ctx = dm_.context();
   Outcome messages;
   if (policy_.forgetRenameOnOpen) dm_.clearPendingDishRename();
@@ -81,7 +86,7 @@ Outcome FinishedDishes::open() {
   loadButtons(messages);
 
   fillCategory(category());
-  showDish(names_.isEmpty() ? QString() : names_.front());
+  showDishRows(names_.isEmpty() ? QString() : names_.front());
   pressed_ = -1;
   if (category() != kAllCategories)
     for (int i = 0; i < 16; ++i)
@@ -123,11 +128,21 @@ void FinishedDishes::loadButtons(Outcome& messages) {
   }
 }
 
-void FinishedDishes::pressButton(int button) {
-  if (button < 0 || button >= 16) {
-    pressAll();
-    return;
-  }
+Outcome FinishedDishes::pressButton(int button) {
+  if (button < 0 || button >= 16) return pressAll();
+  return attempt([&] { pressCategory(button); });
+}
+
+Outcome FinishedDishes::pressAll() {
+  return attempt([&] {
+    dm_.context().dishCategory = kAllCategories;
+    pressed_ = -1;
+    fillCategory(kAllCategories);
+    showDishRows(names_.isEmpty() ? QString() : names_.front());
+  });
+}
+
+void FinishedDishes::pressCategory(int button) {
   const Button& b = buttons_[size_t(button)];
   if (b.caption.isEmpty()) return;
   int category = b.category;
@@ -138,14 +153,7 @@ void FinishedDishes::pressButton(int button) {
   dm_.context().dishCategory = category;
   pressed_ = button;
   fillCategory(category);
-  showDish(names_.isEmpty() ? QString() : names_.front());
-}
-
-void FinishedDishes::pressAll() {
-  dm_.context().dishCategory = kAllCategories;
-  pressed_ = -1;
-  fillCategory(kAllCategories);
-  showDish(names_.isEmpty() ? QString() : names_.front());
+  showDishRows(names_.isEmpty() ? QString() : names_.front());
 }
 
 void FinishedDishes::fillCategory(int category) {
@@ -169,6 +177,10 @@ void FinishedDishes::fillCategory(int category) {
 }
 
 Outcome FinishedDishes::search(const QString& text) {
+  return attempt([&] { return searchNames(text); });
+}
+
+Outcome FinishedDishes::searchNames(const QString& text) {
   if (text.isEmpty()) return Outcome::warning(policy_.emptySearch);
   if (policy_.releaseButtonsOnSearch) pressed_ = -1;
   names_.clear();
@@ -185,7 +197,11 @@ Outcome FinishedDishes::search(const QString& text) {
   return {};
 }
 
-void FinishedDishes::showDish(const QString& name) {
+Outcome FinishedDishes::showDish(const QString& name) {
+  return attempt([&] { showDishRows(name); });
+}
+
+void FinishedDishes::showDishRows(const QString& name) {
   shownTotal_ = 0.0;
   nutrients_ = Nutrients{};
   db::Table& index = dm_.foods.userDishNames;
@@ -234,14 +250,26 @@ void FinishedDishes::setActualBasis(bool actual) {
 }
 
 FinishedDishes::Entry FinishedDishes::enterDish(const QString& name, ProgressView* bar) {
+  Result<Entry> done = attempt([&] { return enterDishRows(name, bar); });
+  if (done) return std::move(done).value();
+  Entry failed;
+  failed.outcome = done.outcome();
+  return failed;
+}
+
+FinishedDishes::Entry FinishedDishes::enterDishRows(const QString& name, ProgressView* bar) {
   Entry entry;
   AppContext& ctx = dm_.context();
-  if (policy_.checkBeforeEntry && !CanEnterFood(dm_)) {
-    entry.checked = false;
-    return entry;
+  if (policy_.checkBeforeEntry) {
+    const Result<bool> may = CanEnterFood(dm_);
+    if (!may || !may.value()) {
+      entry.checked = false;
+      entry.outcome = may.outcome();
+      return entry;
+    }
   }
   if (name.isEmpty()) return entry;
-  if (name != shownName_) showDish(name);
+  if (name != shownName_) showDishRows(name);
   // Scaling by a total of 0 would put inf or NaN into the day.
   if (!(shownTotal_ > 0.0)) {
     entry.outcome = Outcome::warning(policy_.zeroTotal);

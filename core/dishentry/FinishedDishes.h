@@ -67,7 +67,8 @@ class FinishedDishes {
 
   // Opening: the category, the set total, the working copy, the index, the
   // buttons, the list of the category and its first dish, the weight basis.
-  // The messages met (a missing category file) come back.
+  // The messages met (a missing category file) come back; an error of the
+  // table engine is the failure, the only one it gives.
   Outcome open();
   // Closes the index and the dish library tables.
   void close();
@@ -79,14 +80,16 @@ class FinishedDishes {
   int count() const { return int(names_.size()); }
   const QStringList& names() const { return names_; }
 
-  // A category button (kAllCategories for "全部").
-  void pressButton(int button);
-  void pressAll();
+  // A category button (kAllCategories for "全部"). An error of the table
+  // engine is the failure of these and of showDish.
+  Outcome pressButton(int button);
+  Outcome pressAll();
   // The dishes whose name holds the text; the no-hit or empty-text
-  // messages come back.
+  // messages come back (a notice and a warning), an error of the table
+  // engine as an error.
   Outcome search(const QString& text);
 
-  void showDish(const QString& name);
+  Outcome showDish(const QString& name);
   const QString& shownName() const { return shownName_; }
   double shownTotal() const { return shownTotal_; }
   const Nutrients& nutrients() const { return nutrients_; }
@@ -97,7 +100,7 @@ class FinishedDishes {
   void setActualBasis(bool actual);
 
   // Enters the dish into the current meal: true when it went in. The
-  // refusals come back in `outcome`.
+  // refusals come back in `outcome`, an error of the table engine too.
   struct Entry {
     bool entered = false;
     bool checked = true;  // false: the entry check refused (it spoke itself)
@@ -106,6 +109,12 @@ class FinishedDishes {
   Entry enterDish(const QString& name, ProgressView* bar);
 
  private:
+  // The steps above, which let the engine's errors out.
+  Outcome openTables();
+  void pressCategory(int button);
+  Outcome searchNames(const QString& text);
+  void showDishRows(const QString& name);
+  Entry enterDishRows(const QString& name, ProgressView* bar);
   void loadButtons(Outcome& messages);
   void fillCategory(int category);
   void computeNutrients();

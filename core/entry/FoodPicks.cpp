@@ -6,6 +6,7 @@
 #include "core/dishes/DishEditing.h"
 #include "core/entry/QuickEntryLists.h"
 #include "core/foodentry/FoodLookup.h"
+#include "core/routines/Attempt.h"
 #include "core/tables/DayFields.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
@@ -45,23 +46,27 @@ class QuickListsDuring {
 
 }  // namespace
 
-QStringList FoodsOfCategory(FoodTables& foods, int level, const QString& category) {
-  FoodTableIndex* index = indexOf(foods);
-  if (!index || (level != 0 && level != 1)) return {};
-  const int field = level == 0 ? kListedCategory1 : kListedCategory2;
-  if (!index->hasListed(field)) return {};
-  QStringList names;
-  for (int row = 0; row < index->count(); ++row)
-    if (index->listed(row)[size_t(field)].toString() == category) names << index->name(row);
-  return names;
+Result<QStringList> FoodsOfCategory(FoodTables& foods, int level, const QString& category) {
+  return attempt([&] {
+    QStringList names;
+    FoodTableIndex* index = indexOf(foods);
+    if (!index || (level != 0 && level != 1)) return names;
+    const int field = level == 0 ? kListedCategory1 : kListedCategory2;
+    if (!index->hasListed(field)) return names;
+    for (int row = 0; row < index->count(); ++row)
+      if (index->listed(row)[size_t(field)].toString() == category) names << index->name(row);
+    return names;
+  });
 }
 
-QStringList FoodsContaining(FoodTables& foods, const QString& text) {
-  FoodTableIndex* index = indexOf(foods);
-  if (!index || text.isEmpty()) return {};
-  QStringList names;
-  for (int row : index->rowsContaining(text)) names << index->name(row);
-  return names;
+Result<QStringList> FoodsContaining(FoodTables& foods, const QString& text) {
+  return attempt([&] {
+    QStringList names;
+    FoodTableIndex* index = indexOf(foods);
+    if (!index || text.isEmpty()) return names;
+    for (int row : index->rowsContaining(text)) names << index->name(row);
+    return names;
+  });
 }
 
 std::optional<PickedFood> FindFood(FoodTables& foods, const QString& name) {

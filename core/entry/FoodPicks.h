@@ -24,9 +24,11 @@ class FoodTables;
 inline const QString kFoodNotLocated = QStringLiteral("食物查找失败！可更新食物名称再试一次。");
 
 // Level 0: the foods whose 类别1 is the category; level 1: whose 类别2 is.
-QStringList FoodsOfCategory(FoodTables& foods, int level, const QString& category);
+// An error of the table engine reading the food table is the failure, here
+// and in FoodsContaining.
+Result<QStringList> FoodsOfCategory(FoodTables& foods, int level, const QString& category);
 // The foods whose name holds the text; none for an empty text.
-QStringList FoodsContaining(FoodTables& foods, const QString& text);
+Result<QStringList> FoodsContaining(FoodTables& foods, const QString& text);
 
 struct PickedFood {
   QVariant code;  // 编号

@@ -3,6 +3,7 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 #include <QLocale>
@@ -44,18 +45,20 @@ std::optional<double> ParseAmount(const QString& text) {
 
 bool AmountInRange(double amount) { return amount >= 0.0 && amount <= kMaxAmount; }
 
-bool CanEnterFood(DataModule& dm) {
-  const AppContext& ctx = dm.context();
-  if (ctx.labelMode) {
-    if (ctx.meal == kWholeDay) return true;
-    selectView(dm, kWholeDay);
+Result<bool> CanEnterFood(DataModule& dm) {
+  return attempt([&] {
+    const AppContext& ctx = dm.context();
+    if (ctx.labelMode) {
+      if (ctx.meal == kWholeDay) return true;
+      selectView(dm, kWholeDay);
+      return false;
+    }
+    if (ctx.meal != kWholeDay || currentFoodHasMeal(dm.day)) return true;
+    dm.prompter().message(PromptKind::Information, QString(), kWholeDayEntryRefused,
+                          PromptButtons::Ok);
+    selectView(dm, QStringLiteral("早餐"));
     return false;
-  }
-  if (ctx.meal != kWholeDay || currentFoodHasMeal(dm.day)) return true;
-  dm.prompter().message(PromptKind::Information, QString(), kWholeDayEntryRefused,
-                        PromptButtons::Ok);
-  selectView(dm, QStringLiteral("早餐"));
-  return false;
+  });
 }
 
 QString GetCurrentMeal(AppContext& ctx, const std::function<bool(const QString& meal)>& pressed,

@@ -4,6 +4,8 @@
 // The meal view is the context's meal ("全日" the whole
 // day), label mode the context's labelMode; the meal buttons are pressed
 // through the data module's DayGridView.
+#include "core/routines/Outcome.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -42,8 +44,9 @@ bool AmountInRange(double amount);
 // label mode every view but the whole day is switched to the whole day
 // (silently); otherwise the whole-day view refuses a food row without a
 // meal, with a message, and breakfast is selected. An existing row of the
-// whole-day view has a meal and may be edited there.
-bool CanEnterFood(DataModule& dm);
+// whole-day view has a meal and may be edited there. An error of the table
+// engine, reading the row or correcting the view, is the failure.
+Result<bool> CanEnterFood(DataModule& dm);
 
 // The meal of the last pressed button in kMealButtonOrder (`pressed` tells
 // whether a meal's button is down), or `fallback` when none is; written

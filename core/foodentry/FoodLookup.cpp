@@ -82,7 +82,13 @@ bool usable(const db::Table& t) { return t.isOpen(); }
 
 
 FoodLookupResult lookUpTypedFood(DataModule& dm, const QString& typed) {
-  if (!CanEnterFood(dm) || typed.isEmpty()) return {};
+  const Result<bool> may = CanEnterFood(dm);
+  if (!may) {
+    FoodLookupResult failed;
+    failed.outcome = may.outcome();
+    return failed;
+  }
+  if (!may.value() || typed.isEmpty()) return {};
   // Without a fresh list no stale candidate may be entered.
   if (!ResetQueryList(dm.foods)) return {};
   const QStringList names = MatchPinyinInitials(dm.foods.names, typed);

@@ -1,5 +1,6 @@
 #include "core/meals/DayCategories.h"
 
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -7,7 +8,9 @@
 
 namespace zelk::meals {
 
-DayCategoryList CollectCategories(db::Table& foods) {
+namespace {
+
+DayCategoryList collectCategories(db::Table& foods) {
   DayCategoryList list;
   if (!foods.isOpen()) return list;
   db::TableFreeze freeze(foods);
@@ -25,6 +28,12 @@ DayCategoryList CollectCategories(db::Table& foods) {
   foods.setFilter(filter);
   foods.setFiltered(filtered);
   return list;
+}
+
+}  // namespace
+
+Result<DayCategoryList> CollectCategories(db::Table& foods) {
+  return attempt([&] { return collectCategories(foods); });
 }
 
 }  // namespace zelk::meals

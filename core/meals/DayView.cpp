@@ -9,6 +9,8 @@
 #include "platform/table/Filter.h"
 #include "platform/table/Table.h"
 
+#include <utility>
+
 namespace zelk::meals {
 
 namespace {
@@ -25,6 +27,22 @@ Outcome ShowMealDishes(DayTables& day, const QString& meal) {
 
 Outcome ShowCategoryFoods(DayTables& day, const QString& category) {
   return attempt([&] { day.currentFoods().applyFilter(db::Filter::equals(kCategory, category)); });
+}
+
+Outcome ShowMealFoods(DayTables& day, const QString& meal) {
+  return attempt([&] { FilterFoodsByMeal(day, meal); });
+}
+
+Outcome RefilterDayView(DayTables& day, int dishRow, int foodRow) {
+  return attempt([&] { RefilterDayTables(day, dishRow, foodRow); });
+}
+
+Outcome RestoreDayRows(DayTables& day, int dishRow, int foodRow) {
+  return attempt([&] {
+    for (auto [table, row] : {std::pair<db::Table*, int>{&day.currentDishes(), dishRow},
+                              std::pair<db::Table*, int>{&day.currentFoods(), foodRow}})
+      if (row >= 1 && table->isOpen() && !table->isEmpty()) table->setRecNo(row);
+  });
 }
 
 Result<QString> ShowRecipeView(DayTables& day, const QString& view, bool summary) {

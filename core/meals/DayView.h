@@ -19,6 +19,18 @@ Outcome ShowMealDishes(DayTables& day, const QString& meal);
 // The current tab's foods of one category ("类别").
 Outcome ShowCategoryFoods(DayTables& day, const QString& category);
 
+// The current tab's foods of the meal ("餐别").
+Outcome ShowMealFoods(DayTables& day, const QString& meal);
+
+// The current tab's tables filtered anew for the meal view of the run's
+// context and moved to the given rows (1-based; below 1 keeps the position
+// the filter leaves).
+Outcome RefilterDayView(DayTables& day, int dishRow, int foodRow);
+
+// The current tab's dish and food tables back on the given rows (1-based); a
+// row below 1, or a table closed or empty, stays where it is.
+Outcome RestoreDayRows(DayTables& day, int dishRow, int foodRow);
+
 // Recipe mode on the meal view: the meal's dishes with the foods of the
 // current dish ("关联"); the whole day, and the summary, unfiltered. Gives the
 // meal whose button shows the view ("全日" for the whole day).

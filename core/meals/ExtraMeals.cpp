@@ -130,8 +130,10 @@ bool DayHasEntries(const AppContext& ctx, int tab) {
   return true;
 }
 
-QList<int> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws, const QString& prefix,
-                                int k) {
+namespace {
+
+QList<int> toggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws,
+                                const QString& prefix, int k) {
   QList<int> marked;
   if (!validMeal(k)) return marked;
   AppContext& ctx = ws.context();
@@ -181,6 +183,13 @@ QList<int> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& w
     if (fileExists(iniPath)) WriteExtraMealKey(iniPath, k, shown);
   }
   return marked;
+}
+
+}  // namespace
+
+Result<QList<int>> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws,
+                                        const QString& prefix, int k) {
+  return attempt([&] { return toggleExtraMealFoods(day, prompter, ws, prefix, k); });
 }
 
 }  // namespace zelk::meals

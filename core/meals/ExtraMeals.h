@@ -3,6 +3,8 @@
 // without widgets: the names and JC keys, the "_" mark
 // that keeps a hidden extra meal's food rows out of the day's totals, and the
 // marking of those rows across the current day or a whole loaded week.
+#include "core/routines/Outcome.h"
+
 #include <QList>
 #include <QString>
 #include <array>
@@ -51,9 +53,11 @@ bool DayHasEntries(const AppContext& ctx, int tab);
 // so that each day shows the switch its rows follow; the tables are then
 // bound to the tab that was current again. Otherwise the current day's
 // rows only. The food notifications stay off meanwhile and the food
-// filter is put back. Gives the tabs whose rows were marked.
-QList<int> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws,
-                                const QString& prefix, int k);
+// filter is put back. Gives the tabs whose rows were marked; an error of the
+// table engine is the failure, after what the tables' return to the current
+// tab had to say.
+Result<QList<int>> ToggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& ws,
+                                        const QString& prefix, int k);
 
 }  // namespace meals
 }  // namespace zelk

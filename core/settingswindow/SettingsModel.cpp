@@ -1011,32 +1011,35 @@ void SettingsModel::showCaptions() {
   ctx.notifyShown();
 }
 
-void SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar) {
-  AppContext& ctx = dm.context();
-  const int current = ctx.currentTab;
-  // The current tab is bound again on every exit path.
-  struct Rebind {
-    DataModule& dm;
-    int tab;
-    ~Rebind() {
-      dm.context().currentTab = tab;
-      zelk::attempted([&] {
-        if (dm.openWorkspace) dm.openWorkspace(tab);
-      });
+zelk::Outcome SettingsModel::recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar) {
+  return zelk::attempt([&] {
+    AppContext& ctx = dm.context();
+    const int current = ctx.currentTab;
+    // The current tab is bound again on every exit path.
+    struct Rebind {
+      DataModule& dm;
+      int tab;
+      ~Rebind() {
+        dm.context().currentTab = tab;
+        zelk::attempted([&] {
+          if (dm.openWorkspace) dm.openWorkspace(tab);
+        });
+      }
+    } rebind{dm, current};
+    for (int tab : tabs) {
+      ctx.currentTab = tab;
+      if (!dm.openWorkspace || !dm.openWorkspace(tab)) continue;
+      RecalcWorkspaceFoods(dm, bar);
     }
-  } rebind{dm, current};
-  for (int tab : tabs) {
-    ctx.currentTab = tab;
-    if (!dm.openWorkspace || !dm.openWorkspace(tab)) continue;
-    RecalcWorkspaceFoods(dm, bar);
-  }
+  });
 }
 
 zelk::Outcome SettingsModel::recompute(const QList<int>& tabs) {
   if (tabs.isEmpty()) return {};
   zelk::Outcome out = zelk::attempt([&] {
-    if (hooks_.recomputeDays) hooks_.recomputeDays(tabs);
-    else if (dm_) recalcDays(*dm_, tabs, bar_);
+    if (!hooks_.recomputeDays) return dm_ ? recalcDays(*dm_, tabs, bar_) : zelk::Outcome();
+    hooks_.recomputeDays(tabs);
+    return zelk::Outcome();
   });
   // The window hears of a failure before the day is shown again.
   if (!out.ok() && hooks_.recomputeFailed) {

@@ -253,8 +253,9 @@ class SettingsModel {
   static bool dayHasFoodRows(const AppContext& ctx, int tab);
   // Recomputes the food rows of these day tabs with the data module, each
   // tab bound and computed with its own settings file; the current tab is
-  // bound again afterwards.
-  static void recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar);
+  // bound again afterwards. An error of the table engine ends it and is
+  // the failure.
+  static zelk::Outcome recalcDays(DataModule& dm, const QList<int>& tabs, ProgressView* bar);
 
   // The window's progress bar ProgressBar1.
   void setProgressView(ProgressView* bar) { bar_ = bar; }

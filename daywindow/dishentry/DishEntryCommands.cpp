@@ -8,7 +8,6 @@
 #include "core/meals/MealViews.h"
 #include "core/routines/Attempt.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
@@ -231,27 +230,28 @@ void DishEntryCommands::storeDish(const QString& caption) {
 }
 
 void DishEntryCommands::moveFood() {
-  zelk::Reported([&] {
-    grids_->closeEditors();
-    FoodMoveWindow move(dm_.day, views_, resortDay_, window_);
-    if (windows_.runFoodMove) windows_.runFoodMove(move);
-    else move.exec();
-  });
+  grids_->closeEditors();
+  FoodMoveWindow move(dm_.day, views_, resortDay_, window_);
+  if (windows_.runFoodMove)
+    windows_.runFoodMove(move);
+  else
+    move.exec();
 }
 
 void DishEntryCommands::openFinishedDishes() {
-  zelk::Reported([&] {
-    if (!zelk::CanEnterFood(dm_)) return;
-    grids_->closeEditors();
-    FinishedDishDialog dialog(dm_, window_);
-    connect(dialog.panel(), &FinishedDishPanel::dishEntered, this,
-            [this] { views_.saveMenus().enableSaveMenus(true); });
-    if (windows_.runFinishedDishes) windows_.runFinishedDishes(dialog);
-    else dialog.exec();
-    const bool library = dialog.libraryRequested();
-    if (library)
-      if (QAction* open = window_->findChild<QAction*>(QStringLiteral("N_CYBase"))) open->trigger();
-  });
+  const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  grids_->closeEditors();
+  FinishedDishDialog dialog(dm_, window_);
+  connect(dialog.panel(), &FinishedDishPanel::dishEntered, this,
+          [this] { views_.saveMenus().enableSaveMenus(true); });
+  if (windows_.runFinishedDishes)
+    windows_.runFinishedDishes(dialog);
+  else
+    dialog.exec();
+  const bool library = dialog.libraryRequested();
+  if (library)
+    if (QAction* open = window_->findChild<QAction*>(QStringLiteral("N_CYBase"))) open->trigger();
 }
 
 void DishEntryCommands::setEntryMethod(int tag) {

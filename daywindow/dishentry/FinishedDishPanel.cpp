@@ -4,7 +4,6 @@
 #include "core/datamodule/DishTotals.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "daywindow/panels/PanelProgress.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -104,7 +103,7 @@ void FinishedDishPanel::build() {
   list_->installEventFilter(this);
   connect(list_, &QTableWidget::cellClicked, this, [this] { showCurrentDish(); });
   connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (row >= 0) zelk::Reported([&] { model_->showDish(currentName()); showDishState(); });
+    if (row >= 0 && zelk::ShowFailure(model_->showDish(currentName()))) showDishState();
   });
   connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { EnterDish(); });
   middle->addWidget(list_, 1);
@@ -202,62 +201,65 @@ void FinishedDishPanel::build() {
 }
 
 void FinishedDishPanel::openLibrary() {
-  zelk::Reported([&] {
-    const zelk::Outcome opened = model_->open();
-    const auto& buttons = model_->buttons();
-    for (int i = 0; i < 16; ++i) {
-      QToolButton* b = buttons_[size_t(i)];
-      b->setText(buttons[size_t(i)].caption);
-      b->setVisible(buttons[size_t(i)].visible);
-      b->setEnabled(!buttons[size_t(i)].caption.isEmpty());
-      b->setChecked(i == model_->pressedButton());
-    }
-    setTotal_->setValue(model_->setTotal());
-    showList();
-    showCount();
-    showBasis();
+  const zelk::Outcome opened = model_->open();
+  // Its only failure is the engine's: the panel stays as it was.
+  if (!opened) {
     zelk::ShowFailure(opened);
-    if (kind_ == Kind::Modal) nameBox_->setFocus();
-  });
+    return;
+  }
+  const auto& buttons = model_->buttons();
+  for (int i = 0; i < 16; ++i) {
+    QToolButton* b = buttons_[size_t(i)];
+    b->setText(buttons[size_t(i)].caption);
+    b->setVisible(buttons[size_t(i)].visible);
+    b->setEnabled(!buttons[size_t(i)].caption.isEmpty());
+    b->setChecked(i == model_->pressedButton());
+  }
+  setTotal_->setValue(model_->setTotal());
+  if (!showList()) return;
+  showCount();
+  showBasis();
+  zelk::ShowFailure(opened);
+  if (kind_ == Kind::Modal) nameBox_->setFocus();
 }
 
 void FinishedDishPanel::pressCategoryButton(int button) {
-  zelk::Reported([&] {
-    if (button >= 16) model_->pressAll();
-    else model_->pressButton(button);
-    for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
-    showList();
-    showCount();
-  });
+  const zelk::Outcome pressed = button >= 16 ? model_->pressAll() : model_->pressButton(button);
+  if (!zelk::ShowFailure(pressed)) return;
+  for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
+  if (!showList()) return;
+  showCount();
 }
 
 void FinishedDishPanel::findDishes() {
-  zelk::Reported([&] {
-    const zelk::Outcome found = model_->search(nameBox_->text());
-    if (found.ok() || found.failure().kind == zelk::FailureKind::Information) showList();
-    for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
+  const zelk::Outcome found = model_->search(nameBox_->text());
+  // An error is the engine's, which ends the search with the panel as it
+  // was; the search's own refusals are a notice and a warning.
+  if (!found && found.failure().kind == zelk::FailureKind::Error) {
     zelk::ShowFailure(found);
-    if (found.ok() && kind_ == Kind::Embedded) list_->setFocus();
-  });
+    return;
+  }
+  if ((found.ok() || found.failure().kind == zelk::FailureKind::Information) && !showList()) return;
+  for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
+  zelk::ShowFailure(found);
+  if (found.ok() && kind_ == Kind::Embedded) list_->setFocus();
 }
 
 void FinishedDishPanel::showCurrentDish() {
-  zelk::Reported([&] {
-    model_->showDish(currentName());
-    showDishState();
-    if (kind_ == Kind::Embedded && !model_->actualBasis()) setTotal_->setFocus();
-  });
+  if (!zelk::ShowFailure(model_->showDish(currentName()))) return;
+  showDishState();
+  if (kind_ == Kind::Embedded && !model_->actualBasis()) setTotal_->setFocus();
 }
 
 bool FinishedDishPanel::EnterDish() {
   bool entered = false;
-  zelk::Reported([&] {
+  {
     PanelProgress progress(bar_);
     model_->setSetTotal(setTotal_->value());
     const zelk::FinishedDishes::Entry entry = model_->enterDish(currentName(), &progress);
     zelk::ShowFailure(entry.outcome);
     entered = entry.entered;
-  });
+  }
   if (entered) {
     emit dishEntered();
     if (continuous_ && continuous_->isChecked()) {
@@ -269,7 +271,7 @@ bool FinishedDishPanel::EnterDish() {
 }
 
 void FinishedDishPanel::setActualBasis(bool actual) {
-  zelk::Reported([&] { model_->setActualBasis(actual); });
+  model_->setActualBasis(actual);
   showBasis();
 }
 
@@ -295,7 +297,7 @@ QString FinishedDishPanel::currentName() const {
   return item ? item->text() : QString();
 }
 
-void FinishedDishPanel::showList() {
+bool FinishedDishPanel::showList() {
   const QStringList& names = model_->names();
   const QSignalBlocker quiet(list_);
   // Without names the old rows stay, emptied.
@@ -303,8 +305,10 @@ void FinishedDishPanel::showList() {
   for (int r = 0; r < list_->rowCount(); ++r)
     list_->setItem(r, 0, new QTableWidgetItem(r < names.size() ? names[r] : QString()));
   if (!names.isEmpty()) list_->setCurrentCell(0, 0);
-  model_->showDish(names.isEmpty() ? QString() : names.front());
+  if (!zelk::ShowFailure(model_->showDish(names.isEmpty() ? QString() : names.front())))
+    return false;
   showDishState();
+  return true;
 }
 
 void FinishedDishPanel::showDishState() {

@@ -83,7 +83,9 @@ class FinishedDishPanel : public QWidget {
 
  private:
   void build();
-  void showList();
+  // The names of the model; false (the failure shown) when the first one
+  // could not be shown.
+  bool showList();
   void showDishState();
   void showCount();
   void showBasis();

@@ -69,41 +69,39 @@ void DishLibraryWithPickers::ReplaceIngredientClick() {
 }
 
 void DishLibraryWithPickers::showPicker(bool quick) {
-  zelk::Reported([&] {
-    const bool open = picker_ && (quick ? qobject_cast<QuickEntryGrid*>(picker_) != nullptr
-                                        : qobject_cast<FoodPicker*>(picker_) != nullptr);
-    if (open) return;
-    ClosePickers();
-    auto target = std::make_shared<IngredientTarget>(
-        dm_, [this] { return std::exchange(replacing_, false); }, [this] { afterPick(); });
-    QWidget* w = nullptr;
-    if (quick) {
-      auto* grid = new QuickEntryGrid(
-          dm_, *target, QuickEntryGrid::Place::DishLibrary,
-          [this](QDialog& d) {
-            if (runModal)
-              runModal(d);
-            else
-              d.exec();
-          },
-          panel_);
-      connect(grid, &QuickEntryGrid::closeRequested, this, [this] { ClosePickers(); });
-      w = grid;
-    } else {
-      auto* food = new FoodPicker(dm_, *target, FoodPicker::Place::DishLibrary, panel_);
-      connect(food, &FoodPicker::closeRequested, this, [this] { ClosePickers(); });
-      connect(food, &FoodPicker::editRequested, this, [this] {
-        ClosePickers();
-        QTimer::singleShot(0, this, [this] { zelk::Reported([&] { OpenFoodEditor(dm_, this); }); });
-      });
-      w = food;
-    }
-    connect(w, &QObject::destroyed, w, [target] {});
-    panel_->layout()->addWidget(w);
-    picker_ = w;
-    panel_->show();
-    w->show();
-  });
+  const bool open = picker_ && (quick ? qobject_cast<QuickEntryGrid*>(picker_) != nullptr
+                                      : qobject_cast<FoodPicker*>(picker_) != nullptr);
+  if (open) return;
+  ClosePickers();
+  auto target = std::make_shared<IngredientTarget>(
+      dm_, [this] { return std::exchange(replacing_, false); }, [this] { afterPick(); });
+  QWidget* w = nullptr;
+  if (quick) {
+    auto* grid = new QuickEntryGrid(
+        dm_, *target, QuickEntryGrid::Place::DishLibrary,
+        [this](QDialog& d) {
+          if (runModal)
+            runModal(d);
+          else
+            d.exec();
+        },
+        panel_);
+    connect(grid, &QuickEntryGrid::closeRequested, this, [this] { ClosePickers(); });
+    w = grid;
+  } else {
+    auto* food = new FoodPicker(dm_, *target, FoodPicker::Place::DishLibrary, panel_);
+    connect(food, &FoodPicker::closeRequested, this, [this] { ClosePickers(); });
+    connect(food, &FoodPicker::editRequested, this, [this] {
+      ClosePickers();
+      QTimer::singleShot(0, this, [this] { zelk::Reported([&] { OpenFoodEditor(dm_, this); }); });
+    });
+    w = food;
+  }
+  connect(w, &QObject::destroyed, w, [target] {});
+  panel_->layout()->addWidget(w);
+  picker_ = w;
+  panel_->show();
+  w->show();
 }
 
 void DishLibraryWithPickers::ClosePickers() {

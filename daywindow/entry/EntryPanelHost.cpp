@@ -3,7 +3,9 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
+#include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
@@ -158,43 +160,45 @@ void EntryPanelHost::installMenus() {
 // ---- opening and closing ---------------------------------------------------------
 
 void EntryPanelHost::entryButtonClick(Kind kind) {
-  zelk::Reported([&] {
-    if (ctx_.onSummaryTab()) {
-      ui::warn(kSummaryRefusal);
-      return;
-    }
-    // No amount is recomputed while the panel changes.
-    const zelk::FlagGuard quiet(dm_.flags.bulkWrite);
-    if (tags_[kind] == 1) {
-      closeEntryWindows();
-      return;
-    }
-    if (!window_->mealsController().optionsPageShown()) {
-      ui::warn(kCategoryPageRefusal);
-      window_->foodEntry().pressMealButton(kBreakfast);
-      window_->mealsController().selectMeal(kBreakfast);
-    } else {
-      openEntryWindow(kind);
-    }
-    setTags(kind);
-    if (kind == Dish) return;
-    if (current_) window_->foodEntry().focusFoodGrid();
-    appendFoodRow();
-    if (addFood_) addFood_->setEnabled(kind != Food);
-    if (addQuick_) addQuick_->setEnabled(kind != Quick);
-  });
+  if (ctx_.onSummaryTab()) {
+    ui::warn(kSummaryRefusal);
+    return;
+  }
+  // No amount is recomputed while the panel changes.
+  const zelk::FlagGuard quiet(dm_.flags.bulkWrite);
+  if (tags_[kind] == 1) {
+    closeEntryWindows();
+    return;
+  }
+  if (!window_->mealsController().optionsPageShown()) {
+    ui::warn(kCategoryPageRefusal);
+    window_->foodEntry().pressMealButton(kBreakfast);
+    window_->mealsController().selectMeal(kBreakfast);
+  } else if (!openEntryWindow(kind)) {
+    return;
+  }
+  setTags(kind);
+  if (kind == Dish) return;
+  if (current_) window_->foodEntry().focusFoodGrid();
+  if (!appendFoodRow()) return;
+  if (addFood_) addFood_->setEnabled(kind != Food);
+  if (addQuick_) addQuick_->setEnabled(kind != Quick);
 }
 
 void EntryPanelHost::setTags(Kind open) {
   for (int k = Food; k <= Dish; ++k) tags_[k] = k == open ? 1 : 0;
 }
 
-void EntryPanelHost::openEntryWindow(Kind kind) {
+bool EntryPanelHost::openEntryWindow(Kind kind) {
   zelk::AppContext& ctx = ctx_;
   db::Table& dishes = dm_.day.currentDishes();
   ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
-  if (ctx.recipeMode() && !zelk::CanEnterFood(dm_)) return;
-  if (ctx.onSummaryTab()) return;
+  if (ctx.recipeMode()) {
+    const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+    if (!zelk::ShowFailure(may.outcome())) return false;
+    if (!may.value()) return true;
+  }
+  if (ctx.onSummaryTab()) return true;
   if (ctx.labelMode) {
     if (ctx.meal != kWholeDay) {
       window_->foodEntry().pressMealButton(kWholeDay);
@@ -206,6 +210,7 @@ void EntryPanelHost::openEntryWindow(Kind kind) {
   }
   prepareEntryPanel();
   showWindow(kind);
+  return true;
 }
 
 void EntryPanelHost::prepareEntryPanel() {
@@ -321,28 +326,28 @@ void EntryPanelHost::restoreLayout() {
   prepared_ = false;
 }
 
-void EntryPanelHost::appendFoodRow() {
+bool EntryPanelHost::appendFoodRow() {
   db::Table& foods = dm_.day.currentFoods();
-  if (ctx_.onSummaryTab() || !foods.isOpen() || foods.state() == db::State::Insert) return;
+  if (ctx_.onSummaryTab() || !foods.isOpen() || foods.state() == db::State::Insert) return true;
   QTableView* grid = window_->grids()->foodGrid();
-  if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return;
-  foods.append();
+  if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return true;
+  if (!zelk::ShowFailure(zelk::AppendNewRow(foods).outcome())) return false;
   window_->foodEntry().selectNameColumn();
   window_->foodEntry().openNameInputMethod();
+  return true;
 }
 
+// The quick list's own handlers show their failures.
 void EntryPanelHost::ShowModalQuickEntry() {
-  zelk::Reported([&] {
-    DayTarget target(ctx_, dm_, views_, window_->foodEntry(), zelk::QuickListUpdate::None, false);
-    EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()),
-                       window_->frame());
-    dialog.setMinimumSize(802, 497);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (runModal)
-      runModal(dialog);
-    else
-      dialog.exec();
-  });
+  DayTarget target(ctx_, dm_, views_, window_->foodEntry(), zelk::QuickListUpdate::None, false);
+  EntryDialog dialog(new QuickEntryGrid(dm_, target, QuickEntryGrid::Place::Modal, modalRunner()),
+                     window_->frame());
+  dialog.setMinimumSize(802, 497);
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (runModal)
+    runModal(dialog);
+  else
+    dialog.exec();
 }
 
 std::function<void(QDialog&)> EntryPanelHost::modalRunner() {

@@ -74,7 +74,8 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
 
  private:
   void entryButtonClick(Kind kind);
-  void openEntryWindow(Kind kind);
+  // False when an engine error ended it (shown).
+  bool openEntryWindow(Kind kind);
   void prepareEntryPanel();
   void showWindow(Kind kind);
   void dropWindow();
@@ -82,7 +83,8 @@ class EntryPanelHost : public QObject, public zelk::EntryWindowsView {
   void restoreLayout();
   void setTags(Kind open);
   void installMenus();
-  void appendFoodRow();
+  // False when the table refused the new row (the failure shown).
+  bool appendFoodRow();
   // runModal as it is when a window runs one.
   std::function<void(QDialog&)> modalRunner();
 

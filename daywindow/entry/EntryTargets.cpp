@@ -13,7 +13,11 @@ DayTarget::DayTarget(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWind
                      FoodEntryController& grid, zelk::QuickListUpdate update, bool checkFirst)
     : ctx_(ctx), dm_(dm), views_(views), grid_(grid), update_(update), checkFirst_(checkFirst) {}
 
-bool DayTarget::mayEnter() { return !checkFirst_ || zelk::CanEnterFood(dm_); }
+bool DayTarget::mayEnter() {
+  if (!checkFirst_) return true;
+  const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
+  return zelk::ShowFailure(may.outcome()) && may.value();
+}
 
 bool DayTarget::enter(const QString& name) {
   zelk::AppContext& ctx = ctx_;

@@ -1,7 +1,8 @@
 #include "daywindow/entry/FoodGridDelegate.h"
 
 #include "core/foodentry/FoodEntryChecks.h"
-#include "prompting/Reported.h"
+#include "core/foodentry/DayGridRows.h"
+#include "prompting/DialogPrompter.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -88,19 +89,8 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   // Tab would stay on the row under values of another food, or make a row
   // without a meal.
   if (!lookupCommit_) return;
-  zelk::Reported([&] {
-    db::Table& table = tableModel->table();
-    if (!table.isOpen()) return;
-    const bool onNewRow = table.state() == db::State::Insert && index.row() == table.recordCount();
-    if (!onNewRow) {
-      if (index.row() < 0 || index.row() >= table.recordCount()) return;
-      if (table.state() == db::State::Insert || table.recNo() != index.row() + 1)
-        table.setRecNo(index.row() + 1);
-      if (table.state() == db::State::Browse) table.edit();
-    }
-    const QString field = tableModel->columns().value(kNameColumn).field;
-    table.setValue(field, text.isEmpty() ? QVariant() : QVariant(text));
-  });
+  zelk::ShowFailure(zelk::WriteTypedName(tableModel->table(), index.row(),
+                                         tableModel->columns().value(kNameColumn).field, text));
 }
 
 void FoodGridDelegate::commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

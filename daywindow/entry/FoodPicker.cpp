@@ -3,6 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "core/foods/FoodCategories.h"
+#include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "platform/dialogs/Dialogs.h"
@@ -37,17 +38,13 @@ FoodPicker::FoodPicker(DataModule& dm, EntryTarget& target, Place place, QWidget
                                          : QStringLiteral("Form_CYswIn"));
   setWindowTitle(kCaption);
   build();
-  zelk::Reported([&] {
-    recent_.open();
-    // The day's panel opens on the selected main category; the others wait
-    // for a tree click or a search.
-    if (place_ == Place::DayPanel && tree_->currentItem()) fcTreeView1Click();
-  });
+  recent_.open();
+  // The day's panel opens on the selected main category; the others wait
+  // for a tree click or a search.
+  if (place_ == Place::DayPanel && tree_->currentItem()) fcTreeView1Click();
 }
 
-FoodPicker::~FoodPicker() {
-  zelk::Reported([&] { recent_.close(); });
-}
+FoodPicker::~FoodPicker() { recent_.close(); }
 
 void FoodPicker::build() {
   auto* row = new QHBoxLayout(this);
@@ -158,7 +155,8 @@ void FoodPicker::showNames(const QStringList& names) {
 }
 
 void FoodPicker::showCategory(int level, const QString& category) {
-  zelk::Reported([&] { showNames(zelk::FoodsOfCategory(dm_.foods, level, category)); });
+  const zelk::Result<QStringList> names = zelk::FoodsOfCategory(dm_.foods, level, category);
+  if (zelk::ShowFailure(names.outcome())) showNames(names.value());
 }
 
 void FoodPicker::fcTreeView1Click() {
@@ -168,22 +166,21 @@ void FoodPicker::fcTreeView1Click() {
 }
 
 void FoodPicker::findFoods() {
-  zelk::Reported([&] {
-    const QString text = search_->text();
-    if (text.isEmpty()) {
-      ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_),
-                            ui::MsgButtons::Ok);
-      return;
-    }
-    const QStringList found = zelk::FoodsContaining(dm_.foods, text);
-    if (found.isEmpty()) {
-      showNames({});
-      ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
-                            ui::MsgButtons::Ok);
-      return;
-    }
-    showNames(found);
-  });
+  const QString text = search_->text();
+  if (text.isEmpty()) {
+    ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_),
+                          ui::MsgButtons::Ok);
+    return;
+  }
+  const zelk::Result<QStringList> found = zelk::FoodsContaining(dm_.foods, text);
+  if (!zelk::ShowFailure(found.outcome())) return;
+  if (found.value().isEmpty()) {
+    showNames({});
+    ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
+                          ui::MsgButtons::Ok);
+    return;
+  }
+  showNames(found.value());
 }
 
 QString FoodPicker::chosenName() const {
@@ -211,18 +208,17 @@ void FoodPicker::EnterChosenFood() {
 }
 
 void FoodPicker::editChosenFood() {
-  zelk::Reported([&] {
-    if (place_ != Place::DishLibrary) {
-      const QString question =
-          place_ == Place::Modal
-              ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
-              : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
-      if (ui::dialogs().message(ui::MsgKind::Question, kCaption, question, ui::MsgButtons::YesNo) !=
-          ui::MsgResult::Yes)
-        return;
-    }
-    emit editRequested();
-  });
+  if (place_ != Place::DishLibrary) {
+    const QString question =
+        place_ == Place::Modal
+            ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
+            : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
+    if (ui::dialogs().message(ui::MsgKind::Question, kCaption, question, ui::MsgButtons::YesNo) !=
+        ui::MsgResult::Yes)
+      return;
+  }
+  // Its receivers only close the pickers and open the food editor later.
+  emit editRequested();
 }
 
 void FoodPicker::CloseClick() { emit closeRequested(); }

@@ -155,10 +155,8 @@ void QuickEntryGrid::loadLists() {
   // The grid is filled on the window thread; a window gone by then hears nothing.
   connect(worker, &QThread::finished, this, [this, result] {
     loading_ = false;
-    zelk::Reported([&] {
-      fill(*result);
-      zelk::ShowFailure(zelk::quicklists::MissingFiles(*result));
-    });
+    fill(*result);
+    zelk::ShowFailure(zelk::quicklists::MissingFiles(*result));
     emit loaded();
   });
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -200,40 +198,39 @@ void QuickEntryGrid::enterSelectedFood() {
   });
 }
 
+// The picker's own handlers show their failures.
 void QuickEntryGrid::addFoods() {
-  zelk::Reported([&] {
+  {
     QuickListsTarget lists(dm_);
     EntryDialog dialog(new FoodPicker(dm_, lists, FoodPicker::Place::Modal), window());
     if (runModal_)
       runModal_(dialog);
     else
       dialog.exec();
-  });
+  }
   loadLists();
 }
 
+// The quick lists are text files: no table is read or written here.
 void QuickEntryGrid::deleteSelectedLine(bool ask) {
-  zelk::Reported([&] {
-    const QString name = selectedName();
-    if (name.isEmpty()) {
-      ui::warn(QStringLiteral("没有选定所要删除的食物名称！"));
-      return;
-    }
-    if (ask && ui::dialogs().message(ui::MsgKind::Question, kCaption,
-                                     QStringLiteral("要删除“") + name + QStringLiteral("”吗？"),
-                                     ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
-      return;
-    const int column = grid_->currentColumn();
-    const zelk::Outcome deleted = zelk::quicklists::DeleteLine(column + 1, grid_->currentRow());
-    zelk::ShowFailure(deleted);
-    // The column as the file holds it now.
-    const zelk::quicklists::Lists lists = zelk::quicklists::Read();
-    for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);
-    const QStringList& lines = lists.columns[size_t(column)];
-    if (lines.size() > grid_->rowCount()) grid_->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-      grid_->setItem(r, column, new QTableWidgetItem(lines[r]));
-  });
+  const QString name = selectedName();
+  if (name.isEmpty()) {
+    ui::warn(QStringLiteral("没有选定所要删除的食物名称！"));
+    return;
+  }
+  if (ask && ui::dialogs().message(ui::MsgKind::Question, kCaption,
+                                   QStringLiteral("要删除“") + name + QStringLiteral("”吗？"),
+                                   ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    return;
+  const int column = grid_->currentColumn();
+  const zelk::Outcome deleted = zelk::quicklists::DeleteLine(column + 1, grid_->currentRow());
+  zelk::ShowFailure(deleted);
+  // The column as the file holds it now.
+  const zelk::quicklists::Lists lists = zelk::quicklists::Read();
+  for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);
+  const QStringList& lines = lists.columns[size_t(column)];
+  if (lines.size() > grid_->rowCount()) grid_->setRowCount(int(lines.size()));
+  for (int r = 0; r < lines.size(); ++r) grid_->setItem(r, column, new QTableWidgetItem(lines[r]));
 }
 
 void QuickEntryGrid::CloseClick() { emit closeRequested(); }

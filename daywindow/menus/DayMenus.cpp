@@ -6,14 +6,12 @@
 #include "core/meals/MealViews.h"
 #include "core/menus/CategoryMenu.h"
 #include "core/menus/DayFolder.h"
+#include "core/menus/DayMenuState.h"
 #include "core/menus/HelpPages.h"
 #include "core/menus/WebLinks.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
-#include "core/settings/Settings.h"
-#include "core/settingswindow/SettingsModel.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindowParts.h"
 #include "daywindow/FoodEntryController.h"
@@ -25,7 +23,6 @@
 #include "libraries/calculator/CalculatorDialog.h"
 #include "daywindow/menus/MenuCaptions.h"
 #include "platform/os/ShellOpen.h"
-#include "platform/table/Table.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>
@@ -42,15 +39,6 @@ using zelk::menus::MenuRules;
 using zelk::menus::MenuState;
 
 QAction* findItem(QMenu* menu, const QString& name) { return MenuItemsByName(menu).value(name); }
-
-QString fieldText(db::Table& t, const char* name) {
-  if (!t.isOpen() || t.isEmpty()) return QString();
-  try {
-    return t.field(QString::fromUtf8(name)).asString().trimmed();
-  } catch (const std::exception&) {
-    return QString();
-  }
-}
 
 }  // namespace
 
@@ -123,8 +111,9 @@ QAction* DayMenus::item(QMenu* menu, const char* name, const QString& caption, Q
   auto* a = new QAction(caption, menu);
   a->setObjectName(objectName);
   menu->insertAction(before, a);
+  // Each command shows its own failures.
   connect(a, &QAction::triggered, this, [run = std::move(run)] {
-    if (run) zelk::Reported(run);
+    if (run) run();
   });
   return a;
 }
@@ -223,9 +212,7 @@ void DayMenus::buildDishGridMenu() {
     if (QAction* a = findItem(move, zelk::meals::MoveDishItemName(i))) {
       const QString meal = zelk::meals::MealName(i);
       connect(a, &QAction::triggered, this, [&c, meal] {
-        zelk::Reported([&] {
-          if (c.moveDish) c.moveDish(meal);
-        });
+        if (c.moveDish) c.moveDish(meal);
       });
       need(a, [&c] { return bool(c.moveDish); });
     }
@@ -252,9 +239,7 @@ void DayMenus::addStoreItems(QMenu* store, const char* prefix) {
     const QByteArray name = prefix + QByteArray::number(k);
     QAction* a = item(store, name.constData(), QString(), nullptr, {});
     connect(a, &QAction::triggered, this, [&c, a] {
-      zelk::Reported([&] {
-        if (c.storeDish) c.storeDish(a->text());
-      });
+      if (c.storeDish) c.storeDish(a->text());
     });
     a->setVisible(false);
     needs_.insert(a, [&c] { return bool(c.storeDish); });
@@ -384,82 +369,66 @@ void DayMenus::applyCaptions(QMenu* menu, const QHash<QString, QString>& caption
     if (QAction* a = items.value(c.key())) a->setText(c.value());
 }
 
-QString DayMenus::currentDish() const { return fieldText(day_.currentDishes(), "饭菜名称"); }
+QString DayMenus::currentDish() const { return zelk::menus::CurrentDishName(day_); }
 
-QString DayMenus::currentFood() const { return fieldText(day_.currentFoods(), "Name"); }
+QString DayMenus::currentFood() const { return zelk::menus::CurrentFoodName(day_); }
 
 MenuState DayMenus::state() const {
-  MenuState s;
-  const zelk::AppContext& ctx = ctx_;
-  s.summaryTab = ctx.onSummaryTab();
-  s.recipeMode = zelk::ReadWorkMode(ctx_) == 1;
-  s.labelMode = ctx.labelMode;
-  db::Table& foods = day_.currentFoods();
-  db::Table& dishes = day_.currentDishes();
-  s.gridHasFoodRows = foods.isOpen() && !foods.isEmpty();
-  s.dayHasFoodRows = s.gridHasFoodRows || zelk::SettingsModel::dayHasFoodRows(ctx, ctx.currentTab);
-  s.dayHasDishes = dishes.isOpen() && !dishes.isEmpty();
-  s.diners = s.summaryTab ? 1 : zelk::ReadWorkspaceDiners(ctx, ctx.currentTab);
-  s.currentDishNamed = !currentDish().isEmpty();
+  MenuState s = zelk::menus::ReadDayMenuState(ctx_, day_);
   if (commands_.openEntry)
     s.openEntry = commands_.openEntry();
   else if (views_.entryWindows().anyEntryWindowOpen())
     s.openEntry = MenuState::Entry::Other;
-  s.dishEntryImmediate = ctx.dishEntryFirstButtonDown;
-  s.viewMeal = ctx.meal;
-  s.dishMeal = fieldText(dishes, "餐别");
   return s;
 }
 
 // ---- the menus open ---------------------------------------------------------------------
 
 void DayMenus::prepareFileMenu() {
-  zelk::Reported([&] { applyRules(window_->fileMenu(), zelk::menus::FileMenuRules(state())); });
+  applyRules(window_->fileMenu(), zelk::menus::FileMenuRules(state()));
 }
 
 void DayMenus::prepareOperationsMenu() {
-  zelk::Reported([&] {
-    const MenuState s = state();
-    QMenu* menu = window_->operationsMenu();
-    applyRules(menu, zelk::menus::OperationsMenuRules(s));
-    applyCaptions(menu, daywindow::OperationsMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
-    if (s.recipeMode) FillCategoryMenu(QStringLiteral("N_CY"));
-  });
+  const MenuState s = state();
+  QMenu* menu = window_->operationsMenu();
+  applyRules(menu, zelk::menus::OperationsMenuRules(s));
+  applyCaptions(
+      menu, daywindow::OperationsMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
+  if (s.recipeMode) FillCategoryMenu(QStringLiteral("N_CY"));
 }
 
 void DayMenus::prepareQueryMenu() {
-  zelk::Reported([&] { applyRules(window_->queryMenu().queryMenu(), zelk::menus::QueryMenuRules(state())); });
+  applyRules(window_->queryMenu().queryMenu(), zelk::menus::QueryMenuRules(state()));
 }
 
 void DayMenus::preparePrintMenu() {
-  zelk::Reported([&] { applyRules(window_->printCommands().printMenu(), zelk::menus::PrintMenuRules(state())); });
+  applyRules(window_->printCommands().printMenu(), zelk::menus::PrintMenuRules(state()));
 }
 
 void DayMenus::prepareSettingsMenu() {
-  zelk::Reported([&] { applyRules(window_->settingsMenu(), zelk::menus::SettingsMenuRules(state())); });
+  applyRules(window_->settingsMenu(), zelk::menus::SettingsMenuRules(state()));
 }
 
 void DayMenus::prepareHelpMenu() {
-  zelk::Reported([&] { applyRules(window_->helpMenu(), zelk::menus::HelpMenuRules(state())); });
+  applyRules(window_->helpMenu(), zelk::menus::HelpMenuRules(state()));
 }
 
 void DayMenus::prepareFoodGridMenu() {
-  zelk::Reported([&] {
-    const MenuState s = state();
-    QMenu* menu = window_->gridMenu(false);
-    applyRules(menu, zelk::menus::FoodGridMenuRules(s));
-    applyCaptions(menu, daywindow::FoodGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
-  });
+  const MenuState s = state();
+  QMenu* menu = window_->gridMenu(false);
+  applyRules(menu, zelk::menus::FoodGridMenuRules(s));
+  applyCaptions(
+      menu, daywindow::FoodGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
 }
 
 void DayMenus::prepareDishGridMenu() {
-  zelk::Reported([&] {
-    const MenuState s = state();
-    QMenu* menu = window_->gridMenu(true);
-    applyRules(menu, zelk::menus::DishGridMenuRules(s));
-    applyCaptions(menu, daywindow::DishGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
-    if (!s.summaryTab && s.dayHasDishes && s.currentDishNamed) FillCategoryMenu(QStringLiteral("N1_CY"));
-  });
+  const MenuState s = state();
+  QMenu* menu = window_->gridMenu(true);
+  applyRules(menu, zelk::menus::DishGridMenuRules(s));
+  applyCaptions(
+      menu, daywindow::DishGridMenuCaptions(s, {currentDish(), currentFood(), ctx_.currentTab}));
+  if (!s.summaryTab && s.dayHasDishes && s.currentDishNamed)
+    FillCategoryMenu(QStringLiteral("N1_CY"));
 }
 
 QMenu* DayMenus::dayTabsMenu() const {
@@ -471,23 +440,20 @@ void DayMenus::showTabMenu(const QPoint& globalPos) {
 }
 
 bool DayMenus::FillCategoryMenu(const QString& prefix) {
-  bool filled = false;
-  zelk::Reported([&] {
-    QHash<QString, QAction*> items;
-    for (QMenu* menu : {window_->operationsMenu(), window_->gridMenu(true)}) items.insert(MenuItemsByName(menu));
-    for (int k = 1; k <= zelk::menus::kCategoryItems; ++k)
-      if (QAction* a = items.value(prefix + QString::number(k))) a->setVisible(false);
-    const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions();
-    if (!zelk::ShowFailure(captions.outcome())) return;
-    const QStringList& shown = captions.value();
-    for (int k = 1; k <= zelk::menus::kCategoryItems && k <= shown.size(); ++k)
-      if (QAction* a = items.value(prefix + QString::number(k))) {
-        a->setText(shown[k - 1]);
-        a->setVisible(true);
-      }
-    filled = true;
-  });
-  return filled;
+  QHash<QString, QAction*> items;
+  for (QMenu* menu : {window_->operationsMenu(), window_->gridMenu(true)})
+    items.insert(MenuItemsByName(menu));
+  for (int k = 1; k <= zelk::menus::kCategoryItems; ++k)
+    if (QAction* a = items.value(prefix + QString::number(k))) a->setVisible(false);
+  const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions();
+  if (!zelk::ShowFailure(captions.outcome())) return false;
+  const QStringList& shown = captions.value();
+  for (int k = 1; k <= zelk::menus::kCategoryItems && k <= shown.size(); ++k)
+    if (QAction* a = items.value(prefix + QString::number(k))) {
+      a->setText(shown[k - 1]);
+      a->setVisible(true);
+    }
+  return true;
 }
 
 // ---- the commands ----------------------------------------------------------------------
@@ -527,14 +493,12 @@ void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
 void DayMenus::openMicroblog() { openLink(zelk::menus::kWebMicroblog); }
 
 void DayMenus::openCalculator() {
-  zelk::Reported([&] {
-    // The result goes nowhere: this calculator never writes into a grid.
-    zelk::CalculatorDialog calculator(window_->frame());
-    if (runCalculator)
-      runCalculator(calculator);
-    else
-      calculator.exec();
-  });
+  // The result goes nowhere: this calculator never writes into a grid.
+  zelk::CalculatorDialog calculator(window_->frame());
+  if (runCalculator)
+    runCalculator(calculator);
+  else
+    calculator.exec();
 }
 
 void DayMenus::openDayFolder() {

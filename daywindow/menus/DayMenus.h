@@ -40,7 +40,8 @@ QHash<QString, QAction*> MenuItemsByName(QMenu* menu);
 
 class DayMenus : public QObject {
  public:
-  // What the menus start in other parts of the window.
+  // What the menus start in other parts of the window; each shows its own
+  // failures, so none lets an engine error out of a menu item.
   struct Commands {
     std::function<void()> openFoodEntry;     // N2_SwLoad, N2_AddSW: the food entry window
     std::function<void()> openQuickEntry;    // N2_QSwLoad, N2_AddQSW: the quick entry window

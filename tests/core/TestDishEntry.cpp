@@ -431,7 +431,7 @@ TEST_F(FinishedDishTest, OpensOnAllCategoriesWithButtonsFromTheStoredCategoryFil
     EXPECT_TRUE(b[3].caption.isEmpty());
     // No category, no button, in either window.
     for (size_t i = 3; i < b.size(); ++i) EXPECT_FALSE(b[i].visible) << i;
-    dishes.pressButton(1);
+    (void)dishes.pressButton(1);
     EXPECT_EQ(dishes.names(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("无量菜")}));
     EXPECT_EQ(dishes.categoryCaption(), QStringLiteral("热菜"));
     ctx.dishCategory = -1;
@@ -452,7 +452,7 @@ TEST_F(FinishedDishTest, EntersAtTheActualTotalOrScaledToTheSetTotal) {
     ASSERT_TRUE(dishes.open().ok());
     dishes.setActualBasis(c.actual);
     EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), c.actual ? 1 : 2);
-    dishes.showDish(QStringLiteral("番茄炒蛋"));
+    (void)dishes.showDish(QStringLiteral("番茄炒蛋"));
     dishes.setSetTotal(c.setTotal);
     dialogs->clear();
     const zelk::FinishedDishes::Entry e = dishes.enterDish(QStringLiteral("番茄炒蛋"), nullptr);
@@ -479,7 +479,7 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     SCOPED_TRACE(c.name.toStdString());
     const QStringList before = allRows(dm->day.foods, kLink);
     dishes.setActualBasis(!c.setBasis);
-    dishes.showDish(c.name);
+    (void)dishes.showDish(c.name);
     const zelk::FinishedDishes::Entry e = dishes.enterDish(c.name, nullptr);
     EXPECT_FALSE(e.entered);
     ASSERT_FALSE(e.outcome.ok());
@@ -498,7 +498,7 @@ TEST_F(FinishedDishTest, SearchAndTheReferencePanelOfTheModalWindow) {
   EXPECT_TRUE(dishes.names().isEmpty());
   ASSERT_TRUE(dishes.search(QStringLiteral("炒")).ok());
   EXPECT_EQ(dishes.names(), (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜")}));
-  dishes.showDish(QStringLiteral("番茄炒蛋"));
+  (void)dishes.showDish(QStringLiteral("番茄炒蛋"));
   const auto& n = dishes.nutrients();
   ASSERT_TRUE(n.perSetTotal[0]);
   EXPECT_DOUBLE_EQ(*n.perSetTotal[0], 66);    // 266 × 100 / 400 = 66.5, half to even

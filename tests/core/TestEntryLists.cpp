@@ -220,16 +220,16 @@ TEST(RecentOrder, RecentFoodsComeFirstTheMostRecentFirst) {
 TEST_F(PickerTest, CategoriesAndSearchesListTheTableInOrderByWholeCharacters) {
   addRow(dm->foods.composition,
          food(QStringLiteral("01002"), u("米饭"), {{1, 116}}, u("谷类及制品"), u("稻米")));
-  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 0, u("谷类及制品")),
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 0, u("谷类及制品")).value(),
             (QStringList{u("大米"), u("米饭")}));
-  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("稻米")), QStringList{u("米饭")});
-  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("谷类及制品")), QStringList{});
-  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("米")), (QStringList{u("大米"), u("米饭")}));
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("稻米")).value(), QStringList{u("米饭")});
+  EXPECT_EQ(zelk::FoodsOfCategory(dm->foods, 1, u("谷类及制品")).value(), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("米")).value(), (QStringList{u("大米"), u("米饭")}));
   // The GBK bytes of 追 lie across 米 and 饭: no match.
-  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("追")), QStringList{});
-  EXPECT_EQ(zelk::FoodsContaining(dm->foods, QString()), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("追")).value(), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, QString()).value(), QStringList{});
   // A name that looks like a filter is a name.
-  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("' or 1=1 or '")), QStringList{});
+  EXPECT_EQ(zelk::FoodsContaining(dm->foods, u("' or 1=1 or '")).value(), QStringList{});
   EXPECT_FALSE(zelk::FindFood(dm->foods, u("大米' or '1'='1")).has_value());
   ASSERT_TRUE(zelk::FindFood(dm->foods, u("番茄")).has_value());
   EXPECT_EQ(zelk::FindFood(dm->foods, u("番茄"))->category2, u("茄果、瓜菜类"));

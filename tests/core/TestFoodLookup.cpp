@@ -5,12 +5,14 @@
 #include "DataModuleFixture.h"
 #include "tests/support/TestContext.h"
 
+#include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "platform/text/Gbk.h"
 
+#include <functional>
 #include <set>
 
 using namespace dmtest;
@@ -264,7 +266,7 @@ TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
   db::Table& foods = dm->day.foods;
   // An existing row has a meal and may be edited in the whole-day view.
   foods.first();
-  EXPECT_TRUE(zelk::CanEnterFood(*dm));
+  EXPECT_TRUE(zelk::CanEnterFood(*dm).value());
   EXPECT_TRUE(dialogs->calls().empty());
 
   foods.append();
@@ -281,10 +283,44 @@ TEST_F(FoodLookupTest, WholeDayViewRefusesANewRowAndSelectsBreakfast) {
 TEST_F(FoodLookupTest, LabelModeSwitchesToTheWholeDayOnce) {
   ctx.labelMode = true;
   setMode(RecipeMode, kLunch);
-  EXPECT_FALSE(zelk::CanEnterFood(*dm));
+  EXPECT_FALSE(zelk::CanEnterFood(*dm).value());
   EXPECT_EQ(ctx.meal, kWholeDay);
   EXPECT_EQ(view.calls, QStringList{u("meal:全日")});
-  EXPECT_TRUE(zelk::CanEnterFood(*dm));
+  EXPECT_TRUE(zelk::CanEnterFood(*dm).value());
+}
+
+// The entry check and the day grids' row work move or refilter the food
+// table, which posts the row being typed into first: when the engine refuses
+// that post, its message is the operation's failure and nothing leaves it.
+TEST_F(FoodLookupTest, AnEngineRefusalOfTheTypedRowIsTheFailureOfTheEntryCheckAndTheRowWork) {
+  db::Table& foods = dm->day.foods;
+  struct Case {
+    const char* what;
+    std::function<zelk::Outcome()> run;
+  };
+  const Case cases[] = {
+      {"the label method's switch to the whole day",
+       [&] { return zelk::CanEnterFood(*dm).outcome(); }},
+      {"a new row to type into", [&] { return zelk::AppendNewRow(foods).outcome(); }},
+      {"the positions after an entry", [&] { return zelk::RestoreEntryPositions(dm->day, 0, 2); }},
+      {"a name typed on another row",
+       [&] { return zelk::WriteTypedName(foods, 2, u("Name"), u("小米")); }},
+  };
+  ctx.labelMode = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setMode(IngredientListMode, kBreakfast);
+    zelk::RefilterDayTables(dm->day, 0, 0);
+    foods.first();
+    foods.edit();
+    foods.setValue(u("类别"), u("谷类"));
+    foods.beforePost = [](db::Table&) { throw db::Error(u("写入失败")); };
+    const zelk::Outcome out = c.run();
+    foods.beforePost = nullptr;
+    foods.cancel();
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.texts(), QStringList{u("写入失败")});
+  }
 }
 
 TEST(CurrentMeal, LastPressedButtonWins) {

@@ -3,6 +3,7 @@
 // category list and the move-dish items a view enables.
 #include "core/datamodule/DataModule.h"
 #include "core/meals/DayCategories.h"
+#include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
 #include "core/tables/TableLayouts.h"
@@ -22,6 +23,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,7 +153,8 @@ TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
   db::Table& foods = dm->day.foods;
   foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("早餐")));
 
-  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 1), QList<int>{0});
+  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 1).value(),
+            QList<int>{0});
   EXPECT_EQ(categoriesOf(0), (QStringList{QStringLiteral("_乳类"), QString(), QStringLiteral("谷类"),
                                           QStringLiteral("_谷类")}));
   EXPECT_EQ(categoriesOf(1), QStringList{QStringLiteral("乳类")});
@@ -160,7 +163,7 @@ TEST_F(MealsTest, HidingAnExtraMealMarksItsRowsOfTheCurrentDayOnly) {
   EXPECT_EQ(foods.recordCount(), 1);
   EXPECT_FALSE(foods.controlsDisabled());
 
-  ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 1);
+  (void)ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 1);
   EXPECT_EQ(categoriesOf(0),
             (QStringList{QStringLiteral("乳类"), QString(), QStringLiteral("谷类"), QStringLiteral("谷类")}));
   // The day's INI is the window's to write when only one day is marked.
@@ -174,7 +177,8 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   ctx.weekGroupLoaded = 1;
   openDay(2);
 
-  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 2), (QList<int>{0, 2, 5}));
+  EXPECT_EQ(ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 2).value(),
+            (QList<int>{0, 2, 5}));
   EXPECT_EQ(categoriesOf(0), QStringList{QStringLiteral("_乳类")});
   EXPECT_EQ(categoriesOf(2), (QStringList{QStringLiteral("_水果"), QStringLiteral("谷类")}));
   EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("_谷类")});
@@ -188,7 +192,7 @@ TEST_F(MealsTest, WithAWeekLoadedEveryDayIsMarkedAndKeepsItsOwnJcKey) {
   EXPECT_TRUE(dm->day.foods.filePath().endsWith(QStringLiteral("Working/Zelk2_s.dat")));
   EXPECT_FALSE(dm->day.foods.controlsDisabled());
 
-  ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 2);
+  (void)ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QString(), 2);
   EXPECT_EQ(categoriesOf(5), QStringList{QStringLiteral("谷类")});
   EXPECT_EQ(jc(0, 2), QStringLiteral("1"));
   EXPECT_EQ(jc(2, 2), QStringLiteral("1"));
@@ -200,7 +204,7 @@ TEST_F(MealsTest, CategoriesAreDistinctUnmarkedAndAtMostSeventeen) {
   openDay(0);
   db::Table& foods = dm->day.foods;
   foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("午餐")));
-  DayCategoryList list = CollectCategories(foods);
+  DayCategoryList list = CollectCategories(foods).value();
   EXPECT_EQ(list[0], QStringLiteral("谷类"));
   EXPECT_EQ(list[1], QStringLiteral("蔬菜"));
   EXPECT_TRUE(list[2].isEmpty());
@@ -215,9 +219,45 @@ TEST_F(MealsTest, CategoriesAreDistinctUnmarkedAndAtMostSeventeen) {
     foods.setValue(kCategory, QStringLiteral("类%1").arg(i));
     foods.post();
   }
-  list = CollectCategories(foods);
+  list = CollectCategories(foods).value();
   EXPECT_EQ(list[16], QStringLiteral("类14"));
   EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const QString& c) { return !c.isEmpty(); }), 17);
+}
+
+// The category list, the extra meal's marks, a meal's view and the grids'
+// positions refilter or move the day's food table, which posts the row being
+// edited first: the engine's refusal of that post is their failure.
+TEST_F(MealsTest, AnEngineRefusalOfTheEditedFoodRowIsTheFailureOfTheDayViewSteps) {
+  makeDay(0, {{"米饭", "早餐", "谷类"}, {"面条", "午餐", "谷类"}, {"白菜", "午餐", "蔬菜"}});
+  openDay(0);
+  db::Table& foods = dm->day.foods;
+  struct Case {
+    const char* what;
+    std::function<zelk::Outcome()> run;
+  };
+  const Case cases[] = {
+      {"the day's categories", [&] { return CollectCategories(foods).outcome(); }},
+      {"an extra meal's marks",
+       [&] {
+         return ToggleExtraMealFoods(dm->day, dm->prompter(), *ws, QStringLiteral("_"), 1)
+             .outcome();
+       }},
+      {"a meal's foods", [&] { return ShowMealFoods(dm->day, QStringLiteral("早餐")); }},
+      {"the grids' positions", [&] { return RestoreDayRows(dm->day, 0, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    foods.applyFilter(db::Filter::equals(kMeal, QStringLiteral("午餐")));
+    foods.first();
+    foods.edit();
+    foods.setValue(kCategory, QStringLiteral("蔬菜"));
+    foods.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+    const zelk::Outcome out = c.run();
+    foods.beforePost = nullptr;
+    foods.cancel();
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.texts(), QStringList{QStringLiteral("写入失败")});
+  }
 }
 
 TEST_F(MealsTest, JcKeysAndDayEntries) {
