@@ -5,7 +5,6 @@
 #include "core/foods/FoodCategories.h"
 #include "core/foods/FoodLibraryNames.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
@@ -341,7 +340,7 @@ void FoodEditorWindow::buildMenus() {
   auto action = [this](QMenu* menu, const char* name, const QString& caption, auto&& slot) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, slot] { Reported([&] { (this->*slot)(); }); });
+    connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
     return a;
   };
   QMenu* file = bar->addMenu(QStringLiteral("文件"));
@@ -464,7 +463,8 @@ QWidget* FoodEditorWindow::buildEditBox() {
           QAction* a = menu.addAction(QString::fromUtf8(item.caption));
           const int m = int(item.marker);
           connect(a, &QAction::triggered, this, [this, k, m] { N_FH1Click(k - 2, m); });
-          a->setEnabled(model_->currentIsUserFood());
+          const Result<bool> user = model_->currentIsUserFood();
+          a->setEnabled(user.ok() && user.value());
         }
         menu.addSeparator();
         menu.addAction(QStringLiteral("返回"));
@@ -500,7 +500,7 @@ QWidget* FoodEditorWindow::buildEditBox() {
     auto* b = new QPushButton(QString::fromUtf8(s.caption), box);
     b->setObjectName(QString::fromLatin1(s.name));
     const auto slot = s.slot;
-    connect(b, &QPushButton::clicked, this, [this, slot] { Reported([&] { (this->*slot)(); }); });
+    connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
     if (s.userOnly) userOnly_ << b;
     small->addWidget(b);
   }
@@ -518,17 +518,15 @@ void FoodEditorWindow::showEvent(QShowEvent* e) {
 void FoodEditorWindow::FormActivate() { activate(); }
 
 void FoodEditorWindow::activate() {
-  Reported([&] {
-    activated_ = true;
-    showFirstPage();
-    const Outcome o = model_->activate();
-    showFilePath();
-    if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
-    setEditBoxOpen(false);
-    showGridColumns(ReadFoodGridColumns(model_->context()));
-    rowChanged();
-    showOutcome(o);
-  });
+  activated_ = true;
+  showFirstPage();
+  const Outcome o = model_->activate();
+  showFilePath();
+  if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+  if (!setEditBoxOpen(false)) return;
+  showGridColumns(ReadFoodGridColumns(model_->context()));
+  if (!rowChanged()) return;
+  showOutcome(o);
 }
 
 void FoodEditorWindow::showFirstPage() {
@@ -575,18 +573,22 @@ void FoodEditorWindow::syncGridToTable() {
   frozen_->viewport()->update();
 }
 
-void FoodEditorWindow::rowChanged() {
+bool FoodEditorWindow::rowChanged() {
   model_->endEditingInBrowse();
   showEditButton();
-  loadRecord();
-  applyReadOnly();
+  if (!loadRecord() || !applyReadOnly()) return false;
   rowLabel_->setText(model_->rowPosition());
   syncGridToTable();
+  return true;
 }
 
-void FoodEditorWindow::loadRecord() {
+bool FoodEditorWindow::loadRecord() {
+  const Result<FoodRecord> read = model_->currentRecord();
+  if (!ShowFailure(read.outcome())) return false;
+  const FoodRecord& r = read.value();
+  const Result<QStringList> subCategories = model_->subCategoriesOf(r.mainCategory);
+  if (!ShowFailure(subCategories.outcome())) return false;
   loading_ = true;
-  const FoodRecord r = model_->currentRecord();
   editTitle_->setText(QStringLiteral("食物名称：") + r.name);
   nameEdit_->setText(r.name);
   {
@@ -594,30 +596,34 @@ void FoodEditorWindow::loadRecord() {
     mainBox_->setCurrentText(r.mainCategory);
   }
   subBox_->clear();
-  subBox_->addItems(model_->subCategoriesOf(r.mainCategory));
+  subBox_->addItems(subCategories.value());
   subBox_->setCurrentText(r.subCategory);
   pagodaBox_->setCurrentText(r.pagodaCategory);
   fields_[1]->setText(r.edible);
   for (int k = 0; k < nutrients::kCount; ++k)
     fields_[size_t(k + 2)]->setText(FoodValueText(r.values[size_t(k)]));
   loading_ = false;
+  return true;
 }
 
-void FoodEditorWindow::applyReadOnly() {
-  const bool user = model_->currentIsUserFood();
+bool FoodEditorWindow::applyReadOnly() {
+  const Result<bool> userFood = model_->currentIsUserFood();
+  if (!ShowFailure(userFood.outcome())) return false;
+  const bool user = userFood.value();
   nameEdit_->setReadOnly(!user);
   for (QComboBox* b : {mainBox_, subBox_, pagodaBox_}) b->setEnabled(user);
   for (int k = 1; k < kFoodGridColumns; ++k) fields_[size_t(k)]->setReadOnly(!user);
   // Fields stay enabled and readable; read-only keeps them from changing.
   for (QWidget* w : userOnly_) w->setEnabled(qobject_cast<QLineEdit*>(w) ? true : user);
   for (QAction* a : userOnlyActions_) a->setEnabled(user);
+  return true;
 }
 
 bool FoodEditorWindow::editBoxOpen() const {
   return editBox_->isVisible() || !editBox_->isHidden();
 }
 
-void FoodEditorWindow::setEditBoxOpen(bool open) {
+bool FoodEditorWindow::setEditBoxOpen(bool open) {
   editBox_->setHidden(!open);
   const QString caption = open ? QStringLiteral("收回编辑框") : QStringLiteral("展开编辑框");
   editBoxAction_->setText(caption);
@@ -626,7 +632,7 @@ void FoodEditorWindow::setEditBoxOpen(bool open) {
       open ? QStringLiteral("双击鼠标，取消编辑") : QStringLiteral("双击鼠标，进入编辑");
   grid_->setToolTip(hint);
   frozen_->setToolTip(hint);
-  applyReadOnly();
+  return applyReadOnly();
 }
 
 QString FoodEditorWindow::editButtonCaption() const { return editButton_->text(); }
@@ -691,9 +697,10 @@ std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
   return std::nullopt;
 }
 
-void FoodEditorWindow::showFirstCategory() {
-  model_->showFirstCategory();
+bool FoodEditorWindow::showFirstCategory() {
+  if (!ShowFailure(model_->showFirstCategory())) return false;
   if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
+  return true;
 }
 
 void FoodEditorWindow::showFilePath() {
@@ -706,7 +713,9 @@ void FoodEditorWindow::showOutcome(const Outcome& o) {
 
 void FoodEditorWindow::mainCategoryEdited(const QString& main) {
   if (loading_) return;
-  if (const auto choice = model_->categoryChoiceOf(main)) {
+  const Result<std::optional<CategoryChoice>> chosen = model_->categoryChoiceOf(main);
+  if (!ShowFailure(chosen.outcome())) return;
+  if (const std::optional<CategoryChoice>& choice = chosen.value()) {
     subBox_->clear();
     subBox_->addItems(choice->subCategories);
     subBox_->setCurrentText(choice->subCategory);
@@ -734,7 +743,7 @@ void FoodEditorWindow::N1_SaveClick() { saveFoods(); }
 
 void FoodEditorWindow::saveFoods() {
   if (!postPending()) return;
-  if (saveLibrary()) showFirstCategory();
+  if (saveLibrary() && !showFirstCategory()) return;
   rowChanged();
 }
 
@@ -745,14 +754,13 @@ void FoodEditorWindow::saveFoodsAs() {
   const Outcome o = model_->saveAs();
   showFilePath();
   showOutcome(o);
-  if (o) showFirstCategory();
+  if (o && !showFirstCategory()) return;
   rowChanged();
 }
 
 void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode mode) {
   showFilePath();
-  showFirstCategory();
-  rowChanged();
+  if (!showFirstCategory() || !rowChanged()) return;
   showOutcome(r.outcome());
   if (r && mode == LibraryMode::Append && r.value().newNames > 0 && !r.value().stoppedByUser)
     ui::inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
@@ -769,9 +777,8 @@ void FoodEditorWindow::N_AddNewClick() { addFood(true); }
 void FoodEditorWindow::SpeedButton_AddClick() { addFood(false); }
 
 void FoodEditorWindow::addFood(bool openEditBox) {
-  model_->addFood();
-  rowChanged();
-  if (openEditBox) setEditBoxOpen(true);
+  if (!ShowFailure(model_->addFood()) || !rowChanged()) return;
+  if (openEditBox && !setEditBoxOpen(true)) return;
   setEditing(true);
   nameEdit_->setFocus();
 }
@@ -780,7 +787,7 @@ void FoodEditorWindow::N_CopyAddClick() { copyFood(); }
 
 void FoodEditorWindow::copyFood() {
   showOutcome(model_->copyAddFood());
-  rowChanged();
+  if (!rowChanged()) return;
   setEditing(true);
 }
 
@@ -788,18 +795,22 @@ void FoodEditorWindow::Button_EditClick() { editOrSaveFood(); }
 
 void FoodEditorWindow::editOrSaveFood() {
   if (!model_->editing()) {
-    if (!model_->startEditing()) return;
+    const Outcome started = model_->startEditing();
+    if (!started) {
+      showOutcome(started);
+      return;
+    }
     showEditButton();
-    setEditBoxOpen(true);
+    if (!setEditBoxOpen(true)) return;
     nameEdit_->setFocus();
     return;
   }
   if (!valueBoxesFit()) return;
   setEditing(false);
-  setEditBoxOpen(false);
+  if (!setEditBoxOpen(false)) return;
   const Outcome posted = model_->postFood(editedRecord());
   showOutcome(posted);
-  if (posted && saveLibrary()) showFirstCategory();
+  if (posted && saveLibrary() && !showFirstCategory()) return;
   rowChanged();
 }
 
@@ -955,36 +966,29 @@ void FoodEditorWindow::toggleEditBox() { setEditBoxOpen(editBox_->isHidden()); }
 void FoodEditorWindow::Button_FindClick() { searchFoods(); }
 
 void FoodEditorWindow::searchFoods() {
-  Reported([&] {
-    StatusProgress bar(progress_, grid_, frozen_);
-    const Outcome o = model_->search(findEdit_->text(), &bar);
-    rowChanged();
-    showOutcome(o);
-  });
+  StatusProgress bar(progress_, grid_, frozen_);
+  const Outcome o = model_->search(findEdit_->text(), &bar);
+  if (!rowChanged()) return;
+  showOutcome(o);
 }
 
 void FoodEditorWindow::N_FH1Click(int nutrient, int marker) { setMarker(nutrient, marker); }
 
 void FoodEditorWindow::setMarker(int nutrient, int marker) {
-  Reported([&] {
-    const auto m = nutrients::Marker(marker);
-    const Outcome o = model_->setMarker(nutrient, m);
-    if (o) fields_[size_t(nutrient + 2)]->setText(nutrients::markerText(m));
-    showOutcome(o);
-  });
+  const auto m = nutrients::Marker(marker);
+  const Outcome o = model_->setMarker(nutrient, m);
+  if (o) fields_[size_t(nutrient + 2)]->setText(nutrients::markerText(m));
+  showOutcome(o);
 }
 
 void FoodEditorWindow::TreeView1Click(QTreeWidgetItem* item) { showTreeNode(item); }
 
 void FoodEditorWindow::showTreeNode(QTreeWidgetItem* item) {
   if (!item) return;
-  Reported([&] {
-    if (item->parent())
-      model_->filterSubCategory(item->text(0));
-    else
-      model_->filterMainCategory(item->text(0));
-    rowChanged();
-  });
+  const Outcome filtered = item->parent() ? model_->filterSubCategory(item->text(0))
+                                          : model_->filterMainCategory(item->text(0));
+  if (!ShowFailure(filtered)) return;
+  rowChanged();
 }
 
 void FoodEditorWindow::StatusBar1Click() { openLibraryFolder(); }
@@ -1000,10 +1004,7 @@ void FoodEditorWindow::openLibraryFolder() {
 
 void FoodEditorWindow::done(int result) {
   if (!closing_) {
-    // An error on the way closes the window all the same.
-    bool stays = false;
-    Reported([&] { stays = !closeConfirmed(); });
-    if (stays) return;
+    if (!closeConfirmed()) return;
     closing_ = true;
     model_->release();
   }

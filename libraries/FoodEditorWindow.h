@@ -93,13 +93,16 @@ class FoodEditorWindow : public QDialog {
   void enterPressed(QWidget* from);
   bool wheelOverGrid(QWheelEvent* e);
   QWidget* buildEditBox();
-  void setEditBoxOpen(bool open);
+  // False when the current food could not be read (its failure was shown).
+  bool setEditBoxOpen(bool open);
   void toggleEditBox();
   void setEditing(bool editing);
   void showEditButton();
-  void rowChanged();
-  void loadRecord();
-  void applyReadOnly();
+  // These three are false when the current food could not be read (its
+  // failure was shown): the command that showed it ends there.
+  bool rowChanged();
+  bool loadRecord();
+  bool applyReadOnly();
   void applyColumns();
   // The column boxes, the hidden columns and the frozen name column as set.
   void showGridColumns(const zelk::FoodGridColumns& columns);
@@ -108,7 +111,7 @@ class FoodEditorWindow : public QDialog {
   void setFrozen(bool frozen);
   void syncGridToTable();
   void showFilePath();
-  void showFirstCategory();
+  bool showFirstCategory();
   void showOutcome(const zelk::Outcome& o);
   void afterImport(const zelk::Result<zelk::LibraryImport>& r, zelk::LibraryMode mode);
   void mainCategoryEdited(const QString& main);

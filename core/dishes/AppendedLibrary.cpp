@@ -7,6 +7,7 @@
 #include "core/dishes/DishCategories.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
+#include "core/routines/Attempt.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -56,13 +57,15 @@ QString AppendedLibrary::categoryCaption() const {
   return ReadCategoryCaption(kWorking, category_, kTemp);
 }
 
-void AppendedLibrary::filter() {
+Outcome AppendedLibrary::filter() {
   FlagGuard rewriting(lib_.flags().dishRewrite);
-  files_.FilterDishCategory(category_);
-  files_.filterDetails();
+  return attempt([&] {
+    files_.FilterDishCategory(category_);
+    files_.filterDetails();
+  });
 }
 
-void AppendedLibrary::showCategory() { filter(); }
+Outcome AppendedLibrary::showCategory() { return filter(); }
 
 Result<bool> AppendedLibrary::chooseCategory(const QString& caption) {
   if (caption.isEmpty()) return false;
@@ -70,7 +73,7 @@ Result<bool> AppendedLibrary::chooseCategory(const QString& caption) {
   if (!found) return found.outcome();
   if (found.value() < 0) return false;
   category_ = found.value();
-  filter();
+  if (Outcome filtered = filter(); !filtered) return filtered;
   return true;
 }
 
@@ -92,7 +95,7 @@ Result<bool> AppendedLibrary::appendTo(const QString& caption) {
   for (db::Table* t : {&lib_.dishes, &lib_.ingredients, &lib_.texts}) t->disableControls();
   const Result<int> appended = AppendDishesToCategory(lib_, target.value());
   for (db::Table* t : {&lib_.texts, &lib_.ingredients, &lib_.dishes}) t->enableControls();
-  filter();
+  if (Outcome filtered = filter(); !filtered) return filtered;
   if (!appended) return appended.outcome();
   Outcome done = appended.outcome();
   if (appended.value() > 0) {

@@ -36,7 +36,7 @@ class AppendedLibrary {
   Result<CategoryButtons> categoryButtons() const;
   QString categoryCaption() const;
   // Filters its dishes on the category shown.
-  void showCategory();
+  Outcome showCategory();
   // A category button's caption: false (nothing changed) for an empty one
   // or one its category file does not name.
   Result<bool> chooseCategory(const QString& caption);
@@ -54,7 +54,7 @@ class AppendedLibrary {
   Result<bool> appendTo(const QString& caption);
 
  private:
-  void filter();
+  Outcome filter();
 
   DishLibraryTables& lib_;
   DishLibraryFiles& files_;

@@ -573,9 +573,12 @@ Outcome DishLibraryFiles::SaveDishLibrary(const QString& path) {
   Outcome reopened = OpenWorkingDishLibrary();
   if (result && !reopened) result = reopened;
   if (m.isOpen() && recNo > 0) {
-    FlagGuard rewriting(dm_.flags.dishRewrite);
-    m.setRecNo(recNo);
-    filterDetails();
+    Outcome returned = attempt([&] {
+      FlagGuard rewriting(dm_.flags.dishRewrite);
+      m.setRecNo(recNo);
+      filterDetails();
+    });
+    if (!returned) return returned;
   }
   WriteOptionString(ctx_, dishlib::kSection, dishlib::kFileKey, path);
   return result;

@@ -86,29 +86,33 @@ QString DishLibraryModel::categoryCaption(int category) const {
 
 int DishLibraryModel::shownCategory() const { return files_.dishCategory; }
 
-void DishLibraryModel::showCategory(int category) {
+Outcome DishLibraryModel::showCategory(int category) {
   files_.dishCategory = category;
   ctx_.dishCategory = category;
   FlagGuard rewriting(dm_.flags.dishRewrite);
-  files_.FilterDishCategory(category);
-  files_.filterDetails();
+  return attempt([&] {
+    files_.FilterDishCategory(category);
+    files_.filterDetails();
+  });
 }
 
 // ---- what the window shows ---------------------------------------------------------------
 
-DishLibraryView DishLibraryModel::currentDish() const {
-  DishLibraryView v;
-  v.panel = CurrentDishPanel(dm_.dishLibrary, referenceWeight_);
-  db::Table& m = dm_.dishLibrary.dishes;
-  v.hasDish = m.isOpen() && !m.isEmpty();
-  if (!v.hasDish) return v;
-  v.margin = m.field(kMargin).asInteger();
-  v.price = m.field(QStringLiteral("售价")).asString();
-  if (m.state() != db::State::Insert) v.row = m.recNo() - 1;
-  v.name = m.field(kName).asString();
-  const QString category = m.field(kCategory).asString();
-  if (!category.isEmpty()) v.categoryCaption = categoryCaption(category.toInt());
-  return v;
+Result<DishLibraryView> DishLibraryModel::currentDish() const {
+  return attempt([&] {
+    DishLibraryView v;
+    v.panel = CurrentDishPanel(dm_.dishLibrary, referenceWeight_);
+    db::Table& m = dm_.dishLibrary.dishes;
+    v.hasDish = m.isOpen() && !m.isEmpty();
+    if (!v.hasDish) return v;
+    v.margin = m.field(kMargin).asInteger();
+    v.price = m.field(QStringLiteral("售价")).asString();
+    if (m.state() != db::State::Insert) v.row = m.recNo() - 1;
+    v.name = m.field(kName).asString();
+    const QString category = m.field(kCategory).asString();
+    if (!category.isEmpty()) v.categoryCaption = categoryCaption(category.toInt());
+    return v;
+  });
 }
 
 QString DishLibraryModel::libraryStatus() const {
@@ -136,47 +140,52 @@ bool DishLibraryModel::hasDish() const { return hasRow(dm_.dishLibrary.dishes); 
 
 QString DishLibraryModel::dishName() const {
   db::Table& m = dm_.dishLibrary.dishes;
-  return hasRow(m) ? m.field(kName).asString() : QString();
+  return attemptOr(QString(), [&] { return hasRow(m) ? m.field(kName).asString() : QString(); });
 }
 
 QString DishLibraryModel::ingredientName() const {
   db::Table& s = dm_.dishLibrary.ingredients;
-  return hasRow(s) ? s.field(kIngredientName).asString() : QString();
+  return attemptOr(QString(),
+                   [&] { return hasRow(s) ? s.field(kIngredientName).asString() : QString(); });
 }
 
 bool DishLibraryModel::namingNewDish() const {
   return dm_.dishLibrary.dishes.state() == db::State::Insert;
 }
 
-QString DishLibraryModel::currentDishLink() const {
+Result<QString> DishLibraryModel::currentDishLink() const {
   db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert) return QString();
-  return m.field(kLink).asString();
+  return attempt([&] { return m.field(kLink).asString(); });
 }
 
-bool DishLibraryModel::returnToDish(const QString& link) {
+Result<bool> DishLibraryModel::returnToDish(const QString& link) {
   db::Table& m = dm_.dishLibrary.dishes;
   if (link.isEmpty() || !m.isOpen()) return false;
-  const int column = m.fieldIndex(kLink);
-  for (int r = 0; r < m.recordCount(); ++r) {
-    if (m.valueAt(r, column).toString() != link) continue;
-    FlagGuard rewriting(dm_.flags.dishRewrite);
-    m.setRecNo(r + 1);
-    files_.filterDetails();
-    return true;
-  }
-  return false;
+  return attempt([&] {
+    const int column = m.fieldIndex(kLink);
+    for (int r = 0; r < m.recordCount(); ++r) {
+      if (m.valueAt(r, column).toString() != link) continue;
+      FlagGuard rewriting(dm_.flags.dishRewrite);
+      m.setRecNo(r + 1);
+      files_.filterDetails();
+      return true;
+    }
+    return false;
+  });
 }
 
 Result<bool> DishLibraryModel::addDish() {
   if (files_.dishCategory == kAllCategories) return Outcome::warning(kChooseCategory);
   if (dm_.dishLibrary.dishes.state() == db::State::Insert) return false;
-  const QString link = currentDishLink();
-  {
+  const Result<QString> link = currentDishLink();
+  if (!link) return link.outcome();
+  const Outcome filtered = attempt([&] {
     FlagGuard rewriting(dm_.flags.dishRewrite);
     files_.FilterDishCategory(files_.dishCategory);
-  }
-  return returnToDish(link);
+  });
+  if (!filtered) return filtered;
+  return returnToDish(link.value());
 }
 
 Outcome DishLibraryModel::addDishByGrid() {
@@ -184,19 +193,20 @@ Outcome DishLibraryModel::addDishByGrid() {
   return {};
 }
 
-std::optional<int> DishLibraryModel::startDish() {
+Result<std::optional<int>> DishLibraryModel::startDish() {
   db::Table& m = dm_.dishLibrary.dishes;
-  if (!m.isOpen()) return std::nullopt;
-  {
+  if (!m.isOpen()) return std::optional<int>();
+  const Outcome started = attempt([&] {
     FlagGuard rewriting(dm_.flags.dishRewrite);
     if (m.state() != db::State::Insert) m.append();
     // A dish without a name has no ingredients yet.
     if (dm_.dishLibrary.ingredients.isOpen())
       dm_.dishLibrary.ingredients.applyFilter(db::Filter::nothing());
-  }
+  });
+  if (!started) return started;
   changed();
   addingDish_ = true;
-  return m.recordCount();
+  return std::optional<int>(m.recordCount());
 }
 
 std::optional<int> DishLibraryModel::renameDish() {
@@ -209,20 +219,22 @@ std::optional<int> DishLibraryModel::renameDish() {
 Outcome DishLibraryModel::nameDish(const QString& name) {
   dishNameRefused_ = false;
   db::Table& m = dm_.dishLibrary.dishes;
-  const bool adding = m.state() == db::State::Insert;
-  const int category = adding ? files_.dishCategory : m.field(kCategory).asString().toInt();
-  const Outcome named = NameDish(dm_.dishLibrary, name, category);
-  if (!named) {
-    dishNameRefused_ = true;
-    {
-      FlagGuard rewriting(dm_.flags.dishRewrite);
-      if (editing(m)) m.cancel();
+  return attempt([&] {
+    const bool adding = m.state() == db::State::Insert;
+    const int category = adding ? files_.dishCategory : m.field(kCategory).asString().toInt();
+    const Outcome named = NameDish(dm_.dishLibrary, name, category);
+    if (!named) {
+      dishNameRefused_ = true;
+      {
+        FlagGuard rewriting(dm_.flags.dishRewrite);
+        if (editing(m)) m.cancel();
+      }
+      files_.filterDetails();
+      return named;
     }
-    files_.filterDetails();
+    files_.state = DishLibraryState::NameAccepted;
     return named;
-  }
-  files_.state = DishLibraryState::NameAccepted;
-  return named;
+  });
 }
 
 DishNameStep DishLibraryModel::finishDishName(Outcome& outcome) {
@@ -232,37 +244,48 @@ DishNameStep DishLibraryModel::finishDishName(Outcome& outcome) {
   }
   db::Table& m = dm_.dishLibrary.dishes;
   if (!m.isOpen()) return DishNameStep::Refused;
-  if (!hasRow(m) || m.field(kName).asString().isEmpty()) {
-    {
-      FlagGuard rewriting(dm_.flags.dishRewrite);
-      if (m.state() == db::State::Insert) m.cancel();
+  const Result<DishNameStep> step = attempt([&] {
+    if (!hasRow(m) || m.field(kName).asString().isEmpty()) {
+      {
+        FlagGuard rewriting(dm_.flags.dishRewrite);
+        if (m.state() == db::State::Insert) m.cancel();
+      }
+      files_.filterDetails();
+      outcome = Outcome::information(QStringLiteral("菜肴名称不能为空！"));
+      return DishNameStep::Empty;
     }
+    changed();
     files_.filterDetails();
-    outcome = Outcome::information(QStringLiteral("菜肴名称不能为空！"));
-    return DishNameStep::Empty;
-  }
-  changed();
-  files_.filterDetails();
-  return addingDish_ || dm_.dishLibrary.ingredients.isEmpty() ? DishNameStep::NewIngredient
-                                                              : DishNameStep::IngredientRows;
+    return addingDish_ || dm_.dishLibrary.ingredients.isEmpty() ? DishNameStep::NewIngredient
+                                                                : DishNameStep::IngredientRows;
+  });
+  if (step) return step.value();
+  // Nothing more happens after an error of the engine.
+  outcome = step.outcome();
+  return DishNameStep::Refused;
 }
 
 Outcome DishLibraryModel::deleteDish(bool ask) {
-  const QString name = dm_.dishLibrary.dishes.field(kName).asString();
-  if (ask && !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name +
-                                        QStringLiteral("”及其全部配料，\n确定删除吗？")))
-    return Outcome::cancelled();
-  const Outcome deleted = DeleteDish(dm_.dishLibrary);
-  if (!deleted) return deleted;
-  changed();
-  files_.filterDetails();
-  return deleted;
+  return attempt([&] {
+    const QString name = dm_.dishLibrary.dishes.field(kName).asString();
+    if (ask && !deleteConfirmed(dm_.prompter(), name,
+                                QStringLiteral("将要删除“") + name +
+                                    QStringLiteral("”及其全部配料，\n确定删除吗？")))
+      return Outcome::cancelled();
+    const Outcome deleted = DeleteDish(dm_.dishLibrary);
+    if (!deleted) return deleted;
+    changed();
+    files_.filterDetails();
+    return deleted;
+  });
 }
 
-bool DishLibraryModel::moveDish(int rows) {
-  if (!moveBy(dm_.dishLibrary.dishes, rows)) return false;
-  files_.filterDetails();
-  return true;
+Result<bool> DishLibraryModel::moveDish(int rows) {
+  return attempt([&] {
+    if (!moveBy(dm_.dishLibrary.dishes, rows)) return false;
+    files_.filterDetails();
+    return true;
+  });
 }
 
 Outcome DishLibraryModel::selectDish(int row) {
@@ -281,9 +304,9 @@ bool DishLibraryModel::enteringNewIngredient() const {
   return dm_.dishLibrary.ingredients.state() == db::State::Insert;
 }
 
-bool DishLibraryModel::ingredientNamed() const {
+Result<bool> DishLibraryModel::ingredientNamed() const {
   db::Table& s = dm_.dishLibrary.ingredients;
-  return hasRow(s) && !s.field(kIngredientName).asString().isEmpty();
+  return attempt([&] { return hasRow(s) && !s.field(kIngredientName).asString().isEmpty(); });
 }
 
 int DishLibraryModel::ingredientRow() const {
@@ -295,28 +318,42 @@ int DishLibraryModel::ingredientRecordRow() const {
   return dm_.dishLibrary.ingredients.recNo() - 1;
 }
 
-std::optional<int> DishLibraryModel::startIngredient() {
+Result<std::optional<int>> DishLibraryModel::startIngredient() {
   db::Table& s = dm_.dishLibrary.ingredients;
-  if (!s.isOpen()) return std::nullopt;
-  if (s.state() != db::State::Insert) {
-    s.checkBrowseMode();
-    s.append();
-  }
-  return s.recordCount();
+  if (!s.isOpen()) return std::optional<int>();
+  return attempt([&] {
+    if (s.state() != db::State::Insert) {
+      s.checkBrowseMode();
+      s.append();
+    }
+    return std::optional<int>(s.recordCount());
+  });
 }
 
-std::optional<int> DishLibraryModel::dropUnnamedIngredient() {
+Result<std::optional<int>> DishLibraryModel::dropUnnamedIngredient() {
   db::Table& s = dm_.dishLibrary.ingredients;
-  if (!s.isOpen() || s.state() != db::State::Insert ||
-      !s.field(kIngredientName).asString().isEmpty())
-    return std::nullopt;
-  s.cancel();
-  return s.isEmpty() ? -1 : s.recNo() - 1;
+  if (!s.isOpen() || s.state() != db::State::Insert) return std::optional<int>();
+  return attempt([&] {
+    if (!s.field(kIngredientName).asString().isEmpty()) return std::optional<int>();
+    s.cancel();
+    return std::optional<int>(s.isEmpty() ? -1 : s.recNo() - 1);
+  });
 }
 
 IngredientNameStep DishLibraryModel::enterIngredientName(const QString& typed, int gridRow,
                                                          const std::function<bool()>& pickFromList,
                                                          Outcome& outcome) {
+  const Result<IngredientNameStep> step =
+      attempt([&] { return enterIngredientNameInTables(typed, gridRow, pickFromList, outcome); });
+  if (step) return step.value();
+  // Nothing more happens after an error of the engine.
+  outcome = step.outcome();
+  return IngredientNameStep::Refused;
+}
+
+IngredientNameStep DishLibraryModel::enterIngredientNameInTables(
+    const QString& typed, int gridRow, const std::function<bool()>& pickFromList,
+    Outcome& outcome) {
   db::Table& m = dm_.dishLibrary.dishes;
   db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen()) return IngredientNameStep::Refused;
@@ -390,10 +427,12 @@ Outcome DishLibraryModel::ingredientPosted(const QString& field) {
   db::Table& s = dm_.dishLibrary.ingredients;
   lastPostedField_ = field;
   lastPostedRow_ = s.recNo();
-  if (field == kUnitPrice) return CalcSellingPrice(dm_.dishLibrary);
-  if (field != kAmount) return {};
-  db::TableFreeze frozen(s);
-  return LookupIngredient(dm_);
+  return attempt([&] {
+    if (field == kUnitPrice) return CalcSellingPrice(dm_.dishLibrary);
+    if (field != kAmount) return Outcome();
+    db::TableFreeze frozen(s);
+    return LookupIngredient(dm_);
+  });
 }
 
 std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outcome& outcome) {
@@ -402,24 +441,31 @@ std::optional<IngredientCell> DishLibraryModel::ingredientEnter(int column, Outc
   const QString field = column == kAmountColumn ? kAmount : kUnitPrice;
   const bool recomputed = lastPostedField_ == field && lastPostedRow_ == s.recNo();
   lastPostedField_.clear();
-  const bool named = ingredientNamed();
-  if (column == kAmountColumn) {
-    if (named && !recomputed) {
-      changed();
-      db::TableFreeze frozen(s);
-      outcome = LookupIngredient(dm_);
-    }
-    return IngredientCell{s.recNo() - 1, kPriceColumn};
-  }
-  if (column != kPriceColumn) return std::nullopt;
-  changed();
-  if (named && !recomputed && !s.field(kUnitPrice).isNull() && !s.field(kAmount).isNull())
-    outcome = CalcSellingPrice(dm_.dishLibrary);
-  // The next row's amount, or past the last row a new row's name.
-  const int row = s.recNo();
-  if (s.state() != db::State::Insert && row < s.recordCount())
-    return IngredientCell{row, kAmountColumn};
-  return IngredientCell{0, kNameColumn, true};
+  const Result<std::optional<IngredientCell>> next =
+      attempt([&]() -> std::optional<IngredientCell> {
+        const bool named = hasRow(s) && !s.field(kIngredientName).asString().isEmpty();
+        if (column == kAmountColumn) {
+          if (named && !recomputed) {
+            changed();
+            db::TableFreeze frozen(s);
+            outcome = LookupIngredient(dm_);
+          }
+          return IngredientCell{s.recNo() - 1, kPriceColumn};
+        }
+        if (column != kPriceColumn) return std::nullopt;
+        changed();
+        if (named && !recomputed && !s.field(kUnitPrice).isNull() && !s.field(kAmount).isNull())
+          outcome = CalcSellingPrice(dm_.dishLibrary);
+        // The next row's amount, or past the last row a new row's name.
+        const int row = s.recNo();
+        if (s.state() != db::State::Insert && row < s.recordCount())
+          return IngredientCell{row, kAmountColumn};
+        return IngredientCell{0, kNameColumn, true};
+      });
+  if (next) return next.value();
+  // Nothing more happens after an error of the engine.
+  outcome = next.outcome();
+  return std::nullopt;
 }
 
 Outcome DishLibraryModel::selectIngredient(int row) {
@@ -431,50 +477,60 @@ Result<bool> DishLibraryModel::moveIngredient(int rows) {
 }
 
 Outcome DishLibraryModel::checkIngredientNamed() const {
-  if (ingredientNamed()) return {};
+  const Result<bool> named = ingredientNamed();
+  if (!named) return named.outcome();
+  if (named.value()) return {};
   return Outcome::warning(QStringLiteral(" 请先录入食物名称！"));
 }
 
-double DishLibraryModel::currentAmount() const {
+Result<double> DishLibraryModel::currentAmount() const {
   db::Table& s = dm_.dishLibrary.ingredients;
-  return s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat();
+  return attempt([&] { return s.field(kAmount).isNull() ? 0.0 : s.field(kAmount).asFloat(); });
 }
 
 Outcome DishLibraryModel::setAmount(double grams) {
   changed();
   db::Table& s = dm_.dishLibrary.ingredients;
-  db::TableFreeze frozen(s);
-  if (!editing(s)) s.edit();
-  s.setValue(kAmount, RoundDecimals(10, grams));
-  return LookupIngredient(dm_);
+  return attempt([&] {
+    db::TableFreeze frozen(s);
+    if (!editing(s)) s.edit();
+    s.setValue(kAmount, RoundDecimals(10, grams));
+    return LookupIngredient(dm_);
+  });
 }
 
 Outcome DishLibraryModel::deleteIngredient(bool ask) {
-  const QString name = dm_.dishLibrary.ingredients.field(kIngredientName).asString();
-  if (ask &&
-      !deleteConfirmed(dm_.prompter(), name, QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
-    return Outcome::cancelled();
-  const Outcome deleted = DeleteIngredient(dm_.dishLibrary);
-  changed();
-  return deleted;
+  return attempt([&] {
+    const QString name = dm_.dishLibrary.ingredients.field(kIngredientName).asString();
+    if (ask &&
+        !deleteConfirmed(dm_.prompter(), name,
+                         QStringLiteral("将要删除“") + name + QStringLiteral("”\n\n继续吗？")))
+      return Outcome::cancelled();
+    const Outcome deleted = DeleteIngredient(dm_.dishLibrary);
+    changed();
+    return deleted;
+  });
 }
 
 // ---- cost and weight ------------------------------------------------------------------------
 
-bool DishLibraryModel::marginDiffers(int margin) const {
+Result<bool> DishLibraryModel::marginDiffers(int margin) const {
   db::Table& m = dm_.dishLibrary.dishes;
-  return m.isOpen() && !m.isEmpty() && m.field(kMargin).asInteger() != margin;
+  if (!m.isOpen() || m.isEmpty()) return false;
+  return attempt([&] { return m.field(kMargin).asInteger() != margin; });
 }
 
 Outcome DishLibraryModel::setMargin(int margin) {
   if (margin >= 100) return Outcome::information(QStringLiteral("毛利率须小于100%，售价未改。"));
   db::Table& m = dm_.dishLibrary.dishes;
-  m.edit();
-  m.setValue(kMargin, margin);
-  m.post();
-  const Outcome priced = CalcSellingPrice(dm_.dishLibrary);
-  changed();
-  return priced;
+  return attempt([&] {
+    m.edit();
+    m.setValue(kMargin, margin);
+    m.post();
+    const Outcome priced = CalcSellingPrice(dm_.dishLibrary);
+    changed();
+    return priced;
+  });
 }
 
 bool DishLibraryModel::setReferenceWeight(double grams) {
@@ -487,24 +543,25 @@ void DishLibraryModel::reloadReferenceWeight() { referenceWeight_ = ReadReferenc
 
 // ---- the whole library ------------------------------------------------------------------------
 
-std::optional<DishLibraryModel::RefreshRange> DishLibraryModel::prepareRefresh() {
+Result<std::optional<DishLibraryModel::RefreshRange>> DishLibraryModel::prepareRefresh() {
   db::Table& m = dm_.dishLibrary.dishes;
-  if (!m.isOpen()) return std::nullopt;
+  if (!m.isOpen()) return std::optional<RefreshRange>();
   RefreshRange range;
-  {
+  const Outcome unfiltered = attempt([&] {
     FlagGuard rewriting(dm_.flags.dishRewrite);
     m.checkBrowseMode();
     m.setFiltered(false);
     range.count = m.recordCount();
-  }
+  });
+  if (!unfiltered) return unfiltered;
   const int start = dm_.dishLibrary.recalcResumeRecNo;
   range.start = start < 1 || start > range.count ? 0 : start - 1;
-  return range;
+  return std::optional<RefreshRange>(range);
 }
 
 Outcome DishLibraryModel::refreshAll(const std::function<void(int done, int count)>& progress,
                                      const std::function<void(int ingredients)>& step) {
-  Outcome done = RefreshAllDishes(dm_, progress, step);
+  Outcome done = attempt([&] { return RefreshAllDishes(dm_, progress, step); });
   changed();
   if (done)
     done.notice(FailureKind::Information,

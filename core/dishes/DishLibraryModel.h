@@ -3,8 +3,10 @@
 // category shown, the current dish and ingredient, adding, naming and
 // deleting dishes and ingredients, amounts, prices, the margin and the
 // reference weight, on the data module's dish tables and the working copy
-// of DishLibraryFiles. A refusal comes back with the message that says why;
-// the window shows what the model gives and forwards what the user does.
+// of DishLibraryFiles. A refusal comes back with the message that says why,
+// and so does an error of the table engine: every operation runs its table
+// work in attempt, so the window shows what the model gives and forwards
+// what the user does without catching.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "core/routines/Outcome.h"
@@ -80,10 +82,10 @@ class DishLibraryModel {
   int shownCategory() const;
   // Filters the dishes on the category (kAllCategories: every dish) and the
   // details on the current dish.
-  void showCategory(int category);
+  Outcome showCategory(int category);
 
   // ---- what the window shows --------------------------------------------------
-  DishLibraryView currentDish() const;
+  Result<DishLibraryView> currentDish() const;
   // " 菜肴库名: <file>".
   QString libraryStatus() const;
   int shownDishCount() const;
@@ -93,15 +95,15 @@ class DishLibraryModel {
   // ---- dishes -----------------------------------------------------------------
   bool hasDish() const;
   // The names of the current dish and ingredient, a new row's too ("" without
-  // a row), for the menus' captions.
+  // a row, or when they cannot be read), for the menus' captions.
   QString dishName() const;
   QString ingredientName() const;
   // Whether a new dish row is being named.
   bool namingNewDish() const;
   // The current dish's link key ("" without one), and the dish of such a
   // key made current again in the category shown (false: not there).
-  QString currentDishLink() const;
-  bool returnToDish(const QString& link);
+  Result<QString> currentDishLink() const;
+  Result<bool> returnToDish(const QString& link);
   // "添加菜肴": refused without a category; the category filtered again so
   // that a name refused or taken back later leaves it on the dish current
   // now. Gives whether that dish was made current again.
@@ -110,7 +112,7 @@ class DishLibraryModel {
   Outcome addDishByGrid();
   // A new dish row (the one being named when there is one already), with no
   // ingredients; gives its grid row. Nothing when the table is not open.
-  std::optional<int> startDish();
+  Result<std::optional<int>> startDish();
   // The current dish's grid row for its rename; nothing without a dish.
   std::optional<int> renameDish();
   // The name written into the grid: refused with why (the new row taken
@@ -122,7 +124,7 @@ class DishLibraryModel {
   // the answer.
   Outcome deleteDish(bool ask);
   // Moves the current dish by rows (the mouse wheel); false when it stays.
-  bool moveDish(int rows);
+  Result<bool> moveDish(int rows);
   // The dish of the grid's row made current, its ingredients and texts shown.
   Outcome selectDish(int row);
 
@@ -131,20 +133,20 @@ class DishLibraryModel {
   bool hasIngredient() const;
   // Whether a new ingredient row is being entered.
   bool enteringNewIngredient() const;
-  bool ingredientNamed() const;
+  Result<bool> ingredientNamed() const;
   // The grid row of the current ingredient, or of the new row being entered.
   int ingredientRow() const;
   // The grid row of the ingredient table's current record.
   int ingredientRecordRow() const;
   // A new ingredient row (the one being entered when there is one); gives
   // its grid row.
-  std::optional<int> startIngredient();
+  Result<std::optional<int>> startIngredient();
   // The double click on the ingredient grid: the Enter after the next dish
   // name leads to a new ingredient row.
   void markAdding() { addingDish_ = true; }
   // A row started and left without a name is taken back; gives the grid row
   // to show then (-1 when none is left), nothing when no row was taken back.
-  std::optional<int> dropUnnamedIngredient();
+  Result<std::optional<int>> dropUnnamedIngredient();
   // The name typed into the grid's row `gridRow`: looked up in the food
   // table and entered under its dish's category; `pickFromList` runs the
   // pick list when several foods match and gives whether one was chosen.
@@ -162,13 +164,13 @@ class DishLibraryModel {
   Result<bool> moveIngredient(int rows);
   // The calculator's amount: only for a named ingredient.
   Outcome checkIngredientNamed() const;
-  double currentAmount() const;
+  Result<double> currentAmount() const;
   Outcome setAmount(double grams);
   Outcome deleteIngredient(bool ask);
 
   // ---- cost and weight ----------------------------------------------------------
   // Whether a margin typed differs from the current dish's.
-  bool marginDiffers(int margin) const;
+  Result<bool> marginDiffers(int margin) const;
   // The margin of the current dish and its price; 100 or more is refused.
   Outcome setMargin(int margin);
   int referenceWeight() const { return referenceWeight_; }
@@ -182,8 +184,9 @@ class DishLibraryModel {
     int count = 0;
     int start = 0;  // dishes done before this pass (its resume row − 1)
   };
-  // Every dish unfiltered, and the pass's range.
-  std::optional<RefreshRange> prepareRefresh();
+  // Every dish unfiltered, and the pass's range; nothing when the dishes
+  // are not open.
+  Result<std::optional<RefreshRange>> prepareRefresh();
   // "刷新全部菜肴数据": the refresh's failure, or its closing notice.
   Outcome refreshAll(const std::function<void(int done, int count)>& progress,
                      const std::function<void(int ingredients)>& step);
@@ -196,6 +199,10 @@ class DishLibraryModel {
   Outcome close();
 
  private:
+  IngredientNameStep enterIngredientNameInTables(const QString& typed, int gridRow,
+                                                 const std::function<bool()>& pickFromList,
+                                                 Outcome& outcome);
+
   AppContext& ctx_;
   DataModule& dm_;
   DishLibraryFiles& files_;

@@ -222,18 +222,22 @@ Result<int> AppendDishesToCategory(DishLibraryTables& lib, int target,
 Result<bool> ConfirmClearLibrary(DishLibraryFiles& files, DishLibraryTables& lib,
                                  const QString& question) {
   db::Table& m = lib.dishes;
-  {
+  const Outcome unfiltered = attempt([&] {
     FlagGuard rewriting(lib.flags().dishRewrite);
     if (lib.ingredients.isOpen()) lib.ingredients.setFiltered(false);
     if (m.isOpen()) m.setFiltered(false);
-  }
+  });
+  if (!unfiltered) return unfiltered;
   if (m.isOpen() && !m.isEmpty() &&
       lib.prompter().message(PromptKind::Information, QString(),
                              QStringLiteral("  ") + question + QStringLiteral("，继续吗？\n"),
                              PromptButtons::YesNo) != PromptAnswer::Yes) {
-    FlagGuard rewriting(lib.flags().dishRewrite);
-    files.FilterDishCategory(files.dishCategory);
-    files.filterDetails();
+    const Outcome filtered = attempt([&] {
+      FlagGuard rewriting(lib.flags().dishRewrite);
+      files.FilterDishCategory(files.dishCategory);
+      files.filterDetails();
+    });
+    if (!filtered) return filtered;
     return false;
   }
   {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace zelk::dishtexts {
 namespace {
@@ -19,6 +20,17 @@ using dayfields::kLink;
 const QString kMissingFile = QStringLiteral("文件不存在");
 // An outside text bigger than this is no dish text.
 constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+// Whether the text table is open on a row that can be edited.
+bool onTextRow(db::Table& t) {
+  return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert) && !t.field(kLink).isNull();
+}
+
+// The shown text of the box in the current text row; empty without one.
+QString textOfRow(DishLibraryTables& lib, Box box) {
+  if (!onTextRow(lib.texts)) return {};
+  return shownText(lib.texts.field(fieldOf(box)).asString());
+}
 
 // Bytes of one character of the shown form once stored.
 int charBytes(const QString& s, int at, int* length) {
@@ -177,18 +189,28 @@ Result<QString> ReadTextFileForBox(const QString& path, Box box) {
 
 // ---- the text row -----------------------------------------------------------------
 
-bool hasTextRow(DishLibraryTables& lib) {
-  db::Table& t = lib.texts;
-  return t.isOpen() && (!t.isEmpty() || t.state() == db::State::Insert) && !t.field(kLink).isNull();
+Result<bool> hasTextRow(DishLibraryTables& lib) {
+  return attempt([&] { return onTextRow(lib.texts); });
 }
 
-QString currentText(DishLibraryTables& lib, Box box) {
-  if (!hasTextRow(lib)) return {};
-  return shownText(lib.texts.field(fieldOf(box)).asString());
+Result<QString> currentText(DishLibraryTables& lib, Box box) {
+  return attempt([&] { return textOfRow(lib, box); });
+}
+
+Result<ShownTexts> ReadShownTexts(DishLibraryTables& lib) {
+  return attempt([&] {
+    ShownTexts shown;
+    db::Table& m = lib.dishes;
+    shown.hasDish = m.isOpen() && !m.isEmpty() && !m.field(kLink).asString().isEmpty();
+    for (int i = 1; i <= kBoxCount; ++i) shown.texts[size_t(i)] = textOfRow(lib, Box(i));
+    return shown;
+  });
 }
 
 Outcome WriteText(DishLibraryTables& lib, Box box, const QString& shown) {
-  if (!hasTextRow(lib)) return Outcome::warning(QStringLiteral("当前没有菜肴，文字未保存。"));
+  const Result<bool> row = hasTextRow(lib);
+  if (!row) return row.outcome();
+  if (!row.value()) return Outcome::warning(QStringLiteral("当前没有菜肴，文字未保存。"));
   db::Table& t = lib.texts;
   const int width = widthOf(box);
   QString fitted = shown;
@@ -212,22 +234,24 @@ Outcome WriteText(DishLibraryTables& lib, Box box, const QString& shown) {
   return out;
 }
 
-bool EnsureTextRow(DishLibraryTables& lib) {
+Result<bool> EnsureTextRow(DishLibraryTables& lib) {
   db::Table& t = lib.texts;
   db::Table& m = lib.dishes;
-  const QString link = m.isOpen() && !m.isEmpty() ? m.field(kLink).asString() : QString();
-  if (link.isEmpty()) return false;
+  const Result<QString> link =
+      attempt([&] { return m.isOpen() && !m.isEmpty() ? m.field(kLink).asString() : QString(); });
+  if (!link) return link.outcome();
+  if (link.value().isEmpty()) return false;
   const Result<bool> ready = attempt([&] {
     if (!t.isOpen()) {
       if (t.tableName().isEmpty()) t.bind(folders::kWorking, QStringLiteral("CYBaseT.dat"));
       if (!t.exists()) return false;
       t.open();
     }
-    if (!t.filtered() || t.filter() != db::Filter::equals(kLink, link))
-      t.applyFilter(db::Filter::equals(kLink, link));
+    if (!t.filtered() || t.filter() != db::Filter::equals(kLink, link.value()))
+      t.applyFilter(db::Filter::equals(kLink, link.value()));
     if (t.isEmpty()) {
       t.append();
-      t.setValue(kLink, link);
+      t.setValue(kLink, link.value());
       t.post();
     }
     return true;
@@ -240,14 +264,23 @@ bool EnsureTextRow(DishLibraryTables& lib) {
   return hasTextRow(lib);
 }
 
-bool TextEditing::begin(Box box) {
+Result<bool> TextEditing::begin(Box box) {
   if (editing_) return true;
-  if (!EnsureTextRow(lib_)) return false;
+  const Result<bool> row = EnsureTextRow(lib_);
+  if (!row || !row.value()) return row;
+  const Result<std::pair<QString, QString>> start =
+      attempt([&] { return std::pair(lib_.texts.field(kLink).asString(), textOfRow(lib_, box)); });
+  if (!start) return start.outcome();
   editing_ = true;
   box_ = box;
-  link_ = lib_.texts.field(kLink).asString();
-  startText_ = currentText(lib_, box);
+  link_ = start.value().first;
+  startText_ = start.value().second;
   return true;
+}
+
+Result<bool> TextEditing::onItsRow() const {
+  return attempt(
+      [&] { return onTextRow(lib_.texts) && lib_.texts.field(kLink).asString() == link_; });
 }
 
 Outcome TextEditing::finish(const QString& shown, bool* changed) {
@@ -255,9 +288,13 @@ Outcome TextEditing::finish(const QString& shown, bool* changed) {
   if (!editing_) return {};
   editing_ = false;
   db::Table& t = lib_.texts;
-  if (hasTextRow(lib_) && t.field(kLink).asString() == link_) {
+  const Result<bool> same = onItsRow();
+  if (!same) return same.outcome();
+  if (same.value()) {
     Outcome written = WriteText(lib_, box_, shown);
-    if (changed) *changed = currentText(lib_, box_) != startText_;
+    const Result<QString> now = currentText(lib_, box_);
+    if (!now) return now.outcome();
+    if (changed) *changed = now.value() != startText_;
     return written;
   }
   // The text table moved on to another dish under the box: the text still

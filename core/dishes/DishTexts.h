@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class DishLibraryTables;
@@ -77,14 +78,22 @@ Result<QString> ReadTextFileForBox(const QString& path, Box box);
 
 // The stored text of the box in the current text row, shown form; empty
 // when there is no row.
-QString currentText(DishLibraryTables& lib, Box box);
+Result<QString> currentText(DishLibraryTables& lib, Box box);
 // Whether the text table is open on a row that can be edited.
-bool hasTextRow(DishLibraryTables& lib);
+Result<bool> hasTextRow(DishLibraryTables& lib);
+// What the boxes show of the current dish: whether there is a dish with a
+// link key to type for, and the text of each box (by its number).
+struct ShownTexts {
+  bool hasDish = false;
+  std::array<QString, kBoxCount + 1> texts;
+};
+Result<ShownTexts> ReadShownTexts(DishLibraryTables& lib);
 // Makes the current dish's text row the text table's current one: reopens
 // the table when it was closed (an open that failed to restore leaves it
 // so) and adds the row when the dish has none. False when there is no dish
-// with a link key, or the table cannot be opened.
-bool EnsureTextRow(DishLibraryTables& lib);
+// with a link key, or the table cannot be opened; the current dish that
+// cannot be read is the failure.
+Result<bool> EnsureTextRow(DishLibraryTables& lib);
 // Writes the shown text into the box's field of the current text row and
 // posts it. The text is fitted first (the engine would cut silently); a text
 // that had to be cut comes back with the warning as a notice.
@@ -103,7 +112,10 @@ class TextEditing {
   const QString& link() const { return link_; }
   // Remembers the box's stored text (EnsureTextRow first). False when no
   // text row can be edited (no dish, a dish without a link key).
-  bool begin(Box box);
+  Result<bool> begin(Box box);
+  // Whether the text table is still on the row of the dish the text is
+  // typed for.
+  Result<bool> onItsRow() const;
   // Posts the box's shown text and compares it with the text at the start.
   // The outcome carries a cut's warning; `changed` tells whether the text
   // differs, which makes the library changed.

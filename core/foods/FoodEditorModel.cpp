@@ -226,7 +226,11 @@ Outcome FoodEditorModel::activate() {
     currentLibraryFile_ = defaultFile;
     WriteUserFoodLibraryPath(dm_.context(), defaultFile);
   }
-  Result<LibraryImport> built = RebuildWorkingFoodTable(dm_, currentLibraryFile_);
+  std::optional<Result<LibraryImport>> built;
+  if (Outcome ran =
+          attempt([&] { built.emplace(RebuildWorkingFoodTable(dm_, currentLibraryFile_)); });
+      !ran)
+    return ran;
   dm_.foods.composition.close();
   if (currentLibraryFile_.isEmpty()) {
     currentLibraryFile_ = defaultFile;
@@ -240,7 +244,7 @@ Outcome FoodEditorModel::activate() {
   const Outcome opened = openTables();
   libraryChanged_ = false;
   if (!opened) return opened;
-  return built.outcome();
+  return built->outcome();
 }
 
 Outcome FoodEditorModel::openTables() {
@@ -264,35 +268,42 @@ Outcome FoodEditorModel::openTables() {
     return false;
   };
   if (openOne(workingFoods_, working)) {
-    knownFoodNames_ = ListFoodNames(workingFoods_);
-    showFirstCategory();
+    if (Outcome listed = attempt([&] { knownFoodNames_ = ListFoodNames(workingFoods_); }); !listed)
+      return listed;
+    if (Outcome shown = showFirstCategory(); !shown) return shown;
   }
   openOne(categoryTable_, dm_.context().appFile(folders::kSdbFile + kCategoryTable));
   return result;
 }
 
-void FoodEditorModel::showFirstCategory() {
+Outcome FoodEditorModel::showFirstCategory() {
   selectedMain_ = foodcategories::Tree().front().name;
   selectedSub_.clear();
-  if (!workingFoods_.isOpen()) return;
-  workingFoods_.checkBrowseMode();
-  workingFoods_.setFilter(db::Filter::equals(kMainCategory, selectedMain_));
-  workingFoods_.setFiltered(false);
-  workingFoods_.first();
+  if (!workingFoods_.isOpen()) return {};
+  return attempt([&] {
+    workingFoods_.checkBrowseMode();
+    workingFoods_.setFilter(db::Filter::equals(kMainCategory, selectedMain_));
+    workingFoods_.setFiltered(false);
+    workingFoods_.first();
+  });
 }
 
-void FoodEditorModel::filterMainCategory(const QString& mainCategory) {
+Outcome FoodEditorModel::filterMainCategory(const QString& mainCategory) {
   setTreeSelection(mainCategory, QString());
-  if (!workingFoods_.isOpen()) return;
-  workingFoods_.checkBrowseMode();
-  workingFoods_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+  if (!workingFoods_.isOpen()) return {};
+  return attempt([&] {
+    workingFoods_.checkBrowseMode();
+    workingFoods_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+  });
 }
 
-void FoodEditorModel::filterSubCategory(const QString& subCategory) {
+Outcome FoodEditorModel::filterSubCategory(const QString& subCategory) {
   setTreeSelection(QString(), subCategory);
-  if (!workingFoods_.isOpen()) return;
-  workingFoods_.checkBrowseMode();
-  workingFoods_.applyFilter(db::Filter::equals(kSubCategory, subCategory));
+  if (!workingFoods_.isOpen()) return {};
+  return attempt([&] {
+    workingFoods_.checkBrowseMode();
+    workingFoods_.applyFilter(db::Filter::equals(kSubCategory, subCategory));
+  });
 }
 
 void FoodEditorModel::setTreeSelection(const QString& mainCategory, const QString& subCategory) {
@@ -305,6 +316,10 @@ Outcome FoodEditorModel::search(const QString& text, ProgressView* progress) {
   if (text.isEmpty()) return Outcome::warning(QStringLiteral("请输入要查找的食物名"));
   if (!workingFoods_.isOpen()) return {};
   Busy busy(busy_);
+  return attempt([&] { return searchNames(text, progress); });
+}
+
+Outcome FoodEditorModel::searchNames(const QString& text, ProgressView* progress) {
   db::Table& t = workingFoods_;
   t.checkBrowseMode();
   // The bar is hidden again on every way out.
@@ -360,13 +375,21 @@ bool FoodEditorModel::isUserFoodCode(const QString& code) {
   return code.isEmpty() || code == kUserFoodCode;
 }
 
-bool FoodEditorModel::currentIsUserFood() {
+bool FoodEditorModel::userFoodCurrent() {
   if (!workingFoods_.isOpen()) return false;
   if (workingFoods_.isEmpty() && workingFoods_.state() != db::State::Insert) return false;
   return isUserFoodCode(workingFoods_.field(kCode).asString());
 }
 
-FoodRecord FoodEditorModel::currentRecord() {
+Result<bool> FoodEditorModel::currentIsUserFood() {
+  return attempt([&] { return userFoodCurrent(); });
+}
+
+Result<FoodRecord> FoodEditorModel::currentRecord() {
+  return attempt([&] { return recordOfRow(); });
+}
+
+FoodRecord FoodEditorModel::recordOfRow() {
   FoodRecord r;
   if (!workingFoods_.isOpen()) return r;
   db::Table& t = workingFoods_;
@@ -382,23 +405,29 @@ FoodRecord FoodEditorModel::currentRecord() {
   return r;
 }
 
-QStringList FoodEditorModel::subCategoriesOf(const QString& mainCategory) {
-  QStringList out;
-  if (mainCategory.isEmpty() || !categoryTable_.isOpen()) return out;
-  categoryTable_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
-  const int column = categoryTable_.fieldIndex(kSubCategory);
-  if (column < 0) return out;
-  for (int r = 0; r < categoryTable_.recordCount(); ++r) {
-    const QString s = categoryTable_.valueAt(r, column).toString();
-    if (!s.isEmpty()) out << s;
-  }
-  return out;
+Result<QStringList> FoodEditorModel::subCategoriesOf(const QString& mainCategory) {
+  if (mainCategory.isEmpty() || !categoryTable_.isOpen()) return QStringList();
+  return attempt([&] {
+    QStringList out;
+    categoryTable_.applyFilter(db::Filter::equals(kMainCategory, mainCategory));
+    const int column = categoryTable_.fieldIndex(kSubCategory);
+    if (column < 0) return out;
+    for (int r = 0; r < categoryTable_.recordCount(); ++r) {
+      const QString s = categoryTable_.valueAt(r, column).toString();
+      if (!s.isEmpty()) out << s;
+    }
+    return out;
+  });
 }
 
-std::optional<CategoryChoice> FoodEditorModel::categoryChoiceOf(const QString& mainCategory) {
+Result<std::optional<CategoryChoice>> FoodEditorModel::categoryChoiceOf(
+    const QString& mainCategory) {
   const auto d = foodcategories::DefaultsOf(mainCategory);
-  if (!d) return std::nullopt;
-  return CategoryChoice{subCategoriesOf(mainCategory), d->subCategory, d->pagodaCategory};
+  if (!d) return std::optional<CategoryChoice>();
+  const Result<QStringList> subCategories = subCategoriesOf(mainCategory);
+  if (!subCategories) return subCategories.outcome();
+  return std::optional<CategoryChoice>(
+      CategoryChoice{subCategories.value(), d->subCategory, d->pagodaCategory});
 }
 
 // ---- editing ---------------------------------------------------------------------
@@ -425,23 +454,31 @@ void FoodEditorModel::newRecordDefaults(db::Table& t) {
   for (int k = 0; k < nutrients::kCount; ++k) t.setValue(nutrients::foodField(k), 0.0);
 }
 
-void FoodEditorModel::addFood() {
-  if (!workingFoods_.isOpen()) return;
+Outcome FoodEditorModel::addFood() {
+  if (!workingFoods_.isOpen()) return {};
   db::Table& t = workingFoods_;
-  t.checkBrowseMode();
-  t.last();
-  if (!t.isEmpty() && t.field(kName).asString().isEmpty() && currentIsUserFood())
-    t.edit();
-  else
-    t.append();
+  const Outcome added = attempt([&] {
+    t.checkBrowseMode();
+    t.last();
+    if (!t.isEmpty() && t.field(kName).asString().isEmpty() && userFoodCurrent())
+      t.edit();
+    else
+      t.append();
+  });
+  if (!added) return added;
   markChanged();
+  return {};
 }
 
 Outcome FoodEditorModel::copyAddFood() {
   if (!workingFoods_.isOpen() || workingFoods_.isEmpty()) return Outcome::cancelled();
   db::Table& t = workingFoods_;
-  t.checkBrowseMode();
-  const FoodRecord from = currentRecord();
+  const Result<FoodRecord> read = attempt([&] {
+    t.checkBrowseMode();
+    return recordOfRow();
+  });
+  if (!read) return read.outcome();
+  const FoodRecord& from = read.value();
   Outcome added = attempt([&] {
     Busy copying(copying_);
     t.append();
@@ -488,7 +525,9 @@ bool FoodEditorModel::nameTaken(const QString& name) {
 Outcome FoodEditorModel::postFood(const FoodRecord& record) {
   if (!workingFoods_.isOpen()) return Outcome::cancelled();
   db::Table& t = workingFoods_;
-  if (!currentIsUserFood()) {
+  const Result<bool> user = currentIsUserFood();
+  if (!user) return user.outcome();
+  if (!user.value()) {
     t.cancel();
     return Outcome::cancelled();
   }
@@ -534,7 +573,9 @@ void FoodEditorModel::cancelEdit() {
 }
 
 Outcome FoodEditorModel::startEditing() {
-  if (!currentIsUserFood()) return Outcome::cancelled();
+  const Result<bool> user = currentIsUserFood();
+  if (!user) return user.outcome();
+  if (!user.value()) return Outcome::cancelled();
   editing_ = true;
   return {};
 }
@@ -549,7 +590,10 @@ bool FoodEditorModel::editPending() const {
 }
 
 Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
-  if (k < 0 || k >= nutrients::kCount || !currentIsUserFood()) return Outcome::cancelled();
+  if (k < 0 || k >= nutrients::kCount) return Outcome::cancelled();
+  const Result<bool> user = currentIsUserFood();
+  if (!user) return user.outcome();
+  if (!user.value()) return Outcome::cancelled();
   db::Table& t = workingFoods_;
   Outcome set = attempt([&] {
     const bool wasPending = db::editing(t);
@@ -567,18 +611,19 @@ Outcome FoodEditorModel::setMarker(int k, nutrients::Marker marker) {
 
 Outcome FoodEditorModel::deleteCurrent(bool ask) {
   markChanged();
-  if (!currentIsUserFood()) return Outcome::cancelled();
   db::Table& t = workingFoods_;
-  if (t.state() == db::State::Insert) {
-    t.cancel();
-    return {};
-  }
-  if (ask && !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() +
-                                     QStringLiteral("”吗？")))
-    return Outcome::cancelled();
   return attempt([&] {
+    if (!userFoodCurrent()) return Outcome::cancelled();
+    if (t.state() == db::State::Insert) {
+      t.cancel();
+      return Outcome();
+    }
+    if (ask && !dm_.prompter().confirm(QStringLiteral("要删除“") + t.field(kName).asString() +
+                                       QStringLiteral("”吗？")))
+      return Outcome::cancelled();
     t.checkBrowseMode();
     t.deleteRecord();
+    return Outcome();
   });
 }
 
@@ -600,7 +645,7 @@ Outcome FoodEditorModel::clearUserFoods() {
     }
     batch.commit();
   });
-  showFirstCategory();
+  if (Outcome shown = showFirstCategory(); !shown) return shown;
   if (!cleared) return cleared;
   markChanged();
   return {};
@@ -637,12 +682,13 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
   if (!saved) return saved;
   currentLibraryFile_ = file;
   WriteUserFoodLibraryPath(dm_.context(), file);
-  {
+  const Outcome listed = attempt([&] {
     db::Table all(QString(), workingFoods_.session());
     all.bind(workingFoods_.databaseName(), workingFoods_.tableName());
     all.open();
     knownFoodNames_ = ListFoodNames(all);
-  }
+  });
+  if (!listed) return listed;
   libraryChanged_ = false;
   return {};
 }
@@ -661,14 +707,16 @@ Result<LibraryImport> FoodEditorModel::openLibrary(const QString& file, LibraryM
   workingFoods_.close();
   dm_.foods.composition.close();
   dm_.dishLibrary.appendedTexts.close();
-  Result<LibraryImport> r = OpenUserFoodLibrary(dm_, file, mode);
+  std::optional<Result<LibraryImport>> r;
+  if (Outcome ran = attempt([&] { r.emplace(OpenUserFoodLibrary(dm_, file, mode)); }); !ran)
+    return ran;
   dm_.foods.composition.close();
   // The file becomes the current one only once its foods are in.
-  if (r && mode == LibraryMode::Open) currentLibraryFile_ = file;
+  if (*r && mode == LibraryMode::Open) currentLibraryFile_ = file;
   const Outcome opened = openTables();
-  if (r) markChanged();
+  if (*r) markChanged();
   if (!opened) return opened;
-  return r;
+  return std::move(*r);
 }
 
 // ---- closing ---------------------------------------------------------------------
@@ -697,7 +745,11 @@ void FoodEditorModel::release() {
   workingFoods_.close();
   categoryTable_.close();
   AppContext& ctx = dm_.context();
-  LoadFoodNames(dm_.foods, ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
+  // On the way out a name list that cannot be read stays as it was.
+  (void)attempted([&] {
+    LoadFoodNames(dm_.foods,
+                  ctx.foodTableFile.isEmpty() ? scrambled::FoodTableFile() : ctx.foodTableFile);
+  });
   dm_.dishLibrary.appendedTexts.close();
   // Only the scratch tables go; the working table is the day side's.
   for (const QString& ext : {QStringLiteral(".dat"), QStringLiteral(".idx")}) {

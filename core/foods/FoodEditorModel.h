@@ -4,7 +4,9 @@
 // time the editor opens, the category and search views over it, the user
 // foods added, copied, edited, marked, deleted and cleared, the library
 // saved and opened, the grid column settings, and what closing hands back
-// to the day side. Built-in foods are never changed.
+// to the day side. Built-in foods are never changed. Every operation runs
+// its table work in attempt: an error of the engine comes back as its
+// outcome.
 #include "core/foods/FoodLibraryNames.h"
 #include "core/foods/UserFoodLibrary.h"
 #include "core/routines/Outcome.h"
@@ -149,9 +151,9 @@ class FoodEditorModel {
   // built-in foods); a working table that will not open as well.
   Outcome activate();
   // Every food, on the first row; the first tree node counts as selected.
-  void showFirstCategory();
-  void filterMainCategory(const QString& mainCategory);
-  void filterSubCategory(const QString& subCategory);
+  Outcome showFirstCategory();
+  Outcome filterMainCategory(const QString& mainCategory);
+  Outcome filterSubCategory(const QString& subCategory);
   // The foods whose name contains the text. Empty text: a warning and
   // nothing else; no match: "没有此食物" and an empty view. The scan of the
   // names steps `progress` once a food, from 0 to the number of foods.
@@ -160,18 +162,18 @@ class FoodEditorModel {
   // ---- the current food ----------------------------------------------------
   static bool isUserFoodCode(const QString& code);
   // A user food (or a row without a code) is current.
-  bool currentIsUserFood();
-  FoodRecord currentRecord();
+  Result<bool> currentIsUserFood();
+  Result<FoodRecord> currentRecord();
   // The sub-categories of the category table for a main category.
-  QStringList subCategoriesOf(const QString& mainCategory);
+  Result<QStringList> subCategoriesOf(const QString& mainCategory);
   // What a main category chosen in the edit box brings; nothing for one
   // without defaults, which leaves the boxes as they are.
-  std::optional<CategoryChoice> categoryChoiceOf(const QString& mainCategory);
+  Result<std::optional<CategoryChoice>> categoryChoiceOf(const QString& mainCategory);
 
   // ---- editing ---------------------------------------------------------------
   // Starts a new user food (the last row when its name is empty) with the
   // defaults of the tree selection; it is posted by postFood.
-  void addFood();
+  Outcome addFood();
   // A copy of the current food as a new user food named "*" + its name.
   Outcome copyAddFood();
   // Writes the record into the current user food (or the new one) and
@@ -222,6 +224,10 @@ class FoodEditorModel {
 
  private:
   Outcome openTables();
+  Outcome searchNames(const QString& text, ProgressView* progress);
+  // The same as their public forms, for table work already in attempt.
+  bool userFoodCurrent();
+  FoodRecord recordOfRow();
   void newRecordDefaults(db::Table& t);
   bool nameTaken(const QString& name);
   void markChanged() { libraryChanged_ = true; }

@@ -2,6 +2,8 @@
 
 #include "core/dishes/DishEditing.h"
 #include "core/foodentry/FoodEntryChecks.h"
+#include "core/routines/Attempt.h"
+#include "prompting/DialogPrompter.h"
 #include "platform/widgets/EllipsisIcon.h"
 
 #include <QAbstractItemView>
@@ -38,12 +40,17 @@ bool DishModel::setData(const QModelIndex& index, const QVariant& value, int rol
   if (!t.isOpen()) return false;
   const QString name = value.toString().trimmed();
   const bool onNewRow = t.state() == db::State::Insert && index.row() == t.recordCount();
-  // An untouched name is no change: nothing is checked or written.
-  if (!onNewRow && index.row() < t.recordCount() &&
-      t.valueAt(index.row(), t.fieldIndex(columns()[kNameColumn].field)).toString() == name)
-    return true;
   if (onNewRow && name.isEmpty()) return true;
-  if (!onNewRow && t.recNo() != index.row() + 1) t.setRecNo(index.row() + 1);
+  bool unchanged = false;
+  const zelk::Outcome onRow = zelk::attempt([&] {
+    // An untouched name is no change: nothing is checked or written.
+    unchanged =
+        !onNewRow && index.row() < t.recordCount() &&
+        t.valueAt(index.row(), t.fieldIndex(columns()[kNameColumn].field)).toString() == name;
+    if (!unchanged && !onNewRow && t.recNo() != index.row() + 1) t.setRecNo(index.row() + 1);
+  });
+  if (!zelk::ShowFailure(onRow)) return false;
+  if (unchanged) return true;
   return named ? named(name) : false;
 }
 

@@ -24,7 +24,6 @@
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -123,7 +122,7 @@ QAction* DishLibraryWindow::addItem(QMenu* menu, const char* name, const QString
                                     std::function<void()> run) {
   QAction* a = menu->addAction(caption);
   a->setObjectName(QString::fromLatin1(name));
-  connect(a, &QAction::triggered, this, [run] { zelk::Reported([&] { run(); }); });
+  connect(a, &QAction::triggered, this, [run] { run(); });
   return a;
 }
 
@@ -182,8 +181,7 @@ void DishLibraryWindow::buildLayout() {
     b->setObjectName(i == 16 ? QStringLiteral("FlatSpeedButton_All")
                              : QStringLiteral("FlatSpeedButton_L%1").arg(i));
     if (i == 16) b->setText(QStringLiteral("全部菜肴"));
-    connect(b, &QPushButton::clicked, this,
-            [this, i] { zelk::Reported([&] { FlatSpeedButtonClick(i); }); });
+    connect(b, &QPushButton::clicked, this, [this, i] { FlatSpeedButtonClick(i); });
     categoryButtons_[size_t(i)] = b;
     if (i == 16)
       grid->addWidget(b, 0, 0);
@@ -197,8 +195,7 @@ void DishLibraryWindow::buildLayout() {
   editCategories->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   editCategories->setToolTip(QStringLiteral("编辑菜肴类别"));
   editCategories->setAutoRaise(true);
-  connect(editCategories, &QToolButton::clicked, this,
-          [this] { zelk::Reported([&] { EditCategoriesClick(); }); });
+  connect(editCategories, &QToolButton::clicked, this, [this] { EditCategoriesClick(); });
   grid->addWidget(editCategories, 1, 0);
   auto* categoryMenu = new QMenu(categories);
   categoryMenu->setObjectName(QStringLiteral("PopupMenu_LB"));
@@ -216,7 +213,7 @@ void DishLibraryWindow::buildLayout() {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
-    connect(b, &QPushButton::clicked, this, [run] { zelk::Reported([&] { run(); }); });
+    connect(b, &QPushButton::clicked, this, [run] { run(); });
     return b;
   };
   auto* middle = new QHBoxLayout;
@@ -269,8 +266,7 @@ void DishLibraryWindow::buildLayout() {
   cost->addWidget(new QLabel(QStringLiteral("元"), this));
   cost->addStretch(1);
   partColumn->addLayout(cost);
-  connect(margin_, &QSpinBox::editingFinished, this,
-          [this] { zelk::Reported([&] { MarginChanged(margin_->value()); }); });
+  connect(margin_, &QSpinBox::editingFinished, this, [this] { MarginChanged(margin_->value()); });
   middle->addWidget(partBox, 3);
   middle->addWidget(sets_->textPages(), 2);
   column->addLayout(middle, 1);
@@ -293,7 +289,7 @@ void DishLibraryWindow::buildLayout() {
   connect(referenceBox_, &ReferenceWeightBox::buttonPressed, this,
           [this] { ReferenceButtonClick(); });
   connect(referenceBox_, &ReferenceWeightBox::weightEntered, this,
-          [this](double grams) { zelk::Reported([&] { SetReferenceWeight(grams); }); });
+          [this](double grams) { SetReferenceWeight(grams); });
   panel_ = new QTableWidget(3, zelk::kPanelColumns + 1, this);
   panel_->setObjectName(QStringLiteral("StringGrid_YY"));
   panel_->horizontalHeader()->hide();
@@ -340,11 +336,9 @@ void DishLibraryWindow::buildGrids() {
   dishGrid_->setStyleSheet(styleFor(kOtherDish));
   auto* dishEditors = new DishGridDelegate(DishGridDelegate::Grid::Dishes, dishGrid_);
   dishGrid_->setItemDelegate(dishEditors);
-  connect(dishEditors, &DishGridDelegate::enterPressed, this,
-          [this](int) { zelk::Reported([&] { DBGrid1Enter(); }); });
+  connect(dishEditors, &DishGridDelegate::enterPressed, this, [this](int) { DBGrid1Enter(); });
   dishGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
-      dishGrid_, [this](int rows) { zelk::Reported([&] { moveDishRows(rows); }); },
-      [this] { zelk::Reported([&] { DBGrid1DblClick(); }); }));
+      dishGrid_, [this](int rows) { moveDishRows(rows); }, [this] { DBGrid1DblClick(); }));
 
   ingredientGrid_->setModel(ingredientModel_.get());
   ingredientGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -359,9 +353,9 @@ void DishLibraryWindow::buildGrids() {
   auto* partEditors = new DishGridDelegate(DishGridDelegate::Grid::Ingredients, ingredientGrid_);
   ingredientGrid_->setItemDelegate(partEditors);
   connect(partEditors, &DishGridDelegate::nameEntered, this,
-          [this](const QString& typed) { zelk::Reported([&] { IngredientNameEnter(typed); }); });
+          [this](const QString& typed) { IngredientNameEnter(typed); });
   connect(partEditors, &DishGridDelegate::enterPressed, this,
-          [this](int column) { zelk::Reported([&] { DBGrid2Enter(column); }); });
+          [this](int column) { DBGrid2Enter(column); });
   connect(partEditors, &DishGridDelegate::refused, this, [](int column) {
     ui::dialogs().message(ui::MsgKind::Warning, QString(),
                           column == dishgrid::kAmountColumn ? zelk::kAmountRefused
@@ -369,18 +363,16 @@ void DishLibraryWindow::buildGrids() {
                           ui::MsgButtons::Ok);
   });
   connect(partEditors, &DishGridDelegate::escapePressed, this,
-          [this](int) { zelk::Reported([&] { dropUnnamedIngredientRow(); }); });
+          [this](int) { dropUnnamedIngredientRow(); });
   connect(partEditors, &DishGridDelegate::editButtonClicked, this, [this](int column) {
-    zelk::Reported([&] {
-      if (column == dishgrid::kNameColumn)
-        IngredientNameButtonClick();
-      else
-        AmountButtonClick();
-    });
+    if (column == dishgrid::kNameColumn)
+      IngredientNameButtonClick();
+    else
+      AmountButtonClick();
   });
   ingredientGrid_->viewport()->installEventFilter(new dishgrid::GridMouse(
       ingredientGrid_, [this](int rows) { moveIngredientRows(rows); },
-      [this] { zelk::Reported([&] { DBGrid2DblClick(); }); }));
+      [this] { DBGrid2DblClick(); }));
 
   // The panel follows the current dish; one refresh per pass of the event
   // loop covers every change of the tables in it.
@@ -440,7 +432,7 @@ void DishLibraryWindow::showCategoryOfButton(int position) {
   if (!category) return;
   statusHeld_ = false;
   setDishGridEditing(false);
-  model_.showCategory(*category);
+  if (!zelk::ShowFailure(model_.showCategory(*category))) return;
   showStatus();
   refreshPanel();
 }
@@ -488,9 +480,10 @@ void DishLibraryWindow::queuePanelRefresh() {
 void DishLibraryWindow::refreshPanel() {
   if (busy_) return;
   zelk::FlagGuard busy(busy_);
-  const zelk::DishLibraryView dish = model_.currentDish();
-  showNutrientPanel(dish.panel);
-  showDish(dish);
+  const zelk::Result<zelk::DishLibraryView> dish = model_.currentDish();
+  if (!zelk::ShowFailure(dish.outcome())) return;
+  showNutrientPanel(dish.value().panel);
+  showDish(dish.value());
   showStatus();
 }
 
@@ -526,7 +519,9 @@ void DishLibraryWindow::setDishGridEditing(bool on) { dishModel_->setReadOnly(!o
 void DishLibraryWindow::startDishRow() {
   zelk::FlagGuard busy(busy_);
   dishGrid_->setFocus();
-  const std::optional<int> row = model_.startDish();
+  const zelk::Result<std::optional<int>> started = model_.startDish();
+  if (!zelk::ShowFailure(started.outcome())) return;
+  const std::optional<int> row = started.value();
   if (!row) return;
   setDishGridEditing(true);
   const QModelIndex at = dishModel_->index(*row, dishgrid::kNameColumn);
@@ -594,7 +589,9 @@ void DishLibraryWindow::showIngredientRows() {
 }
 
 void DishLibraryWindow::moveDishRows(int rows) {
-  if (busy_ || !model_.moveDish(rows)) return;
+  if (busy_) return;
+  const zelk::Result<bool> moved = model_.moveDish(rows);
+  if (!zelk::ShowFailure(moved.outcome()) || !moved.value()) return;
   refreshPanel();
 }
 
@@ -622,22 +619,24 @@ void DishLibraryWindow::finishEditing(QTableView* grid) {
 }
 
 void DishLibraryWindow::startIngredientRow() {
-  std::optional<int> row;
-  {
+  const zelk::Result<std::optional<int>> started = [this] {
     zelk::FlagGuard busy(busy_);
-    row = model_.startIngredient();
-  }
-  if (row) editIngredientCell(*row, dishgrid::kNameColumn);
+    return model_.startIngredient();
+  }();
+  if (!zelk::ShowFailure(started.outcome())) return;
+  if (const std::optional<int> row = started.value())
+    editIngredientCell(*row, dishgrid::kNameColumn);
 }
 
 // A row started for an ingredient and left without a name is taken back,
 // as leaving a new grid row by Escape does.
 void DishLibraryWindow::dropUnnamedIngredientRow() {
-  std::optional<int> row;
-  {
+  const zelk::Result<std::optional<int>> dropped = [this] {
     zelk::FlagGuard busy(busy_);
-    row = model_.dropUnnamedIngredient();
-  }
+    return model_.dropUnnamedIngredient();
+  }();
+  if (!zelk::ShowFailure(dropped.outcome())) return;
+  const std::optional<int> row = dropped.value();
   if (row && *row >= 0)
     ingredientGrid_->setCurrentIndex(ingredientModel_->index(*row, dishgrid::kNameColumn));
 }
@@ -732,7 +731,9 @@ void DishLibraryWindow::calculateAmount() {
   // old text over the calculator's result.
   finishEditing(ingredientGrid_);
   ingredientGrid_->setFocus();
-  const std::optional<double> value = calculator(model_.currentAmount());
+  const zelk::Result<double> amount = model_.currentAmount();
+  if (!zelk::ShowFailure(amount.outcome())) return;
+  const std::optional<double> value = calculator(amount.value());
   if (!value) return;
   zelk::ShowFailure(model_.setAmount(*value));
   queuePanelRefresh();
@@ -767,7 +768,9 @@ void DishLibraryWindow::refreshAllDishes() {
   zelk::Outcome done;
   {
     zelk::FlagGuard busy(busy_);
-    const auto range = model_.prepareRefresh();
+    const auto prepared = model_.prepareRefresh();
+    if (!zelk::ShowFailure(prepared.outcome())) return;
+    const auto& range = prepared.value();
     if (!range) return;
     busyPanel_->begin(QStringLiteral(" 刷新菜肴库"), QStringLiteral("正在重新计算菜肴数据，请稍后...."),
                       range->count, range->start);
@@ -801,7 +804,9 @@ void DishLibraryWindow::SetReferenceWeightClick() {
 }
 
 void DishLibraryWindow::MarginChanged(int margin) {
-  if (busy_ || !model_.marginDiffers(margin)) return;
+  if (busy_) return;
+  const zelk::Result<bool> differs = model_.marginDiffers(margin);
+  if (!zelk::ShowFailure(differs.outcome()) || !differs.value()) return;
   zelk::ShowFailure(model_.setMargin(margin));
   refreshPanel();
 }
@@ -818,6 +823,7 @@ void DishLibraryWindow::editCategories() {
 
 void DishLibraryWindow::MoveDishClick() {
   DishMoveWindow move(dm_.dishLibrary, zelk::DishLibraryFiles::categoryFolder(), this);
+  if (!move.ready()) return;
   move.exec();
   if (move.moved()) changed();
   showCategoryAgain();
@@ -832,14 +838,16 @@ void DishLibraryWindow::save() {
 }
 
 void DishLibraryWindow::saveAs() {
-  const QString link = model_.currentDishLink();
+  const zelk::Result<QString> link = model_.currentDishLink();
+  if (!zelk::ShowFailure(link.outcome())) return;
   zelk::ShowFailure(files_.saveAsCommand());
   showCategoryAgain();
-  returnToDish(link);
+  returnToDish(link.value());
 }
 
 void DishLibraryWindow::returnToDish(const QString& link) {
-  if (!model_.returnToDish(link)) return;
+  const zelk::Result<bool> returned = model_.returnToDish(link);
+  if (!zelk::ShowFailure(returned.outcome()) || !returned.value()) return;
   showStatus();
   refreshPanel();
 }
@@ -893,9 +901,8 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 }
 
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
-  const bool closing =
-      zelk::Reported([&] { sets_->beforeClose(); }) && zelk::ShowFailure(model_.close());
-  if (!closing) {
+  sets_->beforeClose();
+  if (!zelk::ShowFailure(model_.close())) {
     e->ignore();
     return;
   }

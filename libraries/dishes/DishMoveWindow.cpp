@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
+#include "core/routines/Attempt.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QButtonGroup>
@@ -18,8 +19,11 @@ DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QW
   setWindowTitle(QStringLiteral("菜肴移动至..."));
   auto* column = new QVBoxLayout(this);
   db::Table& m = lib_.dishes;
-  const QString name =
-      m.isOpen() && !m.isEmpty() ? m.field(QStringLiteral("Name")).asString() : QString();
+  const zelk::Result<QString> named = zelk::attempt([&] {
+    return m.isOpen() && !m.isEmpty() ? m.field(QStringLiteral("Name")).asString() : QString();
+  });
+  ready_ = zelk::ShowFailure(named.outcome());
+  const QString name = ready_ ? named.value() : QString();
   auto* box = new QGroupBox(QStringLiteral("菜肴类别"), this);
   auto* radios = new QVBoxLayout(box);
   group_ = new QButtonGroup(this);

@@ -13,6 +13,9 @@ class DishMoveWindow : public QDialog {
   void choose(const QString& caption);
   void OkClick();
   bool moved() const { return moved_; }
+  // False when the current dish could not be read (its failure was shown):
+  // there is nothing to move.
+  bool ready() const { return ready_; }
 
  private:
   DishLibraryTables& lib_;
@@ -20,4 +23,5 @@ class DishMoveWindow : public QDialog {
   QButtonGroup* group_ = nullptr;
   QPushButton* ok_ = nullptr;
   bool moved_ = false;
+  bool ready_ = true;
 };

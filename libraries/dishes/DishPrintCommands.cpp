@@ -5,7 +5,7 @@
 #include "core/printing/DishReportFacts.h"
 #include "core/printing/ReportFacts.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
+#include "core/routines/Attempt.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/DishLabelWindow.h"
 #include "reports/DishMenuSetupWindow.h"
@@ -46,7 +46,7 @@ DishPrintCommands::DishPrintCommands(DataModule& dm, zelk::DishLibraryFiles& fil
   auto item = [this](const char* name, const QString& caption, void (DishPrintCommands::*run)()) {
     QAction* a = menu_->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, run] { zelk::Reported([&] { (this->*run)(); }); });
+    connect(a, &QAction::triggered, this, [this, run] { (this->*run)(); });
     return a;
   };
   item("N_PrintCY", QStringLiteral("打印当前菜肴"), &DishPrintCommands::N_PrintCYClick);
@@ -76,11 +76,11 @@ DishPrintCommands::~DishPrintCommands() = default;
 void DishPrintCommands::printCurrentDish(bool preview) {
   db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen() || s.isEmpty()) return;
-  const std::optional<zelk::printing::OneDishFacts> dish =
-      zelk::printing::ReadCurrentDish(dm_.dishLibrary);
-  if (!dish) return;
+  const zelk::Result<std::optional<zelk::printing::OneDishFacts>> dish =
+      zelk::attempt([&] { return zelk::printing::ReadCurrentDish(dm_.dishLibrary); });
+  if (!zelk::ShowFailure(dish.outcome()) || !dish.value()) return;
   std::unique_ptr<reports::DishReportDocument> doc =
-      reports::MakeOneDishReport(*dish, zelk::printing::ReportSignature(dm_.context()));
+      reports::MakeOneDishReport(*dish.value(), zelk::printing::ReportSignature(dm_.context()));
   zelk::ShowFailure(output.send(doc->report, preview, window_));
 }
 

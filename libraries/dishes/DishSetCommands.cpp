@@ -11,7 +11,6 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
@@ -67,7 +66,7 @@ DishSetCommands::DishSetCommands(DishLibraryTables& library, const zelk::AppCont
   search_->setObjectName(QStringLiteral("ToolButton_Search"));
   search_->setText(QStringLiteral("查询"));
   search_->setAutoRaise(true);
-  connect(search_, &QToolButton::clicked, this, [this] { zelk::Reported([&] { SearchClick(); }); });
+  connect(search_, &QToolButton::clicked, this, [this] { SearchClick(); });
 
   runSearch = [this] {
     DishSearchWindow w(library_, files_, window_);
@@ -101,20 +100,17 @@ QTabWidget* DishSetCommands::categoryPages(QWidget* categories) {
     b->setAutoExclusive(true);
     b->setAutoDefault(false);
     b->setToolTip(QStringLiteral("点击添加此类菜肴，到所选类别中。"));
-    connect(b, &QPushButton::clicked, this,
-            [this, i] { zelk::Reported([&] { AppendedButtonClick(i); }); });
+    connect(b, &QPushButton::clicked, this, [this, i] { AppendedButtonClick(i); });
     appendedButtons_[size_t(i)] = b;
     grid->addWidget(b, i / 8, i % 8);
 
     QAction* item = appendMenu_->addAction(QString());
     item->setObjectName(QStringLiteral("N_LB%1").arg(i));
     item->setCheckable(true);
-    connect(item, &QAction::triggered, this,
-            [this, i] { zelk::Reported([&] { AppendToClick(i); }); });
+    connect(item, &QAction::triggered, this, [this, i] { AppendToClick(i); });
     appendItems_[size_t(i)] = item;
   }
-  connect(appendMenu_, &QMenu::aboutToShow, this,
-          [this] { zelk::Reported([&] { prepareAppendMenu(); }); });
+  connect(appendMenu_, &QMenu::aboutToShow, this, [this] { prepareAppendMenu(); });
   deleteTab_ = new QPushButton(QStringLiteral("×"), appendedPage_);
   deleteTab_->setObjectName(QStringLiteral("FlatButton_DelTab"));
   deleteTab_->setToolTip(QStringLiteral("删除此标签"));
@@ -122,19 +118,16 @@ QTabWidget* DishSetCommands::categoryPages(QWidget* categories) {
   deleteTab_->setFixedWidth(28);
   deleteTab_->setStyleSheet(
       QStringLiteral("QPushButton { background: %1; }").arg(kDeleteTabColour.name()));
-  connect(deleteTab_, &QPushButton::clicked, this,
-          [this] { zelk::Reported([&] { DeleteTabClick(); }); });
+  connect(deleteTab_, &QPushButton::clicked, this, [this] { DeleteTabClick(); });
   grid->addWidget(deleteTab_, 0, 8);
   pages_->addTab(appendedPage_, QStringLiteral("  菜肴追加"));
   pages_->setTabVisible(1, false);
   connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
     if (switching_) return;
-    zelk::Reported([&] {
-      if (index == 1)
-        enterAppended();
-      else if (appended_.shown())
-        leaveAppended();
-    });
+    if (index == 1)
+      enterAppended();
+    else if (appended_.shown())
+      leaveAppended();
   });
   return pages_;
 }
@@ -148,14 +141,12 @@ void DishSetCommands::install(QMenu* fileMenu, QMenu* editMenu) {
     exportItem_ = new QAction(QStringLiteral("菜肴导出至Excel"), fileMenu);
     exportItem_->setObjectName(QStringLiteral("N_ExportExcel"));
     fileMenu->insertAction(before, exportItem_);
-    connect(exportItem_, &QAction::triggered, this,
-            [this] { zelk::Reported([&] { ExportClick(); }); });
+    connect(exportItem_, &QAction::triggered, this, [this] { ExportClick(); });
   }
   if (editMenu) {
     clearItem_ = editMenu->addAction(QStringLiteral("清空菜肴库"));
     clearItem_->setObjectName(QStringLiteral("N_ClearCY"));
-    connect(clearItem_, &QAction::triggered, this,
-            [this] { zelk::Reported([&] { ClearClick(); }); });
+    connect(clearItem_, &QAction::triggered, this, [this] { ClearClick(); });
   }
   // The window's background: the form, its group boxes and pages, the text
   // pages themselves.
@@ -266,7 +257,7 @@ void DishSetCommands::enterAppended() {
   const QString caption = appended_.categoryCaption();
   for (QPushButton* b : appendedButtons_)
     if (!caption.isEmpty() && b->text() == caption) b->setChecked(true);
-  appended_.showCategory();
+  if (!zelk::ShowFailure(appended_.showCategory())) return;
   deleteTab_->show();
   setEditingEnabled(false);
   texts_->setReadOnlyPage(true);

@@ -1,12 +1,10 @@
 #include "libraries/dishes/DishTextPages.h"
 
-#include "core/tables/DayFields.h"
 #include "libraries/dishes/DishTextBoxes.h"
 #include "libraries/dishes/DishTextWindow.h"
 
 #include "core/datamodule/DishLibraryTables.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
@@ -124,7 +122,7 @@ DishTextPages::DishTextPages(DishLibraryTables& lib, QWidget* parent)
     reloading_ = true;
     QTimer::singleShot(0, this, [this] {
       reloading_ = false;
-      zelk::Reported([&] { reload(); });
+      reload();
     });
   };
   connect(&lib_.textsModel, &QAbstractItemModel::modelReset, this, queue);
@@ -203,20 +201,18 @@ bool DishTextPages::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Enter:
       case QEvent::MouseMove:
-        if (!editing_.editing()) zelk::Reported([&] { beginEditing(*b); });
-        break;
       case QEvent::FocusIn:
-        if (!editing_.editing()) zelk::Reported([&] { beginEditing(*b); });
+        if (!editing_.editing()) beginEditing(*b);
         break;
       case QEvent::FocusOut:
         // A box's own pop-up menu keeps its editing.
         if (editing_.editing() && editing_.box() == *b &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-          zelk::Reported([&] { finishEditing(); });
+          finishEditing();
         break;
       case QEvent::MouseButtonDblClick:
         if (zelk::dishtexts::isMultiLine(*b)) {
-          zelk::Reported([&] { showLargeWindow(*b); });
+          showLargeWindow(*b);
           return true;
         }
         break;
@@ -226,14 +222,15 @@ bool DishTextPages::eventFilter(QObject* watched, QEvent* event) {
   }
   if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
       editing_.editing() && !overABox())
-    zelk::Reported([&] { finishEditing(); });
+    finishEditing();
   return QTabWidget::eventFilter(watched, event);
 }
 
 bool DishTextPages::beginEditing(Box b) {
   if (readOnlyPage_) return false;
   if (editing_.editing()) return editing_.box() == b;
-  if (!editing_.begin(b)) return false;
+  const zelk::Result<bool> begun = editing_.begin(b);
+  if (!zelk::ShowFailure(begun.outcome()) || !begun.value()) return false;
   QWidget* w = box(b);
   paintBoxes();
   w->setFocus(Qt::OtherFocusReason);
@@ -273,18 +270,17 @@ void DishTextPages::reload() {
   if (editing_.editing()) {
     // The row moved on to another dish under the box: its text goes to the
     // dish it was typed for first.
-    db::Table& t = lib_.texts;
-    const bool same = zelk::dishtexts::hasTextRow(lib_) &&
-                      t.field(zelk::dayfields::kLink).asString() == editing_.link();
-    if (!same) finishEditing();
+    const zelk::Result<bool> same = editing_.onItsRow();
+    if (!zelk::ShowFailure(same.outcome())) return;
+    if (!same.value()) finishEditing();
   }
-  db::Table& m = lib_.dishes;
-  const bool hasDish =
-      m.isOpen() && !m.isEmpty() && !m.field(zelk::dayfields::kLink).asString().isEmpty();
+  const zelk::Result<zelk::dishtexts::ShownTexts> shown = zelk::dishtexts::ReadShownTexts(lib_);
+  if (!zelk::ShowFailure(shown.outcome())) return;
+  const bool hasDish = shown.value().hasDish;
   for (int i = 1; i <= zelk::dishtexts::kBoxCount; ++i) {
     const Box b = Box(i);
     if (editing_.editing() && editing_.box() == b) continue;
-    const QString text = zelk::dishtexts::currentText(lib_, b);
+    const QString& text = shown.value().texts[size_t(i)];
     if (auto* e = dynamic_cast<DishTextEdit*>(box(b))) {
       if (e->toPlainText() != text) e->setShownText(text);
       e->setReadOnly(readOnlyPage_ || !hasDish);
@@ -326,22 +322,25 @@ void DishTextPages::showMenu(Box b, const QPoint& at) {
   menu.addSeparator();
   menu.addAction(QStringLiteral("返回"))->setObjectName(QStringLiteral("N_TXTReturn"));
   QAction* chosen = menu.exec(at);
-  zelk::Reported([&] {
-    if (chosen == saveItem) {
-      finishEditing();
-      if (save) save();
-    } else if (chosen == large) {
-      showLargeWindow(b);
-    } else if (chosen == end) {
-      caretToEnd(b);
-    }
-  });
+  if (chosen == saveItem) {
+    finishEditing();
+    if (save) save();
+  } else if (chosen == large) {
+    showLargeWindow(b);
+  } else if (chosen == end) {
+    caretToEnd(b);
+  }
 }
 
 void DishTextPages::showLargeWindow(Box b) {
   if (!zelk::dishtexts::isMultiLine(b)) return;
   finishEditing();
-  if (readOnlyPage_ || !zelk::dishtexts::EnsureTextRow(lib_)) return;
+  if (readOnlyPage_) return;
+  const zelk::Result<bool> row = zelk::dishtexts::EnsureTextRow(lib_);
+  if (!zelk::ShowFailure(row.outcome()) || !row.value()) return;
+  // The window opens on the text read here.
+  const zelk::Result<QString> text = zelk::dishtexts::currentText(lib_, b);
+  if (!zelk::ShowFailure(text.outcome())) return;
   if (openLargeWindow) openLargeWindow(b);
   reload();
 }

@@ -4,7 +4,6 @@
 
 #include "core/basedata/Folders.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 
@@ -37,7 +36,9 @@ DishTextWindow::DishTextWindow(DishLibraryTables& lib, Box box, QWidget* parent)
   editor_->setObjectName(QStringLiteral("RichEdit1"));
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   editor_->setTextMargins(5, 5, 6, 6);
-  editor_->setShownText(currentText(lib_, box));
+  const zelk::Result<QString> text = currentText(lib_, box);
+  zelk::ShowFailure(text.outcome());
+  editor_->setShownText(text.ok() ? text.value() : QString());
   QTextCursor start(editor_->document());
   editor_->setTextCursor(start);
   editor_->ensureCursorVisible();
@@ -48,7 +49,7 @@ DishTextWindow::DishTextWindow(DishLibraryTables& lib, Box box, QWidget* parent)
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [run] { zelk::Reported([&] { run(); }); });
+    connect(b, &QPushButton::clicked, this, [run] { run(); });
     return b;
   };
   QPushButton* open =

@@ -8,7 +8,6 @@
 #include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
@@ -107,28 +106,30 @@ void PickList::PickCandidate() {
   if (picked_) return;
   zelk::AppContext& ctx = dm_.context();
   db::Table& cx = dm_.foods.candidates;
-  bool empty = false;
-  bool entered = true;
-  const bool done = zelk::Reported([&] {
-    if (!cx.isOpen() || cx.isEmpty()) {
-      empty = true;
-      return;
-    }
-    const int dishRow = ctx.dishRecNo;
-    const int foodRow = ctx.foodRecNo;
-    const QString name = cx.field(QStringLiteral("Name")).asString();
+  if (!cx.isOpen() || cx.isEmpty()) return;
+  const int dishRow = ctx.dishRecNo;
+  const int foodRow = ctx.foodRecNo;
+  const zelk::Result<QString> name =
+      zelk::attempt([&] { return cx.field(QStringLiteral("Name")).asString(); });
+  bool entered = zelk::ShowFailure(name.outcome());
+  if (entered) {
     picked_ = true;
     if (dm_.flags.pickListTarget == 2) {
       dm_.flags.resultsSwitch = 0;
-      zelk::ShowFailure(zelk::dishentry::EnterPickedLibraryDish(dm_, name));
+      // An error of the engine ends the pick here; the dish's own refusal
+      // is only told.
+      zelk::Outcome added;
+      entered = zelk::ShowFailure(zelk::attempt(
+          [&] { added = zelk::dishentry::EnterPickedLibraryDish(dm_, name.value()); }));
+      if (entered) zelk::ShowFailure(added);
     } else {
       entered = zelk::ShowFailure(zelk::EnterCandidate(dm_, dm_.flags.pickListTarget));
-      if (!entered) return;
     }
     // An ingredient of the dish library leaves the day tables alone.
-    if (dm_.flags.pickListTarget != 1) entry::RestoreDayPositions(dm_, dishRow, foodRow);
-  });
-  if (empty) return;
-  if (!done || !entered) dm_.flags.resultsSwitch = 0;
+    if (entered && dm_.flags.pickListTarget != 1)
+      entered = zelk::ShowFailure(
+          zelk::attempt([&] { entry::RestoreDayPositions(dm_, dishRow, foodRow); }));
+  }
+  if (!entered) dm_.flags.resultsSwitch = 0;
   accept();
 }

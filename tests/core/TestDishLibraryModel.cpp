@@ -37,19 +37,19 @@ class DishLibraryModelTest : public DishLibraryRig {
   // A new dish of the category shown, named.
   void addNamedDish(const QString& name) {
     ASSERT_TRUE(model->addDish().ok());
-    ASSERT_TRUE(model->startDish().has_value());
+    ASSERT_TRUE(model->startDish().value().has_value());
     ASSERT_TRUE(model->nameDish(name).ok());
   }
 };
 
 TEST_F(DishLibraryModelTest, ACategoryFiltersTheDishesAndNamesItsCountInTheStatusLine) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   EXPECT_EQ(model->shownCategory(), 3);
   EXPECT_EQ(ctx.dishCategory, 3);
   EXPECT_EQ(column(m(), QStringLiteral("Name")),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("蛋糕")}));
   EXPECT_EQ(model->dishCountStatus(), QStringLiteral(" 荤素菜类 2 种菜肴"));
-  const zelk::DishLibraryView first = model->currentDish();
+  const zelk::DishLibraryView first = model->currentDish().value();
   EXPECT_TRUE(first.hasDish);
   EXPECT_EQ(first.name, QStringLiteral("番茄炒蛋"));
   EXPECT_EQ(first.categoryCaption, QStringLiteral("荤素菜类"));
@@ -60,44 +60,44 @@ TEST_F(DishLibraryModelTest, ACategoryFiltersTheDishesAndNamesItsCountInTheStatu
             (QStringList{QStringLiteral("番茄"), QStringLiteral("鸡蛋")}));
 
   ASSERT_TRUE(model->selectDish(1).ok());
-  EXPECT_EQ(model->currentDish().name, QStringLiteral("蛋糕"));
+  EXPECT_EQ(model->currentDish().value().name, QStringLiteral("蛋糕"));
   EXPECT_TRUE(column(s(), QStringLiteral("原料名称")).isEmpty());
-  EXPECT_TRUE(model->moveDish(-1));
-  EXPECT_FALSE(model->moveDish(-1));  // the first dish stays
-  EXPECT_EQ(model->currentDish().name, QStringLiteral("番茄炒蛋"));
+  EXPECT_TRUE(model->moveDish(-1).value());
+  EXPECT_FALSE(model->moveDish(-1).value());  // the first dish stays
+  EXPECT_EQ(model->currentDish().value().name, QStringLiteral("番茄炒蛋"));
 
-  model->showCategory(zelk::kAllCategories);
+  (void)model->showCategory(zelk::kAllCategories);
   EXPECT_EQ(model->dishCountStatus(), QStringLiteral(" 全部 3 种菜肴"));
-  model->showCategory(9);  // a category without dishes says nothing
+  (void)model->showCategory(9);  // a category without dishes says nothing
   EXPECT_EQ(model->dishCountStatus(), QString());
-  EXPECT_FALSE(model->currentDish().hasDish);
+  EXPECT_FALSE(model->currentDish().value().hasDish);
   EXPECT_EQ(model->categoryOfCaption(QStringLiteral("荤菜类")).value(), 1);
   EXPECT_EQ(model->categoryOfCaption(QStringLiteral("无此类")).value(), zelk::kAllCategories);
   EXPECT_TRUE(dialogs->calls().empty());
 }
 
 TEST_F(DishLibraryModelTest, ANewDishIsNamedInItsCategoryAndLeadsToItsFirstIngredient) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   addNamedDish(QStringLiteral("炒青菜"));
   EXPECT_EQ(files->state, zelk::DishLibraryState::NameAccepted);
   zelk::Outcome outcome;
   EXPECT_EQ(model->finishDishName(outcome), zelk::DishNameStep::NewIngredient);
   EXPECT_TRUE(outcome.ok());
   EXPECT_EQ(files->state, zelk::DishLibraryState::Changed);
-  EXPECT_EQ(model->currentDish().name, QStringLiteral("炒青菜"));
+  EXPECT_EQ(model->currentDish().value().name, QStringLiteral("炒青菜"));
   EXPECT_EQ(m().field(kLink).asString(), QStringLiteral("3炒青菜"));
   EXPECT_EQ(model->shownDishCount(), 3);
 
   // A new ingredient row taken back without a name leaves the dish without.
-  ASSERT_EQ(model->startIngredient(), std::optional<int>(0));
+  ASSERT_EQ(model->startIngredient().value(), std::optional<int>(0));
   EXPECT_TRUE(model->enteringNewIngredient());
-  EXPECT_EQ(model->dropUnnamedIngredient(), std::optional<int>(-1));
+  EXPECT_EQ(model->dropUnnamedIngredient().value(), std::optional<int>(-1));
   EXPECT_FALSE(model->hasIngredient());
-  EXPECT_EQ(model->dropUnnamedIngredient(), std::nullopt);
+  EXPECT_EQ(model->dropUnnamedIngredient().value(), std::nullopt);
 
   // The rename of a dish with ingredients leads to its rows and relinks them.
   ASSERT_TRUE(model->selectDish(0).ok());
-  ASSERT_EQ(model->currentDish().name, QStringLiteral("番茄炒蛋"));
+  ASSERT_EQ(model->currentDish().value().name, QStringLiteral("番茄炒蛋"));
   ASSERT_EQ(model->renameDish(), std::optional<int>(0));
   ASSERT_TRUE(model->nameDish(QStringLiteral("西红柿炒蛋")).ok());
   EXPECT_EQ(model->finishDishName(outcome), zelk::DishNameStep::IngredientRows);
@@ -121,14 +121,14 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
        zelk::FailureKind::Information, "请选择菜肴类别"},
       {"a name taken in another category",
        [](Model& md) {
-         md.showCategory(3);
+         (void)md.showCategory(3);
          (void)md.startDish();
          return md.nameDish(QStringLiteral("红烧肉"));
        },
        zelk::FailureKind::Information, "菜肴库中已有“红烧肉”，不能重复录入。"},
       {"an empty name by Enter",
        [](Model& md) {
-         md.showCategory(3);
+         (void)md.showCategory(3);
          (void)md.startDish();
          zelk::Outcome refused;
          EXPECT_EQ(md.finishDishName(refused), zelk::DishNameStep::Empty);
@@ -137,7 +137,7 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
        zelk::FailureKind::Information, "菜肴名称不能为空！"},
       {"an ingredient of a dish being named",
        [](Model& md) {
-         md.showCategory(3);
+         (void)md.showCategory(3);
          (void)md.startDish();
          zelk::Outcome refused;
          EXPECT_EQ(md.enterIngredientName(QStringLiteral("番茄"), -1, {}, refused),
@@ -147,17 +147,17 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
        zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
       {"the calculator on a row without a food",
        [](Model& md) {
-         md.showCategory(3);
+         (void)md.showCategory(3);
          (void)md.startIngredient();
          return md.checkIngredientNamed();
        },
        zelk::FailureKind::Warning, " 请先录入食物名称！"},
       {"a margin of 100",
        [](Model& md) {
-         md.showCategory(3);
-         EXPECT_TRUE(md.marginDiffers(100));
+         (void)md.showCategory(3);
+         EXPECT_TRUE(md.marginDiffers(100).value());
          zelk::Outcome refused = md.setMargin(100);
-         EXPECT_EQ(md.currentDish().margin, 40);
+         EXPECT_EQ(md.currentDish().value().margin, 40);
          return refused;
        },
        zelk::FailureKind::Information, "毛利率须小于100%，售价未改。"},
@@ -166,7 +166,7 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    model->showCategory(zelk::kAllCategories);
+    (void)model->showCategory(zelk::kAllCategories);
     const zelk::Outcome refused = c.run(*model);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.failure().kind, c.kind);
@@ -177,8 +177,38 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
   }
 }
 
+// What the engine refuses comes back as the operation's failure, the
+// engine's text its only message, and the model shows nothing itself.
+TEST_F(DishLibraryModelTest, AWriteTheEngineRefusesIsTheOperationsFailure) {
+  struct Case {
+    const char* what;
+    bool onIngredients;  // the refusing table: the ingredients, else the dishes
+    std::function<zelk::Outcome(zelk::DishLibraryModel&)> run;
+  };
+  using Model = zelk::DishLibraryModel;
+  const Case cases[] = {
+      {"the margin", false, [](Model& md) { return md.setMargin(30); }},
+      {"a dish's new name", false,
+       [](Model& md) { return md.nameDish(QStringLiteral("西红柿炒蛋")); }},
+      {"an amount", true, [](Model& md) { return md.setAmount(120); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(model->showCategory(3).ok());
+    db::Table& refusing = c.onIngredients ? s() : m();
+    refusing.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+    const zelk::Outcome refused = c.run(*model);
+    refusing.beforePost = nullptr;
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("写入失败")});
+    EXPECT_TRUE(dialogs->calls().empty());
+  }
+}
+
 TEST_F(DishLibraryModelTest, DeletingAsksByNameAndTheAnswerNoKeepsTheRows) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   dialogs->answer(ui::MsgResult::No);
   const zelk::Outcome kept = model->deleteDish(true);
   EXPECT_FALSE(kept.ok());
@@ -201,11 +231,11 @@ TEST_F(DishLibraryModelTest, DeletingAsksByNameAndTheAnswerNoKeepsTheRows) {
 }
 
 TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThroughTheRow) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   addNamedDish(QStringLiteral("番茄汤"));
   zelk::Outcome outcome;
   ASSERT_EQ(model->finishDishName(outcome), zelk::DishNameStep::NewIngredient);
-  ASSERT_TRUE(model->startIngredient().has_value());
+  ASSERT_TRUE(model->startIngredient().value().has_value());
   bool listShown = false;
   const zelk::IngredientNameStep step = model->enterIngredientName(
       QStringLiteral("番茄"), 0,
@@ -222,9 +252,9 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
 
   ASSERT_TRUE(model->checkIngredientNamed().ok());
   ASSERT_TRUE(model->setAmount(200.04).ok());
-  EXPECT_DOUBLE_EQ(model->currentAmount(), 200.0);
+  EXPECT_DOUBLE_EQ(model->currentAmount().value(), 200.0);
   EXPECT_DOUBLE_EQ(s().field(Y(1)).asFloat(), 40.0);  // 20 kcal per 100 g
-  EXPECT_EQ(model->currentDish().panel.total, QStringLiteral("200"));
+  EXPECT_EQ(model->currentDish().value().panel.total, QStringLiteral("200"));
 
   // Enter after the amount leads to the price; after the price, past the
   // last row, to a new row.
@@ -237,7 +267,7 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
   EXPECT_TRUE(next->newRow);
 
   // A food that is not there enters nothing and takes the row back.
-  ASSERT_TRUE(model->startIngredient().has_value());
+  ASSERT_TRUE(model->startIngredient().value().has_value());
   zelk::Outcome missing;
   EXPECT_EQ(model->enterIngredientName(QStringLiteral("龙肉"), 1, {}, missing),
             zelk::IngredientNameStep::NotEntered);
@@ -249,7 +279,7 @@ TEST_F(DishLibraryModelTest, AFoodTypedIsEnteredWithItsValuesAndEnterLeadsOnThro
 // ---- closing ---------------------------------------------------------------------------
 
 TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDayItsDishNames) {
-  model->showCategory(zelk::kAllCategories);
+  (void)model->showCategory(zelk::kAllCategories);
   model->changed();
   dm->dishLibrary.dishNames = QStringList{QStringLiteral("旧菜")};
   dialogs->answer(2);  // 取消
@@ -273,7 +303,7 @@ TEST_F(DishLibraryModelTest, ClosingAChangedLibraryAsksAndAfterNoSaveHandsTheDay
 // The day gets every dish of the library, not only those of the category
 // the window showed when it closed.
 TEST_F(DishLibraryModelTest, ClosingOnOneCategoryHandsTheDayEveryDishName) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   model->changed();
   dialogs->answer(1);  // 不保存
   ASSERT_TRUE(model->close().ok());
@@ -282,7 +312,7 @@ TEST_F(DishLibraryModelTest, ClosingOnOneCategoryHandsTheDayEveryDishName) {
 }
 
 TEST_F(DishLibraryModelTest, ClosingAnUnchangedLibraryAsksNothingAndLeavesTheDishNames) {
-  model->showCategory(3);
+  (void)model->showCategory(3);
   dm->dishLibrary.dishNames = QStringList{QStringLiteral("旧菜")};
   ASSERT_TRUE(model->close().ok());
   EXPECT_TRUE(m().isOpen());
@@ -296,7 +326,7 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
   EXPECT_EQ(zelk::DishSearch::checkText(QString()).texts(),
             QStringList{QStringLiteral("请输入食物名称！")});
   EXPECT_TRUE(zelk::DishSearch::checkText(QStringLiteral("蛋")).ok());
-  model->showCategory(3);
+  (void)model->showCategory(3);
   ASSERT_TRUE(model->selectDish(1).ok());
   {
     zelk::DishSearch search(dm->dishLibrary, *files);
@@ -306,11 +336,11 @@ TEST_F(DishLibraryModelTest, ASearchWithoutAMatchSaysSoAndEndsOnTheDishItStarted
     EXPECT_EQ(none.outcome().texts(), QStringList{QStringLiteral("没有此食物")});
     EXPECT_FALSE(search.found());
   }
-  EXPECT_EQ(model->currentDish().name, QStringLiteral("蛋糕"));
+  EXPECT_EQ(model->currentDish().value().name, QStringLiteral("蛋糕"));
   EXPECT_EQ(model->shownDishCount(), 2);
 
   // A match keeps its hits shown after the search ends.
-  model->showCategory(1);
+  (void)model->showCategory(1);
   zelk::DishSearch search(dm->dishLibrary, *files);
   const zelk::Result<bool> hit = search.search(QStringLiteral("蛋"));
   ASSERT_TRUE(hit.ok());

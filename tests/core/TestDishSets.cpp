@@ -85,7 +85,7 @@ class DishTextRowTest : public DishLibraryRig {};
 
 TEST_F(DishTextRowTest, FortyBytesOfTasteAreStoredAsThirtyWithAWarning) {
   showCategory(3);
-  ASSERT_TRUE(texts::hasTextRow(dm->dishLibrary));
+  ASSERT_TRUE(texts::hasTextRow(dm->dishLibrary).value());
   const QString forty = QStringLiteral("a") +
                         QStringLiteral("咸鲜香辣甜酸麻苦清淡浓郁爽滑嫩甜酸苦辣") +
                         QStringLiteral("b");
@@ -104,14 +104,14 @@ TEST_F(DishTextRowTest, FortyBytesOfTasteAreStoredAsThirtyWithAWarning) {
 TEST_F(DishTextRowTest, EditingPostsAndComparesAndFollowsItsDish) {
   showCategory(3);
   texts::TextEditing editing(dm->dishLibrary);
-  ASSERT_TRUE(editing.begin(Box::Method));
-  EXPECT_EQ(texts::currentText(dm->dishLibrary, Box::Method),
+  ASSERT_TRUE(editing.begin(Box::Method).value());
+  EXPECT_EQ(texts::currentText(dm->dishLibrary, Box::Method).value(),
             QStringLiteral("先炒蛋，\n再下番茄。"));
   bool changed = true;
   ASSERT_TRUE(editing.finish(QStringLiteral("先炒蛋，\n再下番茄。"), &changed).ok());
   EXPECT_FALSE(changed);
 
-  ASSERT_TRUE(editing.begin(Box::Method));
+  ASSERT_TRUE(editing.begin(Box::Method).value());
   ASSERT_TRUE(editing.finish(QStringLiteral("先炒蛋，\n再下番茄，\n出锅。"), &changed).ok());
   EXPECT_TRUE(changed);
   EXPECT_EQ(working("CYBaseT.dat", "做法", db::Filter::equals(kLink, QStringLiteral("3番茄炒蛋"))),
@@ -125,7 +125,7 @@ TEST_F(DishTextRowTest, EditingPostsAndComparesAndFollowsItsDish) {
   }
   ASSERT_EQ(dm->dishLibrary.dishes.field(QStringLiteral("Name")).asString(),
             QStringLiteral("蛋糕"));
-  ASSERT_TRUE(editing.begin(Box::Suitable));
+  ASSERT_TRUE(editing.begin(Box::Suitable).value());
   // The dish table moves on before the text is posted: it still goes to 蛋糕.
   {
     zelk::FlagGuard rewriting(dm->flags.dishRewrite);
@@ -339,7 +339,7 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
   // A new dish of a cleared name finds no old texts under its link key.
   put(dm->dishLibrary.dishes, master(QStringLiteral("番茄炒蛋"), 3, 0));
   showCategory(3);
-  EXPECT_TRUE(zelk::dishtexts::currentText(dm->dishLibrary, Box::Taste).isEmpty());
+  EXPECT_TRUE(zelk::dishtexts::currentText(dm->dishLibrary, Box::Taste).value().isEmpty());
   // An empty library is cleared without a question.
   dialogs->answer(ui::MsgResult::Yes);
   ASSERT_TRUE(zelk::ConfirmClearLibrary(*files, dm->dishLibrary, QStringLiteral("x")).value());

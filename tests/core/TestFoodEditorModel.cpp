@@ -134,12 +134,12 @@ TEST_F(FoodEditorModelTest, TheWindowHearsOfRowMovesButNotOfTheRebuildNorAfterTh
 }
 
 TEST_F(FoodEditorModelTest, EditingStartsOnUserFoodsOnlyAndEndsInBrowse) {
-  ASSERT_FALSE(model->currentIsUserFood());
+  ASSERT_FALSE(model->currentIsUserFood().value());
   EXPECT_FALSE(model->startEditing().ok());
   EXPECT_FALSE(model->editing());
   EXPECT_FALSE(model->editPending());
 
-  model->addFood();  // a new user food: pending while it is inserted
+  (void)model->addFood();  // a new user food: pending while it is inserted
   EXPECT_TRUE(model->editPending());
   model->setEditing(true);
   zelk::FoodRecord r = zelk::FoodRecordOf(entryWith({{1, "100"}, {3, "12"}}));
@@ -148,19 +148,35 @@ TEST_F(FoodEditorModelTest, EditingStartsOnUserFoodsOnlyAndEndsInBrowse) {
   model->endEditingInBrowse();
   EXPECT_FALSE(model->editing());
   EXPECT_FALSE(model->editPending());
-  ASSERT_TRUE(model->currentIsUserFood());
+  ASSERT_TRUE(model->currentIsUserFood().value());
   EXPECT_TRUE(model->startEditing().ok());
   EXPECT_TRUE(model->editPending());
 }
 
 TEST_F(FoodEditorModelTest, AMainCategoryBringsItsSubCategoriesAndDefaults) {
-  const auto beans = model->categoryChoiceOf(QStringLiteral("干豆类及制品"));
+  const auto beans = model->categoryChoiceOf(QStringLiteral("干豆类及制品")).value();
   ASSERT_TRUE(beans);
   EXPECT_EQ(beans->subCategory, QStringLiteral("大豆"));
   EXPECT_EQ(beans->pagodaCategory, QStringLiteral("大豆类"));
-  EXPECT_EQ(beans->subCategories, model->subCategoriesOf(QStringLiteral("干豆类及制品")));
+  EXPECT_EQ(beans->subCategories, model->subCategoriesOf(QStringLiteral("干豆类及制品")).value());
   EXPECT_FALSE(beans->subCategories.isEmpty());
-  EXPECT_FALSE(model->categoryChoiceOf(QStringLiteral("自定类别")));
+  EXPECT_FALSE(model->categoryChoiceOf(QStringLiteral("自定类别")).value());
+}
+
+// A new food whose post the engine refuses when the view changes: the
+// change fails with the engine's text, and the model shows nothing itself.
+TEST_F(FoodEditorModelTest, AViewChangeWhosePostTheEngineRefusesIsItsFailure) {
+  ASSERT_TRUE(model->addFood().ok());
+  db::Table& t = model->workingFoods();
+  t.setValue(QStringLiteral("食物名称"), QStringLiteral("自制米糕"));
+  t.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  const zelk::Outcome filtered = model->filterMainCategory(QStringLiteral("谷类及制品"));
+  const zelk::Outcome searched = model->search(QStringLiteral("米"));
+  t.beforePost = nullptr;
+  EXPECT_EQ(filtered.texts(), QStringList{QStringLiteral("写入失败")});
+  EXPECT_EQ(searched.texts(), QStringList{QStringLiteral("写入失败")});
+  EXPECT_FALSE(filtered.ok());
+  EXPECT_TRUE(dialogs->calls().empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +207,21 @@ TEST_F(DishLibraryWindowTest, ADishWithThreeIngredientsTypedIntoTheGrids) {
   // 4 × 100 g + 12 × 150 g = 2.2 yuan at 45 %: 4.
   EXPECT_EQ(m().field(QStringLiteral("售价")).asString(), QStringLiteral("4"));
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
+// A write the engine refuses in a handler is shown once, with the engine's
+// text, and the window goes on.
+TEST_F(DishLibraryWindowTest, AMarginTheEngineRefusesIsShownOnceAndTheWindowGoesOn) {
+  click("FlatSpeedButton_L3");
+  addDish(QStringLiteral("番茄炒蛋"));
+  dialogs->clear();
+  auto* margin = child<QSpinBox>("DBEdit_MLL");
+  m().beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  margin->setValue(30);
+  emit margin->editingFinished();
+  m().beforePost = nullptr;
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("写入失败")});
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(DishLibraryWindowTest, AmountsAndPricesThatAreNoneAreRefusedWithAMessageAndNotWritten) {

@@ -213,7 +213,7 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
     EXPECT_TRUE(dialogs->calls().empty());
     EXPECT_FALSE(w.isVisible());
   }
-  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Method),
+  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Method).value(),
             QStringLiteral("先炒蛋，\n再下番茄。"));
   if (const QString path = shot(QStringLiteral("dish-large-window.png")); !path.isEmpty()) {
     DishTextWindow w(dm->dishLibrary, Box::Extras, window.get());
@@ -259,7 +259,8 @@ TEST_F(DishTextsWindowTest, TheLargeWindowSavesReturnsAndEscapes) {
     w.BitBtn_SaveClick();
     EXPECT_FALSE(w.saveButton()->isEnabled());
   }
-  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Effects), QStringLiteral("qingre"));
+  EXPECT_EQ(zelk::dishtexts::currentText(dm->dishLibrary, Box::Effects).value(),
+            QStringLiteral("qingre"));
 }
 
 TEST_F(DishTextsWindowTest, SearchMarksAndShowsOnlyTheFoundDishes) {

@@ -114,7 +114,7 @@ TEST_F(FoodEditorTest, AFirstOpeningWritesTheDefaultLibraryAndListsTheBuiltInFoo
             app.file(kDefaultLibrary));
   EXPECT_EQ(table().recordCount(), builtIn);
   EXPECT_FALSE(table().filtered());
-  EXPECT_FALSE(window->model().currentIsUserFood());
+  EXPECT_FALSE(window->model().currentIsUserFood().value());
   EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("Button_Edit"))->isEnabled());
   EXPECT_TRUE(window->valueField(3)->isReadOnly());
   EXPECT_EQ(window->tree()->topLevelItemCount(), 21);
@@ -142,11 +142,11 @@ TEST_F(FoodEditorTest, AddCopyEditAndDeleteUserFoodsAndKeepThemThroughSaveAndReo
   ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
   EXPECT_FALSE(window->model().libraryChanged());  // 保存 saved the library
   // Copy of a built-in food.
-  window->model().showFirstCategory();
+  (void)window->model().showFirstCategory();
   const QString first = table().field(kName).asString();
   window->N_CopyAddClick();
   EXPECT_EQ(table().field(kName).asString(), QStringLiteral("*") + first);
-  EXPECT_TRUE(window->model().currentIsUserFood());
+  EXPECT_TRUE(window->model().currentIsUserFood().value());
   // The copy is saved with 保存; retyping a food's own name is no duplicate.
   EXPECT_EQ(window->editButtonCaption(), QStringLiteral("保存"));
   window->valueField(2)->setText(QStringLiteral("11"));
@@ -415,7 +415,7 @@ TEST_F(FoodEditorTest, EnterWalksTheNameTheCategoryBoxesAndTheFieldsOfTheVisible
   open();
   window->show();
   window->N_AddNewClick();  // a user food: every field editable
-  ASSERT_TRUE(window->model().currentIsUserFood());
+  ASSERT_TRUE(window->model().currentIsUserFood().value());
   auto enterFrom = [&](const QString& name) {
     QWidget* from = window->findChild<QWidget*>(name);
     EXPECT_NE(from, nullptr) << name.toStdString();
@@ -452,8 +452,8 @@ TEST_F(FoodEditorTest, EnterWalksTheNameTheCategoryBoxesAndTheFieldsOfTheVisible
   EXPECT_EQ(main->currentText(), QStringLiteral("自定类别"));
   // On a built-in food the disabled category boxes are passed by.
   window->SpeedButton_CancelClick();
-  window->model().showFirstCategory();
-  ASSERT_FALSE(window->model().currentIsUserFood());
+  (void)window->model().showFirstCategory();
+  ASSERT_FALSE(window->model().currentIsUserFood().value());
   window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
   EXPECT_EQ(enterFrom(QStringLiteral("DBEdit_Name")), QStringLiteral("DBEdit_SBS"));
 }
