@@ -26,12 +26,16 @@ QString DishValueText(const QVariant& v) {
 
 void DishTotals::add(const QVariant& amount,
                      const std::array<QVariant, nutrients::kCount>& values) {
-  for (int k = 0; k < nutrients::kCount; ++k) {
-    const QVariant& v = values[size_t(k)];
-    if (emptyValue(v)) continue;
-    sums_[size_t(k)] = sums_[size_t(k)].value_or(0.0) + v.toDouble();
-  }
+  for (int k = 0; k < nutrients::kCount; ++k) addValue(k, values[size_t(k)]);
+  addWeight(amount);
+}
+
+void DishTotals::addWeight(const QVariant& amount) {
   if (!emptyValue(amount)) weight_ += amount.toDouble();
+}
+
+void DishTotals::addValue(int k, const QVariant& v) {
+  if (!emptyValue(v)) addValue(k, v.toDouble());
 }
 
 DishTotals::Columns DishTotals::columnsOf(const db::Table& ingredients) {

@@ -31,6 +31,10 @@ class DishTotals {
   // One ingredient row with a name: its amount and its 38 values (empty or
   // null for "no data").
   void add(const QVariant& amount, const std::array<QVariant, nutrients::kCount>& values);
+  // The same a value at a time.
+  void addWeight(const QVariant& amount);
+  void addValue(int k, const QVariant& v);
+  void addValue(int k, double v) { sums_[size_t(k)] = sums_[size_t(k)].value_or(0.0) + v; }
   // The same read from row `viewRow` of an ingredient table's view, through
   // field indexes found once (columnsOf).
   struct Columns {

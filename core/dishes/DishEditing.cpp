@@ -341,6 +341,10 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
   std::vector<std::pair<int, QString>> codes;  // rows given the food's code
   std::vector<int> dishRows;
   std::vector<QVariant> dishTotals;  // 总量 and the nutrients, a dish
+  computedRows.reserve(size_t(s.recordCount()));
+  computed.reserve(size_t(s.recordCount()) * written.size());
+  dishRows.reserve(size_t(count - start + 1));
+  dishTotals.reserve(size_t(count - start + 1) * (1 + nutrients::kCount));
   auto lookUp = [&](int row, const QString& dish) -> Outcome {
     const QVariant* in = rowValues.data() + size_t(row) * width;
     const QString name = db::Field::stringOf(in[0]);
@@ -375,17 +379,18 @@ Outcome RefreshAllDishes(DataModule& dm, const std::function<void(int, int)>& pr
     if (!result) break;
     // The totals of the rows as they are written.
     DishTotals totals;
-    std::array<QVariant, nutrients::kCount> values;
     for (size_t i = 0; i < rows.size(); ++i) {
       const QVariant* in = rowValues.data() + size_t(rows[i]) * width;
       const double* out = computed.data() + (firstComputed + i) * written.size();
       for (int k = 0; k < nutrients::kCount; ++k) {
         const int from = totalFrom[size_t(k)];
-        QVariant& v = values[size_t(k)];
-        if (from >= 0) v = std::isnan(out[from]) ? QVariant() : QVariant(out[from]);
-        else v = from == -1 ? QVariant() : in[-2 - from];
+        if (from >= 0) {
+          if (!std::isnan(out[from])) totals.addValue(k, out[from]);
+        } else if (from < -1) {
+          totals.addValue(k, in[-2 - from]);
+        }
       }
-      totals.add(in[1], values);
+      totals.addWeight(in[1]);
     }
     dishRows.push_back(n - 1);
     dishTotals.emplace_back(totals.weight());
