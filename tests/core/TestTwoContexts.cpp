@@ -5,6 +5,7 @@
 #include "tests/support/TempAppDir.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelk;
@@ -47,4 +48,51 @@ TEST(TwoContexts, KeepTheirOwnAppFoldersAndIniCaches) {
   EXPECT_EQ(plain.appFolder(), winpath::appDir());
   EXPECT_EQ(plain.appFile(QStringLiteral("Options.ini")),
             second.file(QStringLiteral("Options.ini")));
+}
+
+// The writers that take a context write into its folder's Options.ini and
+// nowhere else: neither the other run's file nor the process's folder.
+TEST(TwoContexts, WritersOfOptionsKeepToTheirContextsFile) {
+  TempAppDir first;
+  TempAppDir second;
+  TempAppDir process;  // the process's folder while it lives
+  const QByteArray options = "[Option]\r\nSaveDefault=0\r\n";
+  for (TempAppDir* d : {&first, &second, &process}) ASSERT_TRUE(d->write(QStringLiteral("Options.ini"), options));
+  ASSERT_EQ(winpath::appDir(), process.path());
+  AppContext a;
+  AppContext b;
+  a.appDir = first.path();
+  b.appDir = second.path();
+
+  struct Case {
+    const char* what;
+    std::function<bool(const AppContext&)> write;
+    std::function<QString(const AppContext&)> read;
+    QString written;
+  };
+  const Case cases[] = {
+      {"file path", [](const AppContext& c) { return WriteFilePath(c, QStringLiteral("/tmp/days/")); },
+       [](const AppContext& c) { return ReadFilePath(c); }, QStringLiteral("/tmp/days/")},
+      {"week option", [](const AppContext& c) { return WriteWeekOption(c, 1); },
+       [](const AppContext& c) { return QString::number(ReadWeekOption(c)); }, QStringLiteral("1")},
+      {"save alter", [](const AppContext& c) { return WriteSaveAlter(c, QStringLiteral("1"), 3); },
+       [](const AppContext& c) { return QString::number(ReadSaveAlter(c, 3)); }, QStringLiteral("1")},
+      {"work mode", [](const AppContext& c) { return WriteWorkMode(c, 2); },
+       [](const AppContext& c) { return QString::number(ReadWorkMode(c)); }, QStringLiteral("2")},
+      {"signature", [](const AppContext& c) { return WriteSignature(c, QStringLiteral("营养室")); },
+       [](const AppContext& c) { return ReadSignature(c); }, QStringLiteral("营养室")},
+      {"option string",
+       [](const AppContext& c) { return WriteOptionString(c, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("kJ")); },
+       [](const AppContext& c) { return ReadOptionString(c, QStringLiteral("能量单位"), QStringLiteral("Name")); },
+       QStringLiteral("kJ")},
+  };
+  for (const Case& c : cases) {
+    const QString before = c.read(b);
+    ASSERT_TRUE(c.write(a)) << c.what;
+    EXPECT_EQ(c.read(a), c.written) << c.what;
+    EXPECT_EQ(c.read(b), before) << c.what;
+  }
+  EXPECT_EQ(readAll(second.file(QStringLiteral("Options.ini"))), options);
+  EXPECT_EQ(readAll(process.file(QStringLiteral("Options.ini"))), options);
+  EXPECT_NE(readAll(first.file(QStringLiteral("Options.ini"))), options);
 }
