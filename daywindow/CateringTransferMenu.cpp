@@ -1,7 +1,6 @@
 #include "daywindow/CateringTransferMenu.h"
 
 #include "core/datamodule/DataModule.h"
-#include "prompting/Reported.h"
 #include "reports/CateringTransferWindow.h"
 
 #include <QAction>
@@ -19,9 +18,7 @@ void InstallCateringTransferMenu(DataModule& dm, QMenu* fileMenu, QWidget* windo
 }
 
 void OpenCateringTransferWindow(DataModule& dm, QWidget* window) {
-  zelk::Reported([&] {
-    CateringTransferWindow transfer(dm.context(), dm.prompter(), dm.catering, dm.day.dishes,
-                                    dm.day.foods, window);
-    transfer.exec();
-  });
+  CateringTransferWindow transfer(dm.context(), dm.prompter(), dm.catering, dm.day.dishes,
+                                  dm.day.foods, window);
+  transfer.exec();
 }

@@ -1,6 +1,5 @@
 #include "daywindow/DishLibraryMenu.h"
 
-#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/entry/DishLibraryPickers.h"
 
@@ -19,9 +18,7 @@ void InstallDishLibraryMenu(zelk::AppContext& ctx, DataModule& dm, MainToolbar* 
   QAction* item = button->menu()->addAction(QStringLiteral("成品菜肴库"));
   item->setObjectName(QStringLiteral("N_CYBase"));
   QObject::connect(item, &QAction::triggered, window, [&ctx, &dm, window] {
-    zelk::Reported([&] {
-      DishLibraryWithPickers library(ctx, dm, window);
-      library.exec();
-    });
+    DishLibraryWithPickers library(ctx, dm, window);
+    library.exec();
   });
 }

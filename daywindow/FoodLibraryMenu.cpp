@@ -1,6 +1,5 @@
 #include "daywindow/FoodLibraryMenu.h"
 
-#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "libraries/FoodEditorWindow.h"
 
@@ -20,7 +19,7 @@ QAction* AddFoodCompositionMenuItem(DataModule& dm, MainToolbar* toolbar, QWidge
   item->setObjectName(QStringLiteral("N_SWBase"));
   QObject::connect(item, &QAction::triggered, window, [&dm, window] {
     // N_SWBaseClick
-    zelk::Reported([&] { OpenFoodEditor(dm, window); });
+    OpenFoodEditor(dm, window);
   });
   return item;
 }

@@ -2,7 +2,6 @@
 
 #include "core/datamodule/CateringTargetTables.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/routines/Attempt.h"
 #include "core/transfer/CateringTables.h"
 #include "platform/dialogs/Dialogs.h"
@@ -238,46 +237,48 @@ void CateringTransferWindow::browseFolder(QLineEdit* edit) {
 
 void CateringTransferWindow::runTransfer() {
   if (running_) return;
-  zelk::Reported([&] {
-    running_ = true;
-    const bool batch = batch_->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{run_, browse_, cancel_, batch_, current_})
-      w->setEnabled(false);
-    auto step = [](QProgressBar* bar, int done, int total) {
-      bar->setMaximum(std::max(total, 1));
-      bar->setValue(done);
-      // The bars are drawn while the run goes on; no input reaches the
-      // window meanwhile.
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    transfer_.filesProgress = [this, step](int done, int total) { step(files_, done, total); };
-    transfer_.dishesProgress = [this, step](int done, int total) { step(dishes_, done, total); };
-    files_->setValue(0);
-    dishes_->setValue(0);
-    files_->setVisible(batch);
-    dishes_->setVisible(batch);
-    {
-      struct Finish {
-        CateringTransferWindow* w;
-        ~Finish() {
-          w->files_->hide();
-          w->dishes_->hide();
-          w->files_->setValue(0);
-          w->dishes_->setValue(0);
-          for (QWidget* b : std::initializer_list<QWidget*>{w->run_, w->browse_, w->cancel_,
-                                                            w->batch_, w->current_})
-            b->setEnabled(true);
-          w->running_ = false;
-        }
-      } finish{this};
-      const zelk::Outcome out =
-          transfer_.run(batch, QDir::fromNativeSeparators(source_->text().trimmed()),
-                        QDir::fromNativeSeparators(target_->text().trimmed()));
-      if (browseTable_.isOpen()) browseTable_.refresh();
-      zelk::ShowFailure(out);
-    }
-    if (transfer_.started()) accept();
-  });
+  running_ = true;
+  const bool batch = batch_->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{run_, browse_, cancel_, batch_, current_})
+    w->setEnabled(false);
+  auto step = [](QProgressBar* bar, int done, int total) {
+    bar->setMaximum(std::max(total, 1));
+    bar->setValue(done);
+    // The bars are drawn while the run goes on; no input reaches the
+    // window meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  transfer_.filesProgress = [this, step](int done, int total) { step(files_, done, total); };
+  transfer_.dishesProgress = [this, step](int done, int total) { step(dishes_, done, total); };
+  files_->setValue(0);
+  dishes_->setValue(0);
+  files_->setVisible(batch);
+  dishes_->setVisible(batch);
+  {
+    struct Finish {
+      CateringTransferWindow* w;
+      ~Finish() {
+        w->files_->hide();
+        w->dishes_->hide();
+        w->files_->setValue(0);
+        w->dishes_->setValue(0);
+        for (QWidget* b : std::initializer_list<QWidget*>{w->run_, w->browse_, w->cancel_,
+                                                          w->batch_, w->current_})
+          b->setEnabled(true);
+        w->running_ = false;
+      }
+    } finish{this};
+    const zelk::Outcome out =
+        transfer_.run(batch, QDir::fromNativeSeparators(source_->text().trimmed()),
+                      QDir::fromNativeSeparators(target_->text().trimmed()));
+    // A browser that cannot be read again ends the run's command here.
+    if (!zelk::ShowFailure(zelk::attempt([&] {
+          if (browseTable_.isOpen()) browseTable_.refresh();
+        })))
+      return;
+    zelk::ShowFailure(out);
+  }
+  if (transfer_.started()) accept();
 }
 
 void CateringTransferWindow::toggleBrowser() {

@@ -1,6 +1,5 @@
 #include "reports/DishMenuSetupWindow.h"
 
-#include "platform/table/Editing.h"
 #include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
@@ -10,8 +9,6 @@
 #include "core/printing/DishMenuFoods.h"
 #include "core/printing/ReportFacts.h"
 #include "core/routines/Attempt.h"
-#include "prompting/Reported.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/TableModel.h"
 
 #include <QCloseEvent>
@@ -70,7 +67,7 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
   auto foods = std::make_unique<FoodsModel>(dm_.printTables.menuFoods);
   foods->setColumns({{QStringLiteral("Name"), QStringLiteral("附加食物名称")},
                      {QStringLiteral("用量"), QStringLiteral("用量(g)")}});
-  foods->posted = [this](const QString& field) { zelk::Reported([&] { ExtraFoodPosted(field); }); };
+  foods->posted = [this](const QString& field) { ExtraFoodPosted(field); };
   foodsModel_ = std::move(foods);
   buildLayout();
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
@@ -213,11 +210,9 @@ void DishMenuSetupWindow::buildLayout() {
   connect(checks_, &QListWidget::itemChanged, this,
           [this](QListWidgetItem* item) { ToggleDishMark(checks_->row(item)); });
   connect(reset, &QPushButton::clicked, this, [this] { resetMarks(); });
-  connect(foodName_, &QLineEdit::returnPressed, this, [this] {
-    zelk::Reported([&] { AddExtraFood(foodName_->text()); });
-  });
-  connect(print, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintMenu(false); }); });
-  connect(preview, &QPushButton::clicked, this, [this] { zelk::Reported([&] { PrintMenu(true); }); });
+  connect(foodName_, &QLineEdit::returnPressed, this, [this] { AddExtraFood(foodName_->text()); });
+  connect(print, &QPushButton::clicked, this, [this] { PrintMenu(false); });
+  connect(preview, &QPushButton::clicked, this, [this] { PrintMenu(true); });
   connect(quit_, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -262,15 +257,7 @@ void DishMenuSetupWindow::resetMarks() {
 }
 
 void DishMenuSetupWindow::AddExtraFood(const QString& name) {
-  db::Table& t = dm_.printTables.menuFoods;
-  if (!t.isOpen()) return;
-  if (name.trimmed().isEmpty()) {
-    ui::warn(QStringLiteral("请输入食物名称"));
-    return;
-  }
-  t.append();
-  t.setValue(QStringLiteral("Name"), name.trimmed());
-  t.post();
+  if (!zelk::ShowFailure(zelk::printing::AddMenuFood(dm_.printTables, name))) return;
   foodName_->clear();
   const int row = foodsModel_->currentRow();
   if (row >= 0) {
@@ -287,16 +274,19 @@ void DishMenuSetupWindow::ExtraFoodPosted(const QString& field) {
       zelk::printing::ComputeMenuFoodRow(dm_.context(), dm_.prompter(), dm_.printTables, dm_.foods.composition));
 }
 
-DishMenuInput DishMenuSetupWindow::menuInput() const {
+zelk::Result<DishMenuInput> DishMenuSetupWindow::menuInput() const {
   DishMenuInput in;
   in.title = title_->text();
   in.date = date;
   in.fifthNutrient = fifth_->currentText();
   const QString field = zelk::printing::FifthNutrientField(in.fifthNutrient);
-  in.dishes = zelk::printing::ReadMenuDishes(dm_.dishLibrary, field);
   in.extraFoods = extraBox_->isChecked();
+  zelk::Result<zelk::printing::MenuRows> rows =
+      zelk::printing::ReadMenuRows(dm_.dishLibrary, dm_.printTables, field, in.extraFoods);
+  if (!rows.ok()) return rows.outcome();
+  in.dishes = std::move(rows).value().dishes;
+  in.foods = std::move(rows).value().foods;
   in.extraTitle = extraTitle_->text();
-  if (in.extraFoods) in.foods = zelk::printing::ReadMenuExtraFoods(dm_.printTables, field);
   in.textBlock = textBox_->isChecked();
   in.textTitle = textTitle_->text();
   in.text = memo_->toPlainText();
@@ -308,19 +298,17 @@ DishMenuInput DishMenuSetupWindow::menuInput() const {
 }
 
 void DishMenuSetupWindow::PrintMenu(bool preview) {
-  db::Table& t = dm_.printTables.menuFoods;
-  if (t.isOpen() && db::editing(t)) t.post();
-  std::unique_ptr<DishReportDocument> doc = MakeDishMenu(menuInput());
+  if (!zelk::ShowFailure(zelk::printing::PostMenuFood(dm_.printTables))) return;
+  const zelk::Result<DishMenuInput> in = menuInput();
+  if (!zelk::ShowFailure(in.outcome())) return;
+  std::unique_ptr<DishReportDocument> doc = MakeDishMenu(in.value());
   quit_->setText(QStringLiteral("返 回"));
   zelk::ShowFailure(output.send(doc->report, preview, this));
 }
 
 void DishMenuSetupWindow::closeEvent(QCloseEvent* e) {
-  zelk::Reported([&] {
-    foodsGrid_->setModel(nullptr);
-    dm_.printTables.menuFoods.close();
-    closed_ = true;
-  });
+  foodsGrid_->setModel(nullptr);
+  if (zelk::ShowFailure(zelk::printing::CloseMenuFoods(dm_.printTables))) closed_ = true;
   QDialog::closeEvent(e);
 }
 

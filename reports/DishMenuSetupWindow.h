@@ -48,8 +48,8 @@ class DishMenuSetupWindow : public QDialog {
   void ExtraFoodPosted(const QString& field);
   void PrintMenu(bool preview);            // "打 印", "预 览"
 
-  // What the report is made from now.
-  DishMenuInput menuInput() const;
+  // What the report is made from now, or why the tables could not be read.
+  zelk::Result<DishMenuInput> menuInput() const;
   int listedCategory() const { return listedCategory_; }
 
  protected:

@@ -209,6 +209,7 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
 }
 
 void PrintOptionsWindow::PrintSelectedReport(PrintKind kind) {
+  // The printer and the preview may fail on their way with an error of their own.
   zelk::Reported([&] {
     std::unique_ptr<DayReportDocument> doc = makeSelectedReport();
     if (!doc) return;
@@ -248,7 +249,7 @@ void PrintOptionsWindow::finishClose() {
   holding_ = false;
   if (mainWindow_) mainWindow_->setEnabled(true);
   ui::dialogs().setParentWindow(dialogsParent_);
-  zelk::Reported([&] { options_.close(); });
+  options_.close();
 }
 
 }  // namespace reports

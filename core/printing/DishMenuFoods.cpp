@@ -180,4 +180,26 @@ Outcome ComputeMenuFoodRow(const AppContext& ctx, Prompter& prompter, PrintTable
   return computed;
 }
 
+Outcome AddMenuFood(PrintTables& tables, const QString& name) {
+  db::Table& t = tables.menuFoods;
+  if (!t.isOpen()) return Outcome::cancelled();
+  if (name.trimmed().isEmpty()) return Outcome::warning(QStringLiteral("请输入食物名称"));
+  return attempt([&] {
+    t.append();
+    t.setValue(kName, name.trimmed());
+    t.post();
+  });
+}
+
+Outcome PostMenuFood(PrintTables& tables) {
+  db::Table& t = tables.menuFoods;
+  return attempt([&] {
+    if (t.isOpen() && editing(t)) t.post();
+  });
+}
+
+Outcome CloseMenuFoods(PrintTables& tables) {
+  return attempt([&] { tables.menuFoods.close(); });
+}
+
 }  // namespace zelk::printing

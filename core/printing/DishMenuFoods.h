@@ -45,4 +45,14 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName);
 Outcome ComputeMenuFoodRow(const AppContext& ctx, Prompter& prompter, PrintTables& tables,
                            const db::Table& workingFoods);
 
+// Appends an extra food of the (trimmed) name to DBTable_CYPE and posts it:
+// nothing when the table is not open, "请输入食物名称" for an empty name.
+Outcome AddMenuFood(PrintTables& tables, const QString& name);
+
+// Posts the extra food being entered, if any, before the menu is read.
+Outcome PostMenuFood(PrintTables& tables);
+
+// Closes DBTable_CYPE as the menu window closes.
+Outcome CloseMenuFoods(PrintTables& tables);
+
 }  // namespace zelk::printing

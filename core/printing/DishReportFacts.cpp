@@ -263,4 +263,14 @@ std::vector<MenuRow> ReadMenuExtraFoods(PrintTables& tables, const QString& fift
   return rows;
 }
 
+Result<MenuRows> ReadMenuRows(DishLibraryTables& lib, PrintTables& tables,
+                              const QString& fifthField, bool withFoods) {
+  return attempt([&] {
+    MenuRows rows;
+    rows.dishes = ReadMenuDishes(lib, fifthField);
+    if (withFoods) rows.foods = ReadMenuExtraFoods(tables, fifthField);
+    return rows;
+  });
+}
+
 }  // namespace zelk::printing

@@ -119,5 +119,13 @@ struct MenuRow {
 std::vector<MenuRow> ReadMenuDishes(DishLibraryTables& lib, const QString& fifthField);
 // The first five rows with a name of the extra-food table DBTable_CYPE.
 std::vector<MenuRow> ReadMenuExtraFoods(PrintTables& tables, const QString& fifthField);
+// What the menu prints of the tables: the marked dishes and, when it shows
+// them, the extra foods.
+struct MenuRows {
+  std::vector<MenuRow> dishes;
+  std::vector<MenuRow> foods;
+};
+Result<MenuRows> ReadMenuRows(DishLibraryTables& lib, PrintTables& tables,
+                              const QString& fifthField, bool withFoods);
 
 }  // namespace zelk::printing

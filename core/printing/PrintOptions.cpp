@@ -135,18 +135,20 @@ Outcome PrintOptions::saveChart() {
 }
 
 Outcome PrintOptions::prepareReport() {
-  if (choice_ != PrintChoice::IntakeList) return runChoice(choice_);
-  GridsFrozen frozen(day_);
-  // The energy shares the list prints are those of this tab: computed
-  // again, and a day whose main meals have no energy prints none rather
-  // than another day's.
-  if (ResultsModel* m = views_.results().resultsModel()) {
-    ClearResultPanels(*m, MacroEnergyPageIndex);
-    m->mealEnergy = MealEnergyPage{};
-  }
-  views_.results().computeResultsPage(MealEnergyPageIndex, views_.results().resultsDays());
-  bindIntakeReport();
-  return Outcome();
+  return attempt([&] {
+    if (choice_ != PrintChoice::IntakeList) return runChoice(choice_);
+    GridsFrozen frozen(day_);
+    // The energy shares the list prints are those of this tab: computed
+    // again, and a day whose main meals have no energy prints none rather
+    // than another day's.
+    if (ResultsModel* m = views_.results().resultsModel()) {
+      ClearResultPanels(*m, MacroEnergyPageIndex);
+      m->mealEnergy = MealEnergyPage{};
+    }
+    views_.results().computeResultsPage(MealEnergyPageIndex, views_.results().resultsDays());
+    bindIntakeReport();
+    return Outcome();
+  });
 }
 
 const ResultsModel* PrintOptions::shownResults() const { return views_.results().resultsModel(); }

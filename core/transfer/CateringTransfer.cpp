@@ -373,14 +373,17 @@ Outcome CateringTransfer::checkTargets(const QString& folder) {
   const int name = t.foodNames.fieldIndex(fields::kFoodName);
   const int shortName = t.foodNames.fieldIndex(fields::kShortName);
   const int group = t.foodNames.fieldIndex(fields::kGroup);
-  db::FieldsToRead few(t.foodNames, {fields::kFoodName, fields::kShortName, fields::kGroup});
-  for (int r = 0; r < t.foodNames.recordCount(); ++r) {
-    const QString food = t.foodNames.valueAt(r, name).toString();
-    if (!t.byName.contains(food))
-      t.byName.insert(food, {t.foodNames.valueAt(r, shortName).toString(),
-                             t.foodNames.valueAt(r, group).toString()});
-  }
-  return {};
+  const Outcome read = attempt([&] {
+    db::FieldsToRead few(t.foodNames, {fields::kFoodName, fields::kShortName, fields::kGroup});
+    for (int r = 0; r < t.foodNames.recordCount(); ++r) {
+      const QString food = t.foodNames.valueAt(r, name).toString();
+      if (!t.byName.contains(food))
+        t.byName.insert(food, {t.foodNames.valueAt(r, shortName).toString(),
+                               t.foodNames.valueAt(r, group).toString()});
+    }
+  });
+  if (!read) targets_.reset();
+  return read;
 }
 
 Outcome CateringTransfer::startErrorList() {
@@ -420,7 +423,9 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
       return Outcome::warning(kNoSourceFolder);
     files = ListDayPackages(sourceFolder);
   } else {
-    current = CurrentDay();
+    Result<SourceDay> day = attempt([&] { return CurrentDay(); });
+    if (!day) return day.outcome();
+    current = std::move(day).value();
     if (!dayNameFits(current.name))
       return Failure{FailureKind::Information, kDayNameMessage, kDayNameCaption};
   }

@@ -2,7 +2,6 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/DishLibraryFiles.h"
-#include "prompting/Reported.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
 #include "daywindow/entry/QuickEntryGrid.h"
@@ -93,7 +92,7 @@ void DishLibraryWithPickers::showPicker(bool quick) {
     connect(food, &FoodPicker::closeRequested, this, [this] { ClosePickers(); });
     connect(food, &FoodPicker::editRequested, this, [this] {
       ClosePickers();
-      QTimer::singleShot(0, this, [this] { zelk::Reported([&] { OpenFoodEditor(dm_, this); }); });
+      QTimer::singleShot(0, this, [this] { OpenFoodEditor(dm_, this); });
     });
     w = food;
   }

@@ -6,7 +6,6 @@
 #include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
@@ -249,9 +248,7 @@ void EntryPanelHost::showWindow(Kind kind) {
       connect(picker, &FoodPicker::closeRequested, this, [this] { closeEntryWindows(); });
       connect(picker, &FoodPicker::editRequested, this, [this] {
         closeEntryWindows();
-        QTimer::singleShot(0, window_->frame(), [this] {
-          zelk::Reported([&] { OpenFoodEditor(dm_, window_->frame()); });
-        });
+        QTimer::singleShot(0, window_->frame(), [this] { OpenFoodEditor(dm_, window_->frame()); });
       });
       w = picker;
       break;

@@ -285,6 +285,17 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   EXPECT_EQ(dm->printTables.menuFoods.recordCount(), 3);
 }
 
+// An extra food the engine will not write is the command's failure, in the engine's words.
+TEST_F(DishPrintingTest, AnExtraFoodTheEngineRefusesIsTheFailureOfItsAddition) {
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  EXPECT_EQ(zelk::printing::AddMenuFood(dm->printTables, QStringLiteral(" ")).texts(),
+            QStringList{QStringLiteral("请输入食物名称")});
+  dm->printTables.menuFoods.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  const zelk::Outcome refused = zelk::printing::AddMenuFood(dm->printTables, QStringLiteral("香蕉"));
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("写入失败")});
+}
+
 }  // namespace
 
 namespace {
