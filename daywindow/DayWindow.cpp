@@ -7,7 +7,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Outcome.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
@@ -163,7 +162,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { results_->RefreshResults(resultsControl_->days(), 0); };
   ctx_.shownChanged = [this] { showCaptions(); };
-  zelk::Reported([&] { created_ = lifecycle_.FormCreate(arguments); });
+  created_ = zelk::ShowFailure(lifecycle_.FormCreate(arguments));
   showCaptions();
 }
 
@@ -264,11 +263,11 @@ void DayWindow::connectSummary() {
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
           [this, &summary] {
             runLongCommand([&] {
-              if (!zelk::ShowFailure(summary.buildSummary())) summary.backToCurrentTab();
+              if (!zelk::ShowFailure(summary.buildSummary())) zelk::ShowFailure(summary.backToCurrentTab());
             });
           });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
-          [this, &summary] { runLongCommand([&] { summary.fcImageBtn1Click(); }); });
+          [this, &summary] { runLongCommand([&] { zelk::ShowFailure(summary.fcImageBtn1Click()); }); });
 }
 
 void DayWindow::setGridColumns() {
@@ -308,7 +307,7 @@ void DayWindow::showEvent(QShowEvent* event) {
   resultsControl_->applyHeight();
   if (shownOnce_ || !created_) return;
   shownOnce_ = true;
-  zelk::Reported([&] { lifecycle_.FormShow(); });
+  zelk::ShowFailure(lifecycle_.FormShow());
 }
 
 bool DayWindow::event(QEvent* event) {
@@ -322,7 +321,7 @@ void DayWindow::FormActivate() {
   // (a click on 退出 that also activates it), opens no settings window over
   // a workspace that is going away.
   if (!created_ || closing_ || !isVisible()) return;
-  zelk::Reported([&] { lifecycle_.FormActivate(); });
+  zelk::ShowFailure(lifecycle_.FormActivate());
 }
 
 void DayWindow::closeEvent(QCloseEvent* event) {
@@ -335,11 +334,9 @@ void DayWindow::closeEvent(QCloseEvent* event) {
   {
     const zelk::FlagGuard closing(closing_);
     const WindowInputBlock block(this);
-    zelk::Reported([&] {
-      const zelk::CloseResult r = lifecycle_.FormClose();
-      zelk::ShowFailure(r.outcome);
-      action = r;
-    });
+    const zelk::CloseResult r = lifecycle_.FormClose();
+    zelk::ShowFailure(r.outcome);
+    action = r;
   }
   if (action == zelk::CloseAction::None) {
     event->ignore();
@@ -368,7 +365,7 @@ void DayWindow::showDayTab(int tab) {
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
   ctx_.workMode = mealsControl_->WorkMode();
-  zelk::Reported([&] { workspace().TabControl1Change(tab); });
+  zelk::ShowFailure(workspace().TabControl1Change(tab));
 }
 
 void DayWindow::openStatusPanel(int panel) {

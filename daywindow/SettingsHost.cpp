@@ -5,7 +5,6 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "core/workspace/MainLifecycle.h"
@@ -86,10 +85,8 @@ void SettingsHost::PopupMenu_szPopup() {
 }
 
 void SettingsHost::openSettings(int tag) {
-  zelk::Reported([&] {
-    settingsMenuTag_ = tag;
-    OpenSettingsWindow(tag);
-  });
+  settingsMenuTag_ = tag;
+  OpenSettingsWindow(tag);
 }
 
 void SettingsHost::connectSettingsWindow(Runner run) {

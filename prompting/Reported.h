@@ -1,8 +1,6 @@
 #pragma once
 // No error of a table or of the program leaves an event handler: it is
 // shown to the user and the handler ends there.
-#include "platform/table/Table.h"
-
 #include <QString>
 #include <exception>
 
@@ -17,8 +15,6 @@ bool Reported(F&& body) {
   try {
     body();
     return true;
-  } catch (const db::Error& e) {
-    ReportHandlerError(e.text());
   } catch (const std::exception& e) {
     ReportHandlerError(QString::fromLocal8Bit(e.what()));
   }

@@ -37,7 +37,6 @@ PrintOptionsWindow::PrintOptionsWindow(zelk::DayTables& day, const zelk::AppCont
                                        const zelk::MainWindowView& views, QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      day_(day),
       ctx_(ctx),
       options_(day, ctx, views),
       mainWindow_(mainWindow) {
@@ -192,7 +191,9 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     input.header = header;
     input.energyUnitHeader = zelk::printing::EnergyUnitHeader(
         zelk::ReadEnergyUnit(ctx.ini, zelk::WorkspaceIniPath(ctx)));
-    input.rows = zelk::printing::ReadIntakeListRows(day_.currentFoods());
+    zelk::Result<std::vector<zelk::printing::IntakeListRow>> rows = options_.intakeListRows();
+    if (!zelk::ShowFailure(rows.outcome())) return nullptr;
+    input.rows = std::move(rows).value();
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));

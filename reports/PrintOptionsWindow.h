@@ -85,7 +85,6 @@ class PrintOptionsWindow : public QDialog {
   // Gives the day window and the dialogs' parent back; runs once per showing.
   void finishClose();
 
-  zelk::DayTables& day_;
   const zelk::AppContext& ctx_;
   zelk::printing::PrintOptions options_;
   QPointer<QWidget> mainWindow_;

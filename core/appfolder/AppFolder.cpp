@@ -12,6 +12,7 @@
 #include "platform/os/Slash.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 
@@ -60,7 +61,7 @@ bool pack(const QStringList& files, const QString& archive, const QString& title
 // with a password.
 bool copyTableWithPassword(const QString& from, const QString& to, const QString& password,
                            QString* error) {
-  try {
+  const Outcome copied = attempt([&] {
     db::Table src;
     src.bind(QFileInfo(from).path(), QFileInfo(from).fileName());
     src.open();
@@ -77,10 +78,8 @@ bool copyTableWithPassword(const QString& from, const QString& to, const QString
       dst.post();
     }
     dst.enableControls();
-    return true;
-  } catch (const db::Error& e) {
-    return fail(error, e.text());
-  }
+  });
+  return copied || fail(error, copied.failure().text);
 }
 
 // The tables of an installation and where each comes from: a copy of a

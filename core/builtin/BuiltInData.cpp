@@ -4,6 +4,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "platform/os/SaveFile.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "platform/text/Gbk.h"
 
@@ -91,22 +92,22 @@ bool fits(const QString& text, int width, const QString& what, QString* error) {
   return fail(error, QStringLiteral("%1 \"%2\" is longer than %3 bytes").arg(what, text).arg(width));
 }
 
-// Runs the writes of one table; the engine reports failures as db::Error.
+// Runs the writes of one table; an engine error is its failure.
 template <typename Fn>
 bool fillTable(Layout layout, const QString& outDir, const QString& file, QString* error, Fn&& fn) {
   QString message;
   if (!QDir().mkpath(outDir)) return fail(error, QStringLiteral("cannot create ") + outDir);
   if (!layouts::createTable(layout, outDir, file, &message)) return fail(error, file + QStringLiteral(": ") + message);
-  try {
+  const zelk::Result<bool> filled = zelk::attempt([&] {
     db::Table t;
     t.bind(outDir, file);
     t.open();
     const bool ok = fn(t);
     t.close();
     return ok;
-  } catch (const db::Error& e) {
-    return fail(error, file + QStringLiteral(": ") + e.text());
-  }
+  });
+  if (!filled) return fail(error, file + QStringLiteral(": ") + filled.outcome().failure().text);
+  return filled.value();
 }
 
 void setOptional(db::Table& t, const QString& field, const Value& v) {

@@ -10,6 +10,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/QuickLists.h"
 #include "core/datamodule/TableEvents.h"
+#include "core/routines/Attempt.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
@@ -136,11 +137,8 @@ DataModule::BulkRecompute::~BulkRecompute() {
   dm_.bulkSettings_.reset();
   const std::optional<QString> last = std::exchange(dm_.bulkLastFood_, std::nullopt);
   if (!last || !dm_.foods.composition.isOpen()) return;
-  try {
-    calc::locateFood(dm_.foods.composition, *last);
-  } catch (const db::Error& e) {
-    qWarning("%s", qPrintable(e.text()));
-  }
+  const zelk::Outcome located = zelk::attempt([&] { calc::locateFood(dm_.foods.composition, *last); });
+  if (!located) qWarning("%s", qPrintable(located.failure().text));
 }
 
 bool DataModule::defaultOpenWorkspace(int tab) {

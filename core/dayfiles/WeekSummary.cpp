@@ -309,7 +309,7 @@ Outcome WeekSummary::StartWeekSummary(int days) {
   return out;
 }
 
-void WeekSummary::backToCurrentTab() { ws_.TabControl1Change(ctx_.currentTab); }
+Outcome WeekSummary::backToCurrentTab() { return ws_.TabControl1Change(ctx_.currentTab); }
 
 Outcome WeekSummary::buildSummary() {
   AppContext& ctx = ctx_;
@@ -345,9 +345,11 @@ Outcome WeekSummary::buildSummary() {
   return out;
 }
 
-void WeekSummary::fcImageBtn1Click() {
-  EndWeekSummary(0);
-  dm_.prompter().show(ws_.ShowDayTab(0));
+Outcome WeekSummary::fcImageBtn1Click() {
+  return attempt([&] {
+    EndWeekSummary(0);
+    return ws_.ShowDayTab(0);
+  });
 }
 
 Outcome WeekSummary::ResortDayByMeal() {

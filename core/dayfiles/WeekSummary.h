@@ -63,9 +63,9 @@ class WeekSummary {
   // summary leaves the summary tab off and the window then goes back to the
   // current tab (backToCurrentTab) once it has shown why.
   Outcome buildSummary();
-  void backToCurrentTab();
+  Outcome backToCurrentTab();
   // The end-summary button.
-  void fcImageBtn1Click();
+  Outcome fcImageBtn1Click();
   Outcome StartWeekSummary(int days);
   Outcome ComputeWeekSummary(int days);
   void EndWeekSummary(int tab);

@@ -79,6 +79,10 @@ std::optional<PickedFood> FindFood(FoodTables& foods, const QString& name) {
                     listed[kListedCategory2].toString(), listed[kListedCategory3].toString()};
 }
 
+Result<std::optional<PickedFood>> LookUpFood(FoodTables& foods, const QString& name) {
+  return attempt([&] { return FindFood(foods, name); });
+}
+
 Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpdate update) {
   AppContext& ctx = dm.context();
   db::Table& foods = dm.day.foods;

@@ -37,6 +37,9 @@ struct PickedFood {
 };
 // The first food of exactly that name; none when the table holds none.
 std::optional<PickedFood> FindFood(FoodTables& foods, const QString& name);
+// The same for a window's pick: an error of the table engine building the
+// name index is the failure.
+Result<std::optional<PickedFood>> LookUpFood(FoodTables& foods, const QString& name);
 
 // How the quick lists hear of a food entered into the day.
 enum class QuickListUpdate {

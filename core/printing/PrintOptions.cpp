@@ -49,6 +49,10 @@ DayReport ReportOf(PrintChoice choice) {
 PrintOptions::PrintOptions(DayTables& day, const AppContext& ctx, const MainWindowView& views)
     : day_(day), ctx_(ctx), views_(views), date_(MealDateText(QDate::currentDate())) {}
 
+Result<std::vector<IntakeListRow>> PrintOptions::intakeListRows() const {
+  return attempt([&] { return ReadIntakeListRows(day_.currentFoods()); });
+}
+
 Outcome PrintOptions::open(PrintKind kind) {
   const Result<bool> empty = attempt([&] {
     views_.meals().collectDayCategories();

@@ -54,6 +54,8 @@ class PrintOptions {
   // Runs the checked choice's preparation again for the current tab, as a
   // print or preview does before its report reads the model.
   Outcome prepareReport();
+  // The rows of the intake list: the current tab's foods.
+  Result<std::vector<IntakeListRow>> intakeListRows() const;
   // The figures the results area shows, which the reports print; null
   // without an area.
   const evaluation::ResultsModel* shownResults() const;

@@ -2,6 +2,7 @@
 
 #include "core/tables/DayFields.h"
 #include "core/tables/Nutrients.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 
 namespace layouts {
@@ -285,17 +286,13 @@ db::IndexDefs indexes(Layout layout) {
 }
 
 bool createTable(Layout layout, const QString& folder, const QString& fileName, QString* error) {
-  try {
+  const zelk::Outcome made = zelk::attempt([&] {
     db::Table t;
     t.bind(folder, fileName);
     t.createTable(fields(layout), indexes(layout));
-    return true;
-  } catch (const db::Error& e) {
-    if (error) *error = e.text();
-  } catch (const std::exception& e) {
-    if (error) *error = QString::fromLocal8Bit(e.what());
-  }
-  return false;
+  });
+  if (!made && error) *error = made.failure().text;
+  return made.ok();
 }
 
 }  // namespace layouts

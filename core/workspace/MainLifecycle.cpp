@@ -139,7 +139,9 @@ bool MainLifecycle::PersonTableHasField(const QString& field) const {
   return dm_.personTables.personsHaveField(field);
 }
 
-bool MainLifecycle::FormCreate(const QStringList& arguments) { return start(arguments); }
+Outcome MainLifecycle::FormCreate(const QStringList& arguments) {
+  return attempt([&] { return start(arguments) ? Outcome() : Outcome::cancelled(); });
+}
 
 bool MainLifecycle::start(const QStringList& arguments) {
   resetRunState();
@@ -310,7 +312,13 @@ void MainLifecycle::ShowExtraMealSwitches() {
   }
 }
 
-void MainLifecycle::FormShow() { finishFirstShow(); }
+Outcome MainLifecycle::FormShow() {
+  return attempt([&] { finishFirstShow(); });
+}
+
+Outcome MainLifecycle::FormActivate() {
+  return attempt([&] { OpenSettingsIfUnset(); });
+}
 
 void MainLifecycle::finishFirstShow() {
   AppContext& ctx = ctx_;
@@ -418,7 +426,10 @@ void MainLifecycle::operationEnded() {
   view_.frame().closeWindow();
 }
 
-CloseResult MainLifecycle::FormClose() { return closeUnlessBusy(); }
+CloseResult MainLifecycle::FormClose() {
+  Result<CloseResult> closed = attempt([&] { return closeUnlessBusy(); });
+  return closed ? closed.value() : CloseResult(closed.outcome());
+}
 
 CloseResult MainLifecycle::closeUnlessBusy() {
   // The release steps must never run under a save or an open that is still

@@ -105,14 +105,16 @@ class MainLifecycle {
   LifecycleHooks hooks;
 
   // The start-up sequence; arguments are the command line after the program
-  // name. False when Temp_\ cannot be made (reported): the window is to
-  // close and the program to end.
-  bool FormCreate(const QStringList& arguments);
+  // name. It fails when Temp_\ cannot be made (already reported, nothing
+  // more to show) or on a table error: the window is to close and the
+  // program to end.
+  Outcome FormCreate(const QStringList& arguments);
   // First show only.
-  void FormShow();
-  void FormActivate() { OpenSettingsIfUnset(); }
+  Outcome FormShow();
+  Outcome FormActivate();
   // A close asked for while a long operation runs is put off until it
   // ends (None now); one asked for while the close itself runs is dropped.
+  // A close that fails on its way keeps the window, with the failure.
   CloseResult FormClose();
   // New's save question: every changed day is asked about as at close
   // (保存 / 全部保存 / 不保存 / 取消, the week in week save mode). True when

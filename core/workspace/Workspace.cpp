@@ -226,7 +226,9 @@ void Workspace::ShowFileCaption() {
   ctx.notifyShown();
 }
 
-void Workspace::TabControl1Change(int tab) { showPickedTab(tab); }
+Outcome Workspace::TabControl1Change(int tab) {
+  return attempt([&] { showPickedTab(tab); });
+}
 
 void Workspace::showPickedTab(int tab) {
   ctx_.currentTab = tab;

@@ -69,8 +69,8 @@ class Workspace {
   // without, and its failure comes back as a notice.
   Outcome ShowDayTab(int refreshFlag);
   // The user picked a tab. What the tab's tables had to say is shown
-  // before the settings check.
-  void TabControl1Change(int tab);
+  // before the settings check; a table error on the way is the failure.
+  Outcome TabControl1Change(int tab);
   // Window caption and status panel 4 for the current tab.
   void ShowFileCaption();
 

@@ -2,6 +2,7 @@
 
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
+#include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/FoodEntryController.h"
@@ -37,7 +38,7 @@ bool DayTarget::enter(const QString& name) {
     if (entered) {
       ctx.foodRecNo = foods.isEmpty() ? 0 : foods.recNo();
       views_.saveMenus().enableSaveMenus(true);
-      entry::RestoreDayPositions(dm_, ctx.dishRecNo, ctx.foodRecNo);
+      notices.noticeOf(zelk::RestoreEntryPositions(dm_.day, ctx.dishRecNo, ctx.foodRecNo));
     }
   }
   zelk::ShowFailure(notices);
@@ -62,7 +63,8 @@ bool IngredientTarget::enter(const QString& name) {
 }
 
 bool QuickListsTarget::enter(const QString& name) {
-  if (!zelk::FindFood(dm_.foods, name)) return false;
+  const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
+  if (!zelk::ShowFailure(food.outcome()) || !food.value()) return false;
   zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.foods, name));
   return true;
 }

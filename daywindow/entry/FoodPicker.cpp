@@ -4,7 +4,6 @@
 #include "core/entry/FoodPicks.h"
 #include "core/foods/FoodCategories.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -189,22 +188,21 @@ QString FoodPicker::chosenName() const {
 }
 
 void FoodPicker::EnterChosenFood() {
-  zelk::Reported([&] {
-    if (!target_.mayEnter()) return;
-    const QString cell = chosenName();
-    // A name the table no longer holds enters nothing and is no recent food.
-    const std::optional<zelk::PickedFood> food = zelk::FindFood(dm_.foods, cell);
-    if (!food) return;
-    recent_.moveToFront(food->name);
-    const bool entered = target_.enter(food->name);
-    recent_.store();
-    if (place_ != Place::Modal) return;
-    if (!continuous_->isChecked()) {
-      emit closeRequested();
-      return;
-    }
-    if (entered) hint_->showEntered(cell);
-  });
+  if (!target_.mayEnter()) return;
+  const QString cell = chosenName();
+  // A name the table no longer holds enters nothing and is no recent food.
+  const zelk::Result<std::optional<zelk::PickedFood>> found = zelk::LookUpFood(dm_.foods, cell);
+  if (!zelk::ShowFailure(found.outcome()) || !found.value()) return;
+  const zelk::PickedFood& food = *found.value();
+  recent_.moveToFront(food.name);
+  const bool entered = target_.enter(food.name);
+  recent_.store();
+  if (place_ != Place::Modal) return;
+  if (!continuous_->isChecked()) {
+    emit closeRequested();
+    return;
+  }
+  if (entered) hint_->showEntered(cell);
 }
 
 void FoodPicker::editChosenFood() {

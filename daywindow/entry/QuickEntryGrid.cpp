@@ -3,7 +3,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "prompting/DialogPrompter.h"
-#include "prompting/Reported.h"
 #include "daywindow/entry/EntryDialog.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
@@ -180,22 +179,22 @@ QString QuickEntryGrid::selectedName() const {
 }
 
 void QuickEntryGrid::enterSelectedFood() {
-  zelk::Reported([&] {
-    const QString name = selectedName();
-    if (name.isEmpty()) return;
-    if (!target_.mayEnter()) return;
-    if (!zelk::FindFood(dm_.foods, name)) {
-      ui::warn(zelk::kFoodNotLocated);
-      return;
-    }
-    const bool entered = target_.enter(name);
-    if (place_ != Place::Modal) return;
-    if (!continuous_->isChecked()) {
-      emit closeRequested();
-      return;
-    }
-    if (entered) hint_->showEntered(name);
-  });
+  const QString name = selectedName();
+  if (name.isEmpty()) return;
+  if (!target_.mayEnter()) return;
+  const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
+  if (!zelk::ShowFailure(food.outcome())) return;
+  if (!food.value()) {
+    ui::warn(zelk::kFoodNotLocated);
+    return;
+  }
+  const bool entered = target_.enter(name);
+  if (place_ != Place::Modal) return;
+  if (!continuous_->isChecked()) {
+    emit closeRequested();
+    return;
+  }
+  if (entered) hint_->showEntered(name);
 }
 
 // The picker's own handlers show their failures.

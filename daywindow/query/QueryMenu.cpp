@@ -1,6 +1,5 @@
 #include "daywindow/query/QueryMenu.h"
 
-#include "prompting/Reported.h"
 #include "daywindow/MainToolbar.h"
 #include "libraries/query/QueryWindow.h"
 
@@ -50,12 +49,10 @@ void QueryMenu::PopupMenu_cxPopup() {
 }
 
 void QueryMenu::openQuery(int tag) {
-  zelk::Reported([&] {
-    tag_ = tag;
-    query::QueryWindow form(ctx_, dm_, tag_, window_);
-    if (run)
-      run(form);
-    else
-      form.exec();
-  });
+  tag_ = tag;
+  query::QueryWindow form(ctx_, dm_, tag_, window_);
+  if (run)
+    run(form);
+  else
+    form.exec();
 }

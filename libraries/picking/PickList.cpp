@@ -4,6 +4,7 @@
 #include "core/datamodule/DayTableOps.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishentry/DishEntry.h"
+#include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
@@ -19,21 +20,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace entry {
-
-void RestoreDayPositions(DataModule& dm, int dishRow, int foodRow) {
-  db::Table& dishes = dm.day.currentDishes();
-  db::Table& foods = dm.day.currentFoods();
-  // Nothing was entered into a row still unwritten (a list closed without a
-  // choice): it keeps the typed text for another try. Any move, also the
-  // dish table's, which refilters the foods, would write it without a meal.
-  if (foods.isOpen() && foods.state() == db::State::Insert) return;
-  if (dishRow >= 1 && dishes.isOpen() && !dishes.isEmpty()) dishes.setRecNo(dishRow);
-  if (foodRow >= 1 && foods.isOpen() && !foods.isEmpty()) foods.setRecNo(foodRow);
-}
-
-}  // namespace entry
 
 PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   setObjectName(QStringLiteral("Form_SwList"));
@@ -127,8 +113,7 @@ void PickList::PickCandidate() {
     }
     // An ingredient of the dish library leaves the day tables alone.
     if (entered && dm_.flags.pickListTarget != 1)
-      entered = zelk::ShowFailure(
-          zelk::attempt([&] { entry::RestoreDayPositions(dm_, dishRow, foodRow); }));
+      entered = zelk::ShowFailure(zelk::RestoreEntryPositions(dm_.day, dishRow, foodRow));
   }
   if (!entered) dm_.flags.resultsSwitch = 0;
   accept();

@@ -12,15 +12,6 @@ class QPushButton;
 class QTableView;
 class DataModule;
 
-namespace entry {
-
-// Puts the day dish table, then the day food table, on these record numbers
-// (a number below 1 leaves its table where it is). A new food row not yet
-// written keeps both tables where they are.
-void RestoreDayPositions(DataModule& dm, int dishRow, int foodRow);
-
-}  // namespace entry
-
 class PickList : public QDialog {
   Q_OBJECT
 

@@ -603,9 +603,9 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   EXPECT_EQ(ReadIniWorks(ini(7)), 2);
   EXPECT_EQ(ini::readInt(ini(7), QStringLiteral("总人数"), QStringLiteral("HZRS"), 0), 4);
   // Back from a day tab, the summary tab is titled as built.
-  ws.TabControl1Change(0);
+  EXPECT_TRUE(ws.TabControl1Change(0));
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
-  ws.TabControl1Change(7);
+  EXPECT_TRUE(ws.TabControl1Change(7));
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, QStringLiteral("2日汇总结果"));
   // It has no file: the path panel shows its label alone.
   EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4], QStringLiteral(" 文件路径:"));

@@ -196,7 +196,7 @@ TEST_F(MainLifecycleTest, BaseDataUpgradeIsAnnouncedOnlyForAnOlderPersonTable) {
     }
     // A pending restart is cleared at creation and again at the first show.
     EXPECT_EQ(opt(kOption, QStringLiteral("Reset")), QString());
-    life().FormShow();
+    EXPECT_TRUE(life().FormShow());
     EXPECT_TRUE(ctx().restartFlag.isEmpty());
     EXPECT_EQ(opt(kOption, QStringLiteral("Reset")), QString());
   }
@@ -206,7 +206,7 @@ TEST_F(MainLifecycleTest, FirstShowOpensTheCommandLineFileAndStartsTheFocusTimer
   QStringList opened;
   life().hooks.openCommandLineFile = [&opened](const QString& p) { opened << p; };
   ASSERT_TRUE(life().FormCreate({QStringLiteral("/tmp/a.Zlk"), QStringLiteral("/tmp/b.Zlk")}));
-  life().FormShow();
+  EXPECT_TRUE(life().FormShow());
   EXPECT_EQ(opened, QStringList{QStringLiteral("/tmp/a.Zlk")});
   EXPECT_TRUE(view().called(QStringLiteral("focusTimer")));
 }
@@ -263,7 +263,7 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
       };
     ASSERT_TRUE(life().FormCreate({}));
     if (c.panelHasValue) ctx().shown.weightBasis.show(QStringLiteral("净重"));
-    life().FormActivate();
+    EXPECT_TRUE(life().FormActivate());
     EXPECT_EQ(opens, c.windowOpens);
     int written = 0;
     for (int n = 0; n <= 6; ++n)
@@ -273,6 +273,28 @@ TEST_F(MainLifecycleTest, ActivationWritesDefaultSettingsWhileTheWorkspaceHasNon
       EXPECT_EQ(DayCaptions::of(ctx().shown).statusPanels[0], QStringLiteral(" 重量属性: 净重"));
     }
   }
+}
+
+TEST_F(MainLifecycleTest, AnEngineErrorOfAWindowEventComesBackAsItsOutcome) {
+  messagesExpected = true;
+  const QString broken = QStringLiteral("磁盘已满");
+  const auto failsWith = [&broken](const zelk::Outcome& o) { return !o.ok() && o.failure().text == broken; };
+  ASSERT_TRUE(life().FormCreate({}));
+  setOpt(kOption, QStringLiteral("WindowsOnOff"), QStringLiteral("1"));
+  // The settings window that an activation or a tab change opens fails.
+  life().hooks.openSettingsWindow = [&broken](int) { throw db::Error(broken); };
+  EXPECT_TRUE(failsWith(life().FormActivate()));
+  EXPECT_TRUE(failsWith(life().workspace().TabControl1Change(2)));
+  EXPECT_EQ(ctx().currentTab, 2);
+  // A save of the close that fails keeps the window, with the failure.
+  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  dialogs().answer(0);
+  life().hooks.saveDay = [&broken](int, bool) -> SaveResult { throw db::Error(broken); };
+  const zelk::CloseResult closed = life().FormClose();
+  EXPECT_EQ(closed.action, CloseAction::None);
+  EXPECT_TRUE(failsWith(closed.outcome));
+  EXPECT_EQ(questions(), QStringList{QStringLiteral("  周二数据已更改，要保存吗？")});
+  EXPECT_FALSE(life().busy());
 }
 
 struct CloseCase {

@@ -63,7 +63,7 @@ class WorkspaceTest : public LifecycleTest {
 
 TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
   ASSERT_FALSE(exists("Working/Zelk3_s.dat"));
-  ws().TabControl1Change(3);
+  EXPECT_TRUE(ws().TabControl1Change(3));
 
   EXPECT_EQ(ctx().currentTab, 3);
   ASSERT_TRUE(exists("Working/Zelk3_s.dat"));
@@ -84,7 +84,7 @@ TEST_F(WorkspaceTest, TabChangeCreatesTheDaysTablesAndAsksForSettings) {
 
 TEST_F(WorkspaceTest, DayWithDishesShowsTheWholeDay) {
   fillDay(4);
-  ws().TabControl1Change(4);
+  EXPECT_TRUE(ws().TabControl1Change(4));
   EXPECT_TRUE(view().called(QStringLiteral("wholeDay")));
   EXPECT_FALSE(view().called(QStringLiteral("clearCharts")));
   EXPECT_EQ(dm().day.dishes.recordCount(), 1);
@@ -96,7 +96,7 @@ TEST_F(WorkspaceTest, SummaryTabBindsTheZelk7FilesAlsoInLabelMode) {
   start();
   EXPECT_TRUE(ctx().labelMode);
   EXPECT_TRUE(exists("Working/Yybq0_s.dat"));
-  ws().TabControl1Change(7);
+  EXPECT_TRUE(ws().TabControl1Change(7));
   EXPECT_TRUE(exists("Working/Zelk7_M.dat"));
   EXPECT_TRUE(exists("Working/Zelk7_s.dat"));
   EXPECT_FALSE(exists("Working/Yybq7_M.dat"));
@@ -143,7 +143,7 @@ TEST_F(WorkspaceTest, ATabWhoseTableWillNotOpenIsShownBeforeTheSettingsCheck) {
 
   qsizetype shownBeforeTheCheck = -1;
   ws().openSettingsIfUnset = [&] { shownBeforeTheCheck = dialogs().messages().size(); };
-  ws().TabControl1Change(4);
+  EXPECT_TRUE(ws().TabControl1Change(4));
   EXPECT_EQ(dialogs().messages(), QStringList{QStringLiteral("打开文件错误 Error: 00301")});
   EXPECT_EQ(shownBeforeTheCheck, 1);
 }
