@@ -14,6 +14,7 @@
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
 #include "core/tables/Nutrients.h"
+#include "core/tables/DayFields.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 
@@ -147,10 +148,10 @@ bool DataModule::defaultOpenWorkspace(int tab) {
   db::Table& dishes = tab == 7 ? day.summaryDishes : day.dishes;
   db::Table& foods = tab == 7 ? day.summaryFoods : day.foods;
   bool ok = true;
-  if (context_.appFileExists(folder + name + QStringLiteral("_s.dat")))
-    ok = zelk::OpenTableFile(foods, folder, name + QStringLiteral("_s.dat"), false) && ok;
-  if (context_.appFileExists(folder + name + QStringLiteral("_M.dat")))
-    ok = zelk::OpenTableFile(dishes, folder, name + QStringLiteral("_M.dat"), false) && ok;
+  if (context_.appFileExists(folder + name + zelk::dayfields::kFoodFile))
+    ok = zelk::OpenTableFile(foods, folder, name + zelk::dayfields::kFoodFile, false) && ok;
+  if (context_.appFileExists(folder + name + zelk::dayfields::kDishFile))
+    ok = zelk::OpenTableFile(dishes, folder, name + zelk::dayfields::kDishFile, false) && ok;
   return ok;
 }
 

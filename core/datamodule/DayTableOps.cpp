@@ -13,6 +13,7 @@
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
 #include "core/routines/Attempt.h"
+#include "core/tables/DayFields.h"
 #include "platform/os/WinPath.h"
 
 #include <QFile>
@@ -366,7 +367,7 @@ void DropEmptyWorkspaceInis(DataModule& dm) {
   const QString prefix = ctx.dayPrefix();
   for (int n = 0; n <= 6; ++n) {
     const QString base = folders::kWorking + prefix + QString::number(n);
-    if (!dm.context().appFileExists(base + QStringLiteral("_s.dat"))) continue;
+    if (!dm.context().appFileExists(base + dayfields::kFoodFile)) continue;
     if (!dm.openWorkspace || !dm.openWorkspace(n)) continue;
     // Emptiness is judged over all rows: opening the dish table may have put
     // the foods on its first dish.

@@ -156,15 +156,15 @@ zelk::Outcome AppendDayToCurrentTab(zelk::FoodTables& foods, zelk::Workspace& ws
   ws.PostPendingEdits();
   ws.CloseDayTables();
   const zelk::Outcome written = zelk::attempt([&] {
-    zelk::DayRows rows = zelk::ReadDayFiles(working, name + QStringLiteral("_M.dat"),
-                                            name + QStringLiteral("_s.dat"), progress);
+    zelk::DayRows rows = zelk::ReadDayFiles(working, name + zelk::dayfields::kDishFile,
+                                            name + zelk::dayfields::kFoodFile, progress);
     rows.dishes.append(added.dishes);
     rows.foods.append(added.foods);
     // A day the day file could not hold is not written.
     if (!zelk::daylimits::rowsFit(rows.dishes.size(), rows.foods.size()))
       throw db::Error(zelk::daylimits::beyondLimitMessage(QStringLiteral("导入后的当日数据"),
                                                           zelk::daylimits::rowsLimitText()));
-    zelk::WriteDayFiles(working, name + QStringLiteral("_M.dat"), name + QStringLiteral("_s.dat"),
+    zelk::WriteDayFiles(working, name + zelk::dayfields::kDishFile, name + zelk::dayfields::kFoodFile,
                         rows, false, progress);
   });
   if (!written)

@@ -21,6 +21,7 @@
 #include "core/workspace/Workspace.h"
 #include "core/routines/TestPoints.h"
 #include "core/workspace/WorkspaceRewrite.h"
+#include "core/tables/DayFields.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/registry/Registry.h"
@@ -339,14 +340,14 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     const Result<bool> copied = attempt([&] {
       UnfilterDayTables(dm_.day);
       sorted = std::make_unique<MealOrderedDay>(
-          ctx_.appFile(kWorking), tabName(ctx_, n) + QStringLiteral("_M.dat"),
-          tabName(ctx_, n) + QStringLiteral("_s.dat"), kind, ctx.labelMode, &workProgress);
+          ctx_.appFile(kWorking), tabName(ctx_, n) + dayfields::kDishFile,
+          tabName(ctx_, n) + dayfields::kFoodFile, kind, ctx.labelMode, &workProgress);
       // What the file could not open again is not written.
       if (!daylimits::rowsFit(qsizetype(sorted->dishCount()), qsizetype(sorted->foodCount())))
         return false;
       ws_.CloseDayTables();
       scratchFoods =
-          sorted->writeScratch(temp, P + QStringLiteral("_M.dat"), P + QStringLiteral("_S.dat"));
+          sorted->writeScratch(temp, P + dayfields::kDishFile, P + dayfields::kScratchFoodFile);
       return true;
     });
     if (!copied) {
@@ -381,8 +382,8 @@ Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool 
     // as it was, shown again.
     if (!dayFile && !atClose) out.noticeOf(ReloadCurrentTab(ws_));
     if (out) {
-      for (const QString& f : {QStringLiteral("_M.dat"), QStringLiteral("_M.IDX"),
-                               QStringLiteral("_M.BLB"), QStringLiteral("_S.dat"),
+      for (const QString& f : {dayfields::kDishFile, QStringLiteral("_M.IDX"),
+                               QStringLiteral("_M.BLB"), dayfields::kScratchFoodFile,
                                QStringLiteral("_S.IDX"), QStringLiteral(".ini")})
         QFile::remove(in(temp, P + f));
     }
@@ -866,8 +867,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       // A day that does not read fails the append's own read below.
       attempted([&] {
         db::Table d, f;
-        d.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_M.dat"));
-        f.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + QStringLiteral("_s.dat"));
+        d.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + dayfields::kDishFile);
+        f.bind(ctx_.appFile(kWorking), tabName(ctx_, t) + dayfields::kFoodFile);
         if (d.exists()) dishes = (d.open(), d.recordCount());
         if (f.exists()) foods = (f.open(), f.recordCount());
       });
@@ -889,8 +890,8 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
     }
     out.noticeOf(attempt([&] {
       ws_.CloseDayTables();
-      const QString dish = tabName(ctx_, n) + QStringLiteral("_M.dat");
-      const QString food = tabName(ctx_, n) + QStringLiteral("_s.dat");
+      const QString dish = tabName(ctx_, n) + dayfields::kDishFile;
+      const QString food = tabName(ctx_, n) + dayfields::kFoodFile;
       if (append) {
         DayRows all = ReadDayFiles(ctx_.appFile(kWorking), dish, food, &workProgress);
         all.dishes.append(day.rows().dishes);
@@ -943,9 +944,9 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       QDir().mkpath(ctx_.appFile(kWorking));
       for (int n = 0; n <= 7; ++n) {
         const QString name = QStringLiteral("Zelk") + QString::number(n);
-        if (days[size_t(n)] || ctx_.appFileExists(kWorking + name + QStringLiteral("_M.dat")))
-          days[size_t(n)].value_or(RestoredDay()).write(ctx_.appFile(kWorking), name + QStringLiteral("_M.dat"),
-                                                         name + QStringLiteral("_s.dat"), &workProgress);
+        if (days[size_t(n)] || ctx_.appFileExists(kWorking + name + dayfields::kDishFile))
+          days[size_t(n)].value_or(RestoredDay()).write(ctx_.appFile(kWorking), name + dayfields::kDishFile,
+                                                         name + dayfields::kFoodFile, &workProgress);
       }
     }));
     for (int n = 0; n <= 7; ++n) {

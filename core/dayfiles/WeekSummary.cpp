@@ -33,7 +33,7 @@ QString tabName(const AppContext& ctx, int n) { return ctx.prefixOfTab(n) + QStr
 
 bool summaryHoldsDishes(const AppContext& ctx) {
   return attemptOr(false, [&] {
-    return !ReadDayFiles(working(ctx), kSummary + QStringLiteral("_M.dat"), QStringLiteral("-"))
+    return !ReadDayFiles(working(ctx), kSummary + dayfields::kDishFile, QStringLiteral("-"))
                 .dishes.empty();
   });
 }
@@ -128,8 +128,8 @@ bool WeekSummary::EmptySummaryTables() {
   ws_.CloseDayTables();
   const bool emptied = attempted([&] {
     QDir().mkpath(working(ctx_));
-    WriteDayFiles(working(ctx_), kSummary + QStringLiteral("_M.dat"),
-                  kSummary + QStringLiteral("_s.dat"), DayRows{}, false);
+    WriteDayFiles(working(ctx_), kSummary + dayfields::kDishFile,
+                  kSummary + dayfields::kFoodFile, DayRows{}, false);
   });
   if (!emptied) {
     // Working\ holds the user's unsaved days: the close keeps it.
@@ -225,11 +225,11 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
   int diners = 0;
   for (int n = 0; n <= 6; ++n) {
     const QString name = QStringLiteral("Zelk") + QString::number(n);
-    if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx_.appFileExists(kWorking + name + dayfields::kFoodFile)) continue;
     DayRows day;
     const bool read = attempted([&] {
-      day = ReadDayFiles(working(ctx_), name + QStringLiteral("_M.dat"),
-                         name + QStringLiteral("_s.dat"));
+      day = ReadDayFiles(working(ctx_), name + dayfields::kDishFile,
+                         name + dayfields::kFoodFile);
     });
     if (!read) continue;
     if (day.foods.empty()) continue;
@@ -285,8 +285,8 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
   }
   const Outcome written = attempt([&] {
     ws_.CloseDayTables();
-    WriteDayFiles(working(ctx_), kSummary + QStringLiteral("_M.dat"),
-                  kSummary + QStringLiteral("_s.dat"),
+    WriteDayFiles(working(ctx_), kSummary + dayfields::kDishFile,
+                  kSummary + dayfields::kFoodFile,
                   DayRows{DayTable::of(sumDishes), DayTable::of(sumFoods)}, false);
   });
   if (!written) return out.fail(written.failure());
@@ -357,8 +357,8 @@ Outcome WeekSummary::ResortDayByMeal() {
   const int t = ctx.currentTab;
   FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.summaryBuild), g3(dm_.flags.categoryFill),
       g4(dm_.flags.resultsSwitch), g5(dm_.flags.bulkWrite);
-  const QString dish = tabName(ctx_, t) + QStringLiteral("_M.dat");
-  const QString food = tabName(ctx_, t) + QStringLiteral("_s.dat");
+  const QString dish = tabName(ctx_, t) + dayfields::kDishFile;
+  const QString food = tabName(ctx_, t) + dayfields::kFoodFile;
   const Outcome resorted = attempt([&] {
     UnfilterDayTables(dm_.day);
     ws_.PostPendingEdits();
@@ -367,8 +367,8 @@ Outcome WeekSummary::ResortDayByMeal() {
     // The scratch copy first: a day that cannot be copied is left alone.
     const QString temp = ctx_.appFile(folders::kTemp);
     QDir().mkpath(temp);
-    const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + QStringLiteral("_M.dat"),
-                                               ctx.dayPrefix() + QStringLiteral("_S.dat"), sorted, true);
+    const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + dayfields::kDishFile,
+                                               ctx.dayPrefix() + dayfields::kScratchFoodFile, sorted, true);
     ws_.CloseDayTables();
     WriteDayFiles(working(ctx_), dish, food, sorted, false, nullptr, scratchFoods);
   });

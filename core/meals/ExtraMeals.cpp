@@ -117,7 +117,7 @@ std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath) {
 
 bool DayHasEntries(const AppContext& ctx, int tab) {
   const QString name = ctx.prefixOfTab(tab) + QString::number(tab);
-  for (const QString& suffix : {QStringLiteral("_M.dat"), QStringLiteral("_s.dat")}) {
+  for (const QString& suffix : {zelk::dayfields::kDishFile, zelk::dayfields::kFoodFile}) {
     if (!ctx.appFileExists(kWorking + name + suffix)) return false;
     const bool rows = attemptOr(false, [&] {
       db::Table probe(QString(), &ctx.tableSession);
@@ -172,7 +172,7 @@ QList<int> toggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& w
 
   for (int n = 0; n <= 6; ++n) {
     const QString name = ctx.dayPrefix() + QString::number(n);
-    if (!ctx.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx.appFileExists(kWorking + name + zelk::dayfields::kFoodFile)) continue;
     ctx.currentTab = n;
     if (!prompter.show(ws.OpenExistingDayTables(kWorking, name))) continue;
     UnfilterDayTables(day);

@@ -11,6 +11,7 @@
 #include "core/routines/Attempt.h"
 #include "core/settings/IniKeys.h"
 #include "core/settings/Settings.h"
+#include "core/tables/DayFields.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
@@ -220,7 +221,7 @@ void SettingsModel::close() {
 // ---- loading ---------------------------------------------------------------------
 
 bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
-  const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat");
+  const QString name = ctx.prefixOfTab(tab) + QString::number(tab) + dayfields::kFoodFile;
   if (!ctx.appFileExists(folders::kWorking + name)) return false;
   const zelk::Result<bool> rows = zelk::attempt([&] {
     db::Table t(QString(), &ctx.tableSession);

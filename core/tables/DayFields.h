@@ -25,6 +25,13 @@ inline const QString kUnitPrice = QStringLiteral("单价");  // of an ingredient
 inline const QString kWholeDay = QStringLiteral("全日");
 inline const QString kBreakfast = QStringLiteral("早餐");
 
+// The two table files of a day, of the summary or of a scratch copy: its
+// name + kDishFile holds the dishes, its name + kFoodFile the foods; the
+// scratch copies in Temp_\ name their foods with kScratchFoodFile.
+inline const QString kDishFile = QStringLiteral("_M.dat");
+inline const QString kFoodFile = QStringLiteral("_s.dat");
+inline const QString kScratchFoodFile = QStringLiteral("_S.dat");
+
 // The tables of the summary tab (Working\Zelk7_M.dat, Working\Zelk7_s.dat).
 inline const QString kSummaryTables = QStringLiteral("Zelk7");
 

@@ -334,8 +334,8 @@ SourceDay CateringTransfer::CurrentDay() {
   if (t >= 0 && t <= 6 && !path.isEmpty() && QFileInfo(path).isAbsolute())
     day.name = stripDayExtension(QFileInfo(path).fileName());
   const QString tab = ctx.prefixOfTab(t) + QString::number(t);
-  day.rows = ReadDayFiles(ctx_.appFile(folders::kWorking), tab + QStringLiteral("_M.dat"),
-                          tab + QStringLiteral("_s.dat"));
+  day.rows = ReadDayFiles(ctx_.appFile(folders::kWorking), tab + zelk::dayfields::kDishFile,
+                          tab + zelk::dayfields::kFoodFile);
   const QString ini = WorkspaceIniPath(ctx, t);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
   day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});

@@ -118,12 +118,12 @@ Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
     return folderFailed(made, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
   QList<Failure> errors;
   bool ok = true;
-  if (!openOne(dm_.day.foods, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+  if (!openOne(dm_.day.foods, folder, name + dayfields::kFoodFile, layouts::Layout::DayFood,
                Missing::Create)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00301"), {}};
     ok = false;
   }
-  if (!openOne(dm_.day.dishes, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+  if (!openOne(dm_.day.dishes, folder, name + dayfields::kDishFile, layouts::Layout::DayDish,
                Missing::Create)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00302"), {}};
     ok = false;
@@ -136,12 +136,12 @@ Outcome Workspace::OpenExistingDayTables(const QString& folder, const QString& n
     return folderFailed(made, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
   QList<Failure> errors;
   bool ok = true;
-  if (!openOne(dm_.day.foods, folder, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood,
+  if (!openOne(dm_.day.foods, folder, name + dayfields::kFoodFile, layouts::Layout::DayFood,
                Missing::Skip)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0301"), {}};
     ok = false;
   }
-  if (!openOne(dm_.day.dishes, folder, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish,
+  if (!openOne(dm_.day.dishes, folder, name + dayfields::kDishFile, layouts::Layout::DayDish,
                Missing::Skip)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 0302"), {}};
     ok = false;
@@ -159,8 +159,8 @@ Outcome Workspace::OpenSummaryTables(const QString& folder, const QString& name)
     QString file;
     layouts::Layout layout;
   };
-  const One pair[] = {{dm_.day.summaryDishes, name + QStringLiteral("_M.dat"), layouts::Layout::DayDish},
-                      {dm_.day.summaryFoods, name + QStringLiteral("_s.dat"), layouts::Layout::DayFood}};
+  const One pair[] = {{dm_.day.summaryDishes, name + dayfields::kDishFile, layouts::Layout::DayDish},
+                      {dm_.day.summaryFoods, name + dayfields::kFoodFile, layouts::Layout::DayFood}};
   for (const One& one : pair) {
     if (ctx_.appFileExists(folder + one.file)) {
       if (!OpenTableFile(one.table, folder, one.file, false)) ok = false;
@@ -290,7 +290,7 @@ Outcome Workspace::ShowDayTab(int refreshFlag) {
 }
 
 Result<bool> Workspace::DayHasData(int n) {
-  if (!ctx_.appFileExists(kWorking + tabName(ctx_, n) + QStringLiteral("_M.dat"))) return false;
+  if (!ctx_.appFileExists(kWorking + tabName(ctx_, n) + dayfields::kDishFile)) return false;
   UnfilterDayTables(dm_.day);
   Outcome notices;
   if (n == 7) {
@@ -318,7 +318,7 @@ Result<int> Workspace::CountDaysWithData() {
   int count = 0;
   for (int n = 0; n <= 6; ++n) {
     const QString name = prefix + QString::number(n);
-    if (!ctx_.appFileExists(kWorking + name + QStringLiteral("_s.dat"))) continue;
+    if (!ctx_.appFileExists(kWorking + name + dayfields::kFoodFile)) continue;
     const Outcome opened = OpenExistingDayTables(kWorking, name);
     notices.noticeOf(opened);
     if (opened && holdsRows(dm_.day.dishes)) ++count;
@@ -339,9 +339,9 @@ bool Workspace::AnyDayChanged() const {
 Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
   if (Outcome made = EnsureAppFolder(folder); !made) return made;
   return attempt([&] {
-    if (!openOne(dm_.day.scratchDishes, folder, prefix + QStringLiteral("_M.dat"),
+    if (!openOne(dm_.day.scratchDishes, folder, prefix + dayfields::kDishFile,
                  layouts::Layout::ScratchDayDish, Missing::Create) ||
-        !openOne(dm_.day.scratchFoods, folder, prefix + QStringLiteral("_S.dat"),
+        !openOne(dm_.day.scratchFoods, folder, prefix + dayfields::kScratchFoodFile,
                  layouts::Layout::ScratchDayFood, Missing::Create))
       return Outcome::cancelled();
     return Outcome();
@@ -374,8 +374,8 @@ bool Workspace::EmptyDayTables(int n) {
     const char* message;
   };
   const One pair[] = {
-      {dm_.day.scratchDishes, name + QStringLiteral("_M.dat"), "数据错误 Error: 00203，程序结束运行"},
-      {dm_.day.scratchFoods, name + QStringLiteral("_s.dat"), "数据错误 Error: 00204，程序结束运行"}};
+      {dm_.day.scratchDishes, name + dayfields::kDishFile, "数据错误 Error: 00203，程序结束运行"},
+      {dm_.day.scratchFoods, name + dayfields::kFoodFile, "数据错误 Error: 00204，程序结束运行"}};
   for (const One& one : pair) {
     if (!ctx_.appFileExists(kWorking + one.file)) continue;
     bool opened = false;
