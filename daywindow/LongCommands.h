@@ -2,7 +2,8 @@
 // Runs a file or summary command of the day record window as a long
 // operation of the lifecycle (zelk::BusyGuard): not at all while another one
 // runs, so a save never starts inside a save and a close waits for it. The
-// window takes no input meanwhile; errors are reported. `ended` runs after
+// window takes no input meanwhile. The commands show what their core
+// operations give back, table errors among them. `ended` runs after
 // each command (the window hides the panel of its progress).
 #include <functional>
 

@@ -153,8 +153,11 @@ zelk::Outcome AppendDayToCurrentTab(zelk::FoodTables& foods, zelk::Workspace& ws
   const QString working = ctx.appFile(zelk::folders::kWorking);
   const QString name = ctx.prefixOfTab(ctx.currentTab) + QString::number(ctx.currentTab);
   zelk::Outcome outcome;
-  ws.PostPendingEdits();
-  ws.CloseDayTables();
+  const zelk::Outcome closed = zelk::attempt([&] {
+    ws.PostPendingEdits();
+    ws.CloseDayTables();
+  });
+  if (!closed) return closed;
   const zelk::Outcome written = zelk::attempt([&] {
     zelk::DayRows rows = zelk::ReadDayFiles(working, name + zelk::dayfields::kDishFile,
                                             name + zelk::dayfields::kFoodFile, progress);

@@ -44,6 +44,13 @@
 namespace zelk {
 namespace {
 
+// A save that an engine error ends has failed, with the engine's message.
+template <typename F>
+SaveResult attemptSave(F&& save) {
+  Result<SaveResult> r = attempt(std::forward<F>(save));
+  return r ? std::move(r).value() : SaveResult(r.outcome());
+}
+
 using folders::kWorking;
 using folders::kTemp;
 using inikeys::kZElkOption;
@@ -303,22 +310,24 @@ QString DayFiles::saveDialog(const QString& title, const QString& remembered) {
 }
 
 SaveResult DayFiles::SaveDay(int n, bool atClose) {
-  AppContext& ctx = ctx_;
-  const bool ask = n == 7 || FlagSet(ReadDialogFlag(ctx_, n));
-  const QString remembered = RememberedFile(ctx_.labelMode, ctx.dayFilePaths[size_t(n)]);
-  if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
-  // A path taken over from a week file names the week: one day never
-  // replaces it without the user choosing the name.
-  const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, ctx.weekFilePath);
-  QString file;
-  if (!ask && !weekFile && fileExists(remembered))
-    file = remembered;
-  else
-    file = saveDialog(QStringLiteral("保存当日数据"), weekFile ? QString() : remembered);
-  if (file.isEmpty()) return SaveResult::Cancelled;
-  Outcome written = WriteDayFile(file, kKindDay, atClose, n);
-  if (written) WriteFilePath(ctx_, folderOf(file));
-  return written;
+  return attemptSave([&]() -> SaveResult {
+    AppContext& ctx = ctx_;
+    const bool ask = n == 7 || FlagSet(ReadDialogFlag(ctx_, n));
+    const QString remembered = RememberedFile(ctx_.labelMode, ctx.dayFilePaths[size_t(n)]);
+    if (Outcome posted = attempt([&] { ws_.PostPendingEdits(); }); !posted) return posted;
+    // A path taken over from a week file names the week: one day never
+    // replaces it without the user choosing the name.
+    const bool weekFile = sameFile(remembered, weekFile_) || sameFile(remembered, ctx.weekFilePath);
+    QString file;
+    if (!ask && !weekFile && fileExists(remembered))
+      file = remembered;
+    else
+      file = saveDialog(QStringLiteral("保存当日数据"), weekFile ? QString() : remembered);
+    if (file.isEmpty()) return SaveResult::Cancelled;
+    Outcome written = WriteDayFile(file, kKindDay, atClose, n);
+    if (written) WriteFilePath(ctx_, folderOf(file));
+    return written;
+  });
 }
 
 Outcome DayFiles::WriteDayFile(const QString& fileIn, const QString& kind, bool atClose, int n) {
@@ -464,67 +473,73 @@ Outcome DayFiles::WriteArchive(const QString& kind, const QString& fileIn) {
 }
 
 SaveResult DayFiles::SaveWeek() {
-  AppContext& ctx = ctx_;
-  attempted([&] { UnfilterDayTables(dm_.day); });
-  view_.meals().pressWholeDayButton();
-  ctx.meal = kWholeDay;
-  ctx.notifyShown();
-  if (!FlagSet(ReadDialogFlag(ctx_, 10)) && !ctx.weekFilePath.isEmpty()) {
-    Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath);
+  return attemptSave([&]() -> SaveResult {
+    AppContext& ctx = ctx_;
+    attempted([&] { UnfilterDayTables(dm_.day); });
+    view_.meals().pressWholeDayButton();
+    ctx.meal = kWholeDay;
+    ctx.notifyShown();
+    if (!FlagSet(ReadDialogFlag(ctx_, 10)) && !ctx.weekFilePath.isEmpty()) {
+      Outcome written = WriteArchive(kKindWeek, ctx.weekFilePath);
+      if (!written) return written;
+      weekFile_ = ctx.weekFilePath;
+      WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
+      return written;  // saved, with what it had to say
+    }
+    const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
+                                    RememberedFile(ctx_.labelMode, ctx.weekFilePath));
+    if (name.isEmpty()) return SaveResult::Cancelled;
+    ctx.weekFilePath = name;
+    assignDayPaths(name);
+    ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
+    ctx.notifyShown();
+    WriteFilePath(ctx_, folderOf(name));
+    Outcome written = WriteArchive(kKindWeek, name);
     if (!written) return written;
-    weekFile_ = ctx.weekFilePath;
+    weekFile_ = name;
+    WriteDialogFlag(ctx_, QStringLiteral("0"), 10);
     WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
     return written;  // saved, with what it had to say
-  }
-  const QString name = saveDialog(QStringLiteral("保存一周计算数据"),
-                                  RememberedFile(ctx_.labelMode, ctx.weekFilePath));
-  if (name.isEmpty()) return SaveResult::Cancelled;
-  ctx.weekFilePath = name;
-  assignDayPaths(name);
-  ctx.shown.title = QFileInfo(name).completeBaseName() + QStringLiteral(" -- ") + ctx.baseCaption;
-  ctx.notifyShown();
-  WriteFilePath(ctx_, folderOf(name));
-  Outcome written = WriteArchive(kKindWeek, name);
-  if (!written) return written;
-  weekFile_ = name;
-  WriteDialogFlag(ctx_, QStringLiteral("0"), 10);
-  WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
-  return written;  // saved, with what it had to say
+  });
 }
 
 Outcome DayFiles::save() {
-  AppContext& ctx = ctx_;
-  SaveResult r = SaveResult::Saved;
-  if (ReadSaveMode(ctx_) != 0) {
-    r = SaveWeek();
-    if (r == SaveResult::Saved) WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
-  } else {
-    ctx.weekFilePath.clear();
-    r = SaveDay(ctx.currentTab, false);
-  }
-  WriteWeekOption(ctx_, 0);
-  return r.outcome();
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    SaveResult r = SaveResult::Saved;
+    if (ReadSaveMode(ctx_) != 0) {
+      r = SaveWeek();
+      if (r == SaveResult::Saved) WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
+    } else {
+      ctx.weekFilePath.clear();
+      r = SaveDay(ctx.currentTab, false);
+    }
+    WriteWeekOption(ctx_, 0);
+    return r.outcome();
+  });
 }
 
 SaveResult DayFiles::SaveDayAs(int n, const QString& kind) {
-  if (kind == kKindWeek) {
-    WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
-    const SaveResult r = SaveWeek();
-    if (r == SaveResult::Saved) {
-      WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
-      for (int i = 0; i <= 7; ++i) {
-        WriteSaveAlter(ctx_, QStringLiteral("0"), i);
-        WriteDialogFlag(ctx_, QStringLiteral("1"), i);
+  return attemptSave([&]() -> SaveResult {
+    if (kind == kKindWeek) {
+      WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
+      const SaveResult r = SaveWeek();
+      if (r == SaveResult::Saved) {
+        WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
+        for (int i = 0; i <= 7; ++i) {
+          WriteSaveAlter(ctx_, QStringLiteral("0"), i);
+          WriteDialogFlag(ctx_, QStringLiteral("1"), i);
+        }
       }
+      return r;
     }
-    return r;
-  }
-  const QString name = saveDialog(kind + QStringLiteral("数据另存为..."),
-                                  RememberedFile(ctx_.labelMode, ctx_.dayFilePaths[size_t(n)]));
-  if (name.isEmpty()) return SaveResult::Cancelled;
-  Outcome written = WriteDayFile(name, kind, false, n);
-  if (written) WriteFilePath(ctx_, folderOf(name));
-  return written;
+    const QString name = saveDialog(kind + QStringLiteral("数据另存为..."),
+                                    RememberedFile(ctx_.labelMode, ctx_.dayFilePaths[size_t(n)]));
+    if (name.isEmpty()) return SaveResult::Cancelled;
+    Outcome written = WriteDayFile(name, kind, false, n);
+    if (written) WriteFilePath(ctx_, folderOf(name));
+    return written;
+  });
 }
 
 namespace {
@@ -535,47 +550,51 @@ bool currentDayHasDishes(DataModule& dm) {
 }  // namespace
 
 Outcome DayFiles::saveAs() {
-  AppContext& ctx = ctx_;
-  const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
-  const Result<bool> ready = attempt([&] {
-    UnfilterDayTables(dm_.day);
-    view_.meals().pressWholeDayButton();
-    ctx.meal = kWholeDay;
-    ctx.notifyShown();
-    if (!currentDayHasDishes(dm_)) return false;
-    ws_.PostPendingEdits();
-    return true;
-  });
-  if (!ready) return ready.outcome();
-  if (!ready.value()) return {};
-  return SaveDayAs(ctx.currentTab, kind).outcome();
-}
-
-Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
-  AppContext& ctx = ctx_;
-  QString kind = meal;
-  const Result<bool> ready = attempt([&] {
-    if (otherMode) {
-      const bool weekMode = ReadSaveMode(ctx_) != 0;
-      kind = weekMode ? kKindDay : kKindWeek;
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
+    const Result<bool> ready = attempt([&] {
       UnfilterDayTables(dm_.day);
       view_.meals().pressWholeDayButton();
       ctx.meal = kWholeDay;
       ctx.notifyShown();
-      // In week save mode the week's change mark stays until the week is
-      // saved: a cancelled or failed day save must not hide it.
-      if (!weekMode) {
-        WriteWeekOption(ctx_, 0);
-        WriteSaveAlter(ctx_, QStringLiteral("1"), ctx.currentTab);
-      }
-    }
-    if (!currentDayHasDishes(dm_)) return false;
-    ws_.PostPendingEdits();
-    return true;
+      if (!currentDayHasDishes(dm_)) return false;
+      ws_.PostPendingEdits();
+      return true;
+    });
+    if (!ready) return ready.outcome();
+    if (!ready.value()) return {};
+    return SaveDayAs(ctx.currentTab, kind).outcome();
   });
-  if (!ready) return ready.outcome();
-  if (!ready.value()) return {};
-  return SaveDayAs(ctx.currentTab, kind).outcome();
+}
+
+Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    QString kind = meal;
+    const Result<bool> ready = attempt([&] {
+      if (otherMode) {
+        const bool weekMode = ReadSaveMode(ctx_) != 0;
+        kind = weekMode ? kKindDay : kKindWeek;
+        UnfilterDayTables(dm_.day);
+        view_.meals().pressWholeDayButton();
+        ctx.meal = kWholeDay;
+        ctx.notifyShown();
+        // In week save mode the week's change mark stays until the week is
+        // saved: a cancelled or failed day save must not hide it.
+        if (!weekMode) {
+          WriteWeekOption(ctx_, 0);
+          WriteSaveAlter(ctx_, QStringLiteral("1"), ctx.currentTab);
+        }
+      }
+      if (!currentDayHasDishes(dm_)) return false;
+      ws_.PostPendingEdits();
+      return true;
+    });
+    if (!ready) return ready.outcome();
+    if (!ready.value()) return {};
+    return SaveDayAs(ctx.currentTab, kind).outcome();
+  });
 }
 
 // ---- opening -----------------------------------------------------------------
@@ -606,20 +625,22 @@ Outcome DayFiles::askToSaveBeforeReplacing() {
 }
 
 Outcome DayFiles::open(bool append) {
-  Outcome out;
-  if (!append) {
-    out = askToSaveBeforeReplacing();
-    if (!out) return out;
-  }
-  const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(ctx_),
-                                               DayFileFilter(ctx_.labelMode));
-  if (path.isEmpty()) return Outcome::cancelled();
-  view_.grids().setFoodNameColumnsEditable(true);
-  // Something there that is no readable file gets the open's own refusal.
-  if (!QFileInfo::exists(path))
-    return Outcome::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
-  ws_.CloseDayTables();
-  return out.add(OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append));
+  return attempt([&]() -> Outcome {
+    Outcome out;
+    if (!append) {
+      out = askToSaveBeforeReplacing();
+      if (!out) return out;
+    }
+    const QString path = dm_.prompter().openFile(QStringLiteral("打开数据文件"), DayFileFolder(ctx_),
+                                                 DayFileFilter(ctx_.labelMode));
+    if (path.isEmpty()) return Outcome::cancelled();
+    view_.grids().setFoodNameColumnsEditable(true);
+    // Something there that is no readable file gets the open's own refusal.
+    if (!QFileInfo::exists(path))
+      return Outcome::error(QStringLiteral("文件不存在！请正确选择文件名后再打开。"));
+    ws_.CloseDayTables();
+    return out.add(OpenDataFile(path, append ? kOpenAppend : kOpenReplace, !append));
+  });
 }
 
 Outcome DayFiles::OpenDataFile(const QString& path, const QString& name, bool addRecent) {
@@ -645,24 +666,26 @@ Outcome DayFiles::OpenDataFile(const QString& path, const QString& name, bool ad
 }
 
 Outcome DayFiles::OpenCommandLineFile(const QString& pathIn) {
-  // A copy: the caller may pass the remembered week path itself.
-  const QString path = pathIn;
-  if (path.isEmpty()) return {};
-  AppContext& ctx = ctx_;
-  const int weekLoaded = ctx.weekGroupLoaded;
-  view_.grids().setFoodNameColumnsEditable(true);
-  ctx.weekFilePath.clear();
-  // Only a week file stays the week's file: a week save must never go
-  // without a question into the day file named on the command line.
-  Outcome out = LoadDataFile(path, QString());
-  if (ctx.weekGroupLoaded != 1) {
+  return attempt([&]() -> Outcome {
+    // A copy: the caller may pass the remembered week path itself.
+    const QString path = pathIn;
+    if (path.isEmpty()) return {};
+    AppContext& ctx = ctx_;
+    const int weekLoaded = ctx.weekGroupLoaded;
+    view_.grids().setFoodNameColumnsEditable(true);
     ctx.weekFilePath.clear();
-    weekFile_.clear();
-  }
-  // The command line's file does not change the recent list, Fielpath or
-  // whether a week group counts as loaded.
-  ctx.weekGroupLoaded = weekLoaded;
-  return out;
+    // Only a week file stays the week's file: a week save must never go
+    // without a question into the day file named on the command line.
+    Outcome out = LoadDataFile(path, QString());
+    if (ctx.weekGroupLoaded != 1) {
+      ctx.weekFilePath.clear();
+      weekFile_.clear();
+    }
+    // The command line's file does not change the recent list, Fielpath or
+    // whether a week group counts as loaded.
+    ctx.weekGroupLoaded = weekLoaded;
+    return out;
+  });
 }
 
 QStringList DayFiles::RecentFileCaptions() const {
@@ -673,11 +696,13 @@ QStringList DayFiles::RecentFileCaptions() const {
 }
 
 Outcome DayFiles::reopen(const QString& caption) {
-  const int blank = caption.indexOf(QLatin1Char(' '));
-  if (blank < 0) return {};
-  Outcome out = askToSaveBeforeReplacing();
-  if (!out) return out;
-  return out.add(OpenDataFile(caption.mid(blank + 1), kOpenReplace, false));
+  return attempt([&]() -> Outcome {
+    const int blank = caption.indexOf(QLatin1Char(' '));
+    if (blank < 0) return {};
+    Outcome out = askToSaveBeforeReplacing();
+    if (!out) return out;
+    return out.add(OpenDataFile(caption.mid(blank + 1), kOpenReplace, false));
+  });
 }
 
 void DayFiles::assignDayPaths(const QString& path) {
@@ -1002,66 +1027,68 @@ Outcome DayFiles::finishLoad() {
 // ---- new ---------------------------------------------------------------------
 
 Outcome DayFiles::clearAll() {
-  AppContext& ctx = ctx_;
-  Outcome out;
-  if (ws_.AnyDayChanged() && dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
-                                                    QStringLiteral("数据已更改，是否保存？"),
-                                                    PromptButtons::YesNo) == PromptAnswer::Yes) {
-    // Whatever was not saved stays: New empties nothing then.
-    if (ReadSaveMode(ctx_) != 0) {
-      const SaveResult saved = SaveWeek();
-      out.add(saved.outcome());
-      if (saved != SaveResult::Saved) return out;
-      WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
-      WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
-    } else {
-      ctx.weekFilePath.clear();
-      const SaveResult saved = SaveDay(ctx.currentTab, false);
-      out.add(saved.outcome());
-      if (saved != SaveResult::Saved) return out;
-      WriteDialogFlag(ctx_, QStringLiteral("0"), ctx.currentTab);
-      WriteSaveAlter(ctx_, QStringLiteral("0"), ctx.currentTab);
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    Outcome out;
+    if (ws_.AnyDayChanged() && dm_.prompter().message(PromptKind::Warning, QStringLiteral("操作提示"),
+                                                      QStringLiteral("数据已更改，是否保存？"),
+                                                      PromptButtons::YesNo) == PromptAnswer::Yes) {
+      // Whatever was not saved stays: New empties nothing then.
+      if (ReadSaveMode(ctx_) != 0) {
+        const SaveResult saved = SaveWeek();
+        out.add(saved.outcome());
+        if (saved != SaveResult::Saved) return out;
+        WriteDialogFlag(ctx_, QStringLiteral("1"), 10);
+        WriteSaveAlter(ctx_, QStringLiteral("0"), 10);
+      } else {
+        ctx.weekFilePath.clear();
+        const SaveResult saved = SaveDay(ctx.currentTab, false);
+        out.add(saved.outcome());
+        if (saved != SaveResult::Saved) return out;
+        WriteDialogFlag(ctx_, QStringLiteral("0"), ctx.currentTab);
+        WriteSaveAlter(ctx_, QStringLiteral("0"), ctx.currentTab);
+      }
     }
-  }
-  if (summary_.active()) {
-    view_.meals().showEntryControls(true);
-    summary_.EndWeekSummary(0);
-  }
-  for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
-    WriteDialogFlag(ctx_, QStringLiteral("1"), i);
-    WriteSaveAlter(ctx_, QStringLiteral("0"), i);
-  }
-  ws_.CloseDayTables();
-  DeleteFolder(kWorking);
-  ctx.currentTab = 0;
-  if (Outcome opened = ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")); !opened)
-    return out.add(opened);
-  for (QString& p : ctx.dayFilePaths) p.clear();
-  ctx.weekFilePath.clear();
-  weekFile_.clear();
-  ctx.weekGroupLoaded = 0;
-  view_.results().clearResultPanels();
-  ResetStatusCaptions(ctx_);
-  view_.saveMenus().enableSaveMenus(false);
-  view_.results().resetResultsPages();
-  view_.grids().bindGridsToDay();
-  view_.grids().selectTab(0);
-  if (ctx.labelMode) {
-    view_.meals().pressWholeDayButton();
-    view_.meals().selectMeal(kWholeDay);
-  } else {
-    view_.meals().selectMeal(QStringLiteral("早餐"));
-  }
-  view_.grids().focusEntryGrid();
-  view_.entryWindows().closeEntryWindows();
-  view_.results().zoomResults(view_.results().resultsEnlarged());
-  ctx.shown.title = ctx.baseCaption;
-  ctx.notifyShown();
-  if (ctx_.appFileExists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
-    RefreshWorkspaceStatus(ctx_);
-  else if (settingsForNewWorkspace)
-    settingsForNewWorkspace();
-  return out;
+    if (summary_.active()) {
+      view_.meals().showEntryControls(true);
+      summary_.EndWeekSummary(0);
+    }
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
+      WriteDialogFlag(ctx_, QStringLiteral("1"), i);
+      WriteSaveAlter(ctx_, QStringLiteral("0"), i);
+    }
+    ws_.CloseDayTables();
+    DeleteFolder(kWorking);
+    ctx.currentTab = 0;
+    if (Outcome opened = ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")); !opened)
+      return out.add(opened);
+    for (QString& p : ctx.dayFilePaths) p.clear();
+    ctx.weekFilePath.clear();
+    weekFile_.clear();
+    ctx.weekGroupLoaded = 0;
+    view_.results().clearResultPanels();
+    ResetStatusCaptions(ctx_);
+    view_.saveMenus().enableSaveMenus(false);
+    view_.results().resetResultsPages();
+    view_.grids().bindGridsToDay();
+    view_.grids().selectTab(0);
+    if (ctx.labelMode) {
+      view_.meals().pressWholeDayButton();
+      view_.meals().selectMeal(kWholeDay);
+    } else {
+      view_.meals().selectMeal(QStringLiteral("早餐"));
+    }
+    view_.grids().focusEntryGrid();
+    view_.entryWindows().closeEntryWindows();
+    view_.results().zoomResults(view_.results().resultsEnlarged());
+    ctx.shown.title = ctx.baseCaption;
+    ctx.notifyShown();
+    if (ctx_.appFileExists(kWorking + tabName(ctx_, 0) + QStringLiteral(".ini")))
+      RefreshWorkspaceStatus(ctx_);
+    else if (settingsForNewWorkspace)
+      settingsForNewWorkspace();
+    return out;
+  });
 }
 
 }  // namespace zelk

@@ -312,37 +312,39 @@ Outcome WeekSummary::StartWeekSummary(int days) {
 Outcome WeekSummary::backToCurrentTab() { return ws_.TabControl1Change(ctx_.currentTab); }
 
 Outcome WeekSummary::buildSummary() {
-  AppContext& ctx = ctx_;
-  FlagGuard busy(dm_.flags.summaryBuild);
-  view_.entryWindows().closeEntryWindows();
-  view_.meals().setIngredientListMode();
-  ctx.workMode = IngredientListMode;
-  // The days that did not open are told before the summary starts.
-  const Result<int> counted = ws_.CountDaysWithData();
-  dm_.prompter().show(counted.outcome());
-  const int days = counted.value();
-  Outcome out = StartWeekSummary(days);
-  if (!out) return out;
-  ShowSummaryTab(true);
-  ctx.currentTab = 7;
-  view_.grids().selectTab(7);
-  view_.grids().bindGridsToSummary();
-  view_.meals().showEntryControls(false);
-  out.noticeOf(ResortDayByMeal());
-  view_.meals().collectDayCategories();
-  view_.results().refreshResults(days);
-  out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
-  const bool named = summaryHoldsDishes(ctx_);
-  ctx.summaryDays = named ? days : 0;
-  ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;
-  if (named)
-    ctx.shown.showSummaryTitle(days);
-  else
-    ctx.shown.title = ctx.baseCaption;
-  ctx.notifyShown();
-  if (ctx.saveMode != 0) WriteSaveAlter(ctx, QStringLiteral("1"), 10);
-  RefreshWorkspaceStatus(ctx_);
-  return out;
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    FlagGuard busy(dm_.flags.summaryBuild);
+    view_.entryWindows().closeEntryWindows();
+    view_.meals().setIngredientListMode();
+    ctx.workMode = IngredientListMode;
+    // The days that did not open are told before the summary starts.
+    const Result<int> counted = ws_.CountDaysWithData();
+    dm_.prompter().show(counted.outcome());
+    const int days = counted.value();
+    Outcome out = StartWeekSummary(days);
+    if (!out) return out;
+    ShowSummaryTab(true);
+    ctx.currentTab = 7;
+    view_.grids().selectTab(7);
+    view_.grids().bindGridsToSummary();
+    view_.meals().showEntryControls(false);
+    out.noticeOf(ResortDayByMeal());
+    view_.meals().collectDayCategories();
+    view_.results().refreshResults(days);
+    out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
+    const bool named = summaryHoldsDishes(ctx_);
+    ctx.summaryDays = named ? days : 0;
+    ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;
+    if (named)
+      ctx.shown.showSummaryTitle(days);
+    else
+      ctx.shown.title = ctx.baseCaption;
+    ctx.notifyShown();
+    if (ctx.saveMode != 0) WriteSaveAlter(ctx, QStringLiteral("1"), 10);
+    RefreshWorkspaceStatus(ctx_);
+    return out;
+  });
 }
 
 Outcome WeekSummary::fcImageBtn1Click() {
@@ -353,30 +355,32 @@ Outcome WeekSummary::fcImageBtn1Click() {
 }
 
 Outcome WeekSummary::ResortDayByMeal() {
-  AppContext& ctx = ctx_;
-  const int t = ctx.currentTab;
-  FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.summaryBuild), g3(dm_.flags.categoryFill),
-      g4(dm_.flags.resultsSwitch), g5(dm_.flags.bulkWrite);
-  const QString dish = tabName(ctx_, t) + dayfields::kDishFile;
-  const QString food = tabName(ctx_, t) + dayfields::kFoodFile;
-  const Outcome resorted = attempt([&] {
-    UnfilterDayTables(dm_.day);
-    ws_.PostPendingEdits();
-    const DayRows sorted = SortDayByMeal(ReadDayFiles(working(ctx_), dish, food),
-                                         QStringLiteral("当日"), ctx.labelMode && t != 7);
-    // The scratch copy first: a day that cannot be copied is left alone.
-    const QString temp = ctx_.appFile(folders::kTemp);
-    QDir().mkpath(temp);
-    const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + dayfields::kDishFile,
-                                               ctx.dayPrefix() + dayfields::kScratchFoodFile, sorted, true);
-    ws_.CloseDayTables();
-    WriteDayFiles(working(ctx_), dish, food, sorted, false, nullptr, scratchFoods);
+  return attempt([&]() -> Outcome {
+    AppContext& ctx = ctx_;
+    const int t = ctx.currentTab;
+    FlagGuard g1(dm_.flags.refresh), g2(dm_.flags.summaryBuild), g3(dm_.flags.categoryFill),
+        g4(dm_.flags.resultsSwitch), g5(dm_.flags.bulkWrite);
+    const QString dish = tabName(ctx_, t) + dayfields::kDishFile;
+    const QString food = tabName(ctx_, t) + dayfields::kFoodFile;
+    const Outcome resorted = attempt([&] {
+      UnfilterDayTables(dm_.day);
+      ws_.PostPendingEdits();
+      const DayRows sorted = SortDayByMeal(ReadDayFiles(working(ctx_), dish, food),
+                                           QStringLiteral("当日"), ctx.labelMode && t != 7);
+      // The scratch copy first: a day that cannot be copied is left alone.
+      const QString temp = ctx_.appFile(folders::kTemp);
+      QDir().mkpath(temp);
+      const QString scratchFoods = WriteDayFiles(temp, ctx.dayPrefix() + dayfields::kDishFile,
+                                                 ctx.dayPrefix() + dayfields::kScratchFoodFile, sorted, true);
+      ws_.CloseDayTables();
+      WriteDayFiles(working(ctx_), dish, food, sorted, false, nullptr, scratchFoods);
+    });
+    if (!resorted) return Outcome(ReloadCurrentTab(ws_)).fail(resorted.failure());
+    Outcome out = ReloadCurrentTab(ws_);
+    if (t == 7) ctx.workMode = IngredientListMode;
+    MarkChanged(ctx_);
+    return out;
   });
-  if (!resorted) return Outcome(ReloadCurrentTab(ws_)).fail(resorted.failure());
-  Outcome out = ReloadCurrentTab(ws_);
-  if (t == 7) ctx.workMode = IngredientListMode;
-  MarkChanged(ctx_);
-  return out;
 }
 
 }  // namespace zelk

@@ -498,14 +498,16 @@ SaveResult MainLifecycle::runSave(const std::function<SaveResult()>& save) {
 }
 
 Outcome MainLifecycle::AskToSaveBeforeNew() {
-  // A row still being typed counts as entered.
-  if (Outcome posted = attempt([&] { workspace_.PostPendingEdits(); }); !posted) return posted;
-  if (!workspace_.AnyDayChanged()) return {};
-  QuestionDialog& dlg = dm_.UserDlg1;
-  dlg.defaultButton = 0;
-  const SaveQuestions words{QStringLiteral("操作提示"), QStringLiteral("  数据文件组有更改，是否保存？"),
-                            QStringLiteral("  数据已更改，是否保存？"), QStringLiteral("数据已更改，是否保存？")};
-  return askToSave(words);
+  return attempt([&]() -> Outcome {
+    // A row still being typed counts as entered.
+    if (Outcome posted = attempt([&] { workspace_.PostPendingEdits(); }); !posted) return posted;
+    if (!workspace_.AnyDayChanged()) return {};
+    QuestionDialog& dlg = dm_.UserDlg1;
+    dlg.defaultButton = 0;
+    const SaveQuestions words{QStringLiteral("操作提示"), QStringLiteral("  数据文件组有更改，是否保存？"),
+                              QStringLiteral("  数据已更改，是否保存？"), QStringLiteral("数据已更改，是否保存？")};
+    return askToSave(words);
+  });
 }
 
 Outcome MainLifecycle::askToSave(const SaveQuestions& words) {

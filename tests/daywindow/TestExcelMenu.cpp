@@ -413,6 +413,32 @@ TEST_F(ExcelMenuTest, ASheetOfMoreRowsThanADayHoldsChangesNothing) {
   EXPECT_GE(reports, stages);
 }
 
+// A row still being typed whose write the engine refuses ends the import
+// with the engine's message, before the day is read; the window takes the
+// next import.
+TEST_F(ExcelMenuTest, AnImportWhosePendingRowCannotBeWrittenShowsWhyAndLeavesTheDay) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  importFile(outsideSheet(QStringLiteral("outside.xlsx")));
+  ASSERT_EQ(foods(0).size(), 5u);
+  const QByteArray before = digest(QStringLiteral("Working/Zelk0_s.dat"));
+  dialogs->clear();
+  db::Table& rows = dm->day.foods;
+  const auto beforePost = rows.beforePost;
+  rows.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };
+  rows.first();
+  rows.edit();
+  rows.setValue(QStringLiteral("BH"), QStringLiteral("9"));
+  importFile(outsideSheet(QStringLiteral("again.xlsx")));
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("写入失败")});
+  rows.cancel();
+  rows.beforePost = beforePost;
+  EXPECT_EQ(digest(QStringLiteral("Working/Zelk0_s.dat")), before);
+  EXPECT_TRUE(window->isEnabled());
+  EXPECT_FALSE(window->lifecycle().busy());
+  importFile(outsideSheet(QStringLiteral("again.xlsx")));
+  EXPECT_EQ(foods(0).size(), 10u);
+}
+
 TEST_F(ExcelMenuTest, TheRecipeModeWritesThreeSheets) {
   ASSERT_NO_FATAL_FAILURE(open());
   importFile(outsideSheet(QStringLiteral("outside.xlsx")));
