@@ -549,51 +549,42 @@ bool currentDayHasDishes(DataModule& dm) {
 }
 }  // namespace
 
+void DayFiles::showWholeDay() {
+  UnfilterDayTables(dm_.day);
+  view_.meals().pressWholeDayButton();
+  ctx_.meal = kWholeDay;
+  ctx_.notifyShown();
+}
+
+Outcome DayFiles::saveCurrentDayAs(const QString& kind) {
+  if (!currentDayHasDishes(dm_)) return {};
+  ws_.PostPendingEdits();
+  return SaveDayAs(ctx_.currentTab, kind).outcome();
+}
+
 Outcome DayFiles::saveAs() {
   return attempt([&]() -> Outcome {
-    AppContext& ctx = ctx_;
     const QString kind = ReadSaveMode(ctx_) != 0 ? kKindWeek : kKindDay;
-    const Result<bool> ready = attempt([&] {
-      UnfilterDayTables(dm_.day);
-      view_.meals().pressWholeDayButton();
-      ctx.meal = kWholeDay;
-      ctx.notifyShown();
-      if (!currentDayHasDishes(dm_)) return false;
-      ws_.PostPendingEdits();
-      return true;
-    });
-    if (!ready) return ready.outcome();
-    if (!ready.value()) return {};
-    return SaveDayAs(ctx.currentTab, kind).outcome();
+    showWholeDay();
+    return saveCurrentDayAs(kind);
   });
 }
 
 Outcome DayFiles::saveOtherModeOrMeal(bool otherMode, const QString& meal) {
   return attempt([&]() -> Outcome {
-    AppContext& ctx = ctx_;
     QString kind = meal;
-    const Result<bool> ready = attempt([&] {
-      if (otherMode) {
-        const bool weekMode = ReadSaveMode(ctx_) != 0;
-        kind = weekMode ? kKindDay : kKindWeek;
-        UnfilterDayTables(dm_.day);
-        view_.meals().pressWholeDayButton();
-        ctx.meal = kWholeDay;
-        ctx.notifyShown();
-        // In week save mode the week's change mark stays until the week is
-        // saved: a cancelled or failed day save must not hide it.
-        if (!weekMode) {
-          WriteWeekOption(ctx_, 0);
-          WriteSaveAlter(ctx_, QStringLiteral("1"), ctx.currentTab);
-        }
+    if (otherMode) {
+      const bool weekMode = ReadSaveMode(ctx_) != 0;
+      kind = weekMode ? kKindDay : kKindWeek;
+      showWholeDay();
+      // In week save mode the week's change mark stays until the week is
+      // saved: a cancelled or failed day save must not hide it.
+      if (!weekMode) {
+        WriteWeekOption(ctx_, 0);
+        WriteSaveAlter(ctx_, QStringLiteral("1"), ctx_.currentTab);
       }
-      if (!currentDayHasDishes(dm_)) return false;
-      ws_.PostPendingEdits();
-      return true;
-    });
-    if (!ready) return ready.outcome();
-    if (!ready.value()) return {};
-    return SaveDayAs(ctx.currentTab, kind).outcome();
+    }
+    return saveCurrentDayAs(kind);
   });
 }
 

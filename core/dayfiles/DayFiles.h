@@ -132,6 +132,12 @@ class DayFiles {
   Outcome adoptLoadedPerson();
   Outcome reopenCurrentTab();
   QString saveDialog(const QString& title, const QString& remembered);
+  // The current tab's whole day shown, its tables unfiltered, before a save
+  // under another name or kind.
+  void showWholeDay();
+  // Saves the current tab's day as `kind` once a row still being typed is
+  // written; a day without dishes saves nothing.
+  Outcome saveCurrentDayAs(const QString& kind);
 
   AppContext& ctx_;
   DataModule& dm_;
