@@ -65,8 +65,8 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SetupWizard::SetupWizard(SetupSession& session, QWidget* parent)
-    : QDialog(parent), session_(session), volumes_(MountedVolumes()) {
+SetupWizard::SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, QWidget* parent)
+    : QDialog(parent), session_(session), guard_(guard), volumes_(MountedVolumes()) {
   setObjectName(QStringLiteral("FormSchedule"));
   setWindowTitle(session_.ini.caption);
   setFixedSize(526, 352);
@@ -401,7 +401,7 @@ void SetupWizard::finish() {
     ini::writeString(session_.installDir + QStringLiteral("Options.ini"), QStringLiteral("Option"),
                      QStringLiteral("Reset"), QStringLiteral("88"));
     // The program must become the guard's holder, not find this installer.
-    runonce::ReleaseInstanceGuard();
+    guard_.release();
     if (session_.startProgram)
       session_.startProgram(program, session_.installDir);
     else

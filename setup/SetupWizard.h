@@ -15,6 +15,10 @@ class QRadioButton;
 class QStackedWidget;
 class QTableWidget;
 
+namespace runonce {
+class InstanceGuard;
+}
+
 namespace setup {
 
 class SetupWizard : public QDialog {
@@ -22,7 +26,9 @@ class SetupWizard : public QDialog {
  public:
   enum Page { Welcome = 0, Agreement = 1, Folder = 2, Confirm = 3, Installing = 4, Finish = 5 };
 
-  SetupWizard(SetupSession& session, QWidget* parent = nullptr);
+  // The installer's guard is given up when the installed program is started
+  // at the end, so that the program becomes the holder.
+  SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, QWidget* parent = nullptr);
 
   int page() const;
   // The volumes the grid shows (tests give their own).
@@ -71,6 +77,7 @@ class SetupWizard : public QDialog {
   void runInstallation();
 
   SetupSession& session_;
+  runonce::InstanceGuard& guard_;
   QList<Volume> volumes_;
   bool closing_ = false;  // an answered exit: no second question
   QStackedWidget* book_ = nullptr;

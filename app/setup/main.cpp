@@ -94,7 +94,9 @@ bool preparePayload(const QTemporaryDir& scratch, setup::SetupSession& session, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  runonce::OpenInstanceMapping();
+  // The run's guard; the wizard gives it up when it starts the installed ZELK.
+  runonce::InstanceGuard guard;
+  guard.open();
   int rc = 0;
   {
     QApplication app(argc, argv);
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
     // A running ZELK is asked to close first; otherwise (or when the user
     // keeps it) the guard brings the running program to the front.
     const bool mayRun = setup::CloseMainProgram(setup::kMainRunningQuestion, kCloseWaitMs);
-    if (mayRun && !runonce::AlreadyRunning()) {
+    if (mayRun && !guard.alreadyRunning()) {
       // The title of the application; the windows' own titles stay as they
       // are (no display name is added to them).
       QApplication::setApplicationName(QStringLiteral("zelkorSetup"));
@@ -118,10 +120,12 @@ int main(int argc, char** argv) {
       } else {
         session.installDir = setup::DefaultInstallDir(session.ini);
         auto formain = std::make_unique<setup::Backdrop>(session.ini.caption);
-        auto wizard = std::make_unique<setup::SetupWizard>(session, formain.get());
+        auto wizard = std::make_unique<setup::SetupWizard>(session, guard, formain.get());
         wizard->setWindowFlag(Qt::Dialog);
         ui::dialogs().setParentWindow(wizard.get());
-        runonce::SetInstanceWindow(formain.get());
+        // After the windows, so it goes before them.
+        runonce::InstanceWindow instanceWindow(guard);
+        instanceWindow.setWindow(formain.get());
         // Borderless over the whole screen, also where no window manager
         // would maximise it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) formain->setGeometry(screen->geometry());
@@ -130,14 +134,14 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, wizard.get(), [&wizard] { wizard->show(); });
         // Termination is handled before a test hears "ready" and may send it.
         quitOnTermination();
-        runonce::InstallInstanceTestHook(formain.get());
+        runonce::InstallInstanceTestHook(instanceWindow, formain.get());
         rc = QApplication::exec();
       }
     } else if (!mayRun) {
-      runonce::AlreadyRunning();  // the kept program comes to the front
+      guard.alreadyRunning();  // the kept program comes to the front
     }
     // While the application object still exists, so the socket closes cleanly.
-    runonce::CloseInstanceMapping();
+    guard.close();
   }
   return rc;
 }

@@ -4,7 +4,6 @@
 //   Uninstall [--yes] [--remove-data]   (answers given on the command line)
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
-#include "platform/instance/RunOnce.h"
 #include "setup/Payload.h"
 #include "setup/RunningProgram.h"
 #include "setup/TestAnswers.h"
@@ -56,13 +55,8 @@ int uninstall() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The single-instance channel reaches a running ZELK.
-  runonce::OpenInstanceMapping();
-  int rc = 0;
-  {
-    QApplication app(argc, argv);
-    rc = uninstall();
-    runonce::CloseInstanceMapping();
-  }
-  return rc;
+  // A running ZELK is reached through the single-instance channel, which
+  // asks the holder and needs no guard here: the uninstaller never holds it.
+  QApplication app(argc, argv);
+  return uninstall();
 }

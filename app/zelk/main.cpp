@@ -44,12 +44,15 @@ struct ZelkForms {
 // The data module comes first because every window opens its tables; the
 // main window second, as it becomes the main form; then the print options
 // window and the intake report, which the main window only shows.
-void createForms(ZelkForms& forms, const QStringList& arguments) {
+void createForms(ZelkForms& forms, const QStringList& arguments, runonce::InstanceGuard& guard) {
   // The program registers its day-file type; windows made by tests do not.
   forms.context.registersDayFileType = true;
   forms.dataModule1 = std::make_unique<DataModule>(forms.context, forms.prompter);
 
-  forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments);
+  zelk::LifecycleHooks hooks;
+  hooks.releaseInstanceGuard = [&guard] { guard.release(); };
+  forms.zelk30 =
+      std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments, std::move(hooks));
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.
@@ -120,7 +123,9 @@ void probeAfterShow([[maybe_unused]] DayWindow* window,
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
-  runonce::OpenInstanceMapping();
+  // The run's guard; the restart gives it up through the lifecycle's hook.
+  runonce::InstanceGuard guard;
+  guard.open();
   int rc = 0;
   {
     QApplication app(argc, argv);
@@ -129,25 +134,27 @@ int main(int argc, char** argv) {
     zelk::InstallQtChineseTranslations(app);
     useChineseUiFont();
     ui::installDialogs(ui::makeWidgetDialogs());
-    const runonce::StartAnswer answer = runonce::AskToRun();
+    const runonce::StartAnswer answer = guard.askToRun();
     if (answer == runonce::StartAnswer::HolderSaving) tellHolderIsSaving();
     if (answer == runonce::StartAnswer::Run) {
       ZelkForms forms;
-      createForms(forms, QApplication::arguments().mid(1));
+      createForms(forms, QApplication::arguments().mid(1), guard);
+      // After the forms, so it goes before them: it asks the main window.
+      runonce::InstanceWindow instanceWindow(guard);
       QApplication::setApplicationName(QStringLiteral("Zelkor"));
       QApplication::setApplicationDisplayName(QStringLiteral("Zelkor"));
       if (forms.zelk30->created()) {
         ui::dialogs().setParentWindow(forms.zelk30.get());
-        runonce::SetInstanceWindow(forms.zelk30.get());
-        runonce::SetInstanceBusyCheck([w = forms.zelk30.get()] { return w->savingBeforeEnd(); });
+        instanceWindow.setWindow(forms.zelk30.get());
+        instanceWindow.setBusyCheck([w = forms.zelk30.get()] { return w->savingBeforeEnd(); });
         forms.zelk30->show();
-        runonce::InstallInstanceTestHook(forms.zelk30.get());
+        runonce::InstallInstanceTestHook(instanceWindow, forms.zelk30.get());
         probeAfterShow(forms.zelk30.get(), sinceStart);
         rc = QApplication::exec();
       }
     }
     // While the application object still exists, so the socket closes cleanly.
-    runonce::CloseInstanceMapping();
+    guard.close();
   }
   return rc;
 }

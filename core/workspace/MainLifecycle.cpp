@@ -22,7 +22,6 @@
 #include "core/workspace/WorkspaceRewrite.h"
 #include "core/foodentry/NameLists.h"
 #include "platform/ini/IniFile.h"
-#include "platform/instance/RunOnce.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -459,7 +458,7 @@ CloseResult MainLifecycle::closeNow() {
     ReleaseForRestart();
     // The successor must become the single instance, so the guard goes
     // before it starts; it waits for this program briefly if it has to.
-    runonce::ReleaseInstanceGuard();
+    if (hooks.releaseInstanceGuard) hooks.releaseInstanceGuard();
     const QString program = ProgramFile(ctx_);
     if (hooks.startProgram)
       hooks.startProgram(program);

@@ -73,6 +73,10 @@ struct LifecycleHooks {
   std::function<void(const QString& libraryFile)> openUserFoodLibrary;
   // Starts the program file for a restart. Empty: a detached process.
   std::function<bool(const QString& program)> startProgram;
+  // Gives up the program's single-instance guard before a restart starts
+  // the successor. Empty: the lifecycle runs without a guard (a test's
+  // window), nothing to give up.
+  std::function<void()> releaseInstanceGuard;
 };
 
 class MainLifecycle;

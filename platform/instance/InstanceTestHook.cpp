@@ -1,7 +1,6 @@
 #include "platform/instance/InstanceTestHook.h"
 
 #include "platform/instance/InstanceWindow.h"
-#include "platform/instance/RunOnce.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -57,10 +56,10 @@ bool ReportSavingHolderForTest() {
   return true;
 }
 
-void InstallInstanceTestHook(QWidget* mainWindow) {
+void InstallInstanceTestHook(InstanceWindow& side, QWidget* mainWindow) {
   if (qgetenv("ZELK_GUARD_TEST") != "1") return;
   QPointer<QWidget> window = mainWindow;
-  SetInstanceRestoredHandler([window](QWidget* raised) {
+  side.setRestoredHandler([window](QWidget* raised) {
     const bool minimized = window && window->isMinimized();
     say("restored " + objectName(raised) + " minimized=" + QByteArray::number(minimized ? 1 : 0));
   });
@@ -89,7 +88,7 @@ void InstallInstanceTestHook(QWidget* mainWindow) {
 
 bool ReportSavingHolderForTest() { return false; }
 
-void InstallInstanceTestHook(QWidget*) {}
+void InstallInstanceTestHook(InstanceWindow&, QWidget*) {}
 
 #endif
 

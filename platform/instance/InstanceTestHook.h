@@ -16,7 +16,10 @@ class QWidget;
 
 namespace runonce {
 
-void InstallInstanceTestHook(QWidget* mainWindow);
+class InstanceWindow;
+
+// Takes the window side's restored handler for its reports.
+void InstallInstanceTestHook(InstanceWindow& side, QWidget* mainWindow);
 
 // A later start told that the holder is saving: with the variable set, says
 // "refused saving" and gives true (the caller shows no message box).

@@ -3,34 +3,29 @@
 #include "platform/instance/RunOnce.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace runonce {
 namespace {
 
-struct WindowSide {
-  QPointer<QWidget> window;
-  std::function<void(QWidget*)> restored;
-  std::function<bool()> busy;
-  bool installed = false;
-};
-
-WindowSide& side() {
-  static WindowSide s;
-  return s;
-}
-
 void clearMinimized(QWidget* w) {
   if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
 }
 
+}  // namespace
+
+InstanceWindow::InstanceWindow(InstanceGuard& guard) : guard_(guard) {}
+
+InstanceWindow::~InstanceWindow() {
+  if (installed_) guard_.setRequests({});
+}
+
 // The running program's answer to a later start: its window comes back
 // (keeping a maximised state) and an open modal dialog goes on top of it.
-QWidget* restoreWindows() {
+QWidget* InstanceWindow::restoreWindows() const {
   QWidget* raised = nullptr;
-  if (QWidget* w = side().window.data()) {
+  if (QWidget* w = window_.data()) {
     clearMinimized(w);
     w->raise();
     w->activateWindow();
@@ -46,42 +41,41 @@ QWidget* restoreWindows() {
   return raised;
 }
 
-void install() {
-  WindowSide& s = side();
-  if (s.installed) return;
-  s.installed = true;
-  SetInstanceRequests({
-      [] {
+// Installed on the first setter, not at construction: a holder that has not
+// said what its window is yet raises nothing, not even an open modal dialog.
+void InstanceWindow::install() {
+  if (installed_) return;
+  installed_ = true;
+  guard_.setRequests({
+      [this] {
         QWidget* raised = restoreWindows();
-        if (side().restored) {
+        if (restored_) {
           try {
-            side().restored(raised);
+            restored_(raised);
           } catch (...) {
             // A reporting hook must not take the holder down.
           }
         }
       },
-      [] {
-        if (QWidget* w = side().window.data()) QTimer::singleShot(0, w, [w] { w->close(); });
+      [this] {
+        if (QWidget* w = window_.data()) QTimer::singleShot(0, w, [w] { w->close(); });
       },
-      [] { return side().busy && side().busy(); },
+      [this] { return busy_ && busy_(); },
   });
 }
 
-}  // namespace
-
-void SetInstanceWindow(QWidget* window) {
-  side().window = window;
+void InstanceWindow::setWindow(QWidget* window) {
+  window_ = window;
   install();
 }
 
-void SetInstanceRestoredHandler(std::function<void(QWidget*)> handler) {
-  side().restored = std::move(handler);
+void InstanceWindow::setRestoredHandler(std::function<void(QWidget*)> handler) {
+  restored_ = std::move(handler);
   install();
 }
 
-void SetInstanceBusyCheck(std::function<bool()> savingBeforeEnd) {
-  side().busy = std::move(savingBeforeEnd);
+void InstanceWindow::setBusyCheck(std::function<bool()> savingBeforeEnd) {
+  busy_ = std::move(savingBeforeEnd);
   install();
 }
 

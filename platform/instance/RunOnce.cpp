@@ -118,22 +118,6 @@ struct Connection {
   QByteArray received;
 };
 
-struct Guard {
-  bool opened = false;
-  int lockFd = -1;
-  bool held = false;
-  QString serverPath;
-  Fd server;
-  std::unique_ptr<QSocketNotifier> serverNotifier;
-  std::vector<std::shared_ptr<Connection>> connections;
-  InstanceRequests requests;
-};
-
-Guard& guard() {
-  static Guard g;
-  return g;
-}
-
 // The per-user runtime folder is private to the user; without one the
 // shared temporary folder serves, the user id in the name keeping users apart.
 QString baseFolder() {
@@ -144,137 +128,6 @@ QString baseFolder() {
 
 QString baseName() {
   return QString::fromLatin1(kInstanceName) + QLatin1Char('-') + QString::number(::getuid());
-}
-
-// Closes the connection and forgets it; whoever is answering it holds it
-// until done.
-void dropConnection(Connection* connection) {
-  connection->notifier->setEnabled(false);
-  connection->fd.reset();
-  auto& all = guard().connections;
-  for (auto it = all.begin(); it != all.end(); ++it)
-    if (it->get() == connection) {
-      all.erase(it);
-      return;
-    }
-}
-
-void reply(Connection* connection, const QByteArray& answer) {
-  sendAll(connection->fd.get(), answer);
-  dropConnection(connection);
-}
-
-void answerRequest(Connection* connection, const QByteArray& line) {
-  // One request per connection: nothing more is read while it is answered
-  // (a close request may run the save questions' own event loop).
-  connection->notifier->setEnabled(false);
-  if (line == kWhoRequest) {
-    reply(connection, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + ' ' +
-                          QByteArray::number(qint64(::getpid())) + '\n');
-    return;
-  }
-  if (line == kCloseRequest) {
-    if (guard().requests.close) guard().requests.close();
-    reply(connection, kClosingReply);
-    return;
-  }
-  if (line != kRestoreRequest) {
-    dropConnection(connection);
-    return;
-  }
-  Guard& g = guard();
-  bool busy = false;
-  try {
-    if (g.requests.restore) g.requests.restore();
-    busy = g.requests.busy && g.requests.busy();
-  } catch (...) {
-    // A request of another process must not take the holder down.
-  }
-  reply(connection, busy ? kBusyReply : kRestoredReply);
-}
-
-void readRequest(const std::shared_ptr<Connection>& held) {
-  Connection* connection = held.get();
-  if (!connection->fd.valid()) return;
-  char buffer[kMaxRequest + 1];
-  for (;;) {
-    const ssize_t n = ::recv(connection->fd.get(), buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) {  // the peer went away before its request was complete
-      dropConnection(connection);
-      return;
-    }
-    connection->received.append(buffer, n);
-    const qsizetype end = connection->received.indexOf('\n');
-    if (end >= 0) {
-      if (end >= kMaxRequest) {
-        dropConnection(connection);
-        return;
-      }
-      answerRequest(connection, connection->received.left(end + 1));
-      return;
-    }
-    if (connection->received.size() > kMaxRequest) {
-      dropConnection(connection);
-      return;
-    }
-  }
-}
-
-void acceptRequests() {
-  Guard& g = guard();
-  if (!g.server.valid()) return;
-  for (;;) {
-    const int fd = ::accept4(g.server.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    auto connection = std::make_shared<Connection>();
-    connection->fd.reset(fd);
-    connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    std::weak_ptr<Connection> weak = connection;
-    QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, [weak] {
-      if (const auto c = weak.lock()) readRequest(c);
-    });
-    g.connections.push_back(connection);
-    readRequest(connection);
-  }
-}
-
-void unlock() {
-  Guard& g = guard();
-  if (g.server.valid()) {
-    g.serverNotifier.reset();
-    g.server.reset();
-    ::unlink(QFile::encodeName(g.serverPath).constData());
-  }
-  g.connections.clear();
-  if (g.held && g.lockFd >= 0) ::flock(g.lockFd, LOCK_UN);
-  g.held = false;
-}
-
-// Only the lock holder listens; any socket file found now is a leftover of a
-// holder that ended without closing it. The socket is the user's alone.
-bool startServer() {
-  Guard& g = guard();
-  sockaddr_un address;
-  if (!fillAddress(g.serverPath, address)) return false;
-  const QByteArray path = QFile::encodeName(g.serverPath);
-  ::unlink(path.constData());
-  Fd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (!server.valid()) return false;
-  if (::bind(server.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    return false;
-  if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(server.get(), 16) != 0) {
-    ::unlink(path.constData());
-    return false;
-  }
-  g.server = std::move(server);
-  g.serverNotifier = std::make_unique<QSocketNotifier>(g.server.get(), QSocketNotifier::Read);
-  QObject::connect(g.serverNotifier.get(), &QSocketNotifier::activated, &acceptRequests);
-  return true;
 }
 
 // A connection to the holder, made within kConnectMs; invalid when there is
@@ -340,12 +193,14 @@ QByteArray exchange(const QString& path, const QByteArray& request, int waitMs) 
   return requestLine(fd.get(), request, waitMs);
 }
 
-// True when another process holds the lock.
-bool heldElsewhere() {
-  Guard& g = guard();
-  if (g.lockFd < 0 || g.held) return false;
-  if (::flock(g.lockFd, LOCK_EX | LOCK_NB) == 0) {
-    ::flock(g.lockFd, LOCK_UN);
+// True when another open of the lock file holds the lock: a fresh open of
+// it cannot take the lock.
+bool heldElsewhere(const QString& lockPath) {
+  const Fd lock(
+      ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!lock.valid()) return false;
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+    ::flock(lock.get(), LOCK_UN);
     return false;
   }
   return errno == EWOULDBLOCK;
@@ -367,12 +222,151 @@ Answer askHolder(const QString& path, int waitMs) {
 
 }  // namespace
 
-QString InstanceServerPath() { return baseFolder() + QLatin1Char('/') + baseName(); }
+struct InstanceGuard::State {
+  bool opened = false;
+  int lockFd = -1;
+  bool held = false;
+  QString serverPath;
+  Fd server;
+  std::unique_ptr<QSocketNotifier> serverNotifier;
+  std::vector<std::shared_ptr<Connection>> connections;
+  InstanceRequests requests;
 
-QString InstanceLockPath() { return InstanceServerPath() + QStringLiteral(".lock"); }
+  // Closes the connection and forgets it; whoever is answering it holds it
+  // until done.
+  void dropConnection(Connection* connection) {
+    connection->notifier->setEnabled(false);
+    connection->fd.reset();
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+      if (it->get() == connection) {
+        connections.erase(it);
+        return;
+      }
+  }
 
-void OpenInstanceMapping() {
-  Guard& g = guard();
+  void reply(Connection* connection, const QByteArray& answer) {
+    sendAll(connection->fd.get(), answer);
+    dropConnection(connection);
+  }
+
+  void answerRequest(Connection* connection, const QByteArray& line) {
+    // One request per connection: nothing more is read while it is answered
+    // (a close request may run the save questions' own event loop).
+    connection->notifier->setEnabled(false);
+    if (line == kWhoRequest) {
+      reply(connection, QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() +
+                            ' ' + QByteArray::number(qint64(::getpid())) + '\n');
+      return;
+    }
+    if (line == kCloseRequest) {
+      if (requests.close) requests.close();
+      reply(connection, kClosingReply);
+      return;
+    }
+    if (line != kRestoreRequest) {
+      dropConnection(connection);
+      return;
+    }
+    bool busy = false;
+    try {
+      if (requests.restore) requests.restore();
+      busy = requests.busy && requests.busy();
+    } catch (...) {
+      // A request of another process must not take the holder down.
+    }
+    reply(connection, busy ? kBusyReply : kRestoredReply);
+  }
+
+  void readRequest(const std::shared_ptr<Connection>& held) {
+    Connection* connection = held.get();
+    if (!connection->fd.valid()) return;
+    char buffer[kMaxRequest + 1];
+    for (;;) {
+      const ssize_t n = ::recv(connection->fd.get(), buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (n <= 0) {  // the peer went away before its request was complete
+        dropConnection(connection);
+        return;
+      }
+      connection->received.append(buffer, n);
+      const qsizetype end = connection->received.indexOf('\n');
+      if (end >= 0) {
+        if (end >= kMaxRequest) {
+          dropConnection(connection);
+          return;
+        }
+        answerRequest(connection, connection->received.left(end + 1));
+        return;
+      }
+      if (connection->received.size() > kMaxRequest) {
+        dropConnection(connection);
+        return;
+      }
+    }
+  }
+
+  void acceptRequests() {
+    if (!server.valid()) return;
+    for (;;) {
+      const int fd = ::accept4(server.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      auto connection = std::make_shared<Connection>();
+      connection->fd.reset(fd);
+      connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+      std::weak_ptr<Connection> weak = connection;
+      // The connection's notifier goes before the state does (unlock()).
+      QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, [this, weak] {
+        if (const auto c = weak.lock()) readRequest(c);
+      });
+      connections.push_back(connection);
+      readRequest(connection);
+    }
+  }
+
+  void unlock() {
+    if (server.valid()) {
+      serverNotifier.reset();
+      server.reset();
+      ::unlink(QFile::encodeName(serverPath).constData());
+    }
+    connections.clear();
+    if (held && lockFd >= 0) ::flock(lockFd, LOCK_UN);
+    held = false;
+  }
+
+  // Only the lock holder listens; any socket file found now is a leftover of
+  // a holder that ended without closing it. The socket is the user's alone.
+  bool startServer() {
+    sockaddr_un address;
+    if (!fillAddress(serverPath, address)) return false;
+    const QByteArray path = QFile::encodeName(serverPath);
+    ::unlink(path.constData());
+    Fd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listening.valid()) return false;
+    if (::bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      return false;
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listening.get(), 16) != 0) {
+      ::unlink(path.constData());
+      return false;
+    }
+    server = std::move(listening);
+    serverNotifier = std::make_unique<QSocketNotifier>(server.get(), QSocketNotifier::Read);
+    QObject::connect(serverNotifier.get(), &QSocketNotifier::activated,
+                     [this] { acceptRequests(); });
+    return true;
+  }
+};
+
+InstanceGuard::InstanceGuard() : state_(std::make_unique<State>()) {}
+
+InstanceGuard::~InstanceGuard() { close(); }
+
+void InstanceGuard::open() {
+  State& g = *state_;
   if (g.opened) return;
   g.opened = true;
   g.serverPath = InstanceServerPath();
@@ -382,18 +376,18 @@ void OpenInstanceMapping() {
   g.lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
-void CloseInstanceMapping() {
-  Guard& g = guard();
-  unlock();
+void InstanceGuard::close() {
+  State& g = *state_;
+  g.unlock();
   if (g.lockFd >= 0) ::close(g.lockFd);
   g.lockFd = -1;
   g.opened = false;
 }
 
-bool AlreadyRunning() { return AskToRun() != StartAnswer::Run; }
+bool InstanceGuard::alreadyRunning() { return askToRun() != StartAnswer::Run; }
 
-StartAnswer AskToRun() {
-  Guard& g = guard();
+StartAnswer InstanceGuard::askToRun() {
+  State& g = *state_;
   if (g.lockFd < 0 || g.held) return StartAnswer::Run;
   QElapsedTimer timer;
   timer.start();
@@ -402,7 +396,7 @@ StartAnswer AskToRun() {
       g.held = true;
       // A holder nobody can reach would swallow every later start: run
       // unguarded instead.
-      if (!startServer()) unlock();
+      if (!g.startServer()) g.unlock();
       return StartAnswer::Run;
     }
     if (errno == EINTR) continue;
@@ -421,11 +415,19 @@ StartAnswer AskToRun() {
   }
 }
 
-void SetInstanceRequests(InstanceRequests requests) { guard().requests = std::move(requests); }
+void InstanceGuard::setRequests(InstanceRequests requests) {
+  state_->requests = std::move(requests);
+}
+
+void InstanceGuard::release() { state_->unlock(); }
+
+QString InstanceServerPath() { return baseFolder() + QLatin1Char('/') + baseName(); }
+
+QString InstanceLockPath() { return InstanceServerPath() + QStringLiteral(".lock"); }
 
 std::optional<InstanceHolder> QueryInstanceHolder() {
-  if (!heldElsewhere()) return std::nullopt;
-  const QByteArray reply = exchange(guard().serverPath, kWhoRequest, kHolderWaitMs).trimmed();
+  if (!heldElsewhere(InstanceLockPath())) return std::nullopt;
+  const QByteArray reply = exchange(InstanceServerPath(), kWhoRequest, kHolderWaitMs).trimmed();
   const int blank = reply.lastIndexOf(' ');
   bool ok = false;
   const qint64 pid = blank > 0 ? reply.mid(blank + 1).toLongLong(&ok) : 0;
@@ -434,12 +436,10 @@ std::optional<InstanceHolder> QueryInstanceHolder() {
 }
 
 bool AskInstanceHolderToClose() {
-  if (!heldElsewhere()) return false;
-  return exchange(guard().serverPath, kCloseRequest, kHolderWaitMs) == kClosingReply;
+  if (!heldElsewhere(InstanceLockPath())) return false;
+  return exchange(InstanceServerPath(), kCloseRequest, kHolderWaitMs) == kClosingReply;
 }
 
-bool InstanceHeldElsewhere() { return heldElsewhere(); }
-
-void ReleaseInstanceGuard() { unlock(); }
+bool InstanceHeldElsewhere() { return heldElsewhere(InstanceLockPath()); }
 
 }  // namespace runonce

@@ -127,19 +127,16 @@ class Program {
   QList<QByteArray> seen_;
 };
 
-// This test process in the place of the running program: the guard taken
-// from the test's runtime folder, given up with the object, and the handlers
-// of the window side dropped.
+// This test process in the place of the running program: a guard over the
+// test's runtime folder with its window side, given up with the object.
 class GuardHeldHere {
  public:
   explicit GuardHeldHere(const QString& runtimeDir) : previous_(qgetenv("XDG_RUNTIME_DIR")) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
-    runonce::OpenInstanceMapping();
+    guard_.open();
   }
   ~GuardHeldHere() {
-    runonce::SetInstanceBusyCheck({});
-    runonce::SetInstanceRestoredHandler({});
-    runonce::CloseInstanceMapping();
+    guard_.close();
     if (previous_.isEmpty())
       qunsetenv("XDG_RUNTIME_DIR");
     else
@@ -148,8 +145,13 @@ class GuardHeldHere {
   GuardHeldHere(const GuardHeldHere&) = delete;
   GuardHeldHere& operator=(const GuardHeldHere&) = delete;
 
+  runonce::InstanceGuard& guard() { return guard_; }
+  runonce::InstanceWindow& window() { return window_; }
+
  private:
   QByteArray previous_;
+  runonce::InstanceGuard guard_;
+  runonce::InstanceWindow window_{guard_};
 };
 
 class SingleInstanceTest : public ::testing::Test {
@@ -280,11 +282,11 @@ TEST_F(SingleInstanceTest, ProgramRunsUnguardedWhenNoGuardCanBeSetUp) {
 
 TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
   // This test process plays the running program that restarts itself.
-  const GuardHeldHere here(runtime_.path());
+  GuardHeldHere here(runtime_.path());
   ASSERT_EQ(runonce::InstanceLockPath(), lockPathIn(runtime_.path()));
-  ASSERT_FALSE(runonce::AlreadyRunning());
+  ASSERT_FALSE(here.guard().alreadyRunning());
   int restoreRequests = 0;
-  runonce::SetInstanceRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
+  here.window().setRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
 
   {
     auto captured = start("ZELK");
@@ -294,7 +296,7 @@ TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
     EXPECT_EQ(restoreRequests, 1);
   }
 
-  runonce::ReleaseInstanceGuard();
+  here.guard().release();
   auto successor = start("ZELK");
   EXPECT_FALSE(successor->waitLine("ready", true).isEmpty()) << "the released guard still held";
   successor->send("quit");
@@ -303,12 +305,12 @@ TEST_F(SingleInstanceTest, ReleasedGuardLetsTheSuccessorRun) {
 
 TEST_F(SingleInstanceTest, StartWhileTheHolderSavesBeforeItEndsIsToldSo) {
   // This test process plays the running program whose close waits for a save.
-  const GuardHeldHere here(runtime_.path());
-  ASSERT_FALSE(runonce::AlreadyRunning());
+  GuardHeldHere here(runtime_.path());
+  ASSERT_FALSE(here.guard().alreadyRunning());
   int restoreRequests = 0;
   bool saving = false;
-  runonce::SetInstanceRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
-  runonce::SetInstanceBusyCheck([&saving] { return saving; });
+  here.window().setRestoredHandler([&restoreRequests](QWidget*) { ++restoreRequests; });
+  here.window().setBusyCheck([&saving] { return saving; });
 
   for (const bool whileSaving : {false, true}) {
     SCOPED_TRACE(whileSaving ? "saving" : "idle");

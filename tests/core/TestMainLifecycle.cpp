@@ -410,8 +410,9 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
   QTemporaryDir runtime;
   const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-  runonce::OpenInstanceMapping();
-  ASSERT_FALSE(runonce::AlreadyRunning());
+  runonce::InstanceGuard guard;
+  guard.open();
+  ASSERT_FALSE(guard.alreadyRunning());
   const QByteArray lockPath = QFile::encodeName(runonce::InstanceLockPath());
 
   ASSERT_TRUE(life().FormCreate({}));
@@ -426,6 +427,7 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
     if (fd >= 0) ::close(fd);
     return true;
   };
+  life().hooks.releaseInstanceGuard = [&guard] { guard.release(); };
 
   EXPECT_EQ(life().FormClose(), CloseAction::Free);
   EXPECT_EQ(started, QStringList{app().path() + QStringLiteral("ZELK")});
@@ -435,7 +437,7 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
   EXPECT_TRUE(rig->savedDays.isEmpty());
   EXPECT_FALSE(dm().day.dishes.isOpen());
 
-  runonce::CloseInstanceMapping();
+  guard.close();
   if (previous.isEmpty())
     qunsetenv("XDG_RUNTIME_DIR");
   else

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ini/IniFile.h"
+#include "platform/instance/RunOnce.h"
 #include "platform/registry/Registry.h"
 #include "setup/ProgressWindow.h"
 #include "setup/SetupChoices.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,7 +43,7 @@ class SetupWizardTest : public SetupTest {
     };
   }
   std::unique_ptr<SetupWizard> open() {
-    auto w = std::make_unique<SetupWizard>(session_);
+    auto w = std::make_unique<SetupWizard>(session_, guard_);
     w->setVolumes({{QStringLiteral("/"), 500 * kGb, qint64(12.345 * kGb)}, {QStringLiteral("/mnt/e/"), 0, -1}});
     w->show();
     QApplication::processEvents();
@@ -51,6 +53,8 @@ class SetupWizardTest : public SetupTest {
 
   ui::ScriptedDialogsScope dialogs_;
   SetupSession session_;
+  // Not held unless a test opens it: giving it up does nothing.
+  runonce::InstanceGuard guard_;
   QStringList started_;
 };
 
@@ -115,6 +119,36 @@ TEST_F(SetupWizardTest, UntickedShortcutAndRunLeaveBothOut) {
   w->runBox()->setChecked(false);
   click(w->nextButton());
   EXPECT_TRUE(started_.isEmpty());
+}
+
+TEST_F(SetupWizardTest, FinishGivesUpTheGuardBeforeTheProgramStarts) {
+  // The installer's guard, held over a runtime folder of this test.
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  struct RuntimeFolder {
+    QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    ~RuntimeFolder() {
+      if (previous.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+      else
+        qputenv("XDG_RUNTIME_DIR", previous);
+    }
+  } restore;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  guard_.open();
+  ASSERT_FALSE(guard_.alreadyRunning());
+  ASSERT_TRUE(runonce::InstanceHeldElsewhere());
+  bool heldAtStart = true;
+  session_.startProgram = [&heldAtStart](const QString&, const QString&) {
+    heldAtStart = runonce::InstanceHeldElsewhere();
+    return true;
+  };
+  auto w = open();
+  for (int i = 0; i < 4; ++i) click(w->nextButton());
+  ASSERT_EQ(w->page(), SetupWizard::Finish);
+  click(w->nextButton());
+  EXPECT_FALSE(heldAtStart) << "the installed program would find the installer holding the guard";
+  guard_.close();
 }
 
 TEST_F(SetupWizardTest, ExitAsksAndEndsOnYes) {
