@@ -859,7 +859,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       return Outcome::information(kOldVersion);
     RestoredDay day;
     if (Outcome read = readRestoredDay(folder, P, day, false); !read) return read;
-    const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
+    const int works = fileExists(ini) ? ReadIniWorks(ctx_.ini, ini) : 11;
     if (append) {
       // The day the file joins stays within what a file can hold.
       qsizetype dishes = 0, foods = 0;

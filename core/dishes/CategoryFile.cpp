@@ -72,9 +72,11 @@ bool WriteDefaultOldCategoryListIn(const QString& appFolder, const QString& fold
 
 std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& filePath) {
   if (!QFileInfo(filePath).isFile()) return std::nullopt;
+  // The sixteen captions come from one parse of the file.
+  ini::IniCache cache;
   std::array<QString, 16> out;
   for (int n = 1; n <= 16; ++n)
-    out[size_t(n - 1)] = ini::readString(filePath, QString::number(n), QStringLiteral("Caption"));
+    out[size_t(n - 1)] = cache.readString(filePath, QString::number(n), QStringLiteral("Caption"));
   return out;
 }
 
@@ -137,8 +139,9 @@ std::optional<QStringList> ReadOldCategoryList(const QString& filePath) {
 bool ConvertCategoryList(const QStringList& oldList, const QString& targetFolder) {
   if (!CreateCategoryFile(targetFolder)) return false;
   const QString path = categoryFilePath(targetFolder);
+  ini::IniCache cache;
   for (int i = 0; i < oldList.size(); ++i)
-    if (!ini::writeString(path, QString::number(i + 1), QStringLiteral("Caption"), oldList[i]))
+    if (!cache.writeString(path, QString::number(i + 1), QStringLiteral("Caption"), oldList[i]))
       return false;
   return true;
 }

@@ -106,9 +106,10 @@ Outcome CategoryEditor::apply() {
       return Outcome::information(QStringLiteral("类别名称“%1”已有，不能重复。").arg(c));
     seen.insert(c);
   }
+  ini::IniCache cache;
   for (int s = 0; s < 16; ++s)
     if (next[size_t(s)] != (*captions)[size_t(s)] &&
-        !ini::writeString(path, QString::number(s + 1), QStringLiteral("Caption"), next[size_t(s)]))
+        !cache.writeString(path, QString::number(s + 1), QStringLiteral("Caption"), next[size_t(s)]))
       return Outcome::error(QStringLiteral("CyButton.lbs 文件丢失.[Error 002]"));
   return {};
 }

@@ -168,7 +168,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
       page.recommendedTexts[size_t(i)] = ctx.recommendedShares[size_t(i)];
   m.mealEnergy = page;
 
-  const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx));
+  const double ageBand = intake::readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx));
   m.macroEnergy = computeEnergyRatio(*page.dayEnergy, m.energyUnitText, m.intakeTexts[Protein],
                                      m.intakeTexts[Fat], m.intakeTexts[Carbohydrate], ageBand);
   Outcome out;
@@ -325,7 +325,7 @@ Outcome ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   // Without a data module the first day's settings decide, as a fresh run's.
   const zelk::AppContext fresh;
   const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
-  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx)));
+  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx)));
   if (!m.pagodaOffered) return Outcome::information(kPagodaRefusedMessage);
   return FillPagoda(m, days, cx);
 }

@@ -257,8 +257,8 @@ std::optional<int> schoolLunchBandOfRecord(db::Table& persons) {
   });
 }
 
-double readAgeBandValue(const QString& iniPath) {
-  return ageBandValue(ini::readString(iniPath, QStringLiteral("年龄段"), QStringLiteral("Int")));
+double readAgeBandValue(ini::IniCache& cache, const QString& iniPath) {
+  return ageBandValue(cache.readString(iniPath, QStringLiteral("年龄段"), QStringLiteral("Int")));
 }
 
 }  // namespace intake

@@ -15,6 +15,10 @@ namespace db {
 class Table;
 }
 
+namespace ini {
+class IniCache;
+}
+
 namespace intake {
 
 inline const QString kDriTableMissingMessage = QStringLiteral("文件 003_ 丢失");
@@ -66,6 +70,6 @@ std::optional<int> schoolLunchBandOfRecord(db::Table& persons);
 
 // The age band of a settings file ([年龄段] Int) as a number: "0.5" is the
 // infant band, 111 when the key is missing or not a number.
-double readAgeBandValue(const QString& iniPath);
+double readAgeBandValue(ini::IniCache& cache, const QString& iniPath);
 
 }  // namespace intake

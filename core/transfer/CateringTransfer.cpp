@@ -317,7 +317,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   day.name = info.completeBaseName();
   day.rows = std::move(rows);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
-  day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
+  day.extraMealShown = meals::ReadExtraMealKeys(ctx_.ini, ini).value_or(std::array<bool, 3>{});
   return RestoreCode::Loaded;
 }
 
@@ -338,7 +338,7 @@ SourceDay CateringTransfer::CurrentDay() {
                           tab + QStringLiteral("_s.dat"));
   const QString ini = WorkspaceIniPath(ctx, t);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
-  day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
+  day.extraMealShown = meals::ReadExtraMealKeys(ctx_.ini, ini).value_or(std::array<bool, 3>{});
   return day;
 }
 

@@ -146,7 +146,7 @@ bool MainLifecycle::start(const QStringList& arguments) {
   clearLastRunLeftovers();
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
-  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath(ctx_)));
+  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(ctx_.ini, OptionsIniPath(ctx_)));
   checkAppTables(dm_.prompter(), ctx_, ctx_.backupFile1);
   readProgramVersion();
   const int method = readIntakeMethod();

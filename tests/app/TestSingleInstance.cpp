@@ -393,8 +393,9 @@ TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
   ASSERT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
 
   // What the default-folder reset leaves before it closes the window.
-  ASSERT_TRUE(ini::writeString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                               QStringLiteral("Reset"), QStringLiteral("88")));
+  ini::IniCache options;
+  ASSERT_TRUE(options.writeString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                                  QStringLiteral("Reset"), QStringLiteral("88")));
   first.write("close\n");
   ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitCode(), 0);
@@ -404,8 +405,8 @@ TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
   EXPECT_NE(successor, firstPid);
   EXPECT_TRUE(running(successor));
   EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
-  EXPECT_TRUE(ini::readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                              QStringLiteral("Reset"))
+  EXPECT_TRUE(options.readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                                 QStringLiteral("Reset"))
                   .isEmpty());
   // The successor holds the guard in its turn.
   expectCaptured("ZELK");

@@ -91,10 +91,10 @@ class LifecycleTest : public ::testing::Test {
   zelk::MainLifecycle& life() { return *rig->life; }
 
   QString opt(const QString& section, const QString& key) {
-    return ini::readString(app().file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+    return ctx().ini.readString(app().file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
   }
   void setOpt(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(ini::writeString(app().file(QStringLiteral("Options.ini")), section, key, value));
+    ASSERT_TRUE(ctx().ini.writeString(app().file(QStringLiteral("Options.ini")), section, key, value));
   }
   void removeOpt(const QString& section, const QString& key) {
     ini::IniDocument doc;

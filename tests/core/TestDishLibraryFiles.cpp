@@ -306,7 +306,7 @@ TEST_F(DishLibraryFilesTest, SaveRebuildsStoredLibraryWithoutNamelessRowsAndPack
   EXPECT_EQ(column(index, kCat).last(), QStringLiteral("4"));
   EXPECT_EQ(column(index, QStringLiteral("总量")).last(), QStringLiteral("300"));
   EXPECT_EQ(index.field(kCat).size(), 20);  // the installed layout stays
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName")), path);
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("CYBase"), QStringLiteral("CyDBName")), path);
 
   // The archive carries the working dish table unchanged, nameless row too.
   const Listing l = list(path);
@@ -832,6 +832,7 @@ TEST(DishCategoryFile, DefaultFileIsByteExact) {
 }
 
 TEST(DishCategoryFile, LookupsAndButtonsReadTheGivenFolder) {
+  ini::IniCache cache;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   app.mkdir(QStringLiteral("Working"));
@@ -846,7 +847,7 @@ TEST(DishCategoryFile, LookupsAndButtonsReadTheGivenFolder) {
                                       {10, "丁"}, {11, "戊"}, {12, "己"}, {13, "庚"},
                                       {14, "辛"}, {15, "壬"}, {16, "癸"}};
   for (const auto& [n, c] : set)
-    ini::writeString(path, QString::number(n), QStringLiteral("Caption"), c);
+    cache.writeString(path, QString::number(n), QStringLiteral("Caption"), c);
   EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("甲")).value(), 1);  // the first wins
   EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("乙")).value(), 4);
   EXPECT_EQ(zelk::FindCategoryNumber(w, QString()).value(), 0);

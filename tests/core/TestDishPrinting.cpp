@@ -186,9 +186,9 @@ TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
   const zelk::printing::LabelSettings read = zelk::printing::ReadLabelSettings(ctx);
   EXPECT_EQ(read.nameFont, QStringLiteral("楷体"));
   EXPECT_EQ(read.nameSize, 36);
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("PrintCYBQ"), QStringLiteral("FontName2")),
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("PrintCYBQ"), QStringLiteral("FontName2")),
             QStringLiteral("宋体"));
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("PrintCYBQ"), QStringLiteral("Size1")),
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("PrintCYBQ"), QStringLiteral("Size1")),
             QStringLiteral("36"));
 }
 
@@ -207,10 +207,10 @@ TEST_F(DishPrintingTest, MenuRowsWithTheFifthNutrientOfTheCurrentFields) {
                                                    QStringLiteral("31")}));
 
   EXPECT_EQ(zelk::printing::ReadMenuSettings(ctx).top, 10);
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"), QStringLiteral("0"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("LeftPrint"), QStringLiteral("25"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("YYName"), QStringLiteral("钙"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("FJSWBox2"), QStringLiteral("True"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"), QStringLiteral("0"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("LeftPrint"), QStringLiteral("25"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("YYName"), QStringLiteral("钙"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("FJSWBox2"), QStringLiteral("True"));
   const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings(ctx);
   EXPECT_EQ(s.top, 10);
   EXPECT_EQ(s.left, 25);

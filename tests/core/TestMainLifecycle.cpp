@@ -329,7 +329,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     ASSERT_TRUE(life().FormCreate({}));
     ctx().weekGroupLoaded = c.weekGroup;
     setOpt(kOption, QStringLiteral("Week"), QString::number(c.weekOption));
-    for (int n : c.changedDays) zelk::WriteSaveAlter(QStringLiteral("1"), n);
+    for (int n : c.changedDays) zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), n);
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
     view().geometry = QRect(7, 9, 990, 700);
     for (int a : c.answers) dialogs().answer(a);
@@ -343,7 +343,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     EXPECT_EQ(rig->savedDays, c.saved);
     QList<int> changed;
     for (int n : {0, 1, 2, 3, 4, 5, 6, 10})
-      if (zelk::ReadSaveAlter(n) == 1) changed << n;
+      if (zelk::ReadSaveAlter(ctx(), n) == 1) changed << n;
     EXPECT_EQ(changed, c.stillChanged);
     for (const ui::DialogCall& call : dialogs().calls()) EXPECT_EQ(call.title, QStringLiteral("退出提示"));
     EXPECT_EQ(exists("Working"), !c.closes);
@@ -369,7 +369,7 @@ TEST_F(MainLifecycleTest, CloseDuringTheUpdateCheckAsksOnlyWhetherToGoOn) {
     SCOPED_TRACE(c.answer);
     restart();
     ASSERT_TRUE(life().FormCreate({}));
-    zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+    zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);
     ctx().updateCheckRunning = true;
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
     dialogs().answer(c.answer);
@@ -393,7 +393,7 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
   const QByteArray lockPath = QFile::encodeName(runonce::InstanceLockPath());
 
   ASSERT_TRUE(life().FormCreate({}));
-  zelk::WriteSaveAlter(QStringLiteral("1"), 2);  // no question for it
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);  // no question for it
   setOpt(kOption, QStringLiteral("Reset"), QStringLiteral("88"));
   QStringList started;
   bool guardFree = false;
@@ -599,7 +599,7 @@ TEST_F(MainLifecycleTest, ACloseDuringALongOperationWaitsForItsEnd) {
   EXPECT_FALSE(life().busy());
 
   // The save at close lets a second close through: it changes nothing.
-  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);
   dialogs().answer(0);  // "保存"
   CloseAction inner = CloseAction::Free;
   life().hooks.saveDay = [&](int, bool) {

@@ -111,7 +111,7 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
   void SetUp() override {
     DayWindowFixture::SetUp();
     // The ingredient-list mode.
-    ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("MDbBox"),
+    ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("MDbBox"),
                                  QStringLiteral("MDBase"), QStringLiteral("0")));
   }
 
@@ -316,11 +316,11 @@ TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsThey
   // Day 3 already has its settings, in kilograms.
   app.mkdir(QStringLiteral("Working"));
   const QString ini = app.file(QStringLiteral("Working/Zelk3.ini"));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
                                QStringLiteral("kg")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
                                QStringLiteral("1")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
                                QStringLiteral("1")));
   ASSERT_NO_FATAL_FAILURE(open());
   pickTab(3);

@@ -340,10 +340,10 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
              {ingredient(QStringLiteral("0凉拌黄瓜"), QStringLiteral("黄瓜"), 200)});
   ASSERT_TRUE(zelk::CreateCategoryFile(QStringLiteral("Working\\Temp")));
   ASSERT_TRUE(
-      ini::writeString(zelk::CategoryFilePath(QStringLiteral("Working\\"), QStringLiteral("Temp")),
+      ctx.ini.writeString(zelk::CategoryFilePath(QStringLiteral("Working\\"), QStringLiteral("Temp")),
                        QStringLiteral("1"), QStringLiteral("Caption"), QStringLiteral("凉菜")));
   // The working library's captions have a gap: section 2 is empty.
-  ASSERT_TRUE(ini::writeString(zelk::CategoryFilePath(QStringLiteral("Working\\")),
+  ASSERT_TRUE(ctx.ini.writeString(zelk::CategoryFilePath(QStringLiteral("Working\\")),
                                QStringLiteral("2"), QStringLiteral("Caption"), QString()));
   window->FlatSpeedButtonClick(-1);
   ASSERT_EQ(window->files().dishCategory, 3);

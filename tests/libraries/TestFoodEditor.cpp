@@ -45,9 +45,11 @@ namespace {
 const QString kName = QStringLiteral("食物名称");
 const QString kDefaultLibrary = QStringLiteral("UserFile/用户食物成分库.Cfk");
 
+// What Options.ini holds on disk now.
 QString optionsValue(const TempAppDir& app, const QString& section, const QString& key) {
-  return ini::readString(app.file(QStringLiteral("Options.ini")), section, key,
-                         QStringLiteral("<none>"));
+  ini::IniCache options;
+  return options.readString(app.file(QStringLiteral("Options.ini")), section, key,
+                            QStringLiteral("<none>"));
 }
 
 class FoodEditorTest : public ::testing::Test {

@@ -300,7 +300,7 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
 
   // The signature as the bottom line, the feature text left out.
   labels.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->click();
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("bottomMode")), QStringLiteral("2"));
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("bottomMode")), QStringLiteral("2"));
   labels.PrintDishLabels(true);
   ASSERT_EQ(previewed, 1);
   const QString signed_ = pdfText(pdf(QStringLiteral("preview-labels.pdf")), 2);
