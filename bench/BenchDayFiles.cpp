@@ -90,8 +90,10 @@ void makeDay(ini::IniCache& cache, const QString& working, int n, int foodRows =
   foodBatch.commit();
   dishBatch.commit();
   const QString ini = QDir(working).filePath(name + QStringLiteral(".ini"));
-  cache.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-  cache.writeString(ini, QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  cache.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                    QStringLiteral("Kcal"));
+  cache.writeString(ini, QStringLiteral("ZElkOption"), QStringLiteral("Works"),
+                    QStringLiteral("10"));
 }
 
 struct Fixture {

@@ -32,8 +32,10 @@ void BM_StartReadsAndWrites(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
-      benchmark::DoNotOptimize(cache.readInt(path, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), 111));
-      if (i % 25 == 0) cache.writeInt(path, QStringLiteral("Option"), QStringLiteral("Week"), ++n % 2);
+      benchmark::DoNotOptimize(
+          cache.readInt(path, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), 111));
+      if (i % 25 == 0)
+        cache.writeInt(path, QStringLiteral("Option"), QStringLiteral("Week"), ++n % 2);
     }
   }
   state.SetLabel(std::to_string(state.range(0)) + " KB");

@@ -399,8 +399,8 @@ void SetupWizard::finish() {
     // The program treats Reset 88 as the continuation of an upgrade; it is
     // started even when the key cannot be written.
     ini::IniCache options;
-    options.writeString(session_.installDir + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                        QStringLiteral("Reset"), QStringLiteral("88"));
+    options.writeString(session_.installDir + QStringLiteral("Options.ini"),
+                        QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     // The program must become the guard's holder, not find this installer.
     runonce::ReleaseInstanceGuard();
     if (session_.startProgram)

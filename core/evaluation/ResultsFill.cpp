@@ -262,7 +262,10 @@ Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option, const R
 
 Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
   Outcome out;
-  const bool personTable = QFileInfo::exists(winpath::resolve(kPersonTableFile));
+  // Without a data module the folder is a fresh run's.
+  const zelk::AppContext fresh;
+  const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
+  const bool personTable = ctx.appFileExists(kPersonTableFile);
   References targets{};
   std::optional<intake::DriRowValues> dri;
   std::optional<double> lunchShare;

@@ -81,8 +81,10 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
   return std::nullopt;
 }
 
-std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row) {
-  const QString path = winpath::resolve(zelk::folders::kTemp + zelk::scrambled::DriTableFile());
+std::optional<DriRowValues> openDriTableAt(const QString& appFolder, zelk::Prompter& prompter,
+                                           db::Table& dri, int row) {
+  const QString path =
+      winpath::resolveIn(appFolder, zelk::folders::kTemp + zelk::scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
     prompter.message(zelk::PromptKind::Information, QString(), kDriTableMissingMessage,
                      zelk::PromptButtons::Ok);

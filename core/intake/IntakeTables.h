@@ -26,10 +26,11 @@ inline const QString kPersonMissingMessage = QStringLiteral("指定用户名没�
 
 // The values of the current record of an open reference-intake table.
 DriRowValues readDriRow(db::Table& dri);
-// Binds the table to its copy in Temp_\ and reads record `row`; nothing when
-// the file is missing ("文件 003_ 丢失" is shown) or the record cannot be
-// reached (the table is closed again).
-std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row);
+// Binds the table to its copy in the application folder's Temp_\ and reads
+// record `row`; nothing when the file is missing ("文件 003_ 丢失" is shown)
+// or the record cannot be reached (the table is closed again).
+std::optional<DriRowValues> openDriTableAt(const QString& appFolder, zelk::Prompter& prompter,
+                                           db::Table& dri, int row);
 // The same on a table that is bound already (tests, other folders).
 std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row);
 

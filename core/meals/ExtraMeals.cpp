@@ -107,13 +107,15 @@ bool WriteExtraMealKeys(ini::IniCache& cache, const QString& iniPath,
 }
 
 bool WriteExtraMealKey(ini::IniCache& cache, const QString& iniPath, int k, bool shown) {
-  return cache.writeString(iniPath, kZElkOption, JcKey(k), shown ? QStringLiteral("1") : QStringLiteral("0"));
+  return cache.writeString(iniPath, kZElkOption, JcKey(k),
+                           shown ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 std::optional<std::array<bool, 3>> ReadExtraMealKeys(ini::IniCache& cache, const QString& iniPath) {
   if (!fileExists(iniPath)) return std::nullopt;
   std::array<bool, 3> shown{};
-  for (int k = 1; k <= 3; ++k) shown[size_t(k - 1)] = cache.readInt(iniPath, kZElkOption, JcKey(k), 0) == 1;
+  for (int k = 1; k <= 3; ++k)
+    shown[size_t(k - 1)] = cache.readInt(iniPath, kZElkOption, JcKey(k), 0) == 1;
   return shown;
 }
 

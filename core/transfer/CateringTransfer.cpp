@@ -298,7 +298,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   }
 
   // A scratch folder of its own for each file, gone when this returns.
-  if (!EnsureAppFolder(folders::kTemp)) return RestoreCode::Failed;
+  if (!EnsureAppFolder(ctx_.appFolder(), folders::kTemp)) return RestoreCode::Failed;
   QTemporaryDir stage(ctx_.appFile(folders::kTemp) + QStringLiteral("TransferXXXXXX"));
   if (!stage.isValid()) return RestoreCode::Failed;
   const Result<bool> restored = RestoreCheckedDayFile(ctx, path, stage.path());
@@ -389,7 +389,7 @@ Outcome CateringTransfer::checkTargets(const QString& folder) {
 Outcome CateringTransfer::startErrorList() {
   entries_.clear();
   listWriteFailed_ = false;
-  if (Outcome made = EnsureAppFolder(kFineDownFolder); !made) return made;
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), kFineDownFolder); !made) return made;
   if (!gbk::writeLines(ErrorListPath(), {kErrorListHeader, kErrorListRule}))
     return Outcome::error(QStringLiteral("错误列表无法写入：") +
                           QDir::toNativeSeparators(ErrorListPath()));

@@ -63,6 +63,6 @@ bool IngredientTarget::enter(const QString& name) {
 
 bool QuickListsTarget::enter(const QString& name) {
   if (!zelk::FindFood(dm_.foods, name)) return false;
-  zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.foods, name));
+  zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.context().appFolder(), dm_.foods, name));
   return true;
 }

@@ -405,8 +405,9 @@ TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
   EXPECT_NE(successor, firstPid);
   EXPECT_TRUE(running(successor));
   EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
-  EXPECT_TRUE(options.readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                                 QStringLiteral("Reset"))
+  EXPECT_TRUE(options
+                  .readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                              QStringLiteral("Reset"))
                   .isEmpty());
   // The successor holds the guard in its turn.
   expectCaptured("ZELK");

@@ -40,7 +40,8 @@ class SettingsWindowTest : public ::testing::Test {
     ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     ASSERT_TRUE(zelk::RestoreArchive(
-        ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+        ctx.appFolder(), ctx.backupFile1,
+        buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
         QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));
     dmtest::createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
@@ -69,11 +70,15 @@ class SettingsWindowTest : public ::testing::Test {
     const QString ws = workspace(tab);
     zelk::InitWorkspaceIni(ctx, tab);  // the person of Options.ini, as a new day gets it
     ctx.ini.writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ctx.ini.writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
+    ctx.ini.writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
     ctx.ini.writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ctx.ini.writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    ctx.ini.writeString(ws, QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("净重"));
-    ctx.ini.writeString(ws, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                        QStringLiteral("Kcal"));
+    ctx.ini.writeString(ws, QStringLiteral("重量属性"), QStringLiteral("Name"),
+                        QStringLiteral("净重"));
+    ctx.ini.writeString(ws, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
     std::vector<std::map<QString, QVariant>> dishes, foods;
     if (withRows) {
       dishes = {dmtest::dish(QStringLiteral("米饭"), QStringLiteral("早餐"))};
@@ -121,7 +126,8 @@ class SettingsWindowTest : public ::testing::Test {
   }
 
   QString key(const QString& path, const char* section, const char* k) const {
-    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
 
   // Every byte of the person table, Options.ini and the day settings.

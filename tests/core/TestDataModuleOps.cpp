@@ -203,7 +203,7 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
   EXPECT_EQ(allRows(dm->day.dishes, kDishName), dishesBefore);
   EXPECT_EQ(allRows(dm->day.foods, QStringLiteral("Name")), foodsBefore);
   EXPECT_EQ(dm->day.dishes.recordCount(), 2);   // the meal view is kept
-  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);       // never marked changed
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);  // never marked changed
   const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite, 0);
 }

@@ -150,9 +150,12 @@ class DayFilesTest : public ::testing::Test, protected DayFilesRig {
                food(QStringLiteral("梨"), 50, QStringLiteral("午餐"), QStringLiteral("水果")),
                food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"))});
     ctx.ini.writeString(ini(n), QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
-    ctx.ini.writeString(ini(n), QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ctx.ini.writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
-    ctx.ini.writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("18"));
+    ctx.ini.writeString(ini(n), QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("2"));
+    ctx.ini.writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                        QStringLiteral("18"));
   }
   DayRows rows(int n) {
     return ReadDayFiles(working, QStringLiteral("Zelk%1_M.dat").arg(n), QStringLiteral("Zelk%1_s.dat").arg(n));
@@ -258,7 +261,8 @@ TEST_F(DayFilesTest, ASavedDayTakesItsFoodTableFromAFreshScratchCopy) {
 TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   makeDay(0);
   const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));
-  ctx.ini.writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"), QStringLiteral("中体力"));
+  ctx.ini.writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"),
+                      QStringLiteral("中体力"));
   std::vector<QVariantMap> lunch;
   for (const QVariantMap& f : rows(0).foods)
     if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
@@ -430,7 +434,9 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
     } else {
       makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("x"), QStringLiteral("早餐"))});
     }
-    ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+    ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                        QStringLiteral("ZElkOption"), QStringLiteral("Works"),
+                        QStringLiteral("10"));
     Archive b;
     b.setSaveFileID(true);
     ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
@@ -468,7 +474,8 @@ TEST_F(DayFilesTest, OldLayoutIsConverted) {
     r[QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'))] = double(i + 1);
   makeTable(old, stage, QStringLiteral("Zelk_S.Dat"), {r});
   makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("水果"), QStringLiteral("加餐"))});
-  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("old.Zlk"));
@@ -490,7 +497,8 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("粥"), QStringLiteral("早餐"))});
   makeTable(layouts::dayFoodFields(), stage, QStringLiteral("Zelk_S.Dat"),
             {food(QStringLiteral("小米"), 50, QStringLiteral("早餐"), QStringLiteral("粥"))});
-  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));

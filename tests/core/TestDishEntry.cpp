@@ -61,14 +61,15 @@ class DishEntryTest : public DataModuleTest {
     const QString path = app.file(QStringLiteral("Working\\Zelk0.ini"));
     ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), unit);
     ctx.ini.writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
-    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
   }
 
   void categoryFile(const QStringList& captions) {
     const QString path = app.file(QStringLiteral("CYLib/CyButton.lbs"));
     for (int i = 0; i < 16; ++i)
       ctx.ini.writeString(path, QString::number(i + 1), QStringLiteral("Caption"),
-                       i < captions.size() ? captions[i] : QString());
+                          i < captions.size() ? captions[i] : QString());
   }
 
   // What typing the food with that amount into the current day gives.
@@ -451,7 +452,8 @@ TEST_F(FinishedDishTest, EntersAtTheActualTotalOrScaledToTheSetTotal) {
     zelk::FinishedDishes dishes(*dm, zelk::FinishedDishPolicy::modal());
     ASSERT_TRUE(dishes.open().ok());
     dishes.setActualBasis(c.actual);
-    EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), c.actual ? 1 : 2);
+    EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0),
+              c.actual ? 1 : 2);
     (void)dishes.showDish(QStringLiteral("番茄炒蛋"));
     dishes.setSetTotal(c.setTotal);
     dialogs->clear();

@@ -332,7 +332,8 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
   for (const char* file : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"})
     EXPECT_TRUE(working(file, "关联").isEmpty()) << file;
   EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
-  EXPECT_EQ(zelk::ReadOptionString(ctx, zelk::dishlib::kSection, zelk::dishlib::kFileKey), QString());
+  EXPECT_EQ(zelk::ReadOptionString(ctx, zelk::dishlib::kSection, zelk::dishlib::kFileKey),
+            QString());
   EXPECT_EQ(QFileInfo(files->RememberedLibraryFile()).fileName(),
             QStringLiteral("用户菜肴库.Cys"));
 

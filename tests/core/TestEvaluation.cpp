@@ -450,7 +450,8 @@ TEST(FoodSources, StoredSharesReplaceLastTimes) {
   EXPECT_EQ(back.animal[0], 36);
   EXPECT_EQ(back.plant[2], 0);
   EXPECT_EQ(back.animal[2], 0);
-  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("Z2")), QStringLiteral("0"));
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("Z2")),
+            QStringLiteral("0"));
 }
 
 // ---- reference panels and the tables ------------------------------------------------

@@ -422,17 +422,12 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
 
 }  // namespace
 
-namespace {
-
-QString opts() { return winpath::resolve(QStringLiteral("Options.ini")); }
-
-}  // namespace
-
 // An Options.ini the start cannot use is said once, replaced by the
 // template (the damaged one kept as Options.ini.bad), and the close then
 // finds no day changed.
 TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
   messagesExpected = true;
+  const auto opts = [this] { return ctx().appFile(QStringLiteral("Options.ini")); };
   struct Case {
     const char* name;
     std::function<bool()> spoil;  // false: the case cannot be made here
@@ -440,12 +435,19 @@ TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
   };
   static const char kGarbage[] = "\x01\xfe\x00 no settings";
   const Case cases[] = {
-      {"missing", [] { return QFile::remove(opts()); }, false},
+      {"missing", [&] { return QFile::remove(opts()); }, false},
       {"empty", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray()); }, true},
-      {"garbage", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray(kGarbage, sizeof kGarbage - 1)); }, true},
-      {"folder", [] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); }, true},
+      {"garbage",
+       [this] {
+         return app().write(QStringLiteral("Options.ini"),
+                            QByteArray(kGarbage, sizeof kGarbage - 1));
+       },
+       true},
+      {"folder",
+       [&] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); },
+       true},
       {"unreadable",
-       [] {
+       [&] {
          QFile::setPermissions(opts(), QFileDevice::Permissions());
          return !QFile(opts()).open(QIODevice::ReadOnly);
        },

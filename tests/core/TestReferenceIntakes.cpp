@@ -769,10 +769,12 @@ TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
 
   // A new workspace copies the infant band of Options.ini as the number it is.
   dir.mkdir(QStringLiteral("Working"));
-  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QStringLiteral("0.5"));
   zelk::InitWorkspaceIni(ctx, 0);
   EXPECT_EQ(readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx, 0)), 0.5);
-  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"), QString());
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QString());
   zelk::InitWorkspaceIni(ctx, 0);
   EXPECT_EQ(readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx, 0)), kAgeBandUnset);
 }
@@ -827,11 +829,11 @@ TEST(IntakeTables, ReadsTheRowOfThePerson) {
 
   // Missing copy: the message, no values.
   db::Table dri;
-  EXPECT_FALSE(openDriTableAt(prompter, dri, 20).has_value());
+  EXPECT_FALSE(openDriTableAt(dir.path(), prompter, dri, 20).has_value());
   EXPECT_EQ(dialogs->messages(), QStringList{kDriTableMissingMessage});
 
   writeDriTable(temp, zelk::scrambled::DriTableFile());
-  const auto row = openDriTableAt(prompter, dri, 20);
+  const auto row = openDriTableAt(dir.path(), prompter, dri, 20);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->row, 20);
   EXPECT_EQ(row->get(QStringLiteral("蛋白质(女)")), expectedCell(QStringLiteral("18"), "protein_female"));

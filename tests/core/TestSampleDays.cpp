@@ -96,7 +96,8 @@ TEST(SampleDays, EveryGroupHoldsDaysThatOpenWithinTheEvaluationBands) {
       calc::TotalsOptions options;
       bool anyExtra = false;
       for (int k = 1; k <= 3; ++k) {
-        const bool shown = rig.ctx.ini.readInt(dayIni, u("ZElkOption"), u("JC") + QString::number(k), 0) == 1;
+        const bool shown =
+            rig.ctx.ini.readInt(dayIni, u("ZElkOption"), u("JC") + QString::number(k), 0) == 1;
         options.extraMealShown[size_t(k - 1)] = shown;
         const QString meal = QStringList{u("早加餐"), u("午加餐"), u("晚加餐")}[k - 1];
         EXPECT_EQ(shown, dishMeals.contains(meal)) << meal.toStdString();

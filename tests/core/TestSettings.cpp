@@ -87,7 +87,8 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_TRUE(WriteWorkMode(ctx, 0));
   EXPECT_TRUE(WriteDishEntryMode(ctx, false));
   EXPECT_TRUE(WriteOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Top"), 87));
-  EXPECT_TRUE(WriteOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName"), QStringLiteral("YGCP01.dot")));
+  EXPECT_TRUE(WriteOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName"),
+                                QStringLiteral("YGCP01.dot")));
   EXPECT_EQ(ReadFilePath(ctx), QStringLiteral("/data/周一"));
   EXPECT_EQ(ReadSaveAlter(ctx, 10), 1);
   EXPECT_EQ(ReadDialogFlag(ctx, 2), 0);
@@ -95,10 +96,12 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_FALSE(ReadDishEntryMode(ctx));
   EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Top"), 1), 87);
   EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Left"), 1), 1);
-  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName")), QStringLiteral("YGCP01.dot"));
-  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FilePath")), QString());
-  EXPECT_EQ(ctx.ini.readString(app_.file(QStringLiteral("Options.ini")), QStringLiteral("ButtonMov"),
-                            QStringLiteral("Default1")),
+  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName")),
+            QStringLiteral("YGCP01.dot"));
+  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FilePath")),
+            QString());
+  EXPECT_EQ(ctx.ini.readString(app_.file(QStringLiteral("Options.ini")),
+                               QStringLiteral("ButtonMov"), QStringLiteral("Default1")),
             QStringLiteral("0"));
   ctx.dishEntryFirstButtonDown = true;
   EXPECT_TRUE(WriteDishEntryMode(ctx));
@@ -141,7 +144,8 @@ TEST_F(SettingsTest, PerFileReaders) {
   EXPECT_EQ(ReadIniWorks(ctx.ini, p), 3);
   // The older key stands in for a missing weight attribute; the newer wins.
   EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("毛重"));
-  ASSERT_TRUE(ctx.ini.writeString(p, QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("净重")));
+  ASSERT_TRUE(ctx.ini.writeString(p, QStringLiteral("重量属性"), QStringLiteral("Name"),
+                                  QStringLiteral("净重")));
   EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("净重"));
 }
 
@@ -187,7 +191,7 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   auto writeDefaults = [&] {
     ++defaults;
     ctx.ini.writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"),
-                     QStringLiteral("kg"));
+                        QStringLiteral("kg"));
   };
 
   dialogs->answer(ui::MsgResult::Yes);
@@ -228,11 +232,16 @@ TEST_F(SettingsTest, TemplateBytes) {
   EXPECT_EQ(sections, expected);
   EXPECT_EQ(ctx.ini.readSection(p, QStringLiteral("ZElkOption")).size(), 1 + 9 + 6 + 9);
   EXPECT_EQ(ctx.ini.readSection(p, QStringLiteral("SwCf")).size(), 29);
-  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys9")), QStringLiteral("0"));
-  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys27")), QStringLiteral("1"));
-  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("Z3")), QStringLiteral("100"));
-  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("D7")), QStringLiteral("83"));
-  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("年龄段"), QStringLiteral("Name")), QStringLiteral("18～"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys9")),
+            QStringLiteral("0"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys27")),
+            QStringLiteral("1"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("Z3")),
+            QStringLiteral("100"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("D7")),
+            QStringLiteral("83"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("年龄段"), QStringLiteral("Name")),
+            QStringLiteral("18～"));
   // Automatic update ships off.
   EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("UpData"), 1), 0);
   EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("DataServer"), 0), 1);
@@ -279,7 +288,8 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   // Label mode writes the label workspace file.
   ctx.labelMode = true;
   InitWorkspaceIni(ctx, 0);
-  EXPECT_EQ(ctx.ini.readInt(ws(0, "Yybq"), QStringLiteral("ZElkOption"), QStringLiteral("Page"), -1), 0);
+  EXPECT_EQ(
+      ctx.ini.readInt(ws(0, "Yybq"), QStringLiteral("ZElkOption"), QStringLiteral("Page"), -1), 0);
   EXPECT_FALSE(QFile::exists(ws(0)));
 }
 
@@ -301,8 +311,11 @@ TEST_F(SettingsTest, InitWorkspaceIniPregnancyAndLactation) {
     ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk1.ini"),
                            gbk::encode(u("[孕妇]\r\nYQ=晚期\r\n[乳母]\r\nName=Keep\r\n"))));
     InitWorkspaceIni(ctx, 1);
-    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("孕妇"), QStringLiteral("YQ")), u(c.stage)) << c.options;
-    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("乳母"), QStringLiteral("Name")), u(c.lactating)) << c.options;
+    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("孕妇"), QStringLiteral("YQ")), u(c.stage))
+        << c.options;
+    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("乳母"), QStringLiteral("Name")),
+              u(c.lactating))
+        << c.options;
   }
 }
 

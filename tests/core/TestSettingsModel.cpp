@@ -163,7 +163,8 @@ TEST_F(SettingsModelTest, OpeningOnTheFirstPageAndOkKeepsPersonAndSystemOptions)
 }
 
 TEST_F(SettingsModelTest, WeekModeWritesEveryDayAndOptionsForAnEmptyDay) {
-  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(3, 1, false);
   selectTab(3);
   open();
@@ -175,7 +176,8 @@ TEST_F(SettingsModelTest, WeekModeWritesEveryDayAndOptionsForAnEmptyDay) {
 }
 
 TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
-  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(0, 1);
   makeDay(2, 1);
   makeDay(4, 2);  // already at two diners
@@ -193,7 +195,8 @@ TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
 }
 
 TEST_F(SettingsModelTest, TheMainWindowCanRecomputeTheDaysItself) {
-  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(1, 1);
   makeDay(2, 1);
   selectTab(1);
@@ -368,9 +371,12 @@ TEST_F(SettingsModelTest, FatAndCarbohydratePanelsSplitTheEnergy) {
 TEST_F(SettingsModelTest, SchoolLunchKeepsTheDaysBandAndDiners) {
   makeDay(0, 30);
   selectTab(0);
-  ctx.ini.writeString(workspace(0), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("3"));
-  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Name"), QStringLiteral("12～15岁"));
-  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("14"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                      QStringLiteral("3"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Name"),
+                      QStringLiteral("12～15岁"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QStringLiteral("14"));
   open();
   EXPECT_EQ(model->schoolLunch().band, 2);
   EXPECT_EQ(model->schoolLunch().diners, 30);
@@ -385,7 +391,8 @@ TEST_F(SettingsModelTest, SchoolLunchKeepsTheDaysBandAndDiners) {
 TEST_F(SettingsModelTest, SchoolLunchOfAnEmptyDayComesFromItsRecord) {
   setRecord(QStringLiteral("XSYY"), QStringLiteral("年龄"), QStringLiteral("10"));
   setRecord(QStringLiteral("XSYY"), QStringLiteral("人数"), 45);
-  ctx.ini.writeString(options(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("3"));
+  ctx.ini.writeString(options(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                      QStringLiteral("3"));
   open();
   EXPECT_EQ(model->schoolLunch().band, 1);
   EXPECT_EQ(model->schoolLunch().diners, 45);
@@ -619,7 +626,8 @@ TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
 }
 
 TEST_F(SettingsModelTest, SystemOptions) {
-  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("UpData"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("UpData"),
+                      QStringLiteral("1"));
   open(5);
   EXPECT_EQ(model->page(), SettingsPage::System);
   EXPECT_TRUE(model->system().autoUpdate);
@@ -681,7 +689,7 @@ TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {
   makeDay(0, 1);
   selectTab(0);
   open();
-  QFile::remove(winpath::resolve(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile()));
+  QFile::remove(ctx.appFile(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile()));
   const QByteArray before = snapshot();
   EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
   EXPECT_EQ(dialogs->messages(), QStringList{intake::kDriTableMissingMessage});

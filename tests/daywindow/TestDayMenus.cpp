@@ -428,14 +428,16 @@ TEST_F(DayMenusTest, DishEntryMethodIsStoredAndChecked) {
   EXPECT_EQ(settings.value(QStringLiteral("N_Mov1_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
   settings.value(QStringLiteral("N_Mov1_2"))->trigger();
   EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
+  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                               QStringLiteral("Default1"), {}),
             QStringLiteral("0"));
   settings = open(window->settingsMenu());
   EXPECT_TRUE(settings.value(QStringLiteral("N_Mov1_2"))->isChecked());
   EXPECT_FALSE(settings.value(QStringLiteral("N_Mov1_1"))->isChecked());
   settings.value(QStringLiteral("N_Mov1_1"))->trigger();
   EXPECT_TRUE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
+  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                               QStringLiteral("Default1"), {}),
             QStringLiteral("1"));
 }
 

@@ -260,7 +260,8 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
     EXPECT_FALSE(item(name)->isEnabled()) << name;
 
   enterNoodles();
-  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   window->mealsController().pressWholeDayButton();
   popup(dishMenu);
@@ -308,7 +309,8 @@ TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
 
   // Week save mode: 保存(一周) and its save-as from any tab while a day is
   // unsaved; the day items stay with the day shown.
-  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   pickTab(0);
   zelk::MarkChanged(ctx);
@@ -361,7 +363,8 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   enterNoodles(100);
   pickTab(3);
   enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 150);
-  ctx.ini.writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
+  ctx.ini.writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"),
+                      QStringLiteral("女"));
   // Breakfast shows no dish of this day; the day and the week are still
   // there to be saved, only the meal item has nothing.
   window->mealsController().selectMeal(QStringLiteral("早餐"));
@@ -412,7 +415,8 @@ TEST_F(FileMenuTest, AFileNamedOnTheCommandLineOpensAtTheFirstShow) {
   EXPECT_TRUE(ctx.weekFilePath.isEmpty());
   // A week save then asks for its name instead of writing over the day.
   ctx.saveMode = 1;
-  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   zelk::WriteDialogFlag(ctx, QStringLiteral("0"), 10);
   const QByteArray before = readAll(file);
   dialogs->clear();
@@ -492,7 +496,8 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
   EXPECT_FALSE(QFile::exists(iniOf(3)));
 
   // In week save mode the week is asked about once; 取消 keeps it.
-  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   enterNoodles();
   zelk::MarkChanged(ctx);
@@ -634,8 +639,10 @@ TEST_F(FileMenuTest, SummaryRefusesDaysOfDifferentPregnancy) {
   enterNoodles();
   pickTab(1);
   enterNoodles();
-  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇Box"), QStringLiteral("Name"), QStringLiteral("True"));
-  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇"), QStringLiteral("YQ"), QStringLiteral("孕中期"));
+  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇Box"), QStringLiteral("Name"),
+                      QStringLiteral("True"));
+  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇"), QStringLiteral("YQ"),
+                      QStringLiteral("孕中期"));
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
   EXPECT_FALSE(window->grids()->tabs()->isTabVisible(7));
   EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("孕期不统一，不能汇总。")).size() == 1) << messages().toStdString();
@@ -709,7 +716,8 @@ TEST_F(FileMenuTest, AFileOfTheOlderLayoutOpensConverted) {
   dishes.setValue(QStringLiteral("关联"), QStringLiteral("加餐水果"));
   dishes.post();
   dishes.close();
-  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   zelk::Archive archive;
   archive.setSaveFileID(true);
   const QString file = user(QStringLiteral("old.Zlk"));

@@ -77,12 +77,15 @@ class MainWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
 
   QString opt(const QString& section, const QString& key) {
-    return ctx.ini.readString(app.file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+    return ctx.ini.readString(app.file(QStringLiteral("Options.ini")), section, key,
+                              QStringLiteral("<none>"));
   }
   void setOpt(const QString& section, const QString& key, const QString& value) {
     ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), section, key, value));
   }
-  bool exists(const char* relative) { return winpath::exists(QString::fromUtf8(relative)); }
+  bool exists(const char* relative) {
+    return QFileInfo::exists(ctx.appFile(QString::fromUtf8(relative)));
+  }
 };
 
 TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {

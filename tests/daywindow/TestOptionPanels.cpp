@@ -98,7 +98,8 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
   QString key(const QString& path, const char* section, const char* k) const {
-    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
   QString statusText(int n) const { return window->statusBarPro()->panelText(n); }
   static QByteArray bytes(const QString& path) {
@@ -455,7 +456,8 @@ TEST_F(UpdateFromWindowTest, UpdateButtonWithAutomaticUpdateOff) {
   EXPECT_FALSE(timer->isActive());
 
   // "不打开" while a check waits on a stalled server ends it.
-  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("Option"), QStringLiteral("UpData"), QStringLiteral("0"));
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("Option"), QStringLiteral("UpData"),
+                      QStringLiteral("0"));
   setServer(stall.port(), QStringLiteral("newer"));
   u->timeouts.responseMs = 50000;
   u->timeouts.totalMs = 55000;

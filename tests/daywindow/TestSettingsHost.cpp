@@ -103,7 +103,8 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
   QString key(const QString& path, const char* section, const char* k) const {
-    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
   QString panel(int n) const { return window->statusBarPro()->panelText(n); }
 
@@ -221,7 +222,7 @@ TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
 
 TEST_F(SettingsHostTest, AutoOpenOffWritesTheDefaultsWithoutTheWindow) {
   ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("Option"),
-                               QStringLiteral("WindowsOnOff"), QStringLiteral("0")));
+                                  QStringLiteral("WindowsOnOff"), QStringLiteral("0")));
   start({});
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 净重"));

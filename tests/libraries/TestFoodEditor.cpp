@@ -280,7 +280,7 @@ TEST_F(FoodEditorTest, AfterClosingTheDaySideStillHasItsWorkingTableWithTheNewFo
   open();
   addFood(QStringLiteral("新食物"), QStringLiteral("55"));
   closeWindow();
-  const QString path = winpath::resolve(ctx.foodTableFile);
+  const QString path = ctx.appFile(ctx.foodTableFile);
   EXPECT_TRUE(QFileInfo::exists(path));
   EXPECT_TRUE(dm->foods.composition.isOpen());
   EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 1);

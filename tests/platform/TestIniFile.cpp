@@ -30,11 +30,16 @@ TEST(IniFile, WriteKeepsEveryUntouchedByte) {
   ASSERT_TRUE(app.write(QStringLiteral("t.ini"), original));
   const QString p = app.file(QStringLiteral("t.ini"));
 
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("alpha"), QStringLiteral("KEY2"), QStringLiteral("2")));
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ALPHA"), QStringLiteral("Key3"), QStringLiteral("three")));
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("Beta"), QStringLiteral("y"), QStringLiteral("2")));
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("Gamma"), QStringLiteral("w"), QStringLiteral("8")));
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("3")));
+  EXPECT_TRUE(
+      cache.writeString(p, QStringLiteral("alpha"), QStringLiteral("KEY2"), QStringLiteral("2")));
+  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ALPHA"), QStringLiteral("Key3"),
+                                QStringLiteral("three")));
+  EXPECT_TRUE(
+      cache.writeString(p, QStringLiteral("Beta"), QStringLiteral("y"), QStringLiteral("2")));
+  EXPECT_TRUE(
+      cache.writeString(p, QStringLiteral("Gamma"), QStringLiteral("w"), QStringLiteral("8")));
+  EXPECT_TRUE(
+      cache.writeString(p, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("3")));
 
   const QByteArray expected =
       "; settings of the test\r\n"
@@ -54,7 +59,8 @@ TEST(IniFile, WriteKeepsEveryUntouchedByte) {
       "[\xBE\xCD\xB2\xCD\xC8\xCB\xCA\xFD]\r\n"
       "Int=3\r\n";
   EXPECT_EQ(readAll(p), expected);
-  EXPECT_EQ(cache.readString(p, QStringLiteral("alpha"), QStringLiteral("key1")), QStringLiteral("one"));
+  EXPECT_EQ(cache.readString(p, QStringLiteral("alpha"), QStringLiteral("key1")),
+            QStringLiteral("one"));
   EXPECT_EQ(cache.readSection(p, QStringLiteral("Alpha")),
             QStringList({QStringLiteral("Key1"), QStringLiteral("Key2"), QStringLiteral("Key3")}));
   // No temporary file is left beside the target.
@@ -65,13 +71,17 @@ TEST(IniFile, NamesMatchRegardlessOfAsciiCaseOnly) {
   ini::IniCache cache;
   TempAppDir app;
   const QString p = app.file(QStringLiteral("c.ini"));
-  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), QStringLiteral("1")));
-  EXPECT_EQ(cache.readString(p, QStringLiteral("zelkoption"), QStringLiteral("SAVEALTER0")), QStringLiteral("1"));
-  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZELKOPTION"), QStringLiteral("savealter0"), QStringLiteral("0")));
+  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"),
+                                QStringLiteral("1")));
+  EXPECT_EQ(cache.readString(p, QStringLiteral("zelkoption"), QStringLiteral("SAVEALTER0")),
+            QStringLiteral("1"));
+  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZELKOPTION"), QStringLiteral("savealter0"),
+                                QStringLiteral("0")));
   EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=0\r\n"));
   // The file itself is found regardless of case as well.
   EXPECT_EQ(cache.readInt(app.file(QStringLiteral("C.INI")), QStringLiteral("ZElkOption"),
-                         QStringLiteral("SaveAlter0"), 5), 0);
+                          QStringLiteral("SaveAlter0"), 5),
+            0);
   // Full-width letters are not folded.
   EXPECT_FALSE(cache.keyExists(p, QStringLiteral("ＺElkOption"), QStringLiteral("SaveAlter0")));
 }
@@ -85,11 +95,14 @@ TEST(IniFile, RefusesValuesThatWouldCorruptTheFile) {
   const QString refused[] = {QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
                              QString::fromUtf8("smile \xF0\x9F\x98\x80"), QString::fromUtf8("\xE0\xB8\x81")};
   for (const QString& v : refused) {
-    EXPECT_FALSE(cache.writeString(p, QStringLiteral("S"), QStringLiteral("k"), v)) << v.toStdString();
+    EXPECT_FALSE(cache.writeString(p, QStringLiteral("S"), QStringLiteral("k"), v))
+        << v.toStdString();
     EXPECT_FALSE(cache.writeString(p, QStringLiteral("S"), QStringLiteral("new"), v));
   }
-  EXPECT_FALSE(cache.writeString(p, QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("v")));
-  EXPECT_FALSE(cache.writeString(p, QStringLiteral("S]"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_FALSE(
+      cache.writeString(p, QStringLiteral("S"), QStringLiteral("a=b"), QStringLiteral("v")));
+  EXPECT_FALSE(
+      cache.writeString(p, QStringLiteral("S]"), QStringLiteral("k"), QStringLiteral("v")));
   EXPECT_EQ(readAll(p), before);
 }
 
@@ -97,7 +110,8 @@ TEST(IniFile, MissingFileAndFolder) {
   ini::IniCache cache;
   TempAppDir app;
   const QString p = app.file(QStringLiteral("none.ini"));
-  EXPECT_EQ(cache.readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_EQ(cache.readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")),
+            QStringLiteral("d"));
   EXPECT_EQ(cache.readInt(p, QStringLiteral("S"), QStringLiteral("k"), 111), 111);
   EXPECT_FALSE(cache.sectionExists(p, QStringLiteral("S")));
   EXPECT_TRUE(cache.deleteKey(p, QStringLiteral("S"), QStringLiteral("k")));
@@ -106,7 +120,8 @@ TEST(IniFile, MissingFileAndFolder) {
   EXPECT_EQ(readAll(p), QByteArray("[S]\r\nk=4\r\n"));
 
   const QString inMissingFolder = app.file(QStringLiteral("Working/Zelk0.ini"));
-  EXPECT_FALSE(cache.writeString(inMissingFolder, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_FALSE(cache.writeString(inMissingFolder, QStringLiteral("S"), QStringLiteral("k"),
+                                 QStringLiteral("v")));
   EXPECT_FALSE(QDir(app.file(QStringLiteral("Working"))).exists());
 }
 
@@ -122,7 +137,8 @@ TEST(IniFile, NumbersAndFlags) {
   } cases[] = {{"a", 12}, {"b", 7}, {"c", -3}, {"d", 99}, {"e", 99}, {"f", 99}, {"g", 4}, {"missing", 99}};
   for (const auto& c : cases)
     EXPECT_EQ(cache.readInt(p, QStringLiteral("N"), QLatin1String(c.key), 99), c.expected) << c.key;
-  EXPECT_EQ(cache.readString(p, QStringLiteral("N"), QStringLiteral("e"), QStringLiteral("dflt")), QString());
+  EXPECT_EQ(cache.readString(p, QStringLiteral("N"), QStringLiteral("e"), QStringLiteral("dflt")),
+            QString());
   EXPECT_TRUE(cache.readBool(p, QStringLiteral("N"), QStringLiteral("a"), false));
   EXPECT_TRUE(cache.readBool(p, QStringLiteral("N"), QStringLiteral("d"), true));
   EXPECT_FALSE(cache.readBool(p, QStringLiteral("N"), QStringLiteral("d"), false));
@@ -150,9 +166,11 @@ TEST(IniFile, ReadsGbkText) {
   ini::IniCache cache;
   TempAppDir app;
   const QString p = app.file(QStringLiteral("g.ini"));
-  ASSERT_TRUE(cache.writeString(p, QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女")));
+  ASSERT_TRUE(
+      cache.writeString(p, QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女")));
   EXPECT_EQ(readAll(p), gbk::encode(QStringLiteral("[性别]\r\nName=女\r\n")));
-  EXPECT_EQ(cache.readString(p, QStringLiteral("性别"), QStringLiteral("Name")), QStringLiteral("女"));
+  EXPECT_EQ(cache.readString(p, QStringLiteral("性别"), QStringLiteral("Name")),
+            QStringLiteral("女"));
 }
 
 // A cache keeps each file parsed between calls; every write through it, by
@@ -161,7 +179,9 @@ TEST(IniFile, ReadsSeeEveryWriteAndEveryChangeOnDisk) {
   ini::IniCache cache;
   TempAppDir app;
   const QString p = app.file(QStringLiteral("Options.ini"));
-  const auto value = [&] { return cache.readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("none")); };
+  const auto value = [&] {
+    return cache.readString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("none"));
+  };
   ASSERT_TRUE(cache.writeString(p, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("1")));
   EXPECT_EQ(value(), QStringLiteral("1"));
   EXPECT_EQ(value(), QStringLiteral("1"));
@@ -197,8 +217,8 @@ TEST(IniFile, SeveralKeysGoInOneWriteAndAnUnchangedValueWritesNothing) {
   TempAppDir app;
   const QString p = app.file(QStringLiteral("Options.ini"));
   ASSERT_TRUE(cache.writeStrings(p, QStringLiteral("ZElkOption"),
-                                {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
-                                 {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
+                                 {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
+                                  {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
   EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=1\r\nDialog0=1\r\n"));
 
   // The same values again: the file is not replaced (a write puts a new
@@ -209,19 +229,23 @@ TEST(IniFile, SeveralKeysGoInOneWriteAndAnUnchangedValueWritesNothing) {
   };
   const ino_t before = inode();
   ASSERT_NE(before, ino_t(0));
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("1")));
+  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"),
+                                QStringLiteral("1")));
   EXPECT_TRUE(cache.writeStrings(p, QStringLiteral("ZElkOption"),
-                                {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
-                                 {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
+                                 {{QStringLiteral("SaveAlter0"), QStringLiteral("1")},
+                                  {QStringLiteral("Dialog0"), QStringLiteral("1")}}));
   EXPECT_EQ(inode(), before);
-  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("0")));
+  EXPECT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"),
+                                QStringLiteral("0")));
   EXPECT_NE(inode(), before);
-  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"), QStringLiteral("1")));
+  ASSERT_TRUE(cache.writeString(p, QStringLiteral("ZElkOption"), QStringLiteral("Dialog0"),
+                                QStringLiteral("1")));
 
   // One refused value: none of the keys is written.
   EXPECT_FALSE(cache.writeStrings(p, QStringLiteral("ZElkOption"),
-                                 {{QStringLiteral("SaveAlter0"), QStringLiteral("0")},
-                                  {QStringLiteral("Dialog0"), QStringLiteral("a\nb")}}));
-  EXPECT_EQ(cache.readString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0")), QStringLiteral("1"));
+                                  {{QStringLiteral("SaveAlter0"), QStringLiteral("0")},
+                                   {QStringLiteral("Dialog0"), QStringLiteral("a\nb")}}));
+  EXPECT_EQ(cache.readString(p, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0")),
+            QStringLiteral("1"));
   EXPECT_EQ(readAll(p), QByteArray("[ZElkOption]\r\nSaveAlter0=1\r\nDialog0=1\r\n"));
 }

@@ -100,8 +100,8 @@ TEST_F(SetupWizardTest, InstallRoadFromWelcomeToFinishAndRun) {
   EXPECT_EQ(w->result(), QDialog::Accepted);
   EXPECT_EQ(started_, (QStringList{defaultInstallDir() + QStringLiteral("ZELK"), defaultInstallDir()}));
   ini::IniCache options;
-  EXPECT_EQ(options.readString(defaultInstallDir() + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                               QStringLiteral("Reset")),
+  EXPECT_EQ(options.readString(defaultInstallDir() + QStringLiteral("Options.ini"),
+                               QStringLiteral("Option"), QStringLiteral("Reset")),
             QStringLiteral("88"));
   EXPECT_EQ(dialogs_->calls().size(), 0u);
 }

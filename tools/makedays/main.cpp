@@ -74,17 +74,20 @@ void writePerson(zelk::AppContext& ctx, const PersonRow& p) {
   ctx.ini.writeString(opt, kSex, kName, p.sex);
   ctx.ini.writeString(opt, kActivity, kName, p.activity);
   const bool group = p.lactating || !p.stage.isEmpty();
-  ctx.ini.writeString(opt, kPregnantBox, kName, group ? QStringLiteral("True") : QStringLiteral("False"));
-  ctx.ini.writeString(opt, kPregnant, QStringLiteral("YQ"), p.stage.isEmpty() ? QStringLiteral("无") : p.stage);
-  ctx.ini.writeString(opt, kLactating, kName, p.lactating ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeString(opt, kPregnantBox, kName,
+                      group ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeString(opt, kPregnant, QStringLiteral("YQ"),
+                      p.stage.isEmpty() ? QStringLiteral("无") : p.stage);
+  ctx.ini.writeString(opt, kLactating, kName,
+                      p.lactating ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // One day into Working\Zelk0 and saved as `target`. Empty, or what failed.
 QString makeDay(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& ws, zelk::DayFiles& files,
                 const Day& day, const PersonRow& person, const QString& target) {
   ws.CloseDayTables();
-  QDir(winpath::resolve(zelk::folders::kWorking)).removeRecursively();
-  QDir().mkpath(winpath::resolve(zelk::folders::kWorking));
+  QDir(ctx.appFile(zelk::folders::kWorking)).removeRecursively();
+  QDir().mkpath(ctx.appFile(zelk::folders::kWorking));
   writePerson(ctx, person);
   zelk::InitWorkspaceIni(ctx, 0);
   std::array<bool, 3> extra{};
