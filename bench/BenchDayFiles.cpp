@@ -56,7 +56,7 @@ class SilentDialogs : public ui::Dialogs {
 
 const QStringList kMeals{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")};
 
-void makeDay(const QString& working, int n, int foodRows = 60) {
+void makeDay(ini::IniCache& cache, const QString& working, int n, int foodRows = 60) {
   const QString name = QStringLiteral("Zelk%1").arg(n);
   db::Table dishes, foods;
   dishes.bind(working, name + QStringLiteral("_M.dat"));
@@ -90,8 +90,10 @@ void makeDay(const QString& working, int n, int foodRows = 60) {
   foodBatch.commit();
   dishBatch.commit();
   const QString ini = QDir(working).filePath(name + QStringLiteral(".ini"));
-  ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-  ini::writeString(ini, QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  cache.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                    QStringLiteral("Kcal"));
+  cache.writeString(ini, QStringLiteral("ZElkOption"), QStringLiteral("Works"),
+                    QStringLiteral("10"));
 }
 
 struct Fixture {
@@ -110,7 +112,7 @@ struct Fixture {
     QDir(dir.path()).mkpath(QStringLiteral("Temp_"));
     QDir(dir.path()).mkpath(QStringLiteral("UserFile"));
     working = dir.path() + QStringLiteral("/Working");
-    for (int n = 0; n < days; ++n) makeDay(working, n, foodRows);
+    for (int n = 0; n < days; ++n) makeDay(ctx.ini, working, n, foodRows);
   }
 };
 

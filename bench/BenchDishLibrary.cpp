@@ -108,7 +108,7 @@ struct Library {
     bm.commit();
     bs.commit();
     bt.commit();
-    zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
+    zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\"));
     dm = std::make_unique<DataModule>(ctx, prompter);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_\\"), QStringLiteral("SWCF.dat"));

@@ -82,7 +82,7 @@ struct Folder {
       userTable = path;
       w.close();
       library = dir.path() + QStringLiteral("/UserFile/lib.Cfk");
-      if (!zelk::SaveUserFoods(ctx.backupFile1, path, library).ok()) return;
+      if (!zelk::SaveUserFoods(ctx.appFolder(), ctx.backupFile1, path, library).ok()) return;
     }
     ready = true;
   }

@@ -28,11 +28,14 @@ void BM_StartReadsAndWrites(benchmark::State& state) {
   f.open(QIODevice::WriteOnly);
   f.write(settingsOfSize(state.range(0) * 1024));
   f.close();
+  ini::IniCache cache;
   int n = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
-      benchmark::DoNotOptimize(ini::readInt(path, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), 111));
-      if (i % 25 == 0) ini::writeInt(path, QStringLiteral("Option"), QStringLiteral("Week"), ++n % 2);
+      benchmark::DoNotOptimize(
+          cache.readInt(path, QStringLiteral("ZElkOption"), QStringLiteral("SaveAlter0"), 111));
+      if (i % 25 == 0)
+        cache.writeInt(path, QStringLiteral("Option"), QStringLiteral("Week"), ++n % 2);
     }
   }
   state.SetLabel(std::to_string(state.range(0)) + " KB");

@@ -86,10 +86,14 @@ struct Folder {
     if (!layouts::createTable(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat")))
       return;
     const QString ini = dir.filePath(QStringLiteral("Working/Zelk0.ini"));
-    ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1"));
+    ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
+                        QStringLiteral("0"));
+    ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                        QStringLiteral("Kcal"));
+    ctx.ini.writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("1"));
     ctx.meal = QStringLiteral("早餐");
     dm = std::make_unique<DataModule>(ctx, prompter);
     db::Table& foods = dm->foods.composition;

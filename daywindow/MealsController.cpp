@@ -214,15 +214,15 @@ void MealsController::SaveExtraMealState() {
   const zelk::AppContext& ctx = ctx_;
   const std::array<bool, 3> shown = results_.extraMealsShown();
   const QString iniPath = zelk::WorkspaceIniPath(ctx_);
-  if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(iniPath, shown);
+  if (QFileInfo::exists(iniPath)) zelk::meals::WriteExtraMealKeys(ctx.ini, iniPath, shown);
   // A day without entries takes the program-wide default.
   if (!ctx.onSummaryTab() && !zelk::meals::DayHasEntries(ctx, ctx.currentTab))
-    zelk::meals::WriteExtraMealKeys(zelk::OptionsIniPath(ctx_), shown);
+    zelk::meals::WriteExtraMealKeys(ctx.ini, zelk::OptionsIniPath(ctx_), shown);
 }
 
 void MealsController::restoreExtraMealButtons() {
   const std::optional<std::array<bool, 3>> keys =
-      zelk::meals::ReadExtraMealKeys(zelk::WorkspaceIniPath(ctx_));
+      zelk::meals::ReadExtraMealKeys(ctx_.ini, zelk::WorkspaceIniPath(ctx_));
   if (!keys) return;
   for (int k = 1; k <= 3; ++k) showExtraMealLook(k, (*keys)[size_t(k - 1)]);
   layoutExtraMealButtons();

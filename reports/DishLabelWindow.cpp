@@ -2,6 +2,7 @@
 
 #include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
+#include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
@@ -214,7 +215,8 @@ bool DishLabelWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DishLabelWindow::LoadCategoryButtons() {
-  const auto captions = zelk::ReadCategoryCaptions(zelk::CategoryFilePath(folder()));
+  const auto captions =
+      zelk::ReadCategoryCaptions(zelk::CategoryFilePath(library_.context().appFolder(), folder()));
   std::array<QString, 16> shown{};
   if (!captions) {
     ui::warn(kCategoryFileMissing);
@@ -237,7 +239,8 @@ void DishLabelWindow::showCategory(int position) {
   const QString caption = buttons_[size_t(position)]->text();
   int category = -1;
   if (!caption.isEmpty()) {
-    const zelk::Result<int> found = zelk::FindCategoryNumber(folder(), caption);
+    const zelk::Result<int> found =
+        zelk::FindCategoryNumber(library_.context().appFolder(), folder(), caption);
     if (found.ok()) category = found.value();
   }
   ListCategoryDishes(category);
@@ -318,7 +321,9 @@ void DishLabelWindow::showSelectedDish(int row) {
   const int category = first.value();
   dishName_->setText(QStringLiteral("菜名：") + item->text());
   dishCategory_->setText(QStringLiteral("类别：") +
-                         (category < 0 ? QString() : zelk::ReadCategoryCaption(folder(), category)));
+                         (category < 0 ? QString()
+                                       : zelk::ReadCategoryCaption(library_.context().appFolder(),
+                                                                   folder(), category)));
 }
 
 void DishLabelWindow::setBottomMode(int mode) {

@@ -63,7 +63,7 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
   setObjectName(QStringLiteral("Form_CYKXPrint"));
   setWindowTitle(QStringLiteral("菜肴营养标签编辑窗口"));
   date = zelk::printing::MealDateText(QDate::currentDate());
-  zelk::ShowFailure(zelk::printing::OpenMenuFoods(dm_.printTables));
+  zelk::ShowFailure(zelk::printing::OpenMenuFoods(dm_.context().appFolder(), dm_.printTables));
   auto foods = std::make_unique<FoodsModel>(dm_.printTables.menuFoods);
   foods->setColumns({{QStringLiteral("Name"), QStringLiteral("附加食物名称")},
                      {QStringLiteral("用量"), QStringLiteral("用量(g)")}});
@@ -220,8 +220,9 @@ void DishMenuSetupWindow::showCategory(int position) {
   if (position < 0 || position >= 8) return;
   for (int i = 0; i < 8; ++i) buttons_[size_t(i)]->setChecked(i == position);
   // The library stores the category's number; the button names its caption.
-  const zelk::Result<int> found = zelk::FindCategoryNumber(
-      zelk::DishLibraryFiles::categoryFolder(), buttons_[size_t(position)]->text());
+  const zelk::Result<int> found =
+      zelk::FindCategoryNumber(dm_.context().appFolder(), zelk::DishLibraryFiles::categoryFolder(),
+                               buttons_[size_t(position)]->text());
   listedCategory_ = found.ok() ? found.value() : -1;
   const auto dishes = listedCategory_ < 0
                           ? zelk::Result(std::vector<ListedDish>{})

@@ -7,8 +7,10 @@
 namespace setup {
 
 SetupIni SetupIni::read(const QString& path) {
-  auto get = [&path](const char* section, const char* key) {
-    return ini::readString(path, QLatin1String(section), QLatin1String(key), QString());
+  // The file is read once, whole: a cache for this read alone.
+  ini::IniCache cache;
+  auto get = [&cache, &path](const char* section, const char* key) {
+    return cache.readString(path, QLatin1String(section), QLatin1String(key), QString());
   };
   SetupIni s;
   s.caption = get("Form", "Caption");

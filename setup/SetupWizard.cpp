@@ -398,8 +398,9 @@ void SetupWizard::finish() {
     const QString program = session_.installDir + session_.ini.programFile;
     // The program treats Reset 88 as the continuation of an upgrade; it is
     // started even when the key cannot be written.
-    ini::writeString(session_.installDir + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                     QStringLiteral("Reset"), QStringLiteral("88"));
+    ini::IniCache options;
+    options.writeString(session_.installDir + QStringLiteral("Options.ini"),
+                        QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
     // The program must become the guard's holder, not find this installer.
     guard_.release();
     if (session_.startProgram)

@@ -199,9 +199,9 @@ bool LayOutAppFolder(const QString& builtinDir, const QString& archivesDir, cons
 
   bool ok = true;
   if (missing(QStringLiteral("CYLib/CyButton.lbs")))
-    ok = WriteDefaultCategoryFileIn(app, QStringLiteral("CYLib\\"));
+    ok = WriteDefaultCategoryFile(app, QStringLiteral("CYLib\\"));
   if (ok && missing(QStringLiteral("CYLib/CyLBID.lbs")))
-    ok = WriteDefaultOldCategoryListIn(app, QStringLiteral("CYLib\\"));
+    ok = WriteDefaultOldCategoryList(app, QStringLiteral("CYLib\\"));
   if (!ok) return fail(error, QStringLiteral("cannot write the dish category files"));
   return true;
 }

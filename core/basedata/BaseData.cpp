@@ -16,7 +16,9 @@
 namespace zelk {
 namespace {
 
-QString tempFolder() { return winpath::resolve(folders::kTemp); }
+QString tempFolder(const QString& appFolder) {
+  return winpath::resolveIn(appFolder, folders::kTemp);
+}
 
 }  // namespace
 
@@ -115,32 +117,34 @@ bool writeImage(const CarriedImage& image, const QString& folder) {
 
 }  // namespace
 
-bool ExtractBuiltInData(KeptCarriedImage& kept, Archive& archive, const QString& resourceName,
-                        const QString& resourceType, const QString& archiveFileName, bool skip) {
+bool ExtractBuiltInData(const QString& appFolder, KeptCarriedImage& kept, Archive& archive,
+                        const QString& resourceName, const QString& resourceType,
+                        const QString& archiveFileName, bool skip) {
   if (skip) return true;
   QStringList members;
-  const QString saved = winpath::resolve(folders::kTemp + archiveFileName);
+  const QString saved = winpath::resolveIn(appFolder, folders::kTemp + archiveFileName);
+  const QString temp = tempFolder(appFolder);
   if (plainRestore(archive)) {
     const std::lock_guard<std::mutex> hold(kept.lock);
     std::optional<CarriedImage>& image = kept.image;
     // A kept member that cannot be written is restored from the resource,
     // which reports its errors as ever.
     if (image && image->resource == ResourcePath(resourceName, resourceType) &&
-        writeImage(*image, tempFolder())) {
+        writeImage(*image, temp)) {
       members = image->listed;
     } else {
       CarriedImage made;
       bool whole = false;
-      if (!extractKeeping(archive, resourceName, resourceType, saved, tempFolder(), made, whole))
+      if (!extractKeeping(archive, resourceName, resourceType, saved, temp, made, whole))
         return false;
       members = made.listed;
       if (whole) image = std::move(made);
     }
-  } else if (!extractInto(archive, resourceName, resourceType, saved, tempFolder(), &members)) {
+  } else if (!extractInto(archive, resourceName, resourceType, saved, temp, &members)) {
     return false;
   }
   for (const QString& line : members)
-    SetHiddenAttribute(tempFolder() + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
+    SetHiddenAttribute(temp + winpath::fileName(line.section(QLatin1Char('\t'), 0, 0)));
   return true;
 }
 
@@ -150,16 +154,17 @@ bool ExtractCarriedData(Archive& archive, const QString& folder) {
                      QDir(folder).filePath(QStringLiteral("carried.tmp")), folder, &members);
 }
 
-bool RestoreArchive(Archive& archive, const QString& archivePath, const QString& subfolder) {
-  const QString target = winpath::resolve(subfolder);
+bool RestoreArchive(const QString& appFolder, Archive& archive, const QString& archivePath,
+                    const QString& subfolder) {
+  const QString target = winpath::resolveIn(appFolder, subfolder);
   QDir().mkpath(target);
   return archive.unpack(archivePath, target) && archive.ErrorCode() == 0;
 }
 
-bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pregnantMark,
-                           const QString& lactatingMark, const QString& pregnancyStage,
-                           double age) {
-  const QString path = winpath::resolve(folders::kTemp + scrambled::DriTableFile());
+bool OpenDriTableForPerson(const QString& appFolder, Prompter& prompter, db::Table& rni,
+                           const QString& pregnantMark, const QString& lactatingMark,
+                           const QString& pregnancyStage, double age) {
+  const QString path = winpath::resolveIn(appFolder, folders::kTemp + scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
     prompter.inform(QStringLiteral("文件 002_ 丢失"));
     return false;

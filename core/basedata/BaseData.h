@@ -20,13 +20,15 @@ inline const QString kBuiltInResourceType = QStringLiteral("file1");
 // Qt resource path of a carried resource.
 QString ResourcePath(const QString& name, const QString& type);
 
-// Saves the carried archive as Temp_\ + archiveFileName and restores it into
-// Temp_\ through the archive component given. True when the data are in
+// Saves the carried archive as Temp_\ + archiveFileName of the application
+// folder given and restores it into that Temp_\ through the archive
+// component given. True when the data are in
 // place; with skip set nothing is done. Once `kept` holds what a restore
 // wrote, a component with no handler and the default restore settings gets
 // the same files written again without the archive.
-bool ExtractBuiltInData(KeptCarriedImage& kept, Archive& archive, const QString& resourceName,
-                        const QString& resourceType, const QString& archiveFileName, bool skip);
+bool ExtractBuiltInData(const QString& appFolder, KeptCarriedImage& kept, Archive& archive,
+                        const QString& resourceName, const QString& resourceType,
+                        const QString& archiveFileName, bool skip);
 
 // Restores the carried archive (the working food table and the built-in
 // tables of an installation) into a folder (native path).
@@ -34,11 +36,14 @@ bool ExtractCarriedData(Archive& archive, const QString& folder);
 
 // Restores an archive into the application folder + subfolder. False on
 // failure; the archive component has reported the error.
-bool RestoreArchive(Archive& archive, const QString& archivePath, const QString& subfolder);
+bool RestoreArchive(const QString& appFolder, Archive& archive, const QString& archivePath,
+                    const QString& subfolder);
 
-// Opens the reference-intake table in Temp_\ on the row that serves the
-// person. A missing file shows "文件 002_ 丢失" and leaves the table closed.
-bool OpenDriTableForPerson(Prompter& prompter, db::Table& rni, const QString& pregnantMark,
-                           const QString& lactatingMark, const QString& pregnancyStage, double age);
+// Opens the reference-intake table in the application folder's Temp_\ on
+// the row that serves the person. A missing file shows "文件 002_ 丢失"
+// and leaves the table closed.
+bool OpenDriTableForPerson(const QString& appFolder, Prompter& prompter, db::Table& rni,
+                           const QString& pregnantMark, const QString& lactatingMark,
+                           const QString& pregnancyStage, double age);
 
 }  // namespace zelk

@@ -34,6 +34,13 @@ struct AtomicFlag {
 enum WorkModeImage { RecipeMode = 8, IngredientListMode = 9 };
 
 struct AppContext {
+  // The run's tables take their relative folders from its application folder.
+  AppContext() {
+    tableSession.folder = [this] { return appFolder(); };
+  }
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
   // The application folder with a trailing separator; empty until the
   // start or a test sets it, and until then the process's (winpath::appDir()).
   QString appDir;

@@ -72,7 +72,9 @@ DataModule::DataModule(zelk::AppContext& context, zelk::Prompter& prompter)
     return defaultRecalcFoodRow(foods, unit);
   };
   openWorkspace = [this](int tab) { return defaultOpenWorkspace(tab); };
-  addCandidateToQuickLists = [this] { zelk::AddCandidateToQuickLists(foods.candidates); };
+  addCandidateToQuickLists = [this] {
+    zelk::AddCandidateToQuickLists(context_.appFolder(), foods.candidates);
+  };
 }
 
 DataModule::~DataModule() {

@@ -45,7 +45,7 @@ bool QuickListHolds(int list, const QString& category1, const QString& category2
   return false;
 }
 
-void AddCandidateToQuickLists(db::Table& candidates) {
+void AddCandidateToQuickLists(const QString& appFolder, db::Table& candidates) {
   if (!candidates.isOpen() || candidates.isEmpty()) return;
   const QString name = candidates.field(QStringLiteral("Name")).asString();
   if (name.isEmpty()) return;
@@ -53,7 +53,8 @@ void AddCandidateToQuickLists(db::Table& candidates) {
   const QString c2 = candidates.field(QStringLiteral("类别2")).asString();
   for (int k = 1; k <= 8; ++k) {
     if (!QuickListHolds(k, c1, c2)) continue;
-    const QString path = winpath::resolve(folders::kSdbFile + QStringLiteral("QLr%1.txt").arg(k));
+    const QString path =
+        winpath::resolveIn(appFolder, folders::kSdbFile + QStringLiteral("QLr%1.txt").arg(k));
     QStringList lines;
     if (QFileInfo(path).isFile()) {
       const auto read = gbk::readLines(path);

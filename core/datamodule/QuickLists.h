@@ -15,6 +15,6 @@ bool QuickListHolds(int list, const QString& category1, const QString& category2
 // Appends the candidate table's current food to every list of its groups
 // that does not hold the name yet (names compared regardless of letter
 // case). Nothing is shown; a list that cannot be read or written is skipped.
-void AddCandidateToQuickLists(db::Table& candidates);
+void AddCandidateToQuickLists(const QString& appFolder, db::Table& candidates);
 
 }  // namespace zelk

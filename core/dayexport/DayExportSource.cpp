@@ -128,9 +128,12 @@ DayEvaluation CollectEvaluation(evaluation::ResultsModel& m, int days,
         zelk::ReadAgeBand(cx.dm->context().ini, zelk::WorkspaceIniPath(cx.dm->context())) > 17;
     if (e.foodGroupsShown) static_cast<void>(FillPagoda(m, m.days, cx));
   }
+  // Without a data module the settings are a fresh run's.
+  const zelk::AppContext fresh;
+  const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
   for (int k = 0; k < 9; ++k) {
-    const auto share = [](const QString& key) {
-      const QString v = zelk::ReadOptionString(QStringLiteral("SWLY"), key);
+    const auto share = [&ctx](const QString& key) {
+      const QString v = zelk::ReadOptionString(ctx, QStringLiteral("SWLY"), key);
       return v.isEmpty() ? QStringLiteral("0") : v;
     };
     e.plantShares[size_t(k)] = share(QStringLiteral("Z%1").arg(k));

@@ -848,7 +848,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
 
   // A staging folder of its own: nothing of an earlier load or save mixes
   // in, and it goes with every way out of this routine.
-  if (Outcome made = EnsureAppFolder(kTemp); !made) return made;
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), kTemp); !made) return made;
   QTemporaryDir stage(ctx_.appFile(kTemp) + QStringLiteral("RestoreXXXXXX"));
   if (!stage.isValid()) return Outcome::error(QStringLiteral("无效的数据文件！ Error: 0102"));
   staging_ = stage.path();
@@ -859,7 +859,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
   Outcome out;
   auto dropSettings = [&] {
     if (ctx.weekGroupLoaded == 1)
-      out.noticeOf(DeleteFolderFiles(kWorking, QStringLiteral("ini")));
+      out.noticeOf(DeleteFolderFiles(ctx_.appFolder(), kWorking, QStringLiteral("ini")));
     else
       QFile::remove(ctx_.appFile(kWorking + tabName(ctx_, t) + QStringLiteral(".ini")));
   };
@@ -876,7 +876,7 @@ Outcome DayFiles::LoadDataFile(const QString& path, const QString& name) {
       return Outcome::information(kOldVersion);
     RestoredDay day;
     if (Outcome read = readRestoredDay(folder, P, day, false); !read) return read;
-    const int works = fileExists(ini) ? ReadIniWorks(ini) : 11;
+    const int works = fileExists(ini) ? ReadIniWorks(ctx_.ini, ini) : 11;
     if (append) {
       // The day the file joins stays within what a file can hold.
       qsizetype dishes = 0, foods = 0;
@@ -1049,7 +1049,7 @@ Outcome DayFiles::clearAll() {
       WriteSaveAlter(ctx_, QStringLiteral("0"), i);
     }
     ws_.CloseDayTables();
-    DeleteFolder(kWorking);
+    DeleteFolder(ctx_.appFolder(), kWorking);
     ctx.currentTab = 0;
     if (Outcome opened = ws_.OpenDayTables(kWorking, ctx.dayPrefix() + QStringLiteral("0")); !opened)
       return out.add(opened);

@@ -389,7 +389,7 @@ namespace {
 
 Outcome storeDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   AppContext& ctx = dm.context();
-  const Result<int> number = FindCategoryNumber(kLibraryFolder, categoryCaption);
+  const Result<int> number = FindCategoryNumber(ctx.appFolder(), kLibraryFolder, categoryCaption);
   if (!number) return number.outcome();
   const int category = number.value();
   if (category < 0) return {};
@@ -434,7 +434,8 @@ Outcome storeDishInLibrary(DataModule& dm, const QString& categoryCaption) {
   for (int row = 0; row < master.recordCount(); ++row) {
     if (master.valueAt(row, nameColumn).toString() != dishName) continue;
     const int held = master.valueAt(row, categoryColumn).toString().toInt();
-    return Outcome::warning(DuplicateInLibraryMessage(ReadCategoryCaption(kLibraryFolder, held)));
+    return Outcome::warning(DuplicateInLibraryMessage(
+        ReadCategoryCaption(dm.context().appFolder(), kLibraryFolder, held)));
   }
 
   const QString categoryText = QString::number(category);

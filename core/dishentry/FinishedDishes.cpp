@@ -112,7 +112,8 @@ void FinishedDishes::close() {
 void FinishedDishes::loadButtons(Outcome& messages) {
   // A button shows only with a category: an empty one would look pressable.
   for (Button& b : buttons_) b = Button{};
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(kStoredFolder));
+  const auto captions =
+      ReadCategoryCaptions(CategoryFilePath(dm_.context().appFolder(), kStoredFolder));
   if (!captions) {
     messages.notice(FailureKind::Information, policy_.missingCategoryFile);
     return;
@@ -147,7 +148,8 @@ void FinishedDishes::pressCategory(int button) {
   if (b.caption.isEmpty()) return;
   int category = b.category;
   if (!policy_.fixedButtonCategories) {
-    const Result<int> found = FindCategoryNumber(kStoredFolder, b.caption);
+    const Result<int> found =
+        FindCategoryNumber(dm_.context().appFolder(), kStoredFolder, b.caption);
     category = found && found.value() >= 0 ? found.value() : b.category;
   }
   dm_.context().dishCategory = category;

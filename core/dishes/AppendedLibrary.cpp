@@ -1,6 +1,7 @@
 #include "core/dishes/AppendedLibrary.h"
 
 #include "core/basedata/Folders.h"
+#include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "core/datamodule/DishLibraryTables.h"
@@ -21,7 +22,9 @@ using folders::kWorking;
 
 const QString kTemp = QStringLiteral("Temp");
 
-bool fileThere(const QString& relative) { return QFileInfo(winpath::resolve(relative)).isFile(); }
+bool fileThere(const AppContext& ctx, const QString& relative) {
+  return QFileInfo(ctx.appFile(relative)).isFile();
+}
 
 }  // namespace
 
@@ -29,8 +32,8 @@ AppendedLibrary::AppendedLibrary(DishLibraryTables& lib, DishLibraryFiles& files
     : lib_(lib), files_(files) {}
 
 Outcome AppendedLibrary::checkFiles() const {
-  const bool parts = fileThere(kWorking + QStringLiteral("TempCYBaseS.Dat"));
-  const bool dishes = fileThere(kWorking + QStringLiteral("TempCYBaseM.Dat"));
+  const bool parts = fileThere(lib_.context(), kWorking + QStringLiteral("TempCYBaseS.Dat"));
+  const bool dishes = fileThere(lib_.context(), kWorking + QStringLiteral("TempCYBaseM.Dat"));
   Outcome missing;
   if (!parts) missing.notice(FailureKind::Information, QStringLiteral("辅库文件 TempCYBaseS 丢失"));
   if (!dishes)
@@ -50,11 +53,11 @@ Outcome AppendedLibrary::leave() {
 }
 
 Result<CategoryButtons> AppendedLibrary::categoryButtons() const {
-  return LoadCategoryButtons(kWorking, kTemp, true);
+  return LoadCategoryButtons(lib_.context().appFolder(), kWorking, kTemp, true);
 }
 
 QString AppendedLibrary::categoryCaption() const {
-  return ReadCategoryCaption(kWorking, category_, kTemp);
+  return ReadCategoryCaption(lib_.context().appFolder(), kWorking, category_, kTemp);
 }
 
 Outcome AppendedLibrary::filter() {
@@ -69,7 +72,8 @@ Outcome AppendedLibrary::showCategory() { return filter(); }
 
 Result<bool> AppendedLibrary::chooseCategory(const QString& caption) {
   if (caption.isEmpty()) return false;
-  const Result<int> found = FindCategoryNumber(kWorking, caption, kTemp);
+  const Result<int> found =
+      FindCategoryNumber(lib_.context().appFolder(), kWorking, caption, kTemp);
   if (!found) return found.outcome();
   if (found.value() < 0) return false;
   category_ = found.value();
@@ -78,18 +82,20 @@ Result<bool> AppendedLibrary::chooseCategory(const QString& caption) {
 }
 
 Result<AppendedLibrary::AppendMenu> AppendedLibrary::appendMenu() const {
-  const Result<QStringList> captions = CategoryCaptionsInOrder(kWorking);
+  const Result<QStringList> captions =
+      CategoryCaptionsInOrder(lib_.context().appFolder(), kWorking);
   if (!captions.ok()) return Outcome::error(QStringLiteral("CyButton.lbs 文件丢失.[Error 007]"));
   AppendMenu menu;
   menu.captions = captions.value();
   // Found by its caption: items have no gaps, categories may.
   const int shown = files_.dishCategory;
-  if (shown >= 0 && shown < 16) menu.shownCaption = ReadCategoryCaption(kWorking, shown);
+  if (shown >= 0 && shown < 16)
+    menu.shownCaption = ReadCategoryCaption(lib_.context().appFolder(), kWorking, shown);
   return menu;
 }
 
 Result<bool> AppendedLibrary::appendTo(const QString& caption) {
-  const Result<int> target = FindCategoryNumber(kWorking, caption);
+  const Result<int> target = FindCategoryNumber(lib_.context().appFolder(), kWorking, caption);
   if (!target) return target.outcome();
   if (target.value() < 0) return false;
   for (db::Table* t : {&lib_.dishes, &lib_.ingredients, &lib_.texts}) t->disableControls();

@@ -11,8 +11,8 @@
 namespace zelk {
 namespace {
 
-QString categoryFilePath(const QString& folder) {
-  return winpath::resolve(folder + QStringLiteral("CyButton.lbs"));
+QString categoryFilePath(const QString& appFolder, const QString& folder) {
+  return winpath::resolveIn(appFolder, folder + QStringLiteral("CyButton.lbs"));
 }
 
 bool createCategoryFileAt(const QString& path) {
@@ -48,64 +48,58 @@ void DefaultCategoryNames(QStringList& list) {
           QStringLiteral("其它")};
 }
 
-bool CreateCategoryFile(const QString& folder) {
-  return createCategoryFileAt(categoryFilePath(folder));
+bool CreateCategoryFile(const QString& appFolder, const QString& folder) {
+  return createCategoryFileAt(categoryFilePath(appFolder, folder));
 }
 
-bool WriteDefaultCategoryFile(const QString& folder) {
-  return writeDefaultCategoryFileAt(categoryFilePath(folder));
+bool WriteDefaultCategoryFile(const QString& appFolder, const QString& folder) {
+  return writeDefaultCategoryFileAt(categoryFilePath(appFolder, folder));
 }
 
-bool WriteDefaultOldCategoryList(const QString& folder) {
-  return writeDefaultOldCategoryListAt(winpath::resolve(folder + QStringLiteral("CyLBID.lbs")));
-}
-
-bool WriteDefaultCategoryFileIn(const QString& appFolder, const QString& folder) {
-  return writeDefaultCategoryFileAt(
-      winpath::resolveIn(appFolder, folder + QStringLiteral("CyButton.lbs")));
-}
-
-bool WriteDefaultOldCategoryListIn(const QString& appFolder, const QString& folder) {
+bool WriteDefaultOldCategoryList(const QString& appFolder, const QString& folder) {
   return writeDefaultOldCategoryListAt(
       winpath::resolveIn(appFolder, folder + QStringLiteral("CyLBID.lbs")));
 }
 
 std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& filePath) {
   if (!QFileInfo(filePath).isFile()) return std::nullopt;
+  // The sixteen captions come from one parse of the file.
+  ini::IniCache cache;
   std::array<QString, 16> out;
   for (int n = 1; n <= 16; ++n)
-    out[size_t(n - 1)] = ini::readString(filePath, QString::number(n), QStringLiteral("Caption"));
+    out[size_t(n - 1)] = cache.readString(filePath, QString::number(n), QStringLiteral("Caption"));
   return out;
 }
 
-QString CategoryFilePath(const QString& folder, const QString& prefix) {
-  return winpath::resolve(folder + prefix + QStringLiteral("CyButton.lbs"));
+QString CategoryFilePath(const QString& appFolder, const QString& folder, const QString& prefix) {
+  return winpath::resolveIn(appFolder, folder + prefix + QStringLiteral("CyButton.lbs"));
 }
 
-Result<int> FindCategoryNumber(const QString& folder, const QString& caption,
-                               const QString& prefix) {
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+Result<int> FindCategoryNumber(const QString& appFolder, const QString& folder,
+                               const QString& caption, const QString& prefix) {
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(appFolder, folder, prefix));
   if (!captions) return Outcome::information(QStringLiteral("CyButton.lbs 文件丢失.[Error 001]"));
   for (int i = 0; i < 16; ++i)
     if ((*captions)[size_t(i)] == caption) return i;
   return -1;
 }
 
-QString ReadCategoryCaption(const QString& folder, int n, const QString& prefix) {
+QString ReadCategoryCaption(const QString& appFolder, const QString& folder, int n,
+                            const QString& prefix) {
   if (n < 0 || n > 15) return {};
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(appFolder, folder, prefix));
   return captions ? (*captions)[size_t(n)] : QString();
 }
 
-Result<CategoryButtons> LoadCategoryButtons(const QString& folder, const QString& prefix,
-                                            bool appended) {
+Result<CategoryButtons> LoadCategoryButtons(const QString& appFolder, const QString& folder,
+                                            const QString& prefix, bool appended) {
   CategoryButtons b;
   if (appended) {
     b.pageHeight = 127;
     b.gridTop = 181;
     b.gridHeight = 391;
   }
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder, prefix));
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(appFolder, folder, prefix));
   if (!captions) return Outcome::information(QStringLiteral(".lbs 文件丢失.[Error 005]"));
   // Another row of buttons as the k-th caption arrives.
   struct Growth {
@@ -134,11 +128,13 @@ std::optional<QStringList> ReadOldCategoryList(const QString& filePath) {
   return gbk::readLines(filePath);
 }
 
-bool ConvertCategoryList(const QStringList& oldList, const QString& targetFolder) {
-  if (!CreateCategoryFile(targetFolder)) return false;
-  const QString path = categoryFilePath(targetFolder);
+bool ConvertCategoryList(const QStringList& oldList, const QString& appFolder,
+                         const QString& targetFolder) {
+  if (!CreateCategoryFile(appFolder, targetFolder)) return false;
+  const QString path = categoryFilePath(appFolder, targetFolder);
+  ini::IniCache cache;
   for (int i = 0; i < oldList.size(); ++i)
-    if (!ini::writeString(path, QString::number(i + 1), QStringLiteral("Caption"), oldList[i]))
+    if (!cache.writeString(path, QString::number(i + 1), QStringLiteral("Caption"), oldList[i]))
       return false;
   return true;
 }

@@ -16,19 +16,15 @@ void DefaultCategoryNames(QStringList& list);
 
 // Writes the empty layout ("[CYButton]", a blank line, then "[n]" and
 // "Caption=" for n = 1 to 16) as folder + "CyButton.lbs", replacing any
-// file there. The folder is relative to the application folder.
-bool CreateCategoryFile(const QString& folder);
+// file there. Here and below the folder is relative to the application
+// folder given.
+bool CreateCategoryFile(const QString& appFolder, const QString& folder);
 
 // The empty layout with the ten default captions in sections 1 to 10.
-bool WriteDefaultCategoryFile(const QString& folder);
+bool WriteDefaultCategoryFile(const QString& appFolder, const QString& folder);
 
 // The old one-caption-per-line list CyLBID.lbs with the ten defaults.
-bool WriteDefaultOldCategoryList(const QString& folder);
-
-// The same two in a folder relative to the application folder given (one
-// being laid out).
-bool WriteDefaultCategoryFileIn(const QString& appFolder, const QString& folder);
-bool WriteDefaultOldCategoryListIn(const QString& appFolder, const QString& folder);
+bool WriteDefaultOldCategoryList(const QString& appFolder, const QString& folder);
 
 // The captions of sections 1 to 16 of a category file (native path), empty
 // where a section has none; nothing when the file is missing.
@@ -38,15 +34,17 @@ std::optional<std::array<QString, 16>> ReadCategoryCaptions(const QString& fileP
 // folder relative to the application folder, prefix "" or "Temp"). Callers
 // pass the working copy's folder while the dish library window is open and
 // the stored library's otherwise, so every reader sees the same captions.
-QString CategoryFilePath(const QString& folder, const QString& prefix = QString());
+QString CategoryFilePath(const QString& appFolder, const QString& folder,
+                         const QString& prefix = QString());
 
 // The number (0..15) of the first category with exactly this caption, -1
 // when none has it. Fails with "CyButton.lbs 文件丢失.[Error 001]" when the
 // file is missing.
-Result<int> FindCategoryNumber(const QString& folder, const QString& caption,
-                               const QString& prefix = QString());
+Result<int> FindCategoryNumber(const QString& appFolder, const QString& folder,
+                               const QString& caption, const QString& prefix = QString());
 // The caption of category n; empty when the file or the key is missing.
-QString ReadCategoryCaption(const QString& folder, int n, const QString& prefix = QString());
+QString ReadCategoryCaption(const QString& appFolder, const QString& folder, int n,
+                            const QString& prefix = QString());
 
 // What the sixteen category buttons show: the non-empty captions in section
 // order without gaps, and the page that grows a row at a time to hold them.
@@ -59,8 +57,8 @@ struct CategoryButtons {
 };
 // From folder + prefix + "CyButton.lbs"; `appended` gives the appended
 // page's starting layout. Fails with ".lbs 文件丢失.[Error 005]".
-Result<CategoryButtons> LoadCategoryButtons(const QString& folder, const QString& prefix,
-                                            bool appended = false);
+Result<CategoryButtons> LoadCategoryButtons(const QString& appFolder, const QString& folder,
+                                            const QString& prefix, bool appended = false);
 
 // The captions of an old list CyLBID.lbs (native path), one a line;
 // nothing when it is missing.
@@ -68,6 +66,7 @@ std::optional<QStringList> ReadOldCategoryList(const QString& filePath);
 // Writes the empty layout to targetFolder + "CyButton.lbs" and gives line i
 // of the old list to section i + 1 (lines past 16 become further sections,
 // which no lookup reads).
-bool ConvertCategoryList(const QStringList& oldList, const QString& targetFolder);
+bool ConvertCategoryList(const QStringList& oldList, const QString& appFolder,
+                         const QString& targetFolder);
 
 }  // namespace zelk

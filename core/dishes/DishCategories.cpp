@@ -5,6 +5,7 @@
 #include "core/tables/DayFields.h"
 #include "core/routines/Attempt.h"
 #include "platform/ini/IniFile.h"
+#include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
 
@@ -20,9 +21,9 @@ const QString kStillHasDishes = QStringLiteral(
 
 }  // namespace
 
-bool CategoryHasDishes(const QString& folder, int n) {
+bool CategoryHasDishes(const QString& appFolder, const QString& folder, int n) {
   db::Table t;
-  t.bind(folder, QStringLiteral("CYBaseM.dat"));
+  t.bind(winpath::resolveIn(appFolder, folder), QStringLiteral("CYBaseM.dat"));
   return attemptOr(false, [&] {
     if (!t.exists()) return false;
     t.open();
@@ -31,8 +32,8 @@ bool CategoryHasDishes(const QString& folder, int n) {
   });
 }
 
-Result<QStringList> CategoryCaptionsInOrder(const QString& folder) {
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder));
+Result<QStringList> CategoryCaptionsInOrder(const QString& appFolder, const QString& folder) {
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(appFolder, folder));
   if (!captions) return Outcome::warning(QStringLiteral("文件 CyButton.lbs 丢失  (Error: 0201)"));
   QStringList out;
   for (const QString& c : *captions)
@@ -40,16 +41,18 @@ Result<QStringList> CategoryCaptionsInOrder(const QString& folder) {
   return out;
 }
 
-CategoryEditor::CategoryEditor(QString folder, HasDishes hasDishes)
-    : folder_(std::move(folder)), hasDishes_(std::move(hasDishes)) {
-  if (!hasDishes_) hasDishes_ = [this](int n) { return CategoryHasDishes(folder_, n); };
+CategoryEditor::CategoryEditor(QString appFolder, QString folder, HasDishes hasDishes)
+    : appFolder_(std::move(appFolder)),
+      folder_(std::move(folder)),
+      hasDishes_(std::move(hasDishes)) {
+  if (!hasDishes_) hasDishes_ = [this](int n) { return CategoryHasDishes(appFolder_, folder_, n); };
 }
 
 Outcome CategoryEditor::load() {
   boxes = {};
   loaded_ = {};
   section_ = {};
-  const auto captions = ReadCategoryCaptions(CategoryFilePath(folder_));
+  const auto captions = ReadCategoryCaptions(CategoryFilePath(appFolder_, folder_));
   if (!captions) return Outcome::information(QStringLiteral("CyButton.lbs 文件丢失.[Error 003]"));
   int k = 0;
   for (int s = 0; s < 16; ++s) {
@@ -68,7 +71,7 @@ Outcome CategoryEditor::restoreDefaults() {
   DefaultCategoryNames(defaults);
   for (int n = defaults.size(); n < 16; ++n)
     if (hasDishes_(n)) return Outcome::information(kStillHasDishes);
-  if (!WriteDefaultCategoryFile(folder_))
+  if (!WriteDefaultCategoryFile(appFolder_, folder_))
     return Outcome::error(QStringLiteral("CyButton.lbs 文件丢失.[Error 003]"));
   for (int n = 0; n < 16; ++n) boxes[size_t(n)] = n < defaults.size() ? defaults[n] : QString();
   defaultsWritten_ = true;
@@ -77,7 +80,7 @@ Outcome CategoryEditor::restoreDefaults() {
 
 Outcome CategoryEditor::apply() {
   if (defaultsWritten_) return {};
-  const QString path = CategoryFilePath(folder_);
+  const QString path = CategoryFilePath(appFolder_, folder_);
   const auto captions = ReadCategoryCaptions(path);
   if (!captions) return Outcome::information(QStringLiteral("CyButton.lbs 文件丢失.[Error 008]"));
   std::array<QString, 16> next = *captions;
@@ -106,18 +109,21 @@ Outcome CategoryEditor::apply() {
       return Outcome::information(QStringLiteral("类别名称“%1”已有，不能重复。").arg(c));
     seen.insert(c);
   }
+  ini::IniCache cache;
   for (int s = 0; s < 16; ++s)
     if (next[size_t(s)] != (*captions)[size_t(s)] &&
-        !ini::writeString(path, QString::number(s + 1), QStringLiteral("Caption"), next[size_t(s)]))
+        !cache.writeString(path, QString::number(s + 1), QStringLiteral("Caption"),
+                           next[size_t(s)]))
       return Outcome::error(QStringLiteral("CyButton.lbs 文件丢失.[Error 002]"));
   return {};
 }
 
-Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& folder, const QString& caption) {
+Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& appFolder, const QString& folder,
+                           const QString& caption) {
   if (caption.isEmpty()) return Outcome::information(QStringLiteral("请先选择菜肴类别。"));
   db::Table& master = lib.dishes;
   if (!master.isOpen() || master.isEmpty()) return Outcome::cancelled();
-  const Result<int> found = FindCategoryNumber(folder, caption);
+  const Result<int> found = FindCategoryNumber(appFolder, folder, caption);
   if (!found) return found.outcome();
   const int n = found.value();
   if (n < 0) return Outcome::information(QStringLiteral("没有这个菜肴类别：") + caption);

@@ -15,18 +15,19 @@ class DishLibraryTables;
 namespace zelk {
 
 // Whether the dish table folder + "CYBaseM.dat" holds a dish of category n
-// (read through a table of its own, so no view moves).
-bool CategoryHasDishes(const QString& folder, int n);
+// (read through a table of its own, so no view moves). Here and below the
+// folder is relative to the application folder given.
+bool CategoryHasDishes(const QString& appFolder, const QString& folder, int n);
 
 // The non-empty captions of folder + "CyButton.lbs" in section order; fails
 // with "文件 CyButton.lbs 丢失  (Error: 0201)" (a warning) when missing.
-Result<QStringList> CategoryCaptionsInOrder(const QString& folder);
+Result<QStringList> CategoryCaptionsInOrder(const QString& appFolder, const QString& folder);
 
 class CategoryEditor {
  public:
   using HasDishes = std::function<bool(int category)>;
   // The folder of the category file and of the dish table the checks read.
-  explicit CategoryEditor(QString folder, HasDishes hasDishes = {});
+  CategoryEditor(QString appFolder, QString folder, HasDishes hasDishes = {});
 
   // Puts the non-empty captions into the boxes from box 0 on. Fails with
   // "CyButton.lbs 文件丢失.[Error 003]".
@@ -47,6 +48,7 @@ class CategoryEditor {
   Outcome apply();
 
  private:
+  QString appFolder_;
   QString folder_;
   HasDishes hasDishes_;
   std::array<QString, 16> loaded_;
@@ -58,6 +60,7 @@ class CategoryEditor {
 // with that caption: its ingredient and text rows and the dish row itself
 // get the new number and link key. Refused with "菜肴不能移动至同类别中" for
 // its own category; nothing chosen or an unknown caption is refused too.
-Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& folder, const QString& caption);
+Outcome MoveDishToCategory(DishLibraryTables& lib, const QString& appFolder, const QString& folder,
+                           const QString& caption);
 
 }  // namespace zelk

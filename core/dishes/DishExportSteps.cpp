@@ -30,10 +30,11 @@ Outcome ConfirmExportAll(Prompter& prompter, int category, bool appendedShown) {
   return {};
 }
 
-QString ExportFileName(int category) {
-  QString caption = category == kAllCategories
-                        ? QStringLiteral("全部菜肴")
-                        : ReadCategoryCaption(DishLibraryFiles::categoryFolder(), category);
+QString ExportFileName(const QString& appFolder, int category) {
+  QString caption =
+      category == kAllCategories
+          ? QStringLiteral("全部菜肴")
+          : ReadCategoryCaption(appFolder, DishLibraryFiles::categoryFolder(), category);
   if (caption.isEmpty()) caption = QStringLiteral("菜肴分类%1").arg(category + 1);
   return caption + QStringLiteral(".xlsx");
 }

@@ -20,7 +20,7 @@ namespace zelk::dishexport {
 // export them all, asked through the prompter: cancelled by No.
 Outcome ConfirmExportAll(Prompter& prompter, int category, bool appendedShown);
 // "<caption>.xlsx" for the category (全部菜肴 for all, 菜肴分类N unnamed).
-QString ExportFileName(int category);
+QString ExportFileName(const QString& appFolder, int category);
 // The path with ".xlsx" when it has another suffix or none.
 QString WorkbookPath(const QString& chosen);
 // The sheet of the dishes shown, its nutrient titles in the energy unit of

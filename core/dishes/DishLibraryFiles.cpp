@@ -334,7 +334,7 @@ QString DishLibraryFiles::categoryFolder() { return kWorking; }
 Outcome DishLibraryFiles::start() {
   if (!isFile(ctx_.appFile(dishlib::kCYLib + kCategoryFile))) {
     ensureFolder(ctx_, dishlib::kCYLib);
-    WriteDefaultCategoryFile(dishlib::kCYLib);
+    WriteDefaultCategoryFile(ctx_.appFolder(), dishlib::kCYLib);
   }
   state = DishLibraryState::Clean;
   saveAsPending = false;
@@ -714,9 +714,9 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
 
     // ---- categories: the captions are written anew, never the file as it came
     if (captions) {
-      if (!CreateCategoryFile(freshRel)) return Outcome::error(kC0024);
+      if (!CreateCategoryFile(ctx_.appFolder(), freshRel)) return Outcome::error(kC0024);
       // The sixteen captions written into the new file in one go.
-      const QString categoryFile = CategoryFilePath(freshRel);
+      const QString categoryFile = CategoryFilePath(ctx_.appFolder(), freshRel);
       ini::IniDocument doc;
       if (!doc.load(categoryFile)) return Outcome::error(kC0024);
       for (int n = 1; n <= 16; ++n)
@@ -725,8 +725,8 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
           return Outcome::error(kC0024);
       if (!doc.save(categoryFile)) return Outcome::error(kC0024);
     } else if (oldList) {
-      if (!ConvertCategoryList(*oldList, freshRel)) return Outcome::error(kC0024);
-    } else if (!WriteDefaultCategoryFile(freshRel)) {
+      if (!ConvertCategoryList(*oldList, ctx_.appFolder(), freshRel)) return Outcome::error(kC0024);
+    } else if (!WriteDefaultCategoryFile(ctx_.appFolder(), freshRel)) {
       return Outcome::error(kC0024);
     }
     if (oldList && !gbk::writeLines(QDir(fresh).filePath(kOldCategoryFile), *oldList))
@@ -803,7 +803,7 @@ Outcome DishLibraryFiles::NewDishLibrary() {
     return engineFailure(QStringLiteral("菜肴库清除失败"), cleared);
   }
   QFile::remove(ctx_.appFile(kWorking + kOldCategoryFile));
-  if (!WriteDefaultCategoryFile(kWorking)) return Outcome::error(kC0024);
+  if (!WriteDefaultCategoryFile(ctx_.appFolder(), kWorking)) return Outcome::error(kC0024);
   saveAsPending = true;
   dishCategory = 0;
   dm_.dishLibrary.recalcResumeRecNo = 1;

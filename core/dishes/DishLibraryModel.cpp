@@ -71,17 +71,18 @@ void DishLibraryModel::changed() { files_.state = DishLibraryState::Changed; }
 // ---- categories ----------------------------------------------------------------------
 
 Result<CategoryButtons> DishLibraryModel::categoryButtons() const {
-  return LoadCategoryButtons(DishLibraryFiles::categoryFolder(), QString());
+  return LoadCategoryButtons(ctx_.appFolder(), DishLibraryFiles::categoryFolder(), QString());
 }
 
 Result<int> DishLibraryModel::categoryOfCaption(const QString& caption) const {
-  const Result<int> found = FindCategoryNumber(DishLibraryFiles::categoryFolder(), caption);
+  const Result<int> found =
+      FindCategoryNumber(ctx_.appFolder(), DishLibraryFiles::categoryFolder(), caption);
   if (!found) return found;
   return found.value() < 0 ? kAllCategories : found.value();
 }
 
 QString DishLibraryModel::categoryCaption(int category) const {
-  return ReadCategoryCaption(DishLibraryFiles::categoryFolder(), category);
+  return ReadCategoryCaption(ctx_.appFolder(), DishLibraryFiles::categoryFolder(), category);
 }
 
 int DishLibraryModel::shownCategory() const { return files_.dishCategory; }

@@ -115,9 +115,10 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
   switch (update) {
     case QuickListUpdate::EveryGroup: lists = dm.addCandidateToQuickLists; break;
     case QuickListUpdate::GroupRule:
-      lists = [&notices, f = *food] {
+      lists = [&notices, app = dm.context().appFolder(), f = *food] {
         notices.noticeOf(
-            quicklists::UpdateQuickEntryList(f.name, f.category1, f.category2, false).outcome());
+            quicklists::UpdateQuickEntryList(app, f.name, f.category1, f.category2, false)
+                .outcome());
       };
       break;
     case QuickListUpdate::None: break;
@@ -164,10 +165,11 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
   return {};
 }
 
-Outcome AddFoodToQuickLists(FoodTables& foods, const QString& name) {
+Outcome AddFoodToQuickLists(const QString& appFolder, FoodTables& foods, const QString& name) {
   const std::optional<PickedFood> food = FindFood(foods, name);
   if (!food) return {};
-  return quicklists::UpdateQuickEntryList(food->name, food->category1, food->category2, true)
+  return quicklists::UpdateQuickEntryList(appFolder, food->name, food->category1, food->category2,
+                                          true)
       .outcome();
 }
 

@@ -66,6 +66,6 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
 Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace);
 
 // The user adds the food to its quick list by the group rule.
-Outcome AddFoodToQuickLists(FoodTables& foods, const QString& name);
+Outcome AddFoodToQuickLists(const QString& appFolder, FoodTables& foods, const QString& name);
 
 }  // namespace zelk

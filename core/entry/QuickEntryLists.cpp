@@ -19,15 +19,17 @@ const char* const kGroupNames[kCount] = {"[谷薯豆类]",   "[嫩茎叶花菜�
 // Lists 1, 5 and 8 say the file was lost, the others that it was not found.
 const bool kSaysLost[kCount] = {true, false, false, false, true, false, false, true};
 
-QString pathOf(int list) { return winpath::resolve(RelativePath(list)); }
+QString pathOf(const QString& appFolder, int list) {
+  return winpath::resolveIn(appFolder, RelativePath(list));
+}
 
 QChar folded(QChar c) {
   return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ? QChar(c.unicode() + 32) : c;
 }
 
 // The lines of a list; a missing file is created empty first.
-std::optional<QStringList> readList(int list, bool* missing) {
-  const QString path = pathOf(list);
+std::optional<QStringList> readList(const QString& appFolder, int list, bool* missing) {
+  const QString path = pathOf(appFolder, list);
   *missing = !QFileInfo(path).isFile();
   if (*missing) {
     QFile file(path);
@@ -60,11 +62,11 @@ bool SameName(const QString& a, const QString& b) {
   return true;
 }
 
-Lists Read() {
+Lists Read(const QString& appFolder) {
   Lists lists;
   for (int k = 1; k <= kCount; ++k) {
     bool missing = false;
-    const std::optional<QStringList> lines = readList(k, &missing);
+    const std::optional<QStringList> lines = readList(appFolder, k, &missing);
     lists.missing[size_t(k - 1)] = missing;
     if (lines) lists.columns[size_t(k - 1)] = *lines;
   }
@@ -85,10 +87,10 @@ int GridRowCounts(const Lists& lists) {
   return rows;
 }
 
-Outcome DeleteLine(int list, int row) {
+Outcome DeleteLine(const QString& appFolder, int list, int row) {
   if (list < 1 || list > kCount) return {};
   bool missing = false;
-  const std::optional<QStringList> read = readList(list, &missing);
+  const std::optional<QStringList> read = readList(appFolder, list, &missing);
   Outcome out;
   if (missing) out.notice(FailureKind::Information, MissingFileMessage(list));
   if (!read)
@@ -98,21 +100,22 @@ Outcome DeleteLine(int list, int row) {
   QStringList lines = *read;
   if (row < 0 || row >= lines.size()) return out;
   lines.removeAt(row);
-  if (!gbk::writeLines(pathOf(list), lines))
+  if (!gbk::writeLines(pathOf(appFolder, list), lines))
     return out.fail({FailureKind::Error,
                      QStringLiteral("写入文件") + FileName(list) + QStringLiteral("错误"),
                      {}});
   return out;
 }
 
-Result<int> UpdateQuickEntryList(const QString& name, const QString& category1,
-                                 const QString& category2, bool addingToLists) {
+Result<int> UpdateQuickEntryList(const QString& appFolder, const QString& name,
+                                 const QString& category1, const QString& category2,
+                                 bool addingToLists) {
   Outcome out;
   if (name.isEmpty()) return Result<int>(0, out);
   for (int k = 1; k <= kCount; ++k) {
     if (!QuickListHolds(k, category1, category2)) continue;
     bool missing = false;
-    const std::optional<QStringList> read = readList(k, &missing);
+    const std::optional<QStringList> read = readList(appFolder, k, &missing);
     if (missing) out.notice(FailureKind::Information, MissingFileMessage(k));
     if (!read) {
       out.fail({FailureKind::Error,
@@ -123,7 +126,7 @@ Result<int> UpdateQuickEntryList(const QString& name, const QString& category1,
     const bool present = std::any_of(read->begin(), read->end(),
                                      [&](const QString& line) { return SameName(line, name); });
     if (!present) {
-      if (!gbk::writeLines(pathOf(k), *read + QStringList{name})) {
+      if (!gbk::writeLines(pathOf(appFolder, k), *read + QStringList{name})) {
         out.fail({FailureKind::Error,
                   QStringLiteral("写入文件") + FileName(k) + QStringLiteral("错误"),
                   {}});

@@ -37,9 +37,10 @@ struct Lists {
   int rowCount = kMinRows;                  // longest list, at least kMinRows
 };
 
-// Reads every list file; a missing one is created empty. Touches nothing
-// but the files, so it may run off the window thread.
-Lists Read();
+// Reads every list file of the application folder given; a missing one is
+// created empty. Touches nothing but the files, so it may run off the
+// window thread. The list files below are those of the folder given too.
+Lists Read(const QString& appFolder);
 // The messages for the files Read found missing, in list order.
 Outcome MissingFiles(const Lists& lists);
 // The longest list, at least kMinRows.
@@ -47,14 +48,15 @@ int GridRowCounts(const Lists& lists);
 
 // Deletes line `row` (0-based) of the list and rewrites the file whole; a
 // row past the end changes nothing.
-Outcome DeleteLine(int list, int row);
+Outcome DeleteLine(const QString& appFolder, int list, int row);
 
 // The group rule: the lists whose group holds a food of these categories,
 // in list order; the first that lacks the name gets it appended. A list that
 // holds it already is passed over, unless `addingToLists` (the user adds to
 // the quick lists): then the warning "“<name>”在[<group>]中已经存在！" ends the
 // add. A food of no group goes nowhere. Gives the list added to (0: none).
-Result<int> UpdateQuickEntryList(const QString& name, const QString& category1,
-                                 const QString& category2, bool addingToLists);
+Result<int> UpdateQuickEntryList(const QString& appFolder, const QString& name,
+                                 const QString& category1, const QString& category2,
+                                 bool addingToLists);
 
 }  // namespace zelk::quicklists

@@ -168,7 +168,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
       page.recommendedTexts[size_t(i)] = ctx.recommendedShares[size_t(i)];
   m.mealEnergy = page;
 
-  const double ageBand = intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx));
+  const double ageBand = intake::readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx));
   m.macroEnergy = computeEnergyRatio(*page.dayEnergy, m.energyUnitText, m.intakeTexts[Protein],
                                      m.intakeTexts[Fat], m.intakeTexts[Carbohydrate], ageBand);
   Outcome out;
@@ -262,7 +262,10 @@ Outcome ShowResultsPage(ResultsModel& m, int page, int days, int option, const R
 
 Outcome ShowReferenceValues(ResultsModel& m, const ResultsContext& cx) {
   Outcome out;
-  const bool personTable = QFileInfo::exists(winpath::resolve(kPersonTableFile));
+  // Without a data module the folder is a fresh run's.
+  const zelk::AppContext fresh;
+  const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
+  const bool personTable = ctx.appFileExists(kPersonTableFile);
   References targets{};
   std::optional<intake::DriRowValues> dri;
   std::optional<double> lunchShare;
@@ -325,7 +328,7 @@ Outcome ShowPagoda(ResultsModel& m, int days, const ResultsContext& cx) {
   // Without a data module the first day's settings decide, as a fresh run's.
   const zelk::AppContext fresh;
   const zelk::AppContext& ctx = cx.dm ? cx.dm->context() : fresh;
-  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(zelk::WorkspaceIniPath(ctx)));
+  m.pagodaOffered = pagodaOffered(intake::readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx)));
   if (!m.pagodaOffered) return Outcome::information(kPagodaRefusedMessage);
   return FillPagoda(m, days, cx);
 }

@@ -234,7 +234,8 @@ Outcome FoodEditorModel::activate() {
   dm_.foods.composition.close();
   if (currentLibraryFile_.isEmpty()) {
     currentLibraryFile_ = defaultFile;
-    if (WriteEmptyUserFoodLibrary(dm_.context().backupFile1, defaultFile))
+    if (WriteEmptyUserFoodLibrary(dm_.context().appFolder(), dm_.context().backupFile1,
+                                  defaultFile))
       WriteUserFoodLibraryPath(dm_.context(), defaultFile);
     else
       currentLibraryFile_.clear();
@@ -677,8 +678,8 @@ Outcome FoodEditorModel::saveTo(const QString& file) {
     workingFoods_.cancel();
     return browsing;
   }
-  const Outcome saved = SaveUserFoods(dm_.context().backupFile1, workingFoods_.filePath(), file,
-                                      &dm_.context().tableSession);
+  const Outcome saved = SaveUserFoods(dm_.context().appFolder(), dm_.context().backupFile1,
+                                      workingFoods_.filePath(), file, &dm_.context().tableSession);
   if (!saved) return saved;
   currentLibraryFile_ = file;
   WriteUserFoodLibraryPath(dm_.context(), file);
@@ -756,7 +757,7 @@ void FoodEditorModel::release() {
     const QString scratch = dm_.context().appFile(folders::kTemp + kMemberTable + ext);
     if (QFileInfo(scratch).isFile() && !db::Table::fileInUse(scratch)) QFile::remove(scratch);
   }
-  DeleteFolder(kAppendFolder);
+  DeleteFolder(dm_.context().appFolder(), kAppendFolder);
 }
 
 }  // namespace zelk

@@ -477,14 +477,15 @@ struct StagedLibrary {
   std::vector<QString> names;  // of every row of the source's view
 };
 
-Result<std::shared_ptr<StagedLibrary>> stageLibrary(Archive& archive, const QString& libraryFile,
+Result<std::shared_ptr<StagedLibrary>> stageLibrary(const QString& appFolder, Archive& archive,
+                                                    const QString& libraryFile,
                                                     const QString& scratch) {
   if (!QFileInfo(libraryFile).isFile()) return Outcome::error(QStringLiteral("文件不存在。"));
-  if (Outcome made = EnsureAppFolder(scratch); !made)
+  if (Outcome made = EnsureAppFolder(appFolder, scratch); !made)
     return Outcome().noticeOf(made).fail({FailureKind::Error, QStringLiteral("未能创建Temps文件夹"), {}});
   auto staged = std::make_shared<StagedLibrary>();
-  staged->folder =
-      std::make_unique<QTemporaryDir>(winpath::resolve(scratch) + QStringLiteral("CfkXXXXXX"));
+  staged->folder = std::make_unique<QTemporaryDir>(winpath::resolveIn(appFolder, scratch) +
+                                                   QStringLiteral("CfkXXXXXX"));
   if (!staged->folder->isValid()) return Outcome::error(kDataError);
   const Result<QString> member = restoreLibrary(archive, libraryFile, staged->folder->path());
   if (!member) return member.outcome();
@@ -545,11 +546,12 @@ void reopenWorkingTable(FoodTables& foods, const QString& folder, const QString&
 
 }  // namespace
 
-Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& workingTable,
-                                            const QString& libraryFile, LibraryMode mode,
-                                            QuestionDialog& dialog, db::Session* session) {
+Result<LibraryImport> ImportUserFoodLibrary(const QString& appFolder, Archive& archive,
+                                            const QString& workingTable, const QString& libraryFile,
+                                            LibraryMode mode, QuestionDialog& dialog,
+                                            db::Session* session) {
   const QString scratch = mode == LibraryMode::Append ? kAppendFolder : folders::kTemp;
-  auto staged = stageLibrary(archive, libraryFile, scratch);
+  auto staged = stageLibrary(appFolder, archive, libraryFile, scratch);
   if (!staged) return staged.outcome();
   return importStaged(*staged.value(), workingTable, mode, dialog, session);
 }
@@ -594,7 +596,8 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
   const bool append = mode == LibraryMode::Append;
   // The file is checked before the working table is touched: a refused
   // file leaves it as it was.
-  auto staged = stageLibrary(ctx.backupFile1, libraryFile, append ? kAppendFolder : folders::kTemp);
+  auto staged = stageLibrary(ctx.appFolder(), ctx.backupFile1, libraryFile,
+                             append ? kAppendFolder : folders::kTemp);
   if (!staged) return staged.outcome();
   if (!append) return buildWithLibrary(dm, staged.value().get());
   const bool wasOpen = dm.foods.composition.isOpen();
@@ -610,7 +613,8 @@ Result<LibraryImport> OpenUserFoodLibrary(DataModule& dm, const QString& library
 Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& libraryFile) {
   if (libraryFile.isEmpty() || !QFileInfo(libraryFile).isFile())
     return buildWithLibrary(dm, nullptr);
-  auto staged = stageLibrary(dm.context().backupFile1, libraryFile, folders::kTemp);
+  auto staged =
+      stageLibrary(dm.context().appFolder(), dm.context().backupFile1, libraryFile, folders::kTemp);
   if (!staged) {
     // The built-in foods alone; the refusal still goes to the caller.
     (void)buildWithLibrary(dm, nullptr);
@@ -619,11 +623,11 @@ Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& lib
   return buildWithLibrary(dm, staged.value().get());
 }
 
-Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile,
-                      db::Session* session) {
-  if (Outcome made = EnsureAppFolder(folders::kTemp); !made)
+Outcome SaveUserFoods(const QString& appFolder, Archive& archive, const QString& workingTable,
+                      const QString& libraryFile, db::Session* session) {
+  if (Outcome made = EnsureAppFolder(appFolder, folders::kTemp); !made)
     return Outcome().noticeOf(made).fail({FailureKind::Error, kDiskError, {}});
-  QTemporaryDir stage(winpath::resolve(folders::kTemp) + QStringLiteral("SaveXXXXXX"));
+  QTemporaryDir stage(winpath::resolveIn(appFolder, folders::kTemp) + QStringLiteral("SaveXXXXXX"));
   if (!stage.isValid()) return Outcome::error(kDiskError);
   const QString memberName = kMemberTable + QStringLiteral(".dat");
   const bool written = attempted([&] {
@@ -670,8 +674,9 @@ Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QStri
   return {};
 }
 
-Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile) {
-  return SaveUserFoods(archive, QString(), libraryFile);
+Outcome WriteEmptyUserFoodLibrary(const QString& appFolder, Archive& archive,
+                                  const QString& libraryFile) {
+  return SaveUserFoods(appFolder, archive, QString(), libraryFile);
 }
 
 QString DefaultUserFoodLibrary(const AppContext& ctx) { return ctx.appFile(kDefaultLibraryFile); }

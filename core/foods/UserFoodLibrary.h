@@ -47,9 +47,10 @@ QStringList ListFoodNames(db::Table& table);
 // questions go through `dialog` (the shared UserDlg3). A refused file
 // leaves the working table as it was. The working table opens under the
 // session (the run's, when it is protected).
-Result<LibraryImport> ImportUserFoodLibrary(Archive& archive, const QString& workingTable,
-                                            const QString& libraryFile, LibraryMode mode,
-                                            QuestionDialog& dialog, db::Session* session = nullptr);
+Result<LibraryImport> ImportUserFoodLibrary(const QString& appFolder, Archive& archive,
+                                            const QString& workingTable, const QString& libraryFile,
+                                            LibraryMode mode, QuestionDialog& dialog,
+                                            db::Session* session = nullptr);
 
 // Builds or extends the working food table of the run (the context's
 // foodTableFile) with the user foods of the file. Open mode first builds
@@ -69,13 +70,15 @@ Result<LibraryImport> RebuildWorkingFoodTable(DataModule& dm, const QString& lib
 
 // Writes the user foods (编号 "20111") of the working food table file into
 // the library file: through a temporary file in the target's folder renamed
-// over the old one, so a failed save leaves the old file as it was.
-Outcome SaveUserFoods(Archive& archive, const QString& workingTable, const QString& libraryFile,
-                      db::Session* session = nullptr);
+// over the old one, so a failed save leaves the old file as it was. It is
+// staged in the application folder's Temp_\.
+Outcome SaveUserFoods(const QString& appFolder, Archive& archive, const QString& workingTable,
+                      const QString& libraryFile, db::Session* session = nullptr);
 
 // Writes a library file holding no foods (the default library of a first
 // run).
-Outcome WriteEmptyUserFoodLibrary(Archive& archive, const QString& libraryFile);
+Outcome WriteEmptyUserFoodLibrary(const QString& appFolder, Archive& archive,
+                                  const QString& libraryFile);
 
 // The native path of the application's default library file.
 QString DefaultUserFoodLibrary(const AppContext& ctx);

@@ -18,9 +18,9 @@
 
 namespace zelk {
 
-bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable) {
-  const QString archivePath = winpath::resolve(scrambled::DataArchiveFile());
-  if (withFoodTable) return RestoreArchive(archive, archivePath, folders::kTemp);
+bool RestoreBaseDataArchive(const QString& appFolder, Archive& archive, bool withFoodTable) {
+  const QString archivePath = winpath::resolveIn(appFolder, scrambled::DataArchiveFile());
+  if (withFoodTable) return RestoreArchive(appFolder, archive, archivePath, folders::kTemp);
   // The handler set before hears every member still, and is back afterwards.
   struct PassOver {
     Archive& archive;
@@ -34,16 +34,17 @@ bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable) {
       doRestore = false;
     if (passOver.outer) passOver.outer(a, fileName, stored, doRestore);
   };
-  return RestoreArchive(archive, archivePath, folders::kTemp);
+  return RestoreArchive(appFolder, archive, archivePath, folders::kTemp);
 }
 
 void BuildWorkingFoodTable(AppContext& ctx, FoodTables& foods) {
   ctx.foodTableFile = scrambled::FoodTableFile();
   // The base-data archive holds the same foods, so a failed extraction
   // still leaves a table to work with.
-  if (!ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, kBuiltInResourceName,
-                          kBuiltInResourceType, kCarriedArchiveFile + QStringLiteral(".tmp"), false))
-    RestoreBaseDataArchive(ctx.backupFile1, true);
+  if (!ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1, kBuiltInResourceName,
+                          kBuiltInResourceType, kCarriedArchiveFile + QStringLiteral(".tmp"),
+                          false))
+    RestoreBaseDataArchive(ctx.appFolder(), ctx.backupFile1, true);
   const bool opened = attempted([&] {
     OpenTableFile(foods.composition, folders::kTemp, winpath::fileName(ctx.foodTableFile), false);
   });

@@ -1,16 +1,18 @@
 #pragma once
 // The working food composition table in Temp_\ that the day side uses.
+#include <QString>
+
 namespace zelk {
 
 struct AppContext;
 class Archive;
 class FoodTables;
 
-// Restores the base-data archive of SdbFile\ into Temp_\; without its food
-// composition table unless `withFoodTable` (the start leaves that one to
-// BuildWorkingFoodTable, which puts the carried table there). True when
-// every member restored.
-bool RestoreBaseDataArchive(Archive& archive, bool withFoodTable);
+// Restores the base-data archive of the application folder's SdbFile\ into
+// its Temp_\; without its food composition table unless `withFoodTable`
+// (the start leaves that one to BuildWorkingFoodTable, which puts the
+// carried table there). True when every member restored.
+bool RestoreBaseDataArchive(const QString& appFolder, Archive& archive, bool withFoodTable);
 
 // Builds the working food composition table in Temp_\ from the food data
 // carried in the program, sets the context's foodTableFile and opens the table as

@@ -81,8 +81,10 @@ std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row) {
   return std::nullopt;
 }
 
-std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row) {
-  const QString path = winpath::resolve(zelk::folders::kTemp + zelk::scrambled::DriTableFile());
+std::optional<DriRowValues> openDriTableAt(const QString& appFolder, zelk::Prompter& prompter,
+                                           db::Table& dri, int row) {
+  const QString path =
+      winpath::resolveIn(appFolder, zelk::folders::kTemp + zelk::scrambled::DriTableFile());
   if (!QFileInfo::exists(path)) {
     prompter.message(zelk::PromptKind::Information, QString(), kDriTableMissingMessage,
                      zelk::PromptButtons::Ok);
@@ -257,8 +259,8 @@ std::optional<int> schoolLunchBandOfRecord(db::Table& persons) {
   });
 }
 
-double readAgeBandValue(const QString& iniPath) {
-  return ageBandValue(ini::readString(iniPath, QStringLiteral("年龄段"), QStringLiteral("Int")));
+double readAgeBandValue(ini::IniCache& cache, const QString& iniPath) {
+  return ageBandValue(cache.readString(iniPath, QStringLiteral("年龄段"), QStringLiteral("Int")));
 }
 
 }  // namespace intake

@@ -15,6 +15,10 @@ namespace db {
 class Table;
 }
 
+namespace ini {
+class IniCache;
+}
+
 namespace intake {
 
 inline const QString kDriTableMissingMessage = QStringLiteral("文件 003_ 丢失");
@@ -22,10 +26,11 @@ inline const QString kPersonMissingMessage = QStringLiteral("指定用户名没�
 
 // The values of the current record of an open reference-intake table.
 DriRowValues readDriRow(db::Table& dri);
-// Binds the table to its copy in Temp_\ and reads record `row`; nothing when
-// the file is missing ("文件 003_ 丢失" is shown) or the record cannot be
-// reached (the table is closed again).
-std::optional<DriRowValues> openDriTableAt(zelk::Prompter& prompter, db::Table& dri, int row);
+// Binds the table to its copy in the application folder's Temp_\ and reads
+// record `row`; nothing when the file is missing ("文件 003_ 丢失" is shown)
+// or the record cannot be reached (the table is closed again).
+std::optional<DriRowValues> openDriTableAt(const QString& appFolder, zelk::Prompter& prompter,
+                                           db::Table& dri, int row);
 // The same on a table that is bound already (tests, other folders).
 std::optional<DriRowValues> readDriRowAt(db::Table& dri, int row);
 
@@ -66,6 +71,6 @@ std::optional<int> schoolLunchBandOfRecord(db::Table& persons);
 
 // The age band of a settings file ([年龄段] Int) as a number: "0.5" is the
 // infant band, 111 when the key is missing or not a number.
-double readAgeBandValue(const QString& iniPath);
+double readAgeBandValue(ini::IniCache& cache, const QString& iniPath);
 
 }  // namespace intake

@@ -19,8 +19,9 @@ bool PersonTables::personsHaveField(const QString& field) const {
   return persons.isOpen() && persons.hasField(field);
 }
 
-bool PersonTables::openReferenceIntakesOfPerson(zelk::Prompter& prompter) {
-  return zelk::OpenDriTableForPerson(prompter, referenceIntakes,
+bool PersonTables::openReferenceIntakesOfPerson(const QString& appFolder,
+                                                zelk::Prompter& prompter) {
+  return zelk::OpenDriTableForPerson(appFolder, prompter, referenceIntakes,
                                      persons.field(QStringLiteral("孕妇")).asString(),
                                      persons.field(QStringLiteral("乳母")).asString(),
                                      persons.field(QStringLiteral("孕期")).asString(),

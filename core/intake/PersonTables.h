@@ -28,7 +28,7 @@ class PersonTables {
   bool personsHaveField(const QString& field) const;
   // Opens the reference-intake table on the row that serves the person
   // table's current record; a failure is told through the prompter.
-  bool openReferenceIntakesOfPerson(zelk::Prompter& prompter);
+  bool openReferenceIntakesOfPerson(const QString& appFolder, zelk::Prompter& prompter);
 };
 
 }  // namespace intake

@@ -98,20 +98,24 @@ int MarkMealRows(db::Table& foods, const QString& meal, const QString& prefix) {
   return changed;
 }
 
-bool WriteExtraMealKeys(const QString& iniPath, const std::array<bool, 3>& shown) {
+bool WriteExtraMealKeys(ini::IniCache& cache, const QString& iniPath,
+                        const std::array<bool, 3>& shown) {
   bool ok = true;
-  for (int k = 1; k <= 3; ++k) ok = WriteExtraMealKey(iniPath, k, shown[size_t(k - 1)]) && ok;
+  for (int k = 1; k <= 3; ++k)
+    ok = WriteExtraMealKey(cache, iniPath, k, shown[size_t(k - 1)]) && ok;
   return ok;
 }
 
-bool WriteExtraMealKey(const QString& iniPath, int k, bool shown) {
-  return ini::writeString(iniPath, kZElkOption, JcKey(k), shown ? QStringLiteral("1") : QStringLiteral("0"));
+bool WriteExtraMealKey(ini::IniCache& cache, const QString& iniPath, int k, bool shown) {
+  return cache.writeString(iniPath, kZElkOption, JcKey(k),
+                           shown ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath) {
+std::optional<std::array<bool, 3>> ReadExtraMealKeys(ini::IniCache& cache, const QString& iniPath) {
   if (!fileExists(iniPath)) return std::nullopt;
   std::array<bool, 3> shown{};
-  for (int k = 1; k <= 3; ++k) shown[size_t(k - 1)] = ini::readInt(iniPath, kZElkOption, JcKey(k), 0) == 1;
+  for (int k = 1; k <= 3; ++k)
+    shown[size_t(k - 1)] = cache.readInt(iniPath, kZElkOption, JcKey(k), 0) == 1;
   return shown;
 }
 
@@ -180,7 +184,7 @@ QList<int> toggleExtraMealFoods(DayTables& day, Prompter& prompter, Workspace& w
     marked << n;
     // Each day keeps the switch its rows now follow.
     const QString iniPath = WorkspaceIniPath(ctx, n);
-    if (fileExists(iniPath)) WriteExtraMealKey(iniPath, k, shown);
+    if (fileExists(iniPath)) WriteExtraMealKey(ctx.ini, iniPath, k, shown);
   }
   return marked;
 }

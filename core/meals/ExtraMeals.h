@@ -14,6 +14,10 @@ namespace db {
 class Table;
 }
 
+namespace ini {
+class IniCache;
+}
+
 namespace zelk {
 
 struct AppContext;
@@ -37,11 +41,12 @@ QString MarkedCategory(const QString& category, const QString& prefix);
 // whose 餐别 is the meal and whose 类别 is not empty. Gives the rows changed.
 int MarkMealRows(db::Table& foods, const QString& meal, const QString& prefix);
 
-// The JC keys of one INI file.
-bool WriteExtraMealKeys(const QString& iniPath, const std::array<bool, 3>& shown);
-bool WriteExtraMealKey(const QString& iniPath, int k, bool shown);
+// The JC keys of one INI file, through the cache given.
+bool WriteExtraMealKeys(ini::IniCache& cache, const QString& iniPath,
+                        const std::array<bool, 3>& shown);
+bool WriteExtraMealKey(ini::IniCache& cache, const QString& iniPath, int k, bool shown);
 // The three keys (default 0); nothing when the file does not exist.
-std::optional<std::array<bool, 3>> ReadExtraMealKeys(const QString& iniPath);
+std::optional<std::array<bool, 3>> ReadExtraMealKeys(ini::IniCache& cache, const QString& iniPath);
 
 // Day tab n has a dish row and a food row in Working\ (read through tables
 // of its own, so the day grids keep their views).

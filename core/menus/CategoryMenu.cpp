@@ -7,11 +7,11 @@
 
 namespace zelk::menus {
 
-Result<QStringList> CategoryMenuCaptions() {
+Result<QStringList> CategoryMenuCaptions(const QString& appFolder) {
   const QString file = QStringLiteral("CyButton.lbs");
   for (const QString& folder : {folders::kWorking, dishlib::kCYLib}) {
     const std::optional<std::array<QString, 16>> captions =
-        ReadCategoryCaptions(winpath::resolve(folder + file));
+        ReadCategoryCaptions(winpath::resolveIn(appFolder, folder + file));
     if (!captions) continue;
     QStringList shown;
     for (const QString& caption : *captions)

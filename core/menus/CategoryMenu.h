@@ -13,6 +13,6 @@ inline constexpr int kCategoryItems = 16;
 
 // The non-empty captions of sections 1..16 in order. Fails with
 // "CyButton.lbs 文件丢失.[Error 006]" when neither file exists.
-Result<QStringList> CategoryMenuCaptions();
+Result<QStringList> CategoryMenuCaptions(const QString& appFolder);
 
 }  // namespace zelk::menus

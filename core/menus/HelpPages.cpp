@@ -7,9 +7,9 @@
 
 namespace zelk::menus {
 
-Result<QString> HelpPagePath(const QString& page) {
-  const QString folder = winpath::resolve(folders::kHelp);
-  const QFileInfo file(winpath::resolve(folders::kHelp + page));
+Result<QString> HelpPagePath(const QString& appFolder, const QString& page) {
+  const QString folder = winpath::resolveIn(appFolder, folders::kHelp);
+  const QFileInfo file(winpath::resolveIn(appFolder, folders::kHelp + page));
   if (page.isEmpty() || !QFileInfo(folder).isDir() || !file.isFile())
     return Outcome::error(kHelpBroken);
   return file.absoluteFilePath();

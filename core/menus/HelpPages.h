@@ -13,8 +13,8 @@ inline const QString kHelpGuidePage = QStringLiteral("操作指南.html");
 inline const QString kHelpQuickStartPage = QStringLiteral("快速入门.html");
 inline const QString kHelpBroken = QStringLiteral("帮助文件损坏！");
 
-// The native path of a page of Help\. Fails with "帮助文件损坏！" when the
-// folder or the page is missing.
-Result<QString> HelpPagePath(const QString& page);
+// The native path of a page of the application folder's Help\. Fails with
+// "帮助文件损坏！" when the folder or the page is missing.
+Result<QString> HelpPagePath(const QString& appFolder, const QString& page);
 
 }  // namespace zelk::menus

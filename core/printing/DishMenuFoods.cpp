@@ -51,11 +51,12 @@ db::FieldDefs OldMenuFoodFields() {
   return f;
 }
 
-Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
-  const QString target = winpath::resolve(folder + fileName);
+Outcome ConvertMenuFoodTable(const QString& appFolder, const QString& folder,
+                             const QString& fileName) {
+  const QString target = winpath::resolveIn(appFolder, folder + fileName);
   if (!QFileInfo(target).isFile()) return {};
   const QString tempName = QFileInfo(fileName).completeBaseName() + QStringLiteral(".convert");
-  const QString temp = winpath::resolve(folder + tempName);
+  const QString temp = winpath::resolveIn(appFolder, folder + tempName);
   Outcome refused;
   const Result<bool> rewritten = attempt([&] {
     struct Row {
@@ -125,17 +126,17 @@ Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName) {
   return {};
 }
 
-Outcome OpenMenuFoods(PrintTables& tables) {
+Outcome OpenMenuFoods(const QString& appFolder, PrintTables& tables) {
   db::Table& t = tables.menuFoods;
   return attempt([&] {
     t.close();
-    if (!QFileInfo(winpath::resolve(kMenuFoodFolder + kMenuFoodFile)).isFile()) {
+    if (!QFileInfo(winpath::resolveIn(appFolder, kMenuFoodFolder + kMenuFoodFile)).isFile()) {
       QString error;
       if (!layouts::createTable(layouts::Layout::DishPrintEdit, kMenuFoodFolder, kMenuFoodFile,
                                 &error))
         return Outcome::error(error);
     }
-    Outcome converted = ConvertMenuFoodTable(kMenuFoodFolder, kMenuFoodFile);
+    Outcome converted = ConvertMenuFoodTable(appFolder, kMenuFoodFolder, kMenuFoodFile);
     if (!converted) return converted;
     t.bind(kMenuFoodFolder, kMenuFoodFile);
     t.open();

@@ -32,11 +32,12 @@ db::FieldDefs OldMenuFoodFields();
 // is created, one in the 28-value order is converted first (every row kept,
 // each value moved to its nutrient's place). A table that cannot be read
 // or converted stays as it was and the failure says so.
-Outcome OpenMenuFoods(PrintTables& tables);
+Outcome OpenMenuFoods(const QString& appFolder, PrintTables& tables);
 
 // Converts the table file (application-relative folder and name) to the
 // 38-value layout when it is in the old one; nothing when it is current.
-Outcome ConvertMenuFoodTable(const QString& folder, const QString& fileName);
+Outcome ConvertMenuFoodTable(const QString& appFolder, const QString& folder,
+                             const QString& fileName);
 
 // Computes the current row of DBTable_CYPE from the food of exactly its name
 // for its amount, through a food table of its own bound to the file of the

@@ -12,12 +12,12 @@ QString guidelineDocument(int topic) {
   return QStringLiteral("XsznText\\Sszn01_%1.rtf").arg(topic);
 }
 
-bool documentExists(const QString& relative) {
-  return QFileInfo(winpath::resolve(relative)).isFile();
+bool documentExists(const QString& appFolder, const QString& relative) {
+  return QFileInfo(winpath::resolveIn(appFolder, relative)).isFile();
 }
 
-zelk::Result<RtfDocument> loadDocument(const QString& relative) {
-  const QString path = winpath::resolve(relative);
+zelk::Result<RtfDocument> loadDocument(const QString& appFolder, const QString& relative) {
+  const QString path = winpath::resolveIn(appFolder, relative);
   QFile file(path);
   if (!QFileInfo(path).isFile())
     return zelk::Outcome::warning(QStringLiteral("文件“%1”不存在，无法显示。").arg(relative));

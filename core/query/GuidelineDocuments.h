@@ -14,9 +14,9 @@ QString guidelineDocument(int topic = 0);
 inline const QString kPagodaNotesDocument = QStringLiteral("XsznText\\Sszn02.rtf");
 inline const QString kSpecificGroupsDocument = QStringLiteral("XsznText\\Sszn03.rtf");
 
-// Whether the document (relative to the application folder) is there.
-bool documentExists(const QString& relative);
+// Whether the document (relative to the application folder given) is there.
+bool documentExists(const QString& appFolder, const QString& relative);
 // The document read; a missing or unreadable file gives the error naming it.
-zelk::Result<RtfDocument> loadDocument(const QString& relative);
+zelk::Result<RtfDocument> loadDocument(const QString& appFolder, const QString& relative);
 
 }  // namespace query

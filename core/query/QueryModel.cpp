@@ -205,6 +205,8 @@ std::optional<ComparedFood> QueryModel::compare(const QString& name,
 
 // ---- guidelines -------------------------------------------------------------------
 
+QString QueryModel::appFolder() const { return session_.folder ? session_.folder() : QString(); }
+
 GuidelineDocumentSet QueryModel::loadGuidelineDocuments(int shownPage) const {
   GuidelineDocumentSet set;
   struct Doc {
@@ -216,7 +218,7 @@ GuidelineDocumentSet QueryModel::loadGuidelineDocuments(int shownPage) const {
                       {set.pagodaNotes, kPagodaNotesDocument, PagodaNotesPage},
                       {set.specificGroups, kSpecificGroupsDocument, SpecificGroupsPage}};
   for (const Doc& d : docs) {
-    const auto loaded = loadDocument(d.file);
+    const auto loaded = loadDocument(appFolder(), d.file);
     if (loaded) d.into = loaded.value();
     // The document of the page being shown tells when it is missing.
     if (!loaded && d.page == shownPage) set.shownPage = loaded.outcome();
@@ -226,8 +228,8 @@ GuidelineDocumentSet QueryModel::loadGuidelineDocuments(int shownPage) const {
 
 std::optional<zelk::Result<RtfDocument>> QueryModel::topicDocument(int topic) const {
   const QString file = guidelineDocument(topic);
-  if (topic > 0 && !documentExists(file)) return std::nullopt;
-  return loadDocument(file);
+  if (topic > 0 && !documentExists(appFolder(), file)) return std::nullopt;
+  return loadDocument(appFolder(), file);
 }
 
 }  // namespace query

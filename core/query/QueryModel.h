@@ -157,6 +157,8 @@ class QueryModel {
 
  private:
   std::vector<NutrientLine> baseFoodValues(const std::vector<int>& positions) const;
+  // The run's application folder, which its table session starts from.
+  QString appFolder() const;
 
   zelk::FoodTables& tables_;
   const intake::PersonTables& person_;

@@ -10,22 +10,22 @@
 namespace zelk {
 namespace {
 
-QString folderOf(const QString& subfolder) {
-  QString p = winpath::resolve(subfolder);
+QString folderOf(const QString& appFolder, const QString& subfolder) {
+  QString p = winpath::resolveIn(appFolder, subfolder);
   while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
   return p;
 }
 
 }  // namespace
 
-Outcome EnsureAppFolder(const QString& subfolder) {
-  const QString p = folderOf(subfolder);
+Outcome EnsureAppFolder(const QString& appFolder, const QString& subfolder) {
+  const QString p = folderOf(appFolder, subfolder);
   if (QFileInfo(p).isDir() || QDir().mkpath(p)) return {};
   return Outcome::error(QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024"));
 }
 
-void DeleteFolder(const QString& subfolder) {
-  const QString p = folderOf(subfolder);
+void DeleteFolder(const QString& appFolder, const QString& subfolder) {
+  const QString p = folderOf(appFolder, subfolder);
   QDir dir(p);
   if (!QFileInfo(p).isDir()) return;
   const QStringList files =
@@ -34,8 +34,8 @@ void DeleteFolder(const QString& subfolder) {
   QDir().rmdir(p);
 }
 
-Outcome DeleteFolderFiles(const QString& subfolder, const QString& kind) {
-  QDir dir(folderOf(subfolder));
+Outcome DeleteFolderFiles(const QString& appFolder, const QString& subfolder, const QString& kind) {
+  QDir dir(folderOf(appFolder, subfolder));
   if (!dir.exists()) return {};
   const QString pattern = kind == QLatin1String("ini") ? QStringLiteral("*.ini")
                                                        : QStringLiteral("*.txt");

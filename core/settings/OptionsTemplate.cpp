@@ -168,22 +168,21 @@ bool writeOptionsTemplate(const QString& path) { return gbk::writeLines(path, te
 
 namespace {
 
-// Read through the accessors' cache: the start parses the file only once.
-bool holdsSettings(const QString& path) {
+bool holdsSettings(ini::IniCache& cache, const QString& path) {
   if (!QFileInfo(path).isFile()) return false;
-  for (const QString& s : ini::readSections(path))
+  for (const QString& s : cache.readSections(path))
     if (!s.isEmpty()) return true;
   return false;
 }
 
 }  // namespace
 
-OptionsFileCheck EnsureOptionsFile(const QString& path) {
+OptionsFileCheck EnsureOptionsFile(ini::IniCache& cache, const QString& path) {
   OptionsFileCheck out;
   const QFileInfo fi(path);
   if (!fi.exists() && !fi.isSymLink()) {
     out.state = OptionsFileState::Missing;
-  } else if (holdsSettings(path)) {
+  } else if (holdsSettings(cache, path)) {
     return out;
   } else {
     out.state = OptionsFileState::Damaged;

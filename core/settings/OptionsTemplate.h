@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace ini {
+class IniCache;
+}
+
 namespace zelk {
 
 // The template's bytes: GBK, CRLF, sections and keys in their fixed order.
@@ -27,7 +31,8 @@ struct OptionsFileCheck {
   bool keptBad = false;
 };
 // A file that is missing or damaged is replaced with the template, the
-// damaged one kept as <path>.bad; a good file is left as it is.
-OptionsFileCheck EnsureOptionsFile(const QString& path);
+// damaged one kept as <path>.bad; a good file is left as it is. Read through
+// the run's cache, so the start parses the file only once.
+OptionsFileCheck EnsureOptionsFile(ini::IniCache& cache, const QString& path);
 
 }  // namespace zelk

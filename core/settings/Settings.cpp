@@ -6,7 +6,6 @@
 #include "core/ciphers/ScrambledNames.h"
 #include "core/settings/IniKeys.h"
 #include "platform/ini/IniFile.h"
-#include "platform/os/WinPath.h"
 
 namespace zelk {
 namespace {
@@ -57,14 +56,12 @@ QString opt(const AppContext& ctx) { return ctx.appFile(QStringLiteral("Options.
 
 }  // namespace
 
-QString OptionsIniPath() { return winpath::resolve(QStringLiteral("Options.ini")); }
 QString OptionsIniPath(const AppContext& ctx) { return opt(ctx); }
 
 // ---- Options.ini ----------------------------------------------------------------
 //
 // Each accessor below is written once, over the file and the INI cache it
-// goes through: the run's (its context's folder and cache) or, for the
-// callers not handed a context yet, the process's.
+// goes through: the run's, its context's folder and cache.
 
 namespace {
 
@@ -74,7 +71,6 @@ struct Options {
 };
 
 Options of(const AppContext& ctx) { return {ctx.ini, opt(ctx)}; }
-Options ofProcess() { return {ini::processCache(), OptionsIniPath()}; }
 
 bool writeFilePath(const Options& o, const QString& folder) {
   return o.cache.writeString(o.path, kZElkOption, kFilePath, folder);
@@ -201,42 +197,6 @@ QString ReadSignature(const AppContext& ctx) {
 bool WriteSignature(const AppContext& ctx, const QString& text) {
   return WriteOptionString(ctx, kWordDot, kFooter, scrambled::EncodeSignature(text));
 }
-
-// ---- the same through the process's folder and cache ----------------------------
-
-bool WriteOptionString(const QString& section, const QString& key, const QString& value) {
-  return ini::writeString(OptionsIniPath(), section, key, value);
-}
-
-QString ReadOptionString(const QString& section, const QString& key) {
-  return ini::readString(OptionsIniPath(), section, key);
-}
-
-bool WriteOptionInt(const QString& section, const QString& key, int value) {
-  return ini::writeInt(OptionsIniPath(), section, key, value);
-}
-
-int ReadOptionInt(const QString& section, const QString& key, int defaultValue) {
-  return ini::readInt(OptionsIniPath(), section, key, defaultValue);
-}
-
-bool WriteDishEntryMode(bool firstButtonDown) {
-  return writeDishEntryMode(ofProcess(), firstButtonDown);
-}
-bool WriteWorkMode(int value) { return writeWorkMode(ofProcess(), value); }
-int ReadWorkMode() { return readWorkMode(ofProcess()); }
-int ReadWeekOption() { return readWeekOption(ofProcess()); }
-bool WriteFilePath(const QString& folder) { return writeFilePath(ofProcess(), folder); }
-QString ReadFilePath() { return readFilePath(ofProcess()); }
-bool WriteWeekOption(int value) { return writeWeekOption(ofProcess(), value); }
-bool WriteSaveAlter(const QString& value, int n) { return writeSaveAlter(ofProcess(), value, n); }
-int ReadSaveAlter(int n) { return readSaveAlter(ofProcess(), n); }
-bool WriteDialogFlag(const QString& value, int n) { return writeDialogFlag(ofProcess(), value, n); }
-int ReadDialogFlag(int n) { return readDialogFlag(ofProcess(), n); }
-bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n) {
-  return writeSaveAlterAndDialogFlag(ofProcess(), saveAlter, dialog, n);
-}
-int ReadIniWorks(const QString& iniPath) { return ReadIniWorks(ini::processCache(), iniPath); }
 
 int ReadDinersAndMealRatios(AppContext& ctx) {
   const QString path = opt(ctx);

@@ -69,28 +69,6 @@ int ReadOptionInt(const AppContext& ctx, const QString& section, const QString& 
 QString ReadSignature(const AppContext& ctx);
 bool WriteSignature(const AppContext& ctx, const QString& text);
 
-// The same in the process's folder and INI cache, for code not handed a
-// context: the tools, the tests' set-up, and the day export's evaluation,
-// which may run without a data module.
-QString OptionsIniPath();
-bool WriteOptionString(const QString& section, const QString& key, const QString& value);
-QString ReadOptionString(const QString& section, const QString& key);
-bool WriteOptionInt(const QString& section, const QString& key, int value);
-int ReadOptionInt(const QString& section, const QString& key, int defaultValue);
-bool WriteDishEntryMode(bool firstButtonDown);
-bool WriteWorkMode(int value);
-int ReadWorkMode();
-int ReadWeekOption();
-bool WriteFilePath(const QString& folder);
-QString ReadFilePath();
-bool WriteWeekOption(int value);
-bool WriteSaveAlter(const QString& value, int n);
-int ReadSaveAlter(int n);
-bool WriteDialogFlag(const QString& value, int n);
-int ReadDialogFlag(int n);
-bool WriteSaveAlterAndDialogFlag(const QString& saveAlter, const QString& dialog, int n);
-int ReadIniWorks(const QString& iniPath);
-
 // Diners of Options.ini ([就餐人数] Int, default 1); shows the default meal
 // energy shares in the ratio panels and the recommended-share panels.
 int ReadDinersAndMealRatios(AppContext& ctx);

@@ -642,7 +642,8 @@ intake::Person SettingsModel::personFor(int method) const {
 // ---- intake page -------------------------------------------------------------------
 
 std::optional<intake::IntakeTargets> SettingsModel::computeTargets(const intake::Person& p) {
-  const auto row = intake::openDriTableAt(prompter_, dri_table_, intake::selectDriRow(p).row);
+  const auto row =
+      intake::openDriTableAt(ctx_.appFolder(), prompter_, dri_table_, intake::selectDriRow(p).row);
   if (!row) return std::nullopt;
   return intake::computeReferenceIntakes(p, *row, growth_);
 }
@@ -1078,7 +1079,7 @@ zelk::Outcome SettingsModel::storePerson() {
     return zelk::Outcome::error(QStringLiteral("人员资料写入失败，参考摄入量未能保存。"));
   // The results pages compare with the reference row of the person chosen.
   if (dm_ && ctx_.appFileExists(folders::kTemp + scrambled::DriTableFile()))
-    intake::openDriTableAt(prompter_, dm_->personTables.referenceIntakes,
+    intake::openDriTableAt(ctx_.appFolder(), prompter_, dm_->personTables.referenceIntakes,
                            intake::selectDriRow(person()).row);
   return {};
 }

@@ -298,7 +298,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   }
 
   // A scratch folder of its own for each file, gone when this returns.
-  if (!EnsureAppFolder(folders::kTemp)) return RestoreCode::Failed;
+  if (!EnsureAppFolder(ctx_.appFolder(), folders::kTemp)) return RestoreCode::Failed;
   QTemporaryDir stage(ctx_.appFile(folders::kTemp) + QStringLiteral("TransferXXXXXX"));
   if (!stage.isValid()) return RestoreCode::Failed;
   const Result<bool> restored = RestoreCheckedDayFile(ctx, path, stage.path());
@@ -317,7 +317,7 @@ RestoreCode CateringTransfer::RestoreDayPackage(const QString& path, SourceDay& 
   day.name = info.completeBaseName();
   day.rows = std::move(rows);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
-  day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
+  day.extraMealShown = meals::ReadExtraMealKeys(ctx_.ini, ini).value_or(std::array<bool, 3>{});
   return RestoreCode::Loaded;
 }
 
@@ -338,7 +338,7 @@ SourceDay CateringTransfer::CurrentDay() {
                           tab + zelk::dayfields::kFoodFile);
   const QString ini = WorkspaceIniPath(ctx, t);
   day.energyUnit = calc::energyUnitFromName(ReadEnergyUnit(ctx_.ini, ini));
-  day.extraMealShown = meals::ReadExtraMealKeys(ini).value_or(std::array<bool, 3>{});
+  day.extraMealShown = meals::ReadExtraMealKeys(ctx_.ini, ini).value_or(std::array<bool, 3>{});
   return day;
 }
 
@@ -389,7 +389,7 @@ Outcome CateringTransfer::checkTargets(const QString& folder) {
 Outcome CateringTransfer::startErrorList() {
   entries_.clear();
   listWriteFailed_ = false;
-  if (Outcome made = EnsureAppFolder(kFineDownFolder); !made) return made;
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), kFineDownFolder); !made) return made;
   if (!gbk::writeLines(ErrorListPath(), {kErrorListHeader, kErrorListRule}))
     return Outcome::error(QStringLiteral("错误列表无法写入：") +
                           QDir::toNativeSeparators(ErrorListPath()));

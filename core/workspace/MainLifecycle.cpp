@@ -147,7 +147,7 @@ bool MainLifecycle::start(const QStringList& arguments) {
   clearLastRunLeftovers();
   // Settings and tables that a start cannot rely on are said so once, and
   // put right where the carried data allow.
-  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(OptionsIniPath(ctx_)));
+  reportOptionsFile(dm_.prompter(), EnsureOptionsFile(ctx_.ini, OptionsIniPath(ctx_)));
   checkAppTables(dm_.prompter(), ctx_, ctx_.backupFile1);
   readProgramVersion();
   const int method = readIntakeMethod();
@@ -157,7 +157,7 @@ bool MainLifecycle::start(const QStringList& arguments) {
   dm_.dishLibrary.appendedTexts.close();
   openFirstDay(prefix, arguments);
   if (!ctx_.appFileExists(QStringLiteral("CYLib\\CyButton.lbs")))
-    WriteDefaultCategoryFile(QStringLiteral("CYLib\\"));
+    WriteDefaultCategoryFile(ctx_.appFolder(), QStringLiteral("CYLib\\"));
   view_.saveMenus().enableSaveMenus(false);
   placeWindow();
   view_.results().zoomResults(false);
@@ -186,8 +186,8 @@ void MainLifecycle::clearLastRunLeftovers() {
   // A rewrite of the workspace cut short by a kill: finished or undone
   // before any day is opened.
   RecoverWorkspace(ctx_.appFile(kWorking));
-  DeleteFolder(QStringLiteral("UpDate\\Skins\\"));
-  DeleteFolder(QStringLiteral("UpDate\\UpTemp\\"));
+  DeleteFolder(ctx_.appFolder(), QStringLiteral("UpDate\\Skins\\"));
+  DeleteFolder(ctx_.appFolder(), QStringLiteral("UpDate\\UpTemp\\"));
 }
 
 void MainLifecycle::readProgramVersion() {
@@ -215,17 +215,17 @@ bool MainLifecycle::openPersonOfMethod(int method) {
 
 bool MainLifecycle::prepareBaseData(bool personFile) {
   AppContext& ctx = ctx_;
-  if (!dm_.prompter().show(EnsureAppFolder(kTemp))) return false;
+  if (!dm_.prompter().show(EnsureAppFolder(ctx_.appFolder(), kTemp))) return false;
   // The working food table is the carried one, put there right after: the
   // archive's copy is restored here only for a caller that builds its own.
-  RestoreBaseDataArchive(ctx.backupFile1, bool(hooks.openUserFoodLibrary));
+  RestoreBaseDataArchive(ctx.appFolder(), ctx.backupFile1, bool(hooks.openUserFoodLibrary));
   const QString library = ReadOptionString(ctx_, QStringLiteral("SWCFPath"), QStringLiteral("path"));
   if (hooks.openUserFoodLibrary)
     hooks.openUserFoodLibrary(library);
   else
     reportUserFoodLibrary(dm_.prompter(), library, RebuildWorkingFoodTable(dm_, library));
   if (personFile && PersonTableHasField(QStringLiteral("钼"))) {
-    dm_.personTables.openReferenceIntakesOfPerson(dm_.prompter());
+    dm_.personTables.openReferenceIntakesOfPerson(ctx_.appFolder(), dm_.prompter());
     if (hooks.registerDayFileType) hooks.registerDayFileType();
     // Read when the first lookup asks for them, not before the window shows.
     LoadFoodNamesWhenNeeded(dm_.foods, ctx.tableSession, ctx.foodTableFile);
@@ -395,9 +395,9 @@ void MainLifecycle::ReleaseWorkspace() {
   if (view_.entryWindows().anyEntryWindowOpen()) view_.entryWindows().closeEntryWindows();
   closeDataModuleTables(false);
   workspace_.CloseDayTables();
-  DeleteFolder(kWorking);
+  DeleteFolder(ctx_.appFolder(), kWorking);
   clearTempFolder(ctx_);
-  DeleteFolder(QStringLiteral("UpDate\\"));
+  DeleteFolder(ctx_.appFolder(), QStringLiteral("UpDate\\"));
   dm_.foods.names.clear();
   dm_.dishLibrary.dishNames.clear();
 }

@@ -59,7 +59,10 @@ enum class Missing { Create, Skip };
 // skipped. False when it exists but will not open, or cannot be created.
 bool openOne(db::Table& t, const QString& folder, const QString& file, layouts::Layout layout,
              Missing missing) {
-  if (winpath::exists(folder + file)) return OpenTableFile(t, folder, file, false);
+  // Looked for where the table itself would find it.
+  db::Table probe(QString(), t.session());
+  probe.bind(folder, file);
+  if (probe.exists()) return OpenTableFile(t, folder, file, false);
   if (missing == Missing::Skip) return true;
   if (attempted([&] { createAndOpen(t, layout, folder, file); })) return true;
   t.close();
@@ -114,7 +117,7 @@ Workspace::Workspace(AppContext& ctx, DataModule& dm, MainWindowView& view)
     : ctx_(ctx), dm_(dm), view_(view) {}
 
 Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
-  if (Outcome made = EnsureAppFolder(folder); !made)
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), folder); !made)
     return folderFailed(made, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
   QList<Failure> errors;
   bool ok = true;
@@ -132,7 +135,7 @@ Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
 }
 
 Outcome Workspace::OpenExistingDayTables(const QString& folder, const QString& name) {
-  if (Outcome made = EnsureAppFolder(folder); !made)
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), folder); !made)
     return folderFailed(made, QStringLiteral("文件夹创建失败！重新运行软件再试试。"));
   QList<Failure> errors;
   bool ok = true;
@@ -337,7 +340,7 @@ bool Workspace::AnyDayChanged() const {
 }
 
 Outcome Workspace::OpenScratchTables(const QString& folder, const QString& prefix) {
-  if (Outcome made = EnsureAppFolder(folder); !made) return made;
+  if (Outcome made = EnsureAppFolder(ctx_.appFolder(), folder); !made) return made;
   return attempt([&] {
     if (!openOne(dm_.day.scratchDishes, folder, prefix + dayfields::kDishFile,
                  layouts::Layout::ScratchDayDish, Missing::Create) ||

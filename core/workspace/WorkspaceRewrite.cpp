@@ -52,10 +52,7 @@ const QString& WorkspaceRewrite::journalName() {
   return s;
 }
 
-WorkspaceRewrite::WorkspaceRewrite(QString folder) : folder_(winpath::toNative(folder)) {
-  // As tables take their folder: relative to the application folder.
-  if (!QFileInfo(folder_).isAbsolute()) folder_ = winpath::appDir() + folder_;
-}
+WorkspaceRewrite::WorkspaceRewrite(QString folder) : folder_(winpath::toNative(folder)) {}
 
 WorkspaceRewrite::~WorkspaceRewrite() {
   if (committed_) return;

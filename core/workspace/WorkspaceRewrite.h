@@ -19,8 +19,8 @@ namespace zelk {
 
 class WorkspaceRewrite {
  public:
-  // The folder that holds the tables, as tables take it (native or Windows
-  // form, relative to the application folder).
+  // The folder that holds the tables, whole (native or Windows form): the
+  // callers name it in their run's application folder (ctx.appFile).
   explicit WorkspaceRewrite(QString folder);
   // What was staged and not committed is dropped.
   ~WorkspaceRewrite();

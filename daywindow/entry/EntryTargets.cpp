@@ -65,6 +65,6 @@ bool IngredientTarget::enter(const QString& name) {
 bool QuickListsTarget::enter(const QString& name) {
   const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
   if (!zelk::ShowFailure(food.outcome()) || !food.value()) return false;
-  zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.foods, name));
+  zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.context().appFolder(), dm_.foods, name));
   return true;
 }

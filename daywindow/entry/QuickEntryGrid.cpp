@@ -149,7 +149,8 @@ void QuickEntryGrid::loadLists() {
   if (loading_) return;
   loading_ = true;
   auto result = std::make_shared<zelk::quicklists::Lists>();
-  QThread* worker = QThread::create([result] { *result = zelk::quicklists::Read(); });
+  QThread* worker = QThread::create(
+      [result, app = dm_.context().appFolder()] { *result = zelk::quicklists::Read(app); });
   worker->setObjectName(QStringLiteral("Thread1"));
   // The grid is filled on the window thread; a window gone by then hears nothing.
   connect(worker, &QThread::finished, this, [this, result] {
@@ -222,10 +223,11 @@ void QuickEntryGrid::deleteSelectedLine(bool ask) {
                                    ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return;
   const int column = grid_->currentColumn();
-  const zelk::Outcome deleted = zelk::quicklists::DeleteLine(column + 1, grid_->currentRow());
+  const zelk::Outcome deleted =
+      zelk::quicklists::DeleteLine(dm_.context().appFolder(), column + 1, grid_->currentRow());
   zelk::ShowFailure(deleted);
   // The column as the file holds it now.
-  const zelk::quicklists::Lists lists = zelk::quicklists::Read();
+  const zelk::quicklists::Lists lists = zelk::quicklists::Read(dm_.context().appFolder());
   for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);
   const QStringList& lines = lists.columns[size_t(column)];
   if (lines.size() > grid_->rowCount()) grid_->setRowCount(int(lines.size()));

@@ -12,7 +12,8 @@
 
 namespace help {
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+HelpWindow::HelpWindow(const QString& appFolder, QWidget* owner)
+    : QWidget(owner, Qt::Window), appFolder_(appFolder) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("Zelkor 帮助"));
   resize(760, 600);
@@ -45,7 +46,8 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(back, &QToolButton::clicked, browser_, &QTextBrowser::backward);
   connect(forward, &QToolButton::clicked, browser_, &QTextBrowser::forward);
   connect(contents, &QToolButton::clicked, this, [this] {
-    const zelk::Result<QString> start = zelk::menus::HelpPagePath(zelk::menus::kHelpStartPage);
+    const zelk::Result<QString> start =
+        zelk::menus::HelpPagePath(appFolder_, zelk::menus::kHelpStartPage);
     if (start) browser_->setSource(QUrl::fromLocalFile(start.value()));
   });
   connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {

@@ -13,7 +13,8 @@ class HelpWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit HelpWindow(QWidget* owner);
+  // The pages are those of the application folder given.
+  HelpWindow(const QString& appFolder, QWidget* owner);
 
   // Shows the page (a native file path) and brings the window up.
   void showPage(const QString& filePath);
@@ -22,6 +23,7 @@ class HelpWindow : public QWidget {
   QString pageShown() const;
 
  private:
+  QString appFolder_;
   QTextBrowser* browser_;
 };
 

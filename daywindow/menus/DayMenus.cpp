@@ -445,7 +445,7 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
     items.insert(MenuItemsByName(menu));
   for (int k = 1; k <= zelk::menus::kCategoryItems; ++k)
     if (QAction* a = items.value(prefix + QString::number(k))) a->setVisible(false);
-  const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions();
+  const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions(ctx_.appFolder());
   if (!zelk::ShowFailure(captions.outcome())) return false;
   const QStringList& shown = captions.value();
   for (int k = 1; k <= zelk::menus::kCategoryItems && k <= shown.size(); ++k)
@@ -470,9 +470,9 @@ void DayMenus::setDishEntryMethod(int tag) {
 }
 
 bool DayMenus::showHelp(const QString& page) {
-  const zelk::Result<QString> path = zelk::menus::HelpPagePath(page);
+  const zelk::Result<QString> path = zelk::menus::HelpPagePath(ctx_.appFolder(), page);
   if (!zelk::ShowFailure(path.outcome())) return false;
-  if (!help_) help_ = new help::HelpWindow(window_->frame());
+  if (!help_) help_ = new help::HelpWindow(ctx_.appFolder(), window_->frame());
   help_->showPage(path.value());
   return true;
 }

@@ -12,8 +12,9 @@
 
 #include <functional>
 
-CategoryEditorWindow::CategoryEditorWindow(const QString& folder, QWidget* parent)
-    : QDialog(parent), editor_(folder) {
+CategoryEditorWindow::CategoryEditorWindow(const QString& appFolder, const QString& folder,
+                                           QWidget* parent)
+    : QDialog(parent), editor_(appFolder, folder) {
   setObjectName(QStringLiteral("Form_EditCyLB"));
   setWindowTitle(QStringLiteral("编辑菜肴类别"));
   auto* column = new QVBoxLayout(this);

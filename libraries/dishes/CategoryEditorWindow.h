@@ -11,7 +11,8 @@ class QLineEdit;
 
 class CategoryEditorWindow : public QDialog {
  public:
-  explicit CategoryEditorWindow(const QString& folder, QWidget* parent = nullptr);
+  // The folder of the category file, relative to the application folder.
+  CategoryEditorWindow(const QString& appFolder, const QString& folder, QWidget* parent = nullptr);
   zelk::CategoryEditor& editor() { return editor_; }
   // "确定" and "恢复默认类别"; true when the window closed with changes.
   void OkClick();

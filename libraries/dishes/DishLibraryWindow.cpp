@@ -814,7 +814,8 @@ void DishLibraryWindow::MarginChanged(int margin) {
 void DishLibraryWindow::EditCategoriesClick() { editCategories(); }
 
 void DishLibraryWindow::editCategories() {
-  CategoryEditorWindow editor(zelk::DishLibraryFiles::categoryFolder(), this);
+  CategoryEditorWindow editor(dm_.context().appFolder(), zelk::DishLibraryFiles::categoryFolder(),
+                              this);
   editor.exec();
   if (editor.changed()) changed();
   loadCategoryButtons();

@@ -1,5 +1,6 @@
 #include "libraries/dishes/DishMoveWindow.h"
 
+#include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "core/routines/Attempt.h"
@@ -29,7 +30,8 @@ DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QW
   group_ = new QButtonGroup(this);
   if (!name.isEmpty()) {
     column->addWidget(new QLabel(name + QStringLiteral("  移动至下面类别中："), this));
-    const zelk::Result<QStringList> captions = zelk::CategoryCaptionsInOrder(folder_);
+    const zelk::Result<QStringList> captions =
+        zelk::CategoryCaptionsInOrder(lib_.context().appFolder(), folder_);
     if (zelk::ShowFailure(captions.outcome()))
       for (const QString& c : captions.value()) {
         auto* r = new QRadioButton(c, box);
@@ -64,7 +66,9 @@ void DishMoveWindow::choose(const QString& caption) {
 void DishMoveWindow::OkClick() {
   QAbstractButton* chosen = group_->checkedButton();
   if (!chosen) return;
-  if (!zelk::ShowFailure(zelk::MoveDishToCategory(lib_, folder_, chosen->text()))) return;
+  if (!zelk::ShowFailure(
+          zelk::MoveDishToCategory(lib_, lib_.context().appFolder(), folder_, chosen->text())))
+    return;
   moved_ = true;
   accept();
 }

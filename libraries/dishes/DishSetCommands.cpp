@@ -196,9 +196,9 @@ void DishSetCommands::ExportClick() {
           zelk::dishexport::ConfirmExportAll(prompter_, category, appended_.shown())))
     return;
   const QString folder = ctx_.appFile(zelk::folders::kUserFile);
-  const QString chosen = ui::dialogs().saveFile(QStringLiteral("菜肴导出至Excel"), folder,
-                                                QStringLiteral("Excel(*.xlsx)"),
-                                                zelk::dishexport::ExportFileName(category));
+  const QString chosen = ui::dialogs().saveFile(
+      QStringLiteral("菜肴导出至Excel"), folder, QStringLiteral("Excel(*.xlsx)"),
+      zelk::dishexport::ExportFileName(ctx_.appFolder(), category));
   if (chosen.isEmpty()) return;
   const QString path = zelk::dishexport::WorkbookPath(chosen);
   const auto sheet = zelk::dishexport::BuildShownDishSheet(library_, category);

@@ -3,6 +3,8 @@
 #include "libraries/dishes/DishTextBoxes.h"
 
 #include "core/basedata/Folders.h"
+#include "core/context/AppContext.h"
+#include "core/datamodule/DishLibraryTables.h"
 #include "prompting/DialogPrompter.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
@@ -94,7 +96,7 @@ void DishTextWindow::BitBtn_OpenClick() { openTextFile(); }
 
 void DishTextWindow::openTextFile() {
   const QString chosen = ui::dialogs().openFile(QStringLiteral("打开文本文件"),
-                                                winpath::resolve(zelk::folders::kUserFile),
+                                                lib_.context().appFile(zelk::folders::kUserFile),
                                                 QStringLiteral("文本文件(*.txt)"));
   if (chosen.isEmpty()) return;
   const zelk::Result<QString> read = ReadTextFileForBox(chosen, box_);

@@ -5,7 +5,7 @@
 // the last key line of its section and a new section at the end of the file,
 // and every byte that a write does not touch stays as it was.
 //
-// The free functions open, read and release the file on each call; a write
+// Reads and writes go through an IniCache that its owner hands over; a write
 // rewrites the whole file through a temporary file beside it and a rename, so
 // a reader never sees half a file. A missing file reads as defaults; a write
 // creates the file but, like Windows, never its folder.
@@ -75,7 +75,8 @@ struct IniCacheState;
 
 // The parsed INI files that reads and writes go through: each file is
 // parsed once and kept until it is written through this cache or changes on
-// disk. A run's context owns one, so two runs in one process keep their own.
+// disk. A run's context owns one, so two runs in one process keep their own;
+// two caches over one file each tell the other's write by the file's stamp.
 class IniCache {
  public:
   IniCache();
@@ -115,34 +116,5 @@ class IniCache {
  private:
   std::unique_ptr<IniCacheState> state_;
 };
-
-// The same through the process's cache, for code not given one.
-IniCache& processCache();
-
-QString readString(const QString& path, const QString& section, const QString& key,
-                   const QString& defaultValue = QString());
-// A key that already holds the value is not written again: the file is
-// left as it is.
-bool writeString(const QString& path, const QString& section, const QString& key,
-                 const QString& value);
-// Several keys of a section in one write of the file; when one is refused,
-// none is written (false).
-bool writeStrings(const QString& path, const QString& section,
-                  const QList<std::pair<QString, QString>>& keyValues);
-// The trimmed text as a decimal integer; the default when the key is missing
-// or its text is not a number.
-int readInt(const QString& path, const QString& section, const QString& key, int defaultValue);
-bool writeInt(const QString& path, const QString& section, const QString& key, int value);
-// True for any integer other than 0.
-bool readBool(const QString& path, const QString& section, const QString& key, bool defaultValue);
-// Writes "1" or "0".
-bool writeBool(const QString& path, const QString& section, const QString& key, bool value);
-
-bool keyExists(const QString& path, const QString& section, const QString& key);
-bool sectionExists(const QString& path, const QString& section);
-QStringList readSection(const QString& path, const QString& section);  // key names in file order
-QStringList readSections(const QString& path);
-bool eraseSection(const QString& path, const QString& section);
-bool deleteKey(const QString& path, const QString& section, const QString& key);
 
 }  // namespace ini

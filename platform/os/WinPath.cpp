@@ -71,14 +71,6 @@ QString resolveIn(const QString& baseFolder, const QString& relativeWindowsPath)
   return findCaseInsensitive(withSlashUnlessEmpty(baseFolder) + toNative(relativeWindowsPath));
 }
 
-QString resolve(const QString& relativeWindowsPath) {
-  return resolveIn(appDir(), relativeWindowsPath);
-}
-
-bool exists(const QString& relativeWindowsPath) {
-  return QFileInfo::exists(resolve(relativeWindowsPath));
-}
-
 QString fileName(const QString& anyPath) {
   QString p = anyPath;
   p.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -20,14 +20,9 @@ QString toNative(const QString& windowsPath);
 // exist are kept as given, so the result can be used to create them.
 QString findCaseInsensitive(const QString& nativePath);
 
-// appDir() + relative Windows path, resolved case-insensitively.
-QString resolve(const QString& relativeWindowsPath);
-
-// Same against an explicit base folder (native, with or without '/').
+// A relative Windows path below a base folder (native, with or without
+// '/'), resolved case-insensitively.
 QString resolveIn(const QString& baseFolder, const QString& relativeWindowsPath);
-
-// True when the resolved path exists (file or folder).
-bool exists(const QString& relativeWindowsPath);
 
 // Last component of a Windows or native path ("C:\\a\\b.dat" gives "b.dat").
 QString fileName(const QString& anyPath);

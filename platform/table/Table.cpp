@@ -252,10 +252,13 @@ bool collectTextEquals(const TableFile& file, const Filter& f, std::vector<std::
   return true;
 }
 
-QString nativeFolder(const QString& folder) {
+// A relative folder starts from the session's folder; without one, from the
+// program's own folder.
+QString nativeFolder(const QString& folder, const Session* session) {
+  const QString base = session && session->folder ? session->folder() : winpath::appDir();
   QString f = winpath::toNative(folder);
-  if (f.isEmpty()) return winpath::appDir();
-  if (!f.startsWith(QLatin1Char('/'))) f = winpath::appDir() + f;
+  if (f.isEmpty()) return base;
+  if (!f.startsWith(QLatin1Char('/'))) f = base + f;
   if (!f.endsWith(QLatin1Char('/'))) f += QLatin1Char('/');
   return f;
 }
@@ -306,7 +309,7 @@ void Table::bind(const QString& folder, const QString& fileName) {
 }
 
 QString Table::filePath() const {
-  return winpath::findCaseInsensitive(nativeFolder(folder_) + withExtension(fileName_));
+  return winpath::findCaseInsensitive(nativeFolder(folder_, session_) + withExtension(fileName_));
 }
 
 bool Table::exists() const { return !fileName_.isEmpty() && QFileInfo(filePath()).isFile(); }

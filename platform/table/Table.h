@@ -440,6 +440,10 @@ class Session {
   void clearPasswords();
   bool knows(const QString& password) const;
   std::function<void(Session&)> onPassword;
+  // The folder (native, with a trailing '/') that a relative table folder
+  // of a table under this session starts from: the run's application
+  // folder.
+  std::function<QString()> folder;
 
  private:
   friend class Table;

@@ -395,8 +395,9 @@ TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
   ASSERT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
 
   // What the default-folder reset leaves before it closes the window.
-  ASSERT_TRUE(ini::writeString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                               QStringLiteral("Reset"), QStringLiteral("88")));
+  ini::IniCache options;
+  ASSERT_TRUE(options.writeString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+                                  QStringLiteral("Reset"), QStringLiteral("88")));
   first.write("close\n");
   ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitCode(), 0);
@@ -406,7 +407,8 @@ TEST_F(SingleInstanceTest, RestartComesUpAndFindsTheWorkspace) {
   EXPECT_NE(successor, firstPid);
   EXPECT_TRUE(running(successor));
   EXPECT_TRUE(QFileInfo::exists(app + QStringLiteral("Working/Zelk0_s.dat")));
-  EXPECT_TRUE(ini::readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
+  EXPECT_TRUE(options
+                  .readString(app + QStringLiteral("Options.ini"), QStringLiteral("Option"),
                               QStringLiteral("Reset"))
                   .isEmpty());
   // The successor holds the guard in its turn.

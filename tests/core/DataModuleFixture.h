@@ -170,10 +170,14 @@ class DataModuleTest : public ::testing::Test {
 
   void writeSettings(const QString& relative, int diners) {
     const QString path = app.file(relative);
-    ini::writeString(path, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ini::writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    ini::writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Int"),
+                        QStringLiteral("0"));
+    ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                        QStringLiteral("Kcal"));
+    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
   }
 
   void createDay(const QString& name) {

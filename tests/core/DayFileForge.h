@@ -274,9 +274,12 @@ class OpenFixture : public ::testing::Test, protected DayFilesRig {
               {food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭")),
                food(QStringLiteral("白菜"), 100, QStringLiteral("午餐"), QStringLiteral("白菜汤"))});
     const QString ini = QDir(working).filePath(QStringLiteral("Zelk0.ini"));
-    ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
+    ctx.ini.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                        QStringLiteral("Kcal"));
+    ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("2"));
   }
 
   ForgedArchive goodArchive() const {

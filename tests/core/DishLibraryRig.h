@@ -71,7 +71,7 @@ class DishLibraryRig : public ::testing::Test {
                  {QStringLiteral("做法"), QStringLiteral("先炒蛋，\r\n再下番茄。")}}});
     createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
                QStringLiteral("UserCYName.dat"), {});
-    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     files = std::make_unique<zelk::DishLibraryFiles>(ctx, *dm);

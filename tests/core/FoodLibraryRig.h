@@ -123,7 +123,7 @@ class FoodLibraryRig : public ::testing::Test {
     const QString path = t.filePath();
     t.close();
     const QString file = app.file(QStringLiteral("UserFile/") + name + QStringLiteral(".Cfk"));
-    EXPECT_TRUE(zelk::SaveUserFoods(ctx.backupFile1, path, file).ok());
+    EXPECT_TRUE(zelk::SaveUserFoods(ctx.appFolder(), ctx.backupFile1, path, file).ok());
     return file;
   }
 

@@ -91,10 +91,12 @@ class LifecycleTest : public ::testing::Test {
   zelk::MainLifecycle& life() { return *rig->life; }
 
   QString opt(const QString& section, const QString& key) {
-    return ini::readString(app().file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+    return ctx().ini.readString(app().file(QStringLiteral("Options.ini")), section, key,
+                                QStringLiteral("<none>"));
   }
   void setOpt(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(ini::writeString(app().file(QStringLiteral("Options.ini")), section, key, value));
+    ASSERT_TRUE(
+        ctx().ini.writeString(app().file(QStringLiteral("Options.ini")), section, key, value));
   }
   void removeOpt(const QString& section, const QString& key) {
     ini::IniDocument doc;
@@ -102,7 +104,9 @@ class LifecycleTest : public ::testing::Test {
     doc.removeKey(section, key);
     ASSERT_TRUE(doc.save(app().file(QStringLiteral("Options.ini"))));
   }
-  bool exists(const char* relative) { return winpath::exists(QString::fromUtf8(relative)); }
+  bool exists(const char* relative) {
+    return QFileInfo::exists(ctx().appFile(QString::fromUtf8(relative)));
+  }
 
   // Second lines of the questions asked so far.
   QStringList questions() {

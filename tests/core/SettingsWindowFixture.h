@@ -29,8 +29,6 @@
 
 namespace swtest {
 
-inline QString options() { return zelk::OptionsIniPath(); }
-
 class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
@@ -42,7 +40,8 @@ class SettingsWindowTest : public ::testing::Test {
     ctx.meal = QStringLiteral("早餐");
     ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
     ASSERT_TRUE(zelk::RestoreArchive(
-        ctx.backupFile1, buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+        ctx.appFolder(), ctx.backupFile1,
+        buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
         QStringLiteral("Temp_\\")));
     app.mkdir(QStringLiteral("Working"));
     dmtest::createWith(layouts::Layout::FoodComposition, QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"),
@@ -59,6 +58,8 @@ class SettingsWindowTest : public ::testing::Test {
 
   void TearDown() override { dm.reset(); }
 
+  QString options() const { return zelk::OptionsIniPath(ctx); }
+
   QString workspace(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
 
   // Day tab n with the settings a new day gets from Options.ini, in g,
@@ -68,12 +69,16 @@ class SettingsWindowTest : public ::testing::Test {
     const QString base = ctx.prefixOfTab(tab) + QString::number(tab);
     const QString ws = workspace(tab);
     zelk::InitWorkspaceIni(ctx, tab);  // the person of Options.ini, as a new day gets it
-    ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ini::writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Int"), QStringLiteral("0"));
-    ini::writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
-    ini::writeString(ws, QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("净重"));
-    ini::writeString(ws, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Int"), QStringLiteral("0"));
+    ctx.ini.writeString(ws, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Int"), QStringLiteral("0"));
+    ctx.ini.writeString(ws, QStringLiteral("能量单位"), QStringLiteral("Name"),
+                        QStringLiteral("Kcal"));
+    ctx.ini.writeString(ws, QStringLiteral("重量属性"), QStringLiteral("Name"),
+                        QStringLiteral("净重"));
+    ctx.ini.writeString(ws, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
     std::vector<std::map<QString, QVariant>> dishes, foods;
     if (withRows) {
       dishes = {dmtest::dish(QStringLiteral("米饭"), QStringLiteral("早餐"))};
@@ -120,8 +125,9 @@ class SettingsWindowTest : public ::testing::Test {
     return f.readAll();
   }
 
-  static QString key(const QString& path, const char* section, const char* k) {
-    return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+  QString key(const QString& path, const char* section, const char* k) const {
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
 
   // Every byte of the person table, Options.ini and the day settings.

@@ -25,13 +25,13 @@ QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/")
 TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
   zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName,
-                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
-                                       false));
+  ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1,
+                                       zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+                                       QStringLiteral("BuiltIn.tmp"), false));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_/BuiltIn.tmp"))));
 
   db::Table food;
-  const QString path = winpath::resolve(zelk::scrambled::FoodTableFile());
+  const QString path = ctx.appFile(zelk::scrambled::FoodTableFile());
   ASSERT_TRUE(QFileInfo::exists(path));
   food.bind(QFileInfo(path).path(), QFileInfo(path).fileName());
   food.open();
@@ -65,7 +65,8 @@ std::map<QString, Restored> filesIn(const QString& folder) {
 }
 
 bool extract(zelk::AppContext& ctx) {
-  return zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+  return zelk::ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1,
+                                  zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
                                   QStringLiteral("BuiltIn.tmp"), false);
 }
 
@@ -117,16 +118,17 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
 TEST(BaseData, SkipWritesNothing) {
   zelk::AppContext ctx;
   TempAppDir app;
-  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.carriedImage, ctx.backupFile1, zelk::kBuiltInResourceName,
-                                       zelk::kBuiltInResourceType, QStringLiteral("BuiltIn.tmp"),
-                                       true));
+  EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1,
+                                       zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
+                                       QStringLiteral("BuiltIn.tmp"), true));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
 }
 
 TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
   zelk::AppContext ctx;
   TempAppDir app;
-  ASSERT_TRUE(zelk::RestoreArchive(ctx.backupFile1, archivesDir() + zelk::kDataArchiveFile,
+  ASSERT_TRUE(zelk::RestoreArchive(ctx.appFolder(), ctx.backupFile1,
+                                   archivesDir() + zelk::kDataArchiveFile,
                                    QStringLiteral("Temp_\\")));
   db::Table rni(QStringLiteral("DBTable_RNI"));
   zelk::DialogPrompter prompter;
@@ -135,9 +137,9 @@ TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
                         {85, "", "", "", "80"},         {12, "", "", "", "12"},
                         {28, "√", "", "中期", "孕中期"}, {28, "", "√", "", "乳母"}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(zelk::OpenDriTableForPerson(prompter, rni, QString::fromUtf8(c.pregnant),
-                                            QString::fromUtf8(c.lactating),
-                                            QString::fromUtf8(c.stage), c.age));
+    ASSERT_TRUE(zelk::OpenDriTableForPerson(
+        ctx.appFolder(), prompter, rni, QString::fromUtf8(c.pregnant),
+        QString::fromUtf8(c.lactating), QString::fromUtf8(c.stage), c.age));
     EXPECT_EQ(rni.field(QStringLiteral("Age")).asString(), QString::fromUtf8(c.label)) << c.age;
   }
   EXPECT_DOUBLE_EQ(rni.field(QStringLiteral("钙")).asFloat(), 800.0);
@@ -148,7 +150,7 @@ TEST(BaseData, MissingReferenceTableIsReported) {
   ui::ScriptedDialogsScope dialogs;
   zelk::DialogPrompter prompter;
   db::Table rni;
-  EXPECT_FALSE(zelk::OpenDriTableForPerson(prompter, rni, {}, {}, {}, 30));
+  EXPECT_FALSE(zelk::OpenDriTableForPerson(app.path(), prompter, rni, {}, {}, {}, 30));
   EXPECT_FALSE(rni.isOpen());
   ASSERT_EQ(dialogs->messages().size(), 1);
   EXPECT_EQ(dialogs->messages().first(), QStringLiteral("文件 002_ 丢失"));

@@ -159,8 +159,9 @@ class CateringTransferTest : public ::testing::Test, protected DayFilesRig {
     testsupport::MakeTable(layouts::dayDishFields(), working, QStringLiteral("Zelk0_M.dat"), d);
     testsupport::MakeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk0_s.dat"), f);
     const QString ini = QDir(working).filePath(QStringLiteral("Zelk0.ini"));
-    ini::writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
-    ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1"));
+    ctx.ini.writeString(ini, QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
+    ctx.ini.writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("1"));
   }
   // Day 0 saved as a day file; the tab then remembers its path.
   QString saveDay(const QString& folder, const QString& name) {
@@ -363,8 +364,8 @@ TEST_F(CateringTransferTest, BatchListsTheWeekFileAndGoesOnWithTheOthers) {
                          std::vector<Row>{dishRow(QStringLiteral("米饭"), QStringLiteral("早餐"))});
   testsupport::MakeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk3_s.dat"),
                          std::vector<Row>{foodRow(usualFoods()[0])});
-  ini::writeString(QDir(working).filePath(QStringLiteral("Zelk3.ini")), QStringLiteral("能量单位"),
-                   QStringLiteral("Name"), QStringLiteral("Kcal"));
+  ctx.ini.writeString(QDir(working).filePath(QStringLiteral("Zelk3.ini")),
+                      QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("Kcal"));
   dialogs->answer(QDir(days).filePath(QStringLiteral("b.Zlk")));
   ASSERT_EQ(files.SaveWeek(), SaveResult::Saved);
   dialogs->clear();

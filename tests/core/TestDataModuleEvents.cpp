@@ -45,7 +45,7 @@ TEST_F(DataModuleTest, AmountRecomputesTheRowMarksTheDayAndMovesToTheNextRow) {
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), kAmount), 100);
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 144);
   EXPECT_EQ(dm->day.dishes.recNo(), 2);
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   EXPECT_EQ(dm->flags.ignoreNextGridKey, 1);
   EXPECT_EQ(view.calls.last(), QStringLiteral("amount"));
   EXPECT_EQ(dialogs->calls().size(), 0u);
@@ -86,7 +86,7 @@ TEST_F(DataModuleTest, AmountOnANamelessRowAsksForTheNameAndStays) {
     EXPECT_FALSE(view.calls.contains(QStringLiteral("amount")));
     foods.cancel();
   }
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
 }
 
 TEST_F(DataModuleTest, AmountIsLeftAloneDuringBulkWritesAndOnTheSummaryTab) {
@@ -101,7 +101,7 @@ TEST_F(DataModuleTest, AmountIsLeftAloneDuringBulkWritesAndOnTheSummaryTab) {
   dm->flags.resultsSwitch = 1;
   enterAmount(dm->day.foods, 1, 60);
   EXPECT_DOUBLE_EQ(valueOf(dm->day.foods, QStringLiteral("鸡蛋"), Y(1)), 1);
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
 }
 
 TEST_F(DataModuleTest, RenamingADishMovesItsFoodRowsToTheNewLink) {
@@ -119,7 +119,7 @@ TEST_F(DataModuleTest, RenamingADishMovesItsFoodRowsToTheNewLink) {
   EXPECT_EQ(column(dm->day.foods, QStringLiteral("Name")),
             (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("花生油")}));
   EXPECT_EQ(dm->pendingDishRename(), QStringLiteral("蛋花"));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("check")));
 }
 
@@ -326,7 +326,7 @@ TEST_F(DataModuleTest, CandidateIntoTheDayCreatesTheMealDishAndFillsTheRow) {
   EXPECT_EQ(gbk::readLines(app.file("SdbFile\\QLr2.txt")).value_or(QStringList()),
             (QStringList{QStringLiteral("菠菜"), QStringLiteral("白菜")}));
   EXPECT_FALSE(QFile::exists(app.file("SdbFile\\QLr1.txt")));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   EXPECT_TRUE(view.calls.contains(QStringLiteral("allFoods")));
   EXPECT_EQ(dm->flags.refresh + dm->flags.resultsSwitch, 0);
 }

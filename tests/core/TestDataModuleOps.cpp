@@ -155,7 +155,7 @@ TEST_F(DataModuleTest, LibraryDishScaledToTheSetTotalInAppendMode) {
   // Recomputed from the composition table: 144 kcal per 100 g egg.
   EXPECT_DOUBLE_EQ(valueOf(foods, QStringLiteral("鸡蛋"), Y(1)), 54);
   EXPECT_EQ(ctx.dishLink, QStringLiteral("早餐番茄炒蛋"));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite + f.bulkRecompute, 0);
   EXPECT_EQ(dialogs->unexpectedCalls(), 0) << dialogs->messages().join('|').toStdString();
@@ -203,7 +203,7 @@ TEST_F(DataModuleTest, LibraryDishMissingOrWithoutTotalLeavesTheDayUnchanged) {
   EXPECT_EQ(allRows(dm->day.dishes, kDishName), dishesBefore);
   EXPECT_EQ(allRows(dm->day.foods, QStringLiteral("Name")), foodsBefore);
   EXPECT_EQ(dm->day.dishes.recordCount(), 2);   // the meal view is kept
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 111);       // never marked changed
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);  // never marked changed
   const zelk::DataModuleFlags& f = dm->flags;
   EXPECT_EQ(f.dishRewrite + f.refresh + f.resultsSwitch + f.bulkWrite, 0);
 }

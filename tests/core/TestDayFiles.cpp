@@ -149,10 +149,13 @@ class DayFilesTest : public ::testing::Test, protected DayFilesRig {
               {food(QStringLiteral("白菜"), 100, QStringLiteral("午餐"), QStringLiteral("白菜汤")),
                food(QStringLiteral("梨"), 50, QStringLiteral("午餐"), QStringLiteral("水果")),
                food(QStringLiteral("大米"), 80, QStringLiteral("早餐"), QStringLiteral("米饭"))});
-    ini::writeString(ini(n), QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
-    ini::writeString(ini(n), QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("2"));
-    ini::writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("18"));
+    ctx.ini.writeString(ini(n), QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
+    ctx.ini.writeString(ini(n), QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(ini(n), QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("2"));
+    ctx.ini.writeString(ini(n), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                        QStringLiteral("18"));
   }
   DayRows rows(int n) {
     return ReadDayFiles(working, QStringLiteral("Zelk%1_M.dat").arg(n), QStringLiteral("Zelk%1_s.dat").arg(n));
@@ -182,7 +185,7 @@ TEST_F(DayFilesTest, SortByMealKeepsSharedLinksOnceAndCarriesOrphans) {
 
 TEST_F(DayFilesTest, DayRoundTripIsAValidArchiveAndReopens) {
   makeDay(0);
-  ini::writeString(ini(0), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
+  ctx.ini.writeString(ini(0), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
   const QString path = saveDay0(QStringLiteral("day"));
   ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral(".Zlk")));
   bool ok;
@@ -258,7 +261,8 @@ TEST_F(DayFilesTest, ASavedDayTakesItsFoodTableFromAFreshScratchCopy) {
 TEST_F(DayFilesTest, MealFileHoldsOnlyThatMeal) {
   makeDay(0);
   const QString path = QDir(user).filePath(QStringLiteral("lunch.Zlk"));
-  ini::writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"), QStringLiteral("中体力"));
+  ctx.ini.writeString(ini(0), QStringLiteral("劳动强度"), QStringLiteral("Name"),
+                      QStringLiteral("中体力"));
   std::vector<QVariantMap> lunch;
   for (const QVariantMap& f : rows(0).foods)
     if (f.value(kMeal) == QStringLiteral("午餐")) lunch.push_back(f);
@@ -291,7 +295,7 @@ TEST_F(DayFilesTest, WeekRoundTripAndDaySaveAfterItAsksForAName) {
 
   // Day 0 now remembers the week's path; its save must not replace the week.
   const QByteArray before = [&] { QFile f(week); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-  WriteDialogFlag(QStringLiteral("0"), 0);
+  WriteDialogFlag(ctx, QStringLiteral("0"), 0);
   ctx.weekFilePath.clear();      // as the save command does in day save mode
   dialogs->answer(QString());    // the name asked for: cancelled
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
@@ -308,7 +312,7 @@ TEST_F(DayFilesTest, RememberedCaptionIsNoPath) {
   EXPECT_EQ(RememberedFile(ctx.labelMode, QStringLiteral("/x/day")), QStringLiteral("/x/day.Zlk"));
   makeDay(0);
   ctx.dayFilePaths[0] = QStringLiteral("3日汇总结果");
-  WriteDialogFlag(QStringLiteral("0"), 0);
+  WriteDialogFlag(ctx, QStringLiteral("0"), 0);
   dialogs->answer(QString());
   EXPECT_EQ(files.SaveDay(0, true), SaveResult::Cancelled);
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("3日汇总结果.Zlk"))));
@@ -321,7 +325,7 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray before = f.readAll();
   f.close();
-  WriteSaveAlter(QStringLiteral("1"), 0);
+  WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   // A write that fails half-way (stopped while storing).
   ctx.backupFile1.OnProgress = [](Archive&, const QString&, int percent, bool& goOn) {
     if (percent > 0) goOn = false;
@@ -333,14 +337,14 @@ TEST_F(DayFilesTest, FailedSaveKeepsTheOldFileAndTheChangeMark) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
   f.close();
-  EXPECT_EQ(ReadSaveAlter(0), 1);
+  EXPECT_EQ(ReadSaveAlter(ctx, 0), 1);
   EXPECT_TRUE(failed.outcome().texts().contains(QStringLiteral("保存失败 Error: 0022")));
 
   // Targets that cannot be written: a missing parent, a parent that is a file.
   for (const QString& target : {QDir(user).filePath(QStringLiteral("none/x.Zlk")), path + QStringLiteral("/x.Zlk")}) {
     dialogs->answer(target);
     EXPECT_EQ(files.SaveDay(0, true), SaveResult::Failed) << target.toStdString();
-    EXPECT_EQ(ReadSaveAlter(0), 1);
+    EXPECT_EQ(ReadSaveAlter(ctx, 0), 1);
   }
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
@@ -390,7 +394,7 @@ TEST_F(DayFilesTest, ADayAtTheRowLimitSavesAndOpensAndOneRowMoreIsRefusedFirst) 
 
 TEST_F(DayFilesTest, NewStopsWhenItsSaveIsCancelled) {
   makeDay(0);
-  WriteSaveAlter(QStringLiteral("1"), 0);
+  WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   dialogs->answer(ui::MsgResult::Yes);
   dialogs->answer(QString());
   EXPECT_FALSE(files.clearAll());
@@ -430,7 +434,9 @@ TEST_P(RefusedFile, LeavesTheWorkspaceAsItWas) {
     } else {
       makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("x"), QStringLiteral("早餐"))});
     }
-    ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+    ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                        QStringLiteral("ZElkOption"), QStringLiteral("Works"),
+                        QStringLiteral("10"));
     Archive b;
     b.setSaveFileID(true);
     ASSERT_TRUE(b.pack({QDir(stage).filePath(QStringLiteral("*"))}, file));
@@ -468,7 +474,8 @@ TEST_F(DayFilesTest, OldLayoutIsConverted) {
     r[QStringLiteral("Y%1").arg(i + 1, 2, 10, QLatin1Char('0'))] = double(i + 1);
   makeTable(old, stage, QStringLiteral("Zelk_S.Dat"), {r});
   makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("水果"), QStringLiteral("加餐"))});
-  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("old.Zlk"));
@@ -490,7 +497,8 @@ TEST_F(DayFilesTest, FilesAreClassifiedByTheMembersBaseNames) {
   makeTable(layouts::dayDishFields(), stage, QStringLiteral("Zelk_M.Dat"), {dish(QStringLiteral("粥"), QStringLiteral("早餐"))});
   makeTable(layouts::dayFoodFields(), stage, QStringLiteral("Zelk_S.Dat"),
             {food(QStringLiteral("小米"), 50, QStringLiteral("早餐"), QStringLiteral("粥"))});
-  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   Archive b;
   b.setSaveFileID(true);
   const QString file = QDir(user).filePath(QStringLiteral("folder.Zlk"));
@@ -521,7 +529,7 @@ TEST_F(DayFilesTest, WeekFileIsRefusedInLabelMode) {
 
 TEST_F(DayFilesTest, SaveStopsWhenTheScratchCopyFails) {
   makeDay(0);
-  WriteSaveAlter(QStringLiteral("1"), 0);
+  WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   const QStringList before = foods(0);
   QDir().mkpath(QDir(temp).filePath(QStringLiteral("Zelk_M.dat")));
   const QString path = QDir(user).filePath(QStringLiteral("scratch.Zlk"));
@@ -530,7 +538,7 @@ TEST_F(DayFilesTest, SaveStopsWhenTheScratchCopyFails) {
   EXPECT_EQ(failed, SaveResult::Failed);
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_EQ(foods(0), before);
-  EXPECT_EQ(ReadSaveAlter(0), 1);
+  EXPECT_EQ(ReadSaveAlter(ctx, 0), 1);
   EXPECT_TRUE(failed.outcome().texts().contains(QStringLiteral("保存失败 Error: 0022")));
 }
 
@@ -576,10 +584,10 @@ TEST_F(DayFilesTest, SummarySettingsDiffer) {
   for (const SettingsCase& c : cases) {
     const QString day = QDir(working).filePath(QStringLiteral("d.ini"));
     QFile::remove(day);
-    ini::writeString(day, QStringLiteral("能量单位"), QStringLiteral("Name"), c.energy);
-    ini::writeString(day, QStringLiteral("孕妇Box"), QStringLiteral("Name"), c.dayBox);
-    ini::writeString(day, QStringLiteral("孕妇"), QStringLiteral("YQ"), c.dayStage);
-    ini::writeString(day, QStringLiteral("乳母"), QStringLiteral("Name"), c.dayLact);
+    ctx.ini.writeString(day, QStringLiteral("能量单位"), QStringLiteral("Name"), c.energy);
+    ctx.ini.writeString(day, QStringLiteral("孕妇Box"), QStringLiteral("Name"), c.dayBox);
+    ctx.ini.writeString(day, QStringLiteral("孕妇"), QStringLiteral("YQ"), c.dayStage);
+    ctx.ini.writeString(day, QStringLiteral("乳母"), QStringLiteral("Name"), c.dayLact);
     SummaryReference ref = ReadSummaryReference(ctx.ini, day);
     ref.energyUnit = QStringLiteral("Kcal");
     ref.pregnantBox = c.refBox;
@@ -600,8 +608,8 @@ TEST_F(DayFilesTest, SummaryMergesDaysAndReopensOnTheSummaryTab) {
   EXPECT_EQ(names, (QStringList{QStringLiteral("大米"), QStringLiteral("白菜"), QStringLiteral("梨")}));
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_s.dat"), kAmount).value(0), QStringLiteral("160"));
   EXPECT_EQ(column(working, QStringLiteral("Zelk7_M.dat"), kDish).size(), 2);
-  EXPECT_EQ(ReadIniWorks(ini(7)), 2);
-  EXPECT_EQ(ini::readInt(ini(7), QStringLiteral("总人数"), QStringLiteral("HZRS"), 0), 4);
+  EXPECT_EQ(ReadIniWorks(ctx.ini, ini(7)), 2);
+  EXPECT_EQ(ctx.ini.readInt(ini(7), QStringLiteral("总人数"), QStringLiteral("HZRS"), 0), 4);
   // Back from a day tab, the summary tab is titled as built.
   EXPECT_TRUE(ws.TabControl1Change(0));
   EXPECT_EQ(DayCaptions::of(ctx.shown).windowCaption, ctx.baseCaption);
@@ -729,8 +737,8 @@ TEST_F(DayFilesTest, OpenAsksBeforeReplacingAChangedDay) {
     ws.CloseDayTables();
     makeTable(layouts::dayFoodFields(), working, QStringLiteral("Zelk0_s.dat"),
               {food(QStringLiteral("鸡蛋"), 50, QStringLiteral("早餐"), QStringLiteral("米饭"))});
-    WriteSaveAlter(c.changed ? QStringLiteral("1") : QStringLiteral("0"), 0);
-    WriteDialogFlag(QStringLiteral("1"), 0);
+    WriteSaveAlter(ctx, c.changed ? QStringLiteral("1") : QStringLiteral("0"), 0);
+    WriteDialogFlag(ctx, QStringLiteral("1"), 0);
     QFile::remove(kept + QStringLiteral(".Zlk"));
     for (const QVariant& a : c.answers) {
       if (a.typeId() == QMetaType::Int)

@@ -106,10 +106,10 @@ TEST_F(DayPrintingTest, FoodSourceValuesDefaultToZero) {
     EXPECT_EQ(v.plant, QStringLiteral("0"));
     EXPECT_EQ(v.animal, QStringLiteral("0"));
   }
-  ASSERT_TRUE(
-      zelk::WriteOptionString(QStringLiteral("SWLY"), QStringLiteral("Z8"), QStringLiteral("37")));
-  ASSERT_TRUE(
-      zelk::WriteOptionString(QStringLiteral("SWLY"), QStringLiteral("D8"), QStringLiteral("63")));
+  ASSERT_TRUE(zelk::WriteOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("Z8"),
+                                      QStringLiteral("37")));
+  ASSERT_TRUE(zelk::WriteOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("D8"),
+                                      QStringLiteral("63")));
   const auto values = ReadFoodSourceValues(ctx);
   EXPECT_EQ(values[8].name, QStringLiteral("锌"));
   EXPECT_EQ(values[8].plant, QStringLiteral("37"));
@@ -252,7 +252,8 @@ TEST_F(PrintOptionsTest, MethodThreeOffersOnlyTheFirstTwoChoices) {
   ASSERT_TRUE(options.activate().ok());
   EXPECT_TRUE(options.sourceChoicesOffered());
   ASSERT_TRUE(options.choose(PrintChoice::FoodSources).ok());
-  ASSERT_TRUE(zelk::WriteOptionInt(QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 3));
+  ASSERT_TRUE(
+      zelk::WriteOptionInt(ctx, QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 3));
   ASSERT_TRUE(options.activate().ok());
   EXPECT_FALSE(options.sourceChoicesOffered());
   EXPECT_EQ(options.choice(), PrintChoice::IntakeList);
@@ -320,7 +321,7 @@ TEST_F(DayPrintingTest, ClearingTheSignatureNeedsContinue) {
   ASSERT_TRUE(SaveSignature(ctx, dm->prompter(), QString()).ok());
   EXPECT_EQ(ReportSignature(ctx), QString());
   // A stored text that does not decode is no signature.
-  ASSERT_TRUE(zelk::WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"),
+  ASSERT_TRUE(zelk::WriteOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("Footer"),
                                       QStringLiteral("ABC")));
   EXPECT_EQ(ReportSignature(ctx), QString());
 }

@@ -59,16 +59,17 @@ class DishEntryTest : public DataModuleTest {
 
   void daySettings(const QString& unit, const QString& energy, int diners) {
     const QString path = app.file(QStringLiteral("Working\\Zelk0.ini"));
-    ini::writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), unit);
-    ini::writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
-    ini::writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), unit);
+    ctx.ini.writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
+    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
   }
 
   void categoryFile(const QStringList& captions) {
     const QString path = app.file(QStringLiteral("CYLib/CyButton.lbs"));
     for (int i = 0; i < 16; ++i)
-      ini::writeString(path, QString::number(i + 1), QStringLiteral("Caption"),
-                       i < captions.size() ? captions[i] : QString());
+      ctx.ini.writeString(path, QString::number(i + 1), QStringLiteral("Caption"),
+                          i < captions.size() ? captions[i] : QString());
   }
 
   // What typing the food with that amount into the current day gives.
@@ -194,12 +195,12 @@ TEST_F(DishEntryTest, SeveralLibraryDishesGoToThePickListForALibraryDish) {
 TEST_F(DishEntryTest, PickedLibraryDishWithoutTotalIsRefusedWhenScaled) {
   messagesExpected = true;
   createLibrary();
-  zelk::WriteOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 2);
+  zelk::WriteOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 2);
   const QStringList before = allRows(dm->day.foods, Y(1));
   const zelk::Outcome r = de::EnterPickedLibraryDish(*dm, QStringLiteral("无量菜"));
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(allRows(dm->day.foods, Y(1)), before);
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
 }
 
 TEST_F(DishEntryTest, MovingADishRewritesItAndItsFoodsOnly) {
@@ -214,7 +215,7 @@ TEST_F(DishEntryTest, MovingADishRewritesItAndItsFoodsOnly) {
                          QStringLiteral("晚餐炒蛋"), QStringLiteral("午餐白菜汤")}));
   EXPECT_EQ(allRows(dm->day.foods, kMeal), (QStringList{kBreakfast, kSupper, kSupper, kLunch}));
   EXPECT_TRUE(window.called(QStringLiteral("refresh:1")));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
 }
 
 TEST_F(DishEntryTest, MovingADishOntoAMealWithThatDishIsRefusedAndChangesNothing) {
@@ -227,7 +228,7 @@ TEST_F(DishEntryTest, MovingADishOntoAMealWithThatDishIsRefusedAndChangesNothing
   EXPECT_EQ(r.failure().text, de::SameDishInMealMessage(kLunch, QStringLiteral("米饭")));
   EXPECT_EQ(allRows(dm->day.foods, kLink), links);
   EXPECT_EQ(allRows(dm->day.dishes, kMeal), (QStringList{kBreakfast, kBreakfast, kLunch, kLunch}));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
 }
 
 TEST_F(DishEntryTest, DeletingADishDeletesExactlyTheFoodsOfItsLink) {
@@ -451,7 +452,8 @@ TEST_F(FinishedDishTest, EntersAtTheActualTotalOrScaledToTheSetTotal) {
     zelk::FinishedDishes dishes(*dm, zelk::FinishedDishPolicy::modal());
     ASSERT_TRUE(dishes.open().ok());
     dishes.setActualBasis(c.actual);
-    EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), c.actual ? 1 : 2);
+    EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0),
+              c.actual ? 1 : 2);
     (void)dishes.showDish(QStringLiteral("番茄炒蛋"));
     dishes.setSetTotal(c.setTotal);
     dialogs->clear();
@@ -485,7 +487,7 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     ASSERT_FALSE(e.outcome.ok());
     EXPECT_TRUE(e.outcome.failure().text.contains(c.message)) << e.outcome.failure().text.toStdString();
     EXPECT_EQ(allRows(dm->day.foods, kLink), before);
-    EXPECT_EQ(zelk::ReadSaveAlter(0), 111);
+    EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
   }
 }
 

@@ -17,7 +17,8 @@ TEST_F(DishExportStepsTest, FileNamesAndSuffixes) {
   };
   for (const Case& c :
        {Case{16, "全部菜肴.xlsx"}, Case{3, "荤素菜类.xlsx"}, Case{12, "菜肴分类13.xlsx"}})
-    EXPECT_EQ(zelk::dishexport::ExportFileName(c.category), QString::fromUtf8(c.name))
+    EXPECT_EQ(zelk::dishexport::ExportFileName(ctx.appFolder(), c.category),
+              QString::fromUtf8(c.name))
         << c.category;
   struct Path {
     const char* chosen;

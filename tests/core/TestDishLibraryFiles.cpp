@@ -233,7 +233,7 @@ class DishLibraryFilesTest : public ::testing::Test {
                  {QStringLiteral("做法"), QStringLiteral("先炒蛋，再下番茄。")}}});
     createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
                QStringLiteral("UserCYName.dat"), {});
-    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     files = std::make_unique<DishLibraryFiles>(ctx, *dm);
@@ -306,7 +306,8 @@ TEST_F(DishLibraryFilesTest, SaveRebuildsStoredLibraryWithoutNamelessRowsAndPack
   EXPECT_EQ(column(index, kCat).last(), QStringLiteral("4"));
   EXPECT_EQ(column(index, QStringLiteral("总量")).last(), QStringLiteral("300"));
   EXPECT_EQ(index.field(kCat).size(), 20);  // the installed layout stays
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("CYBase"), QStringLiteral("CyDBName")), path);
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("CYBase"), QStringLiteral("CyDBName")),
+            path);
 
   // The archive carries the working dish table unchanged, nameless row too.
   const Listing l = list(path);
@@ -621,7 +622,7 @@ TEST_F(DishLibraryFilesTest, HostileLibraryFilesAreRefusedAndTheWorkingCopyStays
 
 TEST_F(DishLibraryFilesTest, NoMemberOfAnEarlierLibraryLeaksIntoALaterOne) {
   // The first library has texts and an old list; the second has neither.
-  ASSERT_TRUE(zelk::WriteDefaultOldCategoryList(QStringLiteral("Working\\")));
+  ASSERT_TRUE(zelk::WriteDefaultOldCategoryList(ctx.appFolder(), QStringLiteral("Working\\")));
   const QString first = saved();
   Q_UNUSED(first);
   const Listing l = list(userFile(QStringLiteral("lib.Cys")));
@@ -638,7 +639,7 @@ TEST_F(DishLibraryFilesTest, NoMemberOfAnEarlierLibraryLeaksIntoALaterOne) {
   EXPECT_TRUE(dump(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat")).isEmpty());
   EXPECT_TRUE(dump(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat")).isEmpty());
   EXPECT_FALSE(QFileInfo(app.file(QStringLiteral("Working/CyLBID.lbs"))).exists());
-  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 0),
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 0),
             QStringLiteral("面点主食类"));
 }
 
@@ -776,8 +777,9 @@ TEST_F(DishLibraryFilesTest, TwentyEightValueLibraryIsConvertedNutrientByNutrien
   EXPECT_EQ(t.field(QStringLiteral("Field_功效")).asString(), QStringLiteral("补中益气"));
   EXPECT_EQ(t.field(kLink).asString(), QStringLiteral("1老菜"));
   // The old list became the category file.
-  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 1), QStringLiteral("大荤"));
-  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 2), QString());
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 1),
+            QStringLiteral("大荤"));
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 2), QString());
   EXPECT_TRUE(QFileInfo(app.file(QStringLiteral("Working/CyLBID.lbs"))).isFile());
 }
 
@@ -794,7 +796,8 @@ TEST_F(DishLibraryFilesTest, OldLibraryWithoutItsListIsRenumberedOnItsOwnRows) {
   EXPECT_EQ(m.field(kLink).asString(), QStringLiteral("5老菜"));
   EXPECT_EQ(s.field(kLink).asString(), QStringLiteral("5老菜"));
   EXPECT_EQ(s.field(kCat).asString(), QStringLiteral("5"));
-  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 5), QStringLiteral("汤煲类"));
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 5),
+            QStringLiteral("汤煲类"));
 }
 
 TEST_F(DishLibraryFilesTest, VersionTwoFiveLibraryIsRefused) {
@@ -821,7 +824,7 @@ TEST_F(DishLibraryFilesTest, VersionTwoFiveLibraryIsRefused) {
 TEST(DishCategoryFile, DefaultFileIsByteExact) {
   TempAppDir app;
   app.mkdir(QStringLiteral("CYLib"));
-  ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+  ASSERT_TRUE(zelk::WriteDefaultCategoryFile(app.path(), QStringLiteral("CYLib\\")));
   QByteArray expected = "[CYButton]\r\n\r\n";
   const char* captions[] = {"面点主食类", "荤菜类", "素菜类", "荤素菜类", "冷菜类",
                             "汤煲类",     "特色菜", "粥羹类", "药膳类",   "其它"};
@@ -832,27 +835,29 @@ TEST(DishCategoryFile, DefaultFileIsByteExact) {
 }
 
 TEST(DishCategoryFile, LookupsAndButtonsReadTheGivenFolder) {
+  ini::IniCache cache;
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   app.mkdir(QStringLiteral("Working"));
   const QString w = QStringLiteral("Working\\");
-  EXPECT_FALSE(zelk::FindCategoryNumber(w, QStringLiteral("荤菜类")).ok());
-  EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("x")).outcome().failure().text,
+  EXPECT_FALSE(zelk::FindCategoryNumber(app.path(), w, QStringLiteral("荤菜类")).ok());
+  EXPECT_EQ(zelk::FindCategoryNumber(app.path(), w, QStringLiteral("x")).outcome().failure().text,
             QStringLiteral("CyButton.lbs 文件丢失.[Error 001]"));
-  ASSERT_TRUE(zelk::CreateCategoryFile(w));
-  const QString path = zelk::CategoryFilePath(w);
+  ASSERT_TRUE(zelk::CreateCategoryFile(app.path(), w));
+  const QString path = zelk::CategoryFilePath(app.path(), w);
   // Captions in sections 2, 5, 6 and 9..16, with gaps.
   const std::map<int, QString> set = {{2, "甲"},  {5, "乙"},  {6, "甲"},  {9, "丙"},
                                       {10, "丁"}, {11, "戊"}, {12, "己"}, {13, "庚"},
                                       {14, "辛"}, {15, "壬"}, {16, "癸"}};
   for (const auto& [n, c] : set)
-    ini::writeString(path, QString::number(n), QStringLiteral("Caption"), c);
-  EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("甲")).value(), 1);  // the first wins
-  EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("乙")).value(), 4);
-  EXPECT_EQ(zelk::FindCategoryNumber(w, QString()).value(), 0);
-  EXPECT_EQ(zelk::FindCategoryNumber(w, QStringLiteral("无")).value(), -1);
-  EXPECT_EQ(zelk::ReadCategoryCaption(w, 15), QStringLiteral("癸"));
-  const auto b = zelk::LoadCategoryButtons(w, QString());
+    cache.writeString(path, QString::number(n), QStringLiteral("Caption"), c);
+  EXPECT_EQ(zelk::FindCategoryNumber(app.path(), w, QStringLiteral("甲")).value(),
+            1);  // the first wins
+  EXPECT_EQ(zelk::FindCategoryNumber(app.path(), w, QStringLiteral("乙")).value(), 4);
+  EXPECT_EQ(zelk::FindCategoryNumber(app.path(), w, QString()).value(), 0);
+  EXPECT_EQ(zelk::FindCategoryNumber(app.path(), w, QStringLiteral("无")).value(), -1);
+  EXPECT_EQ(zelk::ReadCategoryCaption(app.path(), w, 15), QStringLiteral("癸"));
+  const auto b = zelk::LoadCategoryButtons(app.path(), w, QString());
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(b.value().captions[0], QStringLiteral("甲"));
   EXPECT_EQ(b.value().captions[3], QStringLiteral("丙"));
@@ -863,9 +868,11 @@ TEST(DishCategoryFile, LookupsAndButtonsReadTheGivenFolder) {
   EXPECT_EQ(b.value().pageHeight, 152 + 24 + 20);
   EXPECT_EQ(b.value().gridTop, 208 + 22 + 20);
   EXPECT_EQ(b.value().gridHeight, 364 - 19 - 19);
-  EXPECT_EQ(
-      zelk::LoadCategoryButtons(QStringLiteral("Temp_\\"), QString()).outcome().failure().text,
-      QStringLiteral(".lbs 文件丢失.[Error 005]"));
+  EXPECT_EQ(zelk::LoadCategoryButtons(app.path(), QStringLiteral("Temp_\\"), QString())
+                .outcome()
+                .failure()
+                .text,
+            QStringLiteral(".lbs 文件丢失.[Error 005]"));
 }
 
 class DishCategoryEditorTest : public DishLibraryFilesTest {};
@@ -883,13 +890,13 @@ TEST_F(DishCategoryEditorTest, EveryBoxIsCheckedBeforeAnyIsWritten) {
       {"new caption of another", {{12, QStringLiteral("素菜类")}}},
   };
   for (const Case& c : refused) {
-    zelk::CategoryEditor editor(w);
+    zelk::CategoryEditor editor(ctx.appFolder(), w);
     ASSERT_TRUE(editor.load().ok());
     for (const auto& [k, text] : c.boxes) editor.boxes[size_t(k)] = text;
     EXPECT_FALSE(editor.apply().ok()) << c.what;
     EXPECT_EQ(readAll(app.file(QStringLiteral("Working/CyButton.lbs"))), before) << c.what;
   }
-  zelk::CategoryEditor editor(w);
+  zelk::CategoryEditor editor(ctx.appFolder(), w);
   ASSERT_TRUE(editor.load().ok());
   editor.boxes[1] = QString();
   EXPECT_FALSE(editor.apply().ok());
@@ -900,16 +907,16 @@ TEST_F(DishCategoryEditorTest, EveryBoxIsCheckedBeforeAnyIsWritten) {
   editor.boxes[4] = QString();
   editor.boxes[12] = QStringLiteral("西点");
   ASSERT_TRUE(editor.apply().ok());
-  EXPECT_EQ(zelk::ReadCategoryCaption(w, 0), QStringLiteral("主食"));
-  EXPECT_EQ(zelk::ReadCategoryCaption(w, 4), QStringLiteral("西点"));
-  EXPECT_EQ(zelk::ReadCategoryCaption(w, 10), QString());
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), w, 0), QStringLiteral("主食"));
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), w, 4), QStringLiteral("西点"));
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), w, 10), QString());
 }
 
 TEST_F(DishCategoryEditorTest, RestoringDefaultsKeepsCategoriesThatHaveDishes) {
   db::Table& m = dm->dishLibrary.dishes;
   files->FilterDishCategory(16);
   put(m, master(QStringLiteral("西点"), 12, 100));
-  zelk::CategoryEditor editor(QStringLiteral("Working\\"));
+  zelk::CategoryEditor editor(ctx.appFolder(), QStringLiteral("Working\\"));
   ASSERT_TRUE(editor.load().ok());
   EXPECT_FALSE(editor.restoreDefaults().ok());
   EXPECT_FALSE(editor.defaultsWritten());
@@ -925,15 +932,16 @@ TEST_F(DishCategoryEditorTest, MovedDishTakesItsRowsAlong) {
   files->dishCategory = 3;
   files->FilterDishCategory(3);
   files->filterDetails();
-  EXPECT_EQ(zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"),
+  EXPECT_EQ(zelk::MoveDishToCategory(dm->dishLibrary, ctx.appFolder(), QStringLiteral("Working\\"),
                                      QStringLiteral("荤素菜类"))
                 .failure()
                 .text,
             QStringLiteral("菜肴不能移动至同类别中"));
-  EXPECT_FALSE(
-      zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"), QString()).ok());
-  ASSERT_TRUE(zelk::MoveDishToCategory(dm->dishLibrary, QStringLiteral("Working\\"),
-                                       QStringLiteral("汤煲类"))
+  EXPECT_FALSE(zelk::MoveDishToCategory(dm->dishLibrary, ctx.appFolder(),
+                                        QStringLiteral("Working\\"), QString())
+                   .ok());
+  ASSERT_TRUE(zelk::MoveDishToCategory(dm->dishLibrary, ctx.appFolder(),
+                                       QStringLiteral("Working\\"), QStringLiteral("汤煲类"))
                   .ok());
   EXPECT_TRUE(allRows(dm->dishLibrary.dishes, kLink).contains(QStringLiteral("5番茄炒蛋")));
   EXPECT_EQ(allRows(dm->dishLibrary.ingredients, kLink).count(QStringLiteral("5番茄炒蛋")), 2);

@@ -186,9 +186,9 @@ TEST_F(DishPrintingTest, LabelsOfTheMarkedDishes) {
   const zelk::printing::LabelSettings read = zelk::printing::ReadLabelSettings(ctx);
   EXPECT_EQ(read.nameFont, QStringLiteral("楷体"));
   EXPECT_EQ(read.nameSize, 36);
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("PrintCYBQ"), QStringLiteral("FontName2")),
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("PrintCYBQ"), QStringLiteral("FontName2")),
             QStringLiteral("宋体"));
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("PrintCYBQ"), QStringLiteral("Size1")),
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("PrintCYBQ"), QStringLiteral("Size1")),
             QStringLiteral("36"));
 }
 
@@ -207,10 +207,14 @@ TEST_F(DishPrintingTest, MenuRowsWithTheFifthNutrientOfTheCurrentFields) {
                                                    QStringLiteral("31")}));
 
   EXPECT_EQ(zelk::printing::ReadMenuSettings(ctx).top, 10);
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"), QStringLiteral("0"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("LeftPrint"), QStringLiteral("25"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("YYName"), QStringLiteral("钙"));
-  zelk::WriteOptionString(QStringLiteral("CYBasePrintEdit"), QStringLiteral("FJSWBox2"), QStringLiteral("True"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("TopPrint"),
+                          QStringLiteral("0"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("LeftPrint"),
+                          QStringLiteral("25"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("YYName"),
+                          QStringLiteral("钙"));
+  zelk::WriteOptionString(ctx, QStringLiteral("CYBasePrintEdit"), QStringLiteral("FJSWBox2"),
+                          QStringLiteral("True"));
   const zelk::printing::MenuSettings s = zelk::printing::ReadMenuSettings(ctx);
   EXPECT_EQ(s.top, 10);
   EXPECT_EQ(s.left, 25);
@@ -243,7 +247,7 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
   dm->foods.composition.open();
 
-  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(ctx.appFolder(), dm->printTables).ok());
   db::Table& e = dm->printTables.menuFoods;
   ASSERT_TRUE(e.isOpen());
   EXPECT_TRUE(e.hasField(QStringLiteral("Y38")));
@@ -281,13 +285,13 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   EXPECT_EQ(unnamed.texts(), QStringList{QStringLiteral("请输入食物名称")});
   // Opened again: already current, rows kept.
   e.close();
-  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(ctx.appFolder(), dm->printTables).ok());
   EXPECT_EQ(dm->printTables.menuFoods.recordCount(), 3);
 }
 
 // An extra food the engine will not write is the command's failure, in the engine's words.
 TEST_F(DishPrintingTest, AnExtraFoodTheEngineRefusesIsTheFailureOfItsAddition) {
-  ASSERT_TRUE(zelk::printing::OpenMenuFoods(dm->printTables).ok());
+  ASSERT_TRUE(zelk::printing::OpenMenuFoods(ctx.appFolder(), dm->printTables).ok());
   EXPECT_EQ(zelk::printing::AddMenuFood(dm->printTables, QStringLiteral(" ")).texts(),
             QStringList{QStringLiteral("请输入食物名称")});
   dm->printTables.menuFoods.beforePost = [](db::Table&) { throw db::Error(QStringLiteral("写入失败")); };

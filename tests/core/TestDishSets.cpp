@@ -313,7 +313,7 @@ TEST_F(DishAppendTest, TheDefaultQuestionHasTheThreeButtons) {
 class DishClearTest : public DishLibraryRig {};
 
 TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
-  ASSERT_TRUE(zelk::WriteOptionString(zelk::dishlib::kSection, zelk::dishlib::kFileKey,
+  ASSERT_TRUE(zelk::WriteOptionString(ctx, zelk::dishlib::kSection, zelk::dishlib::kFileKey,
                                       app.file(QStringLiteral("UserFile/a.Cys"))));
   dialogs->answer(ui::MsgResult::No);
   auto cleared = zelk::ConfirmClearLibrary(*files, dm->dishLibrary,
@@ -332,7 +332,8 @@ TEST_F(DishClearTest, ClearingEmptiesAllThreeTablesAndForgetsTheFile) {
   for (const char* file : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"})
     EXPECT_TRUE(working(file, "关联").isEmpty()) << file;
   EXPECT_TRUE(dm->dishLibrary.dishes.isOpen());
-  EXPECT_EQ(zelk::ReadOptionString(zelk::dishlib::kSection, zelk::dishlib::kFileKey), QString());
+  EXPECT_EQ(zelk::ReadOptionString(ctx, zelk::dishlib::kSection, zelk::dishlib::kFileKey),
+            QString());
   EXPECT_EQ(QFileInfo(files->RememberedLibraryFile()).fileName(),
             QStringLiteral("用户菜肴库.Cys"));
 

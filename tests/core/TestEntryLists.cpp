@@ -63,7 +63,8 @@ TEST_F(QuickListsTest, TheGroupRuleAddsToTheFirstListThatLacksTheFood) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const zelk::Result<int> r = ql::UpdateQuickEntryList(u(c.name), c.c1, c.c2, c.adding);
+    const zelk::Result<int> r =
+        ql::UpdateQuickEntryList(app.path(), u(c.name), c.c1, c.c2, c.adding);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), c.addedTo);
     EXPECT_EQ(r.outcome().texts(), c.message ? QStringList{u(c.message)} : QStringList{});
@@ -76,7 +77,7 @@ TEST_F(QuickListsTest, TheGroupRuleAddsToTheFirstListThatLacksTheFood) {
 
 TEST_F(QuickListsTest, AMissingListIsReportedCreatedAndTheAddGoesOn) {
   const zelk::Result<int> r =
-      ql::UpdateQuickEntryList(u("大米"), u("谷类及制品"), QString(), false);
+      ql::UpdateQuickEntryList(app.path(), u("大米"), u("谷类及制品"), QString(), false);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value(), 1);
   EXPECT_EQ(r.outcome().texts(), QStringList{u("文件QLr1.txt丢失!")});
@@ -89,9 +90,9 @@ TEST_F(QuickListsTest, TheGridHasTheLongestListsRowsAndAtLeastTwenty) {
   for (int i = 0; i < 25; ++i) many << QStringLiteral("f%1").arg(i);
   write(1, {u("a"), u("b"), u("c")});
   write(2, many);
-  EXPECT_EQ(ql::Read().rowCount, 25);
+  EXPECT_EQ(ql::Read(app.path()).rowCount, 25);
   write(2, {u("a")});
-  EXPECT_EQ(ql::Read().rowCount, 20);
+  EXPECT_EQ(ql::Read(app.path()).rowCount, 20);
 }
 
 TEST_F(QuickListsTest, AMissingListIsReportedOnceItsColumnStaysEmptyAndTheOthersLoad) {
@@ -99,23 +100,23 @@ TEST_F(QuickListsTest, AMissingListIsReportedOnceItsColumnStaysEmptyAndTheOthers
   write(2, {u("白菜"), QString(), u("菠菜")});  // an empty line stays a blank cell
   write(7, {u("鸡蛋")});
   QFile::remove(app.file(QStringLiteral("SdbFile/QLr3.txt")));
-  const ql::Lists lists = ql::Read();
+  const ql::Lists lists = ql::Read(app.path());
   EXPECT_EQ(ql::MissingFiles(lists).texts(), QStringList{u("文件QLr3.txt没发现!")});
   EXPECT_TRUE(lists.columns[2].isEmpty());
   EXPECT_EQ(lists.columns[1], (QStringList{u("白菜"), QString(), u("菠菜")}));
   EXPECT_EQ(lists.columns[6], QStringList{u("鸡蛋")});
   // Created empty: the next read has nothing to say.
   EXPECT_TRUE(QFile::exists(app.file(QStringLiteral("SdbFile/QLr3.txt"))));
-  EXPECT_TRUE(ql::MissingFiles(ql::Read()).texts().isEmpty());
+  EXPECT_TRUE(ql::MissingFiles(ql::Read(app.path())).texts().isEmpty());
 }
 
 TEST_F(QuickListsTest, DeletingTheFourthRowRemovesTheFourthLineOnly) {
   write(2, {u("白菜"), u("菠菜"), u("芹菜"), u("生菜"), u("油菜"), u("白菜")});
-  ASSERT_TRUE(ql::DeleteLine(2, 3).ok());
+  ASSERT_TRUE(ql::DeleteLine(app.path(), 2, 3).ok());
   EXPECT_EQ(readAll(app.file(QStringLiteral("SdbFile/QLr2.txt"))),
             gbk::encode(u("白菜\r\n菠菜\r\n芹菜\r\n油菜\r\n白菜\r\n")));
   // A row past the end changes nothing.
-  ASSERT_TRUE(ql::DeleteLine(2, 9).ok());
+  ASSERT_TRUE(ql::DeleteLine(app.path(), 2, 9).ok());
   EXPECT_EQ(lines(app, 2).size(), 5);
 }
 

@@ -439,8 +439,8 @@ TEST(FoodSources, RowsOutOfTheTotalsAreOutOfTheSources) {
 TEST(FoodSources, StoredSharesReplaceLastTimes) {
   TempAppDir dir;
   zelk::AppContext ctx;
-  zelk::WriteOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z2"), 95);
-  zelk::WriteOptionInt(QStringLiteral("SWLY"), QStringLiteral("D2"), 5);
+  zelk::WriteOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("Z2"), 95);
+  zelk::WriteOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("D2"), 5);
   FoodSourceShares s;
   s.plant[0] = 64;
   s.animal[0] = 36;
@@ -450,7 +450,8 @@ TEST(FoodSources, StoredSharesReplaceLastTimes) {
   EXPECT_EQ(back.animal[0], 36);
   EXPECT_EQ(back.plant[2], 0);
   EXPECT_EQ(back.animal[2], 0);
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("SWLY"), QStringLiteral("Z2")), QStringLiteral("0"));
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("SWLY"), QStringLiteral("Z2")),
+            QStringLiteral("0"));
 }
 
 // ---- reference panels and the tables ------------------------------------------------

@@ -287,7 +287,7 @@ TEST_F(MainLifecycleTest, AnEngineErrorOfAWindowEventComesBackAsItsOutcome) {
   EXPECT_TRUE(failsWith(life().workspace().TabControl1Change(2)));
   EXPECT_EQ(ctx().currentTab, 2);
   // A save of the close that fails keeps the window, with the failure.
-  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);
   dialogs().answer(0);
   life().hooks.saveDay = [&broken](int, bool) -> SaveResult { throw db::Error(broken); };
   const zelk::CloseResult closed = life().FormClose();
@@ -351,7 +351,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     ASSERT_TRUE(life().FormCreate({}));
     ctx().weekGroupLoaded = c.weekGroup;
     setOpt(kOption, QStringLiteral("Week"), QString::number(c.weekOption));
-    for (int n : c.changedDays) zelk::WriteSaveAlter(QStringLiteral("1"), n);
+    for (int n : c.changedDays) zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), n);
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
     view().geometry = QRect(7, 9, 990, 700);
     for (int a : c.answers) dialogs().answer(a);
@@ -365,7 +365,7 @@ TEST_F(MainLifecycleTest, CloseAsksToSaveAndStaysOpenUnlessEverythingWasSettled)
     EXPECT_EQ(rig->savedDays, c.saved);
     QList<int> changed;
     for (int n : {0, 1, 2, 3, 4, 5, 6, 10})
-      if (zelk::ReadSaveAlter(n) == 1) changed << n;
+      if (zelk::ReadSaveAlter(ctx(), n) == 1) changed << n;
     EXPECT_EQ(changed, c.stillChanged);
     for (const ui::DialogCall& call : dialogs().calls()) EXPECT_EQ(call.title, QStringLiteral("退出提示"));
     EXPECT_EQ(exists("Working"), !c.closes);
@@ -391,7 +391,7 @@ TEST_F(MainLifecycleTest, CloseDuringTheUpdateCheckAsksOnlyWhetherToGoOn) {
     SCOPED_TRACE(c.answer);
     restart();
     ASSERT_TRUE(life().FormCreate({}));
-    zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+    zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);
     ctx().updateCheckRunning = true;
     const QString topBefore = opt(QStringLiteral("Windows"), QStringLiteral("Top"));
     dialogs().answer(c.answer);
@@ -416,7 +416,7 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
   const QByteArray lockPath = QFile::encodeName(runonce::InstanceLockPath());
 
   ASSERT_TRUE(life().FormCreate({}));
-  zelk::WriteSaveAlter(QStringLiteral("1"), 2);  // no question for it
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);  // no question for it
   setOpt(kOption, QStringLiteral("Reset"), QStringLiteral("88"));
   QStringList started;
   bool guardFree = false;
@@ -446,17 +446,12 @@ TEST_F(MainLifecycleTest, RestartReleasesTheGuardBeforeStartingAndKeepsTheWorksp
 
 }  // namespace
 
-namespace {
-
-QString opts() { return winpath::resolve(QStringLiteral("Options.ini")); }
-
-}  // namespace
-
 // An Options.ini the start cannot use is said once, replaced by the
 // template (the damaged one kept as Options.ini.bad), and the close then
 // finds no day changed.
 TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
   messagesExpected = true;
+  const auto opts = [this] { return ctx().appFile(QStringLiteral("Options.ini")); };
   struct Case {
     const char* name;
     std::function<bool()> spoil;  // false: the case cannot be made here
@@ -464,12 +459,19 @@ TEST_F(MainLifecycleTest, AnUnusableOptionsFileIsSaidOnceAndRenewed) {
   };
   static const char kGarbage[] = "\x01\xfe\x00 no settings";
   const Case cases[] = {
-      {"missing", [] { return QFile::remove(opts()); }, false},
+      {"missing", [&] { return QFile::remove(opts()); }, false},
       {"empty", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray()); }, true},
-      {"garbage", [this] { return app().write(QStringLiteral("Options.ini"), QByteArray(kGarbage, sizeof kGarbage - 1)); }, true},
-      {"folder", [] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); }, true},
+      {"garbage",
+       [this] {
+         return app().write(QStringLiteral("Options.ini"),
+                            QByteArray(kGarbage, sizeof kGarbage - 1));
+       },
+       true},
+      {"folder",
+       [&] { return QFile::remove(opts()) && QDir().mkpath(opts() + QStringLiteral("/sub")); },
+       true},
       {"unreadable",
-       [] {
+       [&] {
          QFile::setPermissions(opts(), QFileDevice::Permissions());
          return !QFile(opts()).open(QIODevice::ReadOnly);
        },
@@ -623,7 +625,7 @@ TEST_F(MainLifecycleTest, ACloseDuringALongOperationWaitsForItsEnd) {
   EXPECT_FALSE(life().busy());
 
   // The save at close lets a second close through: it changes nothing.
-  zelk::WriteSaveAlter(QStringLiteral("1"), 2);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 2);
   dialogs().answer(0);  // "保存"
   CloseAction inner = CloseAction::Free;
   life().hooks.saveDay = [&](int, bool) {

@@ -85,8 +85,9 @@ class MealsTest : public ::testing::Test {
       t.setValue(QStringLiteral("关联"), QString::fromUtf8(f.meal) + QStringLiteral("米饭"));
       t.post();
     }
-    if (withIni) ini::writeString(app.file(QStringLiteral("Working/") + name + QStringLiteral(".ini")),
-                                  QStringLiteral("ZElkOption"), QStringLiteral("Page"), QString::number(n));
+    if (withIni)
+      ctx.ini.writeString(app.file(QStringLiteral("Working/") + name + QStringLiteral(".ini")),
+                          QStringLiteral("ZElkOption"), QStringLiteral("Page"), QString::number(n));
   }
   void openDay(int n) {
     ctx.currentTab = n;
@@ -102,8 +103,8 @@ class MealsTest : public ::testing::Test {
     return out;
   }
   QString jc(int n, int k) {
-    return ini::readString(app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)), QStringLiteral("ZElkOption"),
-                           JcKey(k), QStringLiteral("<none>"));
+    return ctx.ini.readString(app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)),
+                              QStringLiteral("ZElkOption"), JcKey(k), QStringLiteral("<none>"));
   }
 };
 
@@ -262,10 +263,11 @@ TEST_F(MealsTest, AnEngineRefusalOfTheEditedFoodRowIsTheFailureOfTheDayViewSteps
 
 TEST_F(MealsTest, JcKeysAndDayEntries) {
   const QString path = app.file(QStringLiteral("Working/Zelk3.ini"));
-  EXPECT_FALSE(ReadExtraMealKeys(path).has_value());
-  ASSERT_TRUE(WriteExtraMealKeys(path, {true, false, true}));
-  EXPECT_EQ(ini::readString(path, QStringLiteral("ZElkOption"), QStringLiteral("JC3")), QStringLiteral("1"));
-  EXPECT_EQ(*ReadExtraMealKeys(path), (std::array<bool, 3>{true, false, true}));
+  EXPECT_FALSE(ReadExtraMealKeys(ctx.ini, path).has_value());
+  ASSERT_TRUE(WriteExtraMealKeys(ctx.ini, path, {true, false, true}));
+  EXPECT_EQ(ctx.ini.readString(path, QStringLiteral("ZElkOption"), QStringLiteral("JC3")),
+            QStringLiteral("1"));
+  EXPECT_EQ(*ReadExtraMealKeys(ctx.ini, path), (std::array<bool, 3>{true, false, true}));
 
   EXPECT_FALSE(DayHasEntries(ctx, 4));
   makeDay(4, {});

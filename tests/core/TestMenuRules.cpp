@@ -173,20 +173,22 @@ TEST(CategoryMenu, CaptionsComeFromTheWorkingCopyThenTheLibrary) {
                (n <= captions.size() ? gbk::encode(captions[n - 1]) : QByteArray()) + "\r\n";
     return bytes;
   };
-  const zelk::Result<QStringList> none = zelk::menus::CategoryMenuCaptions();
+  const zelk::Result<QStringList> none = zelk::menus::CategoryMenuCaptions(app.path());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.outcome().texts(), QStringList{QStringLiteral("CyButton.lbs 文件丢失.[Error 006]")});
 
   ASSERT_TRUE(app.write(QStringLiteral("CYLib\\CyButton.lbs"),
                         file({QStringLiteral("荤菜类"), QString(), QStringLiteral("汤煲类")})));
-  EXPECT_EQ(zelk::menus::CategoryMenuCaptions().value(), (QStringList{QStringLiteral("荤菜类"), QStringLiteral("汤煲类")}));
+  EXPECT_EQ(zelk::menus::CategoryMenuCaptions(app.path()).value(),
+            (QStringList{QStringLiteral("荤菜类"), QStringLiteral("汤煲类")}));
   // An empty file of the working copy shows no category at all.
   ASSERT_TRUE(app.write(QStringLiteral("Working\\CyButton.lbs"), QByteArray()));
-  const zelk::Result<QStringList> empty = zelk::menus::CategoryMenuCaptions();
+  const zelk::Result<QStringList> empty = zelk::menus::CategoryMenuCaptions(app.path());
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty.value().isEmpty());
   ASSERT_TRUE(app.write(QStringLiteral("Working\\CyButton.lbs"), file({QStringLiteral("粥羹类")})));
-  EXPECT_EQ(zelk::menus::CategoryMenuCaptions().value(), QStringList{QStringLiteral("粥羹类")});
+  EXPECT_EQ(zelk::menus::CategoryMenuCaptions(app.path()).value(),
+            QStringList{QStringLiteral("粥羹类")});
 }
 
 // The folder comes from the tab's whole stored path, however long, and only
@@ -211,12 +213,15 @@ TEST(DayFolder, TheStoredPathsFolderWholeOrRefused) {
 TEST(HelpPages, PagesOfTheHelpFolderOrBroken) {
   TempAppDir app;
   const QStringList broken{QStringLiteral("帮助文件损坏！")};
-  EXPECT_EQ(zelk::menus::HelpPagePath(zelk::menus::kHelpStartPage).outcome().texts(), broken);
+  EXPECT_EQ(zelk::menus::HelpPagePath(app.path(), zelk::menus::kHelpStartPage).outcome().texts(),
+            broken);
   ASSERT_TRUE(app.write(QStringLiteral("Help\\软件介绍1.html"), "<html><body>x</body></html>"));
-  const zelk::Result<QString> start = zelk::menus::HelpPagePath(zelk::menus::kHelpStartPage);
+  const zelk::Result<QString> start =
+      zelk::menus::HelpPagePath(app.path(), zelk::menus::kHelpStartPage);
   ASSERT_TRUE(start.ok());
   EXPECT_TRUE(QFileInfo(start.value()).isFile());
-  EXPECT_EQ(zelk::menus::HelpPagePath(zelk::menus::kHelpGuidePage).outcome().texts(), broken);
+  EXPECT_EQ(zelk::menus::HelpPagePath(app.path(), zelk::menus::kHelpGuidePage).outcome().texts(),
+            broken);
 }
 
 // Every page the window asks for ships in Help\ of the built application

@@ -761,20 +761,22 @@ TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
   zelk::AppContext ctx;
   TempAppDir dir;
   const QString path = dir.file(QStringLiteral("Zelk0.ini"));
-  EXPECT_EQ(readAgeBandValue(path), kAgeBandUnset);
-  ini::writeString(path, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
-  EXPECT_EQ(readAgeBandValue(path), 0.5);
-  ini::writeInt(path, QStringLiteral("年龄段"), QStringLiteral("Int"), 14);
-  EXPECT_EQ(readAgeBandValue(path), 14);
+  EXPECT_EQ(readAgeBandValue(ctx.ini, path), kAgeBandUnset);
+  ctx.ini.writeString(path, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
+  EXPECT_EQ(readAgeBandValue(ctx.ini, path), 0.5);
+  ctx.ini.writeInt(path, QStringLiteral("年龄段"), QStringLiteral("Int"), 14);
+  EXPECT_EQ(readAgeBandValue(ctx.ini, path), 14);
 
   // A new workspace copies the infant band of Options.ini as the number it is.
   dir.mkdir(QStringLiteral("Working"));
-  ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QStringLiteral("0.5"));
   zelk::InitWorkspaceIni(ctx, 0);
-  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(ctx, 0)), 0.5);
-  ini::writeString(zelk::OptionsIniPath(), QStringLiteral("年龄段"), QStringLiteral("Int"), QString());
+  EXPECT_EQ(readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx, 0)), 0.5);
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QString());
   zelk::InitWorkspaceIni(ctx, 0);
-  EXPECT_EQ(readAgeBandValue(zelk::WorkspaceIniPath(ctx, 0)), kAgeBandUnset);
+  EXPECT_EQ(readAgeBandValue(ctx.ini, zelk::WorkspaceIniPath(ctx, 0)), kAgeBandUnset);
 }
 
 TEST(ReferenceIntakes, EditedByHand) {
@@ -827,11 +829,11 @@ TEST(IntakeTables, ReadsTheRowOfThePerson) {
 
   // Missing copy: the message, no values.
   db::Table dri;
-  EXPECT_FALSE(openDriTableAt(prompter, dri, 20).has_value());
+  EXPECT_FALSE(openDriTableAt(dir.path(), prompter, dri, 20).has_value());
   EXPECT_EQ(dialogs->messages(), QStringList{kDriTableMissingMessage});
 
   writeDriTable(temp, zelk::scrambled::DriTableFile());
-  const auto row = openDriTableAt(prompter, dri, 20);
+  const auto row = openDriTableAt(dir.path(), prompter, dri, 20);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->row, 20);
   EXPECT_EQ(row->get(QStringLiteral("蛋白质(女)")), expectedCell(QStringLiteral("18"), "protein_female"));

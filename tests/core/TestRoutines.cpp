@@ -134,11 +134,11 @@ TEST(Routines, WaitMsProcessesEvents) {
 TEST(Routines, FoldersAndFiles) {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("Temp_\\")).ok());
+  EXPECT_TRUE(EnsureAppFolder(app.path(), QStringLiteral("Temp_\\")).ok());
   EXPECT_TRUE(QFileInfo(app.file(QStringLiteral("Temp_"))).isDir());
-  EXPECT_TRUE(EnsureAppFolder(QStringLiteral("temp_\\")).ok());
+  EXPECT_TRUE(EnsureAppFolder(app.path(), QStringLiteral("temp_\\")).ok());
   ASSERT_TRUE(app.write(QStringLiteral("Blocked"), "file in the way"));
-  const Outcome blocked = EnsureAppFolder(QStringLiteral("Blocked\\Sub\\"));
+  const Outcome blocked = EnsureAppFolder(app.path(), QStringLiteral("Blocked\\Sub\\"));
   EXPECT_FALSE(blocked.ok());
   EXPECT_EQ(blocked.texts(),
             QStringList{QStringLiteral("程序运行异常，重新运行软件或可恢复正常。Error: C0024")});
@@ -146,22 +146,22 @@ TEST(Routines, FoldersAndFiles) {
 
   app.write(QStringLiteral("Temp_/a.dat"), "a");
   app.write(QStringLiteral("Temp_/.hidden"), "h");
-  DeleteFolder(QStringLiteral("Temp_\\"));
+  DeleteFolder(app.path(), QStringLiteral("Temp_\\"));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("Temp_"))));
   app.write(QStringLiteral("UpDate/u.exe"), "u");
   app.write(QStringLiteral("UpDate/Skins/s.asz"), "s");
-  DeleteFolder(QStringLiteral("update\\"));
+  DeleteFolder(app.path(), QStringLiteral("update\\"));
   EXPECT_FALSE(QFileInfo::exists(app.file(QStringLiteral("UpDate/u.exe"))));
   EXPECT_TRUE(QFileInfo::exists(app.file(QStringLiteral("UpDate/Skins/s.asz"))));
-  DeleteFolder(QStringLiteral("Missing\\"));
+  DeleteFolder(app.path(), QStringLiteral("Missing\\"));
 
   app.write(QStringLiteral("CYLib/a.txt"), "1");
   app.write(QStringLiteral("CYLib/B.TXT"), "2");
   app.write(QStringLiteral("CYLib/c.ini"), "3");
-  EXPECT_TRUE(DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("ini")));
+  EXPECT_TRUE(DeleteFolderFiles(app.path(), QStringLiteral("CYLib\\"), QStringLiteral("ini")));
   EXPECT_EQ(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
             QStringList({QStringLiteral("a.txt"), QStringLiteral("B.TXT")}));
-  EXPECT_TRUE(DeleteFolderFiles(QStringLiteral("CYLib\\"), QStringLiteral("txt")));
+  EXPECT_TRUE(DeleteFolderFiles(app.path(), QStringLiteral("CYLib\\"), QStringLiteral("txt")));
   EXPECT_TRUE(QDir(app.file(QStringLiteral("CYLib"))).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(dialogs->messages().isEmpty());
 

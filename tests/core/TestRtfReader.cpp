@@ -83,15 +83,15 @@ TEST(GuidelineDocuments, MissingDocumentGivesAPlainMessage) {
   TempAppDir app;
   EXPECT_EQ(query::guidelineDocument(), QStringLiteral("XsznText\\Sszn01.rtf"));
   EXPECT_EQ(query::guidelineDocument(7), QStringLiteral("XsznText\\Sszn01_7.rtf"));
-  const auto missing = query::loadDocument(query::kSpecificGroupsDocument);
+  const auto missing = query::loadDocument(app.path(), query::kSpecificGroupsDocument);
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.outcome().failure().text,
             QStringLiteral("文件“XsznText\\Sszn03.rtf”不存在，无法显示。"));
-  EXPECT_FALSE(query::documentExists(query::kSpecificGroupsDocument));
+  EXPECT_FALSE(query::documentExists(app.path(), query::kSpecificGroupsDocument));
   ASSERT_TRUE(
       app.write(QStringLiteral("XsznText\\Sszn03.rtf"), document(escaped(QStringLiteral("孕妇")))));
-  EXPECT_TRUE(query::documentExists(query::kSpecificGroupsDocument));
-  const auto loaded = query::loadDocument(query::kSpecificGroupsDocument);
+  EXPECT_TRUE(query::documentExists(app.path(), query::kSpecificGroupsDocument));
+  const auto loaded = query::loadDocument(app.path(), query::kSpecificGroupsDocument);
   ASSERT_TRUE(loaded.ok());
   EXPECT_EQ(loaded.value().plainText(), QStringLiteral("孕妇"));
 }

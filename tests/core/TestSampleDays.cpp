@@ -35,17 +35,18 @@ QString samplesDir() { return buildDir() + u("/Zelkor/UserFile/食谱范例"); }
 // The person the day's own settings describe, read as the settings window
 // reads a day on the reference-intake page.
 intake::Person personOf(const QString& dayIni) {
+  ini::IniCache settings;
   intake::Person p;
   p.method = intake::Method::Dri;
-  const QString band = ini::readString(dayIni, u("年龄段"), u("Name"));
+  const QString band = settings.readString(dayIni, u("年龄段"), u("Name"));
   p.ageBand = -1;
   for (int b = 0; b < intake::kDriBandCount; ++b)
     if (intake::driBandCaption(b) == band) p.ageBand = b;
-  p.sex = ini::readString(dayIni, u("性别"), u("Name"));
-  p.activity = ini::readString(dayIni, u("劳动强度"), u("Name"));
-  if (ini::readString(dayIni, u("孕妇Box"), u("Name")) == u("True")) {
-    p.lactating = ini::readString(dayIni, u("乳母"), u("Name")) == u("True");
-    p.stage = ini::readString(dayIni, u("孕妇"), u("YQ"));
+  p.sex = settings.readString(dayIni, u("性别"), u("Name"));
+  p.activity = settings.readString(dayIni, u("劳动强度"), u("Name"));
+  if (settings.readString(dayIni, u("孕妇Box"), u("Name")) == u("True")) {
+    p.lactating = settings.readString(dayIni, u("乳母"), u("Name")) == u("True");
+    p.stage = settings.readString(dayIni, u("孕妇"), u("YQ"));
     p.pregnant = !p.lactating;
   }
   return p;
@@ -80,8 +81,8 @@ TEST(SampleDays, EveryGroupHoldsDaysThatOpenWithinTheEvaluationBands) {
       const QString working = rig.app.path() + u("/Working");
       const QString dayIni = working + u("/Zelk0.ini");
       ASSERT_TRUE(QFileInfo::exists(dayIni));
-      EXPECT_EQ(ini::readString(dayIni, u("能量单位"), u("Name")), u("Kcal"));
-      EXPECT_EQ(ini::readString(dayIni, u("参考摄入量方式"), u("Int")), u("2"));
+      EXPECT_EQ(rig.ctx.ini.readString(dayIni, u("能量单位"), u("Name")), u("Kcal"));
+      EXPECT_EQ(rig.ctx.ini.readString(dayIni, u("参考摄入量方式"), u("Int")), u("2"));
 
       db::Table dishes, foods;
       dishes.bind(working, u("Zelk0_M.dat"));
@@ -95,7 +96,8 @@ TEST(SampleDays, EveryGroupHoldsDaysThatOpenWithinTheEvaluationBands) {
       calc::TotalsOptions options;
       bool anyExtra = false;
       for (int k = 1; k <= 3; ++k) {
-        const bool shown = ini::readInt(dayIni, u("ZElkOption"), u("JC") + QString::number(k), 0) == 1;
+        const bool shown =
+            rig.ctx.ini.readInt(dayIni, u("ZElkOption"), u("JC") + QString::number(k), 0) == 1;
         options.extraMealShown[size_t(k - 1)] = shown;
         const QString meal = QStringList{u("早加餐"), u("午加餐"), u("晚加餐")}[k - 1];
         EXPECT_EQ(shown, dishMeals.contains(meal)) << meal.toStdString();
@@ -116,7 +118,7 @@ TEST(SampleDays, EveryGroupHoldsDaysThatOpenWithinTheEvaluationBands) {
         EXPECT_TRUE(percent.hasValue) << k;
         EXPECT_EQ(percent.mark, evaluation::Mark::Adequate) << k << " at " << percent.percent << " %";
       }
-      const double ageBand = ini::readString(dayIni, u("年龄段"), u("Int")).toDouble();
+      const double ageBand = rig.ctx.ini.readString(dayIni, u("年龄段"), u("Int")).toDouble();
       const evaluation::MacroEnergyPage shares = evaluation::computeEnergyRatio(
           std::round(totals.totals[size_t(nutrients::Energy)]), u("Kcal"), totals.totals, ageBand);
       ASSERT_TRUE(shares.proteinShare && shares.fatShare && shares.carbShare);

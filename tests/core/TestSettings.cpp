@@ -55,13 +55,13 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
   for (const Case& c : cases) {
     QFile::remove(app_.file(QStringLiteral("Options.ini")));
     if (c.options) writeOptions(c.options);
-    EXPECT_EQ(ReadFilePath(), c.filePath);
+    EXPECT_EQ(ReadFilePath(ctx), c.filePath);
     EXPECT_EQ(ReadImeName(ctx), c.imeName);
     EXPECT_EQ(ReadImeMode(ctx), c.imeMode);
-    EXPECT_EQ(ReadWeekOption(), c.week);
-    EXPECT_EQ(ReadSaveAlter(3), c.saveAlter3);
-    EXPECT_EQ(ReadDialogFlag(10), c.dialog10);
-    EXPECT_EQ(ReadWorkMode(), c.workMode);
+    EXPECT_EQ(ReadWeekOption(ctx), c.week);
+    EXPECT_EQ(ReadSaveAlter(ctx, 3), c.saveAlter3);
+    EXPECT_EQ(ReadDialogFlag(ctx, 10), c.dialog10);
+    EXPECT_EQ(ReadWorkMode(ctx), c.workMode);
     EXPECT_EQ(ReadSaveMode(ctx), c.saveMode);
     EXPECT_EQ(ctx.saveMode, c.saveMode);
     EXPECT_EQ(
@@ -80,25 +80,28 @@ TEST_F(SettingsTest, ProgramWideDefaultsOnFreshAndPartialFiles) {
 TEST_F(SettingsTest, WritesReadBack) {
   int notified = 0;
   ctx.shownChanged = [&] { ++notified; };
-  EXPECT_TRUE(WriteFilePath(QStringLiteral("/data/周一")));
-  EXPECT_TRUE(WriteWeekOption(0));
-  EXPECT_TRUE(WriteSaveAlter(QStringLiteral("1"), 10));
-  EXPECT_TRUE(WriteDialogFlag(QStringLiteral("0"), 2));
-  EXPECT_TRUE(WriteWorkMode(0));
-  EXPECT_TRUE(WriteDishEntryMode(false));
-  EXPECT_TRUE(WriteOptionInt(QStringLiteral("Windows"), QStringLiteral("Top"), 87));
-  EXPECT_TRUE(WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("FileName"), QStringLiteral("YGCP01.dot")));
-  EXPECT_EQ(ReadFilePath(), QStringLiteral("/data/周一"));
-  EXPECT_EQ(ReadSaveAlter(10), 1);
-  EXPECT_EQ(ReadDialogFlag(2), 0);
-  EXPECT_EQ(ReadWorkMode(), 0);
+  EXPECT_TRUE(WriteFilePath(ctx, QStringLiteral("/data/周一")));
+  EXPECT_TRUE(WriteWeekOption(ctx, 0));
+  EXPECT_TRUE(WriteSaveAlter(ctx, QStringLiteral("1"), 10));
+  EXPECT_TRUE(WriteDialogFlag(ctx, QStringLiteral("0"), 2));
+  EXPECT_TRUE(WriteWorkMode(ctx, 0));
+  EXPECT_TRUE(WriteDishEntryMode(ctx, false));
+  EXPECT_TRUE(WriteOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Top"), 87));
+  EXPECT_TRUE(WriteOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName"),
+                                QStringLiteral("YGCP01.dot")));
+  EXPECT_EQ(ReadFilePath(ctx), QStringLiteral("/data/周一"));
+  EXPECT_EQ(ReadSaveAlter(ctx, 10), 1);
+  EXPECT_EQ(ReadDialogFlag(ctx, 2), 0);
+  EXPECT_EQ(ReadWorkMode(ctx), 0);
   EXPECT_FALSE(ReadDishEntryMode(ctx));
-  EXPECT_EQ(ReadOptionInt(QStringLiteral("Windows"), QStringLiteral("Top"), 1), 87);
-  EXPECT_EQ(ReadOptionInt(QStringLiteral("Windows"), QStringLiteral("Left"), 1), 1);
-  EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("FileName")), QStringLiteral("YGCP01.dot"));
-  EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("FilePath")), QString());
-  EXPECT_EQ(ini::readString(app_.file(QStringLiteral("Options.ini")), QStringLiteral("ButtonMov"),
-                            QStringLiteral("Default1")),
+  EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Top"), 1), 87);
+  EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Windows"), QStringLiteral("Left"), 1), 1);
+  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FileName")),
+            QStringLiteral("YGCP01.dot"));
+  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("FilePath")),
+            QString());
+  EXPECT_EQ(ctx.ini.readString(app_.file(QStringLiteral("Options.ini")),
+                               QStringLiteral("ButtonMov"), QStringLiteral("Default1")),
             QStringLiteral("0"));
   ctx.dishEntryFirstButtonDown = true;
   EXPECT_TRUE(WriteDishEntryMode(ctx));
@@ -106,7 +109,7 @@ TEST_F(SettingsTest, WritesReadBack) {
   EXPECT_GE(notified, 2);
   // A file named in another case is the same file.
   QFile::rename(app_.file(QStringLiteral("Options.ini")), app_.file(QStringLiteral("OPTIONS.INI")));
-  EXPECT_EQ(ReadWorkMode(), 0);
+  EXPECT_EQ(ReadWorkMode(ctx), 0);
 }
 
 TEST_F(SettingsTest, PerFileReaders) {
@@ -124,7 +127,7 @@ TEST_F(SettingsTest, PerFileReaders) {
   EXPECT_EQ(ReadWeightUnit(ctx.ini, p), QString());
   EXPECT_EQ(ReadWeightUnitIndex(ctx.ini, p), 0);
   EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("净重"));
-  EXPECT_EQ(ReadIniWorks(p), 11);
+  EXPECT_EQ(ReadIniWorks(ctx.ini, p), 11);
 
   ASSERT_TRUE(app_.write(QStringLiteral("x.ini"),
                          gbk::encode(u("[年龄段]\r\nInt=6\r\nName=6～\r\n[性别]\r\nName=女\r\n[能量单位]\r\n"
@@ -138,10 +141,11 @@ TEST_F(SettingsTest, PerFileReaders) {
   EXPECT_EQ(ReadEnergyUnitIndex(ctx.ini, p), 1);
   EXPECT_EQ(ReadWeightUnit(ctx.ini, p), QStringLiteral("两"));
   EXPECT_EQ(ReadWeightUnitIndex(ctx.ini, p), 2);
-  EXPECT_EQ(ReadIniWorks(p), 3);
+  EXPECT_EQ(ReadIniWorks(ctx.ini, p), 3);
   // The older key stands in for a missing weight attribute; the newer wins.
   EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("毛重"));
-  ASSERT_TRUE(ini::writeString(p, QStringLiteral("重量属性"), QStringLiteral("Name"), QStringLiteral("净重")));
+  ASSERT_TRUE(ctx.ini.writeString(p, QStringLiteral("重量属性"), QStringLiteral("Name"),
+                                  QStringLiteral("净重")));
   EXPECT_EQ(ReadWeightAttribute(ctx.ini, p), QStringLiteral("净重"));
 }
 
@@ -164,11 +168,11 @@ TEST_F(SettingsTest, WorkspacePathsAndChangeMarks) {
   EXPECT_EQ(ReadWorkspaceWorks(ctx, 7), 5);
 
   MarkChanged(ctx);
-  EXPECT_EQ(ReadSaveAlter(3), 1);
-  EXPECT_EQ(ReadSaveAlter(10), 111);
+  EXPECT_EQ(ReadSaveAlter(ctx, 3), 1);
+  EXPECT_EQ(ReadSaveAlter(ctx, 10), 111);
   ctx.saveMode = 1;
   MarkChanged(ctx);
-  EXPECT_EQ(ReadSaveAlter(10), 1);
+  EXPECT_EQ(ReadSaveAlter(ctx, 10), 1);
 }
 
 TEST_F(SettingsTest, KeyboardLayoutNames) {
@@ -186,8 +190,8 @@ TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   auto open = [&] { ++opened; };
   auto writeDefaults = [&] {
     ++defaults;
-    ini::writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"),
-                     QStringLiteral("kg"));
+    ctx.ini.writeString(WorkspaceIniPath(ctx), QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("kg"));
   };
 
   dialogs->answer(ui::MsgResult::Yes);
@@ -219,25 +223,30 @@ TEST_F(SettingsTest, TemplateBytes) {
   EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
   EXPECT_TRUE(bytes.endsWith("bottomMode=1\r\n"));
 
-  const QStringList sections = ini::readSections(p);
+  const QStringList sections = ctx.ini.readSections(p);
   const QStringList expected = {
       QString(), "Form", "ZElkOption", "MDbBox", "Windows", "Option", "就餐人数", "性别", "年龄段",
       "小于1岁体重", "劳动强度", "孕妇Box", "孕妇", "乳母", "重量单位", "能量单位", "重量属性",
       "三餐能量比", "参考摄入量方式", "修正碳水化合物", "汇总天数", "身高", "体重", "体重评价", "IME",
       "SWLY", "CYBase", "PrintCYBQ", "SWCFPath", "SwCf", "ButtonMov", "SWLRButton", "WordDot"};
   EXPECT_EQ(sections, expected);
-  EXPECT_EQ(ini::readSection(p, QStringLiteral("ZElkOption")).size(), 1 + 9 + 6 + 9);
-  EXPECT_EQ(ini::readSection(p, QStringLiteral("SwCf")).size(), 29);
-  EXPECT_EQ(ini::readString(p, QStringLiteral("SwCf"), QStringLiteral("yys9")), QStringLiteral("0"));
-  EXPECT_EQ(ini::readString(p, QStringLiteral("SwCf"), QStringLiteral("yys27")), QStringLiteral("1"));
-  EXPECT_EQ(ini::readString(p, QStringLiteral("SWLY"), QStringLiteral("Z3")), QStringLiteral("100"));
-  EXPECT_EQ(ini::readString(p, QStringLiteral("SWLY"), QStringLiteral("D7")), QStringLiteral("83"));
-  EXPECT_EQ(ini::readString(p, QStringLiteral("年龄段"), QStringLiteral("Name")), QStringLiteral("18～"));
+  EXPECT_EQ(ctx.ini.readSection(p, QStringLiteral("ZElkOption")).size(), 1 + 9 + 6 + 9);
+  EXPECT_EQ(ctx.ini.readSection(p, QStringLiteral("SwCf")).size(), 29);
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys9")),
+            QStringLiteral("0"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SwCf"), QStringLiteral("yys27")),
+            QStringLiteral("1"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("Z3")),
+            QStringLiteral("100"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("SWLY"), QStringLiteral("D7")),
+            QStringLiteral("83"));
+  EXPECT_EQ(ctx.ini.readString(p, QStringLiteral("年龄段"), QStringLiteral("Name")),
+            QStringLiteral("18～"));
   // Automatic update ships off.
-  EXPECT_EQ(ReadOptionInt(QStringLiteral("Option"), QStringLiteral("UpData"), 1), 0);
-  EXPECT_EQ(ReadOptionInt(QStringLiteral("Option"), QStringLiteral("DataServer"), 0), 1);
-  EXPECT_EQ(ReadSaveAlter(10), 0);
-  EXPECT_EQ(ReadDialogFlag(7), 1);
+  EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("UpData"), 1), 0);
+  EXPECT_EQ(ReadOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("DataServer"), 0), 1);
+  EXPECT_EQ(ReadSaveAlter(ctx, 10), 0);
+  EXPECT_EQ(ReadDialogFlag(ctx, 7), 1);
 }
 
 TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
@@ -261,10 +270,10 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
       {"三餐能量比", "EditBF", "25～30"}, {"三餐能量比", "EditLC", "40"}, {"三餐能量比", "EditSP", "30～35"},
   };
   for (const auto& e : expected)
-    EXPECT_EQ(ini::readString(p, u(e.section), u(e.key), QStringLiteral("<none>")), u(e.value))
+    EXPECT_EQ(ctx.ini.readString(p, u(e.section), u(e.key), QStringLiteral("<none>")), u(e.value))
         << e.section << " " << e.key;
-  EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("孕妇")));
-  EXPECT_FALSE(ini::sectionExists(p, QStringLiteral("乳母")));
+  EXPECT_FALSE(ctx.ini.sectionExists(p, QStringLiteral("孕妇")));
+  EXPECT_FALSE(ctx.ini.sectionExists(p, QStringLiteral("乳母")));
 
   const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 净重"));
@@ -279,7 +288,8 @@ TEST_F(SettingsTest, InitWorkspaceIniCopiesTheDefaults) {
   // Label mode writes the label workspace file.
   ctx.labelMode = true;
   InitWorkspaceIni(ctx, 0);
-  EXPECT_EQ(ini::readInt(ws(0, "Yybq"), QStringLiteral("ZElkOption"), QStringLiteral("Page"), -1), 0);
+  EXPECT_EQ(
+      ctx.ini.readInt(ws(0, "Yybq"), QStringLiteral("ZElkOption"), QStringLiteral("Page"), -1), 0);
   EXPECT_FALSE(QFile::exists(ws(0)));
 }
 
@@ -301,8 +311,11 @@ TEST_F(SettingsTest, InitWorkspaceIniPregnancyAndLactation) {
     ASSERT_TRUE(app_.write(QStringLiteral("Working/Zelk1.ini"),
                            gbk::encode(u("[孕妇]\r\nYQ=晚期\r\n[乳母]\r\nName=Keep\r\n"))));
     InitWorkspaceIni(ctx, 1);
-    EXPECT_EQ(ini::readString(ws(1), QStringLiteral("孕妇"), QStringLiteral("YQ")), u(c.stage)) << c.options;
-    EXPECT_EQ(ini::readString(ws(1), QStringLiteral("乳母"), QStringLiteral("Name")), u(c.lactating)) << c.options;
+    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("孕妇"), QStringLiteral("YQ")), u(c.stage))
+        << c.options;
+    EXPECT_EQ(ctx.ini.readString(ws(1), QStringLiteral("乳母"), QStringLiteral("Name")),
+              u(c.lactating))
+        << c.options;
   }
 }
 
@@ -324,10 +337,10 @@ TEST_F(SettingsTest, RefreshWorkspaceStatusShowsTheWorkspace) {
   EXPECT_EQ(c.energyResultCaption1, QStringLiteral("能 量 (Mj)"));
   EXPECT_EQ(c.statusPanels[0], QStringLiteral(" 重量属性: 毛重"));
   // The missing method is filled in from Options.ini, and kept afterwards.
-  EXPECT_EQ(ini::readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
+  EXPECT_EQ(ctx.ini.readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
   writeOptions("[参考摄入量方式]\r\nInt=1\r\n");
   RefreshWorkspaceStatus(ctx);
-  EXPECT_EQ(ini::readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
+  EXPECT_EQ(ctx.ini.readInt(ws(4), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), 0), 3);
 
   // The summary shows the persons summarised.
   const struct {

@@ -97,7 +97,7 @@ TEST_F(SettingsModelTest, CancelWritesNothing) {
 TEST_F(SettingsModelTest, OkWritesTheDaySettingsAndTheSystemOptions) {
   makeDay(0, 1);
   selectTab(0);
-  const QByteArray optionsBefore = swtest::SettingsWindowTest::bytes(swtest::options());
+  const QByteArray optionsBefore = swtest::SettingsWindowTest::bytes(options());
   open();
   model->setWeightUnit(1);
   model->setEnergyUnit(1);
@@ -121,9 +121,9 @@ TEST_F(SettingsModelTest, OkWritesTheDaySettingsAndTheSystemOptions) {
   EXPECT_EQ(key(ws, "Option", "AutoRNI"), QStringLiteral("1"));
   EXPECT_EQ(key(ws, "ZElkOption", "alter"), QStringLiteral("1"));
   // The day has food rows: Options.ini gets only the program-wide keys.
-  EXPECT_EQ(key(swtest::options(), "重量单位", "Name"), QStringLiteral("g"));
-  EXPECT_EQ(key(swtest::options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
-  EXPECT_NE(swtest::SettingsWindowTest::bytes(swtest::options()), optionsBefore);
+  EXPECT_EQ(key(options(), "重量单位", "Name"), QStringLiteral("g"));
+  EXPECT_EQ(key(options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
+  EXPECT_NE(swtest::SettingsWindowTest::bytes(options()), optionsBefore);
 
   const DayCaptions c = DayCaptions::of(ctx.shown);
   EXPECT_EQ(c.amountColumnTitle, QStringLiteral("用量(kg)"));
@@ -139,7 +139,7 @@ TEST_F(SettingsModelTest, OkWritesTheDaySettingsAndTheSystemOptions) {
   // three diners and kilograms.
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("3"));
   EXPECT_NEAR(riceEnergy(0), 346 * 4.184 * 1000 / 3, 1);
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
 }
 
 TEST_F(SettingsModelTest, OpeningOnTheFirstPageAndOkKeepsPersonAndSystemOptions) {
@@ -152,30 +152,32 @@ TEST_F(SettingsModelTest, OpeningOnTheFirstPageAndOkKeepsPersonAndSystemOptions)
   for (const QString& f : fields) before << record(QStringLiteral("Names"), f);
   const char* const systemKeys[] = {"Window", "WindowsOnOff", "SaveDefault", "SWCBCheck", "UpData", "DataServer"};
   QStringList systemBefore;
-  for (const char* k : systemKeys) systemBefore << key(swtest::options(), "Option", k);
+  for (const char* k : systemKeys) systemBefore << key(options(), "Option", k);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   QStringList after;
   for (const QString& f : fields) after << record(QStringLiteral("Names"), f);
   EXPECT_EQ(after, before);
   QStringList systemAfter;
-  for (const char* k : systemKeys) systemAfter << key(swtest::options(), "Option", k);
+  for (const char* k : systemKeys) systemAfter << key(options(), "Option", k);
   EXPECT_EQ(systemAfter, systemBefore);
 }
 
 TEST_F(SettingsModelTest, WeekModeWritesEveryDayAndOptionsForAnEmptyDay) {
-  ini::writeString(swtest::options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(3, 1, false);
   selectTab(3);
   open();
   model->setWeightUnit(3);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
   for (int n = 0; n <= 6; ++n) EXPECT_EQ(key(workspace(n), "重量单位", "Name"), QStringLiteral("斤")) << n;
-  EXPECT_EQ(key(swtest::options(), "重量单位", "Name"), QStringLiteral("斤"));
+  EXPECT_EQ(key(options(), "重量单位", "Name"), QStringLiteral("斤"));
   EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[2], QStringLiteral("保存模式: 一周数据"));
 }
 
 TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
-  ini::writeString(swtest::options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(0, 1);
   makeDay(2, 1);
   makeDay(4, 2);  // already at two diners
@@ -189,11 +191,12 @@ TEST_F(SettingsModelTest, WeekModeRecomputesEveryDayWhoseSettingsChanged) {
   EXPECT_DOUBLE_EQ(riceEnergy(4), 1);  // unchanged settings: left alone
   EXPECT_EQ(ctx.currentTab, 0);
   EXPECT_EQ(dm->day.foods.tableName(), QStringLiteral("Zelk0_s.dat"));
-  EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 10), 1);
 }
 
 TEST_F(SettingsModelTest, TheMainWindowCanRecomputeTheDaysItself) {
-  ini::writeString(swtest::options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                      QStringLiteral("1"));
   makeDay(1, 1);
   makeDay(2, 1);
   selectTab(1);
@@ -368,9 +371,12 @@ TEST_F(SettingsModelTest, FatAndCarbohydratePanelsSplitTheEnergy) {
 TEST_F(SettingsModelTest, SchoolLunchKeepsTheDaysBandAndDiners) {
   makeDay(0, 30);
   selectTab(0);
-  ini::writeString(workspace(0), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("3"));
-  ini::writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Name"), QStringLiteral("12～15岁"));
-  ini::writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("14"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                      QStringLiteral("3"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Name"),
+                      QStringLiteral("12～15岁"));
+  ctx.ini.writeString(workspace(0), QStringLiteral("年龄段"), QStringLiteral("Int"),
+                      QStringLiteral("14"));
   open();
   EXPECT_EQ(model->schoolLunch().band, 2);
   EXPECT_EQ(model->schoolLunch().diners, 30);
@@ -385,7 +391,8 @@ TEST_F(SettingsModelTest, SchoolLunchKeepsTheDaysBandAndDiners) {
 TEST_F(SettingsModelTest, SchoolLunchOfAnEmptyDayComesFromItsRecord) {
   setRecord(QStringLiteral("XSYY"), QStringLiteral("年龄"), QStringLiteral("10"));
   setRecord(QStringLiteral("XSYY"), QStringLiteral("人数"), 45);
-  ini::writeString(swtest::options(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"), QStringLiteral("3"));
+  ctx.ini.writeString(options(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
+                      QStringLiteral("3"));
   open();
   EXPECT_EQ(model->schoolLunch().band, 1);
   EXPECT_EQ(model->schoolLunch().diners, 45);
@@ -604,7 +611,7 @@ TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
   model->setExtraMeal(2, false);
   model->setExtraMeal(3, true);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
-  for (const QString& f : {swtest::options(), workspace(0), workspace(3)}) {
+  for (const QString& f : {options(), workspace(0), workspace(3)}) {
     EXPECT_EQ(key(f, "ZElkOption", "JC2"), QStringLiteral("0"));
     EXPECT_EQ(key(f, "ZElkOption", "JC3"), QStringLiteral("1"));
   }
@@ -619,7 +626,8 @@ TEST_F(SettingsModelTest, ExtraMealsReachOptionsEveryDayFileAndTheMainWindow) {
 }
 
 TEST_F(SettingsModelTest, SystemOptions) {
-  ini::writeString(swtest::options(), QStringLiteral("Option"), QStringLiteral("UpData"), QStringLiteral("1"));
+  ctx.ini.writeString(options(), QStringLiteral("Option"), QStringLiteral("UpData"),
+                      QStringLiteral("1"));
   open(5);
   EXPECT_EQ(model->page(), SettingsPage::System);
   EXPECT_TRUE(model->system().autoUpdate);
@@ -629,7 +637,7 @@ TEST_F(SettingsModelTest, SystemOptions) {
   model->setCheckMeals(false);
   model->setImeName(QStringLiteral("fcitx"), 0);
   ASSERT_EQ(model->confirm(), SettingsModel::Outcome::Closed);
-  const QString o = swtest::options();
+  const QString o = options();
   EXPECT_EQ(key(o, "Option", "UpData"), QStringLiteral("0"));
   EXPECT_EQ(key(o, "Option", "Window"), QStringLiteral("1"));
   EXPECT_EQ(key(o, "Option", "WindowsOnOff"), QStringLiteral("0"));
@@ -681,7 +689,7 @@ TEST_F(SettingsModelTest, WithoutTheReferenceTableOkKeepsTheStoredIntakes) {
   makeDay(0, 1);
   selectTab(0);
   open();
-  QFile::remove(winpath::resolve(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile()));
+  QFile::remove(ctx.appFile(QStringLiteral("Temp_\\") + zelk::scrambled::DriTableFile()));
   const QByteArray before = snapshot();
   EXPECT_EQ(model->confirm(), SettingsModel::Outcome::StaysOpen);
   EXPECT_EQ(dialogs->messages(), QStringList{intake::kDriTableMissingMessage});

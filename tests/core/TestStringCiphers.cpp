@@ -91,14 +91,16 @@ TEST(StringCiphers, ScrambledNamesDecode) {
 
   // A password in the settings takes the place of the built-in one; one that
   // does not decode is ignored.
-  ASSERT_TRUE(WriteOptionString(QStringLiteral("Session"), QStringLiteral("Password2"),
+  ASSERT_TRUE(WriteOptionString(ctx, QStringLiteral("Session"), QStringLiteral("Password2"),
                                 scrambled::EncodedTablePassword(2, QStringLiteral("OtherPass"))));
-  ASSERT_TRUE(WriteOptionString(QStringLiteral("Session"), QStringLiteral("Password3"), QStringLiteral("XYZ")));
+  ASSERT_TRUE(WriteOptionString(ctx, QStringLiteral("Session"), QStringLiteral("Password3"),
+                                QStringLiteral("XYZ")));
   const auto set = scrambled::TablePasswords(ctx.ini, OptionsIniPath(ctx));
   EXPECT_EQ(set[0], builtIn[0]);
   EXPECT_EQ(set[1], QStringLiteral("OtherPass"));
   EXPECT_EQ(set[2], builtIn[2]);
-  EXPECT_NE(ReadOptionString(QStringLiteral("Session"), QStringLiteral("Password2")), QStringLiteral("OtherPass"));
+  EXPECT_NE(ReadOptionString(ctx, QStringLiteral("Session"), QStringLiteral("Password2")),
+            QStringLiteral("OtherPass"));
 }
 
 TEST(StringCiphers, SignatureIsStoredEnciphered) {
@@ -106,12 +108,13 @@ TEST(StringCiphers, SignatureIsStoredEnciphered) {
   zelk::AppContext ctx;
   EXPECT_EQ(ReadSignature(ctx), QString());
   ASSERT_TRUE(WriteSignature(ctx, QStringLiteral("某某营养学会")));
-  const QString stored = ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"));
+  const QString stored = ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("Footer"));
   EXPECT_EQ(stored, EncodeHexText(QStringLiteral("某某营养学会"), scrambled::SignatureKey()));
   EXPECT_EQ(scrambled::SignatureKey().size(), 4);
   EXPECT_EQ(ReadSignature(ctx), QStringLiteral("某某营养学会"));
-  ASSERT_TRUE(WriteOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer"), QStringLiteral("ABC")));
+  ASSERT_TRUE(WriteOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("Footer"),
+                                QStringLiteral("ABC")));
   EXPECT_EQ(ReadSignature(ctx), QString());
   ASSERT_TRUE(WriteSignature(ctx, QString()));
-  EXPECT_EQ(ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("Footer")), QString());
+  EXPECT_EQ(ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("Footer")), QString());
 }

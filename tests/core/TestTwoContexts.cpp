@@ -2,6 +2,7 @@
 #include "core/settings/Settings.h"
 
 #include "platform/os/WinPath.h"
+#include "platform/table/Table.h"
 #include "tests/support/TempAppDir.h"
 
 #include <QFileInfo>
@@ -95,4 +96,23 @@ TEST(TwoContexts, WritersOfOptionsKeepToTheirContextsFile) {
   EXPECT_EQ(readAll(second.file(QStringLiteral("Options.ini"))), options);
   EXPECT_EQ(readAll(process.file(QStringLiteral("Options.ini"))), options);
   EXPECT_NE(readAll(first.file(QStringLiteral("Options.ini"))), options);
+}
+
+// A table under a run's session takes a relative folder from that run's
+// application folder: the same name under two runs is two files.
+TEST(TwoContexts, TablesUnderEachSessionFindRelativeFoldersInTheirRunsFolder) {
+  TempAppDir first;
+  TempAppDir second;
+  AppContext a;
+  AppContext b;
+  a.appDir = first.path();
+  b.appDir = second.path();
+  first.mkdir(QStringLiteral("Working"));
+  second.mkdir(QStringLiteral("WORKING"));
+  db::Table inA(QString(), &a.tableSession);
+  db::Table inB(QString(), &b.tableSession);
+  inA.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"));
+  inB.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"));
+  EXPECT_EQ(inA.filePath(), first.file(QStringLiteral("Working/Zelk0_s.dat")));
+  EXPECT_EQ(inB.filePath(), second.file(QStringLiteral("WORKING/Zelk0_s.dat")));
 }

@@ -139,7 +139,7 @@ TEST(UpdateServers, EmptyByDefaultAndEnciphered) {
   UpdateServer s = serverAt(2121, QStringLiteral("someone"), QStringLiteral("UpFiles/Zelkor"));
   s.server.tls = true;
   ASSERT_TRUE(WriteUpdateServer(ctx, 2, s));
-  const QByteArray file = readAll(zelk::OptionsIniPath());
+  const QByteArray file = readAll(zelk::OptionsIniPath(ctx));
   for (const char* plain : {"127.0.0.1", "someone", "probe-pass", "UpFiles"})
     EXPECT_FALSE(file.contains(plain)) << plain;
   const std::optional<UpdateServer> back = ReadUpdateServer(ctx, 2);

@@ -129,7 +129,7 @@ TEST_F(UserFoodLibrary, OnlyUserFoodsAreSavedAndTheSaveReplacesTheFileWhole) {
   nameless.code.clear();
   nameless.name = QStringLiteral("无编号");
   appendFoods(t, {nameless});
-  ASSERT_TRUE(zelk::SaveUserFoods(ctx.backupFile1, working(), file).ok());
+  ASSERT_TRUE(zelk::SaveUserFoods(ctx.appFolder(), ctx.backupFile1, working(), file).ok());
   const QDir folder(QFileInfo(file).path());
   // No temporary file is left beside the library.
   EXPECT_EQ(folder.entryList(QDir::Files).filter(QStringLiteral("b.")).size(), 1);
@@ -428,7 +428,7 @@ TEST_F(UserFoodLibrary, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
   const QByteArray before = readAll(file);
   // A folder where the file should be cannot be replaced.
   const QString blocked = app.mkdir(QStringLiteral("UserFile/blocked.Cfk"));
-  const zelk::Outcome o = zelk::SaveUserFoods(ctx.backupFile1, working(), blocked);
+  const zelk::Outcome o = zelk::SaveUserFoods(ctx.appFolder(), ctx.backupFile1, working(), blocked);
   ASSERT_FALSE(o.ok());
   EXPECT_EQ(o.failure().text, QStringLiteral("磁盘错误！"));
   EXPECT_EQ(readAll(file), before);
@@ -444,7 +444,7 @@ TEST_F(UserFoodLibrary, AKillRightAfterTheSaveLeavesTheNewLibraryWhole) {
   EXPECT_EXIT(
       {
         qputenv("ZELK_ABORT_AT", "userfoods-renamed");
-        (void)zelk::SaveUserFoods(ctx.backupFile1, working(), file);
+        (void)zelk::SaveUserFoods(ctx.appFolder(), ctx.backupFile1, working(), file);
         std::_Exit(0);
       },
       ::testing::KilledBySignal(SIGABRT), "");

@@ -17,8 +17,9 @@ namespace {
 // The installed base-data archive in SdbFile\ of a fresh application folder.
 void installDataArchive(TempAppDir& app) {
   ASSERT_TRUE(QDir().mkpath(app.file(QStringLiteral("SdbFile"))));
-  ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
-                          winpath::resolve(zelk::scrambled::DataArchiveFile())));
+  ASSERT_TRUE(
+      QFile::copy(buildDir() + QStringLiteral("/builtin/archives/") + zelk::kDataArchiveFile,
+                  winpath::resolveIn(app.path(), zelk::scrambled::DataArchiveFile())));
 }
 
 }  // namespace
@@ -35,16 +36,16 @@ TEST(WorkingFoodTable, StartRestoresTheBaseDataWithoutTheFoodTableItReplaces) {
   archive.OnRestoreFile = [&heard](zelk::Archive&, QString& name, const QDateTime&, bool& doRestore) {
     heard << QFileInfo(name).fileName().toLower() + (doRestore ? QStringLiteral(" +") : QStringLiteral(" -"));
   };
-  ASSERT_TRUE(zelk::RestoreBaseDataArchive(archive, false));
-  EXPECT_TRUE(winpath::exists(dri));
-  EXPECT_FALSE(winpath::exists(food));
+  ASSERT_TRUE(zelk::RestoreBaseDataArchive(app.path(), archive, false));
+  EXPECT_TRUE(QFileInfo::exists(winpath::resolveIn(app.path(), dri)));
+  EXPECT_FALSE(QFileInfo::exists(winpath::resolveIn(app.path(), food)));
   // A handler set before hears every member, the passed-over one as such, and stays.
   EXPECT_EQ(heard, (QStringList{winpath::fileName(food).toLower() + QStringLiteral(" -"),
                                 winpath::fileName(dri).toLower() + QStringLiteral(" +")}));
   ASSERT_TRUE(archive.OnRestoreFile);
 
   heard.clear();
-  ASSERT_TRUE(zelk::RestoreBaseDataArchive(archive, true));
-  EXPECT_TRUE(winpath::exists(food));
+  ASSERT_TRUE(zelk::RestoreBaseDataArchive(app.path(), archive, true));
+  EXPECT_TRUE(QFileInfo::exists(winpath::resolveIn(app.path(), food)));
   EXPECT_EQ(heard.size(), 2);
 }

@@ -194,11 +194,11 @@ TEST_F(WorkspaceTest, DaysWithDataAndChangeFlags) {
   EXPECT_TRUE(dm().day.dishes.filePath().endsWith(QStringLiteral("Working/Zelk0_M.dat")));
 
   EXPECT_FALSE(ws().AnyDayChanged());
-  zelk::WriteSaveAlter(QStringLiteral("1"), 4);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 4);
   EXPECT_TRUE(ws().AnyDayChanged());
   ctx().saveMode = 1;
   EXPECT_FALSE(ws().AnyDayChanged());
-  zelk::WriteSaveAlter(QStringLiteral("1"), 10);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 10);
   EXPECT_TRUE(ws().AnyDayChanged());
 }
 
@@ -234,7 +234,7 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     const QString saved = app().path() + QStringLiteral("UserFile/day");
     ASSERT_TRUE(app().write(QStringLiteral("UserFile/day.zlk"), "archive"));
     if (c.fromFile) st.dayFilePaths[size_t(c.tab)] = saved;
-    zelk::WriteSaveAlter(QStringLiteral("1"), c.tab);
+    zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), c.tab);
 
     dialogs().answer(ui::MsgResult::No);
     EXPECT_FALSE(ws().deleteAll());
@@ -250,9 +250,9 @@ TEST_F(WorkspaceTest, ClearingATabAsksFirstAndKeepsTheFileOnDisk) {
     EXPECT_TRUE(st.dayFilePaths[size_t(c.tab)].isEmpty());
     EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral(".zlk")));
     if (c.saveMode == 1) {
-      EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
+      EXPECT_EQ(zelk::ReadSaveAlter(ctx(), 10), 1);
     } else {
-      EXPECT_EQ(zelk::ReadSaveAlter(c.tab), 0);
+      EXPECT_EQ(zelk::ReadSaveAlter(ctx(), c.tab), 0);
     }
     EXPECT_TRUE((c.tab == 7 ? dm().day.summaryDishes : dm().day.dishes).isOpen());
     EXPECT_EQ(view().closeRequests, 0);
@@ -272,7 +272,7 @@ TEST_F(WorkspaceTest, ATableThatWillNotEmptyKeepsTheUnsavedWeek) {
   EXPECT_EQ(view().closeRequests, 1);
 
   // The close that follows asks nothing and leaves Working\ for the next start.
-  zelk::WriteSaveAlter(QStringLiteral("1"), 5);
+  zelk::WriteSaveAlter(ctx(), QStringLiteral("1"), 5);
   const int before = int(dialogs().calls().size());
   EXPECT_EQ(life().FormClose(), zelk::CloseAction::Free);
   EXPECT_EQ(int(dialogs().calls().size()), before);

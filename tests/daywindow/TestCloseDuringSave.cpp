@@ -52,7 +52,7 @@ class CloseDuringSaveTest : public testsupport::DayWindowFixture<ui::ScriptedDia
                                      QStringLiteral("Zelk0_s.dat"), foods);
     ASSERT_TRUE(zelk::ShowFailure(
         window->workspace().OpenDayTables(zelk::folders::kWorking, QStringLiteral("Zelk0"))));
-    zelk::WriteSaveAlter(QStringLiteral("1"), 0);
+    zelk::WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   }
   void TearDown() override {
     dropWindow();

@@ -198,7 +198,7 @@ TEST_F(DayMenusTest, EveryMenuFollowsTheDay) {
          pickTab(0);
          QApplication::processEvents();
          window->mealsController().N_Mode2Click();
-         ASSERT_EQ(zelk::ReadWorkMode(), 0);
+         ASSERT_EQ(zelk::ReadWorkMode(ctx), 0);
          atFirstFood();
        },
        "hhvvhhvvv", "vvdvvvvv", "", "vvvvvv", "vvvvvvvv", true, "删除 “周日” 全部食物",
@@ -428,14 +428,16 @@ TEST_F(DayMenusTest, DishEntryMethodIsStoredAndChecked) {
   EXPECT_EQ(settings.value(QStringLiteral("N_Mov1_1"))->isChecked(), ctx.dishEntryFirstButtonDown);
   settings.value(QStringLiteral("N_Mov1_2"))->trigger();
   EXPECT_FALSE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ini::readString(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
+  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                               QStringLiteral("Default1"), {}),
             QStringLiteral("0"));
   settings = open(window->settingsMenu());
   EXPECT_TRUE(settings.value(QStringLiteral("N_Mov1_2"))->isChecked());
   EXPECT_FALSE(settings.value(QStringLiteral("N_Mov1_1"))->isChecked());
   settings.value(QStringLiteral("N_Mov1_1"))->trigger();
   EXPECT_TRUE(ctx.dishEntryFirstButtonDown);
-  EXPECT_EQ(ini::readString(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), {}),
+  EXPECT_EQ(ctx.ini.readString(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                               QStringLiteral("Default1"), {}),
             QStringLiteral("1"));
 }
 

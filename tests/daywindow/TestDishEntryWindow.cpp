@@ -94,9 +94,10 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   void daySettings(const QString& unit, const QString& energy, int diners) {
     const QString path = zelk::WorkspaceIniPath(ctx);
-    ini::writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), unit);
-    ini::writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
-    ini::writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"), QString::number(diners));
+    ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), unit);
+    ctx.ini.writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energy);
+    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QString::number(diners));
   }
 
   // A dish typed into the dish grid's name editor and Enter.
@@ -198,11 +199,13 @@ TEST_F(DishWindowTest, TheEntryMethodIsOneStateInFourItemsAndTwoButtonsAndIsStor
   for (const char* on : {"N_Mov1_2", "N_Mov2_2"}) EXPECT_TRUE(action(on)->isChecked()) << on;
   for (const char* off : {"N_Mov1_1", "N_Mov2_1"}) EXPECT_FALSE(action(off)->isChecked()) << off;
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("FlatSpeedButton_Mov2"))->isChecked());
-  EXPECT_FALSE(ini::readBool(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), true));
+  EXPECT_FALSE(ctx.ini.readBool(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                                QStringLiteral("Default1"), true));
   action("N_Mov2_1")->trigger();
   EXPECT_TRUE(ctx.dishEntryFirstButtonDown);
   EXPECT_TRUE(action("N_Mov1_1")->isChecked());
-  EXPECT_TRUE(ini::readBool(zelk::OptionsIniPath(), QStringLiteral("ButtonMov"), QStringLiteral("Default1"), false));
+  EXPECT_TRUE(ctx.ini.readBool(zelk::OptionsIniPath(ctx), QStringLiteral("ButtonMov"),
+                               QStringLiteral("Default1"), false));
 }
 
 TEST_F(DishWindowTest, ATypedDishStaysAsTypedOrComesFromTheLibraryWithItsIngredients) {
@@ -250,7 +253,7 @@ TEST_F(DishWindowTest, TheModalWindowScalesToTheSetTotalWithTheRoundingOfTheCopy
   commands().DBGrid_MEditButtonClick();
   // 150 g scaled to 100 g: two thirds, one decimal.
   EXPECT_EQ(rowsOf(u("早餐二米饭"), kAmount), (QStringList{QStringLiteral("66.7"), QStringLiteral("33.3")}));
-  EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), 2);
+  EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), 2);
 
   // Entered again into the same meal: refused, nothing added.
   dialogs->answer(ui::MsgResult::Yes);

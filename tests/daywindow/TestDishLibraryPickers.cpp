@@ -51,7 +51,7 @@ class DishLibraryPickersTest : public ::testing::Test {
                 gbk::encodeLines(k == 7   ? QStringList{u("鸡蛋"), u("鸡蛋白")}
                                  : k == 8 ? QStringList{u("花生油")}
                                           : QStringList{}));
-    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));

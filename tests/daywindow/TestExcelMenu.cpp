@@ -111,8 +111,9 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
   void SetUp() override {
     DayWindowFixture::SetUp();
     // The ingredient-list mode.
-    ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("MDbBox"),
-                                 QStringLiteral("MDBase"), QStringLiteral("0")));
+    ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")),
+                                    QStringLiteral("MDbBox"), QStringLiteral("MDBase"),
+                                    QStringLiteral("0")));
   }
 
   void open() {
@@ -316,12 +317,12 @@ TEST_F(ExcelMenuTest, AmountsAreInTheWorkspaceWeightUnitAndItsSettingsStayAsThey
   // Day 3 already has its settings, in kilograms.
   app.mkdir(QStringLiteral("Working"));
   const QString ini = app.file(QStringLiteral("Working/Zelk3.ini"));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
-                               QStringLiteral("kg")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
-                               QStringLiteral("1")));
-  ASSERT_TRUE(ini::writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
-                               QStringLiteral("1")));
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                                  QStringLiteral("kg")));
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
+                                  QStringLiteral("1")));
+  ASSERT_TRUE(ctx.ini.writeString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                                  QStringLiteral("1")));
   ASSERT_NO_FATAL_FAILURE(open());
   pickTab(3);
   dialogs->clear();

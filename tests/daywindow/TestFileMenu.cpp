@@ -145,8 +145,8 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
   EXPECT_EQ(DayCaptions::of(ctx.shown).statusPanels[4],
             QStringLiteral(" 文件路径: ") + QFileInfo(file).absoluteFilePath());
   EXPECT_EQ(dialogs->calls()[0].title, QStringLiteral("保存当日数据"));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
-  EXPECT_EQ(zelk::ReadFilePath(), QFileInfo(file).absolutePath() + QLatin1Char('/'));
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 0);
+  EXPECT_EQ(zelk::ReadFilePath(ctx), QFileInfo(file).absolutePath() + QLatin1Char('/'));
 
   // Saved: New asks nothing and leaves an empty day.
   dialogs->clear();
@@ -260,7 +260,8 @@ TEST_F(FileMenuTest, SaveItemsFollowTheModeTheDayAndThePressedMeal) {
     EXPECT_FALSE(item(name)->isEnabled()) << name;
 
   enterNoodles();
-  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   window->mealsController().pressWholeDayButton();
   popup(dishMenu);
@@ -303,12 +304,13 @@ TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
   dialogs->answer(week);
   item("N_LSave1")->trigger();
   ASSERT_TRUE(QFile::exists(week)) << messages().toStdString();
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
-  EXPECT_EQ(zelk::ReadSaveAlter(1), 0);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 0);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 1), 0);
 
   // Week save mode: 保存(一周) and its save-as from any tab while a day is
   // unsaved; the day items stay with the day shown.
-  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   pickTab(0);
   zelk::MarkChanged(ctx);
@@ -321,7 +323,7 @@ TEST_F(FileMenuTest, SaveItemsAfterATabChangeFollowTheUnsavedDays) {
   dialogs->answer(weekAs);
   item("N0_LSave")->trigger();
   ASSERT_TRUE(QFile::exists(weekAs)) << messages().toStdString();
-  EXPECT_EQ(zelk::ReadSaveAlter(10), 0);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 10), 0);
   // Saved: nothing unsaved is left to save from the empty day.
   popup();
   EXPECT_FALSE(item("N_Save1")->isEnabled());
@@ -353,7 +355,7 @@ TEST_F(FileMenuTest, GridMenusSaveTheDayAndTheMeal) {
   // Appended, the whole day comes after the meal.
   openFile(day, "N_Open3");
   EXPECT_EQ(foodMeals(), (QStringList{QStringLiteral("午餐"), QStringLiteral("早餐"), QStringLiteral("午餐")}));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   EXPECT_TRUE(ctx.dayFilePaths[0].endsWith(QStringLiteral("lunch")));
 }
 
@@ -361,7 +363,8 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
   enterNoodles(100);
   pickTab(3);
   enter(QStringLiteral("晚餐"), QStringLiteral("馒头"), QStringLiteral("小麦"), 150);
-  ini::writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"), QStringLiteral("女"));
+  ctx.ini.writeString(iniOf(3), QStringLiteral("性别"), QStringLiteral("Name"),
+                      QStringLiteral("女"));
   // Breakfast shows no dish of this day; the day and the week are still
   // there to be saved, only the meal item has nothing.
   window->mealsController().selectMeal(QStringLiteral("早餐"));
@@ -391,7 +394,7 @@ TEST_F(FileMenuTest, WeekRoundTripAndADaySaveAfterItAsksForAName) {
 
   // Tab 3 remembers the week's path; saving the day must not replace it.
   const QByteArray before = readAll(week);
-  zelk::WriteDialogFlag(QStringLiteral("0"), 3);
+  zelk::WriteDialogFlag(ctx, QStringLiteral("0"), 3);
   dialogs->clear();
   dialogs->answer(QString());
   popup();
@@ -412,8 +415,9 @@ TEST_F(FileMenuTest, AFileNamedOnTheCommandLineOpensAtTheFirstShow) {
   EXPECT_TRUE(ctx.weekFilePath.isEmpty());
   // A week save then asks for its name instead of writing over the day.
   ctx.saveMode = 1;
-  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
-  zelk::WriteDialogFlag(QStringLiteral("0"), 10);
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
+  zelk::WriteDialogFlag(ctx, QStringLiteral("0"), 10);
   const QByteArray before = readAll(file);
   dialogs->clear();
   dialogs->answer(QString());
@@ -436,14 +440,14 @@ TEST_F(FileMenuTest, NewKeepsTheDayWhenItsSaveIsCancelledOrFails) {
     ASSERT_FALSE(dialogs->calls().empty());
     EXPECT_EQ(dialogs->calls().front().text, QStringLiteral("\n  周日数据已更改，是否保存？"));
     EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
-    EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+    EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   }
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022")));
   // "不保存" empties the day without saving.
   dialogs->answer(2);
   item("N_New")->trigger();
   EXPECT_TRUE(foodNames().isEmpty());
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 0);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 0);
 }
 
 // New asks about every changed day as the close does, and 取消 stops it.
@@ -472,9 +476,9 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
   EXPECT_EQ(tab(), 3);
   EXPECT_EQ(foodMeals(), QStringList{QStringLiteral("晚餐")});
   EXPECT_EQ(column(0, false, kMeal), QStringList{QStringLiteral("早餐")});
-  EXPECT_EQ(zelk::ReadSaveAlter(3), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 3), 1);
   // The day let go before 取消 is still unsaved: asked about again.
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
 
   // 全部保存 saves every changed day, then New empties the week.
   dialogs->clear();
@@ -492,7 +496,8 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
   EXPECT_FALSE(QFile::exists(iniOf(3)));
 
   // In week save mode the week is asked about once; 取消 keeps it.
-  zelk::WriteOptionString(QStringLiteral("Option"), QStringLiteral("SaveDefault"), QStringLiteral("1"));
+  zelk::WriteOptionString(ctx, QStringLiteral("Option"), QStringLiteral("SaveDefault"),
+                          QStringLiteral("1"));
   ctx.saveMode = 1;
   enterNoodles();
   zelk::MarkChanged(ctx);
@@ -503,7 +508,7 @@ TEST_F(FileMenuTest, NewAsksAboutEveryChangedDayAndCancelStopsIt) {
   EXPECT_EQ(dialogs->calls().front().buttons,
             (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
-  EXPECT_EQ(zelk::ReadSaveAlter(10), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 10), 1);
 }
 
 TEST_F(FileMenuTest, CloseAsksAndSavesTheChangedDay) {
@@ -522,16 +527,16 @@ TEST_F(FileMenuTest, CloseAsksAndSavesTheChangedDay) {
 }
 
 TEST_F(FileMenuTest, ResetItemRestoresTheDefaultFolderAndRestarts) {
-  zelk::WriteFilePath(QStringLiteral("/elsewhere/"));
+  zelk::WriteFilePath(ctx, QStringLiteral("/elsewhere/"));
   dialogs->answer(ui::MsgResult::No);
   item("N_Reset")->trigger();
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(zelk::ReadFilePath(), QStringLiteral("/elsewhere/"));
+  EXPECT_EQ(zelk::ReadFilePath(ctx), QStringLiteral("/elsewhere/"));
 
   dialogs->answer(ui::MsgResult::Yes);
   item("N_Reset")->trigger();
   EXPECT_FALSE(window->isVisible()) << messages().toStdString();
-  EXPECT_EQ(zelk::ReadFilePath(), app.path() + QStringLiteral("UserFile/"));
+  EXPECT_EQ(zelk::ReadFilePath(ctx), app.path() + QStringLiteral("UserFile/"));
   EXPECT_EQ(started, QStringList{app.path() + QStringLiteral("ZELK")});
   ASSERT_EQ(dialogs->calls().size(), 2u) << messages().toStdString();
   EXPECT_TRUE(dialogs->calls()[1].text.startsWith(QStringLiteral("此操作可使在打开或保存文件时，使用初始的默认文件夹")));
@@ -556,7 +561,7 @@ TEST_F(FileMenuTest, ResortByMealFromTheOperationsMenu) {
       << messages().toStdString();
   EXPECT_EQ(dishMeals(), (QStringList{QStringLiteral("早餐"), QStringLiteral("晚餐"), QStringLiteral("晚餐"),
                                      QStringLiteral("早加餐")}));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
 }
 
 TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
@@ -596,7 +601,7 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   EXPECT_NEAR(
       evaluation::panelText(window->results()->model(), QStringLiteral("FPanel_Y2")).toDouble(),
       2 * oneDay, 1.0);
-  EXPECT_EQ(zelk::ReadIniWorks(iniOf(7)), 2);
+  EXPECT_EQ(zelk::ReadIniWorks(ctx.ini, iniOf(7)), 2);
 
   popup();
   EXPECT_EQ(item("N_Save1")->text(), QStringLiteral("保存(汇总)"));
@@ -634,8 +639,10 @@ TEST_F(FileMenuTest, SummaryRefusesDaysOfDifferentPregnancy) {
   enterNoodles();
   pickTab(1);
   enterNoodles();
-  ini::writeString(iniOf(1), QStringLiteral("孕妇Box"), QStringLiteral("Name"), QStringLiteral("True"));
-  ini::writeString(iniOf(1), QStringLiteral("孕妇"), QStringLiteral("YQ"), QStringLiteral("孕中期"));
+  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇Box"), QStringLiteral("Name"),
+                      QStringLiteral("True"));
+  ctx.ini.writeString(iniOf(1), QStringLiteral("孕妇"), QStringLiteral("YQ"),
+                      QStringLiteral("孕中期"));
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
   EXPECT_FALSE(window->grids()->tabs()->isTabVisible(7));
   EXPECT_TRUE(dialogs->messages().filter(QStringLiteral("孕期不统一，不能汇总。")).size() == 1) << messages().toStdString();
@@ -709,7 +716,8 @@ TEST_F(FileMenuTest, AFileOfTheOlderLayoutOpensConverted) {
   dishes.setValue(QStringLiteral("关联"), QStringLiteral("加餐水果"));
   dishes.post();
   dishes.close();
-  ini::writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
+  ctx.ini.writeString(QDir(stage).filePath(QStringLiteral("Zelk.ini")),
+                      QStringLiteral("ZElkOption"), QStringLiteral("Works"), QStringLiteral("10"));
   zelk::Archive archive;
   archive.setSaveFileID(true);
   const QString file = user(QStringLiteral("old.Zlk"));
@@ -735,7 +743,7 @@ TEST_F(FileMenuTest, SaveThatCannotWriteItsTemporaryFileKeepsTheOldFile) {
   item("N_Save1")->trigger();
   EXPECT_EQ(readAll(user(name)), QByteArray("old day"));
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022"))) << messages().toStdString();
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
   EXPECT_EQ(QDir(app.file(QStringLiteral("UserFile"))).entryList(QDir::Files).size(), 1);
 }
@@ -757,7 +765,7 @@ TEST_F(FileMenuTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   item("N_Save1")->trigger();
   EXPECT_EQ(readAll(file), QByteArray("old day"));
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("保存失败 Error: 0022"))) << messages().toStdString();
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
 }
 
 TEST_F(FileMenuTest, ASummaryTableThatCannotBeEmptiedClosesKeepingTheWorkspace) {

@@ -72,7 +72,7 @@ TEST_F(FoodEditorFromDay, AFoodAddedInTheEditorIsEnteredInTheDayAfterItCloses) {
 
   // The day side's food table is open again, with the new food.
   EXPECT_TRUE(dm->foods.composition.isOpen());
-  EXPECT_TRUE(QFileInfo::exists(winpath::resolve(ctx.foodTableFile)));
+  EXPECT_TRUE(QFileInfo::exists(ctx.appFile(ctx.foodTableFile)));
   EXPECT_TRUE(dm->foods.names.contains(name));
   const QString initials = QStringLiteral("zzbg");
   EXPECT_TRUE(zelk::MatchPinyinInitials(dm->foods.names, initials).contains(name));

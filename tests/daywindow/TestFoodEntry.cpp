@@ -145,7 +145,7 @@ class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDial
     ini::IniDocument workspace;
     ini::IniDocument options;
     workspace.load(zelk::WorkspaceIniPath(ctx));
-    options.load(zelk::OptionsIniPath());
+    options.load(zelk::OptionsIniPath(ctx));
     const calc::CalcSettings settings = calc::readCalcSettings(
         [&](const QString& s, const QString& k) { return workspace.value(s, k); },
         [&](const QString& s, const QString& k) { return options.value(s, k); });

@@ -24,7 +24,7 @@ TEST(KnowledgePages, ReachedFromTheHelpAndEveryContentsLinkHasItsSection) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(file.readAll());
 
-  help::HelpWindow window(nullptr);
+  help::HelpWindow window(app.path(), nullptr);
   window.showPage(app.file(u("Help/") + zelk::menus::kHelpStartPage));
   QTextBrowser* browser = window.browser();
   // The start page links to the pages; following the link shows them.

@@ -77,12 +77,15 @@ class MainWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
   }
 
   QString opt(const QString& section, const QString& key) {
-    return ini::readString(app.file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+    return ctx.ini.readString(app.file(QStringLiteral("Options.ini")), section, key,
+                              QStringLiteral("<none>"));
   }
   void setOpt(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), section, key, value));
+    ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), section, key, value));
   }
-  bool exists(const char* relative) { return winpath::exists(QString::fromUtf8(relative)); }
+  bool exists(const char* relative) {
+    return QFileInfo::exists(ctx.appFile(QString::fromUtf8(relative)));
+  }
 };
 
 TEST_F(MainWindowTest, StartOnAFreshFolderLeavesTheFoldersAndTablesInPlace) {
@@ -267,7 +270,7 @@ TEST_F(MainWindowTest, ASaveThatThrowsKeepsTheWindowOpen) {
   messagesExpected = true;
   open();
   window->show();
-  zelk::WriteSaveAlter(QStringLiteral("1"), 0);
+  zelk::WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   zelk::LifecycleHooks& hooks = window->lifecycle().hooks;
   hooks.saveDay = [](int, bool) -> SaveResult { throw db::Error(QStringLiteral("磁盘已满")); };
   dialogs->answer(0);
@@ -280,7 +283,7 @@ TEST_F(MainWindowTest, ASaveThatThrowsKeepsTheWindowOpen) {
 TEST_F(MainWindowTest, RestartClosesWithoutQuestionsAndKeepsTheWorkspace) {
   open();
   window->show();
-  zelk::WriteSaveAlter(QStringLiteral("1"), 0);
+  zelk::WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   setOpt(kOption, QStringLiteral("Reset"), QStringLiteral("88"));
   QStringList started;
   window->lifecycle().hooks.startProgram = [&started](const QString& p) {

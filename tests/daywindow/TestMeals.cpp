@@ -112,13 +112,15 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
   }
 
   QString opt(const QString& section, const QString& key) {
-    return ini::readString(app.file(QStringLiteral("Options.ini")), section, key, QStringLiteral("<none>"));
+    return ctx.ini.readString(app.file(QStringLiteral("Options.ini")), section, key,
+                              QStringLiteral("<none>"));
   }
   void setOpt(const QString& section, const QString& key, const QString& value) {
-    ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), section, key, value));
+    ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), section, key, value));
   }
   QString dayKey(int n, const QString& key) {
-    return ini::readString(app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)), kZElk, key, QStringLiteral("<none>"));
+    return ctx.ini.readString(app.file(QStringLiteral("Working/Zelk%1.ini").arg(n)), kZElk, key,
+                              QStringLiteral("<none>"));
   }
 
   template <typename W = QToolButton>
@@ -327,7 +329,8 @@ TEST_F(MealsWindowTest, ExtraMealSwitchesMarkTheRowsAndKeepTheKeys) {
 
   // Each day shows the switches of its own settings file; a day without
   // entries writes the program-wide default as well.
-  ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Working/Zelk3.ini")), kZElk, QStringLiteral("JC1"), QStringLiteral("0")));
+  ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Working/Zelk3.ini")), kZElk,
+                                  QStringLiteral("JC1"), QStringLiteral("0")));
   window->grids()->tabs()->setCurrentIndex(3);
   EXPECT_TRUE(jc1->isHidden());
   EXPECT_TRUE(child(QStringLiteral("FlatButton_JC2"))->isHidden());

@@ -321,7 +321,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
   QHash<QString, QString> state() {
     QHash<QString, QString> s;
     s[QStringLiteral("tab")] = QString::number(ctx.currentTab);
-    s[QStringLiteral("work mode")] = QString::number(zelk::ReadWorkMode());
+    s[QStringLiteral("work mode")] = QString::number(zelk::ReadWorkMode(ctx));
     s[QStringLiteral("label mode")] = QString::number(ctx.labelMode);
     s[QStringLiteral("meal")] = ctx.meal;
     s[QStringLiteral("dish entry")] = QString::number(ctx.dishEntryFirstButtonDown);
@@ -526,7 +526,7 @@ class MenuWalkTest : public testsupport::DayWindowFixture<ui::DialogsScope<WalkD
     dialogs->clear();
     settle();
     if (!window->isVisible()) return;
-    if (zelk::ReadWorkMode() != workMode) {
+    if (zelk::ReadWorkMode(ctx) != workMode) {
       if (workMode == 1)
         window->mealsController().N_Mode1Click();
       else
@@ -691,7 +691,7 @@ TEST_F(MenuWalkTest, FoodMenuNamesTheRowRightClicked) {
 // is still unsaved, so closing asks about it.
 TEST_F(MenuWalkTest, SavingOneMealKeepsTheDayShownAndUnsaved) {
   ASSERT_NO_FATAL_FAILURE(ensureDay());
-  ASSERT_EQ(zelk::ReadSaveAlter(0), 1);
+  ASSERT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   ASSERT_NO_FATAL_FAILURE(press("FlatButton_LC"));
   QMenu* menu = window->gridMenu(true);
   emit menu->aboutToShow();
@@ -706,7 +706,7 @@ TEST_F(MenuWalkTest, SavingOneMealKeepsTheDayShownAndUnsaved) {
   ASSERT_TRUE(QFile::exists(lunch)) << dialogs->messages().join(QLatin1Char('|')).toStdString();
   ASSERT_TRUE(dm->day.currentDishes().isOpen() && dm->day.currentFoods().isOpen());
   EXPECT_EQ(column(window->grids()->dishGrid()->model(), 1), QStringLiteral("面条,炒青菜"));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);
   dialogs->clear();
   dialogs->answer(3);  // 取消
   window->close();
@@ -775,7 +775,7 @@ TEST_F(MenuWalkTest, EveryItemDoesWhatItSays) {
   const QSet<QString> later = {QStringLiteral("N28")};
   ASSERT_NO_FATAL_FAILURE(walk(QStringLiteral("recipes"), 1, done, later));
   window->mealsController().N_Mode2Click();
-  ASSERT_EQ(zelk::ReadWorkMode(), 0);
+  ASSERT_EQ(zelk::ReadWorkMode(ctx), 0);
   ASSERT_NO_FATAL_FAILURE(walk(QStringLiteral("ingredients"), 0, done, later));
   window->mealsController().N_Mode1Click();
 

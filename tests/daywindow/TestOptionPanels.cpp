@@ -97,8 +97,9 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
   }
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
-  static QString key(const QString& path, const char* section, const char* k) {
-    return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+  QString key(const QString& path, const char* section, const char* k) const {
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
   QString statusText(int n) const { return window->statusBarPro()->panelText(n); }
   static QByteArray bytes(const QString& path) {
@@ -106,7 +107,7 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
   QByteArray settingsBytes() const {
-    QByteArray all = bytes(zelk::OptionsIniPath());
+    QByteArray all = bytes(zelk::OptionsIniPath(ctx));
     for (int n = 0; n <= 6; ++n) all += bytes(ws(n));
     return all;
   }
@@ -144,7 +145,7 @@ TEST_F(OptionPanelsTest, WeightBasisPanelOkAndCancel) {
   });
   EXPECT_EQ(panelResult, QDialog::Accepted);
   EXPECT_EQ(key(ws(0), "重量属性", "Name"), QStringLiteral("毛重"));
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "重量属性", "Name"), QStringLiteral("毛重"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "重量属性", "Name"), QStringLiteral("毛重"));
   EXPECT_EQ(statusText(0), QStringLiteral(" 重量属性: 毛重"));
   // Opening again shows what was written; the panel is gone after each use.
   panel(0, [](OptionPanel& p) { EXPECT_TRUE(static_cast<WeightBasisPanel&>(p).gross->isChecked()); });
@@ -178,7 +179,7 @@ TEST_F(OptionPanelsTest, DinersPanelWritesOnlyAChangeAndRecomputesTheDay) {
   });
   EXPECT_EQ(panelResult, QDialog::Accepted);
   EXPECT_EQ(key(ws(0), "就餐人数", "Int"), QStringLiteral("2"));
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "就餐人数", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "就餐人数", "Int"), QStringLiteral("2"));
   EXPECT_EQ(statusText(1), QStringLiteral(" 就餐人数: 2"));
   EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
   EXPECT_EQ(window->meals()->pressedMeal(), QStringLiteral("早餐"));
@@ -205,7 +206,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
     w.week->click();
     p.okButton()->click();
   });
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "SaveDefault"), QStringLiteral("1"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "SaveDefault"), QStringLiteral("1"));
   EXPECT_EQ(statusText(2), QStringLiteral("保存模式: 一周数据"));
   EXPECT_EQ(ctx.saveMode, 1);
   EXPECT_EQ(window->fileMenu()->findChild<QAction*>(QStringLiteral("N_LSave1"))->text(), QStringLiteral("保存当日数据"));
@@ -216,7 +217,7 @@ TEST_F(OptionPanelsTest, SaveModeThenDinersInWeekModeRecomputeEveryDayWithFoods)
   });
   EXPECT_EQ(key(ws(0), "就餐人数", "Int"), QStringLiteral("2"));
   EXPECT_EQ(key(ws(2), "就餐人数", "Int"), QStringLiteral("2"));
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "就餐人数", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "就餐人数", "Int"), QStringLiteral("2"));
   EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
   EXPECT_NEAR(wheatEnergy(2), one / 2, 0.5);
   // Still on the first day, bound to its own tables.
@@ -277,8 +278,8 @@ TEST_F(OptionPanelsTest, AutoUpdatePanel) {
     w.servers[1]->click();
     QTest::keyClick(&p, Qt::Key_Return);
   });
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "UpData"), QStringLiteral("1"));
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "DataServer"), QStringLiteral("2"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "UpData"), QStringLiteral("1"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "DataServer"), QStringLiteral("2"));
   EXPECT_EQ(statusText(3), QStringLiteral(" 自动升级: 打开"));
   EXPECT_TRUE(timer->isActive());
 
@@ -289,7 +290,7 @@ TEST_F(OptionPanelsTest, AutoUpdatePanel) {
     w.closed->click();
     p.okButton()->click();
   });
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "UpData"), QStringLiteral("0"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "UpData"), QStringLiteral("0"));
   EXPECT_EQ(statusText(3), QStringLiteral(" 自动升级: 关闭"));
   EXPECT_FALSE(timer->isActive());
   EXPECT_EQ(window->updates()->image(), UpdateController::kIdleImage);
@@ -321,7 +322,7 @@ class UpdateFromWindowTest : public OptionPanelsTest {
     s.server.password = testsupport::LoopbackFtpServer::password();
     s.folder = QStringLiteral("UpFiles");
     ASSERT_TRUE(zelk::update::WriteUpdateServer(ctx, 1, s));
-    zelk::WriteOptionInt(QStringLiteral("Option"), QStringLiteral("DataServer"), 1);
+    zelk::WriteOptionInt(ctx, QStringLiteral("Option"), QStringLiteral("DataServer"), 1);
   }
   // The timer's tick, then the event loop until the outcome is applied.
   bool runCheck() {
@@ -434,7 +435,7 @@ TEST_F(UpdateFromWindowTest, UpdateButtonWithAutomaticUpdateOff) {
   dialogs->answer(0);
   dialogs->answer(ui::MsgResult::Ok);
   button->click();
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "UpData"), QStringLiteral("1"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "UpData"), QStringLiteral("1"));
   EXPECT_TRUE(timer->isActive());
   EXPECT_EQ(statusText(3), QStringLiteral(" 自动升级: 打开"));
   ASSERT_EQ(dialogs->calls().size(), 2u);
@@ -455,7 +456,8 @@ TEST_F(UpdateFromWindowTest, UpdateButtonWithAutomaticUpdateOff) {
   EXPECT_FALSE(timer->isActive());
 
   // "不打开" while a check waits on a stalled server ends it.
-  ini::writeString(zelk::OptionsIniPath(), QStringLiteral("Option"), QStringLiteral("UpData"), QStringLiteral("0"));
+  ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("Option"), QStringLiteral("UpData"),
+                      QStringLiteral("0"));
   setServer(stall.port(), QStringLiteral("newer"));
   u->timeouts.responseMs = 50000;
   u->timeouts.totalMs = 55000;
@@ -469,7 +471,7 @@ TEST_F(UpdateFromWindowTest, UpdateButtonWithAutomaticUpdateOff) {
   EXPECT_FALSE(u->check().running());
   EXPECT_FALSE(ctx.updateCheckRunning);
   EXPECT_EQ(u->image(), UpdateController::kIdleImage);
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "UpData"), QStringLiteral("0"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "UpData"), QStringLiteral("0"));
   EXPECT_EQ(statusText(3), QStringLiteral(" 自动升级: 关闭"));
 }
 

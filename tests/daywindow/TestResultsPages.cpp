@@ -244,10 +244,13 @@ class ResultsPagesTest : public ::testing::Test {
 
   void writeSettings(const QString& relative, const QString& energyUnit, int ageBand) {
     const QString path = app.file(relative);
-    ini::writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"), QStringLiteral("g"));
-    ini::writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
-    ini::writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1"));
-    ini::writeString(path, QStringLiteral("年龄段"), QStringLiteral("Int"), QString::number(ageBand));
+    ctx.ini.writeString(path, QStringLiteral("重量单位"), QStringLiteral("Name"),
+                        QStringLiteral("g"));
+    ctx.ini.writeString(path, QStringLiteral("能量单位"), QStringLiteral("Name"), energyUnit);
+    ctx.ini.writeString(path, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                        QStringLiteral("1"));
+    ctx.ini.writeString(path, QStringLiteral("年龄段"), QStringLiteral("Int"),
+                        QString::number(ageBand));
   }
 
   // The person's targets: energy 2200, protein 65, fat 60, carbohydrate 0,
@@ -432,7 +435,7 @@ TEST_F(ResultsPagesTest, PercentPageNumbersDetailsAndChart) {
   EXPECT_EQ(bars[22].label, QStringLiteral("硒"));
   // The chart of the visible page is saved for the chart reports.
   ASSERT_TRUE(area->SaveChartPicture());
-  QImage picture(winpath::resolve(QStringLiteral("Temp_\\Chart.bmp")));
+  QImage picture(ctx.appFile(QStringLiteral("Temp_\\Chart.bmp")));
   EXPECT_FALSE(picture.isNull());
 }
 
@@ -546,8 +549,8 @@ TEST_F(ResultsPagesTest, FoodSourcePageSharesAndStoredKeys) {
   EXPECT_DOUBLE_EQ(series[0].bars[1].value, 43);
   EXPECT_DOUBLE_EQ(series[1].bars[1].value, 57);
   EXPECT_EQ(series[1].bars[0].colour, (Rgb{243, 90, 73}));
-  EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("D0"), -1), 34);
-  EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z1"), -1), 43);
+  EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("D0"), -1), 34);
+  EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("Z1"), -1), 43);
   EXPECT_EQ(area->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("植物性食物(%)"));
   // The two bars of a nutrient are told apart by the legend, on screen and
   // so in the chart the report prints.
@@ -659,8 +662,8 @@ TEST_F(ResultsPagesTest, SummaryAveragesTheDays) {
   createWith(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk7_M.dat"), dayDishes());
   createWith(layouts::Layout::DayFood, QStringLiteral("Working"), QStringLiteral("Zelk7_s.dat"), dayFoods());
   writeSettings(QStringLiteral("Working\\Zelk7.ini"), QStringLiteral("Kcal"), 30);
-  ini::writeString(app.file(QStringLiteral("Working\\Zelk7.ini")), QStringLiteral("ZElkOption"), QStringLiteral("Works"),
-                   QStringLiteral("2"));
+  ctx.ini.writeString(app.file(QStringLiteral("Working\\Zelk7.ini")), QStringLiteral("ZElkOption"),
+                      QStringLiteral("Works"), QStringLiteral("2"));
   ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryDishes, QStringLiteral("Working\\"),
                                   QStringLiteral("Zelk7_M.dat"), false));
   ASSERT_TRUE(zelk::OpenTableFile(dm->day.summaryFoods, QStringLiteral("Working\\"),
@@ -862,8 +865,8 @@ class ResultsWindowTest : public ::testing::Test {
     ASSERT_FALSE(driRow.isEmpty());
 
     // The day's carbohydrate as the food table gives it.
-    ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
-                                 QStringLiteral("0")));
+    ASSERT_TRUE(ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("修正碳水化合物"),
+                                    QStringLiteral("Int"), QStringLiteral("0")));
     beforeWindow();
     dm = std::make_unique<DataModule>(ctx, prompter);
     window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
@@ -875,7 +878,8 @@ class ResultsWindowTest : public ::testing::Test {
     const QString ini = zelk::WorkspaceIniPath(ctx);
     ASSERT_EQ(zelk::ReadEnergyUnit(ctx.ini, ini), QStringLiteral("Kcal"));
     ASSERT_EQ(zelk::ReadWeightUnit(ctx.ini, ini), QStringLiteral("g"));
-    ASSERT_EQ(ini::readString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"), QStringLiteral("1")),
+    ASSERT_EQ(ctx.ini.readString(ini, QStringLiteral("就餐人数"), QStringLiteral("Int"),
+                                 QStringLiteral("1")),
               QStringLiteral("1"));
     enterSampleDay();
   }
@@ -1237,8 +1241,8 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
     EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first)), shortest(e) + QStringLiteral(" (Kcal)"));
     EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first + 1)),
               shortest(std::nearbyint(e / day * 100)) + QStringLiteral(" ％"));
-    const QString share = ini::readString(ini, QStringLiteral("三餐能量比"), QString::fromUtf8(m.key),
-                                          QString::fromUtf8(m.fallback));
+    const QString share = ctx.ini.readString(
+        ini, QStringLiteral("三餐能量比"), QString::fromUtf8(m.key), QString::fromUtf8(m.fallback));
     EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(m.first + 2)), share + QStringLiteral(" ％"));
   }
   for (int n : {4, 5, 10, 11, 16, 17}) EXPECT_EQ(text(QStringLiteral("FPanel_YNB") + QString::number(n)), QString());
@@ -1259,7 +1263,10 @@ TEST_F(ResultsWindowTest, EnergyPagesOfTheSampleDay) {
   const bool remainder = 100 - (p + f) < c;
   EXPECT_EQ(text(QStringLiteral("FPanel_YSB8")), shortest(remainder ? 100 - (p + f) : c) + QStringLiteral(" ％"));
   EXPECT_EQ(window->results()->findChild<QLabel*>(QStringLiteral("Label15"))->isVisibleTo(window->results()), remainder);
-  const int band = ini::readString(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("111")).toInt();
+  const int band =
+      ctx.ini
+          .readString(ini, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("111"))
+          .toInt();
   EXPECT_EQ(text(QStringLiteral("FPanel_YSB9")),
             band < 7 ? QStringLiteral("50～60％") : band < 18 ? QStringLiteral("55～65％") : QStringLiteral("55～70％"));
   EXPECT_EQ(text(QStringLiteral("FLabel4")), QStringLiteral("全日总能量："));
@@ -1286,8 +1293,12 @@ TEST_F(ResultsWindowTest, FoodSourcesAndPagodaOfTheSampleDay) {
     const double animalShare = std::nearbyint(fromAnimals / total[k] * 100);
     EXPECT_DOUBLE_EQ(series[0].bars[size_t(i)].value, plantShare);
     EXPECT_DOUBLE_EQ(series[1].bars[size_t(i)].value, animalShare);
-    EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("Z") + QString::number(i), -1), int(plantShare));
-    EXPECT_EQ(zelk::ReadOptionInt(QStringLiteral("SWLY"), QStringLiteral("D") + QString::number(i), -1), int(animalShare));
+    EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("SWLY"),
+                                  QStringLiteral("Z") + QString::number(i), -1),
+              int(plantShare));
+    EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("SWLY"),
+                                  QStringLiteral("D") + QString::number(i), -1),
+              int(animalShare));
   }
 
   clickTab(PagodaPageIndex);
@@ -1384,8 +1395,8 @@ TEST_F(ResultsWindowTest, Screenshots) {
 class ResultsLabelModeTest : public ResultsWindowTest {
  protected:
   void beforeWindow() override {
-    ASSERT_TRUE(ini::writeString(zelk::OptionsIniPath(), QStringLiteral("参考摄入量方式"), QStringLiteral("Int"),
-                                 QStringLiteral("4")));
+    ASSERT_TRUE(ctx.ini.writeString(zelk::OptionsIniPath(ctx), QStringLiteral("参考摄入量方式"),
+                                    QStringLiteral("Int"), QStringLiteral("4")));
   }
 };
 

@@ -102,8 +102,9 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
   static void ok(SettingsDialog& f) { control<QPushButton>(f, "fcImageBtn1")->click(); }
 
   QString ws(int tab) const { return zelk::WorkspaceIniPath(ctx, tab); }
-  static QString key(const QString& path, const char* section, const char* k) {
-    return ini::readString(path, QString::fromUtf8(section), QString::fromUtf8(k), QStringLiteral("<unset>"));
+  QString key(const QString& path, const char* section, const char* k) const {
+    return ctx.ini.readString(path, QString::fromUtf8(section), QString::fromUtf8(k),
+                              QStringLiteral("<unset>"));
   }
   QString panel(int n) const { return window->statusBarPro()->panelText(n); }
 
@@ -130,7 +131,7 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
   }
   QByteArray personBytes() const { return bytes(app.file(QStringLiteral("SdbFile/RyRNI.dat"))); }
   QByteArray settingsBytes() const {
-    QByteArray all = bytes(zelk::OptionsIniPath());
+    QByteArray all = bytes(zelk::OptionsIniPath(ctx));
     for (int n = 0; n <= 6; ++n) all += bytes(ws(n));
     return all;
   }
@@ -154,7 +155,7 @@ TEST_F(SettingsHostTest, FirstActivationOpensTheCalculationPageAndOkSetsUpTheDay
   EXPECT_EQ(key(ws(0), "重量属性", "Name"), QStringLiteral("毛重"));
   EXPECT_EQ(key(ws(0), "三餐能量比", "EditBF"), QStringLiteral("30"));
   // An empty day: the settings are the defaults of new days too.
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "重量单位", "Name"), QStringLiteral("kg"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "重量单位", "Name"), QStringLiteral("kg"));
   EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 毛重"));
   EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 1"));
   EXPECT_EQ(dm->day.foodsModel.headerData(1, Qt::Horizontal).toString(),
@@ -205,7 +206,7 @@ TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(lastResult, QDialog::Rejected);
   EXPECT_EQ(personBytes(), person);
-  const QString o = zelk::OptionsIniPath();
+  const QString o = zelk::OptionsIniPath(ctx);
   EXPECT_EQ(key(o, "重量单位", "Name"), QStringLiteral("g"));
   EXPECT_EQ(key(o, "参考摄入量方式", "Int"), QStringLiteral("2"));
   EXPECT_EQ(key(o, "Option", "SaveDefault"), QStringLiteral("0"));
@@ -220,8 +221,8 @@ TEST_F(SettingsHostTest, CancelWritesNothingAndTheDayTakesTheDefaultsOnce) {
 }
 
 TEST_F(SettingsHostTest, AutoOpenOffWritesTheDefaultsWithoutTheWindow) {
-  ASSERT_TRUE(ini::writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("Option"),
-                               QStringLiteral("WindowsOnOff"), QStringLiteral("0")));
+  ASSERT_TRUE(ctx.ini.writeString(app.file(QStringLiteral("Options.ini")), QStringLiteral("Option"),
+                                  QStringLiteral("WindowsOnOff"), QStringLiteral("0")));
   start({});
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(panel(0), QStringLiteral(" 重量属性: 净重"));
@@ -285,7 +286,7 @@ TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {
   EXPECT_EQ(record(QStringLiteral("Names"), QStringLiteral("人数")), QStringLiteral("2"));
   EXPECT_NEAR(wheatEnergy(0), one / 2, 0.5);
   EXPECT_EQ(panel(1), QStringLiteral(" 就餐人数: 2"));
-  EXPECT_EQ(zelk::ReadSaveAlter(0), 1);  // the recomputed day is changed
+  EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 1);  // the recomputed day is changed
 }
 
 TEST_F(SettingsHostTest, DriPageWritesThePersonAndRecomputesTheDay) {
@@ -485,9 +486,9 @@ TEST_F(SettingsHostTest, SystemPageReachesTheMainWindow) {
   });
   EXPECT_EQ(panel(3), QStringLiteral(" 自动升级: 打开"));
   EXPECT_TRUE(window->findChild<QTimer*>(QStringLiteral("Timer_FTP"))->isActive());
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "Option", "DataServer"), QStringLiteral("2"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "Option", "DataServer"), QStringLiteral("2"));
   EXPECT_FALSE(window->meals()->extraMealShown(2));
-  EXPECT_EQ(key(zelk::OptionsIniPath(), "ZElkOption", "JC2"), QStringLiteral("0"));
+  EXPECT_EQ(key(zelk::OptionsIniPath(ctx), "ZElkOption", "JC2"), QStringLiteral("0"));
   EXPECT_EQ(key(ws(0), "ZElkOption", "JC2"), QStringLiteral("0"));
   EXPECT_EQ(category(), QStringLiteral("_水果类"));
 
@@ -517,7 +518,7 @@ TEST_F(SettingsHostTest, OkSwitchesTheWorkModeAndCancelKeepsIt) {
     ok(f);
   });
   EXPECT_FALSE(ctx.recipeMode());
-  EXPECT_EQ(zelk::ReadWorkMode(), 0);
+  EXPECT_EQ(zelk::ReadWorkMode(ctx), 0);
 }
 
 }  // namespace

@@ -166,9 +166,9 @@ TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
   EXPECT_EQ(field(Zinc), QStringLiteral("6"));
   ok();
   // An empty day: the settings become the defaults in Options.ini.
-  EXPECT_EQ(key(swtest::options(), "年龄段", "Int"), QStringLiteral("14"));
-  EXPECT_EQ(key(swtest::options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
-  EXPECT_EQ(key(swtest::options(), "就餐人数", "Int"), QStringLiteral("40"));
+  EXPECT_EQ(key(options(), "年龄段", "Int"), QStringLiteral("14"));
+  EXPECT_EQ(key(options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
+  EXPECT_EQ(key(options(), "就餐人数", "Int"), QStringLiteral("40"));
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("#1")), QStringLiteral("930"));
   EXPECT_EQ(record(QStringLiteral("XSYY"), QStringLiteral("人数")), QStringLiteral("40"));
 
@@ -178,7 +178,7 @@ TEST_F(SettingsWindowGuiTest, SchoolLunchPage) {
   EXPECT_TRUE(control<QRadioButton>(g, "RadioGroup_XSAge_2")->isChecked());
   EXPECT_EQ(control<QSpinBox>(g, "SpinEdit_RS3")->value(), 40);
   ok();
-  EXPECT_EQ(key(swtest::options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
+  EXPECT_EQ(key(options(), "年龄段", "Name"), QStringLiteral("12～15岁"));
 }
 
 TEST_F(SettingsWindowGuiTest, LabelPage) {
@@ -321,10 +321,10 @@ TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
   EXPECT_EQ(control<QLabel>(f, "Label_Sm2")->text(),
             QStringLiteral("  不修正碳水化合物值，仍然采用食物成分表中原有的数值。"));
   ok();
-  EXPECT_EQ(key(swtest::options(), "Option", "SaveDefault"), QStringLiteral("1"));
-  EXPECT_EQ(key(swtest::options(), "Option", "WindowsOnOff"), QStringLiteral("0"));
-  EXPECT_EQ(key(swtest::options(), "Option", "DataServer"), QStringLiteral("3"));
-  EXPECT_EQ(key(swtest::options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
+  EXPECT_EQ(key(options(), "Option", "SaveDefault"), QStringLiteral("1"));
+  EXPECT_EQ(key(options(), "Option", "WindowsOnOff"), QStringLiteral("0"));
+  EXPECT_EQ(key(options(), "Option", "DataServer"), QStringLiteral("3"));
+  EXPECT_EQ(key(options(), "修正碳水化合物", "Int"), QStringLiteral("2"));
   for (int n = 0; n <= 6; ++n) EXPECT_TRUE(QFileInfo::exists(workspace(n))) << n;
 }
 

@@ -39,8 +39,8 @@ class DishLibraryBuiltInTest : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/SWCF.dat"),
                             temp + QStringLiteral("/SWCF.dat")));
     // Carbohydrate worked out from energy, protein and fat.
-    ASSERT_TRUE(zelk::WriteOptionString(QStringLiteral("修正碳水化合物"), QStringLiteral("Int"),
-                                        QStringLiteral("1")));
+    ASSERT_TRUE(zelk::WriteOptionString(ctx, QStringLiteral("修正碳水化合物"),
+                                        QStringLiteral("Int"), QStringLiteral("1")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(temp, QStringLiteral("SWCF.dat"));

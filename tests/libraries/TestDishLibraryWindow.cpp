@@ -58,7 +58,7 @@ class DishLibraryWindowTest : public ::testing::Test {
     dishdrive::createEmptyDishLibrary();
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {});
-    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(QStringLiteral("CYLib\\")));
+    ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
     dm = makeDataModule(ctx);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
@@ -664,7 +664,7 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
     EXPECT_TRUE(move.moved());
   }
   EXPECT_TRUE(allRows(m(), QStringLiteral("关联")).contains(QStringLiteral("5红烧肉")));
-  CategoryEditorWindow editor(QStringLiteral("Working\\"), window.get());
+  CategoryEditorWindow editor(ctx.appFolder(), QStringLiteral("Working\\"), window.get());
   editor.findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QStringLiteral("汤煲类"));
   editor.OkClick();
   EXPECT_FALSE(editor.changed());
@@ -672,7 +672,8 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
   editor.findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QStringLiteral("西点"));
   editor.OkClick();
   EXPECT_TRUE(editor.changed());
-  EXPECT_EQ(zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 10), QStringLiteral("西点"));
+  EXPECT_EQ(zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 10),
+            QStringLiteral("西点"));
 }
 
 TEST_F(DishLibraryWindowTest, TheCategoryPageOpensTheCategoryEditorByItsButtonAndItsPopUpItem) {

@@ -338,13 +338,14 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   createWith(layouts::Layout::DishIngredient, QStringLiteral("Working"),
              QStringLiteral("TempCYBaseS.dat"),
              {ingredient(QStringLiteral("0凉拌黄瓜"), QStringLiteral("黄瓜"), 200)});
-  ASSERT_TRUE(zelk::CreateCategoryFile(QStringLiteral("Working\\Temp")));
-  ASSERT_TRUE(
-      ini::writeString(zelk::CategoryFilePath(QStringLiteral("Working\\"), QStringLiteral("Temp")),
-                       QStringLiteral("1"), QStringLiteral("Caption"), QStringLiteral("凉菜")));
+  ASSERT_TRUE(zelk::CreateCategoryFile(ctx.appFolder(), QStringLiteral("Working\\Temp")));
+  ASSERT_TRUE(ctx.ini.writeString(
+      zelk::CategoryFilePath(ctx.appFolder(), QStringLiteral("Working\\"), QStringLiteral("Temp")),
+      QStringLiteral("1"), QStringLiteral("Caption"), QStringLiteral("凉菜")));
   // The working library's captions have a gap: section 2 is empty.
-  ASSERT_TRUE(ini::writeString(zelk::CategoryFilePath(QStringLiteral("Working\\")),
-                               QStringLiteral("2"), QStringLiteral("Caption"), QString()));
+  ASSERT_TRUE(
+      ctx.ini.writeString(zelk::CategoryFilePath(ctx.appFolder(), QStringLiteral("Working\\")),
+                          QStringLiteral("2"), QStringLiteral("Caption"), QString()));
   window->FlatSpeedButtonClick(-1);
   ASSERT_EQ(window->files().dishCategory, 3);
 
@@ -368,7 +369,8 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   sets.prepareAppendMenu();
   // Category 3's caption is the third item (the gap closed up): its item
   // has the mark, not the item at position 3.
-  const QString caption = zelk::ReadCategoryCaption(QStringLiteral("Working\\"), 3);
+  const QString caption =
+      zelk::ReadCategoryCaption(ctx.appFolder(), QStringLiteral("Working\\"), 3);
   QAction* marked = nullptr;
   int markedAt = -1;
   for (int i = 0; i < 16; ++i) {

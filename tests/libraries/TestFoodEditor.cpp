@@ -45,9 +45,11 @@ namespace {
 const QString kName = QStringLiteral("食物名称");
 const QString kDefaultLibrary = QStringLiteral("UserFile/用户食物成分库.Cfk");
 
+// What Options.ini holds on disk now.
 QString optionsValue(const TempAppDir& app, const QString& section, const QString& key) {
-  return ini::readString(app.file(QStringLiteral("Options.ini")), section, key,
-                         QStringLiteral("<none>"));
+  ini::IniCache options;
+  return options.readString(app.file(QStringLiteral("Options.ini")), section, key,
+                            QStringLiteral("<none>"));
 }
 
 class FoodEditorTest : public ::testing::Test {
@@ -278,7 +280,7 @@ TEST_F(FoodEditorTest, AfterClosingTheDaySideStillHasItsWorkingTableWithTheNewFo
   open();
   addFood(QStringLiteral("新食物"), QStringLiteral("55"));
   closeWindow();
-  const QString path = winpath::resolve(ctx.foodTableFile);
+  const QString path = ctx.appFile(ctx.foodTableFile);
   EXPECT_TRUE(QFileInfo::exists(path));
   EXPECT_TRUE(dm->foods.composition.isOpen());
   EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 1);

@@ -306,7 +306,7 @@ TEST_F(DayReportsTest, AThreeDaySummaryPrintsItsAverages) {
 
 TEST_F(DayReportsTest, AChartThatCannotBeWrittenPrintsNothing) {
   // A folder where the picture would go: it can neither be saved nor read.
-  ASSERT_TRUE(QDir().mkpath(winpath::resolve(QStringLiteral("Temp_\\Chart.bmp"))));
+  ASSERT_TRUE(QDir().mkpath(ctx.appFile(QStringLiteral("Temp_\\Chart.bmp"))));
   printToPdf();
   window->printCommands().N_Pring1Click();
   click("RadioButton3");

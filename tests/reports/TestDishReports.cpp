@@ -300,7 +300,8 @@ TEST_F(DishReportsTest, LabelsOfSevenMarkedDishesOnTwoPages) {
 
   // The signature as the bottom line, the feature text left out.
   labels.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->click();
-  EXPECT_EQ(zelk::ReadOptionString(QStringLiteral("WordDot"), QStringLiteral("bottomMode")), QStringLiteral("2"));
+  EXPECT_EQ(zelk::ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("bottomMode")),
+            QStringLiteral("2"));
   labels.PrintDishLabels(true);
   ASSERT_EQ(previewed, 1);
   const QString signed_ = pdfText(pdf(QStringLiteral("preview-labels.pdf")), 2);
@@ -342,7 +343,8 @@ TEST_F(DishReportsTest, AMarkFromTheLibrarysLabelWindowMakesClosingAskToSave) {
 
 TEST_F(DishReportsTest, LabelButtonsShowTheWorkingCopysCaptions) {
   // The working copy's categories, edited and not saved: category 0 emptied.
-  const QString file = zelk::CategoryFilePath(zelk::DishLibraryFiles::categoryFolder());
+  const QString file =
+      zelk::CategoryFilePath(ctx.appFolder(), zelk::DishLibraryFiles::categoryFolder());
   ini::IniDocument doc;
   ASSERT_TRUE(doc.load(file));
   doc.setValue(QStringLiteral("1"), QStringLiteral("Caption"), QString());

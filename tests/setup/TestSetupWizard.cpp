@@ -103,8 +103,9 @@ TEST_F(SetupWizardTest, InstallRoadFromWelcomeToFinishAndRun) {
   click(w->nextButton());
   EXPECT_EQ(w->result(), QDialog::Accepted);
   EXPECT_EQ(started_, (QStringList{defaultInstallDir() + QStringLiteral("ZELK"), defaultInstallDir()}));
-  EXPECT_EQ(ini::readString(defaultInstallDir() + QStringLiteral("Options.ini"), QStringLiteral("Option"),
-                            QStringLiteral("Reset")),
+  ini::IniCache options;
+  EXPECT_EQ(options.readString(defaultInstallDir() + QStringLiteral("Options.ini"),
+                               QStringLiteral("Option"), QStringLiteral("Reset")),
             QStringLiteral("88"));
   EXPECT_EQ(dialogs_->calls().size(), 0u);
 }

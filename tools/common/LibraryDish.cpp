@@ -34,7 +34,8 @@ QString CreateDishLibrary(DataModule& dm, const QString& folder) {
     table->createTable(layouts::fields(layout));
     table->open();
   }
-  if (!zelk::WriteDefaultCategoryFile(folder)) return QStringLiteral("cannot write the category file");
+  if (!zelk::WriteDefaultCategoryFile(dm.context().appFolder(), folder))
+    return QStringLiteral("cannot write the category file");
   return {};
 }
 

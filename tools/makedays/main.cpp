@@ -67,31 +67,34 @@ struct Day {
 };
 
 // The person's attributes in Options.ini, where a new workspace takes them from.
-void writePerson(const PersonRow& p) {
-  const QString opt = zelk::OptionsIniPath();
-  ini::writeString(opt, kAgeBand, kInt, intake::formatValue(intake::driBandAge(p.band)));
-  ini::writeString(opt, kAgeBand, kName, intake::driBandCaption(p.band));
-  ini::writeString(opt, kSex, kName, p.sex);
-  ini::writeString(opt, kActivity, kName, p.activity);
+void writePerson(zelk::AppContext& ctx, const PersonRow& p) {
+  const QString opt = zelk::OptionsIniPath(ctx);
+  ctx.ini.writeString(opt, kAgeBand, kInt, intake::formatValue(intake::driBandAge(p.band)));
+  ctx.ini.writeString(opt, kAgeBand, kName, intake::driBandCaption(p.band));
+  ctx.ini.writeString(opt, kSex, kName, p.sex);
+  ctx.ini.writeString(opt, kActivity, kName, p.activity);
   const bool group = p.lactating || !p.stage.isEmpty();
-  ini::writeString(opt, kPregnantBox, kName, group ? QStringLiteral("True") : QStringLiteral("False"));
-  ini::writeString(opt, kPregnant, QStringLiteral("YQ"), p.stage.isEmpty() ? QStringLiteral("无") : p.stage);
-  ini::writeString(opt, kLactating, kName, p.lactating ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeString(opt, kPregnantBox, kName,
+                      group ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeString(opt, kPregnant, QStringLiteral("YQ"),
+                      p.stage.isEmpty() ? QStringLiteral("无") : p.stage);
+  ctx.ini.writeString(opt, kLactating, kName,
+                      p.lactating ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 // One day into Working\Zelk0 and saved as `target`. Empty, or what failed.
 QString makeDay(zelk::AppContext& ctx, DataModule& dm, zelk::Workspace& ws, zelk::DayFiles& files,
                 const Day& day, const PersonRow& person, const QString& target) {
   ws.CloseDayTables();
-  QDir(winpath::resolve(zelk::folders::kWorking)).removeRecursively();
-  QDir().mkpath(winpath::resolve(zelk::folders::kWorking));
-  writePerson(person);
+  QDir(ctx.appFile(zelk::folders::kWorking)).removeRecursively();
+  QDir().mkpath(ctx.appFile(zelk::folders::kWorking));
+  writePerson(ctx, person);
   zelk::InitWorkspaceIni(ctx, 0);
   std::array<bool, 3> extra{};
   for (const DishRow& d : day.dishes)
     for (int k = 1; k <= 3; ++k)
       if (d.meal == zelk::meals::ExtraMealName(k)) extra[size_t(k - 1)] = true;
-  zelk::meals::WriteExtraMealKeys(zelk::WorkspaceIniPath(ctx, 0), extra);
+  zelk::meals::WriteExtraMealKeys(ctx.ini, zelk::WorkspaceIniPath(ctx, 0), extra);
 
   // The day's dishes as a library to enter them from.
   if (QString failed = buildsteps::CreateDishLibrary(dm, QStringLiteral("CYLib\\")); !failed.isEmpty())
@@ -162,13 +165,15 @@ int main(int argc, char** argv) {
   for (const char* d : {"CYLib", "SdbFile", "UserFile", "Working", "Temp_"})
     QDir(scratch).mkpath(QString::fromLatin1(d));
   winpath::setAppDir(scratch);
-  if (!zelk::writeOptionsTemplate(zelk::OptionsIniPath())) return fail(QStringLiteral("cannot write Options.ini"));
+  if (!zelk::writeOptionsTemplate(winpath::resolveIn(scratch, QStringLiteral("Options.ini"))))
+    return fail(QStringLiteral("cannot write Options.ini"));
 
   const QString samples = appDir + QStringLiteral("UserFile/食谱范例/");
   QDir(samples).removeRecursively();
   int made = 0;
   {
     zelk::AppContext ctx;
+    ctx.appDir = scratch;
     buildsteps::ErrorOutputPrompter prompter;
     DataModule dm(ctx, prompter);
     dm.flags.dishRewrite = 0;

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     QDir(appDir).mkpath(QString::fromLatin1(d));
 
   zelk::AppContext ctx;
+  ctx.appDir = appDir;
   buildsteps::ErrorOutputPrompter prompter;
   DataModule dm(ctx, prompter);
   dm.flags.dishRewrite = 0;
@@ -78,6 +79,6 @@ int main(int argc, char** argv) {
   files.closeTables();
   QDir(appDir + QStringLiteral("Working")).removeRecursively();
   // A first start knows no library file yet (the save named this one).
-  ini::deleteKey(zelk::OptionsIniPath(), zelk::dishlib::kSection, zelk::dishlib::kFileKey);
+  ctx.ini.deleteKey(zelk::OptionsIniPath(ctx), zelk::dishlib::kSection, zelk::dishlib::kFileKey);
   return 0;
 }
