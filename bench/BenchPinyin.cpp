@@ -8,6 +8,7 @@
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/PinyinInitials.h"
 #include "core/tables/TableLayouts.h"
+#include "core/routines/Attempt.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "prompting/DialogPrompter.h"
@@ -32,7 +33,7 @@ QString builtInTable() {
 QStringList namesFromTable(const QString& path) {
   QStringList names;
   if (!QFileInfo::exists(path)) return names;
-  try {
+  const bool read = zelk::attempted([&] {
     db::Table t;
     t.bind(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
     t.open();
@@ -41,9 +42,8 @@ QStringList namesFromTable(const QString& path) {
       const QString name = t.valueAt(row, column).toString();
       if (!name.isEmpty()) names << name;
     }
-  } catch (const db::Error&) {
-    names.clear();
-  }
+  });
+  if (!read) names.clear();
   return names;
 }
 

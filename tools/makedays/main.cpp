@@ -27,6 +27,7 @@
 #include "core/workspace/Workspace.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "tools/common/CsvRows.h"
 #include "tools/common/ErrorOutputPrompter.h"
@@ -180,21 +181,23 @@ int main(int argc, char** argv) {
     zelk::MainWindowView view;
     zelk::Workspace ws(ctx, dm, view);
     zelk::DayFiles files(ctx, dm, ws, view);
-    try {
+    // What stopped the days, or nothing.
+    const zelk::Result<QString> stopped = zelk::attempt([&]() -> QString {
       dm.foods.composition.bind(QDir(args[3]).absolutePath(), builtin::kFoodTableFile);
       dm.foods.composition.open();
       for (const Day& day : days) {
-        if (!people.contains(day.person)) return fail(day.file + QStringLiteral(": no person ") + day.person);
+        if (!people.contains(day.person)) return day.file + QStringLiteral(": no person ") + day.person;
         const QString target = samples + day.group + QLatin1Char('/') + day.file + QStringLiteral(".Zlk");
         const QString failed = makeDay(ctx, dm, ws, files, day, people.value(day.person), target);
-        if (!failed.isEmpty()) return fail(day.file + QStringLiteral(": ") + failed);
+        if (!failed.isEmpty()) return day.file + QStringLiteral(": ") + failed;
         ++made;
       }
       ws.CloseDayTables();
       dm.foods.composition.close();
-    } catch (const db::Error& e) {
-      return fail(e.text());
-    }
+      return {};
+    });
+    if (!stopped) return fail(stopped.outcome().failure().text);
+    if (!stopped.value().isEmpty()) return fail(stopped.value());
   }
   QDir(scratch).removeRecursively();
   std::printf("zelk_makedays: %d sample days\n", made);

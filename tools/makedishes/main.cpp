@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
+#include "core/routines/Attempt.h"
 #include "platform/table/Table.h"
 #include "tools/common/CsvRows.h"
 #include "tools/common/ErrorOutputPrompter.h"
@@ -50,24 +51,25 @@ int main(int argc, char** argv) {
   buildsteps::ErrorOutputPrompter prompter;
   DataModule dm(ctx, prompter);
   dm.flags.dishRewrite = 0;
-  try {
+  // What stopped the library, or nothing.
+  const zelk::Result<QString> stopped = zelk::attempt([&]() -> QString {
     const QString lib = QStringLiteral("CYLib\\");
-    if (const QString failed = buildsteps::CreateDishLibrary(dm, lib); !failed.isEmpty())
-      return fail(failed);
+    if (const QString failed = buildsteps::CreateDishLibrary(dm, lib); !failed.isEmpty()) return failed;
     dm.foods.composition.bind(QDir(args[2]).absolutePath(), builtin::kFoodTableFile);
     dm.foods.composition.open();
 
     for (const QStringList& cols : recipes) {
       const auto ingredients = buildsteps::ParseIngredients(cols[2]);
-      if (!ingredients) return fail(cols[1] + QStringLiteral(": bad ingredients"));
+      if (!ingredients) return cols[1] + QStringLiteral(": bad ingredients");
       const QString failed = buildsteps::AddLibraryDish(dm, cols[1], cols[0].toInt(), *ingredients, cols[3]);
-      if (!failed.isEmpty()) return fail(cols[1] + QStringLiteral(": ") + failed);
+      if (!failed.isEmpty()) return cols[1] + QStringLiteral(": ") + failed;
     }
     buildsteps::CloseDishLibrary(dm);
     dm.foods.composition.close();
-  } catch (const db::Error& e) {
-    return fail(e.text());
-  }
+    return {};
+  });
+  if (!stopped) return fail(stopped.outcome().failure().text);
+  if (!stopped.value().isEmpty()) return fail(stopped.value());
 
   // The name index and the library file, as a save writes them.
   zelk::DishLibraryFiles files(ctx, dm);
