@@ -106,7 +106,6 @@ struct Fixture {
   zelk::DayFiles files{ctx, dm, ws, view};
   QString working;
   explicit Fixture(int days, int foodRows = 60) {
-    winpath::setAppDir(dir.path());
     ctx.appDir = dir.path() + QLatin1Char('/');
     QDir(dir.path()).mkpath(QStringLiteral("Working"));
     QDir(dir.path()).mkpath(QStringLiteral("Temp_"));

@@ -48,10 +48,10 @@ struct Library {
   std::unique_ptr<zelk::DishLibraryFiles> files;
 
   explicit Library(int dishes) {
-    winpath::setAppDir(dir.path());
+    ctx.appDir = dir.path() + QLatin1Char('/');
     for (const char* d : {"CYLib", "Working", "Temp_", "SdbFile", "UserFile"})
       QDir(dir.path()).mkpath(QString::fromUtf8(d));
-    db::Table food;
+    db::Table food(QString(), &ctx.tableSession);
     food.bind(QStringLiteral("Temp_\\"), QStringLiteral("SWCF.dat"));
     food.createTable(layouts::foodCompositionFields());
     food.open();
@@ -68,7 +68,9 @@ struct Library {
       }
       b.commit();
     }
-    db::Table m, s, t;
+    db::Table m(QString(), &ctx.tableSession);
+    db::Table s(QString(), &ctx.tableSession);
+    db::Table t(QString(), &ctx.tableSession);
     m.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseM.dat"));
     s.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseS.dat"));
     t.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseT.dat"));

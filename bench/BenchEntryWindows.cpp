@@ -42,7 +42,7 @@ struct Picking {
   int foods = 0;
 
   Picking() {
-    winpath::setAppDir(dir.path() + QLatin1Char('/'));
+    ctx.appDir = dir.path() + QLatin1Char('/');
     QDir(dir.path()).mkpath(QStringLiteral("SdbFile"));
     dm = std::make_unique<DataModule>(ctx, prompter);
     const QFileInfo table(builtInTable());
@@ -51,7 +51,7 @@ struct Picking {
     foods = dm->foods.composition.recordCount();
     layouts::createTable(layouts::Layout::RecentFoods, dir.path() + QStringLiteral("/SdbFile"),
                          QStringLiteral("Foodrank.dat"));
-    db::Table rank;
+    db::Table rank(QString(), &ctx.tableSession);
     rank.bind(QStringLiteral("SdbFile\\"), QStringLiteral("Foodrank.dat"));
     rank.open();
     // The 101 most recent: every 16th food of the table.

@@ -47,7 +47,6 @@ struct Folder {
 
   explicit Folder(int userFoods) {
     if (!QFileInfo::exists(builtInTable())) return;
-    winpath::setAppDir(dir.path());
     ctx.appDir = dir.path() + QLatin1Char('/');
     for (const char* d : {"Temp_", "SdbFile", "UserFile"})
       QDir(dir.path()).mkpath(QString::fromUtf8(d));

@@ -108,11 +108,11 @@ struct LookupFolder {
 
   LookupFolder() {
     if (!QFileInfo::exists(builtInTable())) return;
-    winpath::setAppDir(dir.path());
+    ctx.appDir = dir.path() + QLatin1Char('/');
     QDir(dir.path()).mkpath(QStringLiteral("Temp_"));
     QDir(dir.path()).mkpath(QStringLiteral("SdbFile"));
     if (!QFile::copy(builtInTable(), dir.filePath(QStringLiteral("Temp_/SWCF.dat")))) return;
-    if (!layouts::createTable(layouts::Layout::QueryList, QStringLiteral("SdbFile"),
+    if (!layouts::createTable(layouts::Layout::QueryList, ctx.appFile(QStringLiteral("SdbFile")),
                               QStringLiteral("ListCx.dat")))
       return;
     ctx.meal = QStringLiteral("早餐");

@@ -77,13 +77,12 @@ struct Folder {
 
   Folder(int foodCount, int dayRows) {
     if (!QFileInfo::exists(builtInTable())) return;
-    winpath::setAppDir(dir.path());
     ctx.appDir = dir.path() + QLatin1Char('/');
     for (const char* d : {"Temp_", "SdbFile", "Working", "CYLib"}) QDir(dir.path()).mkpath(QString::fromUtf8(d));
     if (!QFile::copy(builtInTable(), dir.filePath(QStringLiteral("Temp_/SWCF.dat")))) return;
     QFile::setPermissions(dir.filePath(QStringLiteral("Temp_/SWCF.dat")),
                           QFile::ReadOwner | QFile::WriteOwner);
-    if (!layouts::createTable(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat")))
+    if (!layouts::createTable(layouts::Layout::QueryList, ctx.appFile(QStringLiteral("SdbFile")), QStringLiteral("ListCx.dat")))
       return;
     const QString ini = dir.filePath(QStringLiteral("Working/Zelk0.ini"));
     ctx.ini.writeString(ini, QStringLiteral("重量单位"), QStringLiteral("Int"),
@@ -114,13 +113,14 @@ struct Folder {
   }
 
   bool makeDay(int rows) {
-    if (!layouts::createTable(layouts::Layout::DayDish, QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat")) ||
-        !layouts::createTable(layouts::Layout::DayFood, QStringLiteral("Working"), QStringLiteral("Zelk0_s.dat")))
+    const QString working = ctx.appFile(QStringLiteral("Working"));
+    if (!layouts::createTable(layouts::Layout::DayDish, working, QStringLiteral("Zelk0_M.dat")) ||
+        !layouts::createTable(layouts::Layout::DayFood, working, QStringLiteral("Zelk0_s.dat")))
       return false;
     const QStringList& names = dm->foods.names;
     db::Table dishes, foods;
-    dishes.bind(QStringLiteral("Working"), QStringLiteral("Zelk0_M.dat"));
-    foods.bind(QStringLiteral("Working"), QStringLiteral("Zelk0_s.dat"));
+    dishes.bind(working, QStringLiteral("Zelk0_M.dat"));
+    foods.bind(working, QStringLiteral("Zelk0_s.dat"));
     dishes.open();
     foods.open();
     db::Batch dishBatch(dishes), foodBatch(foods);

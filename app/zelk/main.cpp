@@ -13,6 +13,7 @@
 #include "platform/instance/InstanceTestHook.h"
 #include "platform/instance/InstanceWindow.h"
 #include "platform/instance/RunOnce.h"
+#include "platform/os/WinPath.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QApplication>
@@ -45,7 +46,9 @@ struct ZelkForms {
 // main window second, as it becomes the main form; then the print options
 // window and the intake report, which the main window only shows.
 void createForms(ZelkForms& forms, const QStringList& arguments, runonce::InstanceGuard& guard) {
-  // The program registers its day-file type; windows made by tests do not.
+  // The run works in the program's own folder; it registers its day-file
+  // type, which windows made by tests do not.
+  forms.context.appDir = winpath::programDir();
   forms.context.registersDayFileType = true;
   forms.dataModule1 = std::make_unique<DataModule>(forms.context, forms.prompter);
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <utility>
 #include <functional>
 #include <optional>
 
@@ -38,11 +39,14 @@ struct AppContext {
   AppContext() {
     tableSession.folder = [this] { return appFolder(); };
   }
+  // A run in the given application folder (native, with a trailing '/').
+  explicit AppContext(QString folder) : AppContext() { appDir = std::move(folder); }
   AppContext(const AppContext&) = delete;
   AppContext& operator=(const AppContext&) = delete;
 
-  // The application folder with a trailing separator; empty until the
-  // start or a test sets it, and until then the process's (winpath::appDir()).
+  // The application folder with a trailing separator. The program's start
+  // sets it; while it is empty the run works in the running program's own
+  // folder (winpath::programDir()).
   QString appDir;
   QString versionText;     // "a.b.c.d"
   QString versionNumber;   // "0a0b0c0d"
@@ -100,7 +104,7 @@ struct AppContext {
   std::function<void()> shownChanged;
 
   // The application folder this run works in, with a trailing separator.
-  QString appFolder() const { return appDir.isEmpty() ? winpath::appDir() : appDir; }
+  QString appFolder() const { return appDir.isEmpty() ? winpath::programDir() : appDir; }
   // A file or folder of the application folder named by a Windows relative
   // path, resolved regardless of case.
   QString appFile(const QString& relativeWindowsPath) const {

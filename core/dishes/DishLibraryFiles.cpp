@@ -356,7 +356,7 @@ Outcome DishLibraryFiles::CopyDishLibraryToWorking() {
     }
     // The window still opens on an empty table in place of a lost one.
     missing << name;
-    db::Table t;
+    db::Table t(QString(), &ctx_.tableSession);
     t.bind(kWorking, name);
     if (Outcome created = attempt([&] { t.createTable(freshLayout(kind)); }); !created)
       return engineFailure(kC0024, created);
@@ -452,7 +452,7 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
   Outcome rebuilt = attempt([&] {
     db::FieldDefs indexLayout = layouts::userDishNameFields();
     if (isFile(indexFile)) {
-      db::Table old;
+      db::Table old(QString(), &ctx_.tableSession);
       old.bind(folders::kSdbFile, QStringLiteral("UserCYName.dat"));
       // A damaged index is simply rebuilt in the program's layout.
       attempted([&] {
@@ -463,7 +463,9 @@ Outcome DishLibraryFiles::rebuildStoredMaster() {
       });
     }
     {
-      db::Table source, master, index;
+      db::Table source(QString(), &ctx_.tableSession);
+      db::Table master(QString(), &ctx_.tableSession);
+      db::Table index(QString(), &ctx_.tableSession);
       source.bind(kWorking, QStringLiteral("CYBaseM.dat"));
       source.open();
       master.bind(dishlib::kCYLib, QStringLiteral("CYBaseM.rebuild"));
@@ -633,7 +635,8 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     return Outcome::error(kBadFile);
   Outcome checked = attempt(kBadFile, [&]() -> Outcome {
     // Every restored table is checked before any row is read.
-    db::Table in[3];
+    db::Table in[3] = {db::Table(QString(), &ctx_.tableSession), db::Table(QString(), &ctx_.tableSession),
+                       db::Table(QString(), &ctx_.tableSession)};
     TableLayoutKind layout[3] = {TableLayoutKind::Current, TableLayoutKind::Current,
                                  TableLayoutKind::Current};
     const TableKind kinds[3] = {TableKind::Master, TableKind::Ingredients, TableKind::Texts};
@@ -679,7 +682,9 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       renumberOldCategories(defaults, in[0], in[1].isOpen() ? &in[1] : nullptr,
                             in[2].isOpen() ? &in[2] : nullptr);
     }
-    db::Table master, ingredients, texts;
+    db::Table master(QString(), &ctx_.tableSession);
+    db::Table ingredients(QString(), &ctx_.tableSession);
+    db::Table texts(QString(), &ctx_.tableSession);
     bool fits = true;
     for (int i = 0; i < 3; ++i) {
       db::Table& out = i == 0 ? master : i == 1 ? ingredients : texts;

@@ -125,7 +125,8 @@ Result<int> AppendDishesToCategory(DishLibraryTables& lib, int target,
   FlagGuard loading(lib.flags().libraryLoading);
   Outcome copied = attempt([&] {
     // The appended library's rows are read through tables of their own.
-    db::Table fromParts, fromTexts;
+    db::Table fromParts(QString(), lib.ingredients.session());
+    db::Table fromTexts(QString(), lib.texts.session());
     fromParts.bind(lib.ingredients.databaseName(), lib.ingredients.tableName());
     const bool hasParts = fromParts.exists();
     if (hasParts) fromParts.open();

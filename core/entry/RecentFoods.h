@@ -14,6 +14,9 @@ class RecentFoods {
  public:
   static constexpr int kStored = 101;
 
+  // The table opens under the run's session, in its application folder.
+  explicit RecentFoods(db::Session& session) : table_(QStringLiteral("DBTable_SWRank"), &session) {}
+
   // Opens its own table on SdbFile\Foodrank.dat and reads it whole, so
   // that several pickers open at once keep their tables; a table that is
   // missing or does not open leaves the list empty and makes store() write
@@ -29,7 +32,7 @@ class RecentFoods {
   void store();
 
  private:
-  db::Table table_{QStringLiteral("DBTable_SWRank")};
+  db::Table table_;
   bool usable_ = false;
   QStringList names_;
 };

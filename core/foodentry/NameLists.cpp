@@ -15,8 +15,8 @@
 namespace zelk {
 namespace {
 
-bool fileExists(const QString& folder, const QString& file) {
-  db::Table probe;
+bool fileExists(const QString& folder, const QString& file, db::Session* session) {
+  db::Table probe(QString(), session);
   probe.bind(folder, file);
   return probe.exists();
 }
@@ -53,7 +53,7 @@ std::pair<QString, QString> splitTablePath(const QString& tableFile) {
 QStringList readNames(const QString& folder, const QString& file, const QString& field,
                       db::Session* session) {
   QStringList names;
-  if (file.isEmpty() || !fileExists(folder, file)) return names;
+  if (file.isEmpty() || !fileExists(folder, file, session)) return names;
   db::Table table(QString(), session);
   if (!openOn(table, folder, file, true)) return names;
   db::FieldsToRead onlyNames(table, {field});
@@ -71,7 +71,7 @@ using ControlsOff = db::TableFreeze;
 
 bool LoadFoodNames(FoodTables& group, const QString& tableFile) {
   const auto [folder, file] = splitTablePath(tableFile);
-  if (file.isEmpty() || !fileExists(folder, file)) return false;
+  if (file.isEmpty() || !fileExists(folder, file, group.composition.session())) return false;
 
   QStringList names;
   db::Table& foods = group.composition;
@@ -104,7 +104,7 @@ void LoadDishNamesWhenNeeded(DishLibraryTables& library) {
 bool LoadDishNames(DishLibraryTables& library, bool keepMasterOpen) {
   FlagGuard rewriting(library.flags().dishRewrite);
   FlagGuard loading(library.flags().libraryLoading);
-  if (!fileExists(kDishFolder, kDishFile)) return false;
+  if (!fileExists(kDishFolder, kDishFile, &library.context().tableSession)) return false;
 
   QStringList names;
   db::Table& master = library.dishes;

@@ -57,6 +57,7 @@ Outcome ConvertMenuFoodTable(const QString& appFolder, const QString& folder,
   if (!QFileInfo(target).isFile()) return {};
   const QString tempName = QFileInfo(fileName).completeBaseName() + QStringLiteral(".convert");
   const QString temp = winpath::resolveIn(appFolder, folder + tempName);
+  const QString nativeFolder = winpath::resolveIn(appFolder, folder);
   Outcome refused;
   const Result<bool> rewritten = attempt([&] {
     struct Row {
@@ -66,7 +67,7 @@ Outcome ConvertMenuFoodTable(const QString& appFolder, const QString& folder,
     std::vector<Row> rows;
     {
       db::Table old;
-      old.bind(folder, fileName);
+      old.bind(nativeFolder, fileName);
       old.open();
       if (!isOldLayout(old)) return false;
       for (old.first(); !old.eof(); old.next()) {
@@ -85,13 +86,13 @@ Outcome ConvertMenuFoodTable(const QString& appFolder, const QString& folder,
     }
     QFile::remove(temp);
     QString error;
-    if (!layouts::createTable(layouts::Layout::DishPrintEdit, folder, tempName, &error)) {
+    if (!layouts::createTable(layouts::Layout::DishPrintEdit, nativeFolder, tempName, &error)) {
       refused = Outcome::error(error);
       return false;
     }
     {
       db::Table fresh;
-      fresh.bind(folder, tempName);
+      fresh.bind(nativeFolder, tempName);
       fresh.open();
       for (const Row& r : rows) {
         fresh.append();
@@ -132,8 +133,8 @@ Outcome OpenMenuFoods(const QString& appFolder, PrintTables& tables) {
     t.close();
     if (!QFileInfo(winpath::resolveIn(appFolder, kMenuFoodFolder + kMenuFoodFile)).isFile()) {
       QString error;
-      if (!layouts::createTable(layouts::Layout::DishPrintEdit, kMenuFoodFolder, kMenuFoodFile,
-                                &error))
+      if (!layouts::createTable(layouts::Layout::DishPrintEdit,
+                                winpath::resolveIn(appFolder, kMenuFoodFolder), kMenuFoodFile, &error))
         return Outcome::error(error);
     }
     Outcome converted = ConvertMenuFoodTable(appFolder, kMenuFoodFolder, kMenuFoodFile);

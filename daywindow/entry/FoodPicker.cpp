@@ -31,7 +31,7 @@ QString emptySearchWarning(FoodPicker::Place place) {
 }  // namespace
 
 FoodPicker::FoodPicker(DataModule& dm, EntryTarget& target, Place place, QWidget* parent)
-    : QWidget(parent), dm_(dm), target_(target), place_(place) {
+    : QWidget(parent), dm_(dm), target_(target), place_(place), recent_(dm.context().tableSession) {
   setObjectName(place == Place::DayPanel ? QStringLiteral("Form_YYswIn")
                 : place == Place::Modal  ? QStringLiteral("Form_SWIn")
                                          : QStringLiteral("Form_CYswIn"));

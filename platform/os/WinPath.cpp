@@ -5,30 +5,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 
 namespace winpath {
 namespace {
-
-QString& storedAppDir() {
-  static QString dir;
-  return dir;
-}
 
 // An empty folder stays empty: a path joined to it stays relative.
 QString withSlashUnlessEmpty(const QString& s) { return s.isEmpty() ? s : slash(s); }
 
 }  // namespace
 
-QString appDir() {
-  QString& d = storedAppDir();
-  if (d.isEmpty() && QCoreApplication::instance())
-    d = slash(QCoreApplication::applicationDirPath());
-  return d;
-}
-
-void setAppDir(const QString& folder) {
-  storedAppDir() = withSlashUnlessEmpty(QDir::cleanPath(folder));
+QString programDir() {
+  return QCoreApplication::instance() ? slash(QCoreApplication::applicationDirPath()) : QString();
 }
 
 QString toNative(const QString& windowsPath) {

@@ -7,10 +7,10 @@
 
 namespace winpath {
 
-// The application folder in native form with a trailing '/'. Set once at
-// start; tests point it at a temporary folder.
-QString appDir();
-void setAppDir(const QString& folder);
+// The folder of the running program in native form with a trailing '/'
+// (empty before the application object exists). A run keeps its own
+// application folder; this is where the program's start finds it.
+QString programDir();
 
 // Turns backslashes into '/' and drops a leading drive ("C:").
 QString toNative(const QString& windowsPath);

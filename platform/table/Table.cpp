@@ -253,9 +253,9 @@ bool collectTextEquals(const TableFile& file, const Filter& f, std::vector<std::
 }
 
 // A relative folder starts from the session's folder; without one, from the
-// program's own folder.
+// running program's own folder.
 QString nativeFolder(const QString& folder, const Session* session) {
-  const QString base = session && session->folder ? session->folder() : winpath::appDir();
+  const QString base = session && session->folder ? session->folder() : winpath::programDir();
   QString f = winpath::toNative(folder);
   if (f.isEmpty()) return base;
   if (!f.startsWith(QLatin1Char('/'))) f = base + f;

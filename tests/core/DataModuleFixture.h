@@ -74,9 +74,10 @@ inline void addRow(db::Table& t, const std::map<QString, QVariant>& values) {
 inline void createWith(layouts::Layout layout, const QString& folder, const QString& file,
                        const std::vector<std::map<QString, QVariant>>& rows) {
   QString error;
-  ASSERT_TRUE(layouts::createTable(layout, folder, file, &error)) << error.toStdString();
+  const QString at = inApp(folder);
+  ASSERT_TRUE(layouts::createTable(layout, at, file, &error)) << error.toStdString();
   db::Table t;
-  t.bind(folder, file);
+  t.bind(at, file);
   t.open();
   for (const auto& r : rows) addRow(t, r);
   t.close();
@@ -93,8 +94,8 @@ inline QStringList column(db::Table& t, const QString& field) {
 // Every row of the table's file, read through a second table so that the
 // view and cursor of the one under test stay as they are.
 inline QStringList allRows(db::Table& t, const QString& field) {
-  db::Table all;
-  all.bind(t.databaseName(), t.tableName());
+  db::Table all(QString(), t.session());
+  all.bind(t.session() ? t.databaseName() : inApp(t.databaseName()), t.tableName());
   all.open();
   return column(all, field);
 }
@@ -128,7 +129,7 @@ class DataModuleTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   RecordingView view;
   // Tests that expect a message set this; every other test shows none.

@@ -14,7 +14,7 @@
 struct DayFilesRig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   zelk::DialogPrompter prompter;
   DataModule dm{ctx, prompter};
   zelk::MainWindowView view;

@@ -39,7 +39,7 @@ inline std::map<QString, QVariant> ingredient(const QString& link, const QString
 inline QStringList rowsOf(const QString& folder, const QString& file, const QString& field,
                           const db::Filter& filter = db::Filter::all()) {
   db::Table t;
-  t.bind(folder, file);
+  t.bind(inApp(folder), file);
   t.open();
   if (!(filter == db::Filter::all())) t.applyFilter(filter);
   return column(t, field);
@@ -49,7 +49,7 @@ class DishLibraryRig : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<zelk::DishLibraryFiles> files;
 

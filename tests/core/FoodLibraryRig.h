@@ -92,7 +92,7 @@ class FoodLibraryRig : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
 

@@ -21,7 +21,7 @@
 struct Rig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   RecordingWindowView view;
   std::unique_ptr<zelk::MainLifecycle> life;

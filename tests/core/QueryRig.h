@@ -17,8 +17,8 @@
 
 class QueryRig : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
 

@@ -33,7 +33,7 @@ class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
@@ -97,7 +97,7 @@ class SettingsWindowTest : public ::testing::Test {
   // The energy of the day's rice row (per diner).
   double riceEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"),
+    t.bind(inApp(QStringLiteral("Working\\")),
            ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("大米")}));
@@ -111,7 +111,7 @@ class SettingsWindowTest : public ::testing::Test {
 
   void setRecord(const QString& name, const QString& field, const QVariant& value) {
     db::Table t;
-    t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+    t.bind(inApp(QStringLiteral("SdbFile\\")), QStringLiteral("RyRNI.dat"));
     t.open();
     ASSERT_TRUE(t.locate({QStringLiteral("Name")}, {name}));
     t.edit();

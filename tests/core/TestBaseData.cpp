@@ -23,8 +23,8 @@ QString archivesDir() { return buildDir() + QStringLiteral("/builtin/archives/")
 }  // namespace
 
 TEST(BaseData, CarriedArchiveRestoresTheFoodTable) {
-  zelk::AppContext ctx;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
   ASSERT_TRUE(zelk::ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1,
                                        zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
                                        QStringLiteral("BuiltIn.tmp"), false));
@@ -81,12 +81,14 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
   std::map<QString, Restored> first;
   {
     TempAppDir app;
+    ctx.appDir = app.path();
     ASSERT_TRUE(extract(ctx));
     first = filesIn(app.file(QStringLiteral("Temp_")));
   }
   ASSERT_GE(first.size(), 2u);
   const QString food = winpath::fileName(zelk::scrambled::FoodTableFile());
   TempAppDir app;
+  ctx.appDir = app.path();
   const QString temp = app.mkdir(QStringLiteral("Temp_"));
   {
     // A damaged working table under another case, and a longer one.
@@ -116,8 +118,8 @@ TEST(BaseData, EveryExtractionOfARunWritesWhatTheFirstRestored) {
 }
 
 TEST(BaseData, SkipWritesNothing) {
-  zelk::AppContext ctx;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
   EXPECT_TRUE(zelk::ExtractBuiltInData(ctx.appFolder(), ctx.carriedImage, ctx.backupFile1,
                                        zelk::kBuiltInResourceName, zelk::kBuiltInResourceType,
                                        QStringLiteral("BuiltIn.tmp"), true));
@@ -125,8 +127,8 @@ TEST(BaseData, SkipWritesNothing) {
 }
 
 TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
-  zelk::AppContext ctx;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
   ASSERT_TRUE(zelk::RestoreArchive(ctx.appFolder(), ctx.backupFile1,
                                    archivesDir() + zelk::kDataArchiveFile,
                                    QStringLiteral("Temp_\\")));

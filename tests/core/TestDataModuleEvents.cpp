@@ -171,7 +171,7 @@ TEST_F(DataModuleTest, SummaryDishWithoutLinkShowsNoFoods) {
   createDay(QStringLiteral("Zelk7"));
   {
     db::Table t;
-    t.bind(QStringLiteral("Working"), QStringLiteral("Zelk7_M.dat"));
+    t.bind(inApp(QStringLiteral("Working")), QStringLiteral("Zelk7_M.dat"));
     t.open();
     addRow(t, {{kDishName, QStringLiteral("汇总")}, {kMeal, kLunch}});
   }
@@ -371,7 +371,7 @@ TEST_F(DataModuleTest, SessionAsksTheModuleForTheTablePasswords) {
   const QString password = zelk::scrambled::TablePasswords(ctx.ini, zelk::OptionsIniPath(ctx))[0];
   ASSERT_FALSE(password.isEmpty());
   db::Table t(QString(), &dm->context().tableSession);
-  t.bind(QStringLiteral("Temp_"), QStringLiteral("Locked.dat"));
+  t.bind(inApp(QStringLiteral("Temp_")), QStringLiteral("Locked.dat"));
   t.createTable({db::str(QStringLiteral("A"), 4)}, {}, password);
   dm->context().tableSession.clearPasswords();
   ASSERT_FALSE(dm->context().tableSession.knows(password));

@@ -368,7 +368,7 @@ TEST_F(DataModuleTest, CopyMealToSaveTablesCopiesTheMealsDishesWithTheirFoods) {
 }
 
 TEST_F(DataModuleTest, OpenTableFileMissingEmptiedAndForeign) {
-  db::Table t;
+  db::Table t(QString(), &ctx.tableSession);
   EXPECT_FALSE(zelk::OpenTableFile(t, QStringLiteral("Working\\"), QStringLiteral("Nothing.dat"), false));
   EXPECT_FALSE(t.isOpen());
   EXPECT_TRUE(zelk::OpenTableFile(t, QStringLiteral("Working\\"), QStringLiteral("zelk0_S.DAT"), false));

@@ -314,8 +314,8 @@ namespace {
 
 class DayTotalsTable : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
   TempAppDir dir;
+  zelk::AppContext ctx{dir.path()};
   db::Table dishes{QStringLiteral("DBTable_MCY0")};
   db::Table foods{QStringLiteral("DBTable_CY0")};
   db::Table composition{QStringLiteral("DBTable_SWCF")};

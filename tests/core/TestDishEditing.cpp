@@ -107,7 +107,7 @@ TEST_F(DishEditingTest, LookupComputesTheRowFromItsFoodAndTheTotals) {
 TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
   dm->dishLibrary.recalcResumeRecNo = 1;
   db::Table all;
-  all.bind(QStringLiteral("CYLib"), QStringLiteral("CYBaseS.Dat"));
+  all.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYBaseS.Dat"));
   all.open();
   all.last();  // 白菜 of the third dish
   all.edit();
@@ -140,7 +140,7 @@ TEST_F(DishEditingTest, RefreshStopsAtABrokenIngredientAndResumesThere) {
 // Every row of a table's file, every field, in file order.
 std::vector<QVariantList> fileRows(db::Table& t) {
   db::Table all;
-  all.bind(t.databaseName(), t.tableName());
+  all.bind(inApp(t.databaseName()), t.tableName());
   all.open();
   std::vector<QVariantList> rows;
   for (int r = 0; r < all.recordCount(); ++r) {
@@ -153,7 +153,7 @@ std::vector<QVariantList> fileRows(db::Table& t) {
 
 void putBack(db::Table& t, const std::vector<QVariantList>& rows) {
   db::Table all;
-  all.bind(t.databaseName(), t.tableName());
+  all.bind(inApp(t.databaseName()), t.tableName());
   all.open();
   ASSERT_EQ(size_t(all.recordCount()), rows.size());
   for (int r = 0; r < all.recordCount(); ++r) {
@@ -170,7 +170,7 @@ TEST_F(DishEditingTest, RefreshGivesTheRowsOfTheLookupOfEachIngredient) {
   // rows were computed, one that lost a value.
   {
     db::Table all;
-    all.bind(QStringLiteral("CYLib"), QStringLiteral("CYBaseS.Dat"));
+    all.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYBaseS.Dat"));
     all.open();
     addRow(all, {{QStringLiteral("原料名称"), QStringLiteral("花生油")}, {kAmount, 10.0},
                  {kLink, QStringLiteral("5清炒白菜")}, {Y(1), 5.0}});

@@ -50,7 +50,7 @@ class DishEntryTest : public DataModuleTest {
   // reads it: no table event of the module runs.
   void addToFile(db::Table& of, const std::map<QString, QVariant>& row) {
     db::Table t;
-    t.bind(of.databaseName(), of.tableName());
+    t.bind(inApp(of.databaseName()), of.tableName());
     t.open();
     addRow(t, row);
     t.close();
@@ -87,7 +87,7 @@ class DishEntryTest : public DataModuleTest {
   void expectRowAsTyped(const QString& link, const QString& name, double amount) {
     SCOPED_TRACE(name.toStdString());
     db::Table all;
-    all.bind(dm->day.foods.databaseName(), dm->day.foods.tableName());
+    all.bind(inApp(dm->day.foods.databaseName()), dm->day.foods.tableName());
     all.open();
     ASSERT_TRUE(all.locate({QStringLiteral("Name"), kLink}, {name, link}));
     EXPECT_DOUBLE_EQ(all.field(kAmount).asFloat(), amount);
@@ -282,7 +282,7 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   // A blank ingredient row of another dish must stay as it is.
   {
     db::Table s;
-    s.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseS.Dat"));
+    s.bind(inApp(QStringLiteral("CYLib\\")), QStringLiteral("CYBaseS.Dat"));
     s.open();
     addRow(s, {{kLink, QStringLiteral("5清炒白菜")}});
   }
@@ -291,7 +291,7 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
   EXPECT_EQ(stored.texts(), QStringList{de::kStoreDone});
 
   db::Table master;
-  master.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseM.Dat"));
+  master.bind(inApp(QStringLiteral("CYLib\\")), QStringLiteral("CYBaseM.Dat"));
   master.open();
   ASSERT_TRUE(master.locate({QStringLiteral("Name")}, {QStringLiteral("炒蛋")}));
   EXPECT_EQ(master.field(QStringLiteral("类别")).asString(), QStringLiteral("1"));
@@ -309,7 +309,7 @@ TEST_F(DishEntryTest, StoredDishKeepsGramsAndOneDinerValuesAndComesBackAsTheOrig
 
   // The index lists the new dish.
   db::Table index;
-  index.bind(QStringLiteral("SdbFile\\"), QStringLiteral("UserCYName.Dat"));
+  index.bind(inApp(QStringLiteral("SdbFile\\")), QStringLiteral("UserCYName.Dat"));
   index.open();
   ASSERT_TRUE(index.locate({QStringLiteral("Name")}, {QStringLiteral("炒蛋")}));
   EXPECT_DOUBLE_EQ(index.field(QStringLiteral("总量")).asFloat(), 105);
@@ -393,7 +393,7 @@ class FinishedDishTest : public DishEntryTest {
                  {QStringLiteral("总量"), 120}}});
     // The master's energy of 番茄炒蛋 for the reference panel.
     db::Table m;
-    m.bind(QStringLiteral("CYLib\\"), QStringLiteral("CYBaseM.Dat"));
+    m.bind(inApp(QStringLiteral("CYLib\\")), QStringLiteral("CYBaseM.Dat"));
     m.open();
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {QStringLiteral("番茄炒蛋")}));
     m.edit();
@@ -407,7 +407,7 @@ class FinishedDishTest : public DishEntryTest {
 
   QStringList lunchFoodAmounts() {
     db::Table all;
-    all.bind(dm->day.foods.databaseName(), dm->day.foods.tableName());
+    all.bind(inApp(dm->day.foods.databaseName()), dm->day.foods.tableName());
     all.open();
     all.applyFilter(db::Filter::equals(kLink, QStringLiteral("午餐番茄炒蛋")));
     return column(all, kAmount);

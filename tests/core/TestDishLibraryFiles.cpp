@@ -166,7 +166,7 @@ std::map<QString, QVariant> ingredient(const QString& link, const QString& name,
 // Every field of every row, as text, read through a table of its own.
 QStringList dump(const QString& folder, const QString& file, const QStringList& skip = {}) {
   db::Table t;
-  t.bind(folder, file);
+  t.bind(inApp(folder), file);
   t.open();
   QStringList out;
   for (t.first(); !t.eof(); t.next()) {
@@ -208,7 +208,7 @@ class DishLibraryFilesTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DishLibraryFiles> files;
 
@@ -298,7 +298,7 @@ TEST_F(DishLibraryFilesTest, SaveRebuildsStoredLibraryWithoutNamelessRowsAndPack
   for (const QString& row : stored) EXPECT_FALSE(row.startsWith(QStringLiteral("Name=|")));
   EXPECT_EQ(allRows(m, kName).size(), 5);  // the working table is kept whole
   db::Table index;
-  index.bind(QStringLiteral("SdbFile"), QStringLiteral("UserCYName.dat"));
+  index.bind(inApp(QStringLiteral("SdbFile")), QStringLiteral("UserCYName.dat"));
   index.open();
   EXPECT_EQ(column(index, kName),
             (QStringList{QStringLiteral("番茄炒蛋"), QStringLiteral("清炒白菜"),
@@ -747,9 +747,9 @@ TEST_F(DishLibraryFilesTest, TwentyEightValueLibraryIsConvertedNutrientByNutrien
   ASSERT_TRUE(opened.ok());
   EXPECT_TRUE(opened.value().converted);
   db::Table m, s, t;
-  m.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
-  s.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
-  t.bind(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat"));
+  m.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseM.dat"));
+  s.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseS.dat"));
+  t.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseT.dat"));
   m.open();
   s.open();
   t.open();
@@ -788,8 +788,8 @@ TEST_F(DishLibraryFilesTest, OldLibraryWithoutItsListIsRenumberedOnItsOwnRows) {
                                                  DishOpenMode::Open);
   ASSERT_TRUE(opened.ok());
   db::Table m, s;
-  m.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
-  s.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
+  m.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseM.dat"));
+  s.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseS.dat"));
   m.open();
   s.open();
   EXPECT_EQ(m.field(kCat).asString(), QStringLiteral("5"));

@@ -32,7 +32,7 @@ class DishPrintingTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {
@@ -227,7 +227,7 @@ TEST_F(DishPrintingTest, AnOldExtraFoodTableIsConvertedAndARowIsComputedIntoItsF
   // The 28-value table of an older installation: 能量 at old position 1, 钙 at 17.
   {
     db::Table old;
-    old.bind(QStringLiteral("CYLib"), QStringLiteral("CYPrintEdit.dat"));
+    old.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYPrintEdit.dat"));
     old.createTable(zelk::printing::OldMenuFoodFields());
     old.open();
     int calcium = -1;

@@ -173,7 +173,7 @@ class PickerTest : public DataModuleTest {
 };
 
 TEST_F(PickerTest, TheRecentTableKeepsTheNewest101NamesOnceEach) {
-  zelk::RecentFoods recent;
+  zelk::RecentFoods recent{ctx.tableSession};
   recent.open();
   for (int i = 1; i <= 102; ++i) {
     recent.moveToFront(QStringLiteral("食物%1").arg(i));
@@ -194,14 +194,14 @@ TEST_F(PickerTest, TheRecentTableKeepsTheNewest101NamesOnceEach) {
   EXPECT_EQ(stored.count(u("食物50")), 1);
   recent.close();
   // A new window reads them back in order.
-  zelk::RecentFoods again;
+  zelk::RecentFoods again{ctx.tableSession};
   again.open();
   EXPECT_EQ(again.names(), stored);
 }
 
 TEST_F(PickerTest, WithoutTheRecentTableThePickerWorksAndWritesNothing) {
   QFile::remove(app.file(QStringLiteral("SdbFile/Foodrank.dat")));
-  zelk::RecentFoods recent;
+  zelk::RecentFoods recent{ctx.tableSession};
   recent.open();
   EXPECT_TRUE(recent.names().isEmpty());
   recent.moveToFront(u("大米"));

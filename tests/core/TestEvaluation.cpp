@@ -438,7 +438,7 @@ TEST(FoodSources, RowsOutOfTheTotalsAreOutOfTheSources) {
 
 TEST(FoodSources, StoredSharesReplaceLastTimes) {
   TempAppDir dir;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{dir.path()};
   zelk::WriteOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("Z2"), 95);
   zelk::WriteOptionInt(ctx, QStringLiteral("SWLY"), QStringLiteral("D2"), 5);
   FoodSourceShares s;

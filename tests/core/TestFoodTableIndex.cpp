@@ -19,9 +19,9 @@ class FoodTableIndexTest : public ::testing::Test {
 
   void SetUp() override {
     app.mkdir(QStringLiteral("Temp_"));
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::FoodComposition, QStringLiteral("Temp_"),
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::FoodComposition, inApp(QStringLiteral("Temp_")),
                                      QStringLiteral("SWCF.dat")));
-    foods.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
+    foods.bind(inApp(QStringLiteral("Temp_")), QStringLiteral("SWCF.dat"));
     foods.open();
     for (int i = 0; i < names.size(); ++i) {
       foods.append();

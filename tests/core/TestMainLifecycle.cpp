@@ -47,7 +47,7 @@ class MainLifecycleTest : public LifecycleTest {
     db::FieldDefs fields = layouts::personFields();
     std::erase_if(fields, [](const db::FieldDef& f) { return f.name == QStringLiteral("钼"); });
     db::Table t;
-    t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+    t.bind(inApp(QStringLiteral("SdbFile\\")), QStringLiteral("RyRNI.dat"));
     t.createTable(fields);
     t.open();
     t.append();

@@ -42,9 +42,9 @@ struct Food {
 
 class MealsTest : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
+  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
   zelk::MainWindowView view;
@@ -64,10 +64,10 @@ class MealsTest : public ::testing::Test {
   // Day n with one dish and the foods, and its settings file when asked.
   void makeDay(int n, std::initializer_list<Food> foods, bool withIni = true) {
     const QString name = QStringLiteral("Zelk%1").arg(n);
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, kWorking, name + QStringLiteral("_M.dat")));
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, kWorking, name + QStringLiteral("_s.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, inApp(kWorking), name + QStringLiteral("_M.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, inApp(kWorking), name + QStringLiteral("_s.dat")));
     db::Table dishes;
-    dishes.bind(kWorking, name + QStringLiteral("_M.dat"));
+    dishes.bind(inApp(kWorking), name + QStringLiteral("_M.dat"));
     dishes.open();
     dishes.append();
     dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("米饭"));
@@ -75,7 +75,7 @@ class MealsTest : public ::testing::Test {
     dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐米饭"));
     dishes.post();
     db::Table t;
-    t.bind(kWorking, name + QStringLiteral("_s.dat"));
+    t.bind(inApp(kWorking), name + QStringLiteral("_s.dat"));
     t.open();
     for (const Food& f : foods) {
       t.append();
@@ -96,7 +96,7 @@ class MealsTest : public ::testing::Test {
   // 类别 of every row of day n, read from its file.
   QStringList categoriesOf(int n) {
     db::Table t;
-    t.bind(kWorking, QStringLiteral("Zelk%1_s.dat").arg(n));
+    t.bind(inApp(kWorking), QStringLiteral("Zelk%1_s.dat").arg(n));
     t.open();
     QStringList out;
     for (int r = 0; r < t.recordCount(); ++r) out << t.valueAt(r, t.fieldIndex(kCategory)).toString();

@@ -197,7 +197,7 @@ TEST(DayFolder, TheStoredPathsFolderWholeOrRefused) {
   TempAppDir app;
   const QString deep = app.mkdir(QStringLiteral("UserFile\\") + QString(40, QChar(0x98DF)) + QStringLiteral("\\第二层"));
   ASSERT_GT(deep.toUtf8().size(), 100);
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   ctx.currentTab = 2;
   EXPECT_TRUE(zelk::menus::CurrentDayFolder(ctx).value().isEmpty());
   ctx.dayFilePaths[2] = deep + QStringLiteral("/周二的记录");

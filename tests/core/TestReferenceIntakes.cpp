@@ -758,8 +758,8 @@ TEST(ReferenceIntakes, AgeBandsAndAgeTexts) {
 }
 
 TEST(ReferenceIntakes, AgeBandOfSettingsFiles) {
-  zelk::AppContext ctx;
   TempAppDir dir;
+  zelk::AppContext ctx{dir.path()};
   const QString path = dir.file(QStringLiteral("Zelk0.ini"));
   EXPECT_EQ(readAgeBandValue(ctx.ini, path), kAgeBandUnset);
   ctx.ini.writeString(path, QStringLiteral("年龄段"), QStringLiteral("Int"), QStringLiteral("0.5"));

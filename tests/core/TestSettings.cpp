@@ -21,7 +21,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // A temporary application folder and a fresh program state for each test.
 class SettingsTest : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
+  TempAppDir app_;
+  zelk::AppContext ctx{app_.path()};
   void SetUp() override {}
   void TearDown() override {}
   void writeOptions(const char* text) {
@@ -30,7 +31,6 @@ class SettingsTest : public ::testing::Test {
   QString ws(int n, const char* prefix = "Zelk") const {
     return app_.file(QStringLiteral("Working/%1%2.ini").arg(QLatin1String(prefix)).arg(n));
   }
-  TempAppDir app_;
 };
 
 }  // namespace

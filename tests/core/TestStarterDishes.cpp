@@ -27,7 +27,7 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
   createWith(layouts::Layout::InstalledDishIngredient, QStringLiteral("CYLib"),
              QStringLiteral("CYBaseS.dat"), {});
   createWith(layouts::Layout::DishText, QStringLiteral("CYLib"), QStringLiteral("CYBaseT.dat"), {});
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   auto dm = makeDataModule(ctx);
   dm->flags.dishRewrite = 0;
   zelk::DishLibraryFiles files(ctx, *dm);
@@ -48,9 +48,9 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
                  foods.valueAt(r, foods.fieldIndex(QStringLiteral("类别3"))).toString());
 
   db::Table m, s, t;
-  m.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
-  s.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));
-  t.bind(QStringLiteral("Working"), QStringLiteral("CYBaseT.dat"));
+  m.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseM.dat"));
+  s.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseS.dat"));
+  t.bind(inApp(QStringLiteral("Working")), QStringLiteral("CYBaseT.dat"));
   m.open();
   s.open();
   t.open();

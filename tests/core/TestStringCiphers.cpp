@@ -82,7 +82,7 @@ TEST(StringCiphers, ScrambledNamesDecode) {
   EXPECT_EQ(scrambled::FoodTableFile(), QStringLiteral("Temp_\\FoodCompTab.dat"));
   EXPECT_EQ(scrambled::DriTableFile(), QStringLiteral("DriTable.dat"));
 
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   const auto builtIn = scrambled::TablePasswords(ctx.ini, OptionsIniPath(ctx));
   for (const QString& p : builtIn) EXPECT_GE(p.size(), 8);
   EXPECT_NE(builtIn[0], builtIn[1]);
@@ -105,7 +105,7 @@ TEST(StringCiphers, ScrambledNamesDecode) {
 
 TEST(StringCiphers, SignatureIsStoredEnciphered) {
   TempAppDir app;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   EXPECT_EQ(ReadSignature(ctx), QString());
   ASSERT_TRUE(WriteSignature(ctx, QStringLiteral("某某营养学会")));
   const QString stored = ReadOptionString(ctx, QStringLiteral("WordDot"), QStringLiteral("Footer"));

@@ -257,7 +257,7 @@ TEST(TableLayouts, DayFieldsMatchRegardlessOfCase) {
   const QString folder = app.mkdir(QStringLiteral("Working"));
   ASSERT_TRUE(layouts::createTable(Layout::DayFood, folder, QStringLiteral("Zelk0_s")));
   db::Table t;
-  t.bind(QStringLiteral("Working\\"), QStringLiteral("zelk0_S.dat"));
+  t.bind(inApp(QStringLiteral("Working\\")), QStringLiteral("zelk0_S.dat"));
   t.open();
   t.append();
   t.setValue(QStringLiteral("y01"), 12.5);

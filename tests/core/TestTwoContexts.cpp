@@ -44,22 +44,22 @@ TEST(TwoContexts, KeepTheirOwnAppFoldersAndIniCaches) {
   EXPECT_EQ(a.ini.cachedFiles(), 2);
   EXPECT_EQ(b.ini.cachedFiles(), 1);
 
-  // A context whose folder is not set works in the process's.
+  // A context whose folder is not set works in the running program's, not
+  // in the folder of the newest test folder or of any other run.
   AppContext plain;
-  EXPECT_EQ(plain.appFolder(), winpath::appDir());
-  EXPECT_EQ(plain.appFile(QStringLiteral("Options.ini")),
+  EXPECT_EQ(plain.appFolder(), winpath::programDir());
+  EXPECT_NE(plain.appFile(QStringLiteral("Options.ini")),
             second.file(QStringLiteral("Options.ini")));
 }
 
 // The writers that take a context write into its folder's Options.ini and
-// nowhere else: neither the other run's file nor the process's folder.
+// nowhere else: neither the other run's file nor a folder no run works in.
 TEST(TwoContexts, WritersOfOptionsKeepToTheirContextsFile) {
   TempAppDir first;
   TempAppDir second;
-  TempAppDir process;  // the process's folder while it lives
+  TempAppDir process;  // a folder no run works in
   const QByteArray options = "[Option]\r\nSaveDefault=0\r\n";
   for (TempAppDir* d : {&first, &second, &process}) ASSERT_TRUE(d->write(QStringLiteral("Options.ini"), options));
-  ASSERT_EQ(winpath::appDir(), process.path());
   AppContext a;
   AppContext b;
   a.appDir = first.path();

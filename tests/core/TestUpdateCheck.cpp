@@ -134,7 +134,7 @@ TEST(UpdateVersion, ListedVersionIsTheLastTxtName) {
 
 TEST(UpdateServers, EmptyByDefaultAndEnciphered) {
   TempAppDir app;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   for (int n = 0; n <= 4; ++n) EXPECT_FALSE(ReadUpdateServer(ctx, n)) << n;
   UpdateServer s = serverAt(2121, QStringLiteral("someone"), QStringLiteral("UpFiles/Zelkor"));
   s.server.tls = true;

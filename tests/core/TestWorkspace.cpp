@@ -32,10 +32,10 @@ class WorkspaceTest : public LifecycleTest {
   // Day n with a dish and its food (or the dish only).
   void fillDay(int n, bool withFood = true) {
     const QString name = QStringLiteral("Zelk%1").arg(n);
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, kWorking, name + QStringLiteral("_M.dat")));
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, kWorking, name + QStringLiteral("_s.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, inApp(kWorking), name + QStringLiteral("_M.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, inApp(kWorking), name + QStringLiteral("_s.dat")));
     db::Table dishes;
-    dishes.bind(kWorking, name + QStringLiteral("_M.dat"));
+    dishes.bind(inApp(kWorking), name + QStringLiteral("_M.dat"));
     dishes.open();
     dishes.append();
     dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("米饭"));
@@ -44,7 +44,7 @@ class WorkspaceTest : public LifecycleTest {
     dishes.post();
     if (!withFood) return;
     db::Table foods;
-    foods.bind(kWorking, name + QStringLiteral("_s.dat"));
+    foods.bind(inApp(kWorking), name + QStringLiteral("_s.dat"));
     foods.open();
     foods.append();
     foods.setValue(QStringLiteral("Name"), QStringLiteral("小麦"));
@@ -55,7 +55,7 @@ class WorkspaceTest : public LifecycleTest {
   }
   int rowsOf(const QString& file) {
     db::Table t;
-    t.bind(kWorking, file);
+    t.bind(inApp(kWorking), file);
     t.open();
     return t.recordCount();
   }

@@ -123,7 +123,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   QStringList rowsOf(const QString& link, const QString& field) {
     db::Table all;
-    all.bind(foods().databaseName(), foods().tableName());
+    all.bind(inApp(foods().databaseName()), foods().tableName());
     all.open();
     all.applyFilter(db::Filter::equals(kLink, link));
     QStringList out;
@@ -133,7 +133,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   QStringList allDishes(const QString& field) {
     db::Table all;
-    all.bind(dishes().databaseName(), dishes().tableName());
+    all.bind(inApp(dishes().databaseName()), dishes().tableName());
     all.open();
     QStringList out;
     for (int r = 0; r < all.recordCount(); ++r) out << all.valueAt(r, all.fieldIndex(field)).toString();
@@ -154,7 +154,7 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   void expectAsTyped(const QString& link) {
     db::Table all;
-    all.bind(foods().databaseName(), foods().tableName());
+    all.bind(inApp(foods().databaseName()), foods().tableName());
     all.open();
     all.applyFilter(db::Filter::equals(kLink, link));
     ASSERT_GT(all.recordCount(), 0);

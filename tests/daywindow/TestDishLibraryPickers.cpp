@@ -28,7 +28,7 @@ class DishLibraryPickersTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DishLibraryWithPickers> window;
 

@@ -153,7 +153,7 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
 
   std::vector<FoodRow> foods(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk%1_s.dat").arg(tab));
+    t.bind(inApp(QStringLiteral("Working\\")), QStringLiteral("Zelk%1_s.dat").arg(tab));
     t.open();
     std::vector<FoodRow> rows;
     for (t.first(); !t.eof(); t.next()) {
@@ -172,7 +172,7 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
 
   QStringList dishes(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk%1_M.dat").arg(tab));
+    t.bind(inApp(QStringLiteral("Working\\")), QStringLiteral("Zelk%1_M.dat").arg(tab));
     t.open();
     QStringList rows;
     for (t.first(); !t.eof(); t.next())
@@ -193,12 +193,12 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
   void writeDay(int n, const std::vector<std::tuple<QString, double, double, double>>& rows) {
     app.mkdir(QStringLiteral("Working"));
     const QString name = QStringLiteral("Zelk%1").arg(n);
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, QStringLiteral("Working\\"),
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, inApp(QStringLiteral("Working\\")),
                                      name + QStringLiteral("_M.dat")));
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, QStringLiteral("Working\\"),
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, inApp(QStringLiteral("Working\\")),
                                      name + QStringLiteral("_s.dat")));
     db::Table dishes;
-    dishes.bind(QStringLiteral("Working\\"), name + QStringLiteral("_M.dat"));
+    dishes.bind(inApp(QStringLiteral("Working\\")), name + QStringLiteral("_M.dat"));
     dishes.open();
     dishes.append();
     dishes.setValue(QStringLiteral("饭菜名称"), QStringLiteral("早餐食谱"));
@@ -206,7 +206,7 @@ class ExcelMenuTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsSc
     dishes.setValue(QStringLiteral("关联"), QStringLiteral("早餐食谱"));
     dishes.post();
     db::Table foods;
-    foods.bind(QStringLiteral("Working\\"), name + QStringLiteral("_s.dat"));
+    foods.bind(inApp(QStringLiteral("Working\\")), name + QStringLiteral("_s.dat"));
     foods.open();
     for (const auto& [food, amount, energy, protein] : rows) {
       foods.append();

@@ -74,13 +74,13 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
   void writeDay(int n, const std::vector<Row>& rows) {
     app.mkdir(QStringLiteral("Working"));
     const QString name = QStringLiteral("Zelk%1").arg(n);
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, QStringLiteral("Working\\"), name + QStringLiteral("_M.dat")));
-    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, QStringLiteral("Working\\"), name + QStringLiteral("_s.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayDish, inApp(QStringLiteral("Working\\")), name + QStringLiteral("_M.dat")));
+    ASSERT_TRUE(layouts::createTable(layouts::Layout::DayFood, inApp(QStringLiteral("Working\\")), name + QStringLiteral("_s.dat")));
     db::Table dishes;
-    dishes.bind(QStringLiteral("Working\\"), name + QStringLiteral("_M.dat"));
+    dishes.bind(inApp(QStringLiteral("Working\\")), name + QStringLiteral("_M.dat"));
     dishes.open();
     db::Table foods;
-    foods.bind(QStringLiteral("Working\\"), name + QStringLiteral("_s.dat"));
+    foods.bind(inApp(QStringLiteral("Working\\")), name + QStringLiteral("_s.dat"));
     foods.open();
     QStringList links;
     for (const Row& r : rows) {
@@ -143,7 +143,7 @@ class MealsWindowTest : public testsupport::DayWindowFixture<testsupport::RealDi
   QStringList dishes() { return visible(dm->day.dishes, QStringLiteral("饭菜名称")); }
   QStringList categoriesOnFile() {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_s.dat"));
+    t.bind(inApp(QStringLiteral("Working\\")), QStringLiteral("Zelk0_s.dat"));
     t.open();
     return visible(t, QStringLiteral("类别"));
   }

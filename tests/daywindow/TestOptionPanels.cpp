@@ -114,7 +114,7 @@ class OptionPanelsTest : public testsupport::DayWindowFixture<ui::ScriptedDialog
 
   double wheatEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"),
+    t.bind(inApp(QStringLiteral("Working\\")),
            ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));

@@ -101,9 +101,10 @@ using Row = std::map<QString, QVariant>;
 
 void createWith(layouts::Layout layout, const QString& folder, const QString& file, const std::vector<Row>& rows) {
   QString error;
-  ASSERT_TRUE(layouts::createTable(layout, folder, file, &error)) << error.toStdString();
+  const QString at = inApp(folder);
+  ASSERT_TRUE(layouts::createTable(layout, at, file, &error)) << error.toStdString();
   db::Table t;
-  t.bind(folder, file);
+  t.bind(at, file);
   t.open();
   for (const Row& r : rows) {
     t.append();
@@ -190,9 +191,9 @@ struct Host : results::ResultsHost {
 
 class ResultsPagesTest : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
+  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
   View view;
@@ -836,9 +837,9 @@ struct ExpectedRow {
 
 class ResultsWindowTest : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
+  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DayWindow> window;
@@ -907,7 +908,7 @@ class ResultsWindowTest : public ::testing::Test {
     r.name = QString::fromUtf8(e.food);
     r.amount = e.amount;
     db::Table comp;
-    comp.bind(QStringLiteral("Temp_"), QStringLiteral("FoodCompTab.dat"));
+    comp.bind(inApp(QStringLiteral("Temp_")), QStringLiteral("FoodCompTab.dat"));
     comp.open();
     comp.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), r.name));
     EXPECT_FALSE(comp.isEmpty()) << e.food;

@@ -116,7 +116,7 @@ class SettingsHostTest : public testsupport::DayWindowFixture<testsupport::RealD
   // The energy of the day's wheat row as stored.
   double wheatEnergy(int tab) {
     db::Table t;
-    t.bind(QStringLiteral("Working\\"),
+    t.bind(inApp(QStringLiteral("Working\\")),
            ctx.prefixOfTab(tab) + QString::number(tab) + QStringLiteral("_s.dat"));
     t.open();
     EXPECT_TRUE(t.locate({QStringLiteral("Name")}, {QStringLiteral("小麦")}));

@@ -27,7 +27,7 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   TempAppDir app;
   testsupport::RealDialogsScope dialogs;
   ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   auto dm = makeDataModule(ctx);
   zelk::LifecycleHooks hooks;
   hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };

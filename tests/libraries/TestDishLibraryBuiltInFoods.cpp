@@ -28,7 +28,7 @@ class DishLibraryBuiltInTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DishLibraryWindow> window;
 
@@ -83,7 +83,7 @@ class DishLibraryBuiltInTest : public ::testing::Test {
   // The food's value per 100 g as stored, null when it has none.
   QVariant per100(const QString& food, int k) {
     db::Table foods;
-    foods.bind(dm->foods.composition.databaseName(), dm->foods.composition.tableName());
+    foods.bind(inApp(dm->foods.composition.databaseName()), dm->foods.composition.tableName());
     foods.open();
     foods.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), food));
     EXPECT_EQ(foods.recordCount(), 1) << food.toStdString();

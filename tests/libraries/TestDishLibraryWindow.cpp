@@ -38,7 +38,7 @@ class DishLibraryWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DishLibraryWindow> window;
 
@@ -531,7 +531,7 @@ TEST_F(DishLibraryWindowTest, ARefreshStopsAtABrokenIngredientAndResumesThere) {
   // The second dish's ingredient no longer names a food; old values stay.
   {
     db::Table all;
-    all.bind(s().databaseName(), s().tableName());
+    all.bind(inApp(s().databaseName()), s().tableName());
     all.open();
     all.applyFilter(db::Filter::equals(QStringLiteral("关联"), QStringLiteral("1乙菜")));
     all.edit();
@@ -560,7 +560,7 @@ TEST_F(DishLibraryWindowTest, ARefreshStopsAtABrokenIngredientAndResumesThere) {
   // Mended, the next pass starts at the stored dish and completes.
   {
     db::Table all;
-    all.bind(s().databaseName(), s().tableName());
+    all.bind(inApp(s().databaseName()), s().tableName());
     all.open();
     all.applyFilter(db::Filter::equals(QStringLiteral("关联"), QStringLiteral("1乙菜")));
     all.edit();
@@ -643,7 +643,7 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     EXPECT_EQ(window->isVisible(), !c.closes) << c.answer;
     EXPECT_EQ(dialogs->calls().size(), 1u);
     db::Table stored;
-    stored.bind(QStringLiteral("CYLib"), QStringLiteral("CYBaseM.dat"));
+    stored.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYBaseM.dat"));
     stored.open();
     EXPECT_EQ(stored.recordCount(), c.stored) << c.answer;
   }

@@ -56,7 +56,7 @@ class FoodEditorTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<FoodEditorWindow> window;

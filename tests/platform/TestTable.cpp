@@ -1,5 +1,7 @@
 #include "platform/table/Table.h"
 
+#include "platform/os/WinPath.h"
+
 #include "tests/platform/TestTableSupport.h"
 #include "tests/support/TempAppDir.h"
 
@@ -439,9 +441,16 @@ TEST_F(TableTest, ValueAtReadsAnyRowWithoutMoving) {
 }
 
 TEST_F(TableTest, BindingRules) {
-  Table t;
-  t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_M"));  // relative to the application folder
+  // A relative folder starts from the session's folder; without a session,
+  // from the running program's.
+  Session session;
+  session.folder = [this] { return dir.path(); };
+  Table t(QString(), &session);
+  t.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_M"));
   EXPECT_EQ(t.filePath(), dir.file(QStringLiteral("Working/Zelk0_M.dat")));
+  Table bare;
+  bare.bind(QStringLiteral("Working\\"), QStringLiteral("Zelk0_M"));
+  EXPECT_EQ(bare.filePath(), winpath::programDir() + QStringLiteral("Working/Zelk0_M.dat"));
   t.bind(dir.path() + QStringLiteral("Working"), QStringLiteral("CYBaseM.Dat"));
   EXPECT_EQ(t.filePath(), dir.file(QStringLiteral("Working/CYBaseM.Dat")));
   EXPECT_FALSE(t.exists());

@@ -35,7 +35,7 @@ class CateringTransferWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::AppContext ctx;
+  zelk::AppContext ctx{app.path()};
   zelk::DialogPrompter prompter;
   DataModule dm{ctx, prompter};
   QString folder;  // the default source and target folder

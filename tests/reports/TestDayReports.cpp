@@ -146,7 +146,7 @@ class DayReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
 
   QString categoryOf(const QString& food) {
     db::Table comp;
-    comp.bind(QStringLiteral("Temp_"), QStringLiteral("FoodCompTab.dat"));
+    comp.bind(inApp(QStringLiteral("Temp_")), QStringLiteral("FoodCompTab.dat"));
     comp.open();
     comp.applyFilter(db::Filter::equals(QStringLiteral("食物名称"), food));
     EXPECT_FALSE(comp.isEmpty()) << food.toStdString();

@@ -136,7 +136,7 @@ class DishReportsTest : public testsupport::DayWindowFixture<ui::ScriptedDialogs
   // Writes a dish's stored values through a table of its own.
   void setDishValues(const QString& name, const std::map<QString, QVariant>& values) {
     db::Table m;
-    m.bind(dm->dishLibrary.dishes.databaseName(), dm->dishLibrary.dishes.tableName());
+    m.bind(inApp(dm->dishLibrary.dishes.databaseName()), dm->dishLibrary.dishes.tableName());
     m.open();
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {name}));
     m.edit();
@@ -426,7 +426,7 @@ TEST_F(DishReportsTest, NutritionMenuWithCalciumAsFifthNutrient) {
   EXPECT_TRUE(text.contains(QStringLiteral("(g) (Kcal) (g) (g) (g) (mg)")));
   EXPECT_FALSE(text.contains(QStringLiteral("维生素C")));
   db::Table m;
-  m.bind(dm->dishLibrary.dishes.databaseName(), dm->dishLibrary.dishes.tableName());
+  m.bind(inApp(dm->dishLibrary.dishes.databaseName()), dm->dishLibrary.dishes.tableName());
   m.open();
   for (const char* name : {"红烧肉", "清蒸鲫鱼", "番茄炒蛋", "紫菜蛋花汤"}) {
     ASSERT_TRUE(m.locate({QStringLiteral("Name")}, {QString::fromUtf8(name)}));

@@ -55,8 +55,8 @@ inline zelk::LifecycleHooks QuietSaveHooks() {
 template <class DialogsScope>
 class DayWindowFixture : public ::testing::Test {
  protected:
-  zelk::AppContext ctx;
   TempAppDir app;
+  zelk::AppContext ctx{app.path()};
   DialogsScope dialogs;
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DayWindow> window;

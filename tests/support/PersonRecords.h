@@ -3,6 +3,7 @@
 // application folder: by field name ("人数") or by target ("#2" protein).
 #include "core/tables/Nutrients.h"
 #include "platform/table/Table.h"
+#include "tests/support/TempAppDir.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@ namespace testsupport {
 
 inline QString PersonRecordField(const QString& name, const QString& field) {
   db::Table t;
-  t.bind(QStringLiteral("SdbFile\\"), QStringLiteral("RyRNI.dat"));
+  t.bind(inApp(QStringLiteral("SdbFile\\")), QStringLiteral("RyRNI.dat"));
   t.open();
   if (!t.locate({QStringLiteral("Name")}, {name})) return QStringLiteral("<none>");
   if (field.startsWith(QLatin1Char('#')))

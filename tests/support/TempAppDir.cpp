@@ -5,14 +5,34 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The folders alive, the newest last.
+QStringList& liveFolders() {
+  static QStringList folders;
+  return folders;
+}
+
+}  // namespace
 
 TempAppDir::TempAppDir() {
   path_ = dir_.path() + QLatin1Char('/');
-  previous_ = winpath::appDir();
-  winpath::setAppDir(path_);
+  liveFolders() << path_;
 }
 
-TempAppDir::~TempAppDir() { winpath::setAppDir(previous_); }
+TempAppDir::~TempAppDir() { liveFolders().removeOne(path_); }
+
+QString inApp(const QString& windowsFolder) {
+  QString folder = winpath::toNative(windowsFolder);
+  if (!folder.startsWith(QLatin1Char('/'))) {
+    const QStringList& live = liveFolders();
+    folder = winpath::resolveIn(live.isEmpty() ? winpath::programDir() : live.last(), folder);
+  }
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  return folder;
+}
 
 QString TempAppDir::file(const QString& relative) const {
   return path_ + winpath::toNative(relative);

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh temporary application folder for one test; it becomes the
-// program's application folder while the object lives.
+// A fresh temporary application folder for one test. A test's context
+// works in it once its appDir is set to path(); the test's own tables reach
+// it through inApp(), which names the newest folder still alive.
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,8 +21,12 @@ class TempAppDir {
  private:
   QTemporaryDir dir_;
   QString path_;
-  QString previous_;
 };
+
+// A folder given as the program names it ("Working\\", "SdbFile") in the
+// newest live TempAppDir, native with a trailing '/'; an absolute folder as
+// it is. For tables a test opens without a run's session.
+QString inApp(const QString& windowsFolder);
 
 // The bytes of a file (native path); empty when it cannot be read.
 QByteArray readAll(const QString& path);

@@ -165,7 +165,6 @@ int main(int argc, char** argv) {
   QDir(scratch).removeRecursively();
   for (const char* d : {"CYLib", "SdbFile", "UserFile", "Working", "Temp_"})
     QDir(scratch).mkpath(QString::fromLatin1(d));
-  winpath::setAppDir(scratch);
   if (!zelk::writeOptionsTemplate(winpath::resolveIn(scratch, QStringLiteral("Options.ini"))))
     return fail(QStringLiteral("cannot write Options.ini"));
 

@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
   std::vector<QStringList> recipes;
   if (!buildsteps::ReadCsvRows(args[1], 4, recipes, error)) return fail(error);
   const QString appDir = QDir(args[3]).absolutePath() + QLatin1Char('/');
-  winpath::setAppDir(appDir);
   for (const char* d : {"CYLib", "SdbFile", "UserFile", "Working"})
     QDir(appDir).mkpath(QString::fromLatin1(d));
 
