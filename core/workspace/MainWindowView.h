@@ -45,12 +45,11 @@ class MainWindowView {
     EntryWindowsView entryWindows;
     WindowFrameView frame;
   };
-  static None& none() {
-    static None parts;
-    return parts;
-  }
+  None& none() const { return none_; }
 
   Parts parts_;
+  // What a part not given answers with; each view keeps its own.
+  mutable None none_;
 };
 
 }  // namespace zelk
