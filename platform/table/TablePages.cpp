@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -222,7 +223,11 @@ class PageReader {
         std::vector<unsigned char>* whole = (schema || data) ? &spill_ : nullptr;
         if (!cellPayload(p, offset, uint32_t(a + b), payload, true, whole, record)) return false;
         if (schema && !schemaRow(record, payload)) return false;
-        if (data && !dataRow(record, payload)) return false;
+        if (data) {
+          if (rows_ == 0) firstKey_ = key;
+          lastKey_ = key;
+          if (!dataRow(record, payload)) return false;
+        }
         if (!schema && !data && !wellFormed(record, payload)) return false;
       }
       return closePage(p);
@@ -332,9 +337,11 @@ class PageReader {
     return v;
   }
 
+  // A real is stored big-endian: one load and a byte swap.
   static double real(const unsigned char* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+    uint64_t bits;
+    std::memcpy(&bits, p, 8);
+    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
@@ -397,6 +404,8 @@ class PageReader {
     bool ranged = false;
     double min = 0, max = 0;
     bool keep = false, empty = false;
+    // A float field that may hold a value: a real is checked by its range.
+    bool takesReal = false;
     // A text the field may not hold, as stored (UTF-8); empty for none.
     QByteArray refused;
   };
@@ -414,6 +423,7 @@ class PageReader {
       col.keep = std::find(rules_.keep.begin(), rules_.keep.end(), int(c)) != rules_.keep.end();
       col.empty = std::find(rules_.empty.begin(), rules_.empty.end(), int(c)) != rules_.empty.end();
       if (col.type == FieldType::Date || col.type == FieldType::DateTime) return false;
+      col.takesReal = col.type == FieldType::Float && !col.empty;
     }
     for (const RefusedText& r : rules_.refused) {
       Column& col = plan_[size_t(r.field)];
@@ -446,6 +456,15 @@ class PageReader {
       uint64_t t = *types;
       if (t < 0x80) {
         ++types;
+        // Most values of a day row are reals in float fields: they take the
+        // short way, with the same checks as below.
+        if (t == 7 && col.takesReal) {
+          if (8 > end - at) return false;
+          const double d = real(at);
+          if (col.ranged ? !(d >= col.min && d <= col.max) : std::isnan(d)) return false;
+          at += 8;
+          continue;
+        }
       } else {
         int k = 0;
         t = varint(types, typesEnd, k);
@@ -521,11 +540,20 @@ class PageReader {
   bool dataRootIsTable_ = false;
   int leafDepth_ = -1;
   long long rows_ = 0;
+  int64_t firstKey_ = 0, lastKey_ = 0;
+
+ public:
+  // The rows numbered 1 on, one after another, as an append numbers them
+  // in an empty table (after run()).
+  bool numberedInTurn() const { return rows_ == 0 || (firstKey_ == 1 && lastKey_ == rows_); }
 };
 
 }  // namespace
 
-std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules) {
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
+                                               PagesSeen* seen) {
+  if (seen) *seen = {};
+  bool madeAnew = false;
   if (rules.target.empty()) return std::nullopt;
   const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
   for (const FieldRange& r : rules.ranges)
@@ -546,6 +574,7 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
           detail::foldName(have.name) != detail::foldName(rules.target[i].name))
         return std::nullopt;
     }
+    madeAnew = seen && file->holdsDefinitions(rules.target, {});
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -553,7 +582,10 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (bytes.size() != f.size()) return std::nullopt;
-  return PageReader(bytes, rules).run();
+  PageReader reader(bytes, rules);
+  const std::optional<long long> rows = reader.run();
+  if (rows && seen) seen->asAppended = madeAnew && reader.numberedInTurn();
+  return rows;
 }
 
 bool appendRowsOfCheckedFile(const QString& fromPath, Table& to, long long rows) {
