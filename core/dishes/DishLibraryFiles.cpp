@@ -277,6 +277,8 @@ std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file,
     // A dish without a name is left out, and the search mark never taken.
     rules.keep = {position(QStringLiteral("Name"))};
     rules.empty.push_back(position(QStringLiteral("CxBJ")));
+    // The longest name tells whether any needs cutting.
+    rules.measured = position(QStringLiteral("Name"));
   }
   return db::pagesHoldRowsAsStored(file, rules, seen);
 }
@@ -729,8 +731,14 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       if (kinds[i] != TableKind::Texts) fits = fits && (asStored ? restoredFit[i] : dishValuesFit(out));
     }
     if (!fits) return Outcome::error(kBadFile);
-    master.open();
-    fitDishNames(master, ingredients, texts, report.notices);
+    // Names whose pages were read and no longer than a name may be as
+    // stored (UTF-8 takes at least the bytes GBK does) need no cut.
+    const bool namesFit = pageChecked[0] && seen[0].longestMeasured >= 0 &&
+                          seen[0].longestMeasured <= dishlib::kMaxNameBytes;
+    if (!namesFit) {
+      master.open();
+      fitDishNames(master, ingredients, texts, report.notices);
+    }
 
     // ---- categories: the captions are written anew, never the file as it came
     if (captions) {

@@ -408,7 +408,47 @@ class PageReader {
     bool takesReal = false;
     // A text the field may not hold, as stored (UTF-8); empty for none.
     QByteArray refused;
+    // The field whose longest text is looked for.
+    bool measured = false;
   };
+
+  // Well-formed UTF-8: no stray or missing continuation byte, no overlong
+  // form, no surrogate, nothing beyond U+10FFFF.
+  static bool wellFormedUtf8(const unsigned char* p, uint64_t len) {
+    for (uint64_t i = 0; i < len;) {
+      const unsigned char c = p[i++];
+      if (c < 0x80) continue;
+      int more = 0;
+      unsigned char lo = 0x80, hi = 0xbf;
+      if (c >= 0xc2 && c <= 0xdf) {
+        more = 1;
+      } else if (c >= 0xe0 && c <= 0xef) {
+        more = 2;
+        if (c == 0xe0) lo = 0xa0;
+        if (c == 0xed) hi = 0x9f;
+      } else if (c >= 0xf0 && c <= 0xf4) {
+        more = 3;
+        if (c == 0xf0) lo = 0x90;
+        if (c == 0xf4) hi = 0x8f;
+      } else {
+        return false;
+      }
+      if (uint64_t(more) > len - i || p[i] < lo || p[i] > hi) return false;
+      ++i;
+      for (int k = 1; k < more; ++k, ++i)
+        if ((p[i] & 0xc0) != 0x80) return false;
+    }
+    return true;
+  }
+
+  void measure(const unsigned char* text, uint64_t len) {
+    if (!measuredWell_) return;
+    if (!wellFormedUtf8(text, len)) {
+      measuredWell_ = false;
+      return;
+    }
+    longest_ = std::max(longest_, len);
+  }
 
   static bool refusedText(const QByteArray& refused, const unsigned char* text, uint64_t len) {
     return !refused.isEmpty() && len == uint64_t(refused.size()) && std::memcmp(text, refused.constData(), len) == 0;
@@ -429,6 +469,11 @@ class PageReader {
       Column& col = plan_[size_t(r.field)];
       if ((col.type != FieldType::String && col.type != FieldType::Memo) || r.text.isEmpty()) return false;
       col.refused = r.text.toUtf8();
+    }
+    if (rules_.measured >= 0) {
+      Column& col = plan_[size_t(rules_.measured)];
+      if (col.type != FieldType::String && col.type != FieldType::Memo) return false;
+      col.measured = true;
     }
     for (const FieldRange& r : rules_.ranges) {
       Column& col = plan_[size_t(r.field)];
@@ -506,9 +551,11 @@ class PageReader {
           break;
         case FieldType::String:
           if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
+          if (col.measured) measure(at, len);
           break;
         case FieldType::Memo:
           if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
+          if (col.measured) measure(at, len);
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -541,11 +588,16 @@ class PageReader {
   int leafDepth_ = -1;
   long long rows_ = 0;
   int64_t firstKey_ = 0, lastKey_ = 0;
+  bool measuredWell_ = true;
+  uint64_t longest_ = 0;
 
  public:
   // The rows numbered 1 on, one after another, as an append numbers them
   // in an empty table (after run()).
   bool numberedInTurn() const { return rows_ == 0 || (firstKey_ == 1 && lastKey_ == rows_); }
+  // The measured field's longest text in bytes, -1 when one is not
+  // well-formed (after run()).
+  long long longestMeasured() const { return measuredWell_ ? (long long)longest_ : -1; }
 };
 
 }  // namespace
@@ -560,6 +612,7 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
     if (outside(r.field)) return std::nullopt;
   for (const RefusedText& r : rules.refused)
     if (outside(r.field)) return std::nullopt;
+  if (rules.measured >= int(rules.target.size())) return std::nullopt;
   // One of our tables, without a password, of the target's fields: the
   // engine's own reading of the definitions, the file closed again before
   // its pages are read.
@@ -584,7 +637,10 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   if (bytes.size() != f.size()) return std::nullopt;
   PageReader reader(bytes, rules);
   const std::optional<long long> rows = reader.run();
-  if (rows && seen) seen->asAppended = madeAnew && reader.numberedInTurn();
+  if (rows && seen) {
+    seen->asAppended = madeAnew && reader.numberedInTurn();
+    if (rules.measured >= 0) seen->longestMeasured = reader.longestMeasured();
+  }
   return rows;
 }
 

@@ -34,6 +34,8 @@ struct StoredRowRules {
   std::vector<int> keep;
   std::vector<int> empty;
   std::vector<RefusedText> refused;
+  // A text field whose longest stored text PagesSeen gives (-1 for none).
+  int measured = -1;
 };
 
 // The number of rows of the closed table file at `filePath` when its pages
@@ -48,8 +50,13 @@ struct StoredRowRules {
 // appendRowsOfCheckedFile took those rows into it: the same schema and
 // definitions word for word, and the rows numbered 1 on as the append
 // numbers them. A copy of the file can then stand for that table.
+//
+// For the rules' `measured` field it gives the length in bytes of its
+// longest text as stored (UTF-8), or -1 when some text of it is not
+// well-formed UTF-8 (a read would change it).
 struct PagesSeen {
   bool asAppended = false;
+  long long longestMeasured = -1;
 };
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
                                                PagesSeen* seen = nullptr);
