@@ -547,11 +547,12 @@ bool appendPairAsStored(const QString& dishPath, long long dishRows, db::Table& 
 }  // namespace
 
 std::optional<RestoredDay> RestoredDay::ofPages(const QString& dishPath, const QString& foodPath) {
+  db::PagesSeen dishesSeen, foodsSeen;
   const std::optional<long long> dishes =
-      db::pagesHoldRowsAsStored(dishPath, restoredDayRules(layouts::Layout::DayDish));
+      db::pagesHoldRowsAsStored(dishPath, restoredDayRules(layouts::Layout::DayDish), &dishesSeen);
   if (!dishes) return std::nullopt;
   const std::optional<long long> foods =
-      db::pagesHoldRowsAsStored(foodPath, restoredDayRules(layouts::Layout::DayFood));
+      db::pagesHoldRowsAsStored(foodPath, restoredDayRules(layouts::Layout::DayFood), &foodsSeen);
   if (!foods) return std::nullopt;
   RestoredDay day;
   day.dishPath_ = dishPath;
@@ -559,7 +560,20 @@ std::optional<RestoredDay> RestoredDay::ofPages(const QString& dishPath, const Q
   day.byPages_ = true;
   day.pageDishes_ = *dishes;
   day.pageFoods_ = *foods;
+  if (dishesSeen.asAppended) day.dishFile_ = WholeFile::of(dishPath);
+  if (foodsSeen.asAppended) day.foodFile_ = WholeFile::of(foodPath);
   return day;
+}
+
+RestoredDay::WholeFile RestoredDay::WholeFile::of(const QString& path) {
+  const QFileInfo info(path);
+  return {true, info.size(), info.lastModified()};
+}
+
+bool RestoredDay::WholeFile::unchanged(const QString& path) const {
+  if (!asAppended) return false;
+  const QFileInfo info(path);
+  return info.size() == size && info.lastModified() == modified;
 }
 
 const DayRows& RestoredDay::rows() {
@@ -578,21 +592,54 @@ const DayRows& RestoredDay::rows() {
 
 void RestoredDay::write(const QString& folder, const QString& dishFile, const QString& foodFile,
                         WorkProgress* progress) {
+  filesCopied_ = 0;
   if (!byPages_) {
     WriteDayFiles(folder, dishFile, foodFile, rows_, false, progress);
     return;
   }
+  // A table file that holds already what its new table would hold, in the
+  // day layout, goes over as a copy of the file, unless it was written
+  // after its pages were read.
+  const bool dishesWhole = dishFile_.unchanged(dishPath_);
+  const bool foodsWhole = foodFile_.unchanged(foodPath_);
+  const qint64 total = pageDishes_ + pageFoods_;
+  if (dishesWhole && foodsWhole) {
+    WorkspaceRewrite rewrite(folder);
+    if (rewrite.stageCopy(dishFile, dishPath_) && rewrite.stageCopy(foodFile, foodPath_)) {
+      Stage(progress, total);
+      rewrite.commit();
+      if (progress) progress->reach(total);
+      filesCopied_ = 2;
+      return;
+    }
+  }
   writeDayPair(
       folder, dishFile, foodFile, false,
-      [&](db::Table& dishes, db::Table& foods, bool) {
+      [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
+        // The new tables take the records closed: no view of them is read.
+        dishes.close();
+        foods.close();
+        if (foodsCopied) {
+          filesCopied_ = 1;
+          Stage(progress, total);
+          if (db::appendRowsOfCheckedFile(dishPath_, dishes, pageDishes_)) {
+            if (progress) progress->reach(total);
+            return;
+          }
+          dishes.open();
+          AppendDayRows(dishes, foods, DayRows{rows().dishes, {}}, progress);
+          return;
+        }
         if (appendPairAsStored(dishPath_, pageDishes_, dishes, foodPath_, pageFoods_, &foods,
                                progress))
           return;
         // The files no longer hold what their pages showed: the rows are
         // read and checked after all.
+        dishes.open();
+        foods.open();
         AppendDayRows(dishes, foods, rows(), progress);
       },
-      QString());
+      foodsWhole ? foodPath_ : QString());
 }
 
 // ---- the meal order copied inside the engine -----------------------------------------

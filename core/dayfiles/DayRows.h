@@ -10,6 +10,7 @@
 // (when one is given) is told a row at a time.
 #include "core/tables/Nutrients.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -167,7 +168,9 @@ QString WriteDayFiles(const QString& folder, const QString& dishFile, const QStr
 // as it is and the value check passes (a meal, and for a food a name; no
 // meal named "加餐", no empty text; every number within the bounds of
 // DayValuesAreSane; db::pagesHoldRowsAsStored), their records go over into
-// the new tables as they lie. Any other pair is opened, read and checked
+// the new tables as they lie, and a table file that holds already what its
+// new table would hold (db::fileIsAsAppended with the day layout) is copied
+// whole. Any other pair is opened, read and checked
 // (ReadCheckedDayRows) and written as rows, as before; that read lets the
 // engine's db::Error through.
 class RestoredDay {
@@ -190,10 +193,24 @@ class RestoredDay {
              WorkProgress* progress = nullptr);
   // Whether the records go over as they lie (for tests).
   bool byPages() const { return byPages_; }
+  // How many of the two tables the last write took as copies of their
+  // files (for tests).
+  int filesCopied() const { return filesCopied_; }
 
  private:
+  // A table file whose pages showed it as a new table would hold its rows
+  // (db::PagesSeen), as it was then.
+  struct WholeFile {
+    bool asAppended = false;
+    qint64 size = -1;
+    QDateTime modified;
+    static WholeFile of(const QString& path);
+    bool unchanged(const QString& path) const;
+  };
   QString dishPath_, foodPath_;
   bool byPages_ = false;
+  WholeFile dishFile_, foodFile_;
+  int filesCopied_ = 0;
   long long pageDishes_ = 0, pageFoods_ = 0;
   DayRows rows_;
 };

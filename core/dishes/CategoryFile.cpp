@@ -4,6 +4,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -15,22 +16,38 @@ QString categoryFilePath(const QString& appFolder, const QString& folder) {
   return winpath::resolveIn(appFolder, folder + QStringLiteral("CyButton.lbs"));
 }
 
-bool createCategoryFileAt(const QString& path) {
+// The empty layout's lines.
+QStringList emptyLayout() {
   QStringList lines{QStringLiteral("[CYButton]"), QString()};
   for (int n = 1; n <= 16; ++n)
     lines << QStringLiteral("[%1]").arg(n) << QStringLiteral("Caption=");
-  return gbk::writeLines(path, lines);
+  return lines;
+}
+
+bool createCategoryFileAt(const QString& path) { return gbk::writeLines(path, emptyLayout()); }
+
+// The empty layout with captions from section 1 on, made in memory and
+// written once: the bytes the empty file gets once each caption is set in
+// it. A staged file is written plainly, without the save's sync.
+bool writeCaptionsAt(const QString& path, const QStringList& captions, bool staged = false) {
+  ini::IniDocument doc = ini::IniDocument::fromBytes(gbk::encodeLines(emptyLayout()));
+  for (int i = 0; i < captions.size(); ++i)
+    if (!doc.setValue(QString::number(i + 1), QStringLiteral("Caption"), captions[i])) return false;
+  if (!staged) return doc.save(path);
+  const QByteArray bytes = doc.toBytes();
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool written = f.write(bytes) == bytes.size();
+  f.close();
+  if (written && f.error() == QFileDevice::NoError) return true;
+  QFile::remove(path);
+  return false;
 }
 
 bool writeDefaultCategoryFileAt(const QString& path) {
-  if (!createCategoryFileAt(path)) return false;
   QStringList names;
   DefaultCategoryNames(names);
-  ini::IniDocument doc;
-  if (!doc.load(path)) return false;
-  for (int i = 0; i < names.size(); ++i)
-    if (!doc.setValue(QString::number(i + 1), QStringLiteral("Caption"), names[i])) return false;
-  return doc.save(path);
+  return writeCaptionsAt(path, names);
 }
 
 bool writeDefaultOldCategoryListAt(const QString& path) {
@@ -54,6 +71,12 @@ bool CreateCategoryFile(const QString& appFolder, const QString& folder) {
 
 bool WriteDefaultCategoryFile(const QString& appFolder, const QString& folder) {
   return writeDefaultCategoryFileAt(categoryFilePath(appFolder, folder));
+}
+
+bool WriteStagedCategoryFile(const QString& appFolder, const QString& folder,
+                             const std::array<QString, 16>& captions) {
+  return writeCaptionsAt(categoryFilePath(appFolder, folder), QStringList(captions.begin(), captions.end()),
+                         true);
 }
 
 bool WriteDefaultOldCategoryList(const QString& appFolder, const QString& folder) {

@@ -23,6 +23,14 @@ bool CreateCategoryFile(const QString& appFolder, const QString& folder);
 // The empty layout with the ten default captions in sections 1 to 10.
 bool WriteDefaultCategoryFile(const QString& appFolder, const QString& folder);
 
+// The empty layout with the sixteen captions in sections 1 to 16, written
+// in one go: the file CreateCategoryFile gives once each caption is set in
+// it. For a staging folder whose files are moved into place afterwards: the
+// file is written plainly, not synced to the disk, and removed again when
+// it could not be written whole.
+bool WriteStagedCategoryFile(const QString& appFolder, const QString& folder,
+                             const std::array<QString, 16>& captions);
+
 // The old one-caption-per-line list CyLBID.lbs with the ten defaults.
 bool WriteDefaultOldCategoryList(const QString& appFolder, const QString& folder);
 

@@ -27,6 +27,7 @@
 #include "platform/text/Gbk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -34,6 +35,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace zelk {
 namespace {
@@ -262,7 +264,7 @@ std::vector<db::FieldRange> dishValueRanges(const db::Table& t) {
 // takes as it is, with its values within the ranges the number scan looks
 // at; nothing when they do not show it (the checked path then finds what is
 // wrong, if anything).
-std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file) {
+std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file, db::PagesSeen* seen) {
   db::StoredRowRules rules;
   rules.target = freshLayout(kind);
   auto position = [&](const QString& name) {
@@ -275,8 +277,10 @@ std::optional<long long> rowsCheckedByPages(TableKind kind, const QString& file)
     // A dish without a name is left out, and the search mark never taken.
     rules.keep = {position(QStringLiteral("Name"))};
     rules.empty.push_back(position(QStringLiteral("CxBJ")));
+    // The longest name tells whether any needs cutting.
+    rules.measured = position(QStringLiteral("Name"));
   }
-  return db::pagesHoldRowsAsStored(file, rules);
+  return db::pagesHoldRowsAsStored(file, rules, seen);
 }
 
 bool dishValuesFit(db::Table& t) {
@@ -396,8 +400,15 @@ void filterByCategory(db::Table& dishes, int n) {
 
 // The ingredient and text rows of the current dish. A dish without link key
 // shows no rows (not the rows of every other nameless dish).
-db::Filter rowsOfCurrentDish(db::Table& dishes) {
-  const QString link = dishes.isEmpty() ? QString() : dishes.field(dayfields::kLink).asString();
+// A table just opened reads the link alone, not every field of the rows
+// around it (which the grid reads when it shows them).
+db::Filter rowsOfCurrentDish(db::Table& dishes, bool justOpened = false) {
+  QString link;
+  if (!dishes.isEmpty()) {
+    std::optional<db::FieldsToRead> linkOnly;
+    if (justOpened) linkOnly.emplace(dishes, QStringList{dayfields::kLink});
+    link = dishes.field(dayfields::kLink).asString();
+  }
   return link.isEmpty() ? db::Filter::nothing() : db::Filter::equals(dayfields::kLink, link);
 }
 
@@ -417,7 +428,7 @@ Outcome DishLibraryFiles::OpenWorkingDishLibrary(const QString& prefix) {
     // built once: the dishes of the category, then the rows of the first.
     filterByCategory(dm_.dishLibrary.dishes, dishCategory);
     dm_.dishLibrary.dishes.open();
-    const db::Filter details = rowsOfCurrentDish(dm_.dishLibrary.dishes);
+    const db::Filter details = rowsOfCurrentDish(dm_.dishLibrary.dishes, true);
     for (db::Table* t : {&dm_.dishLibrary.ingredients, &dm_.dishLibrary.texts}) {
       t->applyFilter(details);
       t->open();
@@ -648,6 +659,9 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     // copy takes it: that look stands for the integrity check and the number
     // scan, and the rows go over record by record.
     std::optional<long long> pageChecked[3];
+    // Of those, the files that hold just what their fresh table would hold
+    // once it took the rows: they become the fresh tables themselves.
+    db::PagesSeen seen[3];
     QString sources[3];
     for (int i = 0; i < 3; ++i) {
       const QString source =
@@ -655,7 +669,7 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       sources[i] = source;
       if (!isFile(source)) continue;
       in[i].bind(restoredRel, QFileInfo(source).fileName());
-      pageChecked[i] = rowsCheckedByPages(kinds[i], source);
+      pageChecked[i] = rowsCheckedByPages(kinds[i], source, &seen[i]);
       if (pageChecked[i]) continue;
       if (!db::Table::verifyFile(source)) return Outcome::error(kBadFile);
       in[i].open();
@@ -689,6 +703,14 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
     for (int i = 0; i < 3; ++i) {
       db::Table& out = i == 0 ? master : i == 1 ? ingredients : texts;
       out.bind(freshRel, dishes::TableFileName(kinds[i]));
+      // A member that holds just what its fresh table would hold once it
+      // took the rows is moved into place as that table.
+      if (pageChecked[i] && seen[i].asAppended &&
+          QFile::rename(sources[i], QDir(fresh).filePath(dishes::TableFileName(kinds[i])))) {
+        in[i].close();
+        if (kinds[i] != TableKind::Texts) fits = fits && restoredFit[i];
+        continue;
+      }
       out.createTable(freshLayout(kinds[i]));
       // A table whose pages were read is filled while closed: the rows of
       // its view are read once, if it is opened at all.
@@ -714,21 +736,19 @@ Result<DishOpenReport> DishLibraryFiles::OpenDishLibraryFile(const QString& path
       if (kinds[i] != TableKind::Texts) fits = fits && (asStored ? restoredFit[i] : dishValuesFit(out));
     }
     if (!fits) return Outcome::error(kBadFile);
-    master.open();
-    fitDishNames(master, ingredients, texts, report.notices);
+    // Names whose pages were read and no longer than a name may be as
+    // stored (UTF-8 takes at least the bytes GBK does) need no cut.
+    const bool namesFit = pageChecked[0] && seen[0].longestMeasured >= 0 &&
+                          seen[0].longestMeasured <= dishlib::kMaxNameBytes;
+    if (!namesFit) {
+      master.open();
+      fitDishNames(master, ingredients, texts, report.notices);
+    }
 
     // ---- categories: the captions are written anew, never the file as it came
     if (captions) {
-      if (!CreateCategoryFile(ctx_.appFolder(), freshRel)) return Outcome::error(kC0024);
       // The sixteen captions written into the new file in one go.
-      const QString categoryFile = CategoryFilePath(ctx_.appFolder(), freshRel);
-      ini::IniDocument doc;
-      if (!doc.load(categoryFile)) return Outcome::error(kC0024);
-      for (int n = 1; n <= 16; ++n)
-        if (!doc.setValue(QString::number(n), QStringLiteral("Caption"),
-                          (*captions)[size_t(n - 1)]))
-          return Outcome::error(kC0024);
-      if (!doc.save(categoryFile)) return Outcome::error(kC0024);
+      if (!WriteStagedCategoryFile(ctx_.appFolder(), freshRel, *captions)) return Outcome::error(kC0024);
     } else if (oldList) {
       if (!ConvertCategoryList(*oldList, ctx_.appFolder(), freshRel)) return Outcome::error(kC0024);
     } else if (!WriteDefaultCategoryFile(ctx_.appFolder(), freshRel)) {

@@ -226,15 +226,15 @@ bool SettingsModel::dayHasFoodRows(const AppContext& ctx, int tab) {
   const zelk::Result<bool> rows = zelk::attempt([&] {
     db::Table t(QString(), &ctx.tableSession);
     t.bind(folders::kWorking, name);
-    t.open();
-    const bool any = !t.isEmpty();
-    t.close();
-    return any;
+    return t.fileHoldsRows();
   });
   return rows.ok() && rows.value();
 }
 
-bool SettingsModel::currentDayEmpty() const { return !dayHasFoodRows(ctx_, ctx_.currentTab); }
+bool SettingsModel::currentDayEmpty() const {
+  if (knownDayEmpty_) return *knownDayEmpty_;
+  return !dayHasFoodRows(ctx_, ctx_.currentTab);
+}
 
 QString SettingsModel::loadFile() const {
   return currentDayEmpty() ? OptionsIniPath(ctx_) : WorkspaceIniPath(ctx_);
@@ -1087,9 +1087,17 @@ zelk::Outcome SettingsModel::storePerson() {
 zelk::Outcome SettingsModel::adoptDayPerson() {
   // An empty day has no settings of its own: the person stays the one set last.
   if (!dm_ || currentDayEmpty()) return {};
-  create();
-  loadCalculationPage();
-  loadPersonPage();
+  {
+    // The pages ask again whether the day is empty; nothing here changes it.
+    struct Known {
+      std::optional<bool>& known;
+      ~Known() { known.reset(); }
+    } known{knownDayEmpty_};
+    knownDayEmpty_ = false;
+    create();
+    loadCalculationPage();
+    loadPersonPage();
+  }
   const auto targets = computeTargets(person());
   if (!targets) return {};
   applyTargets(*targets);

@@ -332,6 +332,9 @@ class SettingsModel {
   IntakeValues in_;
   SystemValues sys_;
   IntakeSource source_ = IntakeSource::None;
+  // Whether the current day is empty, while a load that does not change it
+  // asks more than once; unset otherwise.
+  mutable std::optional<bool> knownDayEmpty_;
 };
 
 }  // namespace zelk

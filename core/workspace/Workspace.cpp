@@ -121,13 +121,18 @@ Outcome Workspace::OpenDayTables(const QString& folder, const QString& name) {
     return folderFailed(made, QStringLiteral("文件创建失败！请将现有数据存盘，重新运行软件。"));
   QList<Failure> errors;
   bool ok = true;
+  // The dishes open first, the foods closed meanwhile: the filter that the
+  // first dish puts on the foods is there when they read their view, which
+  // they then read once.
+  dm_.day.foods.close();
+  const bool dishesOpened = openOne(dm_.day.dishes, folder, name + dayfields::kDishFile,
+                                    layouts::Layout::DayDish, Missing::Create);
   if (!openOne(dm_.day.foods, folder, name + dayfields::kFoodFile, layouts::Layout::DayFood,
                Missing::Create)) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00301"), {}};
     ok = false;
   }
-  if (!openOne(dm_.day.dishes, folder, name + dayfields::kDishFile, layouts::Layout::DayDish,
-               Missing::Create)) {
+  if (!dishesOpened) {
     errors << Failure{FailureKind::Error, QStringLiteral("打开文件错误 Error: 00302"), {}};
     ok = false;
   }

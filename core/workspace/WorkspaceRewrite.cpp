@@ -85,6 +85,18 @@ void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile
   foods.close();
 }
 
+bool WorkspaceRewrite::stageCopy(const QString& file, const QString& copy) {
+  const QString target = targetName(folder_, file);
+  const QString staged = target + stagedSuffix();
+  dropStaged(folder_, staged);
+  if (!QFile::copy(copy, pathIn(folder_, staged))) {
+    dropStaged(folder_, staged);
+    return false;
+  }
+  staged_.emplace_back(staged, target);
+  return true;
+}
+
 void WorkspaceRewrite::commit() {
   if (committed_ || staged_.empty()) return;
   QByteArray journal;

@@ -37,6 +37,10 @@ class WorkspaceRewrite {
   using DayFill = std::function<void(db::Table& dishes, db::Table& foods, bool foodsCopied)>;
   void stageDay(const QString& dishFile, const QString& foodFile, const DayFill& fill,
                 const QString& foodCopy = QString());
+  // Stages a copy of the closed table file at `copy` (native path) as the
+  // new `file`, which it must hold already as the rewrite is to write it.
+  // False, with nothing of it staged, when the copy could not be made.
+  bool stageCopy(const QString& file, const QString& copy);
   // Puts every staged table in place of its target. Throws db::Error when
   // a target is open or cannot be replaced (nothing changed), or when a
   // rename failed after the journal was saved (the next start finishes it).

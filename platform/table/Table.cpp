@@ -24,6 +24,17 @@ using detail::TableFile;
 struct Table::Impl {
   std::shared_ptr<TableFile> file;
   long long seen = 0;  // the file's change count the view was built at
+  // The statement the rows of the view were read with, its parameters, and
+  // the opening of the file and its change count then: while none of them
+  // has changed, the same statement would read the same rows.
+  QString viewSql;
+  QVariantList viewParams;
+  long long viewSerial = 0;
+  long long viewStamp = -1;
+  void forgetView() {
+    viewSerial = 0;
+    viewStamp = -1;
+  }
 
   std::vector<QVariant> buf;  // the record being edited or inserted
   long long editRowId = 0;
@@ -420,9 +431,11 @@ void Table::open() {
   openFields_ = &file->fields();
   cursorRow_ = {};
   state_ = State::Browse;
+  d_->forgetView();
   try {
     rebuildView(0, false);
   } catch (...) {
+    d_->forgetView();
     d_->file.reset();
     openFields_ = nullptr;
     state_ = State::Inactive;
@@ -440,6 +453,7 @@ void Table::close() {
   state_ = State::Inactive;
   d_->buf.clear();
   d_->file.reset();
+  d_->forgetView();
   d_->dropCache();
   cursorRow_ = {};
   openFields_ = nullptr;
@@ -450,6 +464,16 @@ void Table::close() {
   eof_ = bof_ = true;
   modified_ = false;
   notifyReset();
+}
+
+bool Table::fileHoldsRows() const {
+  std::shared_ptr<TableFile> file = d_->file;
+  if (!file) {
+    file = fileForUse();
+    checkPassword(*file);
+  }
+  Query q = file->query(QStringLiteral("SELECT EXISTS(SELECT 1 FROM %1)").arg(QLatin1String(detail::dataTable)));
+  return q.step() && q.int64(0) != 0;
 }
 
 FieldDefs Table::fieldDefs() const {
@@ -535,6 +559,19 @@ void Table::compileView() {
                                         where;
 }
 
+namespace {
+
+// Parameters bound alike: of the same types and values (a number of
+// another type may compare otherwise in the statement).
+bool sameParams(const QVariantList& a, const QVariantList& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].metaType() != b[i].metaType() || a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 void Table::rebuildView(long long keepRowId, bool keep) {
   compileView();
   const std::vector<long long> old = rowIds_;
@@ -542,14 +579,26 @@ void Table::rebuildView(long long keepRowId, bool keep) {
   QString sql = QStringLiteral("SELECT rowid FROM %1").arg(QLatin1String(detail::dataTable));
   if (!d_->where.isEmpty()) sql += QStringLiteral(" WHERE ") + d_->where;
   sql += QStringLiteral(" ORDER BY ") + d_->order;
-  std::vector<long long> ids;
-  {
-    Query q = d_->file->query(sql);
-    for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 1, d_->params[i]);
-    while (q.step()) ids.push_back(q.int64(0));
+  TableFile& file = *d_->file;
+  // The same filter set again on an unchanged file: the rows are those the
+  // view holds already.
+  const bool same = d_->viewSerial == file.serial() && d_->viewStamp == file.changes() &&
+                    d_->viewSql == sql && sameParams(d_->viewParams, d_->params);
+  if (!same) {
+    d_->forgetView();
+    std::vector<long long> ids;
+    {
+      Query q = file.query(sql);
+      for (int i = 0; i < d_->params.size(); ++i) q.bindRaw(i + 1, d_->params[i]);
+      while (q.step()) ids.push_back(q.int64(0));
+    }
+    rowIds_ = std::move(ids);
+    d_->viewSql = sql;
+    d_->viewParams = d_->params;
+    d_->viewSerial = file.serial();
+    d_->viewStamp = file.changes();
   }
-  rowIds_ = std::move(ids);
-  d_->seen = d_->file->changes();
+  d_->seen = file.changes();
   if (!keep) return;
   pos_ = positionAfterChange(old, oldPos, keepRowId);
 }

@@ -147,6 +147,10 @@ class Table {
   void open();
   void close();
   bool isOpen() const { return state_ != State::Inactive; }
+  // Whether the bound file holds any row, whatever the filter: what
+  // !isEmpty() says of a table opened without one, here without reading a
+  // view. Throws as open() does.
+  bool fileHoldsRows() const;
   State state() const { return state_; }
 
   // Field definitions of the open table (or of the file, when closed).

@@ -13,6 +13,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -670,6 +671,127 @@ std::shared_ptr<TableFile> acquire(const QString& canonicalPath) {
 
 // ---- creation --------------------------------------------------------------
 
+namespace {
+
+// What a new table file of the definitions holds besides its rows: the
+// schema's objects in the order they are made (the metadata table, the
+// index SQLite makes for its key, the data table and its indexes) and the
+// rows of the metadata table.
+struct Definitions {
+  struct Object {
+    QString type, name, table, sql;  // no SQL for the index SQLite makes
+  };
+  std::vector<Object> objects;
+  std::vector<std::pair<QString, QString>> meta;
+};
+
+Definitions definitionsFor(const FieldDefs& fields, const IndexDefs& indexes, const QString& password) {
+  Definitions d;
+  const QString meta = QLatin1String(metaTable), data = QLatin1String(dataTable);
+  d.objects.push_back({QStringLiteral("table"), meta, meta,
+                       QStringLiteral("CREATE TABLE %1(key TEXT PRIMARY KEY, value TEXT)").arg(meta)});
+  d.objects.push_back({QStringLiteral("index"), QStringLiteral("sqlite_autoindex_%1_1").arg(meta), meta, QString()});
+  QStringList cols;
+  for (const FieldDef& f : fields) cols << quoteName(f.name) + QLatin1Char(' ') + declaredType(f);
+  d.objects.push_back({QStringLiteral("table"), data, data,
+                       QStringLiteral("CREATE TABLE %1(%2)").arg(data, cols.join(QLatin1Char(',')))});
+  int n = 0;
+  QJsonArray indexJson;
+  for (const IndexDef& ix : indexes) {
+    QStringList ic;
+    for (const QString& c : indexColumns(ix)) ic << c;
+    const QString name = QLatin1String(indexPrefix) + QString::number(++n);
+    d.objects.push_back({QStringLiteral("index"), name, data,
+                         QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                             .arg(ix.unique || ix.primary ? QStringLiteral("UNIQUE ") : QString(), name, data,
+                                  ic.join(QLatin1Char(',')))});
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), ix.name);
+    o.insert(QStringLiteral("fields"), QJsonArray::fromStringList(ix.fields));
+    o.insert(QStringLiteral("primary"), ix.primary);
+    o.insert(QStringLiteral("unique"), ix.unique);
+    o.insert(QStringLiteral("descending"), ix.descending);
+    indexJson.append(o);
+  }
+  QJsonArray fieldJson;
+  for (const FieldDef& f : fields) {
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), f.name);
+    o.insert(QStringLiteral("type"), QLatin1String(typeName(f.type)));
+    o.insert(QStringLiteral("size"), f.type == FieldType::String ? f.size : 0);
+    fieldJson.append(o);
+  }
+  d.meta = {
+      {QStringLiteral("application"), QLatin1String(applicationMark)},
+      {QStringLiteral("format"), QString::number(formatVersion)},
+      {QStringLiteral("fields"), QString::fromUtf8(QJsonDocument(fieldJson).toJson(QJsonDocument::Compact))},
+      {QStringLiteral("indexes"), QString::fromUtf8(QJsonDocument(indexJson).toJson(QJsonDocument::Compact))},
+  };
+  if (!password.isEmpty()) d.meta.emplace_back(QStringLiteral("password"), makePasswordRecord(password));
+  return d;
+}
+
+// The definitions of a new table file written into an empty database.
+void writeDefinitions(sqlite3* db, const FieldDefs& fields, const IndexDefs& indexes, const QString& password,
+                      const QString& path) {
+  const Definitions d = definitionsFor(fields, indexes, password);
+  for (const Definitions::Object& o : d.objects)
+    if (!o.sql.isEmpty()) execOn(db, o.sql, path);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO zelk_meta(key, value) VALUES(?, ?)", -1, &st, nullptr) != SQLITE_OK) {
+    const QString msg = sqliteMessage(db);
+    sqlite3_finalize(st);
+    throw Error(QStringLiteral("%1: %2").arg(path, msg));
+  }
+  try {
+    Query q(db, st, path);
+    for (const auto& [k, v] : d.meta) {
+      q.bindRaw(1, k);
+      q.bindRaw(2, v);
+      q.run();
+      sqlite3_reset(st);
+    }
+  } catch (...) {
+    sqlite3_finalize(st);
+    throw;
+  }
+  sqlite3_finalize(st);
+}
+
+}  // namespace
+
+bool TableFile::holdsDefinitions(const FieldDefs& fields, const IndexDefs& indexesIn) {
+  if (hasPassword()) return false;
+  IndexDefs indexes = indexesIn;
+  checkDefinitions(fields, indexes, path_);
+  Definitions wanted = definitionsFor(fields, indexes, QString());
+  std::sort(wanted.objects.begin(), wanted.objects.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::sort(wanted.meta.begin(), wanted.meta.end());
+  Definitions have;
+  {
+    Query q = query(
+        QStringLiteral("SELECT type, name, tbl_name, sql, sql IS NULL FROM sqlite_master"));
+    while (q.step())
+      have.objects.push_back({q.text(0), q.text(1), q.text(2), q.int64(4) ? QString() : q.text(3)});
+  }
+  std::sort(have.objects.begin(), have.objects.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  if (have.objects.size() != wanted.objects.size()) return false;
+  for (size_t i = 0; i < have.objects.size(); ++i) {
+    const Definitions::Object &h = have.objects[i], &w = wanted.objects[i];
+    // A statement of ours is never empty; the index SQLite makes has none.
+    if (h.type != w.type || h.name != w.name || h.table != w.table || h.sql != w.sql) return false;
+  }
+  {
+    Query q = query(
+        QStringLiteral("SELECT key, value FROM %1 ORDER BY key").arg(QLatin1String(metaTable)));
+    while (q.step()) have.meta.emplace_back(q.text(0), q.text(1));
+  }
+  std::sort(have.meta.begin(), have.meta.end());
+  return have.meta == wanted.meta;
+}
+
 void createFile(const QString& path, const FieldDefs& fields, const IndexDefs& indexesIn,
                 const QString& password) {
   IndexDefs indexes = indexesIn;
@@ -687,66 +809,11 @@ void createFile(const QString& path, const FieldDefs& fields, const IndexDefs& i
     throw Error(QStringLiteral("Cannot create table file %1: %2").arg(path, msg));
   }
   configure(db);
-  sqlite3_stmt* st = nullptr;
   try {
     execOn(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN"), path);
-    execOn(db, QStringLiteral("CREATE TABLE %1(key TEXT PRIMARY KEY, value TEXT)").arg(QLatin1String(metaTable)),
-           path);
-    QStringList cols;
-    for (const FieldDef& f : fields) cols << quoteName(f.name) + QLatin1Char(' ') + declaredType(f);
-    execOn(db, QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(dataTable), cols.join(QLatin1Char(','))),
-           path);
-    int n = 0;
-    QJsonArray indexJson;
-    for (const IndexDef& ix : indexes) {
-      QStringList ic;
-      for (const QString& c : indexColumns(ix)) ic << c;
-      execOn(db,
-             QStringLiteral("CREATE %1INDEX %2%3 ON %4(%5)")
-                 .arg(ix.unique || ix.primary ? QStringLiteral("UNIQUE ") : QString(),
-                      QLatin1String(indexPrefix))
-                 .arg(++n)
-                 .arg(QLatin1String(dataTable), ic.join(QLatin1Char(','))),
-             path);
-      QJsonObject o;
-      o.insert(QStringLiteral("name"), ix.name);
-      o.insert(QStringLiteral("fields"), QJsonArray::fromStringList(ix.fields));
-      o.insert(QStringLiteral("primary"), ix.primary);
-      o.insert(QStringLiteral("unique"), ix.unique);
-      o.insert(QStringLiteral("descending"), ix.descending);
-      indexJson.append(o);
-    }
-    QJsonArray fieldJson;
-    for (const FieldDef& f : fields) {
-      QJsonObject o;
-      o.insert(QStringLiteral("name"), f.name);
-      o.insert(QStringLiteral("type"), QLatin1String(typeName(f.type)));
-      o.insert(QStringLiteral("size"), f.type == FieldType::String ? f.size : 0);
-      fieldJson.append(o);
-    }
-    std::vector<std::pair<QString, QString>> meta = {
-        {QStringLiteral("application"), QLatin1String(applicationMark)},
-        {QStringLiteral("format"), QString::number(formatVersion)},
-        {QStringLiteral("fields"), QString::fromUtf8(QJsonDocument(fieldJson).toJson(QJsonDocument::Compact))},
-        {QStringLiteral("indexes"), QString::fromUtf8(QJsonDocument(indexJson).toJson(QJsonDocument::Compact))},
-    };
-    if (!password.isEmpty()) meta.emplace_back(QStringLiteral("password"), makePasswordRecord(password));
-    if (sqlite3_prepare_v2(db, "INSERT INTO zelk_meta(key, value) VALUES(?, ?)", -1, &st, nullptr) != SQLITE_OK)
-      throw Error(QStringLiteral("%1: %2").arg(path, sqliteMessage(db)));
-    {
-      Query q(db, st, path);
-      for (const auto& [k, v] : meta) {
-        q.bindRaw(1, k);
-        q.bindRaw(2, v);
-        q.run();
-        sqlite3_reset(st);
-      }
-    }
-    sqlite3_finalize(st);
-    st = nullptr;
+    writeDefinitions(db, fields, indexes, password, path);
     execOn(db, QStringLiteral("COMMIT"), path);
   } catch (...) {
-    sqlite3_finalize(st);
     sqlite3_close(db);
     QFile::remove(tmp);
     QFile::remove(tmp + QStringLiteral("-journal"));

@@ -78,6 +78,9 @@ class TableFile {
   // -1 when the table has no such field; names match regardless of case.
   int fieldIndex(const QString& name) const;
   bool hasPassword() const { return !passwordRecord_.isEmpty(); }
+  // Whether the file's schema and metadata are word for word those that
+  // createFile writes for these definitions without a password.
+  bool holdsDefinitions(const FieldDefs& fields, const IndexDefs& indexes);
   // Answers already found are taken from, and new ones kept in, `answers`.
   bool passwordMatches(const QString& password, QHash<QByteArray, bool>& answers) const;
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -222,7 +223,11 @@ class PageReader {
         std::vector<unsigned char>* whole = (schema || data) ? &spill_ : nullptr;
         if (!cellPayload(p, offset, uint32_t(a + b), payload, true, whole, record)) return false;
         if (schema && !schemaRow(record, payload)) return false;
-        if (data && !dataRow(record, payload)) return false;
+        if (data) {
+          if (rows_ == 0) firstKey_ = key;
+          lastKey_ = key;
+          if (!dataRow(record, payload)) return false;
+        }
         if (!schema && !data && !wellFormed(record, payload)) return false;
       }
       return closePage(p);
@@ -332,9 +337,11 @@ class PageReader {
     return v;
   }
 
+  // A real is stored big-endian: one load and a byte swap.
   static double real(const unsigned char* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+    uint64_t bits;
+    std::memcpy(&bits, p, 8);
+    if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
     double d;
     std::memcpy(&d, &bits, 8);
     return d;
@@ -397,9 +404,51 @@ class PageReader {
     bool ranged = false;
     double min = 0, max = 0;
     bool keep = false, empty = false;
+    // A float field that may hold a value: a real is checked by its range.
+    bool takesReal = false;
     // A text the field may not hold, as stored (UTF-8); empty for none.
     QByteArray refused;
+    // The field whose longest text is looked for.
+    bool measured = false;
   };
+
+  // Well-formed UTF-8: no stray or missing continuation byte, no overlong
+  // form, no surrogate, nothing beyond U+10FFFF.
+  static bool wellFormedUtf8(const unsigned char* p, uint64_t len) {
+    for (uint64_t i = 0; i < len;) {
+      const unsigned char c = p[i++];
+      if (c < 0x80) continue;
+      int more = 0;
+      unsigned char lo = 0x80, hi = 0xbf;
+      if (c >= 0xc2 && c <= 0xdf) {
+        more = 1;
+      } else if (c >= 0xe0 && c <= 0xef) {
+        more = 2;
+        if (c == 0xe0) lo = 0xa0;
+        if (c == 0xed) hi = 0x9f;
+      } else if (c >= 0xf0 && c <= 0xf4) {
+        more = 3;
+        if (c == 0xf0) lo = 0x90;
+        if (c == 0xf4) hi = 0x8f;
+      } else {
+        return false;
+      }
+      if (uint64_t(more) > len - i || p[i] < lo || p[i] > hi) return false;
+      ++i;
+      for (int k = 1; k < more; ++k, ++i)
+        if ((p[i] & 0xc0) != 0x80) return false;
+    }
+    return true;
+  }
+
+  void measure(const unsigned char* text, uint64_t len) {
+    if (!measuredWell_) return;
+    if (!wellFormedUtf8(text, len)) {
+      measuredWell_ = false;
+      return;
+    }
+    longest_ = std::max(longest_, len);
+  }
 
   static bool refusedText(const QByteArray& refused, const unsigned char* text, uint64_t len) {
     return !refused.isEmpty() && len == uint64_t(refused.size()) && std::memcmp(text, refused.constData(), len) == 0;
@@ -414,11 +463,17 @@ class PageReader {
       col.keep = std::find(rules_.keep.begin(), rules_.keep.end(), int(c)) != rules_.keep.end();
       col.empty = std::find(rules_.empty.begin(), rules_.empty.end(), int(c)) != rules_.empty.end();
       if (col.type == FieldType::Date || col.type == FieldType::DateTime) return false;
+      col.takesReal = col.type == FieldType::Float && !col.empty;
     }
     for (const RefusedText& r : rules_.refused) {
       Column& col = plan_[size_t(r.field)];
       if ((col.type != FieldType::String && col.type != FieldType::Memo) || r.text.isEmpty()) return false;
       col.refused = r.text.toUtf8();
+    }
+    if (rules_.measured >= 0) {
+      Column& col = plan_[size_t(rules_.measured)];
+      if (col.type != FieldType::String && col.type != FieldType::Memo) return false;
+      col.measured = true;
     }
     for (const FieldRange& r : rules_.ranges) {
       Column& col = plan_[size_t(r.field)];
@@ -446,6 +501,15 @@ class PageReader {
       uint64_t t = *types;
       if (t < 0x80) {
         ++types;
+        // Most values of a day row are reals in float fields: they take the
+        // short way, with the same checks as below.
+        if (t == 7 && col.takesReal) {
+          if (8 > end - at) return false;
+          const double d = real(at);
+          if (col.ranged ? !(d >= col.min && d <= col.max) : std::isnan(d)) return false;
+          at += 8;
+          continue;
+        }
       } else {
         int k = 0;
         t = varint(types, typesEnd, k);
@@ -487,9 +551,11 @@ class PageReader {
           break;
         case FieldType::String:
           if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
+          if (col.measured) measure(at, len);
           break;
         case FieldType::Memo:
           if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
+          if (col.measured) measure(at, len);
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -521,17 +587,32 @@ class PageReader {
   bool dataRootIsTable_ = false;
   int leafDepth_ = -1;
   long long rows_ = 0;
+  int64_t firstKey_ = 0, lastKey_ = 0;
+  bool measuredWell_ = true;
+  uint64_t longest_ = 0;
+
+ public:
+  // The rows numbered 1 on, one after another, as an append numbers them
+  // in an empty table (after run()).
+  bool numberedInTurn() const { return rows_ == 0 || (firstKey_ == 1 && lastKey_ == rows_); }
+  // The measured field's longest text in bytes, -1 when one is not
+  // well-formed (after run()).
+  long long longestMeasured() const { return measuredWell_ ? (long long)longest_ : -1; }
 };
 
 }  // namespace
 
-std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules) {
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
+                                               PagesSeen* seen) {
+  if (seen) *seen = {};
+  bool madeAnew = false;
   if (rules.target.empty()) return std::nullopt;
   const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
   for (const FieldRange& r : rules.ranges)
     if (outside(r.field)) return std::nullopt;
   for (const RefusedText& r : rules.refused)
     if (outside(r.field)) return std::nullopt;
+  if (rules.measured >= int(rules.target.size())) return std::nullopt;
   // One of our tables, without a password, of the target's fields: the
   // engine's own reading of the definitions, the file closed again before
   // its pages are read.
@@ -546,6 +627,7 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
           detail::foldName(have.name) != detail::foldName(rules.target[i].name))
         return std::nullopt;
     }
+    madeAnew = seen && file->holdsDefinitions(rules.target, {});
   } catch (const Error&) {
     return std::nullopt;
   }
@@ -553,7 +635,13 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (bytes.size() != f.size()) return std::nullopt;
-  return PageReader(bytes, rules).run();
+  PageReader reader(bytes, rules);
+  const std::optional<long long> rows = reader.run();
+  if (rows && seen) {
+    seen->asAppended = madeAnew && reader.numberedInTurn();
+    if (rules.measured >= 0) seen->longestMeasured = reader.longestMeasured();
+  }
+  return rows;
 }
 
 bool appendRowsOfCheckedFile(const QString& fromPath, Table& to, long long rows) {

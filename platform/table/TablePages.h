@@ -34,6 +34,8 @@ struct StoredRowRules {
   std::vector<int> keep;
   std::vector<int> empty;
   std::vector<RefusedText> refused;
+  // A text field whose longest stored text PagesSeen gives (-1 for none).
+  int measured = -1;
 };
 
 // The number of rows of the closed table file at `filePath` when its pages
@@ -42,7 +44,22 @@ struct StoredRowRules {
 // nothing otherwise, also for whatever the reader does not know (a file
 // with free pages, another text encoding, reserved bytes): the caller then
 // takes its checked path, which tells a damaged file from a good one.
-std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules);
+//
+// `seen`, when given, tells whether the file holds what a file made anew
+// for the target's fields (createTable, no index, no password) holds once
+// appendRowsOfCheckedFile took those rows into it: the same schema and
+// definitions word for word, and the rows numbered 1 on as the append
+// numbers them. A copy of the file can then stand for that table.
+//
+// For the rules' `measured` field it gives the length in bytes of its
+// longest text as stored (UTF-8), or -1 when some text of it is not
+// well-formed UTF-8 (a read would change it).
+struct PagesSeen {
+  bool asAppended = false;
+  long long longestMeasured = -1;
+};
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
+                                               PagesSeen* seen = nullptr);
 
 // Appends the rows of the closed table file at `fromPath`, whose pages
 // pagesHoldRowsAsStored read (`rows` rows), to the table file of `to`

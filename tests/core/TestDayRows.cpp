@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -450,6 +451,91 @@ INSTANTIATE_TEST_SUITE_P(
         RestoredCase{"text_in_a_number_field", "UPDATE zelk_data SET Y05='12x' WHERE rowid=4", nullptr, false,
                      false},
         RestoredCase{"free_pages", "DELETE FROM zelk_data WHERE rowid BETWEEN 100 AND 160", nullptr, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- a restored pair copied whole ----------------------------------------------------------
+
+// The schema, the metadata rows and the rowids of a table file, as SQLite
+// holds them.
+QStringList fileMakeup(const QString& path) {
+  QStringList out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (const char* sql : {"SELECT type || ' ' || name || ' ' || tbl_name || ' ' || ifnull(sql, '-') FROM "
+                            "sqlite_master ORDER BY name",
+                            "SELECT key || '=' || value FROM zelk_meta ORDER BY key",
+                            "SELECT rowid FROM zelk_data ORDER BY rowid"}) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+          out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+struct WholeCase {
+  const char* what;
+  // The restored dishes in the workspace layout, not the scratch one a day
+  // file packs.
+  bool workspaceDishes;
+  // The restored foods with a wider 类别 than the workspace's.
+  bool widerFoodField;
+  const char* foodSql;
+  // How many of the two tables go over as copies of their files.
+  int filesCopied;
+};
+
+class RestoredPairCopiedWhole : public DayRowsTest, public ::testing::WithParamInterface<WholeCase> {};
+
+// A restored table file that holds what its new workspace table would hold
+// becomes that table as a copy of the file; one of another layout or
+// numbering takes the record copy. Either way the workspace pair holds what
+// the row by row write stores, in the same files.
+TEST_P(RestoredPairCopiedWhole, HoldsWhatTheRowPathWrites) {
+  const WholeCase& c = GetParam();
+  const QString made = app.mkdir(QStringLiteral("made"));
+  makeUnsortedDay(made, false);
+  const DayRows sorted = SortDayByMeal(
+      ReadDayFiles(made, QStringLiteral("d_M.dat"), QStringLiteral("d_s.dat")), QStringLiteral("当日"), false);
+  const QString dishFile = QStringLiteral("Zelk_M.Dat"), foodFile = QStringLiteral("Zelk_S.Dat");
+  WriteDayFiles(from, dishFile, foodFile, sorted, !c.workspaceDishes);
+  if (c.widerFoodField) {
+    db::FieldDefs wider = layouts::dayFoodFields();
+    for (db::FieldDef& f : wider)
+      if (f.name == QStringLiteral("类别")) f.size = 40;
+    QFile::remove(QDir(from).filePath(foodFile));
+    testsupport::MakeTable(wider, from, foodFile, sorted.foods.maps());
+  }
+  if (c.foodSql) runSql(QDir(from).filePath(foodFile), c.foodSql);
+
+  std::optional<RestoredDay> paged =
+      RestoredDay::ofPages(QDir(from).filePath(dishFile), QDir(from).filePath(foodFile));
+  ASSERT_TRUE(paged.has_value());
+  const QString rowPath = app.mkdir(QStringLiteral("rows"));
+  WriteDayFiles(rowPath, QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat"),
+                ReadDayFiles(from, dishFile, foodFile), false);
+  paged->write(to, QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat"));
+  EXPECT_EQ(paged->filesCopied(), c.filesCopied);
+  for (const QString& file : {QStringLiteral("w_M.dat"), QStringLiteral("w_s.dat")}) {
+    const std::vector<QStringList> expected = storedRows(QDir(rowPath).filePath(file));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(storedRows(QDir(to).filePath(file)), expected) << file.toStdString();
+    EXPECT_EQ(fileMakeup(QDir(to).filePath(file)), fileMakeup(QDir(rowPath).filePath(file))) << file.toStdString();
+  }
+  EXPECT_TRUE(QDir(to).entryList({QStringLiteral("*.rewrite*"), QStringLiteral("rewrite.journal*")}).isEmpty());
+  // The restored pair is left as it was.
+  EXPECT_TRUE(QFileInfo::exists(QDir(from).filePath(foodFile)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RestoredPairCopiedWhole,
+    ::testing::Values(WholeCase{"saved_day", false, false, nullptr, 1},
+                      WholeCase{"workspace_pair", true, false, nullptr, 2},
+                      WholeCase{"rows_numbered_from_two", true, false, "DELETE FROM zelk_data WHERE rowid=1", 0},
+                      WholeCase{"a_wider_food_field", true, true, nullptr, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -528,6 +528,48 @@ TEST_F(DishLibraryFilesTest, OpenedTablesHoldTheRowsOfTheFileWhicheverWayTheyGoO
   }
 }
 
+// A member that holds just what its fresh table would hold becomes the
+// working table as it came; one whose pages are not read (a stale page
+// count) is checked in SQL and copied into a fresh table. Both ways give the
+// same files: schema, definitions, rowids and stored values.
+TEST_F(DishLibraryFilesTest, AMemberTakenWholeIsTheFileACopyIntoAFreshTableGives) {
+  const Listing l = list(saved());
+  auto stale = [](QByteArray table) {
+    table[95] = char(table[95] + 1);
+    return table;
+  };
+  auto makeup = [](const QString& path) {
+    QStringList out;
+    sqlite3* d = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &d, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* sql : {"SELECT type || ' ' || name || ' ' || ifnull(sql, '-') FROM sqlite_master ORDER BY name",
+                            "SELECT key || '=' || value FROM zelk_meta ORDER BY key"}) {
+      sqlite3_stmt* st = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(d, sql, -1, &st, nullptr), SQLITE_OK);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(d);
+    return out + storedValues(path);
+  };
+  std::vector<QStringList> byWay[2];
+  for (const bool staleCount : {false, true}) {
+    std::vector<std::pair<QByteArray, QByteArray>> members;
+    for (const char* table : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"}) {
+      const QByteArray data = memberData(l, QByteArray(table).toLower().constData());
+      members.emplace_back(table, staleCount ? stale(data) : data);
+    }
+    ASSERT_TRUE(app.write(QStringLiteral("UserFile/other.Cys"), forge(members)));
+    ASSERT_TRUE(files->OpenDishLibraryFile(userFile(QStringLiteral("other.Cys")), DishOpenMode::Open).ok());
+    for (const char* table : {"CYBaseM.dat", "CYBaseS.dat", "CYBaseT.dat"}) {
+      byWay[staleCount].push_back(makeup(app.file(QStringLiteral("Working/") + QString::fromLatin1(table))));
+      EXPECT_FALSE(byWay[staleCount].back().isEmpty());
+    }
+  }
+  EXPECT_EQ(byWay[0], byWay[1]);
+}
+
 TEST_F(DishLibraryFilesTest, AppendOpenFillsTheAppendedLibraryAndLeavesTheWorkingCopy) {
   const QString path = saved();
   const auto before = workingBytes();

@@ -455,6 +455,44 @@ TEST_F(TableCopyTest, KeptFieldsAndRefusedTextsTurnTheFileDown) {
   EXPECT_EQ(pagesHoldRowsAsStored(taken, rules), std::nullopt);
 }
 
+// The measured field's longest text is given in bytes as stored, and not
+// at all once one of its texts is not well-formed UTF-8.
+TEST_F(TableCopyTest, TheLongestTextOfTheMeasuredFieldIsGivenInStoredBytes) {
+  struct Case {
+    const char* what;
+    const char* row;  // S, M, F, I, B, P as SQL
+    long long longest;
+  };
+  const Case cases[] = {
+      {"a wider text after", "'一二三','m',NULL,NULL,NULL,NULL", 9},
+      {"a shorter text after", "'a','m',NULL,NULL,NULL,NULL", 2},
+      {"no text", "NULL,'m',NULL,NULL,NULL,NULL", 2},
+      {"a stray continuation byte", "CAST(x'61bf' AS TEXT),'m',NULL,NULL,NULL,NULL", -1},
+      {"an overlong form", "CAST(x'c0af' AS TEXT),'m',NULL,NULL,NULL,NULL", -1},
+      {"a surrogate", "CAST(x'eda080' AS TEXT),'m',NULL,NULL,NULL,NULL", -1},
+      {"a cut character", "CAST(x'e4b8' AS TEXT),'m',NULL,NULL,NULL,NULL", -1},
+  };
+  StoredRowRules rules;
+  rules.target = layout();
+  rules.measured = 0;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t;
+    makeRaw(t, QStringLiteral("measured%1").arg(n++), {QStringLiteral("'ok','m',1.0,1,0,NULL"), QString::fromUtf8(c.row)});
+    t.close();
+    PagesSeen seen;
+    ASSERT_EQ(pagesHoldRowsAsStored(t.filePath(), rules, &seen), std::optional<long long>(2));
+    EXPECT_EQ(seen.longestMeasured, c.longest);
+  }
+  // Numbers are not measured.
+  Table t;
+  makeRaw(t, QStringLiteral("measuredNumber"), {QStringLiteral("'ok','m',1.0,1,0,NULL")});
+  t.close();
+  rules.measured = 2;
+  EXPECT_EQ(pagesHoldRowsAsStored(t.filePath(), rules), std::nullopt);
+}
+
 // A file of many pages is read whole; whatever is wrong with one of its
 // pages (or what the reader does not know, free pages) turns it down, and
 // the integrity check refuses the damaged ones.
