@@ -330,11 +330,10 @@ class UpdateFromWindowTest : public OptionPanelsTest {
     bool applied = false;
     auto c = QObject::connect(u, &UpdateController::checkApplied, [&] { applied = true; });
     u->Timer_FTPTimer();
-    if (!u->check().running()) {
-      QObject::disconnect(c);
-      return false;
-    }
-    for (int i = 0; i < 3000 && !applied; ++i) QTest::qWait(10);
+    // A check that started either runs still or has posted its outcome
+    // already: a closed port refuses at once, before the flag is looked at.
+    const bool started = u->check().running();
+    for (int i = 0; i < (started ? 3000 : 30) && !applied; ++i) QTest::qWait(10);
     QObject::disconnect(c);
     QTest::qWait(50);  // the deferred prompt
     return applied;
