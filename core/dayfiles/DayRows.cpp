@@ -644,6 +644,22 @@ void RestoredDay::write(const QString& folder, const QString& dishFile, const QS
 
 // ---- the meal order copied inside the engine -----------------------------------------
 
+namespace {
+
+// Whether every value a post stores into fields `from` is stored unchanged
+// by a post into fields `to`: the same fields at the same places, of the
+// same types, a text field at least as wide.
+bool storesUnchanged(const db::FieldDefs& from, const db::FieldDefs& to) {
+  if (from.size() != to.size()) return false;
+  for (size_t i = 0; i < to.size(); ++i)
+    if (from[i].name != to[i].name || from[i].type != to[i].type ||
+        (to[i].type == db::FieldType::String && to[i].size < from[i].size))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFile,
                                const QString& kind, bool labelMode, WorkProgress* progress)
     : folder_(std::move(folder)),
@@ -804,12 +820,31 @@ bool MealOrderedDay::copyWhole(const QString& dishPath, const QString& foodPath,
 
 QString MealOrderedDay::writeScratch(const QString& folder, const QString& dishFile,
                                      const QString& foodFile) {
+  scratchDishes_.clear();
   return writeDayPair(
       folder, dishFile, foodFile, true,
       [&](db::Table& dishes, db::Table& foods, bool) {
-        if (!copyInto(dishes, &foods)) AppendDayRows(dishes, foods, rows(), progress_);
+        if (copyInto(dishes, &foods)) {
+          if (storesUnchanged(dishes.fieldDefs(), layouts::fields(layouts::Layout::DayDish)))
+            scratchDishes_ = dishes.filePath();
+          return;
+        }
+        AppendDayRows(dishes, foods, rows(), progress_);
       },
       QString());
+}
+
+bool MealOrderedDay::copyScratchDishes(db::Table& dishes) {
+  // The scratch dishes went over as they were stored, so each value fits
+  // its scratch field; a field of the same type at the same place, at
+  // least as wide, stores it unchanged as well.
+  if (scratchDishes_.isEmpty() || db::Table::fileInUse(scratchDishes_)) return false;
+  if (dishes.fieldDefs() != layouts::fields(layouts::Layout::DayDish)) return false;
+  const qint64 total = qint64(dishOrder_.size());
+  Stage(progress_, total);
+  if (!db::appendRowsOfCheckedFile(scratchDishes_, dishes, total)) return false;
+  if (progress_) progress_->reach(total);
+  return true;
 }
 
 void MealOrderedDay::rewrite(const QString& foodCopy) {
@@ -819,6 +854,8 @@ void MealOrderedDay::rewrite(const QString& foodCopy) {
   writeDayPair(
       folder_, dishFile_, foodFile_, false,
       [&](db::Table& dishes, db::Table& foods, bool foodsCopied) {
+        // The foods are the scratch copy's: so can the dishes be.
+        if (foodsCopied && copiedInEngine_ && copyScratchDishes(dishes)) return;
         if (copyInto(dishes, foodsCopied ? nullptr : &foods)) return;
         AppendDayRows(dishes, foods, foodsCopied ? DayRows{rows().dishes, {}} : rows(), progress_);
       },

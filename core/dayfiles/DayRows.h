@@ -260,6 +260,10 @@ class MealOrderedDay {
   // as a post would store it into the targets, record by record; false,
   // with nothing written, when the files no longer hold those rows.
   bool copyWhole(const QString& dishPath, const QString& foodPath, db::Table& dishes, db::Table* foods);
+  // The dishes of the scratch pair written last appended as they lie, when
+  // they went over inside the engine and the target's fields hold them as
+  // they are; false, with nothing written, otherwise.
+  bool copyScratchDishes(db::Table& dishes);
   // Every row, read and sorted when first needed.
   const DayRows& rows();
 
@@ -277,6 +281,8 @@ class MealOrderedDay {
   bool inDayLayouts_ = false;
   bool inOrder_ = false;
   bool copiedWhole_ = false;
+  // The scratch dish table that took the day's dishes inside the engine.
+  QString scratchDishes_;
 };
 
 }  // namespace zelk

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <optional>
 
@@ -255,27 +256,30 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
   const QString data = QLatin1String(detail::dataTable);
   const QString wide = QStringLiteral("*[") + QString::fromUcs4(U"\U00010000") + QLatin1Char('-') +
                        QString::fromUcs4(U"\U0010FFFF") + QStringLiteral("]*");
-  // A block of rows is named by a list of rowids, and each row is given the
-  // rowid of its place in the order: the target's rows then stand in the
-  // order given, numbered on from its last one as posts number them,
-  // whatever order the statement meets them in. The rows a post would
-  // change are left out, and a statement that took fewer than its block
-  // declines the copy.
+  // A block of rows is named by a list of rowids, read in the order of the
+  // list (the list is the outer loop of a CROSS JOIN), and each row takes
+  // the next rowid as it goes in, as a post numbers it: the target's rows
+  // then stand in the order given, numbered on from its last one. Leaving
+  // the rowid to the insert spares a look for it in the target, and each
+  // record is put at the end of its tree. The rows a post would change are
+  // left out, and a statement that took fewer than its block declines the
+  // copy.
   // A block of rows that lie next to each other in the file (the day saved
   // again in the order it has) is one range of rowids, read without a list.
   QString insert = QStringLiteral(
-                       "INSERT INTO main.%1(rowid,%2) SELECT ?3 + o.key,%3 FROM json_each(?2) AS o "
+                       "INSERT INTO main.%1(%2) SELECT %3 FROM json_each(?2) AS o "
                        "CROSS JOIN zelk_from.%1 AS s WHERE s.rowid = o.value")
                        .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
   QString range =
       QStringLiteral(
-          "INSERT INTO main.%1(rowid,%2) SELECT ?3 - ?4 + s.rowid,%3 FROM zelk_from.%1 AS s "
+          "INSERT INTO main.%1(%2) SELECT %3 FROM zelk_from.%1 AS s "
           "WHERE s.rowid BETWEEN ?4 AND ?5")
           .arg(data, into.join(QLatin1Char(',')), select.join(QLatin1Char(',')));
   for (const QString& c : unchanged) {
     insert += QStringLiteral(" AND ") + c;
     range += QStringLiteral(" AND ") + c;
   }
+  range += QStringLiteral(" ORDER BY s.rowid");
 
   {
     detail::Query attach = file->query(QStringLiteral("ATTACH DATABASE ?1 AS zelk_from"));
@@ -286,10 +290,13 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
   try {
     file->exec(QStringLiteral("SAVEPOINT zelk_copy"));
     try {
-      long long next = 1;
+      // The insert numbers each row one past the last rowid of the target;
+      // that number must stay below the largest rowid, or SQLite would
+      // pick one at random.
       {
         detail::Query q = file->query(QStringLiteral("SELECT max(rowid) FROM main.%1").arg(data));
-        if (q.step()) next = q.int64(0) + 1;
+        if (q.step() && q.int64(0) > std::numeric_limits<long long>::max() - (long long)ids.size())
+          copied = false;
       }
       size_t done = 0;
       while (done < ids.size() && copied) {
@@ -299,7 +306,6 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
         if (run) {
           detail::Query q = file->query(range);
           q.bindRaw(1, wide);
-          q.bindInt64(3, next + (long long)done);
           q.bindInt64(4, ids[done]);
           q.bindInt64(5, ids[end - 1]);
           q.run();
@@ -313,7 +319,6 @@ bool appendRowsInOrder(Table& from, Table& to, const std::vector<std::pair<int, 
           detail::Query q = file->query(insert);
           q.bindRaw(1, wide);
           q.bindRaw(2, QString::fromLatin1(list));
-          q.bindInt64(3, next + (long long)done);
           q.run();
         }
         copied = size_t(file->rowsChangedByLastStatement()) == end - done;

@@ -364,6 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Free pages: the pages are not read, the statements look at every value.
         OrderedCopyCase{"free_pages", QStringLiteral("当日"), false,
                         "DELETE FROM zelk_data WHERE rowid BETWEEN 100 AND 160", nullptr, false, true},
+        // Texts as wide as their fields: the rewritten pair takes its dishes
+        // from the scratch copy.
+        OrderedCopyCase{"texts_of_full_width", QStringLiteral("当日"), false,
+                        "UPDATE zelk_data SET \"Name\"='一二三四五六七八九十一二三四' WHERE rowid=1",
+                        "UPDATE zelk_data SET \"饭菜名称\"='一二三四五六七八九十' WHERE rowid=2", false,
+                        true},
         OrderedCopyCase{"saved_before", QStringLiteral("当日"), false, nullptr, nullptr, false, true, true},
         OrderedCopyCase{"saved_before_label_mode", QStringLiteral("全日"), true, nullptr, nullptr, false, true,
                         true},
