@@ -16,6 +16,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/text/Gbk.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -1089,10 +1090,7 @@ zelk::Outcome SettingsModel::adoptDayPerson() {
   if (!dm_ || currentDayEmpty()) return {};
   {
     // The pages ask again whether the day is empty; nothing here changes it.
-    struct Known {
-      std::optional<bool>& known;
-      ~Known() { known.reset(); }
-    } known{knownDayEmpty_};
+    const auto forget = qScopeGuard([this] { knownDayEmpty_.reset(); });
     knownDayEmpty_ = false;
     create();
     loadCalculationPage();

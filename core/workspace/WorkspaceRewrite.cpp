@@ -61,24 +61,23 @@ WorkspaceRewrite::~WorkspaceRewrite() {
 
 void WorkspaceRewrite::stageDay(const QString& dishFile, const QString& foodFile,
                                 const DayFill& fill, const QString& foodCopy) {
-  const QString dish = targetName(folder_, dishFile);
-  const QString food = targetName(folder_, foodFile);
   db::Table dishes, foods;
-  const auto prepare = [&](db::Table& t, const QString& target, layouts::Layout layout, const QString& copy) {
+  const auto prepare = [&](db::Table& t, const QString& file, layouts::Layout layout,
+                           const QString& copy) {
+    // A copy that cannot be made is written from the rows.
+    if (!copy.isEmpty() && stageCopy(file, copy)) return false;
+    const QString target = targetName(folder_, file);
     const QString staged = target + stagedSuffix();
     dropStaged(folder_, staged);
     staged_.emplace_back(staged, target);
-    // A copy that cannot be made is written from the rows.
-    if (!copy.isEmpty() && QFile::copy(copy, pathIn(folder_, staged))) return false;
-    dropStaged(folder_, staged);
     QString error;
     if (!layouts::createTable(layout, folder_, staged, &error)) throw db::Error(error);
     t.bind(folder_, staged);
     t.open();
     return true;
   };
-  prepare(dishes, dish, layouts::Layout::DayDish, QString());
-  const bool foodRows = prepare(foods, food, layouts::Layout::DayFood, foodCopy);
+  prepare(dishes, dishFile, layouts::Layout::DayDish, QString());
+  const bool foodRows = prepare(foods, foodFile, layouts::Layout::DayFood, foodCopy);
   fill(dishes, foods, !foodRows);
   AbortPointForTests("rewrite-staged");
   dishes.close();
