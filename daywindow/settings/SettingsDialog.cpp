@@ -108,6 +108,21 @@ void setText(QLineEdit* e, const QString& text) {
   e->setText(text);
 }
 
+// A number box shown again while the user types in it keeps what was typed
+// ("72." on the way to "72.5") unless the value itself changed.
+void setValue(QSpinBox* box, int value) {
+  if (box->value() == value) return;
+  const QSignalBlocker block(box);
+  box->setValue(value);
+}
+
+void setValue(QDoubleSpinBox* box, double value) {
+  const auto shown = [box](double v) { return QString::number(v, 'f', box->decimals()); };
+  if (shown(box->value()) == shown(value)) return;
+  const QSignalBlocker block(box);
+  box->setValue(value);
+}
+
 const char* const kHwActivities[4] = {"极轻体力", "轻体力", "中体力", "重体力"};
 const char* const kDriActivities[3] = {"轻体力", "中体力", "重体力"};
 const char* const kStages[3] = {"早期", "中期", "晚期"};
@@ -768,14 +783,14 @@ void SettingsDialog::showModel() {
 
   // Page 0.
   const zelk::HeightWeightValues& hw = m.heightWeight();
+  setValue(hwDinersBox_, hw.diners);
+  setValue(ageBox_, hw.age);
   {
-    const QSignalBlocker b1(hwDinersBox_), b2(ageBox_), b3(sexBox_), b4(heightBox_), b5(weightBox_);
-    hwDinersBox_->setValue(hw.diners);
-    ageBox_->setValue(hw.age);
+    const QSignalBlocker block(sexBox_);
     sexBox_->setCurrentText(hw.sex);
-    heightBox_->setValue(hw.height);
-    weightBox_->setValue(hw.weight);
   }
+  setValue(heightBox_, hw.height);
+  setValue(weightBox_, hw.weight);
   setText(standardWeightEdit_, hw.standardWeight);
   setText(bmiEdit_, hw.bmi);
   setText(evaluationEdit_, hw.evaluation);
@@ -793,10 +808,7 @@ void SettingsDialog::showModel() {
 
   // Page 1.
   const zelk::DriValues& d = m.dri();
-  {
-    const QSignalBlocker block(driDinersBox_);
-    driDinersBox_->setValue(d.diners);
-  }
+  setValue(driDinersBox_, d.diners);
   for (int b = 0; b < intake::kDriBandCount; ++b)
     setChecked(driBandButtons_[size_t(b)], d.band == b);
   driSexOrWeightPages_->setCurrentIndex(m.driShowsInfantWeight() ? 1 : 0);
@@ -820,10 +832,7 @@ void SettingsDialog::showModel() {
   }
 
   // Page 2.
-  {
-    const QSignalBlocker block(schoolDinersBox_);
-    schoolDinersBox_->setValue(m.schoolLunch().diners);
-  }
+  setValue(schoolDinersBox_, m.schoolLunch().diners);
   for (int b = 0; b < intake::kSchoolBandCount; ++b)
     setChecked(schoolBandButtons_[size_t(b)], m.schoolLunch().band == b);
 

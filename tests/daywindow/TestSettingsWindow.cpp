@@ -302,6 +302,31 @@ TEST_F(SettingsWindowGuiTest, EnterOnTheHeightAndWeightPage) {
   EXPECT_TRUE(f.isVisible());
 }
 
+// Every key goes through the window as typed: the page is shown again after
+// each one, which must leave a number on its way ("72.") as it stands.
+TEST_F(SettingsWindowGuiTest, NumbersTypedKeyByKeyWithTyposKeepWhatIsValid) {
+  SettingsDialog& f = open();
+  control<QRadioButton>(f, "RButton_CK1")->click();
+  page(1);
+  activate();
+  const auto type = [&](const char* name, const QString& keys) {
+    auto* box = control<QAbstractSpinBox>(f, name);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, keys);
+    QTest::keyClick(box, Qt::Key_Tab);
+  };
+  type("SpinEdit_TZ", QStringLiteral("72.5"));
+  type("SpinEdit_SG", QStringLiteral("1x75"));
+  type("SpinEdit_Age", QStringLiteral("3o0"));
+  type("SpinEdit_RS", QStringLiteral("2,"));
+  EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(f, "SpinEdit_TZ")->value(), 72.5);
+  EXPECT_EQ(control<QSpinBox>(f, "SpinEdit_SG")->value(), 175);
+  EXPECT_EQ(control<QSpinBox>(f, "SpinEdit_Age")->value(), 30);
+  EXPECT_EQ(control<QSpinBox>(f, "SpinEdit_RS")->value(), 2);
+  EXPECT_EQ(control<QLineEdit>(f, "Edit_BMI")->text(), QStringLiteral("23.7"));
+}
+
 TEST_F(SettingsWindowGuiTest, SystemAndCorrectionPages) {
   SettingsDialog& f = open(5);
   EXPECT_EQ(control<QTabWidget>(f, "Page95Control1")->currentIndex(), 4);
