@@ -298,6 +298,7 @@ void DayWindow::showCaptions() {
     m->setColumnTitle(1, c.amountColumnTitle);
     m->setColumnTitle(2, c.energyColumnTitle);
   }
+  if (results_) results_->showEnergyCaptions();
 }
 
 // ---- events -----------------------------------------------------------------

@@ -162,7 +162,6 @@ ResultsPage* ResultsArea::buildPage(int index) {
     case IntakePageIndex: p = new IntakeView(); break;
     case PercentPageIndex: {
       auto* percent = new PercentView();
-      percent->setEnergyCaption(DayCaptions::of(appContext().shown).energyResultCaption2);
       connect(percent, &PercentView::subPageClicked, this,
               [this](int tag) { showPercentSubPage(tag); });
       p = percent;
@@ -181,6 +180,7 @@ ResultsPage* ResultsArea::buildPage(int index) {
     default: return nullptr;
   }
   pages_[size_t(index)] = p;
+  if (index == PercentPageIndex) showEnergyCaptions();
   holder->layout()->addWidget(p);
   p->show();
   // The new page catches up with the area: its title, the figures shown,
@@ -206,6 +206,14 @@ ResultsContext ResultsArea::context() {
   cx.extraMealShown = host_->extraMealsShown();
   cx.countDaysWithData = [this] { return host_->countDaysWithData(); };
   return cx;
+}
+
+void ResultsArea::showEnergyCaptions() {
+  const DayCaptions c = DayCaptions::of(appContext().shown);
+  if (auto* intake = static_cast<IntakeView*>(pages_[IntakePageIndex]))
+    intake->setEnergyCaption(c.energyResultCaption1);
+  if (auto* percent = static_cast<PercentView*>(pages_[PercentPageIndex]))
+    percent->setEnergyCaption(c.energyResultCaption2);
 }
 
 void ResultsArea::showPageModel(int index) {

@@ -70,6 +70,8 @@ class ResultsArea : public QWidget {
   bool pageBuilt(int index) const;
   // The percent and pagoda pages back on their numbers.
   void resetSubPages();
+  // The energy rows of the built pages named in the energy unit shown.
+  void showEnergyCaptions();
   int visiblePage() const;
   // The results page shown before the pagoda page was asked for.
   int lastResultsTab() const { return lastResultsTab_; }

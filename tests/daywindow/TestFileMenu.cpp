@@ -15,6 +15,7 @@
 #include "core/basedata/BaseData.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
+#include "daywindow/results/IntakeTable.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/DayCaptions.h"
@@ -28,6 +29,7 @@
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -161,6 +163,29 @@ TEST_F(FileMenuTest, SavedDayComesBackFromTheRecentFilesAfterNew) {
   recent[0]->trigger();
   EXPECT_TRUE(dialogs->calls().empty()) << messages().toStdString();
   EXPECT_EQ(foodNames(), QStringList{QStringLiteral("小麦")});
+}
+
+// A day saved in kilojoules reopens after a new day in kilocalories with
+// its own unit on the energy rows of the results, not only in the grid.
+TEST_F(FileMenuTest, ADaySavedUnderAnotherEnergyUnitReopensNamingItsUnit) {
+  enterNoodles();
+  ctx.ini.writeString(iniOf(0), QStringLiteral("能量单位"), QStringLiteral("Name"), QStringLiteral("kJ"));
+  ctx.ini.writeInt(iniOf(0), QStringLiteral("能量单位"), QStringLiteral("Int"), 1);
+  const QString file = saveDay(QStringLiteral("千焦日.Zlk"));
+  item("N_New")->trigger();
+  window->results()->percentPage();
+  const auto captions = [this] {
+    return QStringList{window->results()->intakePage()->table()->text(QStringLiteral("Label_Y2")),
+                       window->findChild<QLabel*>(QStringLiteral("Panel_2YB1"))->text(),
+                       dm->day.foodsModel.headerData(2, Qt::Horizontal).toString()};
+  };
+  EXPECT_EQ(captions(), (QStringList{QStringLiteral("能 量 (Kcal)"), QStringLiteral("能 量(Kcal)"),
+                                     QStringLiteral("能量(Kcal)")}));
+  dialogs->clear();
+  openFile(file);
+  EXPECT_TRUE(dialogs->calls().size() <= 1u) << messages().toStdString();
+  EXPECT_EQ(captions(), (QStringList{QStringLiteral("能 量 (kJ)"), QStringLiteral("能 量(kJ)"),
+                                     QStringLiteral("能量(kJ)")}));
 }
 
 // A reader of the container written apart from the program: it lists the
