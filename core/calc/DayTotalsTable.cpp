@@ -5,6 +5,7 @@
 #include "core/tables/DayFields.h"
 #include "platform/table/Table.h"
 
+#include <QHash>
 #include <QMetaType>
 
 namespace calc {
@@ -69,11 +70,23 @@ zelk::Result<DayTotals> calcDayTotals(const DayTotalsInput& in) {
       hooks.wholeDayMealFood = [&notices](const QString& name) {
         notices.notice(zelk::FailureKind::Warning, wholeDayMealWarning(name));
       };
+      // Each food is looked up once: a day lists the same foods many times.
+      // Every row still gives its own notice, and the composition table is
+      // left on the last row's food, as a lookup per row leaves it.
+      QHash<QString, zelk::Outcome> looked;
+      QString lastChecked, lastLocated;
       if (in.composition)
-        hooks.checkFood = [&in, &notices](const QString& name) {
-          notices.noticeOf(checkFoodInLibrary(*in.composition, name));
+        hooks.checkFood = [&](const QString& name) {
+          lastChecked = name;
+          auto it = looked.find(name);
+          if (it == looked.end()) {
+            it = looked.insert(name, checkFoodInLibrary(*in.composition, name));
+            lastLocated = name;
+          }
+          notices.noticeOf(*it);
         };
       t = calcDayTotals(true, rows, in.options, hooks);
+      if (lastChecked != lastLocated) locateFood(*in.composition, lastChecked);
     }
   }
   return {t, notices};

@@ -429,3 +429,31 @@ TEST_F(DayTotalsTable, SummaryTabDividesByAUsableDayCount) {
     EXPECT_DOUBLE_EQ(t.totalWeight, 450);
   }
 }
+
+// A food listed on several rows is looked up once, yet every row missing
+// from the library is told, and the library is left on the last row's food.
+TEST_F(DayTotalsTable, EachRowOfAMissingFoodIsToldAndTheLibraryEndsOnTheLastRowsFood) {
+  addDish(kLunch);
+  struct Case { QStringList names; bool endsOnRice; };
+  const Case cases[] = {
+      {{QStringLiteral("苹果"), QStringLiteral("米饭"), QStringLiteral("苹果")}, false},
+      {{QStringLiteral("苹果"), QStringLiteral("米饭"), QStringLiteral("苹果"), QStringLiteral("米饭")}, true},
+  };
+  for (const Case& c : cases) {
+    while (!foods.isEmpty()) {
+      foods.first();
+      foods.deleteRecord();
+    }
+    for (const QString& name : c.names) addFood(kLunch, name, 100, 50, 1);
+    DayTotalsInput in = input();
+    in.options.checkFlag = 1;
+    const zelk::Result<DayTotals> totals = calcDayTotals(in);
+    QStringList said;
+    for (const zelk::Failure& f : totals.outcome().messages()) said << f.text;
+    EXPECT_EQ(said, QStringList(2, missingFoodWarning(QStringLiteral("苹果")))) << c.names.join(',').toStdString();
+    EXPECT_EQ(!composition.isEmpty(), c.endsOnRice);
+    if (c.endsOnRice) {
+      EXPECT_EQ(composition.field(QStringLiteral("食物名称")).asString(), QStringLiteral("米饭"));
+    }
+  }
+}
