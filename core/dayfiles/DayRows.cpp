@@ -751,7 +751,19 @@ size_t MealOrderedDay::foodCount() { return planned_ ? foodOrder_.size() : rows(
 
 bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
   copiedInEngine_ = false;
+  recordsWritten_ = 0;
   if (!planned_) return false;
+  if (copyInEngine(dishes, foods)) {
+    copiedInEngine_ = true;
+    return true;
+  }
+  // A declined copy leaves the tables open, for the rows to be written.
+  if (!dishes.isOpen()) dishes.open();
+  if (foods && !foods->isOpen()) foods->open();
+  return false;
+}
+
+bool MealOrderedDay::copyInEngine(db::Table& dishes, db::Table* foods) {
   db::Table fromDishes, fromFoods;
   fromDishes.bind(folder_, dishFile_);
   fromFoods.bind(folder_, foodFile_);
@@ -762,22 +774,49 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     return false;
   // Whether the pages of a file show every row as a post would store it
   // into the target, while the file is closed; the statements then need not
-  // look at the values.
-  const auto asStored = [](const QString& path, const db::Table& to, int rows) {
+  // look at the values. Out of order, its records are kept as they lie.
+  const auto asStored = [](const QString& path, const db::Table& to, int rows, db::StoredRecords* records) {
     db::StoredRowRules rules;
     rules.target = to.fieldDefs();
-    return db::pagesHoldRowsAsStored(path, rules) == rows;
+    return db::pagesHoldRowsAsStored(path, rules, nullptr, records) == rows;
   };
-  const bool dishesAsStored = asStored(fromDishes.filePath(), dishes, dishRows_);
-  const bool foodsAsStored = foods && asStored(fromFoods.filePath(), *foods, foodRows_);
+  db::StoredRecords dishRecords, foodRecords;
+  const bool dishesAsStored =
+      asStored(fromDishes.filePath(), dishes, dishRows_, inOrder_ ? nullptr : &dishRecords);
+  const bool foodsAsStored =
+      foods && asStored(fromFoods.filePath(), *foods, foodRows_, inOrder_ ? nullptr : &foodRecords);
   if (inOrder_ && dishesAsStored && (!foods || foodsAsStored) &&
-      copyWhole(fromDishes.filePath(), fromFoods.filePath(), dishes, foods)) {
-    copiedInEngine_ = true;
+      copyWhole(fromDishes.filePath(), fromFoods.filePath(), dishes, foods))
+    return true;
+  const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
+  Stage(progress_, qint64(total));
+  // The records in the meal order, written straight into the pages of a
+  // new table; the engine copies what that declines.
+  const auto writtenInOrder = [](const db::StoredRecords& records, const std::vector<int>& order,
+                                 db::Table& to) {
+    if (records.size() == 0) return false;
+    to.close();
+    return db::writeRecordsInOrder(records, order, to);
+  };
+  const bool foodsWritten = foods && foodsAsStored && writtenInOrder(foodRecords, foodOrder_, *foods);
+  const bool dishesWritten = dishesAsStored && writtenInOrder(dishRecords, dishOrder_, dishes);
+  recordsWritten_ = int(foodsWritten) + int(dishesWritten);
+  if (foodsWritten && dishesWritten) {
+    if (progress_) progress_->reach(qint64(total));
     return true;
   }
+  if (foods && !foodsWritten && !foods->isOpen()) foods->open();
+  if (!dishesWritten && !dishes.isOpen()) dishes.open();
   fromDishes.open();
   fromFoods.open();
-  if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return false;
+  // Nothing of a declined copy stays.
+  const auto declined = [&] {
+    recordsWritten_ = 0;
+    if (foods) foods->emptyTable();
+    if (dishesWritten) dishes.emptyTable();
+    return false;
+  };
+  if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return declined();
   // The fields the target has, by name.
   const auto pairs = [](const db::Table& from, const db::Table& to) {
     std::vector<std::pair<int, int>> out;
@@ -787,25 +826,19 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     return out;
   };
   const auto known = [](bool paged) { return paged ? db::KnownRows::AsStored : db::KnownRows::Nothing; };
-  const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
-  Stage(progress_, qint64(total));
   size_t before = 0;
   const auto told = [&](size_t copied) {
     if (progress_) progress_->reach(qint64(before + copied));
   };
   if (foods) {
-    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_,
-                               known(foodsAsStored), told))
-      return false;
+    if (!foodsWritten && !db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_,
+                                                known(foodsAsStored), told))
+      return declined();
     before = foodOrder_.size();
   }
-  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_,
-                             known(dishesAsStored), told)) {
-    // Nothing of a declined copy stays.
-    if (foods) foods->emptyTable();
-    return false;
-  }
-  copiedInEngine_ = true;
+  if (!dishesWritten && !db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_,
+                                               known(dishesAsStored), told))
+    return declined();
   return true;
 }
 

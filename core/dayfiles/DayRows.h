@@ -249,13 +249,18 @@ class MealOrderedDay {
   void rewrite(const QString& foodCopy = QString());
   // Whether the last write was copied inside the engine (for tests).
   bool copiedInEngine() const { return copiedInEngine_; }
+  // How many tables of the last write took their records straight into
+  // their pages (for tests).
+  int recordsWritten() const { return recordsWritten_; }
 
  private:
   // Finds the rows to copy and their order from the open tables; false
   // when the day is to be read row by row.
   bool plan(db::Table& dishes, db::Table& foods);
-  // False, with nothing written, when the engine declined the copy.
+  // False, with nothing written, when the engine declined the copy; the
+  // tables are open then, and may be closed after a copy.
   bool copyInto(db::Table& dishes, db::Table* foods);
+  bool copyInEngine(db::Table& dishes, db::Table* foods);
   // The copy of a pair already in that order whose pages showed every row
   // as a post would store it into the targets, record by record; false,
   // with nothing written, when the files no longer hold those rows.
@@ -276,6 +281,7 @@ class MealOrderedDay {
   int dishRows_ = 0, foodRows_ = 0;
   std::unique_ptr<DayRows> rows_;
   bool copiedInEngine_ = false;
+  int recordsWritten_ = 0;
   // The pair is in the day layouts and its order is the meal order: a
   // scratch copy that took its records whole leaves nothing to rewrite.
   bool inDayLayouts_ = false;

@@ -21,7 +21,8 @@ namespace {
 // verdict on the file.
 class PageReader {
  public:
-  PageReader(const QByteArray& bytes, const StoredRowRules& rules) : bytes_(bytes), rules_(rules) {}
+  PageReader(const QByteArray& bytes, const StoredRowRules& rules, StoredRecords* records = nullptr)
+      : bytes_(bytes), rules_(rules), records_(records) {}
 
   std::optional<long long> run() {
     if (!prepare() || !readHeader()) return std::nullopt;
@@ -410,6 +411,8 @@ class PageReader {
     QByteArray refused;
     // The field whose longest text is looked for.
     bool measured = false;
+    // Where the field's text goes among a record's kept texts (-1: nowhere).
+    int kept = -1;
   };
 
   // Well-formed UTF-8: no stray or missing continuation byte, no overlong
@@ -470,6 +473,16 @@ class PageReader {
       if ((col.type != FieldType::String && col.type != FieldType::Memo) || r.text.isEmpty()) return false;
       col.refused = r.text.toUtf8();
     }
+    if (records_) {
+      for (size_t k = 0; k < records_->textFields.size(); ++k) {
+        const int field = records_->textFields[k];
+        if (field < 0 || field >= int(plan_.size())) return false;
+        Column& col = plan_[size_t(field)];
+        if ((col.type != FieldType::String && col.type != FieldType::Memo) || col.kept >= 0) return false;
+        col.kept = int(k);
+      }
+      records_->bytes.reserve(bytes_.size());
+    }
     if (rules_.measured >= 0) {
       Column& col = plan_[size_t(rules_.measured)];
       if (col.type != FieldType::String && col.type != FieldType::Memo) return false;
@@ -496,6 +509,9 @@ class PageReader {
     const unsigned char* types = record + n;
     const unsigned char* typesEnd = record + headerSize;
     const unsigned char* at = typesEnd;
+    // The kept texts of this record, null until a text is read.
+    const size_t keptAt = records_ ? records_->texts.size() : 0;
+    if (records_) records_->texts.resize(keptAt + records_->textFields.size());
     for (const Column& col : plan_) {
       if (types >= typesEnd) return false;
       uint64_t t = *types;
@@ -552,10 +568,12 @@ class PageReader {
         case FieldType::String:
           if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
+          if (col.kept >= 0) keep(keptAt + size_t(col.kept), at, len);
           break;
         case FieldType::Memo:
           if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
+          if (col.kept >= 0) keep(keptAt + size_t(col.kept), at, len);
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -567,12 +585,22 @@ class PageReader {
     }
     // Every byte accounted for, and no field more than the layout has.
     if (types != typesEnd || at != end) return false;
+    if (records_) {
+      records_->bytes.append(reinterpret_cast<const char*>(record), qsizetype(payload));
+      records_->ends.push_back(records_->bytes.size());
+    }
     ++rows_;
     return true;
   }
 
+  // A text as the engine's read gives it.
+  void keep(size_t slot, const unsigned char* text, uint64_t len) {
+    records_->texts[slot] = QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(len));
+  }
+
   const QByteArray& bytes_;
   const StoredRowRules& rules_;
+  StoredRecords* records_ = nullptr;
   uint32_t usable_ = 0;
   uint32_t pages_ = 0;
   uint32_t content_ = 0;
@@ -598,13 +626,19 @@ class PageReader {
   // The measured field's longest text in bytes, -1 when one is not
   // well-formed (after run()).
   long long longestMeasured() const { return measuredWell_ ? (long long)longest_ : -1; }
+  // The page size, the page count and the root page of the data table
+  // (after run()).
+  uint32_t pageSize() const { return usable_; }
+  uint32_t pageCount() const { return pages_; }
+  uint32_t dataRoot() const { return dataRoot_; }
 };
 
 }  // namespace
 
-std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
-                                               PagesSeen* seen) {
-  if (seen) *seen = {};
+namespace {
+
+std::optional<long long> readPages(const QString& filePath, const StoredRowRules& rules, PagesSeen* seen,
+                                   StoredRecords* records) {
   bool madeAnew = false;
   if (rules.target.empty()) return std::nullopt;
   const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
@@ -635,11 +669,32 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (bytes.size() != f.size()) return std::nullopt;
-  PageReader reader(bytes, rules);
+  PageReader reader(bytes, rules, records);
   const std::optional<long long> rows = reader.run();
   if (rows && seen) {
     seen->asAppended = madeAnew && reader.numberedInTurn();
     if (rules.measured >= 0) seen->longestMeasured = reader.longestMeasured();
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
+                                               PagesSeen* seen, StoredRecords* records) {
+  if (seen) *seen = {};
+  if (records) {
+    records->fields.clear();
+    records->bytes.clear();
+    records->ends.clear();
+    records->texts.clear();
+  }
+  const std::optional<long long> rows = readPages(filePath, rules, seen, records);
+  if (records) {
+    if (rows)
+      records->fields = rules.target;
+    else
+      *records = StoredRecords{records->textFields, {}, {}, {}, {}};
   }
   return rows;
 }
@@ -682,6 +737,243 @@ bool appendRowsOfCheckedFile(const QString& fromPath, Table& to, long long rows)
     if (to.isOpen()) to.refresh();
   }
   return copied;
+}
+
+namespace {
+
+void put2(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 8);
+  p[1] = static_cast<unsigned char>(v);
+}
+
+void put4(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
+
+uint32_t read4(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// An SQLite varint of v at p; its length.
+int putVarint(unsigned char* p, uint64_t v) {
+  if (v > 0x00ffffffffffffffULL) {
+    p[8] = static_cast<unsigned char>(v);
+    v >>= 8;
+    for (int i = 7; i >= 0; --i) {
+      p[i] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+      v >>= 7;
+    }
+    return 9;
+  }
+  unsigned char buf[9];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+    v >>= 7;
+  } while (v != 0);
+  buf[0] &= 0x7f;
+  for (int i = 0; i < n; ++i) p[i] = buf[n - 1 - i];
+  return n;
+}
+
+int varintLength(uint64_t v) {
+  unsigned char buf[9];
+  return putVarint(buf, v);
+}
+
+// The pages of a table tree built from its rows in key order, as SQLite
+// lays them out: leaves filled in turn, each level above them naming its
+// children and the largest key under each, the top page at the root.
+class TreeBuilder {
+ public:
+  TreeBuilder(uint32_t pageSize, uint32_t root, uint32_t firstNew)
+      : size_(pageSize), root_(root), next_(firstNew) {}
+
+  // A record that fits a leaf without an overflow page; false otherwise.
+  bool fits(qsizetype payload) const { return payload <= qsizetype(size_) - 35; }
+
+  void add(const char* record, qsizetype payload) {
+    const int64_t key = ++rows_;
+    const uint32_t cell = std::max<uint32_t>(
+        uint32_t(varintLength(uint64_t(payload)) + varintLength(uint64_t(key)) + payload), 4);
+    if (leaf_.empty() || used_ + 2 + cell > size_) startLeaf();
+    unsigned char* page = leafPage();
+    const uint32_t at = content_ - cell;
+    unsigned char* c = page + at;
+    std::memset(c, 0, cell);
+    c += putVarint(c, uint64_t(payload));
+    c += putVarint(c, uint64_t(key));
+    std::memcpy(c, record, size_t(payload));
+    put2(page + 8 + 2 * cells_, at);
+    ++cells_;
+    used_ += 2 + cell;
+    content_ = at;
+    lastKey_ = key;
+    closeLeaf();
+  }
+
+  // The pages by number, once every row was added.
+  std::vector<std::pair<uint32_t, QByteArray>> finish() {
+    std::vector<Child> level = std::move(leaves_);
+    if (level.empty()) {
+      // No rows: the root stays an empty leaf.
+      QByteArray page(qsizetype(size_), '\0');
+      auto* p = reinterpret_cast<unsigned char*>(page.data());
+      p[0] = 0x0d;
+      put2(p + 5, size_ == 65536 ? 0 : size_);
+      pages_.push_back({root_, page});
+      return std::move(pages_);
+    }
+    while (level.size() > 1) level = interiorLevel(level);
+    // The top page, the last one made, goes to the root: its number is
+    // not used.
+    pages_.back().first = root_;
+    --next_;
+    return std::move(pages_);
+  }
+
+  // The last page number the tree took beyond the file's pages.
+  uint32_t lastPage() const { return next_ - 1; }
+
+ private:
+  struct Child {
+    uint32_t page = 0;
+    int64_t key = 0;
+  };
+
+  unsigned char* leafPage() { return reinterpret_cast<unsigned char*>(pages_[leaf_.back()].second.data()); }
+
+  void startLeaf() {
+    leaf_.push_back(pages_.size());
+    pages_.push_back({next_++, QByteArray(qsizetype(size_), '\0')});
+    leaves_.push_back({pages_.back().first, 0});
+    unsigned char* p = leafPage();
+    p[0] = 0x0d;
+    cells_ = 0;
+    used_ = 8;
+    content_ = size_;
+  }
+
+  void closeLeaf() {
+    unsigned char* p = leafPage();
+    put2(p + 3, cells_);
+    put2(p + 5, content_ == 65536 ? 0 : content_);
+    leaves_.back().key = lastKey_;
+  }
+
+  // The interior pages over a level of children, each holding as many of
+  // them as fit (one as its right child), spread evenly so that none is
+  // left with a right child alone.
+  std::vector<Child> interiorLevel(const std::vector<Child>& children) {
+    const size_t widest = 4 + 9 + 2;
+    const size_t perPage = (size_ - 12) / widest + 1;
+    const size_t count = (children.size() + perPage - 1) / perPage;
+    std::vector<Child> up;
+    size_t from = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t take = (children.size() - from) / (count - k);
+      QByteArray page(qsizetype(size_), '\0');
+      auto* p = reinterpret_cast<unsigned char*>(page.data());
+      p[0] = 0x05;
+      uint32_t content = size_;
+      uint32_t cells = 0;
+      for (size_t i = from; i + 1 < from + take; ++i) {
+        unsigned char cell[13];
+        put4(cell, children[i].page);
+        const uint32_t len = 4 + uint32_t(putVarint(cell + 4, uint64_t(children[i].key)));
+        content -= len;
+        std::memcpy(p + content, cell, len);
+        put2(p + 12 + 2 * cells, content);
+        ++cells;
+      }
+      put2(p + 3, cells);
+      put2(p + 5, content == 65536 ? 0 : content);
+      put4(p + 8, children[from + take - 1].page);
+      const uint32_t number = next_++;
+      pages_.push_back({number, page});
+      up.push_back({number, children[from + take - 1].key});
+      from += take;
+    }
+    return up;
+  }
+
+  uint32_t size_;
+  uint32_t root_;
+  uint32_t next_;
+  int64_t rows_ = 0;
+  int64_t lastKey_ = 0;
+  std::vector<std::pair<uint32_t, QByteArray>> pages_;
+  std::vector<size_t> leaf_;
+  std::vector<Child> leaves_;
+  uint32_t cells_ = 0, used_ = 0, content_ = 0;
+};
+
+}  // namespace
+
+bool writeRecordsInOrder(const StoredRecords& records, const std::vector<int>& order, Table& to) {
+  if (to.isOpen() || records.fields.empty()) return false;
+  for (const int r : order)
+    if (r < 0 || size_t(r) >= records.size()) return false;
+  const QString path = QFileInfo(to.filePath()).canonicalFilePath();
+  // A journal beside the file would be played back over what is written.
+  if (path.isEmpty() || QFileInfo::exists(path + QStringLiteral("-journal"))) return false;
+  // A table made anew for the records' fields, without an index, that no
+  // one else holds; the engine's connection is closed again before the
+  // pages are written.
+  try {
+    const std::shared_ptr<detail::TableFile> file = detail::acquire(path);
+    if (file.use_count() > 1 || file->inBatch() || file->fields() != records.fields ||
+        !file->holdsDefinitions(records.fields, {}))
+      return false;
+  } catch (const Error&) {
+    return false;
+  }
+  if (detail::findOpen(path)) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray before = f.readAll();
+  if (before.size() != f.size()) return false;
+  f.close();
+  // The file whole and its data table empty: one leaf without cells.
+  StoredRowRules rules;
+  rules.target = records.fields;
+  PageReader reader(before, rules);
+  if (reader.run() != 0) return false;
+  const uint32_t size = reader.pageSize();
+  const uint32_t root = reader.dataRoot();
+  const auto* rootPage = reinterpret_cast<const unsigned char*>(before.constData()) + size_t(root - 1) * size;
+  if (root < 2 || rootPage[0] != 0x0d || rootPage[3] != 0 || rootPage[4] != 0) return false;
+
+  TreeBuilder tree(size, root, reader.pageCount() + 1);
+  for (const int r : order) {
+    const qsizetype from = r == 0 ? 0 : records.ends[size_t(r) - 1];
+    const qsizetype payload = records.ends[size_t(r)] - from;
+    if (!tree.fits(payload)) return false;
+    tree.add(records.bytes.constData() + from, payload);
+  }
+  const std::vector<std::pair<uint32_t, QByteArray>> pages = tree.finish();
+  const uint32_t count = std::max(reader.pageCount(), tree.lastPage());
+  QByteArray after = before;
+  after.resize(qsizetype(count) * size, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(after.data());
+  for (const auto& [number, bytes] : pages) std::memcpy(out + size_t(number - 1) * size, bytes.constData(), size);
+  // The header: one change more, the new page count, valid for this change.
+  const uint32_t change = read4(out + 24) + 1;
+  put4(out + 24, change);
+  put4(out + 28, count);
+  put4(out + 92, change);
+
+  if (!f.open(QIODevice::WriteOnly) || f.write(after) != after.size() || !f.flush()) {
+    f.close();
+    // What stood before is put back as best it can be.
+    if (f.open(QIODevice::WriteOnly)) f.write(before);
+    throw Error(QStringLiteral("Cannot write %1").arg(path));
+  }
+  f.close();
+  return true;
 }
 
 }  // namespace db
