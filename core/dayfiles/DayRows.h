@@ -27,6 +27,7 @@ class Table;
 namespace zelk {
 
 class WorkProgress;
+struct MealOrderOfRows;
 
 // 早餐, 午餐, 晚餐, 早加餐, 午加餐, 晚加餐.
 const QStringList& MealOrder();
@@ -252,11 +253,20 @@ class MealOrderedDay {
   // How many tables of the last write took their records straight into
   // their pages (for tests).
   int recordsWritten() const { return recordsWritten_; }
+  // Whether the order was found from the pages of the files (for tests).
+  bool plannedByPages() const { return plannedByPages_; }
 
  private:
   // Finds the rows to copy and their order from the open tables; false
   // when the day is to be read row by row.
   bool plan(db::Table& dishes, db::Table& foods);
+  // The same from the pages of the files, when every row of them is one a
+  // post stores as it is; false when plan() is to find them.
+  bool planByPages();
+  // Takes the order found (the foods by position among the rows entered,
+  // `foodRows` their positions in the table).
+  void settle(MealOrderOfRows order, const std::vector<int>& foodRows, int dishRows, int foodRowCount,
+              bool inDayLayouts);
   // False, with nothing written, when the engine declined the copy; the
   // tables are open then, and may be closed after a copy.
   bool copyInto(db::Table& dishes, db::Table* foods);
@@ -282,6 +292,7 @@ class MealOrderedDay {
   std::unique_ptr<DayRows> rows_;
   bool copiedInEngine_ = false;
   int recordsWritten_ = 0;
+  bool plannedByPages_ = false;
   // The pair is in the day layouts and its order is the meal order: a
   // scratch copy that took its records whole leaves nothing to rewrite.
   bool inDayLayouts_ = false;

@@ -21,8 +21,9 @@ namespace {
 // verdict on the file.
 class PageReader {
  public:
-  PageReader(const QByteArray& bytes, const StoredRowRules& rules, StoredRecords* records = nullptr)
-      : bytes_(bytes), rules_(rules), records_(records) {}
+  PageReader(const QByteArray& bytes, const StoredRowRules& rules, StoredRecords* records = nullptr,
+             bool keepRecords = true)
+      : bytes_(bytes), rules_(rules), records_(records), keepRecords_(keepRecords) {}
 
   std::optional<long long> run() {
     if (!prepare() || !readHeader()) return std::nullopt;
@@ -481,7 +482,7 @@ class PageReader {
         if ((col.type != FieldType::String && col.type != FieldType::Memo) || col.kept >= 0) return false;
         col.kept = int(k);
       }
-      records_->bytes.reserve(bytes_.size());
+      if (keepRecords_) records_->bytes.reserve(bytes_.size());
     }
     if (rules_.measured >= 0) {
       Column& col = plan_[size_t(rules_.measured)];
@@ -585,7 +586,7 @@ class PageReader {
     }
     // Every byte accounted for, and no field more than the layout has.
     if (types != typesEnd || at != end) return false;
-    if (records_) {
+    if (records_ && keepRecords_) {
       records_->bytes.append(reinterpret_cast<const char*>(record), qsizetype(payload));
       records_->ends.push_back(records_->bytes.size());
     }
@@ -601,6 +602,7 @@ class PageReader {
   const QByteArray& bytes_;
   const StoredRowRules& rules_;
   StoredRecords* records_ = nullptr;
+  bool keepRecords_ = true;
   uint32_t usable_ = 0;
   uint32_t pages_ = 0;
   uint32_t content_ = 0;
@@ -637,8 +639,9 @@ class PageReader {
 
 namespace {
 
+// `held`: tables of the engine may hold the file open, none in a batch.
 std::optional<long long> readPages(const QString& filePath, const StoredRowRules& rules, PagesSeen* seen,
-                                   StoredRecords* records) {
+                                   StoredRecords* records, bool held = false) {
   bool madeAnew = false;
   if (rules.target.empty()) return std::nullopt;
   const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
@@ -653,7 +656,8 @@ std::optional<long long> readPages(const QString& filePath, const StoredRowRules
   try {
     const std::shared_ptr<detail::TableFile> file =
         detail::acquire(QFileInfo(filePath).canonicalFilePath());
-    if (file.use_count() > 1 || file->hasPassword() || file->fields().size() != rules.target.size())
+    if ((held ? file->inBatch() : file.use_count() > 1) || file->hasPassword() ||
+        file->fields().size() != rules.target.size())
       return std::nullopt;
     for (size_t i = 0; i < rules.target.size(); ++i) {
       const FieldDef& have = file->fields()[i];
@@ -669,7 +673,7 @@ std::optional<long long> readPages(const QString& filePath, const StoredRowRules
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (bytes.size() != f.size()) return std::nullopt;
-  PageReader reader(bytes, rules, records);
+  PageReader reader(bytes, rules, records, !held);
   const std::optional<long long> rows = reader.run();
   if (rows && seen) {
     seen->asAppended = madeAnew && reader.numberedInTurn();
@@ -696,6 +700,17 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
     else
       *records = StoredRecords{records->textFields, {}, {}, {}, {}};
   }
+  return rows;
+}
+
+std::optional<long long> textsOfPages(const QString& filePath, const StoredRowRules& rules,
+                                      StoredRecords& texts) {
+  texts = StoredRecords{texts.textFields, {}, {}, {}, {}};
+  const std::optional<long long> rows = readPages(filePath, rules, nullptr, &texts, true);
+  if (rows)
+    texts.fields = rules.target;
+  else
+    texts = StoredRecords{texts.textFields, {}, {}, {}, {}};
   return rows;
 }
 

@@ -76,6 +76,15 @@ struct StoredRecords {
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
                                                PagesSeen* seen = nullptr, StoredRecords* records = nullptr);
 
+// The texts of the fields `texts.textFields` of every row of the table
+// file at `filePath`, read off its pages as pagesHoldRowsAsStored reads
+// them under `rules`, which every row must follow; the records themselves
+// are not kept. Tables of the engine may hold the file open, none of them
+// in a batch (each change they made is then in the file). The number of
+// rows, or nothing where pagesHoldRowsAsStored gives nothing.
+std::optional<long long> textsOfPages(const QString& filePath, const StoredRowRules& rules,
+                                      StoredRecords& texts);
+
 // Writes the records at the positions `order` (in that order) into the
 // table file of `to`, closed, empty and made anew by createTable without an
 // index for the fields the records were checked against, as the pages of a

@@ -380,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A day out of meal order whose records go straight into the pages of the
 // new tables holds, in the scratch pair and in the rewritten pair, what the
-// engine's copy of the same rows holds: the same pair whose files have free
+// engine's copy of the same rows holds, and the order found off the pages
+// is the one found from the tables: the same pair whose files have free
 // pages, which the page reader leaves to the statements.
 TEST_F(DayRowsTest, RecordsWrittenInMealOrderHoldWhatTheEngineCopyHolds) {
   const char* freePages =
@@ -400,19 +401,33 @@ TEST_F(DayRowsTest, RecordsWrittenInMealOrderHoldWhatTheEngineCopyHolds) {
     makeUnsortedDay(engine);
     runSql(QDir(engine).filePath(foodFile), freePages);
     runSql(QDir(engine).filePath(dishFile), freePages);
-    MealOrderedDay byRecords(records, dishFile, foodFile, kind, labelMode);
+    // The pair held open by tables of the workspace while the order is
+    // found, as a save finds it.
+    std::optional<MealOrderedDay> byRecords;
+    {
+      db::Table dishes, foods;
+      dishes.bind(records, dishFile);
+      foods.bind(records, foodFile);
+      dishes.open();
+      foods.open();
+      byRecords.emplace(records, dishFile, foodFile, kind, labelMode);
+    }
     MealOrderedDay byEngine(engine, dishFile, foodFile, kind, labelMode);
-    const QString recordFoods = byRecords.writeScratch(recordsScratch, scratchDish, scratchFood);
+    EXPECT_TRUE(byRecords->plannedByPages());
+    EXPECT_FALSE(byEngine.plannedByPages());
+    EXPECT_EQ(byRecords->dishCount(), byEngine.dishCount());
+    EXPECT_EQ(byRecords->foodCount(), byEngine.foodCount());
+    const QString recordFoods = byRecords->writeScratch(recordsScratch, scratchDish, scratchFood);
     const QString engineFoods = byEngine.writeScratch(engineScratch, scratchDish, scratchFood);
-    EXPECT_TRUE(byRecords.copiedInEngine());
+    EXPECT_TRUE(byRecords->copiedInEngine());
     EXPECT_TRUE(byEngine.copiedInEngine());
-    EXPECT_EQ(byRecords.recordsWritten(), 2);
+    EXPECT_EQ(byRecords->recordsWritten(), 2);
     EXPECT_EQ(byEngine.recordsWritten(), 0);
     for (const QString& file : {scratchDish, scratchFood}) {
       QString error;
       EXPECT_TRUE(db::Table::verifyFile(QDir(recordsScratch).filePath(file), &error)) << error.toStdString();
     }
-    byRecords.rewrite(recordFoods);
+    byRecords->rewrite(recordFoods);
     byEngine.rewrite(engineFoods);
     for (const auto& [a, b] :
          {std::pair{QDir(engineScratch).filePath(scratchDish), QDir(recordsScratch).filePath(scratchDish)},

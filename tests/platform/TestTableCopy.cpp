@@ -392,6 +392,36 @@ TEST_F(TableCopyTest, RecordsWrittenInOrderHoldWhatTheEngineCopyHolds) {
   EXPECT_EQ(fresh.recordCount(), 1);
 }
 
+// The texts read off the pages are those the view reads, also while a
+// table holds the file open; not while it writes in a batch.
+TEST_F(TableCopyTest, TextsOffThePagesAreTheViewsTextsWhileTheFileIsOpen) {
+  Table t;
+  makeRaw(t, QStringLiteral("texts"),
+          {QStringLiteral("'早餐','汤',1,1,1,NULL"), QStringLiteral("NULL,'m',NULL,NULL,NULL,NULL"),
+           QStringLiteral("'ab',NULL,2.5,3,0,x'01'")});
+  StoredRowRules rules;
+  rules.target = layout();
+  StoredRecords texts;
+  texts.textFields = {1, 0};
+  ASSERT_EQ(textsOfPages(t.filePath(), rules, texts), 3);
+  EXPECT_TRUE(texts.bytes.isEmpty());
+  ASSERT_EQ(texts.texts.size(), size_t(6));
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 2; ++k) {
+      const QVariant v = t.valueAt(r, k == 0 ? 1 : 0);
+      const QString& read = texts.texts[size_t(r * 2 + k)];
+      EXPECT_EQ(read.isNull(), v.isNull()) << r << k;
+      EXPECT_EQ(read, v.toString()) << r << k;
+    }
+  {
+    Batch batch(t);
+    EXPECT_FALSE(textsOfPages(t.filePath(), rules, texts).has_value());
+    EXPECT_TRUE(texts.texts.empty());
+  }
+  // A file held open is not one to read records off for a copy.
+  EXPECT_FALSE(pagesHoldRowsAsStored(t.filePath(), rules).has_value());
+}
+
 TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
   struct Case {
     const char* what;
