@@ -228,7 +228,7 @@ class PageReader {
         if (data) {
           if (rows_ == 0) firstKey_ = key;
           lastKey_ = key;
-          if (!dataRow(record, payload)) return false;
+          if (!(records_ ? keepingRow(record, payload) : dataRow<false>(record, payload))) return false;
         }
         if (!schema && !data && !wellFormed(record, payload)) return false;
       }
@@ -412,8 +412,6 @@ class PageReader {
     QByteArray refused;
     // The field whose longest text is looked for.
     bool measured = false;
-    // Where the field's text goes among a record's kept texts (-1: nowhere).
-    int kept = -1;
   };
 
   // Well-formed UTF-8: no stray or missing continuation byte, no overlong
@@ -478,9 +476,10 @@ class PageReader {
       for (size_t k = 0; k < records_->textFields.size(); ++k) {
         const int field = records_->textFields[k];
         if (field < 0 || field >= int(plan_.size())) return false;
-        Column& col = plan_[size_t(field)];
-        if ((col.type != FieldType::String && col.type != FieldType::Memo) || col.kept >= 0) return false;
-        col.kept = int(k);
+        const Column& col = plan_[size_t(field)];
+        kept_.resize(plan_.size(), -1);
+        if ((col.type != FieldType::String && col.type != FieldType::Memo) || kept_[size_t(field)] >= 0) return false;
+        kept_[size_t(field)] = int(k);
       }
       if (keepRecords_) records_->bytes.reserve(bytes_.size());
     }
@@ -502,6 +501,14 @@ class PageReader {
 
   // The record's header and its values read side by side: every serial
   // type accounts for its bytes, and the values are those the rules allow.
+  // A row whose record and texts are kept: apart from the walk, which is
+  // left as lean as a reader that keeps nothing needs it.
+  [[gnu::noinline]] bool keepingRow(const unsigned char* record, uint64_t payload) {
+    return dataRow<true>(record, payload);
+  }
+
+  // `Keeping`: records_ is given (a reader without it takes no step for it).
+  template <bool Keeping>
   bool dataRow(const unsigned char* record, uint64_t payload) {
     const unsigned char* end = record + payload;
     int n = 0;
@@ -511,8 +518,11 @@ class PageReader {
     const unsigned char* typesEnd = record + headerSize;
     const unsigned char* at = typesEnd;
     // The kept texts of this record, null until a text is read.
-    const size_t keptAt = records_ ? records_->texts.size() : 0;
-    if (records_) records_->texts.resize(keptAt + records_->textFields.size());
+    size_t keptAt = 0;
+    if constexpr (Keeping) {
+      keptAt = records_->texts.size();
+      records_->texts.resize(keptAt + records_->textFields.size());
+    }
     for (const Column& col : plan_) {
       if (types >= typesEnd) return false;
       uint64_t t = *types;
@@ -569,12 +579,12 @@ class PageReader {
         case FieldType::String:
           if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
-          if (col.kept >= 0) keep(keptAt + size_t(col.kept), at, len);
+          if constexpr (Keeping) keep(keptAt, size_t(&col - plan_.data()), at, len);
           break;
         case FieldType::Memo:
           if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
-          if (col.kept >= 0) keep(keptAt + size_t(col.kept), at, len);
+          if constexpr (Keeping) keep(keptAt, size_t(&col - plan_.data()), at, len);
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -586,7 +596,7 @@ class PageReader {
     }
     // Every byte accounted for, and no field more than the layout has.
     if (types != typesEnd || at != end) return false;
-    if (records_ && keepRecords_) {
+    if (Keeping && keepRecords_) {
       records_->bytes.append(reinterpret_cast<const char*>(record), qsizetype(payload));
       records_->ends.push_back(records_->bytes.size());
     }
@@ -594,9 +604,11 @@ class PageReader {
     return true;
   }
 
-  // A text as the engine's read gives it.
-  void keep(size_t slot, const unsigned char* text, uint64_t len) {
-    records_->texts[slot] = QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(len));
+  // The text of a field whose texts are kept, as the engine's read gives it.
+  void keep(size_t keptAt, size_t field, const unsigned char* text, uint64_t len) {
+    if (field >= kept_.size() || kept_[field] < 0) return;
+    records_->texts[keptAt + size_t(kept_[field])] =
+        QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(len));
   }
 
   const QByteArray& bytes_;
@@ -611,6 +623,8 @@ class PageReader {
   std::vector<std::pair<uint32_t, bool>> roots_;
   std::vector<uint64_t> types_;
   std::vector<Column> plan_;
+  // Where each field's text goes among a record's kept texts (-1: nowhere).
+  std::vector<int> kept_;
   std::vector<unsigned char> spill_;
   uint64_t bodyStart_ = 0;
   uint32_t dataRoot_ = 0;
@@ -880,22 +894,37 @@ class TreeBuilder {
   }
 
   // The interior pages over a level of children, each holding as many of
-  // them as fit (one as its right child), spread evenly so that none is
-  // left with a right child alone.
+  // them as fit (the last one as its right child); a last page that would
+  // be left with a right child alone takes the one before it along.
   std::vector<Child> interiorLevel(const std::vector<Child>& children) {
-    const size_t widest = 4 + 9 + 2;
-    const size_t perPage = (size_ - 12) / widest + 1;
-    const size_t count = (children.size() + perPage - 1) / perPage;
-    std::vector<Child> up;
+    const auto cellSize = [](const Child& c) { return uint32_t(4 + varintLength(uint64_t(c.key))); };
+    std::vector<std::pair<size_t, size_t>> spans;  // [from, to) of each page
     size_t from = 0;
-    for (size_t k = 0; k < count; ++k) {
-      const size_t take = (children.size() - from) / (count - k);
+    uint32_t used = 12;
+    for (size_t i = from + 1; i < children.size(); ++i) {
+      // Child i joins the page, the one before it becoming a cell.
+      const uint32_t cell = 2 + cellSize(children[i - 1]);
+      if (used + cell > size_) {
+        spans.emplace_back(from, i);
+        from = i;
+        used = 12;
+        continue;
+      }
+      used += cell;
+    }
+    spans.emplace_back(from, children.size());
+    if (spans.size() > 1 && spans.back().second - spans.back().first == 1) {
+      --spans[spans.size() - 2].second;
+      --spans.back().first;
+    }
+    std::vector<Child> up;
+    for (const auto& [first, end] : spans) {
       QByteArray page(qsizetype(size_), '\0');
       auto* p = reinterpret_cast<unsigned char*>(page.data());
       p[0] = 0x05;
       uint32_t content = size_;
       uint32_t cells = 0;
-      for (size_t i = from; i + 1 < from + take; ++i) {
+      for (size_t i = first; i + 1 < end; ++i) {
         unsigned char cell[13];
         put4(cell, children[i].page);
         const uint32_t len = 4 + uint32_t(putVarint(cell + 4, uint64_t(children[i].key)));
@@ -905,12 +934,11 @@ class TreeBuilder {
         ++cells;
       }
       put2(p + 3, cells);
-      put2(p + 5, content == 65536 ? 0 : content);
-      put4(p + 8, children[from + take - 1].page);
+      put2(p + 5, content);
+      put4(p + 8, children[end - 1].page);
       const uint32_t number = next_++;
       pages_.push_back({number, page});
-      up.push_back({number, children[from + take - 1].key});
-      from += take;
+      up.push_back({number, children[end - 1].key});
     }
     return up;
   }
