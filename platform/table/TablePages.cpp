@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <limits>
 
 namespace db {
@@ -481,7 +483,7 @@ class PageReader {
         if ((col.type != FieldType::String && col.type != FieldType::Memo) || kept_[size_t(field)] >= 0) return false;
         kept_[size_t(field)] = int(k);
       }
-      if (keepRecords_) records_->bytes.reserve(bytes_.size());
+      if (keepRecords_) records_->spans.reserve(size_t(bytes_.size() / 64));
     }
     if (rules_.measured >= 0) {
       Column& col = plan_[size_t(rules_.measured)];
@@ -597,8 +599,14 @@ class PageReader {
     // Every byte accounted for, and no field more than the layout has.
     if (types != typesEnd || at != end) return false;
     if (Keeping && keepRecords_) {
-      records_->bytes.append(reinterpret_cast<const char*>(record), qsizetype(payload));
-      records_->ends.push_back(records_->bytes.size());
+      // A record in one page is named where it lies in the file.
+      const char* from = reinterpret_cast<const char*>(record);
+      if (from >= bytes_.constData() && from < bytes_.constData() + bytes_.size()) {
+        records_->spans.push_back({from - bytes_.constData(), qsizetype(payload), false});
+      } else {
+        records_->spans.push_back({records_->spilled.size(), qsizetype(payload), true});
+        records_->spilled.append(from, qsizetype(payload));
+      }
     }
     ++rows_;
     return true;
@@ -689,6 +697,7 @@ std::optional<long long> readPages(const QString& filePath, const StoredRowRules
   if (bytes.size() != f.size()) return std::nullopt;
   PageReader reader(bytes, rules, records, !held);
   const std::optional<long long> rows = reader.run();
+  if (rows && records && !held) records->file = bytes;
   if (rows && seen) {
     seen->asAppended = madeAnew && reader.numberedInTurn();
     if (rules.measured >= 0) seen->longestMeasured = reader.longestMeasured();
@@ -701,30 +710,25 @@ std::optional<long long> readPages(const QString& filePath, const StoredRowRules
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
                                                PagesSeen* seen, StoredRecords* records) {
   if (seen) *seen = {};
-  if (records) {
-    records->fields.clear();
-    records->bytes.clear();
-    records->ends.clear();
-    records->texts.clear();
-  }
+  if (records) *records = StoredRecords{records->textFields, {}, {}, {}, {}, {}};
   const std::optional<long long> rows = readPages(filePath, rules, seen, records);
   if (records) {
     if (rows)
       records->fields = rules.target;
     else
-      *records = StoredRecords{records->textFields, {}, {}, {}, {}};
+      *records = StoredRecords{records->textFields, {}, {}, {}, {}, {}};
   }
   return rows;
 }
 
 std::optional<long long> textsOfPages(const QString& filePath, const StoredRowRules& rules,
                                       StoredRecords& texts) {
-  texts = StoredRecords{texts.textFields, {}, {}, {}, {}};
+  texts = StoredRecords{texts.textFields, {}, {}, {}, {}, {}};
   const std::optional<long long> rows = readPages(filePath, rules, nullptr, &texts, true);
   if (rows)
     texts.fields = rules.target;
   else
-    texts = StoredRecords{texts.textFields, {}, {}, {}, {}};
+    texts = StoredRecords{texts.textFields, {}, {}, {}, {}, {}};
   return rows;
 }
 
@@ -815,53 +819,60 @@ int varintLength(uint64_t v) {
 
 // The pages of a table tree built from its rows in key order, as SQLite
 // lays them out: leaves filled in turn, each level above them naming its
-// children and the largest key under each, the top page at the root.
+// children and the largest key under each, the top page at the root. Each
+// page goes to `put` once it is whole, so that only one is held at a time.
 class TreeBuilder {
  public:
-  TreeBuilder(uint32_t pageSize, uint32_t root, uint32_t firstNew)
-      : size_(pageSize), root_(root), next_(firstNew) {}
+  using Put = std::function<bool(uint32_t number, const QByteArray& page)>;
+  TreeBuilder(uint32_t pageSize, uint32_t root, uint32_t firstNew, Put put)
+      : size_(pageSize), root_(root), next_(firstNew), put_(std::move(put)), page_(qsizetype(pageSize), '\0') {}
 
-  // A record that fits a leaf without an overflow page; false otherwise.
-  bool fits(qsizetype payload) const { return payload <= qsizetype(size_) - 35; }
-
-  void add(const char* record, qsizetype payload) {
-    const int64_t key = ++rows_;
+  bool add(const char* record, qsizetype payload) {
+    const int64_t key = rows_ + 1;
     const uint32_t cell = std::max<uint32_t>(
         uint32_t(varintLength(uint64_t(payload)) + varintLength(uint64_t(key)) + payload), 4);
-    if (leaf_.empty() || used_ + 2 + cell > size_) startLeaf();
-    unsigned char* page = leafPage();
+    // A full leaf is put before the row that does not fit it.
+    if (cells_ > 0 && used_ + 2 + cell > size_ && !putLeaf(next_++)) return false;
+    unsigned char* p = page();
+    if (cells_ == 0) {
+      std::memset(p, 0, size_);
+      p[0] = 0x0d;
+      used_ = 8;
+      content_ = size_;
+    }
     const uint32_t at = content_ - cell;
-    unsigned char* c = page + at;
+    unsigned char* c = p + at;
     std::memset(c, 0, cell);
     c += putVarint(c, uint64_t(payload));
     c += putVarint(c, uint64_t(key));
     std::memcpy(c, record, size_t(payload));
-    put2(page + 8 + 2 * cells_, at);
+    put2(p + 8 + 2 * cells_, at);
     ++cells_;
     used_ += 2 + cell;
     content_ = at;
-    lastKey_ = key;
-    closeLeaf();
+    rows_ = key;
+    return true;
   }
 
-  // The pages by number, once every row was added.
-  std::vector<std::pair<uint32_t, QByteArray>> finish() {
-    std::vector<Child> level = std::move(leaves_);
-    if (level.empty()) {
-      // No rows: the root stays an empty leaf.
-      QByteArray page(qsizetype(size_), '\0');
-      auto* p = reinterpret_cast<unsigned char*>(page.data());
-      p[0] = 0x0d;
-      put2(p + 5, size_ == 65536 ? 0 : size_);
-      pages_.push_back({root_, page});
-      return std::move(pages_);
+  // The last pages, once every row was added.
+  bool finish() {
+    if (leaves_.empty()) {
+      // No rows or one leaf of them: the root is that leaf.
+      if (cells_ == 0) {
+        std::memset(page(), 0, size_);
+        page()[0] = 0x0d;
+        content_ = size_;
+      }
+      return putLeaf(root_);
     }
-    while (level.size() > 1) level = interiorLevel(level);
-    // The top page, the last one made, goes to the root: its number is
-    // not used.
-    pages_.back().first = root_;
-    --next_;
-    return std::move(pages_);
+    if (!putLeaf(next_++)) return false;
+    std::vector<Child> level = std::move(leaves_);
+    while (level.size() > 1) {
+      std::optional<std::vector<Child>> up = interiorLevel(level);
+      if (!up) return false;
+      level = std::move(*up);
+    }
+    return true;
   }
 
   // The last page number the tree took beyond the file's pages.
@@ -873,30 +884,22 @@ class TreeBuilder {
     int64_t key = 0;
   };
 
-  unsigned char* leafPage() { return reinterpret_cast<unsigned char*>(pages_[leaf_.back()].second.data()); }
+  unsigned char* page() { return reinterpret_cast<unsigned char*>(page_.data()); }
 
-  void startLeaf() {
-    leaf_.push_back(pages_.size());
-    pages_.push_back({next_++, QByteArray(qsizetype(size_), '\0')});
-    leaves_.push_back({pages_.back().first, 0});
-    unsigned char* p = leafPage();
-    p[0] = 0x0d;
-    cells_ = 0;
-    used_ = 8;
-    content_ = size_;
-  }
-
-  void closeLeaf() {
-    unsigned char* p = leafPage();
+  bool putLeaf(uint32_t number) {
+    unsigned char* p = page();
     put2(p + 3, cells_);
     put2(p + 5, content_ == 65536 ? 0 : content_);
-    leaves_.back().key = lastKey_;
+    if (number != root_) leaves_.push_back({number, rows_});
+    cells_ = 0;
+    return put_(number, page_);
   }
 
   // The interior pages over a level of children, each holding as many of
   // them as fit (the last one as its right child); a last page that would
-  // be left with a right child alone takes the one before it along.
-  std::vector<Child> interiorLevel(const std::vector<Child>& children) {
+  // be left with a right child alone takes the one before it along. A
+  // level of one page is the top, at the root.
+  std::optional<std::vector<Child>> interiorLevel(const std::vector<Child>& children) {
     const auto cellSize = [](const Child& c) { return uint32_t(4 + varintLength(uint64_t(c.key))); };
     std::vector<std::pair<size_t, size_t>> spans;  // [from, to) of each page
     size_t from = 0;
@@ -919,8 +922,8 @@ class TreeBuilder {
     }
     std::vector<Child> up;
     for (const auto& [first, end] : spans) {
-      QByteArray page(qsizetype(size_), '\0');
-      auto* p = reinterpret_cast<unsigned char*>(page.data());
+      unsigned char* p = page();
+      std::memset(p, 0, size_);
       p[0] = 0x05;
       uint32_t content = size_;
       uint32_t cells = 0;
@@ -936,8 +939,8 @@ class TreeBuilder {
       put2(p + 3, cells);
       put2(p + 5, content);
       put4(p + 8, children[end - 1].page);
-      const uint32_t number = next_++;
-      pages_.push_back({number, page});
+      const uint32_t number = spans.size() == 1 ? root_ : next_++;
+      if (!put_(number, page_)) return std::nullopt;
       up.push_back({number, children[end - 1].key});
     }
     return up;
@@ -946,10 +949,9 @@ class TreeBuilder {
   uint32_t size_;
   uint32_t root_;
   uint32_t next_;
+  Put put_;
+  QByteArray page_;
   int64_t rows_ = 0;
-  int64_t lastKey_ = 0;
-  std::vector<std::pair<uint32_t, QByteArray>> pages_;
-  std::vector<size_t> leaf_;
   std::vector<Child> leaves_;
   uint32_t cells_ = 0, used_ = 0, content_ = 0;
 };
@@ -990,26 +992,32 @@ bool writeRecordsInOrder(const StoredRecords& records, const std::vector<int>& o
   const auto* rootPage = reinterpret_cast<const unsigned char*>(before.constData()) + size_t(root - 1) * size;
   if (root < 2 || rootPage[0] != 0x0d || rootPage[3] != 0 || rootPage[4] != 0) return false;
 
-  TreeBuilder tree(size, root, reader.pageCount() + 1);
-  for (const int r : order) {
-    const qsizetype from = r == 0 ? 0 : records.ends[size_t(r) - 1];
-    const qsizetype payload = records.ends[size_t(r)] - from;
-    if (!tree.fits(payload)) return false;
-    tree.add(records.bytes.constData() + from, payload);
-  }
-  const std::vector<std::pair<uint32_t, QByteArray>> pages = tree.finish();
-  const uint32_t count = std::max(reader.pageCount(), tree.lastPage());
-  QByteArray after = before;
-  after.resize(qsizetype(count) * size, '\0');
-  auto* out = reinterpret_cast<unsigned char*>(after.data());
-  for (const auto& [number, bytes] : pages) std::memcpy(out + size_t(number - 1) * size, bytes.constData(), size);
-  // The header: one change more, the new page count, valid for this change.
-  const uint32_t change = read4(out + 24) + 1;
-  put4(out + 24, change);
-  put4(out + 28, count);
-  put4(out + 92, change);
+  // Every record fits a leaf without an overflow page.
+  for (const int r : order)
+    if (records.spans[size_t(r)].length > qsizetype(size) - 35) return false;
 
-  if (!f.open(QIODevice::WriteOnly) || f.write(after) != after.size() || !f.flush()) {
+  // The pages go where they belong as each is made, page 1 last with the
+  // header: one change more, the new page count, valid for this change.
+  // A write cut short leaves the old header over the old pages.
+  if (!f.open(QIODevice::ReadWrite)) throw Error(QStringLiteral("Cannot write %1").arg(path));
+  TreeBuilder tree(size, root, reader.pageCount() + 1, [&](uint32_t number, const QByteArray& page) {
+    return f.seek(qint64(number - 1) * size) && f.write(page) == page.size();
+  });
+  bool written = true;
+  for (const int r : order)
+    if (written) written = tree.add(records.record(size_t(r)), records.spans[size_t(r)].length);
+  written = written && tree.finish();
+  if (written) {
+    const uint32_t count = std::max(reader.pageCount(), tree.lastPage());
+    QByteArray first = before.left(qsizetype(size));
+    auto* head = reinterpret_cast<unsigned char*>(first.data());
+    const uint32_t change = read4(head + 24) + 1;
+    put4(head + 24, change);
+    put4(head + 28, count);
+    put4(head + 92, change);
+    written = f.seek(0) && f.write(first) == first.size() && f.flush();
+  }
+  if (!written) {
     f.close();
     // What stood before is put back as best it can be.
     if (f.open(QIODevice::WriteOnly)) f.write(before);

@@ -66,12 +66,22 @@ struct StoredRecords {
   std::vector<int> textFields;
   // The fields the records were checked against (the rules' target).
   FieldDefs fields;
-  // The records one after another; record r ends at ends[r].
-  QByteArray bytes;
-  std::vector<qsizetype> ends;
+  // The file as it was read, which holds the records that lie in one
+  // page; those spread over overflow pages are gathered in `spilled`.
+  QByteArray file, spilled;
+  struct Span {
+    qsizetype from = 0;
+    qsizetype length = 0;
+    bool spilled = false;
+  };
+  std::vector<Span> spans;
   // textFields.size() texts a record, as a read gives them: null for null.
   std::vector<QString> texts;
-  size_t size() const { return ends.size(); }
+  size_t size() const { return spans.size(); }
+  // The record r as it lies.
+  const char* record(size_t r) const {
+    return (spans[r].spilled ? spilled.constData() : file.constData()) + spans[r].from;
+  }
 };
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
                                                PagesSeen* seen = nullptr, StoredRecords* records = nullptr);

@@ -404,7 +404,8 @@ TEST_F(TableCopyTest, TextsOffThePagesAreTheViewsTextsWhileTheFileIsOpen) {
   StoredRecords texts;
   texts.textFields = {1, 0};
   ASSERT_EQ(textsOfPages(t.filePath(), rules, texts), 3);
-  EXPECT_TRUE(texts.bytes.isEmpty());
+  EXPECT_TRUE(texts.spans.empty());
+  EXPECT_TRUE(texts.file.isEmpty());
   ASSERT_EQ(texts.texts.size(), size_t(6));
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < 2; ++k) {
