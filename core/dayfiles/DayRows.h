@@ -219,15 +219,18 @@ class RestoredDay {
 // A day of a workspace pair in meal order (SortDayByMeal), written to a
 // scratch pair and back over the pair itself as WriteDayFiles writes the
 // sorted rows. Only the meal, link and name of each row are read to find the
-// order; the rows are then copied inside the table engine in that order, a
-// run of them per statement with the progress told between the statements,
-// wherever the engine stores them as a post of the rows read would (see
-// db::appendRowsInOrder). A pair it cannot copy so (the food layout of older
-// files, a meal named "加餐", an empty text, a value a post would cut or
-// turn into a number, a file some table holds open) is read, sorted and
-// written row by row, and so is a day of fewer than kFewestRows rows, whose
-// copy would cost more in its statements than in its rows. Lets the
-// engine's db::Error through.
+// order, off the pages of the files when they show every row as a post
+// stores it (db::textsOfPages). A table whose pages show its rows so into a
+// new scratch table has its records written in that order straight into
+// the pages of that table (db::writeRecordsInOrder); the rest is copied
+// inside the table engine in that order, a run of rows per statement with
+// the progress told between the statements, wherever the engine stores them
+// as a post of the rows read would (see db::appendRowsInOrder). A pair it
+// cannot copy so (the food layout of older files, a meal named "加餐", an
+// empty text, a value a post would cut or turn into a number, a file some
+// table holds open) is read, sorted and written row by row, and so is a day
+// of fewer than kFewestRows rows, whose copy would cost more in its
+// statements than in its rows. Lets the engine's db::Error through.
 class MealOrderedDay {
  public:
   static constexpr int kFewestRows = 256;

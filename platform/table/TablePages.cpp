@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 
 namespace db {
 namespace {
@@ -475,11 +475,11 @@ class PageReader {
       col.refused = r.text.toUtf8();
     }
     if (records_) {
+      kept_.assign(plan_.size(), -1);
       for (size_t k = 0; k < records_->textFields.size(); ++k) {
         const int field = records_->textFields[k];
         if (field < 0 || field >= int(plan_.size())) return false;
         const Column& col = plan_[size_t(field)];
-        kept_.resize(plan_.size(), -1);
         if ((col.type != FieldType::String && col.type != FieldType::Memo) || kept_[size_t(field)] >= 0) return false;
         kept_[size_t(field)] = int(k);
       }
@@ -501,14 +501,14 @@ class PageReader {
     return true;
   }
 
-  // The record's header and its values read side by side: every serial
-  // type accounts for its bytes, and the values are those the rules allow.
   // A row whose record and texts are kept: apart from the walk, which is
   // left as lean as a reader that keeps nothing needs it.
   [[gnu::noinline]] bool keepingRow(const unsigned char* record, uint64_t payload) {
     return dataRow<true>(record, payload);
   }
 
+  // The record's header and its values read side by side: every serial
+  // type accounts for its bytes, and the values are those the rules allow.
   // `Keeping`: records_ is given (a reader without it takes no step for it).
   template <bool Keeping>
   bool dataRow(const unsigned char* record, uint64_t payload) {
@@ -996,9 +996,10 @@ bool writeRecordsInOrder(const StoredRecords& records, const std::vector<int>& o
   for (const int r : order)
     if (records.spans[size_t(r)].length > qsizetype(size) - 35) return false;
 
-  // The pages go where they belong as each is made, page 1 last with the
-  // header: one change more, the new page count, valid for this change.
-  // A write cut short leaves the old header over the old pages.
+  // The pages go where they belong as each is made (the new ones first,
+  // the root after them), page 1 last with the header: one change more,
+  // the new page count, valid for this change. A write that fails puts
+  // back what stood before.
   if (!f.open(QIODevice::ReadWrite)) throw Error(QStringLiteral("Cannot write %1").arg(path));
   TreeBuilder tree(size, root, reader.pageCount() + 1, [&](uint32_t number, const QByteArray& page) {
     return f.seek(qint64(number - 1) * size) && f.write(page) == page.size();

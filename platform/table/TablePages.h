@@ -58,9 +58,9 @@ struct PagesSeen {
   bool asAppended = false;
   long long longestMeasured = -1;
 };
-//
-// `records`, when given, takes every record as it lies, in stored order,
-// and the texts of the fields it names (filled only when rows are given).
+// And `records`, when given, takes every record as it lies, in stored
+// order, and the texts of the fields it names; it is left empty when
+// nothing is given.
 struct StoredRecords {
   // Text fields (string or memo, by position) whose texts are kept.
   std::vector<int> textFields;
