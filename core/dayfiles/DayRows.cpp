@@ -355,10 +355,14 @@ struct MealKeys {
   std::vector<QString> dishMeal, dishLink, foodMeal, foodLink;
 };
 
+}  // namespace
+
 // The positions of the dish rows and of the food rows in meal order.
 struct MealOrderOfRows {
   std::vector<int> dishes, foods;
 };
+
+namespace {
 
 MealOrderOfRows mealOrder(const MealKeys& keys, const QString& kind, bool labelMode) {
   const bool wholeDay = kind == QStringLiteral("当日") || kind == QStringLiteral("全日");
@@ -668,6 +672,9 @@ MealOrderedDay::MealOrderedDay(QString folder, QString dishFile, QString foodFil
       kind_(kind),
       labelMode_(labelMode),
       progress_(progress) {
+  // The keys off the pages of the files, without a view of them opened.
+  plannedByPages_ = planByPages();
+  if (plannedByPages_) return;
   db::Table dishes, foods;
   dishes.bind(folder_, dishFile_);
   foods.bind(folder_, foodFile_);
@@ -717,12 +724,74 @@ bool MealOrderedDay::plan(db::Table& dishes, db::Table& foods) {
       if (keys.foodMeal.back() == oldExtraMeal) return false;
     }
   }
-  MealOrderOfRows order = mealOrder(keys, kind_, labelMode_);
+  settle(mealOrder(keys, kind_, labelMode_), foodRows, dishes.recordCount(), foods.recordCount(),
+         dishes.fieldDefs() == layouts::fields(layouts::Layout::DayDish) &&
+             foods.fieldDefs() == layouts::fields(layouts::Layout::DayFood));
+  return true;
+}
+
+bool MealOrderedDay::planByPages() {
+  db::Table dishes, foods;
+  dishes.bind(folder_, dishFile_);
+  foods.bind(folder_, foodFile_);
+  if (!dishes.exists() || !foods.exists()) return false;
+  // The conditions of plan(), and every row one that a post would store as
+  // it is (the read gives its texts as they lie): a table of other rows is
+  // planned from its view.
+  if (!foods.hasField(nutrients::dayField(nutrients::kCount - 1))) return false;
+  const int dishMeal = dishes.fieldIndex(kMeal), dishLink = dishes.fieldIndex(kLink);
+  const int foodName = foods.fieldIndex(kName), foodMeal = foods.fieldIndex(kMeal),
+            foodLink = foods.fieldIndex(kLink);
+  if (dishMeal < 0 || dishLink < 0 || foodName < 0 || foodMeal < 0 || foodLink < 0) return false;
+  const db::FieldDefs dishDefs = dishes.fieldDefs(), foodDefs = foods.fieldDefs();
+  const auto texts = [](const db::Table& t, const db::FieldDefs& defs, std::vector<int> fields,
+                        db::StoredRecords& out) {
+    db::StoredRowRules rules;
+    rules.target = defs;
+    out.textFields = std::move(fields);
+    return db::textsOfPages(t.filePath(), rules, out);
+  };
+  db::StoredRecords dishKeys, foodKeys;
+  const std::optional<long long> dishCount = texts(dishes, dishDefs, {dishMeal, dishLink}, dishKeys);
+  if (!dishCount) return false;
+  const std::optional<long long> foodCount = texts(foods, foodDefs, {foodName, foodMeal, foodLink}, foodKeys);
+  if (!foodCount || *dishCount + *foodCount < kFewestRows) return false;
+  if (dishKeys.texts.size() != size_t(*dishCount) * 2 || foodKeys.texts.size() != size_t(*foodCount) * 3)
+    return false;
+  const QString oldExtraMeal = QStringLiteral("加餐");
+  MealKeys keys;
+  keys.dishMeal.reserve(size_t(*dishCount));
+  keys.dishLink.reserve(size_t(*dishCount));
+  for (size_t i = 0; i + 1 < dishKeys.texts.size(); i += 2) {
+    keys.dishMeal.push_back(std::move(dishKeys.texts[i]));
+    keys.dishLink.push_back(std::move(dishKeys.texts[i + 1]));
+    if (keys.dishMeal.back() == oldExtraMeal) return false;
+  }
+  std::vector<int> foodRows;
+  foodRows.reserve(size_t(*foodCount));
+  for (size_t i = 0; i + 2 < foodKeys.texts.size(); i += 3) {
+    // Rows without a name or a meal were never entered: the pages hold no
+    // empty text, so they are the rows without a value there.
+    if (foodKeys.texts[i].isNull() || foodKeys.texts[i + 1].isNull()) continue;
+    foodRows.push_back(int(i / 3));
+    keys.foodMeal.push_back(std::move(foodKeys.texts[i + 1]));
+    keys.foodLink.push_back(std::move(foodKeys.texts[i + 2]));
+    if (keys.foodMeal.back() == oldExtraMeal) return false;
+  }
+  settle(mealOrder(keys, kind_, labelMode_), foodRows, int(*dishCount), int(*foodCount),
+         dishDefs == layouts::fields(layouts::Layout::DayDish) &&
+             foodDefs == layouts::fields(layouts::Layout::DayFood));
+  return true;
+}
+
+void MealOrderedDay::settle(MealOrderOfRows order, const std::vector<int>& foodRows, int dishRows,
+                            int foodRowCount, bool inDayLayouts) {
   dishOrder_ = std::move(order.dishes);
+  foodOrder_.clear();
   foodOrder_.reserve(order.foods.size());
   for (const int f : order.foods) foodOrder_.push_back(foodRows[size_t(f)]);
-  dishRows_ = dishes.recordCount();
-  foodRows_ = foods.recordCount();
+  dishRows_ = dishRows;
+  foodRows_ = foodRowCount;
   const auto inTurn = [](const std::vector<int>& order, int rows) {
     if (order.size() != size_t(rows)) return false;
     for (size_t i = 0; i < order.size(); ++i)
@@ -730,10 +799,8 @@ bool MealOrderedDay::plan(db::Table& dishes, db::Table& foods) {
     return true;
   };
   inOrder_ = inTurn(dishOrder_, dishRows_) && inTurn(foodOrder_, foodRows_);
-  inDayLayouts_ = dishes.fieldDefs() == layouts::fields(layouts::Layout::DayDish) &&
-                  foods.fieldDefs() == layouts::fields(layouts::Layout::DayFood);
+  inDayLayouts_ = inDayLayouts;
   planned_ = true;
-  return true;
 }
 
 MealOrderedDay::~MealOrderedDay() = default;
@@ -751,7 +818,19 @@ size_t MealOrderedDay::foodCount() { return planned_ ? foodOrder_.size() : rows(
 
 bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
   copiedInEngine_ = false;
+  recordsWritten_ = 0;
   if (!planned_) return false;
+  if (copyInEngine(dishes, foods)) {
+    copiedInEngine_ = true;
+    return true;
+  }
+  // A declined copy leaves the tables open, for the rows to be written.
+  if (!dishes.isOpen()) dishes.open();
+  if (foods && !foods->isOpen()) foods->open();
+  return false;
+}
+
+bool MealOrderedDay::copyInEngine(db::Table& dishes, db::Table* foods) {
   db::Table fromDishes, fromFoods;
   fromDishes.bind(folder_, dishFile_);
   fromFoods.bind(folder_, foodFile_);
@@ -762,22 +841,49 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     return false;
   // Whether the pages of a file show every row as a post would store it
   // into the target, while the file is closed; the statements then need not
-  // look at the values.
-  const auto asStored = [](const QString& path, const db::Table& to, int rows) {
+  // look at the values. Out of order, its records are kept as they lie.
+  const auto asStored = [](const QString& path, const db::Table& to, int rows, db::StoredRecords* records) {
     db::StoredRowRules rules;
     rules.target = to.fieldDefs();
-    return db::pagesHoldRowsAsStored(path, rules) == rows;
+    return db::pagesHoldRowsAsStored(path, rules, nullptr, records) == rows;
   };
-  const bool dishesAsStored = asStored(fromDishes.filePath(), dishes, dishRows_);
-  const bool foodsAsStored = foods && asStored(fromFoods.filePath(), *foods, foodRows_);
+  db::StoredRecords dishRecords, foodRecords;
+  const bool dishesAsStored =
+      asStored(fromDishes.filePath(), dishes, dishRows_, inOrder_ ? nullptr : &dishRecords);
+  const bool foodsAsStored =
+      foods && asStored(fromFoods.filePath(), *foods, foodRows_, inOrder_ ? nullptr : &foodRecords);
   if (inOrder_ && dishesAsStored && (!foods || foodsAsStored) &&
-      copyWhole(fromDishes.filePath(), fromFoods.filePath(), dishes, foods)) {
-    copiedInEngine_ = true;
+      copyWhole(fromDishes.filePath(), fromFoods.filePath(), dishes, foods))
+    return true;
+  const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
+  Stage(progress_, qint64(total));
+  // The records in the meal order, written straight into the pages of a
+  // new table; the engine copies what that declines.
+  const auto writtenInOrder = [](const db::StoredRecords& records, const std::vector<int>& order,
+                                 db::Table& to) {
+    if (records.size() == 0) return false;
+    to.close();
+    return db::writeRecordsInOrder(records, order, to);
+  };
+  const bool foodsWritten = foods && foodsAsStored && writtenInOrder(foodRecords, foodOrder_, *foods);
+  const bool dishesWritten = dishesAsStored && writtenInOrder(dishRecords, dishOrder_, dishes);
+  recordsWritten_ = int(foodsWritten) + int(dishesWritten);
+  if (foodsWritten && dishesWritten) {
+    if (progress_) progress_->reach(qint64(total));
     return true;
   }
+  if (foods && !foodsWritten && !foods->isOpen()) foods->open();
+  if (!dishesWritten && !dishes.isOpen()) dishes.open();
   fromDishes.open();
   fromFoods.open();
-  if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return false;
+  // Nothing of a declined copy stays.
+  const auto declined = [&] {
+    recordsWritten_ = 0;
+    if (foods) foods->emptyTable();
+    if (dishesWritten) dishes.emptyTable();
+    return false;
+  };
+  if (fromDishes.recordCount() != dishRows_ || fromFoods.recordCount() != foodRows_) return declined();
   // The fields the target has, by name.
   const auto pairs = [](const db::Table& from, const db::Table& to) {
     std::vector<std::pair<int, int>> out;
@@ -787,25 +893,19 @@ bool MealOrderedDay::copyInto(db::Table& dishes, db::Table* foods) {
     return out;
   };
   const auto known = [](bool paged) { return paged ? db::KnownRows::AsStored : db::KnownRows::Nothing; };
-  const size_t total = dishOrder_.size() + (foods ? foodOrder_.size() : 0);
-  Stage(progress_, qint64(total));
   size_t before = 0;
   const auto told = [&](size_t copied) {
     if (progress_) progress_->reach(qint64(before + copied));
   };
   if (foods) {
-    if (!db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_,
-                               known(foodsAsStored), told))
-      return false;
+    if (!foodsWritten && !db::appendRowsInOrder(fromFoods, *foods, pairs(fromFoods, *foods), foodOrder_,
+                                                known(foodsAsStored), told))
+      return declined();
     before = foodOrder_.size();
   }
-  if (!db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_,
-                             known(dishesAsStored), told)) {
-    // Nothing of a declined copy stays.
-    if (foods) foods->emptyTable();
-    return false;
-  }
-  copiedInEngine_ = true;
+  if (!dishesWritten && !db::appendRowsInOrder(fromDishes, dishes, pairs(fromDishes, dishes), dishOrder_,
+                                               known(dishesAsStored), told))
+    return declined();
   return true;
 }
 

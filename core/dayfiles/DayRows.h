@@ -27,6 +27,7 @@ class Table;
 namespace zelk {
 
 class WorkProgress;
+struct MealOrderOfRows;
 
 // 早餐, 午餐, 晚餐, 早加餐, 午加餐, 晚加餐.
 const QStringList& MealOrder();
@@ -218,15 +219,18 @@ class RestoredDay {
 // A day of a workspace pair in meal order (SortDayByMeal), written to a
 // scratch pair and back over the pair itself as WriteDayFiles writes the
 // sorted rows. Only the meal, link and name of each row are read to find the
-// order; the rows are then copied inside the table engine in that order, a
-// run of them per statement with the progress told between the statements,
-// wherever the engine stores them as a post of the rows read would (see
-// db::appendRowsInOrder). A pair it cannot copy so (the food layout of older
-// files, a meal named "加餐", an empty text, a value a post would cut or
-// turn into a number, a file some table holds open) is read, sorted and
-// written row by row, and so is a day of fewer than kFewestRows rows, whose
-// copy would cost more in its statements than in its rows. Lets the
-// engine's db::Error through.
+// order, off the pages of the files when they show every row as a post
+// stores it (db::textsOfPages). A table whose pages show its rows so into a
+// new scratch table has its records written in that order straight into
+// the pages of that table (db::writeRecordsInOrder); the rest is copied
+// inside the table engine in that order, a run of rows per statement with
+// the progress told between the statements, wherever the engine stores them
+// as a post of the rows read would (see db::appendRowsInOrder). A pair it
+// cannot copy so (the food layout of older files, a meal named "加餐", an
+// empty text, a value a post would cut or turn into a number, a file some
+// table holds open) is read, sorted and written row by row, and so is a day
+// of fewer than kFewestRows rows, whose copy would cost more in its
+// statements than in its rows. Lets the engine's db::Error through.
 class MealOrderedDay {
  public:
   static constexpr int kFewestRows = 256;
@@ -249,13 +253,27 @@ class MealOrderedDay {
   void rewrite(const QString& foodCopy = QString());
   // Whether the last write was copied inside the engine (for tests).
   bool copiedInEngine() const { return copiedInEngine_; }
+  // How many tables of the last write took their records straight into
+  // their pages (for tests).
+  int recordsWritten() const { return recordsWritten_; }
+  // Whether the order was found from the pages of the files (for tests).
+  bool plannedByPages() const { return plannedByPages_; }
 
  private:
   // Finds the rows to copy and their order from the open tables; false
   // when the day is to be read row by row.
   bool plan(db::Table& dishes, db::Table& foods);
-  // False, with nothing written, when the engine declined the copy.
+  // The same from the pages of the files, when every row of them is one a
+  // post stores as it is; false when plan() is to find them.
+  bool planByPages();
+  // Takes the order found (the foods by position among the rows entered,
+  // `foodRows` their positions in the table).
+  void settle(MealOrderOfRows order, const std::vector<int>& foodRows, int dishRows, int foodRowCount,
+              bool inDayLayouts);
+  // False, with nothing written, when the engine declined the copy; the
+  // tables are open then, and may be closed after a copy.
   bool copyInto(db::Table& dishes, db::Table* foods);
+  bool copyInEngine(db::Table& dishes, db::Table* foods);
   // The copy of a pair already in that order whose pages showed every row
   // as a post would store it into the targets, record by record; false,
   // with nothing written, when the files no longer hold those rows.
@@ -276,6 +294,8 @@ class MealOrderedDay {
   int dishRows_ = 0, foodRows_ = 0;
   std::unique_ptr<DayRows> rows_;
   bool copiedInEngine_ = false;
+  int recordsWritten_ = 0;
+  bool plannedByPages_ = false;
   // The pair is in the day layouts and its order is the meal order: a
   // scratch copy that took its records whole leaves nothing to rewrite.
   bool inDayLayouts_ = false;

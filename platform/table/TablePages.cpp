@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 
 namespace db {
 namespace {
@@ -21,7 +23,9 @@ namespace {
 // verdict on the file.
 class PageReader {
  public:
-  PageReader(const QByteArray& bytes, const StoredRowRules& rules) : bytes_(bytes), rules_(rules) {}
+  PageReader(const QByteArray& bytes, const StoredRowRules& rules, StoredRecords* records = nullptr,
+             bool keepRecords = true)
+      : bytes_(bytes), rules_(rules), records_(records), keepRecords_(keepRecords) {}
 
   std::optional<long long> run() {
     if (!prepare() || !readHeader()) return std::nullopt;
@@ -226,7 +230,7 @@ class PageReader {
         if (data) {
           if (rows_ == 0) firstKey_ = key;
           lastKey_ = key;
-          if (!dataRow(record, payload)) return false;
+          if (!(records_ ? keepingRow(record, payload) : dataRow<false>(record, payload))) return false;
         }
         if (!schema && !data && !wellFormed(record, payload)) return false;
       }
@@ -470,6 +474,17 @@ class PageReader {
       if ((col.type != FieldType::String && col.type != FieldType::Memo) || r.text.isEmpty()) return false;
       col.refused = r.text.toUtf8();
     }
+    if (records_) {
+      kept_.assign(plan_.size(), -1);
+      for (size_t k = 0; k < records_->textFields.size(); ++k) {
+        const int field = records_->textFields[k];
+        if (field < 0 || field >= int(plan_.size())) return false;
+        const Column& col = plan_[size_t(field)];
+        if ((col.type != FieldType::String && col.type != FieldType::Memo) || kept_[size_t(field)] >= 0) return false;
+        kept_[size_t(field)] = int(k);
+      }
+      if (keepRecords_) records_->spans.reserve(size_t(bytes_.size() / 64));
+    }
     if (rules_.measured >= 0) {
       Column& col = plan_[size_t(rules_.measured)];
       if (col.type != FieldType::String && col.type != FieldType::Memo) return false;
@@ -486,8 +501,16 @@ class PageReader {
     return true;
   }
 
+  // A row whose record and texts are kept: apart from the walk, which is
+  // left as lean as a reader that keeps nothing needs it.
+  [[gnu::noinline]] bool keepingRow(const unsigned char* record, uint64_t payload) {
+    return dataRow<true>(record, payload);
+  }
+
   // The record's header and its values read side by side: every serial
   // type accounts for its bytes, and the values are those the rules allow.
+  // `Keeping`: records_ is given (a reader without it takes no step for it).
+  template <bool Keeping>
   bool dataRow(const unsigned char* record, uint64_t payload) {
     const unsigned char* end = record + payload;
     int n = 0;
@@ -496,6 +519,12 @@ class PageReader {
     const unsigned char* types = record + n;
     const unsigned char* typesEnd = record + headerSize;
     const unsigned char* at = typesEnd;
+    // The kept texts of this record, null until a text is read.
+    size_t keptAt = 0;
+    if constexpr (Keeping) {
+      keptAt = records_->texts.size();
+      records_->texts.resize(keptAt + records_->textFields.size());
+    }
     for (const Column& col : plan_) {
       if (types >= typesEnd) return false;
       uint64_t t = *types;
@@ -552,10 +581,12 @@ class PageReader {
         case FieldType::String:
           if (t < 15 || !(t & 1) || !fitsWidth(at, len, col.width) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
+          if constexpr (Keeping) keep(keptAt, size_t(&col - plan_.data()), at, len);
           break;
         case FieldType::Memo:
           if (t < 15 || !(t & 1) || refusedText(col.refused, at, len)) return false;
           if (col.measured) measure(at, len);
+          if constexpr (Keeping) keep(keptAt, size_t(&col - plan_.data()), at, len);
           break;
         case FieldType::Blob:
         case FieldType::Graphic:
@@ -567,12 +598,31 @@ class PageReader {
     }
     // Every byte accounted for, and no field more than the layout has.
     if (types != typesEnd || at != end) return false;
+    if (Keeping && keepRecords_) {
+      // A record in one page is named where it lies in the file.
+      const char* from = reinterpret_cast<const char*>(record);
+      if (from >= bytes_.constData() && from < bytes_.constData() + bytes_.size()) {
+        records_->spans.push_back({from - bytes_.constData(), qsizetype(payload), false});
+      } else {
+        records_->spans.push_back({records_->spilled.size(), qsizetype(payload), true});
+        records_->spilled.append(from, qsizetype(payload));
+      }
+    }
     ++rows_;
     return true;
   }
 
+  // The text of a field whose texts are kept, as the engine's read gives it.
+  void keep(size_t keptAt, size_t field, const unsigned char* text, uint64_t len) {
+    if (field >= kept_.size() || kept_[field] < 0) return;
+    records_->texts[keptAt + size_t(kept_[field])] =
+        QString::fromUtf8(reinterpret_cast<const char*>(text), qsizetype(len));
+  }
+
   const QByteArray& bytes_;
   const StoredRowRules& rules_;
+  StoredRecords* records_ = nullptr;
+  bool keepRecords_ = true;
   uint32_t usable_ = 0;
   uint32_t pages_ = 0;
   uint32_t content_ = 0;
@@ -581,6 +631,8 @@ class PageReader {
   std::vector<std::pair<uint32_t, bool>> roots_;
   std::vector<uint64_t> types_;
   std::vector<Column> plan_;
+  // Where each field's text goes among a record's kept texts (-1: nowhere).
+  std::vector<int> kept_;
   std::vector<unsigned char> spill_;
   uint64_t bodyStart_ = 0;
   uint32_t dataRoot_ = 0;
@@ -598,13 +650,20 @@ class PageReader {
   // The measured field's longest text in bytes, -1 when one is not
   // well-formed (after run()).
   long long longestMeasured() const { return measuredWell_ ? (long long)longest_ : -1; }
+  // The page size, the page count and the root page of the data table
+  // (after run()).
+  uint32_t pageSize() const { return usable_; }
+  uint32_t pageCount() const { return pages_; }
+  uint32_t dataRoot() const { return dataRoot_; }
 };
 
 }  // namespace
 
-std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
-                                               PagesSeen* seen) {
-  if (seen) *seen = {};
+namespace {
+
+// `held`: tables of the engine may hold the file open, none in a batch.
+std::optional<long long> readPages(const QString& filePath, const StoredRowRules& rules, PagesSeen* seen,
+                                   StoredRecords* records, bool held = false) {
   bool madeAnew = false;
   if (rules.target.empty()) return std::nullopt;
   const auto outside = [&](int field) { return field < 0 || field >= int(rules.target.size()); };
@@ -619,7 +678,8 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   try {
     const std::shared_ptr<detail::TableFile> file =
         detail::acquire(QFileInfo(filePath).canonicalFilePath());
-    if (file.use_count() > 1 || file->hasPassword() || file->fields().size() != rules.target.size())
+    if ((held ? file->inBatch() : file.use_count() > 1) || file->hasPassword() ||
+        file->fields().size() != rules.target.size())
       return std::nullopt;
     for (size_t i = 0; i < rules.target.size(); ++i) {
       const FieldDef& have = file->fields()[i];
@@ -635,12 +695,40 @@ std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const St
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (bytes.size() != f.size()) return std::nullopt;
-  PageReader reader(bytes, rules);
+  PageReader reader(bytes, rules, records, !held);
   const std::optional<long long> rows = reader.run();
+  if (rows && records && !held) records->file = bytes;
   if (rows && seen) {
     seen->asAppended = madeAnew && reader.numberedInTurn();
     if (rules.measured >= 0) seen->longestMeasured = reader.longestMeasured();
   }
+  return rows;
+}
+
+}  // namespace
+
+std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
+                                               PagesSeen* seen, StoredRecords* records) {
+  if (seen) *seen = {};
+  if (records) *records = StoredRecords{records->textFields, {}, {}, {}, {}, {}};
+  const std::optional<long long> rows = readPages(filePath, rules, seen, records);
+  if (records) {
+    if (rows)
+      records->fields = rules.target;
+    else
+      *records = StoredRecords{records->textFields, {}, {}, {}, {}, {}};
+  }
+  return rows;
+}
+
+std::optional<long long> textsOfPages(const QString& filePath, const StoredRowRules& rules,
+                                      StoredRecords& texts) {
+  texts = StoredRecords{texts.textFields, {}, {}, {}, {}, {}};
+  const std::optional<long long> rows = readPages(filePath, rules, nullptr, &texts, true);
+  if (rows)
+    texts.fields = rules.target;
+  else
+    texts = StoredRecords{texts.textFields, {}, {}, {}, {}, {}};
   return rows;
 }
 
@@ -682,6 +770,262 @@ bool appendRowsOfCheckedFile(const QString& fromPath, Table& to, long long rows)
     if (to.isOpen()) to.refresh();
   }
   return copied;
+}
+
+namespace {
+
+void put2(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 8);
+  p[1] = static_cast<unsigned char>(v);
+}
+
+void put4(unsigned char* p, uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
+
+uint32_t read4(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// An SQLite varint of v at p; its length.
+int putVarint(unsigned char* p, uint64_t v) {
+  if (v > 0x00ffffffffffffffULL) {
+    p[8] = static_cast<unsigned char>(v);
+    v >>= 8;
+    for (int i = 7; i >= 0; --i) {
+      p[i] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+      v >>= 7;
+    }
+    return 9;
+  }
+  unsigned char buf[9];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<unsigned char>((v & 0x7f) | 0x80);
+    v >>= 7;
+  } while (v != 0);
+  buf[0] &= 0x7f;
+  for (int i = 0; i < n; ++i) p[i] = buf[n - 1 - i];
+  return n;
+}
+
+int varintLength(uint64_t v) {
+  unsigned char buf[9];
+  return putVarint(buf, v);
+}
+
+// The pages of a table tree built from its rows in key order, as SQLite
+// lays them out: leaves filled in turn, each level above them naming its
+// children and the largest key under each, the top page at the root. Each
+// page goes to `put` once it is whole, so that only one is held at a time.
+class TreeBuilder {
+ public:
+  using Put = std::function<bool(uint32_t number, const QByteArray& page)>;
+  TreeBuilder(uint32_t pageSize, uint32_t root, uint32_t firstNew, Put put)
+      : size_(pageSize), root_(root), next_(firstNew), put_(std::move(put)), page_(qsizetype(pageSize), '\0') {}
+
+  bool add(const char* record, qsizetype payload) {
+    const int64_t key = rows_ + 1;
+    const uint32_t cell = std::max<uint32_t>(
+        uint32_t(varintLength(uint64_t(payload)) + varintLength(uint64_t(key)) + payload), 4);
+    // A full leaf is put before the row that does not fit it.
+    if (cells_ > 0 && used_ + 2 + cell > size_ && !putLeaf(next_++)) return false;
+    unsigned char* p = page();
+    if (cells_ == 0) {
+      std::memset(p, 0, size_);
+      p[0] = 0x0d;
+      used_ = 8;
+      content_ = size_;
+    }
+    const uint32_t at = content_ - cell;
+    unsigned char* c = p + at;
+    std::memset(c, 0, cell);
+    c += putVarint(c, uint64_t(payload));
+    c += putVarint(c, uint64_t(key));
+    std::memcpy(c, record, size_t(payload));
+    put2(p + 8 + 2 * cells_, at);
+    ++cells_;
+    used_ += 2 + cell;
+    content_ = at;
+    rows_ = key;
+    return true;
+  }
+
+  // The last pages, once every row was added.
+  bool finish() {
+    if (leaves_.empty()) {
+      // No rows or one leaf of them: the root is that leaf.
+      if (cells_ == 0) {
+        std::memset(page(), 0, size_);
+        page()[0] = 0x0d;
+        content_ = size_;
+      }
+      return putLeaf(root_);
+    }
+    if (!putLeaf(next_++)) return false;
+    std::vector<Child> level = std::move(leaves_);
+    while (level.size() > 1) {
+      std::optional<std::vector<Child>> up = interiorLevel(level);
+      if (!up) return false;
+      level = std::move(*up);
+    }
+    return true;
+  }
+
+  // The last page number the tree took beyond the file's pages.
+  uint32_t lastPage() const { return next_ - 1; }
+
+ private:
+  struct Child {
+    uint32_t page = 0;
+    int64_t key = 0;
+  };
+
+  unsigned char* page() { return reinterpret_cast<unsigned char*>(page_.data()); }
+
+  bool putLeaf(uint32_t number) {
+    unsigned char* p = page();
+    put2(p + 3, cells_);
+    put2(p + 5, content_ == 65536 ? 0 : content_);
+    if (number != root_) leaves_.push_back({number, rows_});
+    cells_ = 0;
+    return put_(number, page_);
+  }
+
+  // The interior pages over a level of children, each holding as many of
+  // them as fit (the last one as its right child); a last page that would
+  // be left with a right child alone takes the one before it along. A
+  // level of one page is the top, at the root.
+  std::optional<std::vector<Child>> interiorLevel(const std::vector<Child>& children) {
+    const auto cellSize = [](const Child& c) { return uint32_t(4 + varintLength(uint64_t(c.key))); };
+    std::vector<std::pair<size_t, size_t>> spans;  // [from, to) of each page
+    size_t from = 0;
+    uint32_t used = 12;
+    for (size_t i = from + 1; i < children.size(); ++i) {
+      // Child i joins the page, the one before it becoming a cell.
+      const uint32_t cell = 2 + cellSize(children[i - 1]);
+      if (used + cell > size_) {
+        spans.emplace_back(from, i);
+        from = i;
+        used = 12;
+        continue;
+      }
+      used += cell;
+    }
+    spans.emplace_back(from, children.size());
+    if (spans.size() > 1 && spans.back().second - spans.back().first == 1) {
+      --spans[spans.size() - 2].second;
+      --spans.back().first;
+    }
+    std::vector<Child> up;
+    for (const auto& [first, end] : spans) {
+      unsigned char* p = page();
+      std::memset(p, 0, size_);
+      p[0] = 0x05;
+      uint32_t content = size_;
+      uint32_t cells = 0;
+      for (size_t i = first; i + 1 < end; ++i) {
+        unsigned char cell[13];
+        put4(cell, children[i].page);
+        const uint32_t len = 4 + uint32_t(putVarint(cell + 4, uint64_t(children[i].key)));
+        content -= len;
+        std::memcpy(p + content, cell, len);
+        put2(p + 12 + 2 * cells, content);
+        ++cells;
+      }
+      put2(p + 3, cells);
+      put2(p + 5, content);
+      put4(p + 8, children[end - 1].page);
+      const uint32_t number = spans.size() == 1 ? root_ : next_++;
+      if (!put_(number, page_)) return std::nullopt;
+      up.push_back({number, children[end - 1].key});
+    }
+    return up;
+  }
+
+  uint32_t size_;
+  uint32_t root_;
+  uint32_t next_;
+  Put put_;
+  QByteArray page_;
+  int64_t rows_ = 0;
+  std::vector<Child> leaves_;
+  uint32_t cells_ = 0, used_ = 0, content_ = 0;
+};
+
+}  // namespace
+
+bool writeRecordsInOrder(const StoredRecords& records, const std::vector<int>& order, Table& to) {
+  if (to.isOpen() || records.fields.empty()) return false;
+  for (const int r : order)
+    if (r < 0 || size_t(r) >= records.size()) return false;
+  const QString path = QFileInfo(to.filePath()).canonicalFilePath();
+  // A journal beside the file would be played back over what is written.
+  if (path.isEmpty() || QFileInfo::exists(path + QStringLiteral("-journal"))) return false;
+  // A table made anew for the records' fields, without an index, that no
+  // one else holds; the engine's connection is closed again before the
+  // pages are written.
+  try {
+    const std::shared_ptr<detail::TableFile> file = detail::acquire(path);
+    if (file.use_count() > 1 || file->inBatch() || file->fields() != records.fields ||
+        !file->holdsDefinitions(records.fields, {}))
+      return false;
+  } catch (const Error&) {
+    return false;
+  }
+  if (detail::findOpen(path)) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray before = f.readAll();
+  if (before.size() != f.size()) return false;
+  f.close();
+  // The file whole and its data table empty: one leaf without cells.
+  StoredRowRules rules;
+  rules.target = records.fields;
+  PageReader reader(before, rules);
+  if (reader.run() != 0) return false;
+  const uint32_t size = reader.pageSize();
+  const uint32_t root = reader.dataRoot();
+  const auto* rootPage = reinterpret_cast<const unsigned char*>(before.constData()) + size_t(root - 1) * size;
+  if (root < 2 || rootPage[0] != 0x0d || rootPage[3] != 0 || rootPage[4] != 0) return false;
+
+  // Every record fits a leaf without an overflow page.
+  for (const int r : order)
+    if (records.spans[size_t(r)].length > qsizetype(size) - 35) return false;
+
+  // The pages go where they belong as each is made (the new ones first,
+  // the root after them), page 1 last with the header: one change more,
+  // the new page count, valid for this change. A write that fails puts
+  // back what stood before.
+  if (!f.open(QIODevice::ReadWrite)) throw Error(QStringLiteral("Cannot write %1").arg(path));
+  TreeBuilder tree(size, root, reader.pageCount() + 1, [&](uint32_t number, const QByteArray& page) {
+    return f.seek(qint64(number - 1) * size) && f.write(page) == page.size();
+  });
+  bool written = true;
+  for (const int r : order)
+    if (written) written = tree.add(records.record(size_t(r)), records.spans[size_t(r)].length);
+  written = written && tree.finish();
+  if (written) {
+    const uint32_t count = std::max(reader.pageCount(), tree.lastPage());
+    QByteArray first = before.left(qsizetype(size));
+    auto* head = reinterpret_cast<unsigned char*>(first.data());
+    const uint32_t change = read4(head + 24) + 1;
+    put4(head + 24, change);
+    put4(head + 28, count);
+    put4(head + 92, change);
+    written = f.seek(0) && f.write(first) == first.size() && f.flush();
+  }
+  if (!written) {
+    f.close();
+    // What stood before is put back as best it can be.
+    if (f.open(QIODevice::WriteOnly)) f.write(before);
+    throw Error(QStringLiteral("Cannot write %1").arg(path));
+  }
+  f.close();
+  return true;
 }
 
 }  // namespace db

@@ -58,8 +58,54 @@ struct PagesSeen {
   bool asAppended = false;
   long long longestMeasured = -1;
 };
+// And `records`, when given, takes every record as it lies, in stored
+// order, and the texts of the fields it names; it is left empty when
+// nothing is given.
+struct StoredRecords {
+  // Text fields (string or memo, by position) whose texts are kept.
+  std::vector<int> textFields;
+  // The fields the records were checked against (the rules' target).
+  FieldDefs fields;
+  // The file as it was read, which holds the records that lie in one
+  // page; those spread over overflow pages are gathered in `spilled`.
+  QByteArray file, spilled;
+  struct Span {
+    qsizetype from = 0;
+    qsizetype length = 0;
+    bool spilled = false;
+  };
+  std::vector<Span> spans;
+  // textFields.size() texts a record, as a read gives them: null for null.
+  std::vector<QString> texts;
+  size_t size() const { return spans.size(); }
+  // The record r as it lies.
+  const char* record(size_t r) const {
+    return (spans[r].spilled ? spilled.constData() : file.constData()) + spans[r].from;
+  }
+};
 std::optional<long long> pagesHoldRowsAsStored(const QString& filePath, const StoredRowRules& rules,
-                                               PagesSeen* seen = nullptr);
+                                               PagesSeen* seen = nullptr, StoredRecords* records = nullptr);
+
+// The texts of the fields `texts.textFields` of every row of the table
+// file at `filePath`, read off its pages as pagesHoldRowsAsStored reads
+// them under `rules`, which every row must follow; the records themselves
+// are not kept. Tables of the engine may hold the file open, none of them
+// in a batch (each change they made is then in the file). The number of
+// rows, or nothing where pagesHoldRowsAsStored gives nothing.
+std::optional<long long> textsOfPages(const QString& filePath, const StoredRowRules& rules,
+                                      StoredRecords& texts);
+
+// Writes the records at the positions `order` (in that order) into the
+// table file of `to`, closed, empty and made anew by createTable without an
+// index for the fields the records were checked against, as the pages of a
+// table that took them by appends in that order would hold them: the rows
+// numbered 1 on. Each record goes over as it lies, so this gives the rows a
+// post gives only for records pagesHoldRowsAsStored read under rules whose
+// target is `to`'s fields. Gives false, having written nothing, when `to`
+// is open or in use, holds rows or anything but its definitions, the file
+// is one the page reader does not know, or a record would need an overflow
+// page; a file that cannot be written is thrown as an error.
+bool writeRecordsInOrder(const StoredRecords& records, const std::vector<int>& order, Table& to);
 
 // Appends the rows of the closed table file at `fromPath`, whose pages
 // pagesHoldRowsAsStored read (`rows` rows), to the table file of `to`

@@ -378,6 +378,69 @@ INSTANTIATE_TEST_SUITE_P(
                         false, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A day out of meal order whose records go straight into the pages of the
+// new tables holds, in the scratch pair and in the rewritten pair, what the
+// engine's copy of the same rows holds, and the order found off the pages
+// is the one found from the tables: the same pair whose files have free
+// pages, which the page reader leaves to the statements.
+TEST_F(DayRowsTest, RecordsWrittenInMealOrderHoldWhatTheEngineCopyHolds) {
+  const char* freePages =
+      "INSERT INTO zelk_data(rowid,\"餐别\") VALUES(900000,zeroblob(20000)); DELETE FROM zelk_data WHERE rowid=900000";
+  const QString dishFile = QStringLiteral("d_M.dat"), foodFile = QStringLiteral("d_s.dat");
+  const QString scratchDish = QStringLiteral("x_M.dat"), scratchFood = QStringLiteral("x_S.dat");
+  int n = 0;
+  for (const auto& [kind, labelMode] : {std::pair{QStringLiteral("当日"), false}, std::pair{QStringLiteral("午餐"), false},
+                                        std::pair{QStringLiteral("全日"), true}}) {
+    SCOPED_TRACE(kind.toStdString());
+    const QString records = app.mkdir(QStringLiteral("records%1").arg(n)),
+                  recordsScratch = app.mkdir(QStringLiteral("records_temp%1").arg(n));
+    const QString engine = app.mkdir(QStringLiteral("engine%1").arg(n)),
+                  engineScratch = app.mkdir(QStringLiteral("engine_temp%1").arg(n));
+    ++n;
+    makeUnsortedDay(records);
+    makeUnsortedDay(engine);
+    runSql(QDir(engine).filePath(foodFile), freePages);
+    runSql(QDir(engine).filePath(dishFile), freePages);
+    // The pair held open by tables of the workspace while the order is
+    // found, as a save finds it.
+    std::optional<MealOrderedDay> byRecords;
+    {
+      db::Table dishes, foods;
+      dishes.bind(records, dishFile);
+      foods.bind(records, foodFile);
+      dishes.open();
+      foods.open();
+      byRecords.emplace(records, dishFile, foodFile, kind, labelMode);
+    }
+    MealOrderedDay byEngine(engine, dishFile, foodFile, kind, labelMode);
+    EXPECT_TRUE(byRecords->plannedByPages());
+    EXPECT_FALSE(byEngine.plannedByPages());
+    EXPECT_EQ(byRecords->dishCount(), byEngine.dishCount());
+    EXPECT_EQ(byRecords->foodCount(), byEngine.foodCount());
+    const QString recordFoods = byRecords->writeScratch(recordsScratch, scratchDish, scratchFood);
+    const QString engineFoods = byEngine.writeScratch(engineScratch, scratchDish, scratchFood);
+    EXPECT_TRUE(byRecords->copiedInEngine());
+    EXPECT_TRUE(byEngine.copiedInEngine());
+    EXPECT_EQ(byRecords->recordsWritten(), 2);
+    EXPECT_EQ(byEngine.recordsWritten(), 0);
+    for (const QString& file : {scratchDish, scratchFood}) {
+      QString error;
+      EXPECT_TRUE(db::Table::verifyFile(QDir(recordsScratch).filePath(file), &error)) << error.toStdString();
+    }
+    byRecords->rewrite(recordFoods);
+    byEngine.rewrite(engineFoods);
+    for (const auto& [a, b] :
+         {std::pair{QDir(engineScratch).filePath(scratchDish), QDir(recordsScratch).filePath(scratchDish)},
+          std::pair{QDir(engineScratch).filePath(scratchFood), QDir(recordsScratch).filePath(scratchFood)},
+          std::pair{QDir(engine).filePath(dishFile), QDir(records).filePath(dishFile)},
+          std::pair{QDir(engine).filePath(foodFile), QDir(records).filePath(foodFile)}}) {
+      const std::vector<QStringList> expected = storedRows(a);
+      EXPECT_FALSE(expected.empty()) << a.toStdString();
+      EXPECT_EQ(storedRows(b), expected) << QFileInfo(b).fileName().toStdString();
+    }
+  }
+}
+
 // ---- a day restored from a file --------------------------------------------------------
 
 struct RestoredCase {

@@ -263,6 +263,166 @@ TEST_F(TableCopyTest, CopiesRowsInTheOrderGivenABlockAtATime) {
   EXPECT_EQ(target.recordCount(), 0);
 }
 
+// The records of a checked file written in a given order straight into the
+// pages of a new table hold what the engine's copy in that order holds: the
+// same rows with the same storage classes, in a file SQLite finds whole,
+// whatever the depth of its tree; a target or a record it does not know
+// what to do with is declined without a write.
+TEST_F(TableCopyTest, RecordsWrittenInOrderHoldWhatTheEngineCopyHolds) {
+  struct Case {
+    const char* what;
+    int rows;
+    int memo;  // the longest memo, in bytes
+  };
+  const Case cases[] = {{"one row", 1, 10},
+                        {"one leaf", 12, 40},
+                        {"two levels", 300, 600},
+                        {"three levels", 4000, 2000},
+                        {"records near a page each", 30, 4000}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table from, viaSql, viaPages;
+    makeRaw(from, QStringLiteral("ordered%1").arg(n), {});
+    from.close();
+    {
+      // The rows in one statement: memos of many lengths, nulls, blobs.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(QFileInfo(from.filePath()).canonicalFilePath().toUtf8().constData(), &db), SQLITE_OK);
+      const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM n WHERE i+1<" +
+                             QByteArray::number(c.rows) +
+                             ") INSERT INTO zelk_data(S,M,F,I,B,P) SELECT 'r'||i, printf('%.*c',1+(i*37)%" +
+                             QByteArray::number(c.memo) +
+                             ",'m'), CASE WHEN i%4=0 THEN NULL ELSE i*0.25 END, i, i%2, "
+                             "CASE WHEN i%5=0 THEN x'0102' END FROM n";
+      EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    }
+    from.open();
+    makeEmpty(viaSql, QStringLiteral("ordered_sql%1").arg(n));
+    makeEmpty(viaPages, QStringLiteral("ordered_pages%1").arg(n));
+    ++n;
+    // Backwards, every third row left out.
+    std::vector<int> order;
+    for (int r = c.rows - 1; r >= 0; --r)
+      if (r % 3 != 1 || c.rows == 1) order.push_back(r);
+    ASSERT_TRUE(appendRowsInOrder(from, viaSql, everyField(), order));
+    from.close();
+    StoredRowRules rules;
+    rules.target = layout();
+    StoredRecords records;
+    records.textFields = {0};
+    ASSERT_EQ(pagesHoldRowsAsStored(from.filePath(), rules, nullptr, &records), c.rows);
+    ASSERT_EQ(records.size(), size_t(c.rows));
+    ASSERT_EQ(records.texts.size(), size_t(c.rows));
+    EXPECT_EQ(records.texts.back(), QStringLiteral("r%1").arg(c.rows - 1));
+    viaPages.close();
+    ASSERT_TRUE(writeRecordsInOrder(records, order, viaPages));
+    QString error;
+    EXPECT_TRUE(Table::verifyFile(viaPages.filePath(), &error)) << error.toStdString();
+    PagesSeen seen;
+    EXPECT_EQ(pagesHoldRowsAsStored(viaPages.filePath(), rules, &seen), (long long)order.size());
+    EXPECT_TRUE(seen.asAppended);
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(QFileInfo(viaPages.filePath()).canonicalFilePath().toUtf8().constData(), &db),
+                SQLITE_OK);
+      sqlite3_stmt* st = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+      sqlite3_finalize(st);
+      sqlite3_close(db);
+    }
+    viaPages.open();
+    EXPECT_EQ(rows(viaPages), rows(viaSql));
+    EXPECT_EQ(storage(viaPages), storage(viaSql));
+    // It goes on taking posts as a table of its own does.
+    viaPages.open();
+    viaPages.append();
+    viaPages.field(0).setValue(QStringLiteral("new"));
+    viaPages.post();
+    EXPECT_EQ(viaPages.recordCount(), int(order.size()) + 1);
+    viaPages.close();
+    EXPECT_TRUE(Table::verifyFile(viaPages.filePath(), &error)) << error.toStdString();
+  }
+
+  // Declined: a target that holds a row, one open, one with an index, one
+  // of other fields, and a record that needs an overflow page.
+  Table from;
+  makeRaw(from, QStringLiteral("decline"),
+          {QStringLiteral("'a','m',1,1,1,NULL"), QStringLiteral("'b',printf('%.*c',5000,'m'),1,1,1,NULL")});
+  from.close();
+  StoredRowRules rules;
+  rules.target = layout();
+  StoredRecords records;
+  ASSERT_EQ(pagesHoldRowsAsStored(from.filePath(), rules, nullptr, &records), 2);
+  Table holding, open, indexed, other, fresh;
+  makeRaw(holding, QStringLiteral("holding"), {QStringLiteral("'old',NULL,NULL,NULL,NULL,NULL")});
+  holding.close();
+  EXPECT_FALSE(writeRecordsInOrder(records, {0}, holding));
+  holding.open();
+  EXPECT_EQ(holding.recordCount(), 1);
+  makeEmpty(open, QStringLiteral("open"));
+  EXPECT_FALSE(writeRecordsInOrder(records, {0}, open));
+  EXPECT_EQ(open.recordCount(), 0);
+  indexed.bind(folder(), QStringLiteral("indexed"));
+  indexed.createTable(layout(), {IndexDef{QStringLiteral("byS"), {kText}}});
+  EXPECT_FALSE(writeRecordsInOrder(records, {0}, indexed));
+  other.bind(folder(), QStringLiteral("other"));
+  FieldDefs wider = layout();
+  wider[0].size = 8;
+  other.createTable(wider);
+  EXPECT_FALSE(writeRecordsInOrder(records, {0}, other));
+  fresh.bind(folder(), QStringLiteral("fresh"));
+  fresh.createTable(layout());
+  const QByteArray before = [&] {
+    QFile f(fresh.filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  EXPECT_FALSE(writeRecordsInOrder(records, {0, 1}, fresh));
+  EXPECT_FALSE(writeRecordsInOrder(records, {2}, fresh));
+  {
+    QFile f(fresh.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+  }
+  EXPECT_TRUE(writeRecordsInOrder(records, {0}, fresh));
+  fresh.open();
+  EXPECT_EQ(fresh.recordCount(), 1);
+}
+
+// The texts read off the pages are those the view reads, also while a
+// table holds the file open; not while it writes in a batch.
+TEST_F(TableCopyTest, TextsOffThePagesAreTheViewsTextsWhileTheFileIsOpen) {
+  Table t;
+  makeRaw(t, QStringLiteral("texts"),
+          {QStringLiteral("'早餐','汤',1,1,1,NULL"), QStringLiteral("NULL,'m',NULL,NULL,NULL,NULL"),
+           QStringLiteral("'ab',NULL,2.5,3,0,x'01'")});
+  StoredRowRules rules;
+  rules.target = layout();
+  StoredRecords texts;
+  texts.textFields = {1, 0};
+  ASSERT_EQ(textsOfPages(t.filePath(), rules, texts), 3);
+  EXPECT_TRUE(texts.spans.empty());
+  EXPECT_TRUE(texts.file.isEmpty());
+  ASSERT_EQ(texts.texts.size(), size_t(6));
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 2; ++k) {
+      const QVariant v = t.valueAt(r, k == 0 ? 1 : 0);
+      const QString& read = texts.texts[size_t(r * 2 + k)];
+      EXPECT_EQ(read.isNull(), v.isNull()) << r << k;
+      EXPECT_EQ(read, v.toString()) << r << k;
+    }
+  {
+    Batch batch(t);
+    EXPECT_FALSE(textsOfPages(t.filePath(), rules, texts).has_value());
+    EXPECT_TRUE(texts.texts.empty());
+  }
+  // A file held open is not one to read records off for a copy.
+  EXPECT_FALSE(pagesHoldRowsAsStored(t.filePath(), rules).has_value());
+}
+
 TEST_F(TableCopyTest, FindsANumberOutsideItsRange) {
   struct Case {
     const char* what;
