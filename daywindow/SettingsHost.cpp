@@ -107,8 +107,8 @@ void SettingsHost::openSettingsForWorkspace(int page) {
 
 bool SettingsHost::OpenSettingsWindow(int menuTag) {
   if (ctx_.onSummaryTab()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Warning, QString(),
+                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Ok);
     return false;
   }
   settingsMenuTag_ = menuTag;
@@ -137,7 +137,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
     zelk::AppContext& ctx = ctx_;
     if (layout.labelMode) ctx.currentTab = 0;
     grids_->selectTab(ctx.currentTab);
-    zelk::ShowFailure(lifecycle_.workspace().ShowDayTab(0));
+    dm_.prompter().show(lifecycle_.workspace().ShowDayTab(0));
   };
   h.showReferenceValues = [this] { area_->ShowReferenceValues(); };
   // The recomputation of the days stays with the settings window, which

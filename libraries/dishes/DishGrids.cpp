@@ -49,7 +49,7 @@ bool DishModel::setData(const QModelIndex& index, const QVariant& value, int rol
         t.valueAt(index.row(), t.fieldIndex(columns()[kNameColumn].field)).toString() == name;
     if (!unchanged && !onNewRow && t.recNo() != index.row() + 1) t.setRecNo(index.row() + 1);
   });
-  if (!zelk::ShowFailure(onRow)) return false;
+  if (!prompter_.show(onRow)) return false;
   if (unchanged) return true;
   return named ? named(name) : false;
 }

@@ -233,7 +233,7 @@ class ResultsPagesTest : public ::testing::Test {
                                     QStringLiteral("Dri.dat"), false));
     dm->personTables.persons.first();
     dm->personTables.referenceIntakes.first();
-    area = std::make_unique<results::ResultsArea>(dm.get(), &host);
+    area = std::make_unique<results::ResultsArea>(dm->prompter(), dm.get(), &host);
     area->resize(1900, results::ResultsArea::kReducedHeight);
   }
 
@@ -870,7 +870,7 @@ class ResultsWindowTest : public ::testing::Test {
                                     QStringLiteral("Int"), QStringLiteral("0")));
     beforeWindow();
     dm = std::make_unique<DataModule>(ctx, prompter);
-    window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
+    window = std::make_unique<DayWindow>(ctx, *dm, ui::dialogs(), QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);
     window->show();

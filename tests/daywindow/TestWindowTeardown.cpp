@@ -32,7 +32,8 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   zelk::LifecycleHooks hooks;
   hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
   hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-  auto window = std::make_unique<DayWindow>(ctx, *dm, QStringList{}, std::move(hooks));
+  auto window =
+      std::make_unique<DayWindow>(ctx, *dm, ui::dialogs(), QStringList{}, std::move(hooks));
   ASSERT_TRUE(window->created());
   window->show();
   window->FormActivate();

@@ -9,6 +9,7 @@
 #include "core/workspace/MainLifecycle.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindow.h"
+#include "platform/dialogs/Dialogs.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/TempAppDir.h"
 #include "tests/support/TestContext.h"
@@ -67,7 +68,7 @@ class DayWindowFixture : public ::testing::Test {
   // The data module and the window made; its creation (the start-up) ran.
   void makeWindow(zelk::LifecycleHooks hooks = {}, const QStringList& arguments = {}) {
     dm = makeDataModule(ctx);
-    window = std::make_unique<DayWindow>(ctx, *dm, arguments, std::move(hooks));
+    window = std::make_unique<DayWindow>(ctx, *dm, ui::dialogs(), arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
   }
   // Shown and activated, as the first show of the program does.
