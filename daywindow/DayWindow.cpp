@@ -6,7 +6,6 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"

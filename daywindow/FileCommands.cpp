@@ -7,7 +7,6 @@
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DayTables.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainLifecycle.h"
@@ -16,7 +15,6 @@
 #include "daywindow/LongCommands.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 

@@ -8,7 +8,6 @@
 #include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
@@ -18,7 +17,6 @@
 #include "daywindow/entry/NewRowStarter.h"
 #include "daywindow/entry/PickList.h"
 #include "libraries/calculator/CalculatorDialog.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 

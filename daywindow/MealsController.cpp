@@ -11,7 +11,6 @@
 #include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
@@ -22,7 +21,6 @@
 #include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/results/ResultsArea.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 

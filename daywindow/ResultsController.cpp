@@ -4,7 +4,6 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/MealArea.h"

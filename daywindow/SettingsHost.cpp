@@ -4,7 +4,6 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "core/workspace/MainLifecycle.h"
@@ -19,7 +18,6 @@
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QAction>

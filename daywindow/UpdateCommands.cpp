@@ -6,7 +6,6 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"

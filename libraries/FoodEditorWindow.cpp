@@ -4,9 +4,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/foods/FoodCategories.h"
 #include "core/foods/FoodLibraryNames.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/table/TableModel.h"
 

@@ -14,9 +14,7 @@ namespace zelk {
 class DialogPrompter : public Prompter {
  public:
   // `dialogs` outlives the prompter.
-  explicit DialogPrompter(ui::Dialogs& dialogs) : dialogs_(&dialogs) {}
-  // Over the installed dialogs, for the callers that do not hand theirs over yet.
-  DialogPrompter() = default;
+  explicit DialogPrompter(ui::Dialogs& dialogs) : dialogs_(dialogs) {}
 
   PromptAnswer message(PromptKind kind, const QString& title, const QString& text,
                        PromptButtons buttons) override;
@@ -28,13 +26,10 @@ class DialogPrompter : public Prompter {
   QString chooseFolder(const QString& title, const QString& folder) override;
 
   // The dialogs it shows, for whoever sets their parent window.
-  ui::Dialogs& dialogs() const;
+  ui::Dialogs& dialogs() const { return dialogs_; }
 
  private:
-  ui::Dialogs* dialogs_ = nullptr;
+  ui::Dialogs& dialogs_;
 };
-
-// Shows the outcome through the installed dialogs; gives outcome.ok().
-bool ShowFailure(const Outcome& outcome);
 
 }  // namespace zelk

@@ -1,10 +1,9 @@
 #include "reports/CateringTransferWindow.h"
 
 #include "core/datamodule/CateringTargetTables.h"
-#include "prompting/DialogPrompter.h"
 #include "core/routines/Attempt.h"
+#include "core/routines/Prompter.h"
 #include "core/transfer/CateringTables.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

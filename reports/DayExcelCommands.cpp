@@ -9,11 +9,9 @@
 #include "core/routines/Attempt.h"
 #include "core/routines/WorkProgress.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/workbook/WorkbookReader.h"
-#include "prompting/DialogPrompter.h"
 #include "reports/DayWorkbook.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "reports/DishLabelWindow.h"
 
-#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
@@ -8,7 +7,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/ReportFacts.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 
 #include <QCheckBox>

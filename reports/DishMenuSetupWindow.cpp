@@ -1,6 +1,5 @@
 #include "reports/DishMenuSetupWindow.h"
 
-#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"

@@ -3,7 +3,6 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTables.h"
 #include "core/evaluation/ResultsModel.h"
-#include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"

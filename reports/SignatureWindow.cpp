@@ -2,8 +2,6 @@
 
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -7,7 +7,6 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/meals/MealViews.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"

@@ -3,9 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DishTotals.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/panels/PanelProgress.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

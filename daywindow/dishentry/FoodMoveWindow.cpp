@@ -1,7 +1,6 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 
 #include "core/datamodule/DayTables.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
@@ -21,7 +20,6 @@
 #include "daywindow/entry/QuickEntryGrid.h"
 #include "daywindow/results/ResultsArea.h"
 #include "libraries/FoodEditorWindow.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QAction>

@@ -8,7 +8,6 @@
 #include "daywindow/FoodEntryController.h"
 #include "daywindow/entry/PickList.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 
 DayTarget::DayTarget(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
                      FoodEntryController& grid, zelk::QuickListUpdate update, bool checkFirst)

@@ -2,8 +2,6 @@
 
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/DayGridRows.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "platform/widgets/EllipsisIcon.h"

@@ -3,9 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "core/foods/FoodCategories.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/entry/EntryTargets.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

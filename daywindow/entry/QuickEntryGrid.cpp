@@ -2,11 +2,9 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/entry/EntryDialog.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>

@@ -11,7 +11,6 @@
 #include "core/menus/WebLinks.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindowParts.h"
 #include "daywindow/FoodEntryController.h"

@@ -4,7 +4,6 @@
 #include "core/tables/Nutrients.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QEvent>
 #include <QFontMetrics>

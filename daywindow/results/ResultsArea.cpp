@@ -10,10 +10,8 @@
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

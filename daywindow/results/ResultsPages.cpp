@@ -6,7 +6,6 @@
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QApplication>

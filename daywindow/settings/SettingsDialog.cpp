@@ -5,8 +5,6 @@
 #include "core/intake/Person.h"
 #include "core/routines/Outcome.h"
 #include "daywindow/settings/SettingsCaptions.h"
-#include "platform/dialogs/Dialogs.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

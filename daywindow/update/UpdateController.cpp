@@ -6,7 +6,6 @@
 #include "core/settings/Settings.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/update/UpdateWindow.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 
 #include <QApplication>

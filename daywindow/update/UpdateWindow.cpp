@@ -1,7 +1,5 @@
 #include "daywindow/update/UpdateWindow.h"
 
-#include "platform/dialogs/Dialogs.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

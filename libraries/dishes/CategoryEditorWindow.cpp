@@ -1,7 +1,5 @@
 #include "libraries/dishes/CategoryEditorWindow.h"
 
-#include "prompting/DialogPrompter.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>

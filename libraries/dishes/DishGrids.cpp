@@ -3,7 +3,6 @@
 #include "core/dishes/DishEditing.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
 #include "platform/widgets/EllipsisIcon.h"
 
 #include <QAbstractItemView>

@@ -4,7 +4,7 @@
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
+#include "core/routines/Prompter.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -4,9 +4,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishReportFacts.h"
 #include "core/printing/ReportFacts.h"
-#include "prompting/DialogPrompter.h"
 #include "core/routines/Attempt.h"
-#include "platform/dialogs/Dialogs.h"
 #include "reports/DishLabelWindow.h"
 #include "reports/DishMenuSetupWindow.h"
 

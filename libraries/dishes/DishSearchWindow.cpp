@@ -1,7 +1,6 @@
 #include "libraries/dishes/DishSearchWindow.h"
-#include "core/datamodule/DishLibraryTables.h"
 
-#include "prompting/DialogPrompter.h"
+#include "core/datamodule/DishLibraryTables.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,8 +10,6 @@
 #include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
 #include "reports/DishWorkbook.h"

@@ -4,8 +4,7 @@
 #include "libraries/dishes/DishTextWindow.h"
 
 #include "core/datamodule/DishLibraryTables.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 

@@ -5,8 +5,7 @@
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 
 #include <QApplication>

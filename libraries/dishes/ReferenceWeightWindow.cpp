@@ -1,7 +1,6 @@
 #include "libraries/dishes/ReferenceWeightWindow.h"
 
 #include "core/dishes/DishEditing.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>

@@ -8,9 +8,7 @@
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 

@@ -4,10 +4,8 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
 #include "libraries/query/PagodaPicture.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

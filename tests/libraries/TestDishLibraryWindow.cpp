@@ -59,7 +59,7 @@ class DishLibraryWindowTest : public ::testing::Test {
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();
