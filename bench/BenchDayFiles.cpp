@@ -99,7 +99,8 @@ void makeDay(ini::IniCache& cache, const QString& working, int n, int foodRows =
 struct Fixture {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  SilentDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   DataModule dm{ctx, prompter};
   zelk::MainWindowView view;
   zelk::Workspace ws{ctx, dm, view};
@@ -259,7 +260,6 @@ BENCHMARK(BM_OpenWeek)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  ui::installDialogs(std::make_unique<SilentDialogs>());
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

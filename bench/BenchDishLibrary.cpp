@@ -37,13 +37,28 @@
 
 namespace {
 
+// No window, no questions: every message is answered at once.
+class SilentDialogs : public ui::Dialogs {
+ public:
+  ui::MsgResult message(ui::MsgKind, const QString&, const QString&, ui::MsgButtons) override {
+    return ui::MsgResult::Yes;
+  }
+  int question(const QString&, const QStringList&, const QStringList&, int) override { return 0; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
 constexpr int kPerDish = 6;
 constexpr int kFoods = 300;
 
 struct Library {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  SilentDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<zelk::DishLibraryFiles> files;
 
@@ -294,24 +309,10 @@ BENCHMARK(BM_RawOpenLibrary)->Apply(series)->Iterations(3);
 BENCHMARK(BM_RefreshAllDishes)->Apply(series)->Iterations(3);
 BENCHMARK(BM_RawRefreshAllDishes)->Apply(series)->Iterations(3);
 
-class SilentDialogs : public ui::Dialogs {
- public:
-  ui::MsgResult message(ui::MsgKind, const QString&, const QString&, ui::MsgButtons) override {
-    return ui::MsgResult::Yes;
-  }
-  int question(const QString&, const QStringList&, const QStringList&, int) override { return 0; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  ui::installDialogs(std::make_unique<SilentDialogs>());
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,6 +11,7 @@
 #include "daywindow/entry/FoodPicker.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QApplication>
@@ -36,7 +37,9 @@ struct NoTarget : EntryTarget {
 struct Picking {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  // No one answers: every question gets its "cancel" value.
+  ui::ScriptedDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   std::unique_ptr<DataModule> dm;
   NoTarget target;
   int foods = 0;

@@ -15,6 +15,7 @@
 #include "core/tables/TableLayouts.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,9 @@ QString builtInTable() {
 struct Folder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  // No one answers: every question gets its "cancel" value.
+  ui::ScriptedDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   std::unique_ptr<DataModule> dm;
   QString library;
   QString userTable;  // the user foods as one table file

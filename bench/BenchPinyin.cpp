@@ -11,6 +11,7 @@
 #include "core/routines/Attempt.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QDir>
@@ -102,7 +103,9 @@ BENCHMARK(BM_MatchTenThousandNames)->DenseRange(0, 6)->Unit(benchmark::kMicrosec
 struct LookupFolder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  // No one answers: every question gets its "cancel" value.
+  ui::ScriptedDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   std::unique_ptr<DataModule> dm;
   bool ready = false;
 

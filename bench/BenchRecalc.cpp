@@ -9,6 +9,7 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModuleFlags.h"
 #include "platform/table/Table.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QHash>
@@ -166,7 +167,9 @@ void BM_RecalcWeekTables(benchmark::State& state) {
   int n = 0;
   zelk::DataModuleFlags flags;
   zelk::FlagGuard bulk(flags.bulkRecompute);
-  zelk::DialogPrompter prompter;
+  // No one answers: every question gets its "cancel" value.
+  ui::ScriptedDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   for (auto _ : state) {
     s.diners = 1 + (n++ % 4);
     for (int d = 0; d < 7; ++d) {

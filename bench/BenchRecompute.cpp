@@ -16,6 +16,7 @@
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "RatioReporter.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QDir>
@@ -71,7 +72,9 @@ QStringList namesOf(db::Table& foods) {
 struct Folder {
   QTemporaryDir dir;
   zelk::AppContext ctx;
-  zelk::DialogPrompter prompter;
+  // No one answers: every question gets its "cancel" value.
+  ui::ScriptedDialogs dialogs;
+  zelk::DialogPrompter prompter{dialogs};
   std::unique_ptr<DataModule> dm;
   bool ready = false;
 

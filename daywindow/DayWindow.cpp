@@ -6,7 +6,6 @@
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/DayGrids.h"
@@ -39,8 +38,8 @@
 #include <algorithm>
 #include <utility>
 
-DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
-                     zelk::LifecycleHooks hooks, QWidget* parent)
+DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, ui::Dialogs& dialogs,
+                     const QStringList& arguments, zelk::LifecycleHooks hooks, QWidget* parent)
     : QMainWindow(parent),
       ctx_(ctx),
       dm_(dm),
@@ -50,10 +49,11 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   setObjectName(QStringLiteral("Zelk30"));
   setMinimumSize(kMinWidth, kMinHeight);
   buildRegions();
-  resultsControl_ = std::make_unique<ResultsController>(workspace(), views_, results_, meals_, splitter_);
+  resultsControl_ = std::make_unique<ResultsController>(workspace(), dm_.prompter(), views_,
+                                                        results_, meals_, splitter_);
   results_->setHost(resultsControl_.get());
-  files_ = std::make_unique<FileCommands>(ctx_, dm_.day, lifecycle_, dayFiles_, longCommands_, this,
-                                          toolbar_, grids_, meals_);
+  files_ = std::make_unique<FileCommands>(ctx_, dm_.day, dm_.prompter(), lifecycle_, dayFiles_,
+                                          longCommands_, this, toolbar_, grids_, meals_);
   connectSummary();
   mealsControl_ =
       std::make_unique<MealsController>(ctx_, dm_, workspace(), views_, *resultsControl_, this,
@@ -77,8 +77,8 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   dishEntry_ = std::make_unique<DishEntryCommands>(
       ctx_, dm_, views_, *mealsControl_, *entry_, this, grids_, files_->gridMenu(true), files_->gridMenu(false),
       settings_->settingsMenu(), [this] { return dayFiles_.summary().ResortDayByMeal(); });
-  printCommands_ =
-      std::make_unique<PrintCommands>(dm_, views_, this, toolbar_, settings_->settingsMenu());
+  printCommands_ = std::make_unique<PrintCommands>(dm_, dialogs, views_, this, toolbar_,
+                                                   settings_->settingsMenu());
   // The finished-dish window in the entry panel: an entered dish makes the
   // day savable; its edit button opens the dish library.
   entryHost_->setDishEntryWidgetFactory([this](QWidget* panel) -> QWidget* {
@@ -89,7 +89,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
     });
     return w;
   });
-  menus_ = std::make_unique<DayMenus>(ctx_, dm_.day, views_, this);
+  menus_ = std::make_unique<DayMenus>(ctx_, dm_.day, dm_.prompter(), views_, this);
   {
     DayMenus::Commands& c = menus_->commands();
     c.openFoodEntry = [this] { entryHost_->Btn_LRswClick(); };
@@ -123,19 +123,19 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
     hooks.saveDay = [this, save = files.saveDay](int day, bool atClose) {
       zelk::SaveResult r = save(day, atClose);
       workPanel_->finish();
-      zelk::ShowFailure(r.outcome());
+      dm_.prompter().show(r.outcome());
       return r;
     };
   if (!hooks.saveWeek)
     hooks.saveWeek = [this, save = files.saveWeek] {
       zelk::SaveResult r = save();
       workPanel_->finish();
-      zelk::ShowFailure(r.outcome());
+      dm_.prompter().show(r.outcome());
       return r;
     };
   if (!hooks.openCommandLineFile)
     hooks.openCommandLineFile = [this](const QString& path) {
-      runLongCommand([&] { zelk::ShowFailure(dayFiles_.OpenCommandLineFile(path)); });
+      runLongCommand([&] { dm_.prompter().show(dayFiles_.OpenCommandLineFile(path)); });
     };
   if (!hooks.registerDayFileType) hooks.registerDayFileType = files.registerDayFileType;
   lifecycle_.hooks = std::move(hooks);
@@ -162,7 +162,7 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& a
   // An amount entered in the food grid shows at once in the results.
   dm_.refreshResults = [this] { results_->RefreshResults(resultsControl_->days(), 0); };
   ctx_.shownChanged = [this] { showCaptions(); };
-  created_ = zelk::ShowFailure(lifecycle_.FormCreate(arguments));
+  created_ = dm_.prompter().show(lifecycle_.FormCreate(arguments));
   showCaptions();
 }
 
@@ -201,7 +201,7 @@ void DayWindow::buildRegions() {
   splitter_ = new QSplitter(Qt::Vertical, central);
   splitter_->setObjectName(QStringLiteral("FlatSplitter1"));
   splitter_->setChildrenCollapsible(false);
-  results_ = new results::ResultsArea(&dm_, nullptr, splitter_);
+  results_ = new results::ResultsArea(dm_.prompter(), &dm_, nullptr, splitter_);
   auto* lower = new QWidget(splitter_);
   lower->setObjectName(QStringLiteral("Panel_Bottom"));
   auto* row = new QHBoxLayout(lower);
@@ -263,11 +263,14 @@ void DayWindow::connectSummary() {
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
           [this, &summary] {
             runLongCommand([&] {
-              if (!zelk::ShowFailure(summary.buildSummary())) zelk::ShowFailure(summary.backToCurrentTab());
+              if (!dm_.prompter().show(summary.buildSummary()))
+                dm_.prompter().show(summary.backToCurrentTab());
             });
           });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,
-          [this, &summary] { runLongCommand([&] { zelk::ShowFailure(summary.fcImageBtn1Click()); }); });
+          [this, &summary] {
+            runLongCommand([&] { dm_.prompter().show(summary.fcImageBtn1Click()); });
+          });
 }
 
 void DayWindow::setGridColumns() {
@@ -308,7 +311,7 @@ void DayWindow::showEvent(QShowEvent* event) {
   resultsControl_->applyHeight();
   if (shownOnce_ || !created_) return;
   shownOnce_ = true;
-  zelk::ShowFailure(lifecycle_.FormShow());
+  dm_.prompter().show(lifecycle_.FormShow());
 }
 
 bool DayWindow::event(QEvent* event) {
@@ -322,7 +325,7 @@ void DayWindow::FormActivate() {
   // (a click on 退出 that also activates it), opens no settings window over
   // a workspace that is going away.
   if (!created_ || closing_ || !isVisible()) return;
-  zelk::ShowFailure(lifecycle_.FormActivate());
+  dm_.prompter().show(lifecycle_.FormActivate());
 }
 
 void DayWindow::closeEvent(QCloseEvent* event) {
@@ -336,7 +339,7 @@ void DayWindow::closeEvent(QCloseEvent* event) {
     const zelk::FlagGuard closing(closing_);
     const WindowInputBlock block(this);
     const zelk::CloseResult r = lifecycle_.FormClose();
-    zelk::ShowFailure(r.outcome);
+    dm_.prompter().show(r.outcome);
     action = r;
   }
   if (action == zelk::CloseAction::None) {
@@ -366,7 +369,7 @@ void DayWindow::showDayTab(int tab) {
   grids_->closeEditors();
   // A day tab comes back in the mode the summary left.
   ctx_.workMode = mealsControl_->WorkMode();
-  zelk::ShowFailure(workspace().TabControl1Change(tab));
+  dm_.prompter().show(workspace().TabControl1Change(tab));
 }
 
 void DayWindow::openStatusPanel(int panel) {
@@ -376,7 +379,7 @@ void DayWindow::openStatusPanel(int panel) {
     updateCommands_->showOptionPanel(panel);
 }
 
-void DayWindow::N1_AllDeleteClick() { zelk::ShowFailure(workspace().deleteAll()); }
+void DayWindow::N1_AllDeleteClick() { dm_.prompter().show(workspace().deleteAll()); }
 
 // ---- zelk::WindowFrameView ---------------------------------------------------------
 

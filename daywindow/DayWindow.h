@@ -50,6 +50,10 @@ namespace results {
 class ResultsArea;
 }
 
+namespace ui {
+class Dialogs;
+}
+
 class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWindowParts {
   Q_OBJECT
 
@@ -58,9 +62,12 @@ class DayWindow : public QMainWindow, public zelk::WindowFrameView, public DayWi
   static constexpr int kMinHeight = 600;
 
   // Builds the window and runs its creation (the program's start-up
-  // sequence) with the command line after the program name.
-  DayWindow(zelk::AppContext& ctx, DataModule& dm, const QStringList& arguments,
-            zelk::LifecycleHooks hooks = {}, QWidget* parent = nullptr);
+  // sequence) with the command line after the program name. `dialogs` are
+  // the ones the data module's prompter shows; the print options window is
+  // their parent while it is shown.
+  DayWindow(zelk::AppContext& ctx, DataModule& dm, ui::Dialogs& dialogs,
+            const QStringList& arguments, zelk::LifecycleHooks hooks = {},
+            QWidget* parent = nullptr);
   ~DayWindow() override;
 
   // False when the creation could not set up the program: it is to end.

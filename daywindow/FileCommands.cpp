@@ -7,7 +7,6 @@
 #include "core/dayfiles/DayFiles.h"
 #include "core/datamodule/DayTables.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainLifecycle.h"
@@ -16,7 +15,6 @@
 #include "daywindow/LongCommands.h"
 #include "daywindow/MainToolbar.h"
 #include "daywindow/MealArea.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -84,11 +82,13 @@ QMenu* FileCommands::operationsMenu() const {
   return button->menu();
 }
 
-FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::MainLifecycle& lifecycle,
-                           zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
-                           MainToolbar* toolbar, DayGrids* grids, MealArea* meals)
+FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Prompter& prompter,
+                           zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
+                           const LongCommands& commands, QWidget* window, MainToolbar* toolbar,
+                           DayGrids* grids, MealArea* meals)
     : ctx_(ctx),
       day_(day),
+      prompter_(prompter),
       lifecycle_(lifecycle),
       files_(dayFiles),
       commands_(commands),
@@ -105,15 +105,14 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
   connect(fileItem(QStringLiteral("N_New"), QStringLiteral("新建（清空）")), &QAction::triggered,
           this, [this, &files] {
             commands_.run([&] {
-              if (zelk::ShowFailure(lifecycle_.AskToSaveBeforeNew()))
-                zelk::ShowFailure(files.clearAll());
+              if (prompter_.show(lifecycle_.AskToSaveBeforeNew())) prompter_.show(files.clearAll());
             });
           });
   connect(fileItem(QStringLiteral("N_Open2"), QStringLiteral("打开")), &QAction::triggered, this,
-          [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(false)); }); });
+          [this, &files] { commands_.run([&] { prompter_.show(files.open(false)); }); });
   connect(fileItem(QStringLiteral("N_Open3"), QStringLiteral("打开（数据追加）")),
           &QAction::triggered, this,
-          [this, &files] { commands_.run([&] { zelk::ShowFailure(files.open(true)); }); });
+          [this, &files] { commands_.run([&] { prompter_.show(files.open(true)); }); });
   recentMenu_ = fileMenu_->addMenu(QStringLiteral("重新打开"));
   recentMenu_->setObjectName(QStringLiteral("N_ReOpen"));
   fileMenu_->addSeparator();
@@ -126,7 +125,7 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
     if (k > 0) host->addSeparator();
     connect(fileItem(QString::fromLatin1(n.save), QStringLiteral("保存"), host),
             &QAction::triggered, this,
-            [this, &files] { commands_.run([&] { zelk::ShowFailure(files.save()); }); });
+            [this, &files] { commands_.run([&] { prompter_.show(files.save()); }); });
     QMenu* other = host->addMenu(QStringLiteral("保存其他..."));
     other->setObjectName(QString::fromLatin1(n.other));
     if (k == 0) saveOtherMenu_ = other;
@@ -136,14 +135,13 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
                 if (ctx_.saveMode == 0 && !currentDayHasRows())
                   saveWeekFromAnEmptyDay();
                 else
-                  zelk::ShowFailure(files.saveOtherModeOrMeal(true));
+                  prompter_.show(files.saveOtherModeOrMeal(true));
               });
             });
     connect(fileItem(QString::fromLatin1(n.meal), QStringLiteral("保存三餐记录"), other),
             &QAction::triggered, this, [this, &files] {
-              commands_.run([&] {
-                zelk::ShowFailure(files.saveOtherModeOrMeal(false, meals_->pressedMeal()));
-              });
+              commands_.run(
+                  [&] { prompter_.show(files.saveOtherModeOrMeal(false, meals_->pressedMeal())); });
             });
     if (k == 0)
       connect(fileItem(QStringLiteral("N0_LSave"), QStringLiteral("另存为...")),
@@ -152,7 +150,7 @@ FileCommands::FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Ma
                   if (ctx_.saveMode != 0 && !currentDayHasRows())
                     saveWeekFromAnEmptyDay();
                   else
-                    zelk::ShowFailure(files.saveAs());
+                    prompter_.show(files.saveAs());
                 });
               });
     if (k > 0) connect(host, &QMenu::aboutToShow, this, [this] { showSaveItemStates(); });
@@ -179,7 +177,7 @@ void FileCommands::fillRecentFiles() {
   recentMenu_->clear();
   for (const QString& caption : files_.RecentFileCaptions()) {
     connect(recentMenu_->addAction(caption), &QAction::triggered, this,
-            [this, caption] { commands_.run([&] { zelk::ShowFailure(files_.reopen(caption)); }); });
+            [this, caption] { commands_.run([&] { prompter_.show(files_.reopen(caption)); }); });
   }
 }
 
@@ -195,7 +193,7 @@ bool FileCommands::currentDayHasRows() {
 // unsaved: the week is saved under a name, as from a day with rows.
 void FileCommands::saveWeekFromAnEmptyDay() {
   zelk::WriteWeekOption(ctx_, 0);
-  zelk::ShowFailure(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
+  prompter_.show(files_.SaveDayAs(ctx_.currentTab, zelk::kKindWeek).outcome());
 }
 
 void FileCommands::showSaveItemStates() {
@@ -270,8 +268,8 @@ void FileCommands::resetDefaultFolder() {
   commands_.run([&] {
     const QString question = QStringLiteral(
         "此操作可使在打开或保存文件时，使用初始的默认文件夹：“\\UserFile”\r需重启软件才能生效。\r\r点击[Yes]按钮立即重启，点击[No]放弃。");
-    if (ui::dialogs().message(ui::MsgKind::Information, QString(), question, ui::MsgButtons::YesNo) !=
-        ui::MsgResult::Yes)
+    if (prompter_.message(zelk::PromptKind::Information, QString(), question,
+                          zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
       return;
     zelk::WriteFilePath(ctx_, ctx_.appFolder() + QStringLiteral("UserFile/"));
     zelk::WriteOptionString(ctx_, QStringLiteral("Option"), QStringLiteral("Reset"), QStringLiteral("88"));
@@ -285,5 +283,5 @@ void FileCommands::setOtherModeSaveCaption(const QString& caption) {
 }
 
 void FileCommands::N47Click() {
-  commands_.run([&] { zelk::ShowFailure(files_.summary().ResortDayByMeal()); });
+  commands_.run([&] { prompter_.show(files_.summary().ResortDayByMeal()); });
 }

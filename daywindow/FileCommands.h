@@ -4,6 +4,7 @@
 // re-sort item of the operations menu, and the rules that caption and enable
 // the save items each time one of these menus opens. The commands
 // themselves are zelk::DayFiles, run as long commands.
+#include "core/routines/Prompter.h"
 #include "core/workspace/SaveMenusView.h"
 
 #include <QObject>
@@ -29,9 +30,11 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
   // The menus belong to the window; their items are named as the commands
   // (N_New, N_Open2, N_Open3, N_ReOpen, N_Save1, N_LSave1, N_LSave2,
   // N0_LSave, N_Reset, N28).
-  FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::MainLifecycle& lifecycle,
-               zelk::DayFiles& dayFiles, const LongCommands& commands, QWidget* window,
-               MainToolbar* toolbar, DayGrids* grids, MealArea* meals);
+  // Their failures are shown through `prompter`.
+  FileCommands(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Prompter& prompter,
+               zelk::MainLifecycle& lifecycle, zelk::DayFiles& dayFiles,
+               const LongCommands& commands, QWidget* window, MainToolbar* toolbar, DayGrids* grids,
+               MealArea* meals);
 
   // The drop-down of the toolbar's "文件" button.
   QMenu* fileMenu() const { return fileMenu_; }
@@ -63,6 +66,7 @@ class FileCommands : public QObject, public zelk::SaveMenusView {
 
   zelk::AppContext& ctx_;
   zelk::DayTables& day_;
+  zelk::Prompter& prompter_;
   zelk::MainLifecycle& lifecycle_;
   zelk::DayFiles& files_;
   const LongCommands& commands_;

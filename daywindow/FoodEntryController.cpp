@@ -8,7 +8,6 @@
 #include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/MealArea.h"
@@ -18,7 +17,6 @@
 #include "daywindow/entry/NewRowStarter.h"
 #include "daywindow/entry/PickList.h"
 #include "libraries/calculator/CalculatorDialog.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -64,7 +62,7 @@ FoodEntryController::~FoodEntryController() { disconnect(foodGridFocus_); }
 
 void FoodEntryController::installFoodEntry() {
   QTableView* grid = grids_->foodGrid();
-  foodDelegate_ = new entry::FoodGridDelegate(grid);
+  foodDelegate_ = new entry::FoodGridDelegate(dm_.prompter(), grid);
   grid->setItemDelegate(foodDelegate_);
   grid->setTabKeyNavigation(true);
   grid->setToolTip(kFoodGridHint);
@@ -77,7 +75,7 @@ void FoodEntryController::installFoodEntry() {
   connect(foodDelegate_, &entry::FoodGridDelegate::editButtonClicked, this,
           [this](int column) { foodEditButton(column); });
   connect(foodDelegate_, &entry::FoodGridDelegate::amountRefused, this,
-          [] { ui::warn(zelk::kAmountRefused); });
+          [this] { dm_.prompter().warn(zelk::kAmountRefused); });
   new NewRowStarter(grid, this, [this, grid](bool anyView) {
     // A grid with rows takes a click or a key as usual.
     if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
@@ -127,21 +125,22 @@ void FoodEntryController::installDishEntry() {
 bool FoodEntryController::canStartDish() {
   zelk::AppContext& ctx = ctx_;
   if (!optionsPageShown()) {
-    ui::warn(kCategoryPageRefusal);
+    dm_.prompter().warn(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
     meals_.selectMeal(kBreakfast);
     return false;
   }
   // The summary only shows what the days hold.
   if (ctx.onSummaryTab()) {
-    ui::warn(kSummaryRefusal);
+    dm_.prompter().warn(kSummaryRefusal);
     return false;
   }
   if (!ctx.recipeMode()) return false;
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return false;
+  if (!dm_.prompter().show(may.outcome()) || !may.value()) return false;
   if (ctx.meal == kWholeDay) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::kWholeDayEntryRefused, ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Information, QString(), zelk::kWholeDayEntryRefused,
+                           zelk::PromptButtons::Ok);
     pressMealButton(kBreakfast);
     meals_.SelectMealAndDishes(kBreakfast);
     return false;
@@ -164,7 +163,7 @@ void FoodEntryController::startNewDish() {
     }
   }
   dm_.clearPendingDishRename();
-  if (!zelk::ShowFailure(zelk::AppendNewRow(dishes).outcome())) return;
+  if (!dm_.prompter().show(zelk::AppendNewRow(dishes).outcome())) return;
   const QModelIndex name = grid->model()->index(grid->model()->rowCount() - 1, 0);
   grid->setFocus();
   grid->setCurrentIndex(name);
@@ -183,12 +182,12 @@ void FoodEntryController::enterTypedDish() {
   db::Table& dishes = dm_.day.dishes;
   if (!dishes.isOpen() || dishes.isEmpty()) return;
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  if (!dm_.prompter().show(may.outcome()) || !may.value()) return;
   // The name was written by the grid (its change event gave the dish its
   // meal and link); with search entry the dish library is asked first.
   const zelk::dishentry::TypedDishResult typed =
       zelk::dishentry::LookupTypedDish(dm_, !ctx.dishEntryFirstButtonDown);
-  zelk::ShowFailure(typed.outcome);
+  dm_.prompter().show(typed.outcome);
   if (typed.pickList) ShowCandidateList();
   if (typed.enableSave || typed.entered) views_.saveMenus().enableSaveMenus(true);
 }
@@ -215,7 +214,7 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   // Leaving the grid drops a new row that was never typed into; a message
   // or dialog over the window only borrows the focus.
   if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window())
-    zelk::ShowFailure(zelk::DropUntouchedNewRow(dm_.day.currentFoods()));
+    dm_.prompter().show(zelk::DropUntouchedNewRow(dm_.day.currentFoods()));
 }
 
 void FoodEntryController::typeInFoodGrid(int key) {
@@ -226,13 +225,13 @@ void FoodEntryController::typeInFoodGrid(int key) {
 void FoodEntryController::foodGridKey(int column, int key) {
   zelk::AppContext& ctx = ctx_;
   if (!optionsPageShown()) {
-    ui::warn(kCategoryPageRefusal);
+    dm_.prompter().warn(kCategoryPageRefusal);
     pressMealButton(kBreakfast);
     meals_.selectMeal(kBreakfast);
     return;
   }
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  if (!dm_.prompter().show(may.outcome()) || !may.value()) return;
   // The summary shows read-only rows: nothing typed there may reach the day.
   if (dm_.flags.ignoreNextGridKey == 0 && column == entry::FoodGridDelegate::kNameColumn &&
       key == kEnter && !ctx.onSummaryTab() && !runTypedFoodLookup())
@@ -255,7 +254,7 @@ bool FoodEntryController::runTypedFoodLookup() {
     looked = lookUpTypedName(foods);
   }
   // An engine error is shown once the grids are back.
-  if (!zelk::ShowFailure(looked.outcome())) return false;
+  if (!dm_.prompter().show(looked.outcome())) return false;
   const TypedLookup& l = looked.value();
   if (l.ended) return true;
   if (l.accepted) {
@@ -278,14 +277,14 @@ zelk::Result<FoodEntryController::TypedLookup> FoodEntryController::lookUpTypedN
   l.typed = row.value().name;
   const zelk::FoodLookupResult result = zelk::LookupTypedFood(dm_, l.typed);
   l.ended = true;
-  if (!zelk::ShowFailure(result.outcome)) return l;
+  if (!dm_.prompter().show(result.outcome)) return l;
   bool picked = true;
   switch (result.action) {
     case zelk::FoodLookupResult::Action::EnterFood:
-      if (!zelk::ShowFailure(zelk::EnterCandidate(dm_, result.target))) return l;
+      if (!dm_.prompter().show(zelk::EnterCandidate(dm_, result.target))) return l;
       break;
     case zelk::FoodLookupResult::Action::ShowPickList: picked = ShowCandidateList(); break;
-    case zelk::FoodLookupResult::Action::ShowMessage: ui::warn(result.message); break;
+    case zelk::FoodLookupResult::Action::ShowMessage: dm_.prompter().warn(result.message); break;
     case zelk::FoodLookupResult::Action::Nothing: break;
   }
   l.ended = false;
@@ -323,15 +322,15 @@ void FoodEntryController::pressFoodCellButton() {
 void FoodEntryController::foodEditButton(int column) {
   zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    ui::warn(kSummaryRefusal);
+    dm_.prompter().warn(kSummaryRefusal);
     return;
   }
   if (column >= entry::FoodGridDelegate::kAmountColumn) {
     db::Table& foods = dm_.day.currentFoods();
     const zelk::Result<zelk::FoodRowText> row = zelk::ReadCurrentFoodRow(foods);
-    if (!zelk::ShowFailure(row.outcome())) return;
+    if (!dm_.prompter().show(row.outcome())) return;
     if (!foods.isOpen() || row.value().name.isEmpty()) {
-      ui::warn(kNameFirst);
+      dm_.prompter().warn(kNameFirst);
       selectNameColumn();
       return;
     }
@@ -376,7 +375,7 @@ void FoodEntryController::writeCalculatorAmount(double result) {
   // One decimal, halves to even: 12.25 gives 12.2, 12.75 gives 12.8.
   const double rounded = std::nearbyint(result * 10.0) / 10.0;
   if (!zelk::AmountInRange(rounded)) {
-    ui::warn(zelk::kAmountRefused);
+    dm_.prompter().warn(zelk::kAmountRefused);
     return;
   }
   // Every digit of the amount, never a rounded short form.
@@ -407,7 +406,7 @@ bool FoodEntryController::appendFoodRow() {
   if (!model || ctx_.onSummaryTab() || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
     return false;
   const zelk::Result<bool> appended = zelk::AppendNewRow(model->table());
-  if (!zelk::ShowFailure(appended.outcome()) || !appended.value()) return false;
+  if (!dm_.prompter().show(appended.outcome()) || !appended.value()) return false;
   selectNameColumn();
   openNameInputMethod();
   return true;

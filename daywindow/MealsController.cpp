@@ -11,7 +11,6 @@
 #include "core/meals/DayView.h"
 #include "core/meals/ExtraMeals.h"
 #include "core/meals/MealViews.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/Workspace.h"
@@ -22,7 +21,6 @@
 #include "daywindow/ResultsController.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/results/ResultsArea.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 
@@ -119,7 +117,7 @@ void MealsController::enableMoveDishItems(const std::array<bool, 6>& enabled, in
 
 void MealsController::selectMeal(const QString& meal) {
   // A failure is shown once the grids are back and the flags down.
-  zelk::ShowFailure(showMeal(meal));
+  dm_.prompter().show(showMeal(meal));
 }
 
 zelk::Outcome MealsController::showMeal(const QString& meal) {
@@ -149,7 +147,7 @@ zelk::Outcome MealsController::showMeal(const QString& meal) {
 
 void MealsController::SelectMealAndDishes(const QString& meal) {
   selectMeal(meal);
-  zelk::ShowFailure(zelk::meals::ShowMealDishes(dm_.day, meal));
+  dm_.prompter().show(zelk::meals::ShowMealDishes(dm_.day, meal));
 }
 
 void MealsController::selectWholeDay() {
@@ -185,10 +183,10 @@ void MealsController::ToggleExtraMealFoods(const QString& prefix, int k) {
   views_.saveMenus().enableSaveMenus(true);
   const zelk::Result<QList<int>> marked =
       zelk::meals::ToggleExtraMealFoods(dm_.day, dm_.prompter(), workspace_, prefix, k);
-  if (!zelk::ShowFailure(marked.outcome())) return;
+  if (!dm_.prompter().show(marked.outcome())) return;
   // The marks change the day's totals: the view and its figures anew.
   if (optionsPageShown()) {
-    if (!zelk::ShowFailure(zelk::meals::RefilterDayView(dm_.day, 0, 0))) return;
+    if (!dm_.prompter().show(zelk::meals::RefilterDayView(dm_.day, 0, 0))) return;
     results_.refreshResults(results_.days());
   }
 }
@@ -249,9 +247,9 @@ void MealsController::changeLeftPage(int page) {
   if (!readDayCategories()) return;
   ShowCategoryButtons();
   zelk::FlagGuard filling(dm_.flags.categoryFill);
-  zelk::ShowFailure(ctx.onSummaryTab()
-                        ? workspace_.OpenSummaryTables(kWorking, kSummaryName)
-                        : workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
+  dm_.prompter().show(ctx.onSummaryTab()
+                          ? workspace_.OpenSummaryTables(kWorking, kSummaryName)
+                          : workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
   meals_->pressAllFoods();
   results_.showWholeDay(0);
 }
@@ -269,7 +267,7 @@ bool MealsController::readDayCategories() {
   meals_->setCategoryScrollRange(daywindow::CategoryScrollRange(0));
   const zelk::Result<zelk::meals::DayCategoryList> read =
       zelk::meals::CollectCategories(dm_.day.currentFoods());
-  if (!zelk::ShowFailure(read.outcome())) return false;
+  if (!dm_.prompter().show(read.outcome())) return false;
   dayCategories_ = read.value();
   return true;
 }
@@ -305,14 +303,14 @@ void MealsController::selectCategory(int index) {
   bool opened = false;
   int days = 1;
   if (ctx.onSummaryTab()) {
-    opened = zelk::ShowFailure(workspace_.OpenSummaryTables(kWorking, kSummaryName));
+    opened = dm_.prompter().show(workspace_.OpenSummaryTables(kWorking, kSummaryName));
     days = results_.days();
   } else {
-    opened = zelk::ShowFailure(workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
+    opened = dm_.prompter().show(workspace_.OpenExistingDayTables(kWorking, currentDayName(ctx_)));
   }
   results_.showResultsPage(0);
   if (opened) {
-    if (!zelk::ShowFailure(zelk::meals::ShowCategoryFoods(dm_.day, category))) return;
+    if (!dm_.prompter().show(zelk::meals::ShowCategoryFoods(dm_.day, category))) return;
     results_.refreshResults(days);
   }
   meals_->setCategoryCaption(category);
@@ -366,7 +364,7 @@ void MealsController::setRecipeMode() {
   HideDishPanel(false);
   showWorkModeLook(true);
   const zelk::Result<QString> shown = zelk::meals::ShowRecipeView(dm_.day, ctx.meal, ctx.onSummaryTab());
-  if (zelk::ShowFailure(shown.outcome())) meals_->pressMeal(shown.value());
+  if (dm_.prompter().show(shown.outcome())) meals_->pressMeal(shown.value());
 }
 
 void MealsController::setIngredientListMode() {
@@ -380,7 +378,7 @@ void MealsController::setIngredientListMode() {
     ctx.meal = kWholeDay;
     ctx.notifyShown();
   }
-  zelk::ShowFailure(zelk::meals::ShowIngredientListView(dm_.day, ctx.meal, pressed).outcome());
+  dm_.prompter().show(zelk::meals::ShowIngredientListView(dm_.day, ctx.meal, pressed).outcome());
 }
 
 void MealsController::HideDishPanel(bool hidden) {
@@ -438,6 +436,6 @@ std::pair<int, int> MealsController::SaveDayPositions() {
 }
 
 void MealsController::RestoreDayPositions(int dishRow, int foodRow) {
-  zelk::ShowFailure(zelk::meals::RestoreDayRows(dm_.day, dishRow, foodRow));
+  dm_.prompter().show(zelk::meals::RestoreDayRows(dm_.day, dishRow, foodRow));
 }
 

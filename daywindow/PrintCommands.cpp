@@ -14,9 +14,10 @@
 #include <QPrinterInfo>
 #include <QToolButton>
 
-PrintCommands::PrintCommands(DataModule& dm, const zelk::MainWindowView& views, QWidget* window,
+PrintCommands::PrintCommands(DataModule& dm, ui::Dialogs& dialogs,
+                             const zelk::MainWindowView& views, QWidget* window,
                              MainToolbar* toolbar, QMenu* settingsMenu)
-    : dm_(dm), views_(views), window_(window) {
+    : dm_(dm), dialogs_(dialogs), views_(views), window_(window) {
   printMenu_ = new QMenu(window_);
   printMenu_->setObjectName(QStringLiteral("PopupMenu_PrintMenu"));
   toolbar->button(QStringLiteral("PopupMenu_Print"))->setMenu(printMenu_);
@@ -50,8 +51,8 @@ PrintCommands::~PrintCommands() = default;
 
 reports::PrintOptionsWindow& PrintCommands::printOptions() {
   if (!printOptions_) {
-    printOptions_ =
-        std::make_unique<reports::PrintOptionsWindow>(dm_.day, dm_.context(), views_, window_);
+    printOptions_ = std::make_unique<reports::PrintOptionsWindow>(
+        dm_.day, dm_.context(), views_, dm_.prompter(), dialogs_, window_);
     // A print goes to the printer the set-up chose, unless the print dialog
     // chooses another.
     printOptions_->printReport = [this](report::Report& r, QWidget* parent, QString* error) {
@@ -73,9 +74,9 @@ void PrintCommands::N_Pring2Click() { printOptions().openFor(zelk::printing::Pri
 
 void PrintCommands::openPrintSetup() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("打印机错误"),
-                          QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Warning, QStringLiteral("打印机错误"),
+                           QStringLiteral("没有发现默认打印机，请添加打印机后再使用本功能。"),
+                           zelk::PromptButtons::Ok);
     return;
   }
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -89,7 +90,7 @@ void PrintCommands::openPrintSetup() {
 
 // The signature lives in Options.ini: no table is reached.
 void PrintCommands::editSignature() {
-  reports::SignatureWindow signature(dm_.context(), window_);
+  reports::SignatureWindow signature(dm_.context(), dm_.prompter(), window_);
   if (runWindow)
     runWindow(signature);
   else

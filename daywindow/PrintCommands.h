@@ -17,14 +17,20 @@ class QWidget;
 namespace reports {
 class PrintOptionsWindow;
 }
+namespace ui {
+class Dialogs;
+}
+
 namespace zelk {
 class MainWindowView;
 }
 
 class PrintCommands : public QObject {
  public:
-  PrintCommands(DataModule& dm, const zelk::MainWindowView& views, QWidget* window,
-                MainToolbar* toolbar, QMenu* settingsMenu);
+  // The print options window tells through the data module's prompter and
+  // is the parent of `dialogs` (the ones that prompter shows) while shown.
+  PrintCommands(DataModule& dm, ui::Dialogs& dialogs, const zelk::MainWindowView& views,
+                QWidget* window, MainToolbar* toolbar, QMenu* settingsMenu);
   ~PrintCommands() override;
 
   // The drop-down of the toolbar's "打印" button: N_Pring1, N_Pring2, N26.
@@ -44,6 +50,7 @@ class PrintCommands : public QObject {
 
  private:
   DataModule& dm_;
+  ui::Dialogs& dialogs_;
   const zelk::MainWindowView& views_;
   QWidget* window_;
   QMenu* printMenu_;

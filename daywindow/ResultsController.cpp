@@ -4,7 +4,6 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/calc/DayTotals.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/workspace/Workspace.h"
 #include "daywindow/MealArea.h"
@@ -18,9 +17,15 @@
 
 #include <algorithm>
 
-ResultsController::ResultsController(zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                                     results::ResultsArea* area, MealArea* meals, QSplitter* splitter)
-    : workspace_(workspace), views_(views), area_(area), meals_(meals), splitter_(splitter) {
+ResultsController::ResultsController(zelk::Workspace& workspace, zelk::Prompter& prompter,
+                                     const zelk::MainWindowView& views, results::ResultsArea* area,
+                                     MealArea* meals, QSplitter* splitter)
+    : workspace_(workspace),
+      prompter_(prompter),
+      views_(views),
+      area_(area),
+      meals_(meals),
+      splitter_(splitter) {
   connect(area_, &results::ResultsArea::wantedHeightChanged, this, [this](int height) {
     topHeight_ = height;
     applySplitterHeight(height);
@@ -113,6 +118,6 @@ void ResultsController::collectDayCategories() { views_.meals().collectDayCatego
 
 int ResultsController::countDaysWithData() {
   const zelk::Result<int> counted = workspace_.CountDaysWithData();
-  zelk::ShowFailure(counted.outcome());
+  prompter_.show(counted.outcome());
   return counted.value();
 }

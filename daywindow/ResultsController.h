@@ -2,6 +2,7 @@
 // The day record window's results area as the logic drives it: its pages,
 // refreshes, zoom and height in the splitter, and what the area asks of the
 // window (tab captions, the meal side's buttons, the days with data).
+#include "core/routines/Prompter.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/ResultsView.h"
 #include "daywindow/results/ResultsArea.h"
@@ -17,8 +18,10 @@ class Workspace;
 
 class ResultsController : public QObject, public zelk::ResultsView, public results::ResultsHost {
  public:
-  ResultsController(zelk::Workspace& workspace, const zelk::MainWindowView& views,
-                    results::ResultsArea* area, MealArea* meals, QSplitter* splitter);
+  // Its failures are shown through `prompter`.
+  ResultsController(zelk::Workspace& workspace, zelk::Prompter& prompter,
+                    const zelk::MainWindowView& views, results::ResultsArea* area, MealArea* meals,
+                    QSplitter* splitter);
 
   // The divisor of the figures: 1 for a day, the summary's day count.
   int days();
@@ -61,6 +64,7 @@ class ResultsController : public QObject, public zelk::ResultsView, public resul
   void applySplitterHeight(int height);
 
   zelk::Workspace& workspace_;
+  zelk::Prompter& prompter_;
   const zelk::MainWindowView& views_;
   results::ResultsArea* area_;
   MealArea* meals_;

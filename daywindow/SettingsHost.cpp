@@ -4,7 +4,6 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsWindowHooks.h"
 #include "core/workspace/MainLifecycle.h"
@@ -19,7 +18,6 @@
 #include "daywindow/results/ResultsArea.h"
 #include "daywindow/settings/SettingsDialog.h"
 #include "daywindow/update/UpdateController.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QAction>
@@ -107,8 +105,8 @@ void SettingsHost::openSettingsForWorkspace(int page) {
 
 bool SettingsHost::OpenSettingsWindow(int menuTag) {
   if (ctx_.onSummaryTab()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Warning, QString(),
+                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Ok);
     return false;
   }
   settingsMenuTag_ = menuTag;
@@ -137,7 +135,7 @@ zelk::SettingsWindowHooks SettingsHost::settingsWindowHooks() {
     zelk::AppContext& ctx = ctx_;
     if (layout.labelMode) ctx.currentTab = 0;
     grids_->selectTab(ctx.currentTab);
-    zelk::ShowFailure(lifecycle_.workspace().ShowDayTab(0));
+    dm_.prompter().show(lifecycle_.workspace().ShowDayTab(0));
   };
   h.showReferenceValues = [this] { area_->ShowReferenceValues(); };
   // The recomputation of the days stays with the settings window, which

@@ -6,7 +6,6 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/datamodule/DataModule.h"
 #include "core/optionpanels/OptionPanelSteps.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
 #include "core/settingswindow/SettingsModel.h"
 #include "core/workspace/MainWindowView.h"
@@ -96,7 +95,7 @@ int UpdateCommands::runPanel(OptionPanel& panel) { return runOptionPanel_ ? runO
 
 void UpdateCommands::recomputeAfterPanel(const QList<int>& days, const QString& meal, zelk::ProgressView* bar) {
   if (days.isEmpty()) return;
-  if (!zelk::ShowFailure(zelk::SettingsModel::recalcDays(dm_, days, bar))) return;
+  if (!dm_.prompter().show(zelk::SettingsModel::recalcDays(dm_, days, bar))) return;
   area_->RefreshResults(results_.days(), 0);
   meals_->pressAllFoods();
   results_.showWholeDay(0);

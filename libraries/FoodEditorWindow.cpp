@@ -4,9 +4,7 @@
 #include "core/datamodule/DayGridView.h"
 #include "core/foods/FoodCategories.h"
 #include "core/foods/FoodLibraryNames.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/table/TableModel.h"
 
@@ -157,7 +155,7 @@ class FoodGridModel : public db::TableModel {
 };
 
 FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
-    : QDialog(parent), model_(std::make_unique<FoodEditorModel>(dm)) {
+    : QDialog(parent), prompter_(dm.prompter()), model_(std::make_unique<FoodEditorModel>(dm)) {
   setObjectName(QStringLiteral("Form_SWBase"));
   setWindowTitle(QStringLiteral("食物成分库管理窗口"));
   setModal(true);
@@ -307,7 +305,7 @@ FoodEditorWindow::FoodEditorWindow(DataModule& dm, QWidget* parent)
   connect(collapseAll, &QRadioButton::clicked, tree_, &QTreeWidget::collapseAll);
   connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) ShowFailure(model_->moveToRow(current.row() + 1));
+            if (current.isValid()) prompter_.show(model_->moveToRow(current.row() + 1));
           });
   connect(gridModel_.get(), &db::TableModel::currentRowChanged, this,
           [this](int) { syncGridToTable(); });
@@ -584,10 +582,10 @@ bool FoodEditorWindow::rowChanged() {
 
 bool FoodEditorWindow::loadRecord() {
   const Result<FoodRecord> read = model_->currentRecord();
-  if (!ShowFailure(read.outcome())) return false;
+  if (!prompter_.show(read.outcome())) return false;
   const FoodRecord& r = read.value();
   const Result<QStringList> subCategories = model_->subCategoriesOf(r.mainCategory);
-  if (!ShowFailure(subCategories.outcome())) return false;
+  if (!prompter_.show(subCategories.outcome())) return false;
   loading_ = true;
   editTitle_->setText(QStringLiteral("食物名称：") + r.name);
   nameEdit_->setText(r.name);
@@ -608,7 +606,7 @@ bool FoodEditorWindow::loadRecord() {
 
 bool FoodEditorWindow::applyReadOnly() {
   const Result<bool> userFood = model_->currentIsUserFood();
-  if (!ShowFailure(userFood.outcome())) return false;
+  if (!prompter_.show(userFood.outcome())) return false;
   const bool user = userFood.value();
   nameEdit_->setReadOnly(!user);
   for (QComboBox* b : {mainBox_, subBox_, pagodaBox_}) b->setEnabled(user);
@@ -664,7 +662,7 @@ void FoodEditorWindow::refuseBox(const RefusedBox& refused) {
   QLineEdit* box = fields_[size_t(refused.position)];
   // The page of the box first, so that it can keep the focus.
   if (!box->isVisible()) pages_->setCurrentIndex(FoodBoxPage(refused.position));
-  ShowFailure(refused.why);
+  prompter_.show(refused.why);
   box->setFocus(Qt::OtherFocusReason);
   box->selectAll();
 }
@@ -698,7 +696,7 @@ std::optional<FoodRecord> FoodEditorWindow::pendingRecord() const {
 }
 
 bool FoodEditorWindow::showFirstCategory() {
-  if (!ShowFailure(model_->showFirstCategory())) return false;
+  if (!prompter_.show(model_->showFirstCategory())) return false;
   if (QTreeWidgetItem* first = tree_->topLevelItem(0)) tree_->setCurrentItem(first);
   return true;
 }
@@ -708,13 +706,13 @@ void FoodEditorWindow::showFilePath() {
 }
 
 void FoodEditorWindow::showOutcome(const Outcome& o) {
-  if (!o && !o.failure().text.isEmpty()) ShowFailure(o);
+  if (!o && !o.failure().text.isEmpty()) prompter_.show(o);
 }
 
 void FoodEditorWindow::mainCategoryEdited(const QString& main) {
   if (loading_) return;
   const Result<std::optional<CategoryChoice>> chosen = model_->categoryChoiceOf(main);
-  if (!ShowFailure(chosen.outcome())) return;
+  if (!prompter_.show(chosen.outcome())) return;
   if (const std::optional<CategoryChoice>& choice = chosen.value()) {
     subBox_->clear();
     subBox_->addItems(choice->subCategories);
@@ -763,7 +761,7 @@ void FoodEditorWindow::afterImport(const Result<LibraryImport>& r, LibraryMode m
   if (!showFirstCategory() || !rowChanged()) return;
   showOutcome(r.outcome());
   if (r && mode == LibraryMode::Append && r.value().newNames > 0 && !r.value().stoppedByUser)
-    ui::inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
+    prompter_.inform(QStringLiteral("追加完毕\r（%1个食物已追加）").arg(r.value().newNames));
 }
 
 void FoodEditorWindow::N2Click() { openLibrary(LibraryMode::Open); }
@@ -777,7 +775,7 @@ void FoodEditorWindow::N_AddNewClick() { addFood(true); }
 void FoodEditorWindow::SpeedButton_AddClick() { addFood(false); }
 
 void FoodEditorWindow::addFood(bool openEditBox) {
-  if (!ShowFailure(model_->addFood()) || !rowChanged()) return;
+  if (!prompter_.show(model_->addFood()) || !rowChanged()) return;
   if (openEditBox && !setEditBoxOpen(true)) return;
   setEditing(true);
   nameEdit_->setFocus();
@@ -880,7 +878,7 @@ bool FoodEditorWindow::wheelOverGrid(QWheelEvent* e) {
   if (!grid_->hasFocus() && !frozen_->hasFocus()) return false;
   const int turn = e->angleDelta().y();
   if (turn == 0) return false;
-  ShowFailure(model_->stepRow(turn < 0 ? 1 : -1));
+  prompter_.show(model_->stepRow(turn < 0 ? 1 : -1));
   e->accept();
   return true;
 }
@@ -987,7 +985,7 @@ void FoodEditorWindow::showTreeNode(QTreeWidgetItem* item) {
   if (!item) return;
   const Outcome filtered = item->parent() ? model_->filterSubCategory(item->text(0))
                                           : model_->filterMainCategory(item->text(0));
-  if (!ShowFailure(filtered)) return;
+  if (!prompter_.show(filtered)) return;
   rowChanged();
 }
 
@@ -997,7 +995,7 @@ void FoodEditorWindow::openLibraryFolder() {
   const QString path = filePanel_->text().mid(kFilePrefix.size());
   const QString folder = QFileInfo(path).absolutePath();
   if (path.isEmpty() || !QFileInfo(folder).isDir() || !winpath::ShellOpen(folder))
-    ui::warn(QStringLiteral("路径错误！"));
+    prompter_.warn(QStringLiteral("路径错误！"));
 }
 
 // ---- closing -----------------------------------------------------------------------

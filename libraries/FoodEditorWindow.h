@@ -5,6 +5,7 @@
 // search and the library file commands, over FoodEditorModel. Modal; made on
 // demand and freed when it closes.
 #include "core/foods/FoodEditorModel.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 
@@ -150,6 +151,7 @@ class FoodEditorWindow : public QDialog {
   void showTreeNode(QTreeWidgetItem* item);
   void openLibraryFolder();
 
+  zelk::Prompter& prompter_;  // the data module's
   std::unique_ptr<zelk::FoodEditorModel> model_;
   std::unique_ptr<FoodGridModel> gridModel_;
   bool activated_ = false;

@@ -40,24 +40,26 @@ PromptAnswer AnswerOf(ui::MsgResult result) {
 
 PromptAnswer DialogPrompter::message(PromptKind kind, const QString& title, const QString& text,
                                      PromptButtons buttons) {
-  return AnswerOf(ui::dialogs().message(DialogKind(kind), title, text, DialogButtons(buttons)));
+  return AnswerOf(dialogs_.message(DialogKind(kind), title, text, DialogButtons(buttons)));
 }
 
 int DialogPrompter::question(const QString& title, const QStringList& lines,
                              const QStringList& buttons, int defaultButton) {
-  return ui::dialogs().question(title, lines, buttons, defaultButton);
+  return dialogs_.question(title, lines, buttons, defaultButton);
 }
 
 QString DialogPrompter::openFile(const QString& title, const QString& folder,
                                  const QString& filter) {
-  return ui::dialogs().openFile(title, folder, filter);
+  return dialogs_.openFile(title, folder, filter);
 }
 
 QString DialogPrompter::saveFile(const QString& title, const QString& folder, const QString& filter,
                                  const QString& defaultName) {
-  return ui::dialogs().saveFile(title, folder, filter, defaultName);
+  return dialogs_.saveFile(title, folder, filter, defaultName);
 }
 
-bool ShowFailure(const Outcome& outcome) { return DialogPrompter().show(outcome); }
+QString DialogPrompter::chooseFolder(const QString& title, const QString& folder) {
+  return dialogs_.chooseFolder(title, folder);
+}
 
 }  // namespace zelk

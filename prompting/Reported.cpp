@@ -1,9 +1,7 @@
 #include "prompting/Reported.h"
 
-#include "platform/dialogs/Dialogs.h"
-
 namespace zelk {
 
-void ReportHandlerError(const QString& text) { ui::error(text); }
+void ReportHandlerError(Prompter& prompter, const QString& text) { prompter.error(text); }
 
 }  // namespace zelk

@@ -1,22 +1,25 @@
 #pragma once
 // No error of a table or of the program leaves an event handler: it is
 // shown to the user and the handler ends there.
+#include "core/routines/Prompter.h"
+
 #include <QString>
 #include <exception>
 
 namespace zelk {
 
-// Shows the error of a handler once, through the dialogs interface.
-void ReportHandlerError(const QString& text);
+// Shows the error of a handler once, through `prompter`.
+void ReportHandlerError(Prompter& prompter, const QString& text);
 
-// Runs `body`; false when it ended with an error, which has been shown.
+// Runs `body`; false when it ended with an error, which has been shown
+// through `prompter`.
 template <typename F>
-bool Reported(F&& body) {
+bool Reported(Prompter& prompter, F&& body) {
   try {
     body();
     return true;
   } catch (const std::exception& e) {
-    ReportHandlerError(QString::fromLocal8Bit(e.what()));
+    ReportHandlerError(prompter, QString::fromLocal8Bit(e.what()));
   }
   return false;
 }

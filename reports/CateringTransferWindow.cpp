@@ -1,10 +1,9 @@
 #include "reports/CateringTransferWindow.h"
 
 #include "core/datamodule/CateringTargetTables.h"
-#include "prompting/DialogPrompter.h"
 #include "core/routines/Attempt.h"
+#include "core/routines/Prompter.h"
 #include "core/transfer/CateringTables.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -50,12 +49,12 @@ QToolButton* navigatorButton(QWidget* parent, const QString& name, const QString
 
 }  // namespace
 
-CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
-                                               zelk::Prompter& prompter,
+CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context, zelk::Prompter& prompter,
                                                zelk::CateringTargetTables& tables,
                                                db::Table& dayDishes, db::Table& dayFoods,
                                                QWidget* parent)
     : QDialog(parent),
+      prompter_(prompter),
       transfer_(context, prompter, tables, dayDishes, dayFoods),
       browseTable_(tables.menuIndexBrowser),
       browseModel_(tables.menuIndexBrowserModel) {
@@ -193,7 +192,7 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
   // The steps are plain functions, not member pointers: GCC's sanitized
   // build cannot follow a member pointer's call and warns of it.
   auto move = [this](void (*step)(db::Table&)) {
-    zelk::ShowFailure(zelk::attempt([&] {
+    prompter_.show(zelk::attempt([&] {
       if (browseTable_.isOpen()) step(browseTable_);
     }));
   };
@@ -208,11 +207,11 @@ CateringTransferWindow::CateringTransferWindow(zelk::AppContext& context,
     showRecordNumber();
   });
   connect(&browseModel_, &db::TableModel::editFailed, this,
-          [](const QString& message) { ui::error(message); });
+          [this](const QString& message) { prompter_.error(message); });
   connect(
       grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
       [this](const QModelIndex& index) {
-        zelk::ShowFailure(zelk::attempt([&] {
+        prompter_.show(zelk::attempt([&] {
           if (index.isValid() && browseTable_.isOpen() && browseTable_.recNo() != index.row() + 1)
             browseTable_.setRecNo(index.row() + 1);
         }));
@@ -231,7 +230,7 @@ void CateringTransferWindow::applyMode() {
 }
 
 void CateringTransferWindow::browseFolder(QLineEdit* edit) {
-  const QString chosen = ui::dialogs().chooseFolder(QStringLiteral("选择文件夹"), edit->text());
+  const QString chosen = prompter_.chooseFolder(QStringLiteral("选择文件夹"), edit->text());
   if (!chosen.isEmpty()) edit->setText(QDir::toNativeSeparators(chosen));
 }
 
@@ -272,11 +271,11 @@ void CateringTransferWindow::runTransfer() {
         transfer_.run(batch, QDir::fromNativeSeparators(source_->text().trimmed()),
                       QDir::fromNativeSeparators(target_->text().trimmed()));
     // A browser that cannot be read again ends the run's command here.
-    if (!zelk::ShowFailure(zelk::attempt([&] {
+    if (!prompter_.show(zelk::attempt([&] {
           if (browseTable_.isOpen()) browseTable_.refresh();
         })))
       return;
-    zelk::ShowFailure(out);
+    prompter_.show(out);
   }
   if (transfer_.started()) accept();
 }
@@ -325,7 +324,7 @@ void CateringTransferWindow::showRecordNumber() {
 
 void CateringTransferWindow::done(int result) {
   if (running_) return;
-  zelk::ShowFailure(zelk::attempt([&] {
+  prompter_.show(zelk::attempt([&] {
     if (browseTable_.isOpen()) browseTable_.checkBrowseMode();
   }));
   browseTable_.close();

@@ -47,6 +47,7 @@ class CateringTransferWindow : public QDialog {
   void showRecordNumber();
   void browseFolder(QLineEdit* edit);
 
+  zelk::Prompter& prompter_;
   zelk::transfer::CateringTransfer transfer_;
   db::Table& browseTable_;
   db::TableModel& browseModel_;

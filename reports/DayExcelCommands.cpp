@@ -9,11 +9,9 @@
 #include "core/routines/Attempt.h"
 #include "core/routines/WorkProgress.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "platform/workbook/WorkbookReader.h"
-#include "prompting/DialogPrompter.h"
 #include "reports/DayWorkbook.h"
 
 #include <QDir>
@@ -77,17 +75,17 @@ zelk::Outcome DayExcelCommands::exportTo(const QString& path) {
 
 void DayExcelCommands::exportDay() {
   if (dm_.day.currentFoods().isEmpty()) {
-    zelk::ShowFailure(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
-                                    QStringLiteral("提示")});
+    dm_.prompter().show(zelk::Failure{zelk::FailureKind::Information, kNothingToExportMessage,
+                                      QStringLiteral("提示")});
     return;
   }
   const QString name = host_.tabCaption().trimmed() + QStringLiteral(".xlsx");
-  QString path =
-      ui::dialogs().saveFile(kExportDialogTitle, userFolder(dm_.context()), kExportDialogFilter, name);
+  QString path = dm_.prompter().saveFile(kExportDialogTitle, userFolder(dm_.context()),
+                                         kExportDialogFilter, name);
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
     path += QStringLiteral(".xlsx");
-  if (!zelk::ShowFailure(exportTo(path))) return;
+  if (!dm_.prompter().show(exportTo(path))) return;
   host_.openWithDesktop(path);
   host_.showCompletion();
   host_.minimise();
@@ -131,9 +129,9 @@ zelk::Outcome DayExcelCommands::importFrom(const QString& path) {
 
 void DayExcelCommands::importDay() {
   const QString path =
-      ui::dialogs().openFile(kImportDialogTitle, userFolder(dm_.context()), kImportDialogFilter);
+      dm_.prompter().openFile(kImportDialogTitle, userFolder(dm_.context()), kImportDialogFilter);
   if (path.isEmpty()) return;
-  zelk::ShowFailure(importFrom(path));
+  dm_.prompter().show(importFrom(path));
 }
 
 }  // namespace reports

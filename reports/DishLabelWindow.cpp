@@ -1,6 +1,5 @@
 #include "reports/DishLabelWindow.h"
 
-#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
@@ -8,7 +7,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishMarks.h"
 #include "core/printing/ReportFacts.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 
 #include <QCheckBox>
@@ -219,7 +218,7 @@ void DishLabelWindow::LoadCategoryButtons() {
       zelk::ReadCategoryCaptions(zelk::CategoryFilePath(library_.context().appFolder(), folder()));
   std::array<QString, 16> shown{};
   if (!captions) {
-    ui::warn(kCategoryFileMissing);
+    library_.prompter().warn(kCategoryFileMissing);
   } else {
     int k = 0;
     for (const QString& c : *captions)
@@ -252,7 +251,7 @@ void DishLabelWindow::ListCategoryDishes(int category) {
   dishCategory_->setText(QStringLiteral("类别："));
   const auto dishes = category < 0 ? zelk::Result(std::vector<ListedDish>{})
                                    : zelk::printing::CategoryDishes(library_, category);
-  if (!zelk::ShowFailure(dishes.outcome())) return;
+  if (!library_.prompter().show(dishes.outcome())) return;
   fillChecks(dishes.value());
   refreshSelected();
 }
@@ -264,11 +263,11 @@ void DishLabelWindow::fillChecks(const std::vector<ListedDish>& dishes) {
 void DishLabelWindow::refreshSelected() {
   selected_->clear();
   const zelk::Result<QStringList> marked = zelk::printing::MarkedDishNames(library_);
-  if (zelk::ShowFailure(marked.outcome())) selected_->addItems(marked.value());
+  if (library_.prompter().show(marked.outcome())) selected_->addItems(marked.value());
 }
 
 void DishLabelWindow::marksChanged(const zelk::Result<int>& written) {
-  if (!zelk::ShowFailure(written.outcome())) return;
+  if (!library_.prompter().show(written.outcome())) return;
   if (written.value() > 0 && libraryChanged_) libraryChanged_();
 }
 
@@ -302,22 +301,22 @@ void DishLabelWindow::resetChoice() {
 void DishLabelWindow::SearchLabelDishes() {
   const QString text = search_->text().trimmed();
   if (text.isEmpty()) {
-    ui::warn(QStringLiteral("请输入要查找的食物名"));
+    library_.prompter().warn(QStringLiteral("请输入要查找的食物名"));
     return;
   }
   const auto found = zelk::printing::SearchDishes(library_, text);
-  if (!zelk::ShowFailure(found.outcome())) return;
+  if (!library_.prompter().show(found.outcome())) return;
   for (QPushButton* b : buttons_) b->setChecked(false);
   listedCategory_ = -1;
   fillChecks(found.value());
-  if (found.value().empty()) ui::inform(QStringLiteral(" 没有此菜肴"));
+  if (found.value().empty()) library_.prompter().inform(QStringLiteral(" 没有此菜肴"));
 }
 
 void DishLabelWindow::showSelectedDish(int row) {
   QListWidgetItem* item = selected_->item(row);
   if (!item) return;
   const zelk::Result<int> first = zelk::printing::FirstDishCategory(library_, item->text());
-  if (!zelk::ShowFailure(first.outcome())) return;
+  if (!library_.prompter().show(first.outcome())) return;
   const int category = first.value();
   dishName_->setText(QStringLiteral("菜名：") + item->text());
   dishCategory_->setText(QStringLiteral("类别：") +
@@ -359,14 +358,14 @@ void DishLabelWindow::chooseOtherFont() {
 void DishLabelWindow::PrintDishLabels(bool preview) {
   const zelk::printing::LabelSettings settings = zelk::printing::ReadLabelSettings(library_.context());
   auto labels = zelk::printing::ReadDishLabels(library_, settings);
-  if (!zelk::ShowFailure(labels.outcome())) return;
+  if (!library_.prompter().show(labels.outcome())) return;
   if (labels.value().empty()) {
-    ui::inform(QStringLiteral("首先在“菜肴列表”中选择要打印的菜名"));
+    library_.prompter().inform(QStringLiteral("首先在“菜肴列表”中选择要打印的菜名"));
     return;
   }
   std::unique_ptr<DishReportDocument> doc =
       MakeDishLabels(std::move(labels).value(), settings, zelk::printing::ReportSignature(library_.context()));
-  zelk::ShowFailure(output.send(doc->report, preview, this));
+  library_.prompter().show(output.send(doc->report, preview, this));
 }
 
 }  // namespace reports

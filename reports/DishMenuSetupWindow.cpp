@@ -1,6 +1,5 @@
 #include "reports/DishMenuSetupWindow.h"
 
-#include "prompting/DialogPrompter.h"
 #include "reports/DishCheckList.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
@@ -63,7 +62,7 @@ DishMenuSetupWindow::DishMenuSetupWindow(DataModule& dm, std::function<void()> l
   setObjectName(QStringLiteral("Form_CYKXPrint"));
   setWindowTitle(QStringLiteral("菜肴营养标签编辑窗口"));
   date = zelk::printing::MealDateText(QDate::currentDate());
-  zelk::ShowFailure(zelk::printing::OpenMenuFoods(dm_.context().appFolder(), dm_.printTables));
+  dm_.prompter().show(zelk::printing::OpenMenuFoods(dm_.context().appFolder(), dm_.printTables));
   auto foods = std::make_unique<FoodsModel>(dm_.printTables.menuFoods);
   foods->setColumns({{QStringLiteral("Name"), QStringLiteral("附加食物名称")},
                      {QStringLiteral("用量"), QStringLiteral("用量(g)")}});
@@ -227,13 +226,13 @@ void DishMenuSetupWindow::showCategory(int position) {
   const auto dishes = listedCategory_ < 0
                           ? zelk::Result(std::vector<ListedDish>{})
                           : zelk::printing::CategoryDishes(dm_.dishLibrary, listedCategory_);
-  if (zelk::ShowFailure(dishes.outcome())) reports::FillDishChecks(checks_, dishes.value());
+  if (dm_.prompter().show(dishes.outcome())) reports::FillDishChecks(checks_, dishes.value());
 }
 
 void DishMenuSetupWindow::refreshSelected() {
   selected_->clear();
   const zelk::Result<QStringList> marked = zelk::printing::MarkedDishNames(dm_.dishLibrary);
-  if (zelk::ShowFailure(marked.outcome())) selected_->addItems(marked.value());
+  if (dm_.prompter().show(marked.outcome())) selected_->addItems(marked.value());
 }
 
 void DishMenuSetupWindow::ToggleDishMark(int row) {
@@ -241,14 +240,14 @@ void DishMenuSetupWindow::ToggleDishMark(int row) {
   if (!item) return;
   const zelk::Result<int> written = zelk::printing::SetDishMarks(dm_.dishLibrary, {item->text()},
                                                                  item->checkState() == Qt::Checked);
-  if (zelk::ShowFailure(written.outcome()) && written.value() > 0 && libraryChanged_)
+  if (dm_.prompter().show(written.outcome()) && written.value() > 0 && libraryChanged_)
     libraryChanged_();
   refreshSelected();
 }
 
 void DishMenuSetupWindow::resetMarks() {
   const zelk::Result<int> written = zelk::printing::ClearDishMarks(dm_.dishLibrary);
-  if (zelk::ShowFailure(written.outcome()) && written.value() > 0 && libraryChanged_)
+  if (dm_.prompter().show(written.outcome()) && written.value() > 0 && libraryChanged_)
     libraryChanged_();
   {
     const QSignalBlocker quiet(checks_);
@@ -258,7 +257,7 @@ void DishMenuSetupWindow::resetMarks() {
 }
 
 void DishMenuSetupWindow::AddExtraFood(const QString& name) {
-  if (!zelk::ShowFailure(zelk::printing::AddMenuFood(dm_.printTables, name))) return;
+  if (!dm_.prompter().show(zelk::printing::AddMenuFood(dm_.printTables, name))) return;
   foodName_->clear();
   const int row = foodsModel_->currentRow();
   if (row >= 0) {
@@ -271,8 +270,8 @@ void DishMenuSetupWindow::AddExtraFood(const QString& name) {
 
 void DishMenuSetupWindow::ExtraFoodPosted(const QString& field) {
   if (field != QStringLiteral("用量")) return;
-  zelk::ShowFailure(
-      zelk::printing::ComputeMenuFoodRow(dm_.context(), dm_.prompter(), dm_.printTables, dm_.foods.composition));
+  dm_.prompter().show(zelk::printing::ComputeMenuFoodRow(dm_.context(), dm_.prompter(),
+                                                         dm_.printTables, dm_.foods.composition));
 }
 
 zelk::Result<DishMenuInput> DishMenuSetupWindow::menuInput() const {
@@ -299,17 +298,17 @@ zelk::Result<DishMenuInput> DishMenuSetupWindow::menuInput() const {
 }
 
 void DishMenuSetupWindow::PrintMenu(bool preview) {
-  if (!zelk::ShowFailure(zelk::printing::PostMenuFood(dm_.printTables))) return;
+  if (!dm_.prompter().show(zelk::printing::PostMenuFood(dm_.printTables))) return;
   const zelk::Result<DishMenuInput> in = menuInput();
-  if (!zelk::ShowFailure(in.outcome())) return;
+  if (!dm_.prompter().show(in.outcome())) return;
   std::unique_ptr<DishReportDocument> doc = MakeDishMenu(in.value());
   quit_->setText(QStringLiteral("返 回"));
-  zelk::ShowFailure(output.send(doc->report, preview, this));
+  dm_.prompter().show(output.send(doc->report, preview, this));
 }
 
 void DishMenuSetupWindow::closeEvent(QCloseEvent* e) {
   foodsGrid_->setModel(nullptr);
-  if (zelk::ShowFailure(zelk::printing::CloseMenuFoods(dm_.printTables))) closed_ = true;
+  if (dm_.prompter().show(zelk::printing::CloseMenuFoods(dm_.printTables))) closed_ = true;
   QDialog::closeEvent(e);
 }
 

@@ -3,7 +3,6 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DayTables.h"
 #include "core/evaluation/ResultsModel.h"
-#include "prompting/DialogPrompter.h"
 #include "prompting/Reported.h"
 #include "core/settings/Settings.h"
 #include "platform/dialogs/Dialogs.h"
@@ -34,10 +33,13 @@ using zelk::printing::PrintChoice;
 using zelk::printing::PrintKind;
 
 PrintOptionsWindow::PrintOptionsWindow(zelk::DayTables& day, const zelk::AppContext& ctx,
-                                       const zelk::MainWindowView& views, QWidget* mainWindow)
+                                       const zelk::MainWindowView& views, zelk::Prompter& prompter,
+                                       ui::Dialogs& dialogs, QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ctx_(ctx),
+      prompter_(prompter),
+      dialogs_(dialogs),
       options_(day, ctx, views),
       mainWindow_(mainWindow) {
   printReport = reports::PrintWithDialog;
@@ -109,12 +111,12 @@ PrintOptionsWindow::~PrintOptionsWindow() {
   if (holding_) {
     holding_ = false;
     if (mainWindow_) mainWindow_->setEnabled(true);
-    ui::dialogs().setParentWindow(dialogsParent_);
+    dialogs_.setParentWindow(dialogsParent_);
   }
 }
 
 bool PrintOptionsWindow::openFor(PrintKind kind) {
-  if (!zelk::ShowFailure(options_.open(kind))) {
+  if (!prompter_.show(options_.open(kind))) {
     if (holding_ && !isVisible()) finishClose();
     return false;
   }
@@ -147,14 +149,14 @@ void PrintOptionsWindow::showFor(PrintKind kind) {
 void PrintOptionsWindow::hold() {
   if (holding_) return;
   holding_ = true;
-  dialogsParent_ = ui::dialogs().parentWindow();
+  dialogsParent_ = dialogs_.parentWindow();
   // Messages asked while the day window is disabled belong to this one.
-  ui::dialogs().setParentWindow(this);
+  dialogs_.setParentWindow(this);
   if (mainWindow_) mainWindow_->setEnabled(false);
 }
 
 bool PrintOptionsWindow::showChoices() {
-  const bool activated = zelk::ShowFailure(options_.activate());
+  const bool activated = prompter_.show(options_.activate());
   if (!activated) return false;
   showChoice();
   choices_[0]->setFocus();
@@ -171,11 +173,11 @@ void PrintOptionsWindow::showChoice() {
 void PrintOptionsWindow::chooseClicked(PrintChoice choice) {
   const zelk::Outcome done = options_.choose(choice);
   showChoice();
-  zelk::ShowFailure(done);
+  prompter_.show(done);
 }
 
 std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
-  if (!zelk::ShowFailure(options_.prepareReport())) return nullptr;
+  if (!prompter_.show(options_.prepareReport())) return nullptr;
   const zelk::AppContext& ctx = ctx_;
   const PrintChoice choice = options_.choice();
   ReportHeader header;
@@ -192,14 +194,14 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
     input.energyUnitHeader = zelk::printing::EnergyUnitHeader(
         zelk::ReadEnergyUnit(ctx.ini, zelk::WorkspaceIniPath(ctx)));
     zelk::Result<std::vector<zelk::printing::IntakeListRow>> rows = options_.intakeListRows();
-    if (!zelk::ShowFailure(rows.outcome())) return nullptr;
+    if (!prompter_.show(rows.outcome())) return nullptr;
     input.rows = std::move(rows).value();
     input.summary = zelk::printing::ReadIntakeListSummary(
         m, zelk::printing::ReportTabCaption(ctx) == QStringLiteral("汇总"));
     return MakeIntakeList(std::move(input));
   }
   const zelk::Result<QImage> chart = LoadChartPicture(ctx.appFile(zelk::printing::kChartFile));
-  if (!zelk::ShowFailure(chart.outcome())) return nullptr;
+  if (!prompter_.show(chart.outcome())) return nullptr;
   switch (choice) {
     case PrintChoice::ReferencePercent:
       return MakePercentReport(header, chart.value(), zelk::printing::ReferencePercentColumns(m));
@@ -211,14 +213,13 @@ std::unique_ptr<DayReportDocument> PrintOptionsWindow::makeSelectedReport() {
 
 void PrintOptionsWindow::PrintSelectedReport(PrintKind kind) {
   // The printer and the preview may fail on their way with an error of their own.
-  zelk::Reported([&] {
+  zelk::Reported(prompter_, [&] {
     std::unique_ptr<DayReportDocument> doc = makeSelectedReport();
     if (!doc) return;
     if (kind == PrintKind::Print) {
       QString error;
       if (printReport && !printReport(doc->report, this, &error))
-        zelk::ShowFailure(
-            zelk::Outcome::error(error.isEmpty() ? QStringLiteral("打印失败") : error));
+        prompter_.show(zelk::Outcome::error(error.isEmpty() ? QStringLiteral("打印失败") : error));
     } else if (previewReport) {
       previewReport(doc->report, this);
     }
@@ -249,7 +250,7 @@ void PrintOptionsWindow::finishClose() {
   if (!holding_) return;
   holding_ = false;
   if (mainWindow_) mainWindow_->setEnabled(true);
-  ui::dialogs().setParentWindow(dialogsParent_);
+  dialogs_.setParentWindow(dialogsParent_);
   options_.close();
 }
 

@@ -6,6 +6,7 @@
 // zelk::printing::PrintOptions; this window lays it out and makes the
 // chosen report when it is printed or previewed.
 #include "core/printing/PrintOptions.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -16,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+class Dialogs;
+}
 
 namespace report {
 class Report;
@@ -30,9 +35,11 @@ class PrintOptionsWindow : public QDialog {
 
  public:
   // The window has no parent: it stays usable while the day window is
-  // disabled, and lies above it.
+  // disabled, and lies above it. It tells through `prompter`, which shows
+  // `dialogs`; while it is shown, it is their parent window.
   PrintOptionsWindow(zelk::DayTables& day, const zelk::AppContext& ctx,
-                     const zelk::MainWindowView& views, QWidget* mainWindow);
+                     const zelk::MainWindowView& views, zelk::Prompter& prompter,
+                     ui::Dialogs& dialogs, QWidget* mainWindow);
   ~PrintOptionsWindow() override;
 
   zelk::printing::PrintOptions& options() { return options_; }
@@ -86,6 +93,8 @@ class PrintOptionsWindow : public QDialog {
   void finishClose();
 
   const zelk::AppContext& ctx_;
+  zelk::Prompter& prompter_;
+  ui::Dialogs& dialogs_;
   zelk::printing::PrintOptions options_;
   QPointer<QWidget> mainWindow_;
   QPointer<QWidget> dialogsParent_;  // the dialogs' parent while this window is shown

@@ -2,8 +2,6 @@
 
 #include "core/printing/ReportFacts.h"
 #include "core/printing/Signature.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,8 +26,9 @@ QLabel* grey(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SignatureWindow::SignatureWindow(const zelk::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
+SignatureWindow::SignatureWindow(const zelk::AppContext& ctx, zelk::Prompter& prompter,
+                                 QWidget* parent)
+    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
   setObjectName(QStringLiteral("Form_RJQM"));
   setWindowTitle(QStringLiteral(" 修改软件签名"));
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -101,15 +100,15 @@ QLineEdit* SignatureWindow::signatureEdit() const {
 void SignatureWindow::warnOfLength(const QString& text) {
   const QString warning = zelk::printing::SignatureWarning(text);
   if (!warning.isEmpty())
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), warning, ui::MsgButtons::Ok);
+    prompter_.message(zelk::PromptKind::Warning, QString(), warning, zelk::PromptButtons::Ok);
 }
 
 void SignatureWindow::saveSignature() {
-  zelk::DialogPrompter prompter;
-  const zelk::Outcome saved = zelk::printing::SaveSignature(ctx_, prompter, signatureEdit()->text());
-  if (!zelk::ShowFailure(saved)) return;
-  ui::dialogs().message(ui::MsgKind::Information, QString(), zelk::printing::kSignatureSaved,
-                        ui::MsgButtons::Ok);
+  const zelk::Outcome saved =
+      zelk::printing::SaveSignature(ctx_, prompter_, signatureEdit()->text());
+  if (!prompter_.show(saved)) return;
+  prompter_.message(zelk::PromptKind::Information, QString(), zelk::printing::kSignatureSaved,
+                    zelk::PromptButtons::Ok);
   accept();
 }
 

@@ -3,6 +3,8 @@
 // the signature the reports print in their footer. Page QM1 when none is
 // stored, page QM2 (the old one and the new one) otherwise. The checks and
 // the storing are zelk::printing's SaveSignature.
+#include "core/routines/Prompter.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -18,7 +20,8 @@ class SignatureWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit SignatureWindow(const zelk::AppContext& ctx, QWidget* parent = nullptr);
+  // It asks and tells through `prompter`.
+  SignatureWindow(const zelk::AppContext& ctx, zelk::Prompter& prompter, QWidget* parent = nullptr);
 
   QStackedWidget* notebook() const { return notebook_; }
   // The edit of the page shown: Edit_QM0 or Edit_QM2.
@@ -34,6 +37,7 @@ class SignatureWindow : public QDialog {
 
  private:
   const zelk::AppContext& ctx_;
+  zelk::Prompter& prompter_;
   QStackedWidget* notebook_;
   QLineEdit* firstSignatureEdit_;
   QLineEdit* oldSignatureEdit_;

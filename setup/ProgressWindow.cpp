@@ -58,8 +58,8 @@ class CopyAnimation : public QWidget {
   int phase_ = 0;
 };
 
-ProgressWindow::ProgressWindow(SetupSession& session, QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), session_(session) {
+ProgressWindow::ProgressWindow(SetupSession& session, ui::Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), session_(session), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Formsec"));
   setFixedSize(359, 205);
   setAutoFillBackground(true);
@@ -128,7 +128,9 @@ void ProgressWindow::Install() {
       statusLine_->setVisible(!text.isEmpty());
     };
     installer.onProgress = [this](int v) { progressBar_->setValue(std::min(v, 100)); };
-    installer.onError = [this](const QString& text) { ui::error(text, windowTitle()); };
+    installer.onError = [this](const QString& text) {
+      dialogs_.message(ui::MsgKind::Error, windowTitle(), text, ui::MsgButtons::Ok);
+    };
     installer.onStep = [this] { return step(); };
     running_ = true;
     animation_->setActive(true);
@@ -167,8 +169,8 @@ void ProgressWindow::cancelInstallation() {
     done(QDialog::Rejected);
     return;
   }
-  if (ui::dialogs().message(ui::MsgKind::Question, QStringLiteral("退出安装"), kCancelQuestion,
-                            ui::MsgButtons::OkCancel) == ui::MsgResult::Ok)
+  if (dialogs_.message(ui::MsgKind::Question, QStringLiteral("退出安装"), kCancelQuestion,
+                       ui::MsgButtons::OkCancel) == ui::MsgResult::Ok)
     cancelRequested_ = true;
 }
 

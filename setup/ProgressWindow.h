@@ -10,6 +10,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace ui {
+class Dialogs;
+}
+
 namespace setup {
 
 class CopyAnimation;
@@ -17,7 +21,8 @@ class CopyAnimation;
 class ProgressWindow : public QDialog {
   Q_OBJECT
  public:
-  ProgressWindow(SetupSession& session, QWidget* parent = nullptr);
+  // Its messages and its question are `dialogs`.
+  ProgressWindow(SetupSession& session, ui::Dialogs& dialogs, QWidget* parent = nullptr);
 
   // Set while the installation runs; cleared once it has ended.
   bool running() const { return running_; }
@@ -40,6 +45,7 @@ class ProgressWindow : public QDialog {
   bool step();
 
   SetupSession& session_;
+  ui::Dialogs& dialogs_;
   QLabel* statusLine_ = nullptr;
   CopyAnimation* animation_ = nullptr;
   QProgressBar* progressBar_ = nullptr;

@@ -75,16 +75,17 @@ std::optional<qint64> RunningMainProgram(const QString& folder) {
   return holder->pid;
 }
 
-bool CloseMainProgram(const QString& question, int waitMs, const QString& folder) {
+bool CloseMainProgram(ui::Dialogs& dialogs, const QString& question, int waitMs,
+                      const QString& folder) {
   const auto pid = RunningMainProgram(folder);
   if (!pid) return true;
   auto pump = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
-  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), question, ui::MsgButtons::YesNo) !=
-      ui::MsgResult::Yes)
+  if (dialogs.message(ui::MsgKind::Warning, QStringLiteral("运行提示"), question,
+                      ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return false;
   if (AskToCloseAndWait(*pid, waitMs, pump)) return true;
-  if (ui::dialogs().message(ui::MsgKind::Warning, QStringLiteral("运行提示"), kNotEndedQuestion,
-                            ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+  if (dialogs.message(ui::MsgKind::Warning, QStringLiteral("运行提示"), kNotEndedQuestion,
+                      ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
     return false;
   return EndMainProgram(*pid, pump);
 }

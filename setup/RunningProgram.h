@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 
+namespace ui {
+class Dialogs;
+}
+
 namespace setup {
 
 // The process id of the ZELK holding the guard, when it is this user's
@@ -39,6 +43,8 @@ inline const QString kNotEndedQuestion = QStringLiteral(
 // and the user's Yes, to close through the single-instance channel, the way
 // the user closes it; when it has not ended within waitMs the user may have
 // it ended. True when no ZELK runs any more; false when the user keeps it.
-bool CloseMainProgram(const QString& question, int waitMs, const QString& folder = QString());
+// The questions are asked through `dialogs`.
+bool CloseMainProgram(ui::Dialogs& dialogs, const QString& question, int waitMs,
+                      const QString& folder = QString());
 
 }  // namespace setup

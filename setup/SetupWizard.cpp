@@ -65,8 +65,13 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SetupWizard::SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, QWidget* parent)
-    : QDialog(parent), session_(session), guard_(guard), volumes_(MountedVolumes()) {
+SetupWizard::SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, ui::Dialogs& dialogs,
+                         QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      guard_(guard),
+      dialogs_(dialogs),
+      volumes_(MountedVolumes()) {
   setObjectName(QStringLiteral("FormSchedule"));
   setWindowTitle(session_.ini.caption);
   setFixedSize(526, 352);
@@ -302,8 +307,8 @@ bool SetupWizard::CheckInstalledVersion() {
         break;
     }
     if (!question.isEmpty() &&
-        ui::dialogs().message(ui::MsgKind::Question, session_.ini.caption, question, ui::MsgButtons::YesNo) !=
-            ui::MsgResult::Yes)
+        dialogs_.message(ui::MsgKind::Question, session_.ini.caption, question,
+                         ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
       return false;
   }
   // A reinstall or an upgrade goes where the program already is.
@@ -329,7 +334,9 @@ void SetupWizard::goForward() {
       takeFolderFromEdit();
       if (!HasRoomFor(volumes_, session_.installDir, session_.ini.sizeMb)) {
         const int v = VolumeOf(volumes_, session_.installDir);
-        ui::warn(NoRoomOnVolumeMessage(volumes_[v].root, session_.ini.sizeMb), windowTitle());
+        dialogs_.message(ui::MsgKind::Warning, windowTitle(),
+                         NoRoomOnVolumeMessage(volumes_[v].root, session_.ini.sizeMb),
+                         ui::MsgButtons::Ok);
         break;
       }
       setHeader(QStringLiteral("安装确认"), QStringLiteral("点击“下一步”开始安装") + session_.ini.caption);
@@ -351,7 +358,7 @@ void SetupWizard::runInstallation() {
   session_.installStarted = true;
   showPage(Finish);
   hide();
-  ProgressWindow progress(session_, parentWidget());
+  ProgressWindow progress(session_, dialogs_, parentWidget());
   const int result = progress.exec();
   if (result == QDialog::Accepted && session_.installStarted) {
     ShowFinishPage();
@@ -432,16 +439,16 @@ void SetupWizard::goBack() {
 
 void SetupWizard::askToExit() {
   if (exitButton_->text() != QStringLiteral("退出")) return;
-  if (ui::dialogs().message(ui::MsgKind::Question, windowTitle(), kExitQuestion, ui::MsgButtons::YesNo) ==
-      ui::MsgResult::Yes) {
+  if (dialogs_.message(ui::MsgKind::Question, windowTitle(), kExitQuestion,
+                       ui::MsgButtons::YesNo) == ui::MsgResult::Yes) {
     closing_ = true;
     done(QDialog::Rejected);
   }
 }
 
 bool SetupWizard::AskToClose() {
-  if (ui::dialogs().message(ui::MsgKind::Question, QStringLiteral("退出安装"), kExitQuestion,
-                            ui::MsgButtons::OkCancel) != ui::MsgResult::Ok)
+  if (dialogs_.message(ui::MsgKind::Question, QStringLiteral("退出安装"), kExitQuestion,
+                       ui::MsgButtons::OkCancel) != ui::MsgResult::Ok)
     return false;
   closing_ = true;
   done(QDialog::Rejected);
@@ -478,11 +485,12 @@ void SetupWizard::chooseFolder() {
     if (up == start) break;
     start = up;
   }
-  const QString chosen = ui::dialogs().chooseFolder(QStringLiteral("选择安装路径"), start);
+  const QString chosen = dialogs_.chooseFolder(QStringLiteral("选择安装路径"), start);
   if (chosen.isEmpty()) return;
   bool refused = false;
   session_.installDir = FolderAfterChoice(chosen, session_.ini, session_.folders, &refused);
-  if (refused) ui::warn(kDesktopRefused, windowTitle());
+  if (refused)
+    dialogs_.message(ui::MsgKind::Warning, windowTitle(), kDesktopRefused, ui::MsgButtons::Ok);
   pathEdit_->setText(session_.installDir);
   RefreshDiskGrid();
 }
@@ -492,7 +500,7 @@ void SetupWizard::takeFolderFromEdit() {
   if (typed.isEmpty()) typed = DefaultInstallDir(session_.ini);
   typed = winpath::slash(typed);
   if (IsUnderDesktop(typed, session_.folders)) {
-    ui::warn(kDesktopRefused, windowTitle());
+    dialogs_.message(ui::MsgKind::Warning, windowTitle(), kDesktopRefused, ui::MsgButtons::Ok);
     typed = DefaultInstallDir(session_.ini);
   }
   if (typed == session_.installDir && pathEdit_->text() == typed) return;

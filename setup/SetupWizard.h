@@ -19,6 +19,10 @@ namespace runonce {
 class InstanceGuard;
 }
 
+namespace ui {
+class Dialogs;
+}
+
 namespace setup {
 
 class SetupWizard : public QDialog {
@@ -27,8 +31,10 @@ class SetupWizard : public QDialog {
   enum Page { Welcome = 0, Agreement = 1, Folder = 2, Confirm = 3, Installing = 4, Finish = 5 };
 
   // The installer's guard is given up when the installed program is started
-  // at the end, so that the program becomes the holder.
-  SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, QWidget* parent = nullptr);
+  // at the end, so that the program becomes the holder. Its questions and
+  // messages, and those of its progress window, are `dialogs`.
+  SetupWizard(SetupSession& session, runonce::InstanceGuard& guard, ui::Dialogs& dialogs,
+              QWidget* parent = nullptr);
 
   int page() const;
   // The volumes the grid shows (tests give their own).
@@ -78,6 +84,7 @@ class SetupWizard : public QDialog {
 
   SetupSession& session_;
   runonce::InstanceGuard& guard_;
+  ui::Dialogs& dialogs_;
   QList<Volume> volumes_;
   bool closing_ = false;  // an answered exit: no second question
   QStackedWidget* book_ = nullptr;

@@ -1,19 +1,16 @@
 #include "setup/TestAnswers.h"
 
-#include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <memory>
-
 namespace setup {
 
-void InstallTestAnswers() {
+std::unique_ptr<ui::Dialogs> WithTestAnswers(std::unique_ptr<ui::Dialogs> dialogs) {
 #ifdef ZELK_TEST_HOOKS
   const QByteArray answers = qgetenv("ZELK_SETUP_ANSWERS");
-  if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return;
+  if (answers.isEmpty() || qgetenv("ZELK_GUARD_TEST") != "1") return dialogs;
   auto scripted = std::make_unique<ui::ScriptedDialogs>();
   for (const QByteArray& a : answers.split(',')) {
     if (a == "yes") scripted->answer(ui::MsgResult::Yes);
@@ -21,7 +18,9 @@ void InstallTestAnswers() {
     else if (a == "ok") scripted->answer(ui::MsgResult::Ok);
     else scripted->answer(ui::MsgResult::Cancel);
   }
-  ui::installDialogs(std::move(scripted));
+  return scripted;
+#else
+  return dialogs;
 #endif
 }
 

@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     QApplication app(argc, argv);
-    ui::installDialogs(ui::makeWidgetDialogs());
-    setup::InstallTestAnswers();
+    // The run's dialogs, handed to everything that asks or tells the user.
+    const std::unique_ptr<ui::Dialogs> dialogs = setup::WithTestAnswers(ui::makeWidgetDialogs());
     // A running ZELK is asked to close first; otherwise (or when the user
     // keeps it) the guard brings the running program to the front.
-    const bool mayRun = setup::CloseMainProgram(setup::kMainRunningQuestion, kCloseWaitMs);
+    const bool mayRun =
+        setup::CloseMainProgram(*dialogs, setup::kMainRunningQuestion, kCloseWaitMs);
     if (mayRun && !guard.alreadyRunning()) {
       // The title of the application; the windows' own titles stay as they
       // are (no display name is added to them).
@@ -115,14 +116,16 @@ int main(int argc, char** argv) {
       setup::SetupSession session;
       QString error;
       if (!scratch.isValid() || !preparePayload(scratch, session, &error)) {
-        ui::error(error.isEmpty() ? QStringLiteral("无法创建临时文件夹") : error, QStringLiteral("zelkorSetup"));
+        dialogs->message(ui::MsgKind::Error, QStringLiteral("zelkorSetup"),
+                         error.isEmpty() ? QStringLiteral("无法创建临时文件夹") : error,
+                         ui::MsgButtons::Ok);
         rc = 1;
       } else {
         session.installDir = setup::DefaultInstallDir(session.ini);
         auto formain = std::make_unique<setup::Backdrop>(session.ini.caption);
-        auto wizard = std::make_unique<setup::SetupWizard>(session, guard, formain.get());
+        auto wizard = std::make_unique<setup::SetupWizard>(session, guard, *dialogs, formain.get());
         wizard->setWindowFlag(Qt::Dialog);
-        ui::dialogs().setParentWindow(wizard.get());
+        dialogs->setParentWindow(wizard.get());
         // After the windows, so it goes before them.
         runonce::InstanceWindow instanceWindow(guard);
         instanceWindow.setWindow(formain.get());

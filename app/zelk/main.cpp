@@ -33,8 +33,11 @@ namespace {
 // creation order, so they are destroyed in reverse and the data module goes
 // last but for the context every form refers to.
 struct ZelkForms {
+  explicit ZelkForms(ui::Dialogs& dialogs) : dialogs(dialogs), prompter(dialogs) {}
+
   zelk::AppContext context;
-  // How core asks and tells the user: through the program's dialogs.
+  // The program's dialogs, and how core asks and tells the user through them.
+  ui::Dialogs& dialogs;
   zelk::DialogPrompter prompter;
   std::unique_ptr<DataModule> dataModule1;
   std::unique_ptr<DayWindow> zelk30;
@@ -54,8 +57,8 @@ void createForms(ZelkForms& forms, const QStringList& arguments, runonce::Instan
 
   zelk::LifecycleHooks hooks;
   hooks.releaseInstanceGuard = [&guard] { guard.release(); };
-  forms.zelk30 =
-      std::make_unique<DayWindow>(forms.context, *forms.dataModule1, arguments, std::move(hooks));
+  forms.zelk30 = std::make_unique<DayWindow>(forms.context, *forms.dataModule1, forms.dialogs,
+                                             arguments, std::move(hooks));
   // The program asks for the settings of a day that has none; the guard
   // test driver and the measurement switches look at the bare main window,
   // which a modal settings window would cover and keep from closing.
@@ -96,9 +99,9 @@ void useChineseUiFont() {
 
 // A start while the running program finishes a save before it ends: the
 // user learns why no window comes, and starts again once it is done.
-void tellHolderIsSaving() {
+void tellHolderIsSaving(zelk::Prompter& prompter) {
   if (runonce::ReportSavingHolderForTest()) return;
-  ui::inform(QStringLiteral("  Zelkor正在保存数据，保存完毕后即退出，请稍后再启动。"));
+  prompter.inform(QStringLiteral("  Zelkor正在保存数据，保存完毕后即退出，请稍后再启动。"));
 }
 
 void probeAfterShow([[maybe_unused]] DayWindow* window,
@@ -136,18 +139,22 @@ int main(int argc, char** argv) {
     // File dialogs and standard buttons in Chinese.
     zelk::InstallQtChineseTranslations(app);
     useChineseUiFont();
-    ui::installDialogs(ui::makeWidgetDialogs());
+    // The run's dialogs: every window shows its messages through them.
+    const std::unique_ptr<ui::Dialogs> dialogs = ui::makeWidgetDialogs();
     const runonce::StartAnswer answer = guard.askToRun();
-    if (answer == runonce::StartAnswer::HolderSaving) tellHolderIsSaving();
+    if (answer == runonce::StartAnswer::HolderSaving) {
+      zelk::DialogPrompter prompter(*dialogs);
+      tellHolderIsSaving(prompter);
+    }
     if (answer == runonce::StartAnswer::Run) {
-      ZelkForms forms;
+      ZelkForms forms(*dialogs);
       createForms(forms, QApplication::arguments().mid(1), guard);
       // After the forms, so it goes before them: it asks the main window.
       runonce::InstanceWindow instanceWindow(guard);
       QApplication::setApplicationName(QStringLiteral("Zelkor"));
       QApplication::setApplicationDisplayName(QStringLiteral("Zelkor"));
       if (forms.zelk30->created()) {
-        ui::dialogs().setParentWindow(forms.zelk30.get());
+        dialogs->setParentWindow(forms.zelk30.get());
         instanceWindow.setWindow(forms.zelk30.get());
         instanceWindow.setBusyCheck([w = forms.zelk30.get()] { return w->savingBeforeEnd(); });
         forms.zelk30->show();

@@ -6,7 +6,7 @@
 // helpers the window calls before it closes.
 //
 // The operations ask their questions through the data module's prompter and
-// give their refusals back; the window shows them with ShowFailure. Engine
+// give their refusals back; the window shows them through that prompter. Engine
 // errors (db::Error) of the typed dish, the move, the deletes and the store
 // are their failure, with flags and frozen grids restored; the library
 // searches below still let them reach the caller.

@@ -1,7 +1,7 @@
 #pragma once
 // What a core operation that can fail gives back: success, or the message
 // that says why it did not do its work. The operation shows nothing itself;
-// the window command that ran it shows the message (ShowFailure) and decides
+// the window command that ran it shows the message (Prompter::show) and decides
 // what happens next. Questions asked on the way go to the Prompter the
 // operation was handed (core/routines/Prompter.h), since the operation needs
 // their answers to go on.

@@ -31,6 +31,8 @@ class Prompter {
   virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& title, const QString& folder, const QString& filter,
                            const QString& defaultName) = 0;
+  // The folder the user chose, starting in `folder`; empty when cancelled.
+  virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
 
   // A message under the program's name with an OK button.
   void tell(PromptKind kind, const QString& text) {

@@ -7,7 +7,6 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/meals/MealViews.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
@@ -206,12 +205,12 @@ void DishEntryCommands::editFood() {
 }
 
 void DishEntryCommands::moveDishToMeal(const QString& caption) {
-  zelk::ShowFailure(zelk::dishentry::MoveDishToMeal(dm_, views_, caption.trimmed()));
+  dm_.prompter().show(zelk::dishentry::MoveDishToMeal(dm_, views_, caption.trimmed()));
 }
 
 void DishEntryCommands::deleteDish() {
   grids_->closeEditors();
-  zelk::ShowFailure(zelk::dishentry::DeleteCurrentDish(dm_, views_));
+  dm_.prompter().show(zelk::dishentry::DeleteCurrentDish(dm_, views_));
 }
 
 void DishEntryCommands::deleteFood(bool confirm) {
@@ -220,18 +219,18 @@ void DishEntryCommands::deleteFood(bool confirm) {
   const zelk::Result<bool> named = zelk::attempt([&] {
     return foods.isOpen() && !foods.isEmpty() && !foods.field(zelk::dayfields::kName).asString().isEmpty();
   });
-  if (!zelk::ShowFailure(named.outcome())) return;
-  zelk::ShowFailure(zelk::dishentry::DeleteCurrentFood(dm_, views_, confirm && named.value()));
+  if (!dm_.prompter().show(named.outcome())) return;
+  dm_.prompter().show(zelk::dishentry::DeleteCurrentFood(dm_, views_, confirm && named.value()));
 }
 
 void DishEntryCommands::storeDish(const QString& caption) {
   grids_->closeEditors();
-  zelk::ShowFailure(zelk::dishentry::StoreDishInLibrary(dm_, caption));
+  dm_.prompter().show(zelk::dishentry::StoreDishInLibrary(dm_, caption));
 }
 
 void DishEntryCommands::moveFood() {
   grids_->closeEditors();
-  FoodMoveWindow move(dm_.day, views_, resortDay_, window_);
+  FoodMoveWindow move(dm_.day, dm_.prompter(), views_, resortDay_, window_);
   if (windows_.runFoodMove)
     windows_.runFoodMove(move);
   else
@@ -240,7 +239,7 @@ void DishEntryCommands::moveFood() {
 
 void DishEntryCommands::openFinishedDishes() {
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-  if (!zelk::ShowFailure(may.outcome()) || !may.value()) return;
+  if (!dm_.prompter().show(may.outcome()) || !may.value()) return;
   grids_->closeEditors();
   FinishedDishDialog dialog(dm_, window_);
   connect(dialog.panel(), &FinishedDishPanel::dishEntered, this,

@@ -3,9 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DishTotals.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/panels/PanelProgress.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -103,7 +101,7 @@ void FinishedDishPanel::build() {
   list_->installEventFilter(this);
   connect(list_, &QTableWidget::cellClicked, this, [this] { showCurrentDish(); });
   connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
-    if (row >= 0 && zelk::ShowFailure(model_->showDish(currentName()))) showDishState();
+    if (row >= 0 && dm_.prompter().show(model_->showDish(currentName()))) showDishState();
   });
   connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { EnterDish(); });
   middle->addWidget(list_, 1);
@@ -204,7 +202,7 @@ void FinishedDishPanel::openLibrary() {
   const zelk::Outcome opened = model_->open();
   // Its only failure is the engine's: the panel stays as it was.
   if (!opened) {
-    zelk::ShowFailure(opened);
+    dm_.prompter().show(opened);
     return;
   }
   const auto& buttons = model_->buttons();
@@ -219,13 +217,13 @@ void FinishedDishPanel::openLibrary() {
   if (!showList()) return;
   showCount();
   showBasis();
-  zelk::ShowFailure(opened);
+  dm_.prompter().show(opened);
   if (kind_ == Kind::Modal) nameBox_->setFocus();
 }
 
 void FinishedDishPanel::pressCategoryButton(int button) {
   const zelk::Outcome pressed = button >= 16 ? model_->pressAll() : model_->pressButton(button);
-  if (!zelk::ShowFailure(pressed)) return;
+  if (!dm_.prompter().show(pressed)) return;
   for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
   if (!showList()) return;
   showCount();
@@ -236,17 +234,17 @@ void FinishedDishPanel::findDishes() {
   // An error is the engine's, which ends the search with the panel as it
   // was; the search's own refusals are a notice and a warning.
   if (!found && found.failure().kind == zelk::FailureKind::Error) {
-    zelk::ShowFailure(found);
+    dm_.prompter().show(found);
     return;
   }
   if ((found.ok() || found.failure().kind == zelk::FailureKind::Information) && !showList()) return;
   for (int i = 0; i < 16; ++i) buttons_[size_t(i)]->setChecked(i == model_->pressedButton());
-  zelk::ShowFailure(found);
+  dm_.prompter().show(found);
   if (found.ok() && kind_ == Kind::Embedded) list_->setFocus();
 }
 
 void FinishedDishPanel::showCurrentDish() {
-  if (!zelk::ShowFailure(model_->showDish(currentName()))) return;
+  if (!dm_.prompter().show(model_->showDish(currentName()))) return;
   showDishState();
   if (kind_ == Kind::Embedded && !model_->actualBasis()) setTotal_->setFocus();
 }
@@ -257,7 +255,7 @@ bool FinishedDishPanel::EnterDish() {
     PanelProgress progress(bar_);
     model_->setSetTotal(setTotal_->value());
     const zelk::FinishedDishes::Entry entry = model_->enterDish(currentName(), &progress);
-    zelk::ShowFailure(entry.outcome);
+    dm_.prompter().show(entry.outcome);
     entered = entry.entered;
   }
   if (entered) {
@@ -279,8 +277,8 @@ void FinishedDishPanel::editLibrary() {
   const QString question = kind_ == Kind::Embedded
                                ? QStringLiteral("在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？")
                                : QStringLiteral("在打开成品菜肴库前，将要关闭本窗口\r\r继续吗？");
-  if (ui::dialogs().message(ui::MsgKind::Question, QString(), question, ui::MsgButtons::YesNo) !=
-      ui::MsgResult::Yes)
+  if (dm_.prompter().message(zelk::PromptKind::Question, QString(), question,
+                             zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
     return;
   emit libraryRequested();
   emit closeRequested();
@@ -305,7 +303,7 @@ bool FinishedDishPanel::showList() {
   for (int r = 0; r < list_->rowCount(); ++r)
     list_->setItem(r, 0, new QTableWidgetItem(r < names.size() ? names[r] : QString()));
   if (!names.isEmpty()) list_->setCurrentCell(0, 0);
-  if (!zelk::ShowFailure(model_->showDish(names.isEmpty() ? QString() : names.front())))
+  if (!dm_.prompter().show(model_->showDish(names.isEmpty() ? QString() : names.front())))
     return false;
   showDishState();
   return true;

@@ -1,7 +1,6 @@
 #include "daywindow/dishentry/FoodMoveWindow.h"
 
 #include "core/datamodule/DayTables.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,9 +15,14 @@ const QString kNoTarget = QStringLiteral("将当前食物移到其它菜肴中")
 
 }  // namespace
 
-FoodMoveWindow::FoodMoveWindow(zelk::DayTables& day, const zelk::MainWindowView& views,
+FoodMoveWindow::FoodMoveWindow(zelk::DayTables& day, zelk::Prompter& prompter,
+                               const zelk::MainWindowView& views,
                                std::function<zelk::Outcome()> resortDay, QWidget* parent)
-    : QDialog(parent), day_(day), views_(views), resortDay_(std::move(resortDay)) {
+    : QDialog(parent),
+      day_(day),
+      prompter_(prompter),
+      views_(views),
+      resortDay_(std::move(resortDay)) {
   setObjectName(QStringLiteral("Form_SwMove"));
   setWindowTitle(QStringLiteral("食物移动"));
   setModal(true);
@@ -46,7 +50,7 @@ FoodMoveWindow::FoodMoveWindow(zelk::DayTables& day, const zelk::MainWindowView&
   resize(300, 420);
 
   const zelk::Result<zelk::dishentry::MoveTargets> targets = zelk::dishentry::CollectMoveTargets(day_);
-  if (zelk::ShowFailure(targets.outcome())) targets_ = targets.value();
+  if (prompter_.show(targets.outcome())) targets_ = targets.value();
   food_->setText(QStringLiteral("当前食物：") + targets_.food);
   const auto& meals = zelk::dishentry::MoveTreeMeals();
   for (size_t m = 0; m < meals.size(); ++m) {
@@ -84,7 +88,7 @@ bool FoodMoveWindow::MoveFoodToDish() {
   if (!item || !item->parent()) return false;
   const zelk::Outcome outcome =
       zelk::dishentry::MoveFoodToDish(day_, views_, item->parent()->text(0), item->text(0), resortDay_);
-  zelk::ShowFailure(outcome);
+  prompter_.show(outcome);
   // A refusal or an error keeps the window open; a move closes it, and so
   // does nothing to move.
   const bool moved = outcome.ok() || outcome.failure().text.isEmpty();

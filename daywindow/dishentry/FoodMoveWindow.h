@@ -4,6 +4,7 @@
 // into the dish chosen. Cancelling changes nothing of the day, neither its
 // rows nor its view.
 #include "core/dishentry/FoodMove.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 
@@ -22,7 +23,7 @@ class FoodMoveWindow : public QDialog {
   Q_OBJECT
 
  public:
-  FoodMoveWindow(zelk::DayTables& day, const zelk::MainWindowView& views,
+  FoodMoveWindow(zelk::DayTables& day, zelk::Prompter& prompter, const zelk::MainWindowView& views,
                  std::function<zelk::Outcome()> resortDay, QWidget* parent = nullptr);
 
   QTreeWidget* tree() const { return tree_; }
@@ -38,6 +39,7 @@ class FoodMoveWindow : public QDialog {
 
  private:
   zelk::DayTables& day_;
+  zelk::Prompter& prompter_;
   const zelk::MainWindowView& views_;
   std::function<zelk::Outcome()> resortDay_;
   zelk::dishentry::MoveTargets targets_;

@@ -5,7 +5,6 @@
 #include "core/datamodule/DataModule.h"
 #include "core/foodentry/DayGridRows.h"
 #include "core/foodentry/FoodEntryChecks.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/DayFields.h"
 #include "core/workspace/MainWindowView.h"
 #include "daywindow/DayGrids.h"
@@ -21,7 +20,6 @@
 #include "daywindow/entry/QuickEntryGrid.h"
 #include "daywindow/results/ResultsArea.h"
 #include "libraries/FoodEditorWindow.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 
 #include <QAction>
@@ -160,7 +158,7 @@ void EntryPanelHost::installMenus() {
 
 void EntryPanelHost::entryButtonClick(Kind kind) {
   if (ctx_.onSummaryTab()) {
-    ui::warn(kSummaryRefusal);
+    dm_.prompter().warn(kSummaryRefusal);
     return;
   }
   // No amount is recomputed while the panel changes.
@@ -170,7 +168,7 @@ void EntryPanelHost::entryButtonClick(Kind kind) {
     return;
   }
   if (!window_->mealsController().optionsPageShown()) {
-    ui::warn(kCategoryPageRefusal);
+    dm_.prompter().warn(kCategoryPageRefusal);
     window_->foodEntry().pressMealButton(kBreakfast);
     window_->mealsController().selectMeal(kBreakfast);
   } else if (!openEntryWindow(kind)) {
@@ -194,7 +192,7 @@ bool EntryPanelHost::openEntryWindow(Kind kind) {
   ctx.dishRecNo = dishes.isOpen() ? dishes.recNo() : 0;
   if (ctx.recipeMode()) {
     const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-    if (!zelk::ShowFailure(may.outcome())) return false;
+    if (!dm_.prompter().show(may.outcome())) return false;
     if (!may.value()) return true;
   }
   if (ctx.onSummaryTab()) return true;
@@ -328,7 +326,7 @@ bool EntryPanelHost::appendFoodRow() {
   if (ctx_.onSummaryTab() || !foods.isOpen() || foods.state() == db::State::Insert) return true;
   QTableView* grid = window_->grids()->foodGrid();
   if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return true;
-  if (!zelk::ShowFailure(zelk::AppendNewRow(foods).outcome())) return false;
+  if (!dm_.prompter().show(zelk::AppendNewRow(foods).outcome())) return false;
   window_->foodEntry().selectNameColumn();
   window_->foodEntry().openNameInputMethod();
   return true;

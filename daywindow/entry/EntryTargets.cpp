@@ -8,7 +8,6 @@
 #include "daywindow/FoodEntryController.h"
 #include "daywindow/entry/PickList.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 
 DayTarget::DayTarget(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWindowView& views,
                      FoodEntryController& grid, zelk::QuickListUpdate update, bool checkFirst)
@@ -17,7 +16,7 @@ DayTarget::DayTarget(zelk::AppContext& ctx, DataModule& dm, const zelk::MainWind
 bool DayTarget::mayEnter() {
   if (!checkFirst_) return true;
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
-  return zelk::ShowFailure(may.outcome()) && may.value();
+  return dm_.prompter().show(may.outcome()) && may.value();
 }
 
 bool DayTarget::enter(const QString& name) {
@@ -41,7 +40,7 @@ bool DayTarget::enter(const QString& name) {
       notices.noticeOf(zelk::RestoreEntryPositions(dm_.day, ctx.dishRecNo, ctx.foodRecNo));
     }
   }
-  zelk::ShowFailure(notices);
+  dm_.prompter().show(notices);
   if (!entered) return false;
   grid_.focusFoodGrid();
   grid_.selectAmountColumn();
@@ -56,7 +55,7 @@ IngredientTarget::IngredientTarget(DataModule& dm, std::function<bool()> replaci
 bool IngredientTarget::enter(const QString& name) {
   const bool replace = replacing_ && replacing_();
   const zelk::Outcome r = zelk::PutFoodIntoIngredient(dm_, name, replace);
-  zelk::ShowFailure(r);
+  dm_.prompter().show(r);
   if (!r) return false;
   if (entered_) entered_();
   return true;
@@ -64,7 +63,7 @@ bool IngredientTarget::enter(const QString& name) {
 
 bool QuickListsTarget::enter(const QString& name) {
   const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
-  if (!zelk::ShowFailure(food.outcome()) || !food.value()) return false;
-  zelk::ShowFailure(zelk::AddFoodToQuickLists(dm_.context().appFolder(), dm_.foods, name));
+  if (!dm_.prompter().show(food.outcome()) || !food.value()) return false;
+  dm_.prompter().show(zelk::AddFoodToQuickLists(dm_.context().appFolder(), dm_.foods, name));
   return true;
 }

@@ -2,8 +2,6 @@
 
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/DayGridRows.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "platform/widgets/EllipsisIcon.h"
@@ -24,7 +22,8 @@ const char* const kReleasedProperty = "foodGridReleased";
 
 }  // namespace
 
-FoodGridDelegate::FoodGridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+FoodGridDelegate::FoodGridDelegate(zelk::Prompter& prompter, QObject* parent)
+    : QStyledItemDelegate(parent), prompter_(prompter) {}
 
 int FoodGridDelegate::editorColumn(const QObject* editor) {
   const QVariant column = editor ? editor->property(kColumnProperty) : QVariant();
@@ -89,8 +88,8 @@ void FoodGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
   // Tab would stay on the row under values of another food, or make a row
   // without a meal.
   if (!lookupCommit_) return;
-  zelk::ShowFailure(zelk::WriteTypedName(tableModel->table(), index.row(),
-                                         tableModel->columns().value(kNameColumn).field, text));
+  prompter_.show(zelk::WriteTypedName(tableModel->table(), index.row(),
+                                      tableModel->columns().value(kNameColumn).field, text));
 }
 
 void FoodGridDelegate::commitAndClose(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

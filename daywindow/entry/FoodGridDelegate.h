@@ -6,6 +6,8 @@
 // follows the Enter key fills the rest of the row (its meal and link) before
 // the row is written, so a half-filled row never drops out of the meal view.
 // The keyboard layout of the user is never touched.
+#include "core/routines/Prompter.h"
+
 #include <QStyledItemDelegate>
 
 class QLineEdit;
@@ -19,7 +21,8 @@ class FoodGridDelegate : public QStyledItemDelegate {
   static constexpr int kNameColumn = 0;
   static constexpr int kAmountColumn = 1;
 
-  explicit FoodGridDelegate(QObject* parent = nullptr);
+  // The failure of a typed name's write is shown through `prompter`.
+  explicit FoodGridDelegate(zelk::Prompter& prompter, QObject* parent = nullptr);
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;
@@ -57,6 +60,7 @@ class FoodGridDelegate : public QStyledItemDelegate {
   bool amountFinished(QWidget* editor);
   void refuseAmount(QWidget* editor);
 
+  zelk::Prompter& prompter_;
   mutable bool lookupCommit_ = false;
   bool refusing_ = false;
 };

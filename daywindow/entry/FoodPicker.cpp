@@ -3,9 +3,7 @@
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
 #include "core/foods/FoodCategories.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/entry/EntryTargets.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -155,7 +153,7 @@ void FoodPicker::showNames(const QStringList& names) {
 
 void FoodPicker::showCategory(int level, const QString& category) {
   const zelk::Result<QStringList> names = zelk::FoodsOfCategory(dm_.foods, level, category);
-  if (zelk::ShowFailure(names.outcome())) showNames(names.value());
+  if (dm_.prompter().show(names.outcome())) showNames(names.value());
 }
 
 void FoodPicker::fcTreeView1Click() {
@@ -167,16 +165,16 @@ void FoodPicker::fcTreeView1Click() {
 void FoodPicker::findFoods() {
   const QString text = search_->text();
   if (text.isEmpty()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), emptySearchWarning(place_),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Warning, QString(), emptySearchWarning(place_),
+                           zelk::PromptButtons::Ok);
     return;
   }
   const zelk::Result<QStringList> found = zelk::FoodsContaining(dm_.foods, text);
-  if (!zelk::ShowFailure(found.outcome())) return;
+  if (!dm_.prompter().show(found.outcome())) return;
   if (found.value().isEmpty()) {
     showNames({});
-    ui::dialogs().message(ui::MsgKind::Information, QString(), QStringLiteral("没有此食物"),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Information, QString(), QStringLiteral("没有此食物"),
+                           zelk::PromptButtons::Ok);
     return;
   }
   showNames(found.value());
@@ -192,7 +190,7 @@ void FoodPicker::EnterChosenFood() {
   const QString cell = chosenName();
   // A name the table no longer holds enters nothing and is no recent food.
   const zelk::Result<std::optional<zelk::PickedFood>> found = zelk::LookUpFood(dm_.foods, cell);
-  if (!zelk::ShowFailure(found.outcome()) || !found.value()) return;
+  if (!dm_.prompter().show(found.outcome()) || !found.value()) return;
   const zelk::PickedFood& food = *found.value();
   recent_.moveToFront(food.name);
   const bool entered = target_.enter(food.name);
@@ -211,8 +209,8 @@ void FoodPicker::editChosenFood() {
         place_ == Place::Modal
             ? QStringLiteral("将要关闭本窗口，打开食物成分库窗口，确定吗？")
             : QStringLiteral("在打开食物成分编辑窗口前，需关闭食物录入窗口，确定吗？");
-    if (ui::dialogs().message(ui::MsgKind::Question, kCaption, question, ui::MsgButtons::YesNo) !=
-        ui::MsgResult::Yes)
+    if (dm_.prompter().message(zelk::PromptKind::Question, kCaption, question,
+                               zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
       return;
   }
   // Its receivers only close the pickers and open the food editor later.

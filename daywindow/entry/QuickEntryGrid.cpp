@@ -2,11 +2,9 @@
 
 #include "core/datamodule/DataModule.h"
 #include "core/entry/FoodPicks.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/entry/EntryDialog.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -156,7 +154,7 @@ void QuickEntryGrid::loadLists() {
   connect(worker, &QThread::finished, this, [this, result] {
     loading_ = false;
     fill(*result);
-    zelk::ShowFailure(zelk::quicklists::MissingFiles(*result));
+    dm_.prompter().show(zelk::quicklists::MissingFiles(*result));
     emit loaded();
   });
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -184,9 +182,9 @@ void QuickEntryGrid::enterSelectedFood() {
   if (name.isEmpty()) return;
   if (!target_.mayEnter()) return;
   const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
-  if (!zelk::ShowFailure(food.outcome())) return;
+  if (!dm_.prompter().show(food.outcome())) return;
   if (!food.value()) {
-    ui::warn(zelk::kFoodNotLocated);
+    dm_.prompter().warn(zelk::kFoodNotLocated);
     return;
   }
   const bool entered = target_.enter(name);
@@ -215,17 +213,17 @@ void QuickEntryGrid::addFoods() {
 void QuickEntryGrid::deleteSelectedLine(bool ask) {
   const QString name = selectedName();
   if (name.isEmpty()) {
-    ui::warn(QStringLiteral("没有选定所要删除的食物名称！"));
+    dm_.prompter().warn(QStringLiteral("没有选定所要删除的食物名称！"));
     return;
   }
-  if (ask && ui::dialogs().message(ui::MsgKind::Question, kCaption,
-                                   QStringLiteral("要删除“") + name + QStringLiteral("”吗？"),
-                                   ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+  if (ask && dm_.prompter().message(zelk::PromptKind::Question, kCaption,
+                                    QStringLiteral("要删除“") + name + QStringLiteral("”吗？"),
+                                    zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
     return;
   const int column = grid_->currentColumn();
   const zelk::Outcome deleted =
       zelk::quicklists::DeleteLine(dm_.context().appFolder(), column + 1, grid_->currentRow());
-  zelk::ShowFailure(deleted);
+  dm_.prompter().show(deleted);
   // The column as the file holds it now.
   const zelk::quicklists::Lists lists = zelk::quicklists::Read(dm_.context().appFolder());
   for (int r = 0; r < grid_->rowCount(); ++r) delete grid_->takeItem(r, column);

@@ -11,7 +11,6 @@
 #include "core/menus/WebLinks.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "daywindow/DayGrids.h"
 #include "daywindow/DayWindowParts.h"
 #include "daywindow/FoodEntryController.h"
@@ -57,9 +56,9 @@ QHash<QString, QAction*> MenuItemsByName(QMenu* menu) {
   return items;
 }
 
-DayMenus::DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, const zelk::MainWindowView& views,
-                   DayWindowParts* window)
-    : ctx_(ctx), day_(day), views_(views), window_(window) {
+DayMenus::DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Prompter& prompter,
+                   const zelk::MainWindowView& views, DayWindowParts* window)
+    : ctx_(ctx), day_(day), prompter_(prompter), views_(views), window_(window) {
   buildOperationsMenu();
   buildFoodGridMenu();
   buildDishGridMenu();
@@ -446,7 +445,7 @@ bool DayMenus::FillCategoryMenu(const QString& prefix) {
   for (int k = 1; k <= zelk::menus::kCategoryItems; ++k)
     if (QAction* a = items.value(prefix + QString::number(k))) a->setVisible(false);
   const zelk::Result<QStringList> captions = zelk::menus::CategoryMenuCaptions(ctx_.appFolder());
-  if (!zelk::ShowFailure(captions.outcome())) return false;
+  if (!prompter_.show(captions.outcome())) return false;
   const QStringList& shown = captions.value();
   for (int k = 1; k <= zelk::menus::kCategoryItems && k <= shown.size(); ++k)
     if (QAction* a = items.value(prefix + QString::number(k))) {
@@ -471,7 +470,7 @@ void DayMenus::setDishEntryMethod(int tag) {
 
 bool DayMenus::showHelp(const QString& page) {
   const zelk::Result<QString> path = zelk::menus::HelpPagePath(ctx_.appFolder(), page);
-  if (!zelk::ShowFailure(path.outcome())) return false;
+  if (!prompter_.show(path.outcome())) return false;
   if (!help_) help_ = new help::HelpWindow(ctx_.appFolder(), window_->frame());
   help_->showPage(path.value());
   return true;
@@ -486,7 +485,8 @@ void DayMenus::openLink(const QString& address) {
   const bool opened = openUrl ? openUrl(url) : winpath::ShellOpen(address);
   // Without a browser the user still gets the address to type elsewhere.
   if (!opened)
-    zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
+    prompter_.show(
+        zelk::Outcome::warning(QStringLiteral("无法打开网页，请在浏览器中访问：\n") + address));
 }
 
 void DayMenus::openWebSite() { openLink(zelk::menus::kWebSite); }
@@ -503,10 +503,10 @@ void DayMenus::openCalculator() {
 
 void DayMenus::openDayFolder() {
   const zelk::Result<QString> folder = zelk::menus::CurrentDayFolder(ctx_);
-  if (!zelk::ShowFailure(folder.outcome()) || folder.value().isEmpty()) return;
+  if (!prompter_.show(folder.outcome()) || folder.value().isEmpty()) return;
   const QUrl url = QUrl::fromLocalFile(folder.value());
   const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
-  if (!opened) zelk::ShowFailure(zelk::Outcome::warning(QStringLiteral("路径错误！")));
+  if (!opened) prompter_.show(zelk::Outcome::warning(QStringLiteral("路径错误！")));
 }
 
 help::HelpWindow* DayMenus::helpWindow() const { return help_.data(); }

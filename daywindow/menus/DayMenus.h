@@ -10,6 +10,7 @@
 // Commands; until a command is given its items stay disabled, so no item
 // offers what it cannot do.
 #include "core/menus/MenuRules.h"
+#include "core/routines/Prompter.h"
 
 #include <QHash>
 #include <QObject>
@@ -58,8 +59,9 @@ class DayMenus : public QObject {
     std::function<void()> deleteDish;                        // N1_Del
   };
 
-  DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, const zelk::MainWindowView& views,
-           DayWindowParts* window);
+  // Its failures are shown through `prompter`.
+  DayMenus(zelk::AppContext& ctx, zelk::DayTables& day, zelk::Prompter& prompter,
+           const zelk::MainWindowView& views, DayWindowParts* window);
   ~DayMenus() override;
 
   Commands& commands() { return commands_; }
@@ -133,6 +135,7 @@ class DayMenus : public QObject {
 
   zelk::AppContext& ctx_;
   zelk::DayTables& day_;
+  zelk::Prompter& prompter_;
   const zelk::MainWindowView& views_;
   DayWindowParts* window_;
   Commands commands_;

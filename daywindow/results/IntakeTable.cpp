@@ -4,7 +4,6 @@
 #include "core/tables/Nutrients.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -55,7 +54,8 @@ int IntakeTable::padding(PanelKind kind) const {
   }
 }
 
-IntakeTable::IntakeTable(QWidget* parent) : QWidget(parent), rows_(size_t(kCount)) {
+IntakeTable::IntakeTable(zelk::Prompter& prompter, QWidget* parent)
+    : QWidget(parent), prompter_(prompter), rows_(size_t(kCount)) {
   setObjectName(QStringLiteral("Panel_YY"));
   setMouseTracking(true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -394,7 +394,7 @@ void IntakeTable::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   const QString text = note == Note::VitaminD ? vitaminDNote() : note == Note::VitaminE ? vitaminENote() : gapNote();
-  ui::dialogs().message(ui::MsgKind::Information, QString(), text, ui::MsgButtons::Ok);
+  prompter_.message(zelk::PromptKind::Information, QString(), text, zelk::PromptButtons::Ok);
 }
 
 }  // namespace results

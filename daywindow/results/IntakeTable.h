@@ -7,6 +7,7 @@
 // panels of the other pages (the colours of resultsStyleSheet()), shows a
 // cell's hint as its tooltip and the note of a nutrient whose values are
 // mostly missing when its caption is clicked.
+#include "core/routines/Prompter.h"
 #include "daywindow/results/Panels.h"
 
 #include <QHash>
@@ -22,7 +23,8 @@ class IntakeTable : public QWidget {
   Q_OBJECT
 
  public:
-  explicit IntakeTable(QWidget* parent = nullptr);
+  // The notes of its cells are shown through `prompter`.
+  explicit IntakeTable(zelk::Prompter& prompter, QWidget* parent = nullptr);
 
   // The cells of a nutrient row (k as in nutrients::), by the figures shown.
   void setCaption(int k, const QString& text);
@@ -94,6 +96,7 @@ class IntakeTable : public QWidget {
   const QStaticText& prepared(const QString& text, int wrap) const;
   void forgetTexts();
 
+  zelk::Prompter& prompter_;
   std::vector<Cell> cells_;
   QHash<QString, int> byName_;
   // Per nutrient: its caption, intake, reference and upper-level cells.

@@ -10,10 +10,8 @@
 #include "core/settings/Settings.h"
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,8 +41,8 @@ const QStringList& tabCaptions() {
 // Runs a step that reaches the tables; an engine error is shown and ends
 // the step, so none leaves through a window event.
 template <typename F>
-void guarded(F&& step) {
-  zelk::ShowFailure(zelk::attempt([&] { step(); }));
+void guarded(zelk::Prompter& prompter, F&& step) {
+  prompter.show(zelk::attempt([&] { step(); }));
 }
 
 // Freezes the day grids for a scope.
@@ -71,8 +69,9 @@ QString ResultsHost::tabCaption(int tab, bool labelMode) const {
   return tab >= 0 && tab < 7 ? QString::fromUtf8(kDays[tab]) : QStringLiteral("汇总");
 }
 
-ResultsArea::ResultsArea(DataModule* dm, ResultsHost* host, QWidget* parent)
-    : QWidget(parent), dm_(dm), host_(host ? host : &defaultHost_) {
+ResultsArea::ResultsArea(zelk::Prompter& prompter, DataModule* dm, ResultsHost* host,
+                         QWidget* parent)
+    : QWidget(parent), prompter_(prompter), dm_(dm), host_(host ? host : &defaultHost_) {
   setObjectName(QStringLiteral("Panel_Top"));
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(2, 2, 2, 0);
@@ -159,7 +158,7 @@ ResultsPage* ResultsArea::buildPage(int index) {
   QWidget* holder = holders_[size_t(index)];
   ResultsPage* p = nullptr;
   switch (index) {
-    case IntakePageIndex: p = new IntakeView(); break;
+    case IntakePageIndex: p = new IntakeView(prompter_); break;
     case PercentPageIndex: {
       auto* percent = new PercentView();
       connect(percent, &PercentView::subPageClicked, this,
@@ -168,7 +167,7 @@ ResultsPage* ResultsArea::buildPage(int index) {
       break;
     }
     case MealEnergyPageIndex: p = new MealEnergyView(); break;
-    case MacroEnergyPageIndex: p = new MacroEnergyView(); break;
+    case MacroEnergyPageIndex: p = new MacroEnergyView(prompter_); break;
     case FoodSourcePageIndex: p = new FoodSourceView(); break;
     case PagodaPageIndex: {
       auto* pagoda = new PagodaView();
@@ -251,7 +250,9 @@ calc::WholeDayHooks ResultsArea::wholeDayHooks() {
     h.freezeGrids = [this] { dm_->day.freezeGrids(); };
     h.thawGrids = [this] { dm_->day.thawGrids(); };
     h.pressWholeDayButton = [this] { dm_->view().pressMealButton(calc::kWholeDay); };
-    h.unfilterDayTables = [this] { guarded([this] { zelk::UnfilterDayTables(dm_->day); }); };
+    h.unfilterDayTables = [this] {
+      guarded(prompter_, [this] { zelk::UnfilterDayTables(dm_->day); });
+    };
   }
   h.summaryWorks = zelk::ReadWorkspaceWorks(appContext(), 7);
   h.countDaysWithData = [this] { return host_->countDaysWithData(); };
@@ -283,14 +284,14 @@ int ResultsArea::ShowWholeDay(int checkFlag) {
 
 bool ResultsArea::ShowResultsPage(int page, int days, int option) {
   const bool shown =
-      zelk::ShowFailure(evaluation::ShowResultsPage(model(), page, days, option, context()));
+      prompter_.show(evaluation::ShowResultsPage(model(), page, days, option, context()));
   if (dm_ && !dm_->view().optionsPageShown()) host_->showCategoryWeights(model().weights);
   showModel();
   return shown;
 }
 
 void ResultsArea::ShowReferenceValues() {
-  zelk::ShowFailure(evaluation::ShowReferenceValues(model(), context()));
+  prompter_.show(evaluation::ShowReferenceValues(model(), context()));
   showPageModel(IntakePageIndex);
 }
 
@@ -306,7 +307,7 @@ void ResultsArea::ClearCharts() {
 }
 
 bool ResultsArea::ShowPagoda(int days) {
-  const bool offered = zelk::ShowFailure(evaluation::ShowPagoda(model(), days, context()));
+  const bool offered = prompter_.show(evaluation::ShowPagoda(model(), days, context()));
   if (!offered) {
     const int back = lastResultsTab_;
     {
@@ -321,7 +322,7 @@ bool ResultsArea::ShowPagoda(int days) {
 }
 
 void ResultsArea::FillPagoda(int days) {
-  zelk::ShowFailure(evaluation::FillPagoda(model(), days, context()));
+  prompter_.show(evaluation::FillPagoda(model(), days, context()));
   showModel();
 }
 

@@ -10,6 +10,7 @@
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/evaluation/ResultsFill.h"
+#include "core/routines/Prompter.h"
 #include "daywindow/results/ResultsPages.h"
 
 #include <QWidget>
@@ -51,8 +52,10 @@ class ResultsArea : public QWidget {
   static constexpr int kReducedHeight = 290;
   static constexpr int kEnlargedHeight = 350;
 
-  // Without a host the defaults of ResultsHost apply.
-  explicit ResultsArea(DataModule* dm, ResultsHost* host = nullptr, QWidget* parent = nullptr);
+  // Without a host the defaults of ResultsHost apply. Its messages are
+  // shown through `prompter`.
+  ResultsArea(zelk::Prompter& prompter, DataModule* dm, ResultsHost* host = nullptr,
+              QWidget* parent = nullptr);
   ~ResultsArea() override;
   // The host once it exists; nullptr gives the defaults again.
   void setHost(ResultsHost* host) { host_ = host ? host : &defaultHost_; }
@@ -148,6 +151,7 @@ class ResultsArea : public QWidget {
   QString currentZoom() const;
   int summaryDays();
 
+  zelk::Prompter& prompter_;
   DataModule* dm_;
   mutable zelk::AppContext noContext_;
   mutable zelk::DataModuleFlags noFlags_;

@@ -6,7 +6,6 @@
 #include "daywindow/results/Panels.h"
 #include "daywindow/results/ResultsCaptions.h"
 #include "daywindow/results/ResultsNotes.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QApplication>
@@ -171,8 +170,9 @@ void ResultsPage::centre() {
 
 // ---- page 0 ------------------------------------------------------------------
 
-IntakeView::IntakeView(QWidget* parent) : ResultsPage(QStringLiteral("Panel_FPai5"), QStringLiteral("Panel_T0"), parent) {
-  table_ = new IntakeTable(this);
+IntakeView::IntakeView(zelk::Prompter& prompter, QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai5"), QStringLiteral("Panel_T0"), parent) {
+  table_ = new IntakeTable(prompter, this);
   applyZoom(false);
   setContent(table_);
 }
@@ -546,8 +546,9 @@ void MealEnergyView::applyZoom(bool enlarged) {
 
 // ---- page 3 ------------------------------------------------------------------
 
-MacroEnergyView::MacroEnergyView(QWidget* parent)
-    : ResultsPage(QStringLiteral("Panel_FPai2"), QStringLiteral("Panel_T3"), parent) {
+MacroEnergyView::MacroEnergyView(zelk::Prompter& prompter, QWidget* parent)
+    : ResultsPage(QStringLiteral("Panel_FPai2"), QStringLiteral("Panel_T3"), parent),
+      prompter_(prompter) {
   auto* content = new QWidget(this);
   content->setObjectName(QStringLiteral("Panel2"));
   auto* v = new QVBoxLayout(content);
@@ -609,7 +610,8 @@ MacroEnergyView::MacroEnergyView(QWidget* parent)
 
 bool MacroEnergyView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == note_ && event->type() == QEvent::MouseButtonRelease) {
-    ui::dialogs().message(ui::MsgKind::Information, QString(), kCarbShareNote, ui::MsgButtons::Ok);
+    prompter_.message(zelk::PromptKind::Information, QString(), kCarbShareNote,
+                      zelk::PromptButtons::Ok);
     return true;
   }
   return false;

@@ -3,6 +3,7 @@
 // shows the figures of the results model, and lays itself out for the
 // enlarged or reduced results area. Pages hold no figures of their own.
 #include "core/evaluation/ResultsModel.h"
+#include "core/routines/Prompter.h"
 #include "daywindow/results/BarChart.h"
 
 #include <QWidget>
@@ -68,7 +69,8 @@ class IntakeView : public ResultsPage {
   Q_OBJECT
 
  public:
-  explicit IntakeView(QWidget* parent = nullptr);
+  // The table's notes are shown through `prompter`.
+  explicit IntakeView(zelk::Prompter& prompter, QWidget* parent = nullptr);
   void showModel(const evaluation::ResultsModel& m) override;
   void applyZoom(bool enlarged) override;
   void setEnergyCaption(const QString& caption);
@@ -173,7 +175,8 @@ class MacroEnergyView : public ResultsPage {
   Q_OBJECT
 
  public:
-  explicit MacroEnergyView(QWidget* parent = nullptr);
+  // The carbohydrate note is shown through `prompter`.
+  explicit MacroEnergyView(zelk::Prompter& prompter, QWidget* parent = nullptr);
   void showModel(const evaluation::ResultsModel& m) override;
   void applyZoom(bool enlarged) override;
 
@@ -181,6 +184,7 @@ class MacroEnergyView : public ResultsPage {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  zelk::Prompter& prompter_;
   std::array<QLabel*, 10> values_{};  // FPanel_YSB1 .. 9
   std::array<QGridLayout*, 3> grids_{};
   QLabel* note_ = nullptr;            // Label15

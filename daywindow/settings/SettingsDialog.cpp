@@ -5,8 +5,6 @@
 #include "core/intake/Person.h"
 #include "core/routines/Outcome.h"
 #include "daywindow/settings/SettingsCaptions.h"
-#include "platform/dialogs/Dialogs.h"
-#include "prompting/DialogPrompter.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -131,7 +129,7 @@ const char* const kStages[3] = {"早期", "中期", "晚期"};
 
 SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
                                zelk::SettingsWindowHooks hooks, int menuTag, QWidget* parent)
-    : QDialog(parent), menuTag_(menuTag) {
+    : QDialog(parent), prompter_(dm->prompter()), menuTag_(menuTag) {
   setObjectName(QStringLiteral("Form_Option"));
   setWindowTitle(QStringLiteral(" 计算设置"));
   setModal(true);
@@ -173,7 +171,7 @@ SettingsDialog::SettingsDialog(zelk::AppContext& ctx, DataModule* dm,
 
   progress_ = std::make_unique<BarProgress>(progressBar_);
   if (!hooks.recomputeFailed)
-    hooks.recomputeFailed = [](const zelk::Outcome& failed) { zelk::ShowFailure(failed); };
+    hooks.recomputeFailed = [this](const zelk::Outcome& failed) { prompter_.show(failed); };
   model_ = std::make_unique<zelk::SettingsModel>(ctx, dm->prompter(), dm, std::move(hooks));
   model_->setProgressView(progress_.get());
   connectControls();
@@ -193,9 +191,11 @@ void SettingsDialog::guarded(F&& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    ui::dialogs().message(ui::MsgKind::Error, QString(), QString::fromLocal8Bit(e.what()), ui::MsgButtons::Ok);
+    prompter_.message(zelk::PromptKind::Error, QString(), QString::fromLocal8Bit(e.what()),
+                      zelk::PromptButtons::Ok);
   } catch (...) {
-    ui::dialogs().message(ui::MsgKind::Error, QString(), QStringLiteral("设置窗口运行异常。"), ui::MsgButtons::Ok);
+    prompter_.message(zelk::PromptKind::Error, QString(), QStringLiteral("设置窗口运行异常。"),
+                      zelk::PromptButtons::Ok);
   }
 }
 
@@ -927,7 +927,7 @@ void SettingsDialog::confirm() {
   if (finished_) return;
   guarded([&] {
     const zelk::SettingsModel::Confirmed confirmed = model_->confirm();
-    zelk::ShowFailure(confirmed.said);
+    prompter_.show(confirmed.said);
     if (confirmed == zelk::SettingsModel::Outcome::Closed)
       finish(QDialog::Accepted);
     else
@@ -983,8 +983,8 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
 bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm,
                         const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
   if (ctx.onSummaryTab()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("在汇总时不能进行计算设置"),
-                          ui::MsgButtons::Ok);
+    dm->prompter().message(zelk::PromptKind::Warning, QString(),
+                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Ok);
     return false;
   }
   SettingsDialog form(ctx, dm, hooks, menuTag, parent);

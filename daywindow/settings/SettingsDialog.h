@@ -4,6 +4,7 @@
 // holds the values and writes them on OK. The widgets only show the model
 // and pass the user's choices to it; no handler lets an exception out.
 #include "core/context/AppContext.h"
+#include "core/routines/Prompter.h"
 #include "core/settingswindow/SettingsModel.h"
 
 #include <QDialog>
@@ -71,6 +72,7 @@ class SettingsDialog : public QDialog {
   void showModel();
   void finish(int result);
 
+  zelk::Prompter& prompter_;  // the data module's
   std::unique_ptr<zelk::SettingsModel> model_;
   std::unique_ptr<zelk::ProgressView> progress_;
   int menuTag_ = 0;

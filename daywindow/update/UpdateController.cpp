@@ -6,7 +6,6 @@
 #include "core/settings/Settings.h"
 #include "core/update/UpdateVersion.h"
 #include "daywindow/update/UpdateWindow.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 
 #include <QApplication>
@@ -138,9 +137,10 @@ void UpdateController::offerAutoUpdate() {
       dm_.context().notifyShown();
       timer_->start();
       zelk::WriteOptionInt(dm_.context(), kOption, QStringLiteral("UpData"), 1);
-      ui::dialogs().message(ui::MsgKind::Information, QString(),
-                            QStringLiteral("自动升级已打开。\r若要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"),
-                            ui::MsgButtons::Ok);
+      dm_.prompter().message(
+          zelk::PromptKind::Information, QString(),
+          QStringLiteral("自动升级已打开。\r若要关闭升级，可点击主窗口下边的“自动升级”选择关闭。"),
+          zelk::PromptButtons::Ok);
       break;
     case 1:
       check_.abort();
@@ -166,7 +166,7 @@ void UpdateController::setAutoUpdate(bool on) {
 
 void UpdateController::ShowUpdateWindow() {
   timer_->stop();
-  UpdateWindow window(image_ == kNewerImage, window_);
+  UpdateWindow window(image_ == kNewerImage, dm_.prompter(), window_);
   if (runUpdateWindow)
     runUpdateWindow(window);
   else

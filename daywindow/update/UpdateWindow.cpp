@@ -1,15 +1,15 @@
 #include "daywindow/update/UpdateWindow.h"
 
-#include "platform/dialogs/Dialogs.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
-UpdateWindow::UpdateWindow(bool startAtOnce, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), startAtOnce_(startAtOnce) {
+UpdateWindow::UpdateWindow(bool startAtOnce, zelk::Prompter& prompter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      prompter_(prompter),
+      startAtOnce_(startAtOnce) {
   setObjectName(QStringLiteral("Form_Upshow"));
   setWindowTitle(QStringLiteral("升级提示"));
   setModal(true);
@@ -48,6 +48,7 @@ bool UpdateWindow::LaunchUpdater() {
   // its files cannot be got, nothing is started, the program keeps running
   // and the window stays for "放弃".
   notice_->clear();
-  ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("获取资源文件失败"), ui::MsgButtons::Ok);
+  prompter_.message(zelk::PromptKind::Warning, QString(), QStringLiteral("获取资源文件失败"),
+                    zelk::PromptButtons::Ok);
   return false;
 }

@@ -2,6 +2,8 @@
 // The update window Form_Upshow: offers to start the updater. No updater is
 // shipped with this program, so "升级" reports "获取资源文件失败" and the
 // window stays; "放弃" closes it.
+#include "core/routines/Prompter.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,8 @@ class UpdateWindow : public QDialog {
  public:
   // startAtOnce: a newer version was found and the user asked for the
   // update, so "升级" is pressed as soon as the window shows.
-  explicit UpdateWindow(bool startAtOnce, QWidget* parent = nullptr);
+  // Its failure is shown through `prompter`.
+  UpdateWindow(bool startAtOnce, zelk::Prompter& prompter, QWidget* parent = nullptr);
 
   QPushButton* updateButton() const { return update_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -26,6 +29,7 @@ class UpdateWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  zelk::Prompter& prompter_;
   QLabel* notice_ = nullptr;
   QPushButton* update_ = nullptr;
   QPushButton* cancel_ = nullptr;

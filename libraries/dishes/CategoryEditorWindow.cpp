@@ -1,7 +1,5 @@
 #include "libraries/dishes/CategoryEditorWindow.h"
 
-#include "prompting/DialogPrompter.h"
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,8 +11,8 @@
 #include <functional>
 
 CategoryEditorWindow::CategoryEditorWindow(const QString& appFolder, const QString& folder,
-                                           QWidget* parent)
-    : QDialog(parent), editor_(appFolder, folder) {
+                                           zelk::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), editor_(appFolder, folder), prompter_(prompter) {
   setObjectName(QStringLiteral("Form_EditCyLB"));
   setWindowTitle(QStringLiteral("编辑菜肴类别"));
   auto* column = new QVBoxLayout(this);
@@ -45,7 +43,7 @@ CategoryEditorWindow::CategoryEditorWindow(const QString& appFolder, const QStri
   add("Button_OK", QStringLiteral("确定"), [this] { OkClick(); });
   add("Button_Cancel", QStringLiteral("放弃"), [this] { reject(); });
   column->addLayout(buttons);
-  if (zelk::ShowFailure(editor_.load())) show16();
+  if (prompter_.show(editor_.load())) show16();
 }
 
 void CategoryEditorWindow::show16() {
@@ -53,7 +51,7 @@ void CategoryEditorWindow::show16() {
 }
 
 void CategoryEditorWindow::DefaultsClick() {
-  if (!zelk::ShowFailure(editor_.restoreDefaults())) return;
+  if (!prompter_.show(editor_.restoreDefaults())) return;
   changed_ = true;
   show16();
 }
@@ -61,7 +59,7 @@ void CategoryEditorWindow::DefaultsClick() {
 void CategoryEditorWindow::OkClick() {
   for (int k = 0; k < 16; ++k) editor_.boxes[size_t(k)] = boxes_[size_t(k)]->text().trimmed();
   const zelk::Outcome applied = editor_.apply();
-  if (!zelk::ShowFailure(applied)) {
+  if (!prompter_.show(applied)) {
     show16();  // a refused box has its caption back
     return;
   }

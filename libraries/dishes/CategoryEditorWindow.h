@@ -2,6 +2,7 @@
 // TForm_EditCyLB "编辑菜肴类别": sixteen caption boxes over a CategoryEditor;
 // every box is checked before any is written.
 #include "core/dishes/DishCategories.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 
@@ -12,7 +13,9 @@ class QLineEdit;
 class CategoryEditorWindow : public QDialog {
  public:
   // The folder of the category file, relative to the application folder.
-  CategoryEditorWindow(const QString& appFolder, const QString& folder, QWidget* parent = nullptr);
+  // Its failures are shown through `prompter`.
+  CategoryEditorWindow(const QString& appFolder, const QString& folder, zelk::Prompter& prompter,
+                       QWidget* parent = nullptr);
   zelk::CategoryEditor& editor() { return editor_; }
   // "确定" and "恢复默认类别"; true when the window closed with changes.
   void OkClick();
@@ -25,6 +28,7 @@ class CategoryEditorWindow : public QDialog {
  private:
   void show16();
   zelk::CategoryEditor editor_;
+  zelk::Prompter& prompter_;
   std::array<QLineEdit*, 16> boxes_{};
   bool changed_ = false;
 };

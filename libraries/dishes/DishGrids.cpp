@@ -3,7 +3,6 @@
 #include "core/dishes/DishEditing.h"
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
 #include "platform/widgets/EllipsisIcon.h"
 
 #include <QAbstractItemView>
@@ -49,7 +48,7 @@ bool DishModel::setData(const QModelIndex& index, const QVariant& value, int rol
         t.valueAt(index.row(), t.fieldIndex(columns()[kNameColumn].field)).toString() == name;
     if (!unchanged && !onNewRow && t.recNo() != index.row() + 1) t.setRecNo(index.row() + 1);
   });
-  if (!zelk::ShowFailure(onRow)) return false;
+  if (!prompter_.show(onRow)) return false;
   if (unchanged) return true;
   return named ? named(name) : false;
 }

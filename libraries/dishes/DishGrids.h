@@ -6,6 +6,7 @@
 // only for the others, carry the ellipsis buttons of the ingredient name and
 // amount, and report Enter; the grids' viewports turn a turn of the mouse
 // wheel into one row and a double click into the window's command.
+#include "core/routines/Prompter.h"
 #include "platform/table/TableModel.h"
 
 #include <QStyledItemDelegate>
@@ -20,11 +21,16 @@ constexpr int kPriceColumn = 2;
 
 // The dish rows. A name written into the grid goes to `named` (which checks
 // it, writes it with its link key and posts), never straight into the row.
+// A failure to reach the row is shown through `prompter`.
 class DishModel : public db::TableModel {
  public:
-  using db::TableModel::TableModel;
+  DishModel(db::Table& table, zelk::Prompter& prompter)
+      : db::TableModel(table), prompter_(prompter) {}
   std::function<bool(const QString& name)> named;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+ private:
+  zelk::Prompter& prompter_;
 };
 
 // The ingredient rows. An amount or unit price is written and posted as the

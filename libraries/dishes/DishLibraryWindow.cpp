@@ -23,10 +23,8 @@
 #include "core/foodentry/FoodEntryChecks.h"
 #include "core/foodentry/FoodLookup.h"
 #include "core/foodentry/NameLists.h"
-#include "prompting/DialogPrompter.h"
 #include "core/routines/UnitsAndText.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Editing.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableFreeze.h"
@@ -83,8 +81,8 @@ DishLibraryWindow::DishLibraryWindow(zelk::AppContext& ctx, DataModule& dm, QWid
   setWindowTitle(QStringLiteral("成品菜肴库管理窗口"));
   setModal(true);
   files_.dishCategory = ctx_.dishCategory;
-  zelk::ShowFailure(files_.start());
-  dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.dishLibrary.dishes);
+  dm_.prompter().show(files_.start());
+  dishModel_ = std::make_unique<dishgrid::DishModel>(dm_.dishLibrary.dishes, dm_.prompter());
   dishModel_->setColumns({{kName, QStringLiteral("菜肴名称")}});
   dishModel_->setReadOnly(true);
   dishModel_->named = [this](const QString& name) { return nameDish(name); };
@@ -356,11 +354,11 @@ void DishLibraryWindow::buildGrids() {
           [this](const QString& typed) { IngredientNameEnter(typed); });
   connect(partEditors, &DishGridDelegate::enterPressed, this,
           [this](int column) { DBGrid2Enter(column); });
-  connect(partEditors, &DishGridDelegate::refused, this, [](int column) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(),
-                          column == dishgrid::kAmountColumn ? zelk::kAmountRefused
-                                                            : zelk::kUnitPriceRefused,
-                          ui::MsgButtons::Ok);
+  connect(partEditors, &DishGridDelegate::refused, this, [this](int column) {
+    dm_.prompter().message(
+        zelk::PromptKind::Warning, QString(),
+        column == dishgrid::kAmountColumn ? zelk::kAmountRefused : zelk::kUnitPriceRefused,
+        zelk::PromptButtons::Ok);
   });
   connect(partEditors, &DishGridDelegate::escapePressed, this,
           [this](int) { dropUnnamedIngredientRow(); });
@@ -408,18 +406,18 @@ void DishLibraryWindow::buildGrids() {
   connect(dishGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::ShowFailure(model_.selectDish(now.row()));
+            dm_.prompter().show(model_.selectDish(now.row()));
           });
   connect(ingredientGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& now) {
             if (busy_ || syncing_ || !now.isValid()) return;
-            zelk::ShowFailure(model_.selectIngredient(now.row()));
+            dm_.prompter().show(model_.selectIngredient(now.row()));
           });
 }
 
 void DishLibraryWindow::loadCategoryButtons() {
   const auto loaded = model_.categoryButtons();
-  if (!zelk::ShowFailure(loaded.outcome())) return;
+  if (!dm_.prompter().show(loaded.outcome())) return;
   const zelk::CategoryButtons& b = loaded.value();
   for (int i = 0; i < 16; ++i) {
     categoryButtons_[size_t(i)]->setText(b.captions[size_t(i)]);
@@ -432,7 +430,7 @@ void DishLibraryWindow::showCategoryOfButton(int position) {
   if (!category) return;
   statusHeld_ = false;
   setDishGridEditing(false);
-  if (!zelk::ShowFailure(model_.showCategory(*category))) return;
+  if (!dm_.prompter().show(model_.showCategory(*category))) return;
   showStatus();
   refreshPanel();
 }
@@ -444,7 +442,7 @@ std::optional<int> DishLibraryWindow::checkCategoryButton(int position) {
   }
   if (position >= 0) {
     const auto found = model_.categoryOfCaption(categoryButtons_[size_t(position)]->text());
-    if (!zelk::ShowFailure(found.outcome())) return std::nullopt;
+    if (!dm_.prompter().show(found.outcome())) return std::nullopt;
     categoryButtons_[size_t(position)]->setChecked(true);
     return found.value();
   }
@@ -481,7 +479,7 @@ void DishLibraryWindow::refreshPanel() {
   if (busy_) return;
   zelk::FlagGuard busy(busy_);
   const zelk::Result<zelk::DishLibraryView> dish = model_.currentDish();
-  if (!zelk::ShowFailure(dish.outcome())) return;
+  if (!dm_.prompter().show(dish.outcome())) return;
   showNutrientPanel(dish.value().panel);
   showDish(dish.value());
   showStatus();
@@ -520,7 +518,7 @@ void DishLibraryWindow::startDishRow() {
   zelk::FlagGuard busy(busy_);
   dishGrid_->setFocus();
   const zelk::Result<std::optional<int>> started = model_.startDish();
-  if (!zelk::ShowFailure(started.outcome())) return;
+  if (!dm_.prompter().show(started.outcome())) return;
   const std::optional<int> row = started.value();
   if (!row) return;
   setDishGridEditing(true);
@@ -531,7 +529,7 @@ void DishLibraryWindow::startDishRow() {
 
 void DishLibraryWindow::AddDishClick() {
   const zelk::Result<bool> returned = model_.addDish();
-  if (!zelk::ShowFailure(returned.outcome())) return;
+  if (!dm_.prompter().show(returned.outcome())) return;
   if (returned.value()) {
     showStatus();
     refreshPanel();
@@ -541,7 +539,7 @@ void DishLibraryWindow::AddDishClick() {
 
 void DishLibraryWindow::addDishFromGrid() {
   if (appendedPageShown()) return;
-  if (!zelk::ShowFailure(model_.addDishByGrid())) return;
+  if (!dm_.prompter().show(model_.addDishByGrid())) return;
   startDishRow();
 }
 
@@ -563,7 +561,7 @@ bool DishLibraryWindow::nameDish(const QString& name) {
   zelk::FlagGuard naming(naming_);
   const zelk::Outcome named = model_.nameDish(name);
   if (!named) setDishGridEditing(false);
-  zelk::ShowFailure(named);
+  dm_.prompter().show(named);
   if (named) showStatus();
   queuePanelRefresh();
   return named.ok();
@@ -573,7 +571,7 @@ void DishLibraryWindow::afterDishNameEntered() {
   setDishGridEditing(false);
   zelk::Outcome refused;
   const zelk::DishNameStep step = model_.finishDishName(refused);
-  zelk::ShowFailure(refused);
+  dm_.prompter().show(refused);
   if (step == zelk::DishNameStep::Refused || step == zelk::DishNameStep::Empty)
     dishGrid_->setFocus();
   if (step == zelk::DishNameStep::Refused) return;
@@ -591,7 +589,7 @@ void DishLibraryWindow::showIngredientRows() {
 void DishLibraryWindow::moveDishRows(int rows) {
   if (busy_) return;
   const zelk::Result<bool> moved = model_.moveDish(rows);
-  if (!zelk::ShowFailure(moved.outcome()) || !moved.value()) return;
+  if (!dm_.prompter().show(moved.outcome()) || !moved.value()) return;
   refreshPanel();
 }
 
@@ -623,7 +621,7 @@ void DishLibraryWindow::startIngredientRow() {
     zelk::FlagGuard busy(busy_);
     return model_.startIngredient();
   }();
-  if (!zelk::ShowFailure(started.outcome())) return;
+  if (!dm_.prompter().show(started.outcome())) return;
   if (const std::optional<int> row = started.value())
     editIngredientCell(*row, dishgrid::kNameColumn);
 }
@@ -635,7 +633,7 @@ void DishLibraryWindow::dropUnnamedIngredientRow() {
     zelk::FlagGuard busy(busy_);
     return model_.dropUnnamedIngredient();
   }();
-  if (!zelk::ShowFailure(dropped.outcome())) return;
+  if (!dm_.prompter().show(dropped.outcome())) return;
   const std::optional<int> row = dropped.value();
   if (row && *row >= 0)
     ingredientGrid_->setCurrentIndex(ingredientModel_->index(*row, dishgrid::kNameColumn));
@@ -671,7 +669,7 @@ void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
   zelk::Outcome outcome;
   const zelk::IngredientNameStep step = model_.enterIngredientName(
       typed, ingredientGrid_->currentIndex().row(), [this] { return pickIngredient(); }, outcome);
-  zelk::ShowFailure(outcome);
+  dm_.prompter().show(outcome);
   if (step == zelk::IngredientNameStep::NotEntered) ingredientGrid_->setFocus();
   if (step != zelk::IngredientNameStep::Entered) return;
   queuePanelRefresh();
@@ -679,14 +677,14 @@ void DishLibraryWindow::IngredientNameEnter(const QString& typed) {
 }
 
 void DishLibraryWindow::afterIngredientPosted(const QString& field) {
-  zelk::ShowFailure(model_.ingredientPosted(field));
+  dm_.prompter().show(model_.ingredientPosted(field));
   queuePanelRefresh();
 }
 
 void DishLibraryWindow::afterIngredientValueEntered(int column) {
   zelk::Outcome recomputed;
   const std::optional<zelk::IngredientCell> next = model_.ingredientEnter(column, recomputed);
-  zelk::ShowFailure(recomputed);
+  dm_.prompter().show(recomputed);
   if (!next) return;
   if (column == dishgrid::kAmountColumn) {
     editIngredientCell(next->row, next->column);
@@ -703,11 +701,11 @@ void DishLibraryWindow::afterIngredientValueEntered(int column) {
     zelk::FlagGuard busy(busy_);
     selected = model_.selectIngredient(next->row);
   }
-  if (zelk::ShowFailure(selected)) editIngredientCell(next->row, next->column);
+  if (dm_.prompter().show(selected)) editIngredientCell(next->row, next->column);
 }
 
 void DishLibraryWindow::moveIngredientRows(int rows) {
-  if (!busy_) zelk::ShowFailure(model_.moveIngredient(rows).outcome());
+  if (!busy_) dm_.prompter().show(model_.moveIngredient(rows).outcome());
 }
 
 void DishLibraryWindow::IngredientNameButtonClick() { ingredientPickerRequested(); }
@@ -723,7 +721,7 @@ void DishLibraryWindow::AmountButtonClick() { calculateAmount(); }
 
 void DishLibraryWindow::calculateAmount() {
   if (!model_.ingredientsOpen()) return;
-  if (!zelk::ShowFailure(model_.checkIngredientNamed())) {
+  if (!dm_.prompter().show(model_.checkIngredientNamed())) {
     editIngredientCell(model_.ingredientRow(), dishgrid::kNameColumn);
     return;
   }
@@ -732,10 +730,10 @@ void DishLibraryWindow::calculateAmount() {
   finishEditing(ingredientGrid_);
   ingredientGrid_->setFocus();
   const zelk::Result<double> amount = model_.currentAmount();
-  if (!zelk::ShowFailure(amount.outcome())) return;
+  if (!dm_.prompter().show(amount.outcome())) return;
   const std::optional<double> value = calculator(amount.value());
   if (!value) return;
-  zelk::ShowFailure(model_.setAmount(*value));
+  dm_.prompter().show(model_.setAmount(*value));
   queuePanelRefresh();
   editIngredientCell(model_.ingredientRecordRow(), dishgrid::kPriceColumn);
 }
@@ -745,7 +743,7 @@ void DishLibraryWindow::CalculatorClick() { (void)calculator(0.0); }
 void DishLibraryWindow::DeleteDishClick(bool ask) {
   if (!model_.hasDish() || appendedPageShown()) return;
   setDishGridEditing(false);
-  if (!zelk::ShowFailure(model_.deleteDish(ask))) return;
+  if (!dm_.prompter().show(model_.deleteDish(ask))) return;
   refreshPanel();
 }
 
@@ -754,14 +752,14 @@ void DishLibraryWindow::DeleteIngredientClick(bool ask) {
   const zelk::Outcome deleted = model_.deleteIngredient(ask);
   // Only the answer No leaves the window as it was.
   if (!deleted.ok() && deleted.failure().text.isEmpty()) return;
-  zelk::ShowFailure(deleted);
+  dm_.prompter().show(deleted);
   refreshPanel();
 }
 
 void DishLibraryWindow::RefreshAllClick() { refreshAllDishes(); }
 
 void DishLibraryWindow::refreshAllDishes() {
-  if (!ui::confirm(
+  if (!dm_.prompter().confirm(
           QStringLiteral("此操作将重新计算全部菜肴数据，以修正由于导入旧版数据而造成的数据误差。\n"
                          "这会耗费几分钟的时间，要继续吗？")))
     return;
@@ -769,7 +767,7 @@ void DishLibraryWindow::refreshAllDishes() {
   {
     zelk::FlagGuard busy(busy_);
     const auto prepared = model_.prepareRefresh();
-    if (!zelk::ShowFailure(prepared.outcome())) return;
+    if (!dm_.prompter().show(prepared.outcome())) return;
     const auto& range = prepared.value();
     if (!range) return;
     busyPanel_->begin(QStringLiteral(" 刷新菜肴库"), QStringLiteral("正在重新计算菜肴数据，请稍后...."),
@@ -779,7 +777,7 @@ void DishLibraryWindow::refreshAllDishes() {
     busyPanel_->end();
   }
   showCategoryAgain();
-  zelk::ShowFailure(done);
+  dm_.prompter().show(done);
 }
 
 void DishLibraryWindow::ReferenceButtonClick() {
@@ -793,7 +791,7 @@ void DishLibraryWindow::SetReferenceWeight(double grams) {
 }
 
 void DishLibraryWindow::SetReferenceWeightClick() {
-  ReferenceWeightWindow dialog(ctx_, this);
+  ReferenceWeightWindow dialog(ctx_, dm_.prompter(), this);
   if (runReferenceWindow)
     runReferenceWindow(dialog);
   else
@@ -806,8 +804,8 @@ void DishLibraryWindow::SetReferenceWeightClick() {
 void DishLibraryWindow::MarginChanged(int margin) {
   if (busy_) return;
   const zelk::Result<bool> differs = model_.marginDiffers(margin);
-  if (!zelk::ShowFailure(differs.outcome()) || !differs.value()) return;
-  zelk::ShowFailure(model_.setMargin(margin));
+  if (!dm_.prompter().show(differs.outcome()) || !differs.value()) return;
+  dm_.prompter().show(model_.setMargin(margin));
   refreshPanel();
 }
 
@@ -815,7 +813,7 @@ void DishLibraryWindow::EditCategoriesClick() { editCategories(); }
 
 void DishLibraryWindow::editCategories() {
   CategoryEditorWindow editor(dm_.context().appFolder(), zelk::DishLibraryFiles::categoryFolder(),
-                              this);
+                              dm_.prompter(), this);
   editor.exec();
   if (editor.changed()) changed();
   loadCategoryButtons();
@@ -833,22 +831,22 @@ void DishLibraryWindow::MoveDishClick() {
 void DishLibraryWindow::save() {
   sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
-  zelk::ShowFailure(saved);
+  dm_.prompter().show(saved);
   loadCategoryButtons();
   showCategoryAgain();
 }
 
 void DishLibraryWindow::saveAs() {
   const zelk::Result<QString> link = model_.currentDishLink();
-  if (!zelk::ShowFailure(link.outcome())) return;
-  zelk::ShowFailure(files_.saveAsCommand());
+  if (!dm_.prompter().show(link.outcome())) return;
+  dm_.prompter().show(files_.saveAsCommand());
   showCategoryAgain();
   returnToDish(link.value());
 }
 
 void DishLibraryWindow::returnToDish(const QString& link) {
   const zelk::Result<bool> returned = model_.returnToDish(link);
-  if (!zelk::ShowFailure(returned.outcome()) || !returned.value()) return;
+  if (!dm_.prompter().show(returned.outcome()) || !returned.value()) return;
   showStatus();
   refreshPanel();
 }
@@ -857,11 +855,11 @@ void DishLibraryWindow::open(bool append) {
   sets_->beforeFileCommand();
   const auto opened =
       files_.openCommand(append ? zelk::DishOpenMode::Append : zelk::DishOpenMode::Open);
-  if (!zelk::ShowFailure(opened.outcome())) {
+  if (!dm_.prompter().show(opened.outcome())) {
     showCategoryAgain();
     return;
   }
-  for (const QString& notice : opened.value().notices) ui::inform(notice);
+  for (const QString& notice : opened.value().notices) dm_.prompter().inform(notice);
   if (append) {
     sets_->showAppendedPage();
     return;
@@ -872,7 +870,7 @@ void DishLibraryWindow::open(bool append) {
 
 void DishLibraryWindow::newLibrary() {
   sets_->beforeFileCommand();
-  zelk::ShowFailure(files_.newCommand());
+  dm_.prompter().show(files_.newCommand());
   loadCategoryButtons();
   FlatSpeedButtonClick(0);
 }
@@ -903,7 +901,7 @@ void DishLibraryWindow::showEvent(QShowEvent* e) {
 
 void DishLibraryWindow::closeEvent(QCloseEvent* e) {
   sets_->beforeClose();
-  if (!zelk::ShowFailure(model_.close())) {
+  if (!dm_.prompter().show(model_.close())) {
     e->ignore();
     return;
   }

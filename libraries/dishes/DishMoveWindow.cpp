@@ -4,7 +4,7 @@
 #include "core/datamodule/DishLibraryTables.h"
 #include "core/dishes/DishCategories.h"
 #include "core/routines/Attempt.h"
-#include "prompting/DialogPrompter.h"
+#include "core/routines/Prompter.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -23,7 +23,7 @@ DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QW
   const zelk::Result<QString> named = zelk::attempt([&] {
     return m.isOpen() && !m.isEmpty() ? m.field(QStringLiteral("Name")).asString() : QString();
   });
-  ready_ = zelk::ShowFailure(named.outcome());
+  ready_ = lib_.prompter().show(named.outcome());
   const QString name = ready_ ? named.value() : QString();
   auto* box = new QGroupBox(QStringLiteral("菜肴类别"), this);
   auto* radios = new QVBoxLayout(box);
@@ -32,7 +32,7 @@ DishMoveWindow::DishMoveWindow(DishLibraryTables& lib, const QString& folder, QW
     column->addWidget(new QLabel(name + QStringLiteral("  移动至下面类别中："), this));
     const zelk::Result<QStringList> captions =
         zelk::CategoryCaptionsInOrder(lib_.context().appFolder(), folder_);
-    if (zelk::ShowFailure(captions.outcome()))
+    if (lib_.prompter().show(captions.outcome()))
       for (const QString& c : captions.value()) {
         auto* r = new QRadioButton(c, box);
         group_->addButton(r);
@@ -66,7 +66,7 @@ void DishMoveWindow::choose(const QString& caption) {
 void DishMoveWindow::OkClick() {
   QAbstractButton* chosen = group_->checkedButton();
   if (!chosen) return;
-  if (!zelk::ShowFailure(
+  if (!lib_.prompter().show(
           zelk::MoveDishToCategory(lib_, lib_.context().appFolder(), folder_, chosen->text())))
     return;
   moved_ = true;

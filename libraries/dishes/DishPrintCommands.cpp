@@ -4,9 +4,7 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/printing/DishReportFacts.h"
 #include "core/printing/ReportFacts.h"
-#include "prompting/DialogPrompter.h"
 #include "core/routines/Attempt.h"
-#include "platform/dialogs/Dialogs.h"
 #include "reports/DishLabelWindow.h"
 #include "reports/DishMenuSetupWindow.h"
 
@@ -78,10 +76,10 @@ void DishPrintCommands::printCurrentDish(bool preview) {
   if (!s.isOpen() || s.isEmpty()) return;
   const zelk::Result<std::optional<zelk::printing::OneDishFacts>> dish =
       zelk::attempt([&] { return zelk::printing::ReadCurrentDish(dm_.dishLibrary); });
-  if (!zelk::ShowFailure(dish.outcome()) || !dish.value()) return;
+  if (!dm_.prompter().show(dish.outcome()) || !dish.value()) return;
   std::unique_ptr<reports::DishReportDocument> doc =
       reports::MakeOneDishReport(*dish.value(), zelk::printing::ReportSignature(dm_.context()));
-  zelk::ShowFailure(output.send(doc->report, preview, window_));
+  dm_.prompter().show(output.send(doc->report, preview, window_));
 }
 
 void DishPrintCommands::showMenuSetup() {
@@ -96,8 +94,8 @@ void DishPrintCommands::showMenuSetup() {
 
 void DishPrintCommands::setUpPrinter() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-    ui::dialogs().message(ui::MsgKind::Warning, QString(), QStringLiteral("本电脑未安装打印机。"),
-                          ui::MsgButtons::Ok);
+    dm_.prompter().message(zelk::PromptKind::Warning, QString(),
+                           QStringLiteral("本电脑未安装打印机。"), zelk::PromptButtons::Ok);
     window_->close();
     return;
   }

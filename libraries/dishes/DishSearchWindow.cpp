@@ -1,6 +1,6 @@
 #include "libraries/dishes/DishSearchWindow.h"
 
-#include "prompting/DialogPrompter.h"
+#include "core/datamodule/DishLibraryTables.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 DishSearchWindow::DishSearchWindow(DishLibraryTables& lib, zelk::DishLibraryFiles& files,
                                    QWidget* parent)
-    : QDialog(parent), search_(lib, files) {
+    : QDialog(parent), prompter_(lib.prompter()), search_(lib, files) {
   setObjectName(QStringLiteral("Form_SWCX"));
   setWindowTitle(QStringLiteral("菜肴查询"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -50,7 +50,7 @@ DishSearchWindow::~DishSearchWindow() = default;
 
 void DishSearchWindow::searchTyped() {
   const QString text = name_->text();
-  if (!zelk::ShowFailure(zelk::DishSearch::checkText(text))) {
+  if (!prompter_.show(zelk::DishSearch::checkText(text))) {
     name_->setFocus();
     return;
   }
@@ -60,17 +60,17 @@ void DishSearchWindow::searchTyped() {
     progress_->setValue(done);
   });
   if (found.ok() && found.value()) {
-    zelk::ShowFailure(found.outcome());
+    prompter_.show(found.outcome());
     accept();
     return;
   }
   progress_->hide();
-  zelk::ShowFailure(found.outcome());
+  prompter_.show(found.outcome());
   if (found.ok()) name_->setFocus();
 }
 
 void DishSearchWindow::done(int r) {
   // A failure to show the library again keeps the window open on it.
-  if (!zelk::ShowFailure(search_.end())) return;
+  if (!prompter_.show(search_.end())) return;
   QDialog::done(r);
 }

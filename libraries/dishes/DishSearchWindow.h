@@ -3,6 +3,7 @@
 // whose name holds it is marked and the dish grid shows only those. The
 // table display is stopped while the dialog is open (DishSearch).
 #include "core/dishes/DishSearch.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 
@@ -32,6 +33,7 @@ class DishSearchWindow : public QDialog {
   // The dishes holding the typed text; the dialog ends on a match.
   void searchTyped();
 
+  zelk::Prompter& prompter_;  // the library's
   zelk::DishSearch search_;
   QLineEdit* name_ = nullptr;
   QProgressBar* progress_ = nullptr;

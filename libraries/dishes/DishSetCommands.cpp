@@ -10,8 +10,6 @@
 #include "core/dishes/DishExportSteps.h"
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/dishes/DishSets.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/WinPath.h"
 #include "reports/DishWorkbook.h"
@@ -192,20 +190,19 @@ void DishSetCommands::SearchClick() {
 void DishSetCommands::ExportClick() {
   finishTexts();
   const int category = files_.dishCategory;
-  if (!zelk::ShowFailure(
-          zelk::dishexport::ConfirmExportAll(prompter_, category, appended_.shown())))
+  if (!prompter_.show(zelk::dishexport::ConfirmExportAll(prompter_, category, appended_.shown())))
     return;
   const QString folder = ctx_.appFile(zelk::folders::kUserFile);
-  const QString chosen = ui::dialogs().saveFile(
-      QStringLiteral("菜肴导出至Excel"), folder, QStringLiteral("Excel(*.xlsx)"),
-      zelk::dishexport::ExportFileName(ctx_.appFolder(), category));
+  const QString chosen =
+      prompter_.saveFile(QStringLiteral("菜肴导出至Excel"), folder, QStringLiteral("Excel(*.xlsx)"),
+                         zelk::dishexport::ExportFileName(ctx_.appFolder(), category));
   if (chosen.isEmpty()) return;
   const QString path = zelk::dishexport::WorkbookPath(chosen);
   const auto sheet = zelk::dishexport::BuildShownDishSheet(library_, category);
-  if (!zelk::ShowFailure(sheet.outcome())) return;
-  if (!zelk::ShowFailure(reports::SaveDishWorkbook(sheet.value(), path))) return;
+  if (!prompter_.show(sheet.outcome())) return;
+  if (!prompter_.show(reports::SaveDishWorkbook(sheet.value(), path))) return;
   if (completion) completion();
-  if (ui::confirm(zelk::dishexport::OpenWorkbookQuestion(path)) && openFile) openFile(path);
+  if (prompter_.confirm(zelk::dishexport::OpenWorkbookQuestion(path)) && openFile) openFile(path);
 }
 
 // ---- clear --------------------------------------------------------------------------
@@ -215,7 +212,7 @@ void DishSetCommands::ClearClick() {
   finishTexts();
   const zelk::Result<bool> cleared =
       zelk::ConfirmClearLibrary(files_, library_, QStringLiteral("将要删除全部食物，清空菜肴库"));
-  zelk::ShowFailure(cleared.outcome());
+  prompter_.show(cleared.outcome());
   if (cleared.ok() && cleared.value()) files_.state = zelk::DishLibraryState::Changed;
   if (categoriesShown) categoriesShown();
   texts_->reload();
@@ -234,7 +231,7 @@ void DishSetCommands::showAppendedPage() {
 
 void DishSetCommands::enterAppended() {
   finishTexts();
-  if (!zelk::ShowFailure(appended_.checkFiles())) {
+  if (!prompter_.show(appended_.checkFiles())) {
     // Nothing to browse: back to the category page.
     switching_ = true;
     pages_->setCurrentIndex(0);
@@ -242,12 +239,12 @@ void DishSetCommands::enterAppended() {
     if (appended_.shown()) leaveAppended();
     return;
   }
-  if (!zelk::ShowFailure(appended_.open())) {
+  if (!prompter_.show(appended_.open())) {
     leaveAppended();
     return;
   }
   const auto loaded = appended_.categoryButtons();
-  if (zelk::ShowFailure(loaded.outcome())) {
+  if (prompter_.show(loaded.outcome())) {
     const zelk::CategoryButtons& b = loaded.value();
     for (int i = 0; i < 16; ++i) {
       appendedButtons_[size_t(i)]->setText(b.captions[size_t(i)]);
@@ -257,7 +254,7 @@ void DishSetCommands::enterAppended() {
   const QString caption = appended_.categoryCaption();
   for (QPushButton* b : appendedButtons_)
     if (!caption.isEmpty() && b->text() == caption) b->setChecked(true);
-  if (!zelk::ShowFailure(appended_.showCategory())) return;
+  if (!prompter_.show(appended_.showCategory())) return;
   deleteTab_->show();
   setEditingEnabled(false);
   texts_->setReadOnlyPage(true);
@@ -266,7 +263,7 @@ void DishSetCommands::enterAppended() {
 
 void DishSetCommands::leaveAppended() {
   finishTexts();
-  zelk::ShowFailure(appended_.leave());
+  prompter_.show(appended_.leave());
   deleteTab_->hide();
   setEditingEnabled(true);
   texts_->setReadOnlyPage(false);
@@ -290,7 +287,7 @@ void DishSetCommands::AppendedButtonClick(int position) {
   if (position < 0 || position > 15) return;
   const zelk::Result<bool> chosen =
       appended_.chooseCategory(appendedButtons_[size_t(position)]->text());
-  if (!zelk::ShowFailure(chosen.outcome()) || !chosen.value()) return;
+  if (!prompter_.show(chosen.outcome()) || !chosen.value()) return;
   appendedButtons_[size_t(position)]->setChecked(true);
   texts_->reload();
   if (refresh) refresh();
@@ -303,7 +300,7 @@ void DishSetCommands::prepareAppendMenu() {
     a->setChecked(false);
   }
   const auto menu = appended_.appendMenu();
-  if (!zelk::ShowFailure(menu.outcome())) return;
+  if (!prompter_.show(menu.outcome())) return;
   const QString& shown = menu.value().shownCaption;
   const QStringList& list = menu.value().captions;
   for (int i = 0; i < 16 && i < list.size(); ++i) {
@@ -318,6 +315,6 @@ void DishSetCommands::prepareAppendMenu() {
 void DishSetCommands::AppendToClick(int item) {
   if (item < 0 || item > 15 || !appended_.shown()) return;
   const zelk::Result<bool> appended = appended_.appendTo(appendItems_[size_t(item)]->text());
-  if (!zelk::ShowFailure(appended.outcome()) || !appended.value()) return;
+  if (!prompter_.show(appended.outcome()) || !appended.value()) return;
   if (refresh) refresh();
 }

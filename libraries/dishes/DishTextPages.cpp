@@ -4,8 +4,7 @@
 #include "libraries/dishes/DishTextWindow.h"
 
 #include "core/datamodule/DishLibraryTables.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -230,7 +229,7 @@ bool DishTextPages::beginEditing(Box b) {
   if (readOnlyPage_) return false;
   if (editing_.editing()) return editing_.box() == b;
   const zelk::Result<bool> begun = editing_.begin(b);
-  if (!zelk::ShowFailure(begun.outcome()) || !begun.value()) return false;
+  if (!lib_.prompter().show(begun.outcome()) || !begun.value()) return false;
   QWidget* w = box(b);
   paintBoxes();
   w->setFocus(Qt::OtherFocusReason);
@@ -260,7 +259,7 @@ bool DishTextPages::finishEditing() {
   bool differs = false;
   const zelk::Outcome written = editing_.finish(shownText(b), &differs);
   paintBoxes();
-  zelk::ShowFailure(written);
+  lib_.prompter().show(written);
   if (differs && changed) changed();
   reload();
   return differs;
@@ -271,11 +270,11 @@ void DishTextPages::reload() {
     // The row moved on to another dish under the box: its text goes to the
     // dish it was typed for first.
     const zelk::Result<bool> same = editing_.onItsRow();
-    if (!zelk::ShowFailure(same.outcome())) return;
+    if (!lib_.prompter().show(same.outcome())) return;
     if (!same.value()) finishEditing();
   }
   const zelk::Result<zelk::dishtexts::ShownTexts> shown = zelk::dishtexts::ReadShownTexts(lib_);
-  if (!zelk::ShowFailure(shown.outcome())) return;
+  if (!lib_.prompter().show(shown.outcome())) return;
   const bool hasDish = shown.value().hasDish;
   for (int i = 1; i <= zelk::dishtexts::kBoxCount; ++i) {
     const Box b = Box(i);
@@ -337,10 +336,10 @@ void DishTextPages::showLargeWindow(Box b) {
   finishEditing();
   if (readOnlyPage_) return;
   const zelk::Result<bool> row = zelk::dishtexts::EnsureTextRow(lib_);
-  if (!zelk::ShowFailure(row.outcome()) || !row.value()) return;
+  if (!lib_.prompter().show(row.outcome()) || !row.value()) return;
   // The window opens on the text read here.
   const zelk::Result<QString> text = zelk::dishtexts::currentText(lib_, b);
-  if (!zelk::ShowFailure(text.outcome())) return;
+  if (!lib_.prompter().show(text.outcome())) return;
   if (openLargeWindow) openLargeWindow(b);
   reload();
 }
@@ -355,4 +354,6 @@ void DishTextPages::caretToEnd(Box b) {
   e->setFocus(Qt::OtherFocusReason);
 }
 
-void DishTextPages::warnCut(int maxBytes) { ui::warn(zelk::dishtexts::cutWarning(maxBytes)); }
+void DishTextPages::warnCut(int maxBytes) {
+  lib_.prompter().warn(zelk::dishtexts::cutWarning(maxBytes));
+}

@@ -5,8 +5,7 @@
 #include "core/basedata/Folders.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DishLibraryTables.h"
-#include "prompting/DialogPrompter.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/routines/Prompter.h"
 #include "platform/os/WinPath.h"
 
 #include <QApplication>
@@ -39,13 +38,13 @@ DishTextWindow::DishTextWindow(DishLibraryTables& lib, Box box, QWidget* parent)
   editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   editor_->setTextMargins(5, 5, 6, 6);
   const zelk::Result<QString> text = currentText(lib_, box);
-  zelk::ShowFailure(text.outcome());
+  lib_.prompter().show(text.outcome());
   editor_->setShownText(text.ok() ? text.value() : QString());
   QTextCursor start(editor_->document());
   editor_->setTextCursor(start);
   editor_->ensureCursorVisible();
   editor_->edited = [this] { edited(); };
-  editor_->cutWarned = [](int maxBytes) { ui::warn(cutWarning(maxBytes)); };
+  editor_->cutWarned = [this](int maxBytes) { lib_.prompter().warn(cutWarning(maxBytes)); };
 
   auto button = [this](const char* name, const QString& caption, std::function<void()> run) {
     auto* b = new QPushButton(caption, this);
@@ -95,27 +94,27 @@ void DishTextWindow::edited() {
 void DishTextWindow::BitBtn_OpenClick() { openTextFile(); }
 
 void DishTextWindow::openTextFile() {
-  const QString chosen = ui::dialogs().openFile(QStringLiteral("打开文本文件"),
-                                                lib_.context().appFile(zelk::folders::kUserFile),
-                                                QStringLiteral("文本文件(*.txt)"));
+  const QString chosen = lib_.prompter().openFile(QStringLiteral("打开文本文件"),
+                                                  lib_.context().appFile(zelk::folders::kUserFile),
+                                                  QStringLiteral("文本文件(*.txt)"));
   if (chosen.isEmpty()) return;
   const zelk::Result<QString> read = ReadTextFileForBox(chosen, box_);
   if (read) {
     editor_->setShownText(read.value());
     edited();
   }
-  zelk::ShowFailure(read.outcome());
+  lib_.prompter().show(read.outcome());
 }
 
 void DishTextWindow::BitBtn_SaveClick() {
-  zelk::ShowFailure(WriteText(lib_, box_, editor_->toPlainText()));
+  lib_.prompter().show(WriteText(lib_, box_, editor_->toPlainText()));
   save_->setEnabled(false);
 }
 
 void DishTextWindow::BitBtn_ReturnClick() { returnToLibrary(); }
 
 void DishTextWindow::returnToLibrary() {
-  if (save_->isEnabled() && ui::confirm(QStringLiteral("记录有变动，要保存吗？")))
+  if (save_->isEnabled() && lib_.prompter().confirm(QStringLiteral("记录有变动，要保存吗？")))
     BitBtn_SaveClick();
   accept();
 }

@@ -1,7 +1,6 @@
 #include "libraries/dishes/ReferenceWeightWindow.h"
 
 #include "core/dishes/DishEditing.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -10,8 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ReferenceWeightWindow::ReferenceWeightWindow(const zelk::AppContext& ctx, QWidget* parent)
-    : QDialog(parent), ctx_(ctx) {
+ReferenceWeightWindow::ReferenceWeightWindow(const zelk::AppContext& ctx, zelk::Prompter& prompter,
+                                             QWidget* parent)
+    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
   setObjectName(QStringLiteral("Form_OptionCYZL"));
   setWindowTitle(QStringLiteral("设置菜肴总量"));
   setModal(true);
@@ -47,7 +47,7 @@ ReferenceWeightWindow::ReferenceWeightWindow(const zelk::AppContext& ctx, QWidge
 
 void ReferenceWeightWindow::OkClick() {
   if (!zelk::WriteReferenceWeight(ctx_, edit_->text().toDouble())) {
-    ui::inform(QStringLiteral("总量不能小于1"));
+    prompter_.inform(QStringLiteral("总量不能小于1"));
     return;
   }
   accept();

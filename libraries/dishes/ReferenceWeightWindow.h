@@ -1,6 +1,8 @@
 #pragma once
 // TForm_OptionCYZL "设置菜肴总量": the reference weight the dishes are scaled
 // to, in whole grams, kept as CYZL of [CYBase] in Options.ini.
+#include "core/routines/Prompter.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -11,7 +13,9 @@ struct AppContext;
 
 class ReferenceWeightWindow : public QDialog {
  public:
-  explicit ReferenceWeightWindow(const zelk::AppContext& ctx, QWidget* parent = nullptr);
+  // Its refusal is shown through `prompter`.
+  ReferenceWeightWindow(const zelk::AppContext& ctx, zelk::Prompter& prompter,
+                        QWidget* parent = nullptr);
 
   QLineEdit* editBox() const { return edit_; }
 
@@ -21,5 +25,6 @@ class ReferenceWeightWindow : public QDialog {
 
  private:
   const zelk::AppContext& ctx_;
+  zelk::Prompter& prompter_;
   QLineEdit* edit_;
 };

@@ -8,9 +8,7 @@
 #include "core/foodentry/FoodLookup.h"
 #include "core/routines/Attempt.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/settings/Settings.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 
@@ -54,7 +52,7 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
           [this](const QModelIndex& current) {
             db::Table& cx = dm_.foods.candidates;
             if (!current.isValid() || !cx.isOpen() || current.row() + 1 == cx.recNo()) return;
-            zelk::ShowFailure(zelk::attempt([&] { cx.setRecNo(current.row() + 1); }));
+            dm_.prompter().show(zelk::attempt([&] { cx.setRecNo(current.row() + 1); }));
           });
   connect(grid_, &QTableView::doubleClicked, this, [this] { PickCandidate(); });
   connect(pick_, &QPushButton::clicked, this, [this] { PickCandidate(); });
@@ -63,7 +61,7 @@ PickList::PickList(DataModule& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
 
   // The first candidate is current, and no amount is recomputed meanwhile.
   dm_.flags.resultsSwitch = 1;
-  zelk::ShowFailure(zelk::attempt([&] {
+  dm_.prompter().show(zelk::attempt([&] {
     if (dm_.foods.candidates.isOpen() && !dm_.foods.candidates.isEmpty())
       dm_.foods.candidates.first();
   }));
@@ -97,7 +95,7 @@ void PickList::PickCandidate() {
   const int foodRow = ctx.foodRecNo;
   const zelk::Result<QString> name =
       zelk::attempt([&] { return cx.field(QStringLiteral("Name")).asString(); });
-  bool entered = zelk::ShowFailure(name.outcome());
+  bool entered = dm_.prompter().show(name.outcome());
   if (entered) {
     picked_ = true;
     if (dm_.flags.pickListTarget == 2) {
@@ -105,15 +103,15 @@ void PickList::PickCandidate() {
       // An error of the engine ends the pick here; the dish's own refusal
       // is only told.
       zelk::Outcome added;
-      entered = zelk::ShowFailure(zelk::attempt(
+      entered = dm_.prompter().show(zelk::attempt(
           [&] { added = zelk::dishentry::EnterPickedLibraryDish(dm_, name.value()); }));
-      if (entered) zelk::ShowFailure(added);
+      if (entered) dm_.prompter().show(added);
     } else {
-      entered = zelk::ShowFailure(zelk::EnterCandidate(dm_, dm_.flags.pickListTarget));
+      entered = dm_.prompter().show(zelk::EnterCandidate(dm_, dm_.flags.pickListTarget));
     }
     // An ingredient of the dish library leaves the day tables alone.
     if (entered && dm_.flags.pickListTarget != 1)
-      entered = zelk::ShowFailure(zelk::RestoreEntryPositions(dm_.day, dishRow, foodRow));
+      entered = dm_.prompter().show(zelk::RestoreEntryPositions(dm_.day, dishRow, foodRow));
   }
   if (!entered) dm_.flags.resultsSwitch = 0;
   accept();

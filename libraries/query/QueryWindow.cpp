@@ -4,10 +4,8 @@
 #include "core/datamodule/DataModule.h"
 #include "core/datamodule/DayGridView.h"
 #include "core/routines/Outcome.h"
-#include "prompting/DialogPrompter.h"
 #include "core/tables/Nutrients.h"
 #include "libraries/query/PagodaPicture.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -158,6 +156,7 @@ void DocumentView::showDocument(const RtfDocument& doc) {
 
 QueryWindow::QueryWindow(zelk::AppContext&, DataModule& dm, int page, QWidget* parent)
     : QDialog(parent),
+      prompter_(dm.prompter()),
       model_(dm.foods, dm.personTables, dm.context().tableSession),
       page_(std::clamp(page, 0, 7)) {
   setObjectName(QStringLiteral("Form_YYCX"));
@@ -676,7 +675,7 @@ void QueryWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (prepared_) return;
   prepared_ = true;
-  if (zelk::ShowFailure(model_.start())) showPage(page_);
+  if (prompter_.show(model_.start())) showPage(page_);
 }
 
 void QueryWindow::keyPressEvent(QKeyEvent* event) {
@@ -698,7 +697,7 @@ void QueryWindow::showPage(int page) {
 }
 
 void QueryWindow::preparePage(int page) {
-  if (!zelk::ShowFailure(model_.preparePage(page))) return;
+  if (!prompter_.show(model_.preparePage(page))) return;
   switch (page) {
     case FoodPage: showFoodPage(); break;
     case RankingPage: showRankingPage(); break;
@@ -759,7 +758,7 @@ void QueryWindow::searchFoodNames() {
     fillNameList(names.value());
     listAll_->setEnabled(text.trimmed() != kAllFoods);
   }
-  zelk::ShowFailure(names.outcome());
+  prompter_.show(names.outcome());
 }
 
 void QueryWindow::selectFoodName(const QString& name) {
@@ -805,7 +804,7 @@ void QueryWindow::rankFoods() {
   const auto ranking = model_.rank(mostBox_->currentText(), leastBox_->currentText(),
                                    categoryBox_->currentText(), &bar);
   if (!ranking) {
-    zelk::ShowFailure(ranking.outcome());
+    prompter_.show(ranking.outcome());
     return;
   }
   fillRankingGrid(mostGrid_, ranking.value().most);
@@ -887,7 +886,7 @@ std::vector<int> QueryWindow::selectedNutrients() const {
 void QueryWindow::searchBaseFood() {
   const auto found = model_.searchBaseFood(baseName_->text());
   if (!found) {
-    zelk::ShowFailure(found.outcome());
+    prompter_.show(found.outcome());
     return;
   }
   {
@@ -907,7 +906,7 @@ void QueryWindow::searchBaseFood() {
   compareGridTitle_->setText(QStringLiteral("相似食物营养成分"));
   basePrompt_->setText(found.value().prompt);
   if (!found.value().names.isEmpty()) baseList_->setCurrentRow(0);
-  zelk::ShowFailure(found.outcome());
+  prompter_.show(found.outcome());
 }
 
 void QueryWindow::selectBaseFood(int index) {
@@ -921,7 +920,7 @@ void QueryWindow::QueryButtonClick() { showSimilarFoods(); }
 void QueryWindow::showSimilarFoods() {
   const auto similar = model_.findSimilarFoods(selectedNutrients(), similarity_->value());
   if (!similar) {
-    zelk::ShowFailure(similar.outcome());
+    prompter_.show(similar.outcome());
     return;
   }
   const SimilarFoods& s = similar.value();
@@ -964,7 +963,7 @@ void QueryWindow::loadGuidelineDocuments() {
     view->showDocument(*doc);
     view->setTextArea();
   }
-  zelk::ShowFailure(docs.shownPage);
+  prompter_.show(docs.shownPage);
   for (size_t t = 0; t < topics_.size(); ++t) setTopicBold(topics_[t], t == 0);
 }
 
@@ -977,7 +976,7 @@ void QueryWindow::showTopic(int topic) {
   if (!loaded) return;
   guideline_->showDocument(*loaded ? loaded->value() : RtfDocument{});
   guideline_->setTextArea();
-  zelk::ShowFailure(loaded->outcome());
+  prompter_.show(loaded->outcome());
 }
 
 }  // namespace query

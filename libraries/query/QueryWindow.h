@@ -7,6 +7,7 @@
 // the pages hold between them are QueryModel's; this window shows its
 // answers and hands it the user's choices.
 #include "core/query/QueryModel.h"
+#include "core/routines/Prompter.h"
 
 #include <QDialog>
 #include <QHash>
@@ -115,6 +116,7 @@ class QueryWindow : public QDialog {
   void loadGuidelineDocuments();
   void showTopic(int topic);
 
+  zelk::Prompter& prompter_;  // the data module's
   QueryModel model_;
   int page_ = 0;
   bool prepared_ = false;

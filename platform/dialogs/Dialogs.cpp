@@ -2,64 +2,7 @@
 
 #include "platform/dialogs/ScriptedDialogs.h"
 
-#include <QtDebug>
-
 namespace ui {
-namespace {
-
-std::unique_ptr<Dialogs>& slot() {
-  static std::unique_ptr<Dialogs> d;
-  return d;
-}
-
-// Until a program installs its dialogs (the widget ones, or a test's), a
-// message goes to the error output and every question is answered with its
-// "cancel" value, so nothing waits on a window that cannot be shown.
-class UnattendedDialogs : public Dialogs {
- public:
-  MsgResult message(MsgKind, const QString& title, const QString& text,
-                    MsgButtons buttons) override {
-    qWarning().noquote() << title << text;
-    if (buttons == MsgButtons::Ok) return MsgResult::Ok;
-    return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
-  }
-  int question(const QString& title, const QStringList& lines, const QStringList&, int) override {
-    qWarning().noquote() << title << lines.join(QLatin1Char('\n'));
-    return -1;
-  }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
-
-}  // namespace
-
-Dialogs& dialogs() {
-  auto& d = slot();
-  if (!d) d = std::make_unique<UnattendedDialogs>();
-  return *d;
-}
-
-std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d) {
-  std::unique_ptr<Dialogs> previous = std::move(slot());
-  slot() = std::move(d);
-  return previous;
-}
-
-void inform(const QString& text, const QString& title) {
-  dialogs().message(MsgKind::Information, title, text, MsgButtons::Ok);
-}
-void warn(const QString& text, const QString& title) {
-  dialogs().message(MsgKind::Warning, title, text, MsgButtons::Ok);
-}
-void error(const QString& text, const QString& title) {
-  dialogs().message(MsgKind::Error, title, text, MsgButtons::Ok);
-}
-bool confirm(const QString& text, const QString& title) {
-  return dialogs().message(MsgKind::Question, title, text, MsgButtons::YesNo) == MsgResult::Yes;
-}
 
 // ---- scripted -------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 #pragma once
 // Every message box, question dialog and file dialog of the program goes
-// through this interface. The program installs the widget implementation
-// (platform/dialogs/WidgetDialogs.h); tests install ScriptedDialogs and prime
-// it with the answers, so no test ever waits on a modal window.
+// through this interface. Whoever owns the dialogs makes them and hands them
+// to the code that shows one: a program's main() the widget implementation
+// (platform/dialogs/WidgetDialogs.h), a test ScriptedDialogs primed with the
+// answers, so no test ever waits on a modal window.
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QWidget;
 
@@ -46,17 +46,5 @@ class Dialogs {
  private:
   QWidget* parent_ = nullptr;
 };
-
-// The installed implementation; until one is installed, messages go to the
-// error output and questions are answered "cancel".
-Dialogs& dialogs();
-// Takes ownership; gives the previous one back.
-std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> d);
-
-// Shorthands for the common cases. The title defaults to the program name.
-void inform(const QString& text, const QString& title = QString());
-void warn(const QString& text, const QString& title = QString());
-void error(const QString& text, const QString& title = QString());
-bool confirm(const QString& text, const QString& title = QString());  // Yes/No, true on Yes
 
 }  // namespace ui

@@ -54,25 +54,20 @@ class ScriptedDialogs : public Dialogs {
   std::vector<DialogCall> calls_;
 };
 
-// Installs dialogs of type D for the lifetime of the guard and restores the
-// previous dialogs afterwards.
+// The dialogs of type D a test owns for its lifetime and hands to the code
+// it builds (a DialogPrompter, a data module, a window): `*scope` is the
+// object handed over, `scope->` primes answers and reads the calls.
 template <class D>
 class DialogsScope {
  public:
-  DialogsScope() {
-    auto d = std::make_unique<D>();
-    dialogs_ = d.get();
-    previous_ = installDialogs(std::move(d));
-  }
-  ~DialogsScope() { installDialogs(std::move(previous_)); }
+  DialogsScope() = default;
   DialogsScope(const DialogsScope&) = delete;
   DialogsScope& operator=(const DialogsScope&) = delete;
-  D& operator*() { return *dialogs_; }
-  D* operator->() { return dialogs_; }
+  D& operator*() { return dialogs_; }
+  D* operator->() { return &dialogs_; }
 
  private:
-  D* dialogs_;
-  std::unique_ptr<Dialogs> previous_;
+  D dialogs_;
 };
 
 using ScriptedDialogsScope = DialogsScope<ScriptedDialogs>;

@@ -150,7 +150,7 @@ class DataModuleTest : public ::testing::Test {
                      QStringLiteral("蔬菜类及制品"), QStringLiteral("茄果、瓜菜类"))});
     createDay(QStringLiteral("Zelk0"));
 
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->setView(&view);
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));

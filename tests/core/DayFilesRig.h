@@ -15,7 +15,7 @@ struct DayFilesRig {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   DataModule dm{ctx, prompter};
   zelk::MainWindowView view;
   zelk::Workspace ws{ctx, dm, view};

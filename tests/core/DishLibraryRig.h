@@ -6,7 +6,6 @@
 #include "core/context/FlagGuard.h"
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishLibraryFiles.h"
-#include "prompting/DialogPrompter.h"
 #include "tests/core/DataModuleFixture.h"
 
 namespace dishrig {
@@ -72,10 +71,10 @@ class DishLibraryRig : public ::testing::Test {
     createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
                QStringLiteral("UserCYName.dat"), {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     files = std::make_unique<zelk::DishLibraryFiles>(ctx, *dm);
-    ASSERT_TRUE(zelk::ShowFailure(files->start()));
+    ASSERT_TRUE(dm->prompter().show(files->start()));
   }
 
   void TearDown() override {

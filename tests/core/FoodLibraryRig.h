@@ -93,7 +93,7 @@ class FoodLibraryRig : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   std::unique_ptr<DataModule> dm;
 
   void SetUp() override {

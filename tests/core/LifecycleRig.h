@@ -34,7 +34,7 @@ struct Rig {
                                                buildDir() + QStringLiteral("/builtin/archives/"),
                                                app.path(), &error);
     EXPECT_TRUE(laidOut) << error.toStdString();
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     life = std::make_unique<zelk::MainLifecycle>(ctx, *dm, view);
     life->hooks.saveDay = [this](int day, bool atClose) {
       EXPECT_TRUE(atClose);

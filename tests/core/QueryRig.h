@@ -28,7 +28,7 @@ class QueryRig : public ::testing::Test {
     for (const char* f : {"SWCF.dat", "RNI.dat"})
       ASSERT_TRUE(QFile::copy(buildDir() + QStringLiteral("/builtin/") + f,
                               temp + QStringLiteral("/") + f));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->foods.composition.bind(temp, QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();
     dm->personTables.referenceIntakes.bind(temp, QStringLiteral("RNI.dat"));

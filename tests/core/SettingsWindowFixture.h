@@ -33,6 +33,9 @@ class SettingsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
+  // The dialogs the data module is handed: the scripted ones above, unless a
+  // fixture that owns dialogs of another kind points it at those first.
+  ui::Dialogs* moduleDialogs = &*dialogs;
   zelk::AppContext ctx{app.path()};
   std::unique_ptr<DataModule> dm;
 
@@ -49,7 +52,7 @@ class SettingsWindowTest : public ::testing::Test {
                                      QStringLiteral("谷类及制品")),
                         dmtest::food(QStringLiteral("11001"), QStringLiteral("鸡蛋"), {{0, 74}, {1, 144}},
                                      QStringLiteral("蛋类及制品"))});
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *moduleDialogs);
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();
     ASSERT_TRUE(zelk::OpenTableFile(dm->personTables.persons, QStringLiteral("SdbFile\\"),

@@ -201,7 +201,7 @@ class ArchiveTest : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   // For the archives that tell the user themselves.
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   QList<int> errors;
 };
 

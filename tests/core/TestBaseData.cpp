@@ -133,7 +133,8 @@ TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
                                    archivesDir() + zelk::kDataArchiveFile,
                                    QStringLiteral("Temp_\\")));
   db::Table rni(QStringLiteral("DBTable_RNI"));
-  zelk::DialogPrompter prompter;
+  ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter{*dialogs};
   struct Case { double age; const char* pregnant; const char* lactating; const char* stage; const char* label; };
   const Case cases[] = {{30, "", "", "", "18"},         {0.3, "", "", "", "0"},
                         {85, "", "", "", "80"},         {12, "", "", "", "12"},
@@ -150,7 +151,7 @@ TEST(BaseData, ReferenceTableOpensOnThePersonsRow) {
 TEST(BaseData, MissingReferenceTableIsReported) {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   db::Table rni;
   EXPECT_FALSE(zelk::OpenDriTableForPerson(app.path(), prompter, rni, {}, {}, {}, 30));
   EXPECT_FALSE(rni.isOpen());

@@ -7,7 +7,6 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/settings/Settings.h"
 #include "platform/text/Gbk.h"
-#include "prompting/DialogPrompter.h"
 #include "tests/core/DataModuleFixture.h"
 
 #include <QDir>
@@ -234,10 +233,10 @@ class DishLibraryFilesTest : public ::testing::Test {
     createWith(layouts::Layout::InstalledUserDishName, QStringLiteral("SdbFile"),
                QStringLiteral("UserCYName.dat"), {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     files = std::make_unique<DishLibraryFiles>(ctx, *dm);
-    ASSERT_TRUE(zelk::ShowFailure(files->start()));
+    ASSERT_TRUE(dm->prompter().show(files->start()));
   }
 
   void TearDown() override {

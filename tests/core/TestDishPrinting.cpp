@@ -50,7 +50,7 @@ class DishPrintingTest : public ::testing::Test {
                  {QStringLiteral("口味"), QStringLiteral("咸甜")},
                  {QStringLiteral("Field_辅料"), QStringLiteral("葱、姜")},
                  {QStringLiteral("Field_特点"), QStringLiteral("色泽红亮")}}});
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->dishLibrary.dishes.bind(QStringLiteral("Working"), QStringLiteral("CYBaseM.dat"));
     dm->dishLibrary.ingredients.bind(QStringLiteral("Working"), QStringLiteral("CYBaseS.dat"));

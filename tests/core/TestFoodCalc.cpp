@@ -256,7 +256,7 @@ class FoodRowTable : public ::testing::Test {
   db::Table food{QStringLiteral("DBTable_SWCF")};
   db::Table day{QStringLiteral("DBTable_CY0")};
   ui::ScriptedDialogsScope dialogs;
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   CalcSettings settings;
 
   void SetUp() override {

@@ -44,8 +44,8 @@ class MealsTest : public ::testing::Test {
  protected:
   TempAppDir app;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter{*dialogs};
   std::unique_ptr<DataModule> dm;
   zelk::MainWindowView view;
   std::unique_ptr<zelk::Workspace> ws;

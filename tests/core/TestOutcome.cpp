@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -51,26 +50,24 @@ class KindsSeen : public ui::ScriptedDialogs {
 };
 
 TEST(Outcome, TheWindowShowsEveryMessageInOrderWithItsKind) {
-  auto owned = std::make_unique<KindsSeen>();
-  KindsSeen* dialogs = owned.get();
-  std::unique_ptr<ui::Dialogs> before = ui::installDialogs(std::move(owned));
+  KindsSeen dialogs;
+  zelk::DialogPrompter prompter(dialogs);
   Outcome out = Outcome::warning(QStringLiteral("refused"));
   out.notice(Failure{FailureKind::Information, QStringLiteral("after"), QStringLiteral("标题")});
   Outcome withCancel;
   withCancel.notice(FailureKind::Error, QStringLiteral("first")).add(Outcome::cancelled());
-  EXPECT_FALSE(zelk::ShowFailure(withCancel));
-  EXPECT_FALSE(zelk::ShowFailure(out));
-  EXPECT_TRUE(zelk::ShowFailure(stepWithNotice(QStringLiteral("went on"))));
-  EXPECT_TRUE(zelk::ShowFailure(Outcome()));
-  EXPECT_EQ(dialogs->messages(), (QStringList{QStringLiteral("first"), QStringLiteral("refused"),
-                                              QStringLiteral("after"), QStringLiteral("went on")}));
-  ASSERT_EQ(dialogs->calls().size(), 4u);
-  EXPECT_EQ(dialogs->calls()[2].title, QStringLiteral("标题"));
-  EXPECT_EQ(dialogs->unexpectedCalls(), 0);
-  EXPECT_EQ(dialogs->kinds,
+  EXPECT_FALSE(prompter.show(withCancel));
+  EXPECT_FALSE(prompter.show(out));
+  EXPECT_TRUE(prompter.show(stepWithNotice(QStringLiteral("went on"))));
+  EXPECT_TRUE(prompter.show(Outcome()));
+  EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("first"), QStringLiteral("refused"),
+                                             QStringLiteral("after"), QStringLiteral("went on")}));
+  ASSERT_EQ(dialogs.calls().size(), 4u);
+  EXPECT_EQ(dialogs.calls()[2].title, QStringLiteral("标题"));
+  EXPECT_EQ(dialogs.unexpectedCalls(), 0);
+  EXPECT_EQ(dialogs.kinds,
             (std::vector<ui::MsgKind>{ui::MsgKind::Error, ui::MsgKind::Warning,
                                       ui::MsgKind::Information, ui::MsgKind::Warning}));
-  ui::installDialogs(std::move(before));
 }
 
 }  // namespace

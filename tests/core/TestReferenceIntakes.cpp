@@ -825,7 +825,7 @@ TEST(IntakeTables, ReadsTheRowOfThePerson) {
   TempAppDir dir;
   const QString temp = dir.mkdir(QStringLiteral("Temp_"));
   ui::ScriptedDialogsScope dialogs;
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
 
   // Missing copy: the message, no values.
   db::Table dri;
@@ -872,7 +872,7 @@ TEST(IntakeTables, PersonRecordOfEachMethod) {
   persons.bind(sdb, QStringLiteral("RyRNI.dat"));
   persons.open();
   ui::ScriptedDialogsScope dialogs;
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
 
   EXPECT_FALSE(loadPersonIntakes(prompter, persons, Method::Dri, EnergyUnit::Kcal).has_value());
   EXPECT_EQ(dialogs->messages(), QStringList{kPersonMissingMessage});

@@ -242,16 +242,17 @@ TEST_F(ShellRecordsTest, FileAssociation) {
 
 // A failed operation's message is shown once, with its kind; a cancelled one
 // and a success show nothing.
-TEST(Outcome, ShowFailureShowsTheMessageOfAFailureOnly) {
+TEST(Outcome, TheDialogPrompterShowsTheMessageOfAFailureOnly) {
   ui::ScriptedDialogsScope dialogs;
-  EXPECT_TRUE(ShowFailure(Outcome()));
-  EXPECT_FALSE(ShowFailure(Outcome::cancelled()));
+  DialogPrompter prompter{*dialogs};
+  EXPECT_TRUE(prompter.show(Outcome()));
+  EXPECT_FALSE(prompter.show(Outcome::cancelled()));
   EXPECT_TRUE(dialogs->calls().empty());
 
-  EXPECT_FALSE(ShowFailure(Outcome::warning(QStringLiteral("此文件不存在"))));
+  EXPECT_FALSE(prompter.show(Outcome::warning(QStringLiteral("此文件不存在"))));
   const Result<int> failed = Failure{FailureKind::Error, QStringLiteral("无效"), QStringLiteral("标题")};
   EXPECT_FALSE(failed.ok());
-  EXPECT_FALSE(ShowFailure(failed.outcome()));
+  EXPECT_FALSE(prompter.show(failed.outcome()));
   const Result<int> given = 7;
   EXPECT_TRUE(given.ok() && given.value() == 7 && given.outcome().ok());
 

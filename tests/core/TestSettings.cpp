@@ -185,7 +185,7 @@ TEST_F(SettingsTest, KeyboardLayoutNames) {
 TEST_F(SettingsTest, EnsureWeightUnitAsksOnlyWhenUnset) {
   app_.mkdir(QStringLiteral("Working"));
   ui::ScriptedDialogsScope dialogs;
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   int opened = 0, defaults = 0;
   auto open = [&] { ++opened; };
   auto writeDefaults = [&] {

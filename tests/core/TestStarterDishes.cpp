@@ -28,7 +28,7 @@ TEST(StarterDishes, OpenAndEveryTotalIsTheSumOfItsIngredients) {
              QStringLiteral("CYBaseS.dat"), {});
   createWith(layouts::Layout::DishText, QStringLiteral("CYLib"), QStringLiteral("CYBaseT.dat"), {});
   zelk::AppContext ctx{app.path()};
-  auto dm = makeDataModule(ctx);
+  auto dm = makeDataModule(ctx, *dialogs);
   dm->flags.dishRewrite = 0;
   zelk::DishLibraryFiles files(ctx, *dm);
   ASSERT_TRUE(files.start().ok());

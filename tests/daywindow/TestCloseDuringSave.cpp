@@ -8,7 +8,6 @@
 #include "core/settings/Settings.h"
 #include "daywindow/DayWindow.h"
 #include "daywindow/WorkPanel.h"
-#include "prompting/DialogPrompter.h"
 #include "tests/core/DayFileForge.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/support/DayWindowFixture.h"
@@ -50,7 +49,7 @@ class CloseDuringSaveTest : public testsupport::DayWindowFixture<ui::ScriptedDia
                                                   QStringLiteral("早餐"), QStringLiteral("米饭")));
     dayforge::OpenFixture::makeTable(layouts::dayFoodFields(), working,
                                      QStringLiteral("Zelk0_s.dat"), foods);
-    ASSERT_TRUE(zelk::ShowFailure(
+    ASSERT_TRUE(dm->prompter().show(
         window->workspace().OpenDayTables(zelk::folders::kWorking, QStringLiteral("Zelk0"))));
     zelk::WriteSaveAlter(ctx, QStringLiteral("1"), 0);
   }

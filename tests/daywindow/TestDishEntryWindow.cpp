@@ -24,6 +24,7 @@
 #include "platform/table/Table.h"
 #include "platform/table/TableModel.h"
 #include "tests/support/DayWindowFixture.h"
+#include "tests/support/DivertedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,10 @@ const QString kLink = QStringLiteral("关联");
 const QString kMeal = QStringLiteral("餐别");
 const QString kAmount = QStringLiteral("用量");
 
-class DishWindowTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsScope> {
+// Scripted dialogs that one test turns to the real message boxes for a while.
+using DishWindowDialogs = testsupport::DivertableDialogs<ui::ScriptedDialogs>;
+
+class DishWindowTest : public testsupport::DayWindowFixture<ui::DialogsScope<DishWindowDialogs>> {
  protected:
   void SetUp() override {
     DayWindowFixture::SetUp();
@@ -515,10 +519,12 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
   if (qEnvironmentVariable("ZELK_WINDOW_MANAGER").isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
     GTEST_SKIP() << "needs an X display with a window manager (tests/walk/under_wm.py)";
   struct RealBoxes {
-    std::unique_ptr<ui::Dialogs> previous = ui::installDialogs(ui::makeWidgetDialogs());
-    ~RealBoxes() { ui::installDialogs(std::move(previous)); }
-  } real;
-  ui::dialogs().setParentWindow(window.get());
+    explicit RealBoxes(DishWindowDialogs& d) : dialogs(d) { dialogs.divertTo(widgets.get()); }
+    ~RealBoxes() { dialogs.divertTo(nullptr); }
+    DishWindowDialogs& dialogs;
+    std::unique_ptr<ui::Dialogs> widgets = ui::makeWidgetDialogs();
+  } real(*dialogs);
+  real.widgets->setParentWindow(window.get());
 
   struct Box {
     QString text;

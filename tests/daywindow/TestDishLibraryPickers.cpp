@@ -52,7 +52,7 @@ class DishLibraryPickersTest : public ::testing::Test {
                                  : k == 8 ? QStringList{u("花生油")}
                                           : QStringList{}));
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();

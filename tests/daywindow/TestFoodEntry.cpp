@@ -22,6 +22,7 @@
 #include "tests/support/DayWindowFixture.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
+#include "tests/support/DivertedDialogs.h"
 #include "tests/support/RealDialogs.h"
 #include "libraries/calculator/CalculatorDialog.h"
 #include "platform/dialogs/WidgetDialogs.h"
@@ -59,7 +60,10 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QString kName = QStringLiteral("Name");
 
-class FoodEntryTest : public testsupport::DayWindowFixture<testsupport::RealDialogsScope> {
+// The real dialogs, which one test turns to the bare message boxes for a while.
+using FoodEntryDialogs = testsupport::DivertableDialogs<testsupport::RealDialogs>;
+
+class FoodEntryTest : public testsupport::DayWindowFixture<ui::DialogsScope<FoodEntryDialogs>> {
  protected:
   bool messagesExpected = false;
 
@@ -600,7 +604,9 @@ namespace {
 class RealMessageBoxes {
  public:
   enum class Answer { ClickOk, PressEnter };
-  explicit RealMessageBoxes(Answer answer) : scripted_(ui::installDialogs(ui::makeWidgetDialogs())) {
+  RealMessageBoxes(FoodEntryDialogs& dialogs, Answer answer)
+      : dialogs_(dialogs), widgets_(ui::makeWidgetDialogs()) {
+    dialogs_.divertTo(widgets_.get());
     timer_.setInterval(0);
     QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -623,12 +629,13 @@ class RealMessageBoxes {
     });
     timer_.start();
   }
-  ~RealMessageBoxes() { ui::installDialogs(std::move(scripted_)); }
+  ~RealMessageBoxes() { dialogs_.divertTo(nullptr); }
 
   QStringList texts;
 
  private:
-  std::unique_ptr<ui::Dialogs> scripted_;
+  FoodEntryDialogs& dialogs_;
+  std::unique_ptr<ui::Dialogs> widgets_;
   QTimer timer_;
   QList<QPointer<QMessageBox>> answered_;
 };
@@ -651,7 +658,7 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
     editor()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), editor());
     {
-      RealMessageBoxes boxes(answer);
+      RealMessageBoxes boxes(*dialogs, answer);
       typeToFocus(QStringLiteral("x"));
       settle();
       EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});

@@ -193,8 +193,8 @@ class ResultsPagesTest : public ::testing::Test {
  protected:
   TempAppDir app;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter{*dialogs};
   std::unique_ptr<DataModule> dm;
   View view;
   Host host;
@@ -233,7 +233,7 @@ class ResultsPagesTest : public ::testing::Test {
                                     QStringLiteral("Dri.dat"), false));
     dm->personTables.persons.first();
     dm->personTables.referenceIntakes.first();
-    area = std::make_unique<results::ResultsArea>(dm.get(), &host);
+    area = std::make_unique<results::ResultsArea>(dm->prompter(), dm.get(), &host);
     area->resize(1900, results::ResultsArea::kReducedHeight);
   }
 
@@ -839,8 +839,8 @@ class ResultsWindowTest : public ::testing::Test {
  protected:
   TempAppDir app;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
   ui::ScriptedDialogsScope dialogs;
+  zelk::DialogPrompter prompter{*dialogs};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<DayWindow> window;
   std::vector<ExpectedRow> rows;
@@ -870,7 +870,7 @@ class ResultsWindowTest : public ::testing::Test {
                                     QStringLiteral("Int"), QStringLiteral("0")));
     beforeWindow();
     dm = std::make_unique<DataModule>(ctx, prompter);
-    window = std::make_unique<DayWindow>(ctx, *dm, QStringList{});
+    window = std::make_unique<DayWindow>(ctx, *dm, *dialogs, QStringList{});
     ASSERT_TRUE(window->created());
     window->resize(1280, 860);
     window->show();

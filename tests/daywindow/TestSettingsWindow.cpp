@@ -38,6 +38,8 @@ class SettingsWindowGuiTest : public SettingsWindowTest {
   std::unique_ptr<SettingsDialog> form;
   QStringList hookCalls;
 
+  SettingsWindowGuiTest() { moduleDialogs = &*dialogs; }
+
   void TearDown() override {
     form.reset();
     SettingsWindowTest::TearDown();

@@ -28,11 +28,11 @@ TEST(WindowTeardown, FocusInTheFoodGridsEditorWhileTheWindowIsDeleted) {
   testsupport::RealDialogsScope dialogs;
   ASSERT_TRUE(testsupport::LayOutBuiltInAppFolder(app.path()));
   zelk::AppContext ctx{app.path()};
-  auto dm = makeDataModule(ctx);
+  auto dm = makeDataModule(ctx, *dialogs);
   zelk::LifecycleHooks hooks;
   hooks.saveDay = [](int, bool) { return zelk::SaveResult::Saved; };
   hooks.saveWeek = [] { return zelk::SaveResult::Saved; };
-  auto window = std::make_unique<DayWindow>(ctx, *dm, QStringList{}, std::move(hooks));
+  auto window = std::make_unique<DayWindow>(ctx, *dm, *dialogs, QStringList{}, std::move(hooks));
   ASSERT_TRUE(window->created());
   window->show();
   window->FormActivate();

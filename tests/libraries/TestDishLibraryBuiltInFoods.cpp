@@ -41,7 +41,7 @@ class DishLibraryBuiltInTest : public ::testing::Test {
     // Carbohydrate worked out from energy, protein and fat.
     ASSERT_TRUE(zelk::WriteOptionString(ctx, QStringLiteral("修正碳水化合物"),
                                         QStringLiteral("Int"), QStringLiteral("1")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(temp, QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();

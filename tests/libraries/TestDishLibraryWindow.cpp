@@ -59,7 +59,7 @@ class DishLibraryWindowTest : public ::testing::Test {
     createWith(layouts::Layout::QueryList, QStringLiteral("SdbFile"), QStringLiteral("ListCx.dat"),
                {});
     ASSERT_TRUE(zelk::WriteDefaultCategoryFile(ctx.appFolder(), QStringLiteral("CYLib\\")));
-    dm = makeDataModule(ctx);
+    dm = makeDataModule(ctx, *dialogs);
     dm->flags.dishRewrite = 0;
     dm->foods.composition.bind(QStringLiteral("Temp_"), QStringLiteral("SWCF.dat"));
     dm->foods.composition.open();
@@ -664,7 +664,8 @@ TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADup
     EXPECT_TRUE(move.moved());
   }
   EXPECT_TRUE(allRows(m(), QStringLiteral("关联")).contains(QStringLiteral("5红烧肉")));
-  CategoryEditorWindow editor(ctx.appFolder(), QStringLiteral("Working\\"), window.get());
+  CategoryEditorWindow editor(ctx.appFolder(), QStringLiteral("Working\\"), dm->prompter(),
+                              window.get());
   editor.findChild<QLineEdit*>(QStringLiteral("FlatEdit12"))->setText(QStringLiteral("汤煲类"));
   editor.OkClick();
   EXPECT_FALSE(editor.changed());

@@ -57,7 +57,7 @@ class FoodEditorTest : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   std::unique_ptr<DataModule> dm;
   std::unique_ptr<FoodEditorWindow> window;
   int builtIn = 0;

@@ -36,7 +36,7 @@ class CateringTransferWindowTest : public ::testing::Test {
   TempAppDir app;
   ui::ScriptedDialogsScope dialogs;
   zelk::AppContext ctx{app.path()};
-  zelk::DialogPrompter prompter;
+  zelk::DialogPrompter prompter{*dialogs};
   DataModule dm{ctx, prompter};
   QString folder;  // the default source and target folder
 

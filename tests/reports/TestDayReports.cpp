@@ -357,7 +357,7 @@ TEST_F(DayReportsTest, EveryCloseGivesTheDayWindowBackWithItsHeight) {
     EXPECT_EQ(window->resultsController().resultsAreaHeight(), height);
     EXPECT_FALSE(window->results()->enlarged());
   }
-  EXPECT_EQ(ui::dialogs().parentWindow(), nullptr);
+  EXPECT_EQ(dialogs->parentWindow(), nullptr);
 }
 
 TEST_F(DayReportsTest, AnEmptyDayIsNotOffered) {

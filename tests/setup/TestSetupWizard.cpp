@@ -43,7 +43,7 @@ class SetupWizardTest : public SetupTest {
     };
   }
   std::unique_ptr<SetupWizard> open() {
-    auto w = std::make_unique<SetupWizard>(session_, guard_);
+    auto w = std::make_unique<SetupWizard>(session_, guard_, *dialogs_);
     w->setVolumes({{QStringLiteral("/"), 500 * kGb, qint64(12.345 * kGb)}, {QStringLiteral("/mnt/e/"), 0, -1}});
     w->show();
     QApplication::processEvents();

@@ -2,9 +2,10 @@
 // The day record window on a fresh application folder laid out from the
 // built-in data, as the window tests start it: a fresh run context, the folder
 // laid out, the data module and the window made with the test's hooks, and
-// everything dropped again at the end. DialogsScope is the dialogs seam the
+// everything dropped again at the end. DialogsScope owns the dialogs the
 // test answers through (ui::ScriptedDialogsScope or
-// testsupport::RealDialogsScope).
+// testsupport::RealDialogsScope); the data module's prompter and the window
+// are handed them.
 #include "core/datamodule/DataModule.h"
 #include "core/workspace/MainLifecycle.h"
 #include "daywindow/DayGrids.h"
@@ -66,8 +67,8 @@ class DayWindowFixture : public ::testing::Test {
 
   // The data module and the window made; its creation (the start-up) ran.
   void makeWindow(zelk::LifecycleHooks hooks = {}, const QStringList& arguments = {}) {
-    dm = makeDataModule(ctx);
-    window = std::make_unique<DayWindow>(ctx, *dm, arguments, std::move(hooks));
+    dm = makeDataModule(ctx, *dialogs);
+    window = std::make_unique<DayWindow>(ctx, *dm, *dialogs, arguments, std::move(hooks));
     ASSERT_TRUE(window->created());
   }
   // Shown and activated, as the first show of the program does.

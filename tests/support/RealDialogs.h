@@ -3,7 +3,7 @@
 // question dialog and file dialog is the program's own Qt dialog, run modal
 // with its nested event loop, and answered through its buttons by a timer,
 // the way a person answers it. Answers are queued and calls recorded as with
-// ScriptedDialogs, so a test switches by its dialogs scope alone.
+// ScriptedDialogs, so a test switches by the type of the dialogs it owns alone.
 //
 // How each answer is given:
 //   a message with one OK button      Enter on the box (no answer is taken)
@@ -49,8 +49,7 @@ class RealDialogs : public ui::ScriptedDialogs {
   bool live_ = true;
 };
 
-// Installs a RealDialogs for the lifetime of the guard and restores the
-// previous dialogs afterwards.
+// A test's own RealDialogs, which it hands to what it builds.
 using RealDialogsScope = ui::DialogsScope<RealDialogs>;
 
 }  // namespace testsupport

@@ -7,18 +7,22 @@
 #include "core/context/AppContext.h"
 #include "core/context/FlagGuard.h"
 #include "core/datamodule/DataModule.h"
+#include "platform/dialogs/Dialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <memory>
 
-// A data module that asks through the dialogs (scripted in a test) as the
-// program's does; it holds its prompter, so it can be dropped as one.
+// A data module that asks through the test's dialogs (scripted, or the real
+// ones answered by a timer) as the program's asks through its own; it holds
+// its prompter, so it can be dropped as one.
 class DialogDataModule : private zelk::DialogPrompter, public DataModule {
  public:
-  explicit DialogDataModule(zelk::AppContext& ctx) : DataModule(ctx, *this) {}
+  DialogDataModule(zelk::AppContext& ctx, ui::Dialogs& dialogs)
+      : zelk::DialogPrompter(dialogs), DataModule(ctx, *this) {}
 };
 
-// The data module over a test's context, as main() creates it.
-inline std::unique_ptr<DataModule> makeDataModule(zelk::AppContext& ctx) {
-  return std::make_unique<DialogDataModule>(ctx);
+// The data module over a test's context and the dialogs the test owns, as
+// main() creates it.
+inline std::unique_ptr<DataModule> makeDataModule(zelk::AppContext& ctx, ui::Dialogs& dialogs) {
+  return std::make_unique<DialogDataModule>(ctx, dialogs);
 }

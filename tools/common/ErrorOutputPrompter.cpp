@@ -29,4 +29,6 @@ QString ErrorOutputPrompter::saveFile(const QString&, const QString&, const QStr
   return {};
 }
 
+QString ErrorOutputPrompter::chooseFolder(const QString&, const QString&) { return {}; }
+
 }  // namespace buildsteps

@@ -1,7 +1,7 @@
 #pragma once
 // The build steps' Prompter: no one is there to answer, so a message goes to
 // the error output and every question is answered with its "cancel" value,
-// as the program's dialogs do before a window installs them.
+// as a message box closed without a button would be.
 #include "core/routines/Prompter.h"
 
 namespace buildsteps {
@@ -15,6 +15,7 @@ class ErrorOutputPrompter : public zelk::Prompter {
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& folder, const QString& filter,
                    const QString& defaultName) override;
+  QString chooseFolder(const QString& title, const QString& folder) override;
 };
 
 }  // namespace buildsteps
