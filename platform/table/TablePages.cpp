@@ -386,19 +386,22 @@ class PageReader {
 
   // SQLite's length() of a text: characters up to the first NUL, a byte
   // from 0xc0 on starting one that takes the continuation bytes after it.
+  // The text's width as the engine counts it when it cuts a text to its
+  // field (GBK bytes: one for ASCII, two for any other character of the
+  // BMP), from its UTF-8 bytes.
   static bool fitsWidth(const unsigned char* p, uint64_t len, int width) {
     if (len <= uint64_t(width)) return true;
-    uint64_t chars = 0;
+    uint64_t bytes = 0;
     for (uint64_t i = 0; i < len;) {
       const unsigned char c = p[i++];
-      // A NUL or a character beyond the BMP: the SQL check's case that this
-      // reader leaves to it.
-      if (c == 0 || c >= 0xf0) return false;
+      // A NUL, a character beyond the BMP or a byte that starts no
+      // character: the SQL check's case that this reader leaves to it.
+      if (c == 0 || c >= 0xf0 || (c & 0xc0) == 0x80) return false;
       if (c >= 0xc0)
         while (i < len && (p[i] & 0xc0) == 0x80) ++i;
-      ++chars;
+      bytes += c < 0x80 ? 1 : 2;
     }
-    return 2 * chars <= uint64_t(width);
+    return bytes <= uint64_t(width);
   }
 
   // What each field of the target asks of a stored value, worked out once.

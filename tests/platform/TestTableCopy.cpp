@@ -579,6 +579,37 @@ TEST_F(TableCopyTest, ThePagesShowWhatTheChecksInSqlShow) {
   }
 }
 
+// A text counts as the engine cuts it, in GBK bytes: one for ASCII, two
+// for any other character. The pages take a file exactly when a post would
+// store each of its texts unchanged, and a copy of it then holds what the
+// posts hold.
+TEST_F(TableCopyTest, TextsOfAsciiAndOtherCharactersAreMeasuredAsTheEngineCutsThem) {
+  const char* const texts[] = {"一二ab", "ab一二", "é一a", "一二abc", "一二三a", "abcdef", "一二三"};
+  StoredRowRules rules;
+  rules.target = layout();
+  int n = 0;
+  for (const char* text : texts) {
+    const QString t = QString::fromUtf8(text);
+    SCOPED_TRACE(text);
+    Table posted, raw, copied;
+    makeEmpty(posted, QStringLiteral("posted%1").arg(n));
+    posted.append();
+    posted.setValue(kText, t);
+    posted.post();
+    const bool unchanged = posted.valueAt(0, 0).toString() == t;
+    makeRaw(raw, QStringLiteral("raw%1").arg(n), {QStringLiteral("'%1',NULL,NULL,NULL,NULL,NULL").arg(t)});
+    raw.close();
+    makeEmpty(copied, QStringLiteral("copied%1").arg(n));
+    ++n;
+    const std::optional<long long> counted = pagesHoldRowsAsStored(raw.filePath(), rules);
+    EXPECT_EQ(counted.has_value(), unchanged);
+    if (!counted) continue;
+    ASSERT_TRUE(appendRowsOfCheckedFile(raw.filePath(), copied, *counted));
+    EXPECT_EQ(rows(copied), rows(posted));
+    EXPECT_EQ(storage(copied), storage(posted));
+  }
+}
+
 // Every field kept must hold a value, and no text field the text refused
 // it: only the whole text counts.
 TEST_F(TableCopyTest, KeptFieldsAndRefusedTextsTurnTheFileDown) {
