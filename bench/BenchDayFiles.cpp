@@ -145,6 +145,27 @@ void BM_SaveUnsortedDay(benchmark::State& s) {
   }
 }
 
+// A day opened, one amount changed as the food grid changes it, and saved
+// again: the save the program makes most. The open and the change are
+// outside the time measured.
+void BM_SaveEditedDay(benchmark::State& s) {
+  Fixture fx(1, int(s.range(0)));
+  const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
+  if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
+  double amount = 100;
+  for (auto _ : s) {
+    s.PauseTiming();
+    if (!fx.files.LoadDataFile(file, zelk::kOpenReplace)) s.SkipWithError("open failed");
+    db::Table& foods = fx.dm.day.foods;
+    foods.first();
+    foods.edit();
+    foods.setValue(QStringLiteral("用量"), amount += 1);
+    foods.post();
+    s.ResumeTiming();
+    if (!fx.files.WriteDayFile(file, zelk::kKindDay, true, 0)) s.SkipWithError("save failed");
+  }
+}
+
 void BM_OpenDay(benchmark::State& s) {
   Fixture fx(1, int(s.range(0)));
   const QString file = fx.dir.path() + QStringLiteral("/UserFile/day.Zlk");
@@ -250,6 +271,7 @@ void BM_OpenDayBound(benchmark::State& s) {
 
 BENCHMARK(BM_SaveDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUnsortedDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEditedDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDay)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDayBound)->Arg(60)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
@@ -263,12 +285,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* series : {"BM_SaveDay", "BM_SaveUnsortedDay", "BM_OpenDay", "BM_SaveDayBound", "BM_OpenDayBound"})
+  for (const char* series : {"BM_SaveDay", "BM_SaveUnsortedDay", "BM_SaveEditedDay", "BM_OpenDay", "BM_SaveDayBound", "BM_OpenDayBound"})
     reporter.printGrowth(series, {"60", "600", "6000"});
   for (const char* rows : {"60", "600", "6000"}) {
     const std::string n = std::string("/") + rows;
     reporter.printTimeRatio("day save against sqlite3 backup + gzip -1", "BM_SaveDay" + n, "BM_SaveDayBound" + n);
     reporter.printTimeRatio("first save of an unsorted day against sqlite3 backup + gzip -1", "BM_SaveUnsortedDay" + n,
+                            "BM_SaveDayBound" + n);
+    reporter.printTimeRatio("save of an edited day against sqlite3 backup + gzip -1", "BM_SaveEditedDay" + n,
                             "BM_SaveDayBound" + n);
     reporter.printTimeRatio("day open against gunzip + backup", "BM_OpenDay" + n, "BM_OpenDayBound" + n);
   }
