@@ -532,6 +532,9 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
     bool clicked = false;  // the click closed it
   };
   QList<Box> boxes;
+  // Polls (100 ms each) a box is given to come on top, and a click to close
+  // it: ten seconds, as a loaded machine may take a while to map a window.
+  constexpr int patience = 100;
   QPointer<QMessageBox> current;
   int ticks = 0;
   bool clicked = false;
@@ -548,7 +551,7 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
     }
     ++ticks;
     const bool top = box->isVisible() && topOfStack() == box->winId();
-    if (!clicked && (top || ticks > 30)) {
+    if (!clicked && (top || ticks > patience)) {
       boxes.last().onTop = top;
       QAbstractButton* button = box->buttons().value(0);
       const QPoint at = button->mapToGlobal(button->rect().center());
@@ -558,7 +561,7 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
       QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                                      QString::number(at.x()), QString::number(at.y()),
                                                      QStringLiteral("click"), QStringLiteral("1")});
-    } else if (clicked && ticks > 30) {
+    } else if (clicked && ticks > patience) {
       // The click went to another window: the box is closed for the test to go on.
       boxes.last().clicked = false;
       box->done(0);
