@@ -95,6 +95,9 @@ void FoodEntryController::installFoodEntry() {
   installDishEntry();
   connect(grids_, &DayGrids::foodCurrentChanged, this,
           [this](const QModelIndex& current, const QModelIndex& previous) {
+            // The view reset after the grid was left opens no editor: that
+            // would take the focus back from where the user clicked.
+            if (leavingGrid_) return;
             if (current.isValid() && current.column() != previous.column()) foodGridEntered();
           });
   foodGridFocus_ = connect(qApp, &QApplication::focusChanged, this,
@@ -213,8 +216,11 @@ void FoodEntryController::foodGridFocusChanged(QWidget* old, QWidget* now) {
   }
   // Leaving the grid drops a new row that was never typed into; a message
   // or dialog over the window only borrows the focus.
-  if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window())
+  if (keepsNewRowOnLeave_) return;
+  if (inGrid(old) && now && !inGrid(now) && now->window() == grid->window()) {
+    const zelk::FlagGuard leaving(leavingGrid_);
     dm_.prompter().show(zelk::DropUntouchedNewRow(dm_.day.currentFoods()));
+  }
 }
 
 void FoodEntryController::typeInFoodGrid(int key) {

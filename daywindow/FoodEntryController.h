@@ -92,6 +92,9 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
 
   // Panel5: 1 while the calculator's result goes into the amount.
   int calculatorToAmount() const { return calculatorToAmount_; }
+  // While an entry window is shown below the grids, the food grid keeps a
+  // new row it loses the focus to that window: the pick goes into it.
+  void keepNewRowOnLeave(bool keep) { keepsNewRowOnLeave_ = keep; }
 
  private:
   void installFoodEntry();
@@ -128,6 +131,9 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   QMetaObject::Connection foodGridFocus_;
   Windows windows_;
   bool foodEditorPending_ = false;
+  bool keepsNewRowOnLeave_ = false;
+  // Raised while the grid drops the untouched new row it was left with.
+  int leavingGrid_ = 0;
   // Text for the name editor the next time it opens (another try).
   QString pendingNameText_;
 };

@@ -319,6 +319,7 @@ void EntryPanelHost::restoreLayout() {
   if (prepared_ && savedResultsHeight_ > 0)
     views_.results().setResultsAreaHeight(savedResultsHeight_);
   prepared_ = false;
+  window_->foodEntry().keepNewRowOnLeave(false);
 }
 
 bool EntryPanelHost::appendFoodRow() {
@@ -327,6 +328,7 @@ bool EntryPanelHost::appendFoodRow() {
   QTableView* grid = window_->grids()->foodGrid();
   if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return true;
   if (!dm_.prompter().show(zelk::AppendNewRow(foods).outcome())) return false;
+  window_->foodEntry().keepNewRowOnLeave(true);
   window_->foodEntry().selectNameColumn();
   window_->foodEntry().openNameInputMethod();
   return true;

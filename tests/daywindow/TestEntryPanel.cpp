@@ -380,6 +380,54 @@ TEST_F(EntryPanelTest, EveryWindowEntersTheRowTheGridGivesATypedFood) {
   EXPECT_EQ(rows[4], typed);
 }
 
+// The picker opens with a new row to enter into; a click into its search
+// box takes the keyboard there and keeps that row, so what is typed next
+// searches and changes no food of the day.
+TEST_F(EntryPanelTest, AClickIntoThePickersSearchBoxKeepsTheNewRowAndTakesTheKeys) {
+  const int before = foods().recordCount();
+  const QStringList first = (foods().first(), rowOf(foods()));
+  button("Btn_LRsw")->click();
+  settle();
+  auto* picker = qobject_cast<FoodPicker*>(host().entryWindow());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(foods().state(), db::State::Insert);
+  QLineEdit* search = picker->searchBox();
+  QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+  settle();
+  EXPECT_EQ(QApplication::focusWidget(), search);
+  EXPECT_EQ(foods().state(), db::State::Insert);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QInputMethodEvent typed;
+  typed.setCommitString(u("冬瓜"));
+  QCoreApplication::sendEvent(focus, &typed);
+  QTest::keyClick(focus, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(picker->listedNames(), QStringList{u("冬瓜")});
+  foods().cancel();
+  EXPECT_EQ(foods().recordCount(), before);
+  foods().first();
+  EXPECT_EQ(rowOf(foods()), first);
+}
+
+// Without an entry window, a click elsewhere drops the untouched new row,
+// and the keyboard stays where the click put it.
+TEST_F(EntryPanelTest, AClickIntoTheDishGridDropsAnUntouchedNewRowAndKeepsTheFocusThere) {
+  foods().last();
+  foods().append();
+  grid()->setFocus();
+  window->foodEntry().selectNameColumn();
+  window->foodEntry().openNameInputMethod();
+  ASSERT_NE(editor(), nullptr);
+  QTableView* dishes = window->grids()->dishGrid();
+  QTest::mouseClick(dishes->viewport(), Qt::LeftButton, {}, dishes->visualRect(dishes->model()->index(0, 0)).center());
+  settle();
+  EXPECT_NE(foods().state(), db::State::Insert);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == dishes || dishes->isAncestorOf(focus))
+      << (focus ? focus->objectName().toStdString() : std::string("nothing"));
+}
+
 TEST_F(EntryPanelTest, ThePickerKeepsTheNewest101RecentFoods) {
   struct Recording : EntryTarget {
     QStringList entered;
