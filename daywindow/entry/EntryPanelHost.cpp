@@ -323,12 +323,13 @@ void EntryPanelHost::restoreLayout() {
 }
 
 bool EntryPanelHost::appendFoodRow() {
+  // The row to enter into stays while the user works in the entry window.
+  window_->foodEntry().keepNewRowOnLeave(current_ != nullptr);
   db::Table& foods = dm_.day.currentFoods();
   if (ctx_.onSummaryTab() || !foods.isOpen() || foods.state() == db::State::Insert) return true;
   QTableView* grid = window_->grids()->foodGrid();
   if (grid->editTriggers() == QAbstractItemView::NoEditTriggers) return true;
   if (!dm_.prompter().show(zelk::AppendNewRow(foods).outcome())) return false;
-  window_->foodEntry().keepNewRowOnLeave(true);
   window_->foodEntry().selectNameColumn();
   window_->foodEntry().openNameInputMethod();
   return true;
