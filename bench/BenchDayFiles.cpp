@@ -19,11 +19,11 @@
 #include "core/tables/TableLayouts.h"
 #include "core/workspace/MainWindowView.h"
 #include "core/workspace/Workspace.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "RatioReporter.h"
+#include "SilentDialogs.h"
 #include "prompting/DialogPrompter.h"
 
 #include <QCoreApplication>
@@ -39,20 +39,6 @@
 #include <string>
 
 namespace {
-
-// No window, no questions: every message is answered at once.
-class SilentDialogs : public ui::Dialogs {
- public:
-  ui::MsgResult message(ui::MsgKind, const QString&, const QString&, ui::MsgButtons) override {
-    return ui::MsgResult::Yes;
-  }
-  int question(const QString&, const QStringList&, const QStringList&, int) override { return 0; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
 
 const QStringList kMeals{QStringLiteral("早餐"), QStringLiteral("午餐"), QStringLiteral("晚餐")};
 

@@ -10,6 +10,7 @@
 // tables from memory and copying each into a fresh file with SQLite's
 // backup. The ratios and each series' growth are printed at the end.
 #include "RatioReporter.h"
+#include "SilentDialogs.h"
 #include "core/context/AppContext.h"
 #include "core/datamodule/DataModule.h"
 #include "core/dishes/CategoryFile.h"
@@ -17,7 +18,6 @@
 #include "core/dishes/DishLibraryFiles.h"
 #include "core/tables/Nutrients.h"
 #include "core/tables/TableLayouts.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/os/WinPath.h"
 #include "platform/table/Table.h"
 #include "prompting/DialogPrompter.h"
@@ -36,20 +36,6 @@
 #include <vector>
 
 namespace {
-
-// No window, no questions: every message is answered at once.
-class SilentDialogs : public ui::Dialogs {
- public:
-  ui::MsgResult message(ui::MsgKind, const QString&, const QString&, ui::MsgButtons) override {
-    return ui::MsgResult::Yes;
-  }
-  int question(const QString&, const QStringList&, const QStringList&, int) override { return 0; }
-  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseFolder(const QString&, const QString&) override { return {}; }
-};
 
 constexpr int kPerDish = 6;
 constexpr int kFoods = 300;
