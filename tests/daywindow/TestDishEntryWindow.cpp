@@ -532,12 +532,17 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
     bool clicked = false;  // the click closed it
   };
   QList<Box> boxes;
-  // Polls (100 ms each) a box is given to come on top, and a click to close
-  // it: ten seconds, as a loaded machine may take a while to map a window.
+  // Polls of 100 ms: a box has ten seconds to come on top. A click that has
+  // not closed it after a second and a half is given again where the button
+  // is then, since the window manager may still have been placing the box
+  // on a loaded machine; after six clicks the box is closed for the test to
+  // go on.
   constexpr int patience = 100;
+  constexpr int clickWait = 15;
+  constexpr int maxClicks = 6;
   QPointer<QMessageBox> current;
   int ticks = 0;
-  bool clicked = false;
+  int clicks = 0;
   QTimer poll;
   poll.setInterval(100);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -546,26 +551,31 @@ TEST_F(DishWindowTest, RefusalsOfTheModalWindowAreOnTopUnderAWindowManager) {
     if (box != current) {
       current = box;
       ticks = 0;
-      clicked = false;
+      clicks = 0;
       boxes << Box{box->text()};
     }
     ++ticks;
-    const bool top = box->isVisible() && topOfStack() == box->winId();
-    if (!clicked && (top || ticks > patience)) {
+    if (clicks == 0) {
+      const bool top = box->isVisible() && topOfStack() == box->winId();
+      if (!top && ticks <= patience) return;
       boxes.last().onTop = top;
-      QAbstractButton* button = box->buttons().value(0);
-      const QPoint at = button->mapToGlobal(button->rect().center());
-      clicked = true;
-      boxes.last().clicked = true;
-      ticks = 0;
-      QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                     QString::number(at.x()), QString::number(at.y()),
-                                                     QStringLiteral("click"), QStringLiteral("1")});
-    } else if (clicked && ticks > patience) {
-      // The click went to another window: the box is closed for the test to go on.
+    } else if (ticks <= clickWait) {
+      return;
+    }
+    if (clicks == maxClicks) {
+      // Every click went to another window.
       boxes.last().clicked = false;
       box->done(0);
+      return;
     }
+    QAbstractButton* button = box->buttons().value(0);
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    ++clicks;
+    boxes.last().clicked = true;
+    ticks = 0;
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                   QString::number(at.x()), QString::number(at.y()),
+                                                   QStringLiteral("click"), QStringLiteral("1")});
   });
   commands().windows().runFinishedDishes = [&](FinishedDishDialog& d) {
     QTimer::singleShot(800, &d, [&] {
