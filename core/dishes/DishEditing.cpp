@@ -461,8 +461,7 @@ Outcome NameDish(DishLibraryTables& lib, const QString& name, int category) {
   db::Table& m = lib.dishes;
   if (!m.isOpen()) return Outcome::cancelled();
   if (DishNameTaken(lib, name))
-    return Outcome::information(QStringLiteral("菜肴库中已有“") + name +
-                                QStringLiteral("”，不能重复录入。"));
+    return Outcome::information(QStringLiteral("在本类菜肴中，已有相同菜名，不能重复录入。"));
   FlagGuard loading(lib.flags().libraryLoading);
   FlagGuard rewriting(lib.flags().dishRewrite);
   const bool isNew = m.isEmpty() || m.state() == db::State::Insert || m.field(kLink).isNull();

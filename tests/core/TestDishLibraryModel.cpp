@@ -125,7 +125,7 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
          (void)md.startDish();
          return md.nameDish(QStringLiteral("红烧肉"));
        },
-       zelk::FailureKind::Information, "菜肴库中已有“红烧肉”，不能重复录入。"},
+       zelk::FailureKind::Information, "在本类菜肴中，已有相同菜名，不能重复录入。"},
       {"an empty name by Enter",
        [](Model& md) {
          (void)md.showCategory(3);
