@@ -29,7 +29,6 @@ MoveTargets collectMoveTargets(DayTables& day) {
   db::Table& foods = day.currentFoods();
   if (!foods.isOpen() || foods.isEmpty()) return targets;
   targets.food = text(foods, kName);
-  const QString ownMeal = text(foods, kMeal);
   if (!dishes.isOpen()) return targets;
   const QString leftOut = ctx.recipeMode() && !dishes.isEmpty() ? text(dishes, kDishName) : QString();
   // A table of its own over the same file: the day's filter and rows stay.
@@ -42,7 +41,7 @@ MoveTargets collectMoveTargets(DayTables& day) {
   for (int row = 0; row < all.recordCount(); ++row) {
     const QString name = all.valueAt(row, nameColumn).toString();
     const QString meal = all.valueAt(row, mealColumn).toString();
-    if (name.isEmpty() || (!leftOut.isEmpty() && name == leftOut) || meal == ownMeal) continue;
+    if (name.isEmpty() || (!leftOut.isEmpty() && name == leftOut)) continue;
     for (size_t m = 0; m < meals.size(); ++m)
       if (meals[m] == meal) targets.dishes[m] << name;
   }

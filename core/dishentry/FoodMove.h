@@ -27,8 +27,8 @@ struct MoveTargets {
 };
 
 // The dishes of the day by meal, read without touching the day's views: in
-// recipe mode the current dish is left out, and so is every dish of the
-// food's own meal, which a move may not go to.
+// recipe mode the current dish is left out. The dishes of the food's own
+// meal are listed; a move into them is refused by MoveFoodToDish.
 Result<MoveTargets> CollectMoveTargets(DayTables& day);
 
 // Moves the current food row into that dish; refused (nothing changed) when

@@ -511,13 +511,15 @@ TEST_F(FinishedDishTest, SearchAndTheReferencePanelOfTheModalWindow) {
 
 // ---- moving a food ----------------------------------------------------------------
 
-TEST_F(DishEntryTest, MoveTargetsLeaveOutTheFoodsOwnDishAndMeal) {
+TEST_F(DishEntryTest, MoveTargetsAreEveryDishByMealButTheFoodsOwnDish) {
   addToFile(dm->day.dishes, dish(QStringLiteral("蛋羹"), QStringLiteral("晚加餐")));
   addToFile(dm->day.dishes, dish(QStringLiteral("粥"), kSupper));
   zelk::RefilterDayTables(dm->day, 2, 1);  // 炒蛋, its 鸡蛋
   const de::MoveTargets t = de::CollectMoveTargets(dm->day).value();
   EXPECT_EQ(t.food, QStringLiteral("鸡蛋"));
-  EXPECT_TRUE(t.dishes[0].isEmpty());  // breakfast is the food's own meal
+  // Breakfast is the food's own meal: its other dish is listed, a move into
+  // it is refused.
+  EXPECT_EQ(t.dishes[0], QStringList{QStringLiteral("米饭")});
   EXPECT_EQ(t.dishes[1], QStringList{QStringLiteral("白菜汤")});
   EXPECT_EQ(t.dishes[2], QStringList{QStringLiteral("粥")});
   EXPECT_EQ(t.dishes[5], QStringList{QStringLiteral("蛋羹")});
