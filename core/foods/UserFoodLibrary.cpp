@@ -39,7 +39,7 @@ using namespace foodlib;
 
 namespace {
 
-const QString kDataError = QStringLiteral("数据错误，打开文件失败。");
+const QString kDataError = QStringLiteral("数据错误，打开文件失败. ");
 const QString kIncompatible = QStringLiteral("此版本数据不兼容，请与客服联系解决。");
 const QString kDiskError = QStringLiteral("磁盘错误！");
 

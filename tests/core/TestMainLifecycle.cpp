@@ -513,7 +513,7 @@ TEST_F(MainLifecycleTest, ADamagedUserFoodLibraryIsNamedOnceAndTheBuiltInFoodsSt
     ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("用户食物库文件不能打开："))) << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QDir::toNativeSeparators(library))) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败。"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("数据错误，打开文件失败."))) << shown[0].toStdString();
     EXPECT_TRUE(dm().foods.composition.isOpen());
     EXPECT_GT(dm().foods.composition.recordCount(), 1600);
     dialogs().clear();

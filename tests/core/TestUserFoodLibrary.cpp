@@ -226,7 +226,7 @@ TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
     for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
       const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
       ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.outcome().failure().text, QStringLiteral("数据错误，打开文件失败。"));
+      EXPECT_EQ(r.outcome().failure().text, QStringLiteral("数据错误，打开文件失败. "));
       EXPECT_EQ(workingRows(), builtIn + 1);
       EXPECT_TRUE(dm->foods.composition.isOpen());
     }
@@ -261,7 +261,7 @@ TEST_F(UserFoodLibrary, ValuesNoFoodHoldsAreRefusedAndLeaveTheWorkingTableAsItWa
     const QString file = writeLibrary(QStringLiteral("bad"), {beanDrink(), bad});
     for (LibraryMode mode : {LibraryMode::Open, LibraryMode::Append}) {
       const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
-      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败。")});
+      EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败. ")});
       EXPECT_EQ(workingRows(), builtIn + 1);
       EXPECT_EQ(rowsByName().count(QStringLiteral("葱油饼")), 0u);
     }
@@ -308,7 +308,7 @@ TEST_F(UserFoodLibrary, TextInANumberFieldOfAnyRowIsRefused) {
       ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());
       const auto r = zelk::OpenUserFoodLibrary(*dm, file, mode);
       if (c.refused) {
-        EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败。")});
+        EXPECT_EQ(r.outcome().texts(), QStringList{QStringLiteral("数据错误，打开文件失败. ")});
         EXPECT_EQ(workingRows(), builtIn + 1);
       } else {
         ASSERT_TRUE(r.ok());
