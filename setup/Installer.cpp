@@ -169,7 +169,7 @@ bool Installer::ensureInstallDir() {
   if (QFileInfo(installDir_).isDir()) return true;
   status(QStringLiteral("安装主程序文件"));
   if (makeFolders(installDir_)) return true;
-  failed(installDir_, QStringLiteral("创建主文件夹 ") + installDir_ + QStringLiteral(" 失败"), true);
+  failed(installDir_, QStringLiteral("创建主文件夹\\") + installDir_ + QStringLiteral(" 失败"), true);
   return false;
 }
 
@@ -181,7 +181,7 @@ bool Installer::ensureSubDir(const QString& folder) {
   if (QFileInfo(dir).isDir()) return true;
   // One message per folder (a folder inside it included); every line below
   // it still counts as failed.
-  const QString message = QStringLiteral("创建文件夹 ") + native + QStringLiteral(" 失败");
+  const QString message = QStringLiteral("创建文件夹\\") + native + QStringLiteral(" 失败");
   const bool known = std::any_of(failedFolders_.cbegin(), failedFolders_.cend(), [&folder](const QString& f) {
     return folder == f || folder.startsWith(f + QLatin1Char('\\'));
   });
@@ -189,7 +189,7 @@ bool Installer::ensureSubDir(const QString& folder) {
     failed(dir, message, false);
     return false;
   }
-  status(QStringLiteral("创建文件夹 ") + native);
+  status(QStringLiteral("创建文件夹\\") + native);
   if (makeFolders(dir)) return true;
   failedFolders_ << folder;
   failed(dir, message, true);

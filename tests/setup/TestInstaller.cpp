@@ -249,7 +249,7 @@ TEST_F(SetupTest, FolderThatCannotBeWrittenIsCountedAndListed) {
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(r.succeeded());
     ASSERT_EQ(r.failures.size(), 1);
-    EXPECT_EQ(errors, QStringList{QStringLiteral("创建主文件夹 ") + home_.path() +
+    EXPECT_EQ(errors, QStringList{QStringLiteral("创建主文件夹\\") + home_.path() +
                                   QStringLiteral("blocked/Zelkor273/ 失败")});
   }
   {
@@ -269,7 +269,7 @@ TEST_F(SetupTest, FolderThatCannotBeWrittenIsCountedAndListed) {
     }));
     EXPECT_EQ(r.failures.size(), sdbFiles);
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.first(), QStringLiteral("创建文件夹 SdbFile 失败"));
+    EXPECT_EQ(errors.first(), QStringLiteral("创建文件夹\\SdbFile 失败"));
     // Nothing of the incomplete folder stays, and the records still name
     // the earlier installation.
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("SdbFile")});

@@ -222,7 +222,7 @@ TEST_F(SetupWizardTest, FailuresShowOnTheFinishPage) {
   EXPECT_FALSE(session_.result.succeeded());
   EXPECT_TRUE(w->finishLabel()->text().startsWith(QStringLiteral("安装未能全部完成")));
   EXPECT_TRUE(w->finishNote()->text().contains(QStringLiteral("SdbFile")));
-  EXPECT_EQ(dialogs_->messages(), QStringList{QStringLiteral("创建文件夹 SdbFile 失败")});
+  EXPECT_EQ(dialogs_->messages(), QStringList{QStringLiteral("创建文件夹\\SdbFile 失败")});
   // What did not take its place is not started.
   EXPECT_FALSE(w->runBox()->isVisible());
   click(w->nextButton());
