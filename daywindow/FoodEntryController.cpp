@@ -38,9 +38,6 @@ using zelk::dayfields::kBreakfast;
 using zelk::dayfields::kName;
 constexpr int kEnter = 13;
 
-const QString kCategoryPageRefusal =
-    QStringLiteral("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。");
-const QString kSummaryRefusal = QStringLiteral("在“汇总”工作区中不能录入数据");
 const QString kNameFirst = QStringLiteral(" 请先录入食物名称！");
 const QString kFoodGridHint = QStringLiteral(
     "点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称后，按回车键。");
@@ -123,19 +120,22 @@ void FoodEntryController::installDishEntry() {
           });
 }
 
+bool FoodEntryController::refusedOnCategoryPage() {
+  if (optionsPageShown()) return false;
+  dm_.prompter().warn(zelk::kCategoryPageRefusal);
+  pressMealButton(kBreakfast);
+  meals_.selectMeal(kBreakfast);
+  return true;
+}
+
 // A dish can be started in a meal only: the whole day (and the category
 // page) refuse it as they refuse a food, and select breakfast.
 bool FoodEntryController::canStartDish() {
   zelk::AppContext& ctx = ctx_;
-  if (!optionsPageShown()) {
-    dm_.prompter().warn(kCategoryPageRefusal);
-    pressMealButton(kBreakfast);
-    meals_.selectMeal(kBreakfast);
-    return false;
-  }
+  if (refusedOnCategoryPage()) return false;
   // The summary only shows what the days hold.
   if (ctx.onSummaryTab()) {
-    dm_.prompter().warn(kSummaryRefusal);
+    dm_.prompter().warn(zelk::kSummaryRefusal);
     return false;
   }
   if (!ctx.recipeMode()) return false;
@@ -230,12 +230,7 @@ void FoodEntryController::typeInFoodGrid(int key) {
 
 void FoodEntryController::foodGridKey(int column, int key) {
   zelk::AppContext& ctx = ctx_;
-  if (!optionsPageShown()) {
-    dm_.prompter().warn(kCategoryPageRefusal);
-    pressMealButton(kBreakfast);
-    meals_.selectMeal(kBreakfast);
-    return;
-  }
+  if (refusedOnCategoryPage()) return;
   const zelk::Result<bool> may = zelk::CanEnterFood(dm_);
   if (!dm_.prompter().show(may.outcome()) || !may.value()) return;
   // The summary shows read-only rows: nothing typed there may reach the day.
@@ -328,7 +323,7 @@ void FoodEntryController::pressFoodCellButton() {
 void FoodEntryController::foodEditButton(int column) {
   zelk::AppContext& ctx = ctx_;
   if (ctx.onSummaryTab()) {
-    dm_.prompter().warn(kSummaryRefusal);
+    dm_.prompter().warn(zelk::kSummaryRefusal);
     return;
   }
   if (column >= entry::FoodGridDelegate::kAmountColumn) {

@@ -95,6 +95,9 @@ class FoodEntryController : public QObject, public zelk::DayGridsView, public ze
   // While an entry window is shown below the grids, the food grid keeps a
   // new row it loses the focus to that window: the pick goes into it.
   void keepNewRowOnLeave(bool keep) { keepsNewRowOnLeave_ = keep; }
+  // On the page of food categories nothing is entered or edited: shows why,
+  // selects breakfast and gives true.
+  bool refusedOnCategoryPage();
 
  private:
   void installFoodEntry();

@@ -19,6 +19,10 @@ struct AppContext;
 
 inline const QString kWholeDayEntryRefused = QStringLiteral(
     "不能在餐别为“全日”时，录入食物或菜肴。\r点击左边三餐按钮，选择当前餐别。\r\r默认餐别为：早餐");
+// The page of food categories only shows; the summary only sums the days.
+inline const QString kCategoryPageRefusal =
+    QStringLiteral("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。");
+inline const QString kSummaryRefusal = QStringLiteral("在“汇总”工作区中不能录入数据");
 
 // The meal buttons in the order they are tested: the whole day, then the
 // six meals.

@@ -192,7 +192,7 @@ DishEntryCommands::~DishEntryCommands() {
 
 void DishEntryCommands::editDishName() {
   QTableView* grid = grids_->dishGrid();
-  if (!meals_.optionsPageShown()) return;
+  if (entry_.refusedOnCategoryPage()) return;
   const QModelIndex at = grid->currentIndex().isValid() ? grid->currentIndex().siblingAtColumn(0)
                                                         : grid->model()->index(0, 0);
   if (at.isValid()) grid->edit(at);
@@ -200,7 +200,7 @@ void DishEntryCommands::editDishName() {
 
 void DishEntryCommands::editFood() {
   QTableView* grid = grids_->foodGrid();
-  if (!meals_.optionsPageShown() || !grid->currentIndex().isValid()) return;
+  if (entry_.refusedOnCategoryPage() || !grid->currentIndex().isValid()) return;
   grid->edit(grid->currentIndex());
 }
 

@@ -47,10 +47,6 @@ constexpr int kClosedHeight = 10;
 constexpr int kOpenHeight = 256;
 constexpr int kResultsHeightWhileOpen = 210;
 
-const QString kSummaryRefusal = QStringLiteral("在“汇总”工作区中不能录入数据");
-const QString kCategoryPageRefusal =
-    QStringLiteral("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。");
-
 bool inside(const QWidget* w, const QWidget* area) {
   return w && (w == area || area->isAncestorOf(w));
 }
@@ -158,7 +154,7 @@ void EntryPanelHost::installMenus() {
 
 void EntryPanelHost::entryButtonClick(Kind kind) {
   if (ctx_.onSummaryTab()) {
-    dm_.prompter().warn(kSummaryRefusal);
+    dm_.prompter().warn(zelk::kSummaryRefusal);
     return;
   }
   // No amount is recomputed while the panel changes.
@@ -167,10 +163,8 @@ void EntryPanelHost::entryButtonClick(Kind kind) {
     closeEntryWindows();
     return;
   }
-  if (!window_->mealsController().optionsPageShown()) {
-    dm_.prompter().warn(kCategoryPageRefusal);
-    window_->foodEntry().pressMealButton(kBreakfast);
-    window_->mealsController().selectMeal(kBreakfast);
+  if (window_->foodEntry().refusedOnCategoryPage()) {
+    // The panel still opens, over breakfast.
   } else if (!openEntryWindow(kind)) {
     return;
   }

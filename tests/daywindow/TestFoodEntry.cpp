@@ -19,6 +19,7 @@
 #include "daywindow/MealArea.h"
 #include "daywindow/SideButtons.h"
 #include "daywindow/DayWindow.h"
+#include "daywindow/dishentry/DishEntryCommands.h"
 #include "tests/support/DayWindowFixture.h"
 #include "daywindow/entry/FoodGridDelegate.h"
 #include "daywindow/entry/PickList.h"
@@ -33,6 +34,8 @@
 #include "platform/text/Gbk.h"
 #include "tests/support/BuiltInAppFolder.h"
 #include "tests/daywindow/DayRowsSupport.h"
+
+#include <functional>
 #include "tests/support/TempAppDir.h"
 
 #include <QAction>
@@ -416,19 +419,31 @@ TEST_F(FoodEntryTest, TheCalculatorWindowStartsFromTheAmountAndGivesItsResult) {
   }
 }
 
-TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndReturnsToBreakfast) {
+TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndEditingAndReturnsToBreakfast) {
   messagesExpected = true;
-  window->meals()->setCurrentIndex(1);
-  const int rows = foods().recordCount();
-  dialogs->answer(ui::MsgResult::Ok);
-  window->DBGrid1KeyPress(13);
-  ASSERT_EQ(dialogs->calls().size(), 1u);
-  EXPECT_EQ(dialogs->calls()[0].text,
-            u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。"));
-  EXPECT_EQ(window->meals()->currentIndex(), 0);
-  EXPECT_EQ(ctx.meal, u("早餐"));
-  EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
-  EXPECT_EQ(foods().recordCount(), rows);
+  const struct {
+    const char* road;
+    std::function<void()> act;
+  } roads[] = {
+      {"Enter in the food grid", [&] { window->DBGrid1KeyPress(13); }},
+      {"rename the dish", [&] { window->dishEntry().editDishName(); }},
+      {"edit the food", [&] { window->dishEntry().editFood(); }},
+  };
+  for (const auto& r : roads) {
+    window->meals()->setCurrentIndex(1);
+    const int rows = foods().recordCount();
+    dialogs->clear();
+    dialogs->answer(ui::MsgResult::Ok);
+    r.act();
+    ASSERT_EQ(dialogs->calls().size(), 1u) << r.road;
+    EXPECT_EQ(dialogs->calls()[0].text,
+              u("不能在“分类”状态中修改或录入食物！\r若要进行此操作，须返回到“选项”状态。"))
+        << r.road;
+    EXPECT_EQ(window->meals()->currentIndex(), 0) << r.road;
+    EXPECT_EQ(ctx.meal, u("早餐")) << r.road;
+    EXPECT_EQ(window->meals()->pressedMeal(), u("早餐")) << r.road;
+    EXPECT_EQ(foods().recordCount(), rows) << r.road;
+  }
 }
 
 TEST_F(FoodEntryTest, GridsCarryTheirHintsAndNutrientColumnsStayReadOnly) {
