@@ -331,7 +331,7 @@ void FoodEntryController::foodEditButton(int column) {
     const zelk::Result<zelk::FoodRowText> row = zelk::ReadCurrentFoodRow(foods);
     if (!dm_.prompter().show(row.outcome())) return;
     if (!foods.isOpen() || row.value().name.isEmpty()) {
-      dm_.prompter().warn(kNameFirst);
+      dm_.prompter().warnWithYes(kNameFirst);
       selectNameColumn();
       return;
     }

@@ -106,7 +106,7 @@ void SettingsHost::openSettingsForWorkspace(int page) {
 bool SettingsHost::OpenSettingsWindow(int menuTag) {
   if (ctx_.onSummaryTab()) {
     dm_.prompter().message(zelk::PromptKind::Warning, QString(),
-                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Ok);
+                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Yes);
     return false;
   }
   settingsMenuTag_ = menuTag;

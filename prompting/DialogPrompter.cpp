@@ -18,6 +18,7 @@ ui::MsgKind DialogKind(PromptKind kind) {
 
 ui::MsgButtons DialogButtons(PromptButtons buttons) {
   switch (buttons) {
+    case PromptButtons::Yes: return ui::MsgButtons::Yes;
     case PromptButtons::OkCancel: return ui::MsgButtons::OkCancel;
     case PromptButtons::YesNo: return ui::MsgButtons::YesNo;
     case PromptButtons::YesNoCancel: return ui::MsgButtons::YesNoCancel;

@@ -298,7 +298,7 @@ Outcome WeekSummary::ComputeWeekSummary(int days) {
 Outcome WeekSummary::StartWeekSummary(int days) {
   AppContext& ctx = ctx_;
   FlagGuard busy(dm_.flags.resultsSwitch);
-  if (days < 2) return Outcome::warning(QStringLiteral("要有两天以上的数据才能汇总"));
+  if (days < 2) return Outcome::warningWithYes(QStringLiteral("要有两天以上的数据才能汇总"));
   if (Outcome opened = ws_.OpenSummaryTables(kWorking, kSummary); !opened) return opened;
   view_.meals().pressWholeDayButton();
   ctx.meal = kWholeDay;
@@ -332,7 +332,7 @@ Outcome WeekSummary::buildSummary() {
     out.noticeOf(ResortDayByMeal());
     view_.meals().collectDayCategories();
     view_.results().refreshResults(days);
-    out.notice(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
+    out.notice(Failure{FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"), {}, true});
     const bool named = summaryHoldsDishes(ctx_);
     ctx.summaryDays = named ? days : 0;
     ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;

@@ -107,7 +107,7 @@ Result<bool> AppendedLibrary::appendTo(const QString& caption) {
   if (appended.value() > 0) {
     files_.state = DishLibraryState::Changed;
     done.notice(FailureKind::Information,
-                QStringLiteral("追加完毕\n(%1个菜肴已追加)").arg(appended.value()));
+                QStringLiteral("追加完毕\r(%1个菜肴已追加)").arg(appended.value()));
   }
   return Result<bool>(true, std::move(done));
 }

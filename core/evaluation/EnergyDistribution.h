@@ -18,10 +18,10 @@ inline const QString kPercentSuffix = QStringLiteral(" ％");
 inline const QString kNoMainMealsMessage =
     QStringLiteral("食物数据没有分早、午、晚三餐录入，不能显示三餐能量比。");
 inline const QString kEnergyUnitMissingWarning =
-    QStringLiteral("“能量单位”没能正确读出！\n\n 请重新进行计算设置再试一次。");
+    QStringLiteral("“能量单位”没能正确读出！\r\r 请重新进行计算设置再试一次。");
 inline const QString kCarbShareNote = QStringLiteral(
-    "此部分采用如下计算方法：\n\n碳水化合物占能比=100%-(蛋白质%+脂肪%)\n"
-    "此方法比采用“碳水化合物总量×4÷全日总能量”\n计算更接近于理论值。");
+    "此部分采用如下计算方法：\r\r碳水化合物占能比=100%-(蛋白质%+脂肪%)\r"
+    "此方法比采用“碳水化合物总量×4÷全日总能量”\r计算更接近于理论值。");
 
 // True when the dish rows' meals hold each of "早餐", "午餐" and "晚餐"
 // (empty meal texts never count).

@@ -175,7 +175,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
   if (m.macroEnergy.unitMissing) {
     m.macroEnergy = MacroEnergyPage{};
     m.macroEnergy.unitMissing = true;
-    out.notice(FailureKind::Warning, kEnergyUnitMissingWarning);
+    out.notice(zelk::Failure{FailureKind::Warning, kEnergyUnitMissingWarning, {}, true});
   }
   filters.byMeal();
   return out;

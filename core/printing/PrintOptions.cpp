@@ -62,7 +62,7 @@ Outcome PrintOptions::open(PrintKind kind) {
   });
   if (!empty) return empty.outcome();
   if (empty.value())
-    return Outcome::warning(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
+    return Outcome::warningWithYes(kind == PrintKind::Print ? kNothingToPrint : kNothingToPreview);
   kind_ = kind;
   storedHeight_ = views_.results().resultsAreaHeight();
   storedEnlarged_ = views_.results().resultsEnlarged();

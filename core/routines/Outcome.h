@@ -27,6 +27,7 @@ struct Failure {
   FailureKind kind = FailureKind::Error;
   QString text;   // empty: nothing to show (the user cancelled)
   QString title;  // empty: the program's name
+  bool yesButton = false;  // a single Yes button instead of OK
 };
 
 class [[nodiscard]] Outcome {
@@ -38,6 +39,10 @@ class [[nodiscard]] Outcome {
   static Outcome warning(QString text) { return Failure{FailureKind::Warning, std::move(text), {}}; }
   static Outcome information(QString text) {
     return Failure{FailureKind::Information, std::move(text), {}};
+  }
+  // The same under a single Yes button.
+  static Outcome warningWithYes(QString text) {
+    return Failure{FailureKind::Warning, std::move(text), {}, true};
   }
   // Stopped by the user's answer: not done, and nothing to show.
   static Outcome cancelled() { return Failure{}; }

@@ -17,7 +17,7 @@ PromptKind KindOf(FailureKind kind) {
 
 bool Prompter::show(const Outcome& outcome) {
   for (const Failure& f : outcome.messages())
-    if (!f.text.isEmpty()) message(KindOf(f.kind), f.title, f.text, PromptButtons::Ok);
+    if (!f.text.isEmpty()) message(KindOf(f.kind), f.title, f.text, f.yesButton ? PromptButtons::Yes : PromptButtons::Ok);
   return outcome.ok();
 }
 

@@ -12,7 +12,8 @@
 namespace zelk {
 
 enum class PromptKind { Information, Warning, Error, Question };
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Yes: a single Yes button, which some notices carry instead of OK.
+enum class PromptButtons { Ok, Yes, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 
 class Prompter {
@@ -41,6 +42,10 @@ class Prompter {
   void inform(const QString& text) { tell(PromptKind::Information, text); }
   void warn(const QString& text) { tell(PromptKind::Warning, text); }
   void error(const QString& text) { tell(PromptKind::Error, text); }
+  // The same under a single Yes button.
+  void warnWithYes(const QString& text) {
+    message(PromptKind::Warning, QString(), text, PromptButtons::Yes);
+  }
   // A Yes/No question; true on Yes.
   bool confirm(const QString& text) {
     return message(PromptKind::Question, QString(), text, PromptButtons::YesNo) ==

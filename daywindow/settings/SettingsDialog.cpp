@@ -984,7 +984,7 @@ bool OpenSettingsWindow(zelk::AppContext& ctx, int menuTag, DataModule* dm,
                         const zelk::SettingsWindowHooks& hooks, QWidget* parent) {
   if (ctx.onSummaryTab()) {
     dm->prompter().message(zelk::PromptKind::Warning, QString(),
-                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Ok);
+                           QStringLiteral("在汇总时不能进行计算设置"), zelk::PromptButtons::Yes);
     return false;
   }
   SettingsDialog form(ctx, dm, hooks, menuTag, parent);

@@ -34,12 +34,12 @@ QVariant ScriptedDialogs::next(DialogCall call) {
 
 MsgResult ScriptedDialogs::message(MsgKind, const QString& title, const QString& text,
                                    MsgButtons buttons) {
-  // A single OK button needs no answer: the message is only recorded.
-  if (buttons == MsgButtons::Ok) {
-    calls_.push_back({QStringLiteral("message"), title, text, {}, false});
-    return MsgResult::Ok;
+  // A single OK or Yes button needs no answer: the message is only recorded.
+  if (buttons == MsgButtons::Ok || buttons == MsgButtons::Yes) {
+    calls_.push_back({QStringLiteral("message"), title, text, {}, false, buttons});
+    return buttons == MsgButtons::Yes ? MsgResult::Yes : MsgResult::Ok;
   }
-  QVariant v = next({QStringLiteral("message"), title, text, {}, false});
+  QVariant v = next({QStringLiteral("message"), title, text, {}, false, buttons});
   if (!v.isValid()) return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
   return MsgResult(v.toInt());
 }

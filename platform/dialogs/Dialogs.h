@@ -12,7 +12,8 @@ class QWidget;
 namespace ui {
 
 enum class MsgKind { Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Yes: a single Yes button, which some notices carry instead of OK.
+enum class MsgButtons { Ok, Yes, OkCancel, YesNo, YesNoCancel };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 struct FileFilter {
@@ -24,6 +25,8 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
+  // A carriage return in the text (the program's messages are written
+  // with them) breaks the line.
   virtual MsgResult message(MsgKind kind, const QString& title, const QString& text,
                             MsgButtons buttons) = 0;
 

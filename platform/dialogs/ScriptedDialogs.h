@@ -16,6 +16,7 @@ struct DialogCall {
   QString text;    // message text, question lines joined by '\n', or filter
   QStringList buttons;
   bool unexpected = false;
+  MsgButtons messageButtons = MsgButtons::Ok;  // of a message box
 };
 
 class ScriptedDialogs : public Dialogs {

@@ -41,13 +41,20 @@ void fitTitle(QDialog& dlg, QGridLayout* grid) {
     dlg.setMinimumWidth(std::max(dlg.minimumWidth(), title));
 }
 
+// A label breaks lines at line feeds only.
+QString shownText(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 class WidgetDialogs : public Dialogs {
  public:
   MsgResult message(MsgKind kind, const QString& title, const QString& text,
                     MsgButtons buttons) override {
     QMessageBox box(raiser(parentWindow()));
     box.setWindowTitle(titleOr(title));
-    box.setText(text);
+    box.setText(shownText(text));
     switch (kind) {
       case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
       case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -61,6 +68,9 @@ class WidgetDialogs : public Dialogs {
     switch (buttons) {
       case MsgButtons::Ok:
         ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
+      case MsgButtons::Yes:
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         break;
       case MsgButtons::OkCancel:
         ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -83,6 +93,7 @@ class WidgetDialogs : public Dialogs {
     if (pressed && pressed == yes) return MsgResult::Yes;
     if (pressed && pressed == no) return MsgResult::No;
     if (!cancel && ok) return MsgResult::Ok;  // Esc on a single OK button
+    if (buttons == MsgButtons::Yes) return MsgResult::Yes;
     return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
   }
 
@@ -91,7 +102,7 @@ class WidgetDialogs : public Dialogs {
     QDialog dlg(raiser(parentWindow()));
     dlg.setWindowTitle(titleOr(title));
     auto* layout = new QVBoxLayout(&dlg);
-    auto* label = new QLabel(lines.join(QLatin1Char('\n')), &dlg);
+    auto* label = new QLabel(shownText(lines.join(QLatin1Char('\n'))), &dlg);
     label->setWordWrap(true);
     layout->addWidget(label);
     auto* row = new QHBoxLayout;

@@ -79,7 +79,7 @@ TEST_F(AppendedLibraryTest, ItsCategoriesAreBrowsedAndItsDishesAppendedToAWorkin
   const zelk::Result<bool> done = appended->appendTo(QStringLiteral("素菜类"));
   ASSERT_TRUE(done.ok());
   EXPECT_TRUE(done.value());
-  EXPECT_EQ(done.outcome().texts(), QStringList{QStringLiteral("追加完毕\n(2个菜肴已追加)")});
+  EXPECT_EQ(done.outcome().texts(), QStringList{QStringLiteral("追加完毕\r(2个菜肴已追加)")});
   EXPECT_EQ(files->state, zelk::DishLibraryState::Changed);
   EXPECT_EQ(working("CYBaseM.dat", "Name",
                     db::Filter::equals(QStringLiteral("类别"), QStringLiteral("2"))),

@@ -360,6 +360,7 @@ TEST_F(FoodEntryTest, CalculatorRoundsIntoTheAmountAndEditButtonsRefuse) {
   dialogs->answer(ui::MsgResult::Ok);
   window->DBGrid1EditButtonClick();
   ASSERT_EQ(dialogs->messages(), QStringList{u(" 请先录入食物名称！")});
+  EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);  // one Yes button
   EXPECT_EQ(grid()->currentIndex().column(), 0);
 
   // The name column's button opens the quick-entry window.

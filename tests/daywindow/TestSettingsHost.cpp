@@ -258,6 +258,7 @@ TEST_F(SettingsHostTest, TheSettingsMenuOpensEachPage) {
   menu("N_JSSZ", {});
   EXPECT_EQ(opened, 6);
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("在汇总时不能进行计算设置")});
+  EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);  // one Yes button
 }
 
 TEST_F(SettingsHostTest, HeightAndWeightPageRecomputesTheDay) {

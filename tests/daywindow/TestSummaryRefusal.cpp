@@ -25,6 +25,7 @@ TEST_F(SummaryRefusalTest, TheRefusalIsShownBeforeTheSettingsWindowOfTheDay) {
 
   window->sideButtons()->button(QStringLiteral("SpeedButton_HZ"))->click();
   EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("要有两天以上的数据才能汇总")});
+  EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);  // one Yes button
   EXPECT_EQ(settingsOpenedAfter, QList<qsizetype>{1});
   EXPECT_FALSE(window->grids()->tabs()->isTabVisible(7));
   EXPECT_EQ(ctx.currentTab, 0);

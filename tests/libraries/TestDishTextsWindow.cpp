@@ -386,7 +386,7 @@ TEST_F(DishTextsWindowTest, AppendedPageCopiesACategoryAndItsMenuMarksTheShownCa
   EXPECT_EQ(markedAt, 2);
   dialogs->answer(0);  // 蛋糕 exists: 不追加
   sets.AppendToClick(markedAt);
-  EXPECT_EQ(dialogs->messages().last(), QStringLiteral("追加完毕\n(2个菜肴已追加)"));
+  EXPECT_EQ(dialogs->messages().last(), QStringLiteral("追加完毕\r(2个菜肴已追加)"));
   EXPECT_EQ(window->files().state, zelk::DishLibraryState::Changed);
   EXPECT_EQ(working("CYBaseM.dat", "Name",
                     db::Filter::equals(QStringLiteral("类别"), QStringLiteral("3"))),

@@ -3,6 +3,7 @@
 #include "tests/support/RealDialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -48,6 +49,7 @@ TEST(RealDialogs, MessageBoxesAreAnsweredThroughTheirButtons) {
       {MsgButtons::OkCancel, int(MsgResult::Ok), MsgResult::Ok},
       {MsgButtons::OkCancel, QVariant(), MsgResult::Cancel},
       {MsgButtons::Ok, QVariant(), MsgResult::Ok},
+      {MsgButtons::Yes, QVariant(), MsgResult::Yes},
   };
   int k = 0;
   for (const Case& c : cases) {
@@ -60,6 +62,8 @@ TEST(RealDialogs, MessageBoxesAreAnsweredThroughTheirButtons) {
   ASSERT_EQ(dialogs->calls().size(), size_t(k));
   EXPECT_EQ(dialogs->calls()[2].unexpected, true);
   EXPECT_EQ(dialogs->calls()[6].unexpected, false);  // one OK button needs no answer
+  EXPECT_EQ(dialogs->calls()[7].unexpected, false);  // nor one Yes button
+  EXPECT_EQ(dialogs->calls()[7].messageButtons, MsgButtons::Yes);
   EXPECT_FALSE(dialogs->pending());
 }
 
@@ -146,6 +150,24 @@ TEST(WidgetDialogs, BoxesBelongToTheWindowThatRaisedThem) {
   EXPECT_GE(fromModal.width, modal.fontMetrics().horizontalAdvance(title) + 60);
   modal.hide();
   EXPECT_EQ(raise(QString()).parent, &main);
+}
+
+TEST(WidgetDialogs, CarriageReturnsBreakTheLinesAndOneYesButtonAnswersYes) {
+  auto dialogs = ui::makeWidgetDialogs();
+  QString shown;
+  QStringList captions;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shown = box->text();
+    for (QAbstractButton* b : box->buttons()) captions << b->text();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(dialogs->message(ui::MsgKind::Warning, {}, QStringLiteral("第一行\r\r第三行\r\n第四行"),
+                             ui::MsgButtons::Yes),
+            MsgResult::Yes);
+  EXPECT_EQ(shown, QStringLiteral("第一行\n\n第三行\n第四行"));
+  EXPECT_EQ(captions, QStringList{QStringLiteral("是(&Y)")});
 }
 
 }  // namespace

@@ -372,6 +372,7 @@ TEST_F(DayReportsTest, AnEmptyDayIsNotOffered) {
   window->printCommands().N_Pring2Click();
   EXPECT_EQ(dialogs->messages(),
             (QStringList{QStringLiteral("没有数据可打印"), QStringLiteral("没有数据可预览")}));
+  EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);  // one Yes button
 }
 
 TEST_F(DayReportsTest, SignatureWindowStoresWhatTheReportsPrint) {

@@ -162,9 +162,9 @@ ui::Dialogs& RealDialogs::widgets() {
 ui::MsgResult RealDialogs::message(ui::MsgKind kind, const QString& title, const QString& text,
                                    ui::MsgButtons buttons) {
   if (!live_) return ScriptedDialogs::message(kind, title, text, buttons);
-  ui::DialogCall call{QStringLiteral("message"), title, text, {}, false};
+  ui::DialogCall call{QStringLiteral("message"), title, text, {}, false, buttons};
   const QString what = QStringLiteral("“%1”").arg(text);
-  if (buttons == ui::MsgButtons::Ok) {
+  if (buttons == ui::MsgButtons::Ok || buttons == ui::MsgButtons::Yes) {
     record(std::move(call));
     ActiveWindowBack back;
     Answerer answerer(isMessageBox, [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); },

@@ -9,6 +9,7 @@ zelk::PromptAnswer ErrorOutputPrompter::message(zelk::PromptKind, const QString&
   qWarning().noquote() << title << text;
   switch (buttons) {
     case zelk::PromptButtons::Ok: return zelk::PromptAnswer::Ok;
+    case zelk::PromptButtons::Yes: return zelk::PromptAnswer::Yes;
     case zelk::PromptButtons::YesNo: return zelk::PromptAnswer::No;
     case zelk::PromptButtons::OkCancel:
     case zelk::PromptButtons::YesNoCancel: break;
