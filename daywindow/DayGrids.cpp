@@ -181,9 +181,9 @@ void DayGrids::setFoodNameColumnsEditable(bool editable) {
   foodNamesEditable_ = editable;
   foodGrid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                       : QAbstractItemView::NoEditTriggers);
-  // A dish is named by typing into its cell, or renamed after a double click.
-  dishGrid_->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                            QAbstractItemView::AnyKeyPressed
+  // A dish is named by typing into its cell; a double click starts another
+  // dish, and 修改菜名 renames the current one.
+  dishGrid_->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                       : QAbstractItemView::NoEditTriggers);
   if (!editable) closeEditors();
 }

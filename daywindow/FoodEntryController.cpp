@@ -105,11 +105,14 @@ void FoodEntryController::installFoodEntry() {
 
 void FoodEntryController::installDishEntry() {
   QTableView* grid = grids_->dishGrid();
-  new NewRowStarter(grid, this, [this, grid](bool anyView) {
-    if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
-    startNewDish();
-    return true;
-  });
+  new NewRowStarter(
+      grid, this,
+      [this, grid](bool anyView) {
+        if (!anyView && grid->model() && grid->model()->rowCount() > 0) return false;
+        startNewDish();
+        return true;
+      },
+      true);
   // Enter in the dish name editor: the name is written, then looked up.
   connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
           [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

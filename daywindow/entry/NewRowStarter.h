@@ -11,11 +11,13 @@
 // The ways into a grid that shows no row yet (a meal not started): a
 // click or double click on it, Insert, or a typed character give a row to
 // type into; the grid then opens its editor with the typed key itself. It
-// goes with its owner, whose functions it calls.
+// goes with its owner, whose functions it calls. With `onRowsToo` a double
+// click on a row starts a new one as well.
 class NewRowStarter : public QObject {
  public:
-  NewRowStarter(QTableView* grid, QObject* owner, std::function<bool(bool anyView)> start)
-      : QObject(owner), grid_(grid), start_(std::move(start)) {
+  NewRowStarter(QTableView* grid, QObject* owner, std::function<bool(bool anyView)> start,
+                bool onRowsToo = false)
+      : QObject(owner), grid_(grid), start_(std::move(start)), onRowsToo_(onRowsToo) {
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
   }
@@ -38,6 +40,10 @@ class NewRowStarter : public QObject {
       // The type first: while the grid is being deleted its viewport sends
       // other events here, and the grid may no longer be asked for anything.
       const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (type == QEvent::MouseButtonDblClick && onRowsToo_) {
+        start_(true);
+        return true;
+      }
       if (!grid_->indexAt(mouse->position().toPoint()).isValid() && start_(type == QEvent::MouseButtonDblClick))
         return true;
     }
@@ -47,4 +53,5 @@ class NewRowStarter : public QObject {
  private:
   QTableView* grid_;
   std::function<bool(bool anyView)> start_;
+  bool onRowsToo_;
 };

@@ -620,7 +620,9 @@ TEST_F(FileMenuTest, SummaryTabAveragesTheDaysAndItsFileReopensThere) {
   EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("GradProgress1"))->isHidden());
   EXPECT_TRUE(dialogs->messages().contains(QStringLiteral("2日汇总完毕"))) << messages().toStdString();
   for (const ui::DialogCall& c : dialogs->calls()) {
-    if (c.text == QStringLiteral("2日汇总完毕")) EXPECT_EQ(c.messageButtons, ui::MsgButtons::Yes);
+    if (c.text == QStringLiteral("2日汇总完毕")) {
+      EXPECT_EQ(c.messageButtons, ui::MsgButtons::Yes);
+    }
   }
   EXPECT_EQ(window->windowTitle(), QStringLiteral("2日汇总结果"));
   EXPECT_EQ(window->grids()->foodGrid()->model(), &dm->day.summaryFoodsModel);

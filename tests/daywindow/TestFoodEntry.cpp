@@ -677,7 +677,8 @@ TEST_F(FoodEntryTest, TheWholeDayWarningClosedByAPersonLeavesTheWindowWorking) {
       RealMessageBoxes boxes(*dialogs, answer);
       typeToFocus(QStringLiteral("x"));
       settle();
-      EXPECT_EQ(boxes.texts, QStringList{zelk::kWholeDayEntryRefused});
+      // The box shows the message line by line.
+      EXPECT_EQ(boxes.texts, QStringList{QString(zelk::kWholeDayEntryRefused).replace(u'\r', u'\n')});
     }
     EXPECT_EQ(ctx.meal, u("早餐"));
     EXPECT_EQ(window->meals()->pressedMeal(), u("早餐"));
@@ -901,6 +902,17 @@ TEST_F(EmptyDayEntryTest, AnEmptyMealIsStartedFromEitherGridByEveryRoad) {
   foods().last();
   EXPECT_EQ(foods().field(QStringLiteral("关联")).asString(), u("午餐青菜汤"));
   EXPECT_EQ(foods().field(QStringLiteral("用量")).asFloat(), 50);
+
+  // A double click on the named dish starts another, as on the empty grid.
+  dishGrid->setFocus();
+  QTest::mouseDClick(dishGrid->viewport(), Qt::LeftButton, {},
+                     dishGrid->visualRect(dishGrid->model()->index(0, 0)).center());
+  settle();
+  EXPECT_EQ(dishes.state(), db::State::Insert);
+  EXPECT_EQ(dishGrid->currentIndex().row(), dishes.recordCount());
+  EXPECT_EQ(dishes.field(QStringLiteral("饭菜名称")).asString(), QString());
+  window->grids()->closeEditors();
+  dishes.cancel();
 
   // The entry windows' buttons open their windows and say where from.
   for (const char* name : {"Btn_LRsw", "Btn_SLsw"}) {
