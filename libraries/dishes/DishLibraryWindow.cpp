@@ -832,6 +832,8 @@ void DishLibraryWindow::save() {
   sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   dm_.prompter().show(saved);
+  // Saved or not, the command ends the ingredient entry.
+  closeIngredientPickers();
   loadCategoryButtons();
   showCategoryAgain();
 }
