@@ -889,6 +889,9 @@ QString DishLibraryWindow::statusText(int panel) const {
 void DishLibraryWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     e->accept();
+    // Enter on a dish of the grid (not in its editor) leads on to the
+    // dish's ingredients, as Enter after its name does.
+    if (focusWidget() == dishGrid_ && !busy_ && !appendedPageShown()) DBGrid1Enter();
     return;
   }
   QDialog::keyPressEvent(e);
