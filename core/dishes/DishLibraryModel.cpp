@@ -580,6 +580,8 @@ Outcome DishLibraryModel::close() {
   const DishLibraryState before = files_.state;
   Outcome closed = attempt([&] { return files_.closeCommand(); });
   if (!closed || before == DishLibraryState::Clean) return closed;
+  // The day window's week file is left as it is: the library has no part
+  // in it, and the week's next save still goes into it without asking.
   closed.noticeOf(attempt([&] {
     files_.closeTables();
     dm_.printTables.printSelection.close();

@@ -667,6 +667,9 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     int stored;  // dishes in CYLib\ afterwards
   };
   const Case cases[] = {{2, false, 0}, {1, true, 0}, {0, true, 1}};
+  // The day window's week file is none of the library's: it stays.
+  const QString week = app.file(QStringLiteral("UserFile/week.Zlk"));
+  ctx.weekFilePath = week;
   for (const Case& c : cases) {
     window.reset();
     dialogs->clear();
@@ -684,8 +687,8 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     stored.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYBaseM.dat"));
     stored.open();
     EXPECT_EQ(stored.recordCount(), c.stored) << c.answer;
+    EXPECT_EQ(ctx.weekFilePath, week) << c.answer;
   }
-  EXPECT_TRUE(ctx.weekFilePath.isEmpty());
 }
 
 TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADuplicate) {
