@@ -286,8 +286,9 @@ void FinishedDishPanel::editLibrary() {
   if (dm_.prompter().message(zelk::PromptKind::Question, QString(), question,
                              zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
     return;
-  emit libraryRequested();
+  // The window goes first: the dish library is modal.
   emit closeRequested();
+  emit libraryRequested();
 }
 
 QLabel* FinishedDishPanel::nutrientLabel(int i, bool perSetTotal) const {

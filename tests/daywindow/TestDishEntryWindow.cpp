@@ -17,6 +17,7 @@
 #include "daywindow/dishentry/FinishedDishPanel.h"
 #include "daywindow/dishentry/FoodMoveWindow.h"
 #include "daywindow/dishentry/MealRowColours.h"
+#include "daywindow/entry/EntryPanelHost.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -375,6 +376,35 @@ TEST_F(DishWindowTest, TheEmbeddedWindowStandsAloneAndStaysOpenAfterAnEntry) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
   delete host;
+}
+
+// "编辑" of the entry panel's window: the window goes and the layout comes
+// back before the dish library opens over the day.
+TEST_F(DishWindowTest, TheEmbeddedWindowsEditButtonClosesItBeforeTheDishLibraryOpens) {
+  EntryPanelHost& host = window->entryPanel();
+  host.Btn_LRcyClick();
+  settle();
+  QPointer<QWidget> entry = host.entryWindow();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->objectName(), QStringLiteral("Form_YYCyName"));
+  QAction* library = action("N_CYBase");
+  ASSERT_NE(library, nullptr);
+  QObject::disconnect(library, &QAction::triggered, nullptr, nullptr);
+  int opened = 0;
+  bool goneFirst = false;
+  QObject::connect(library, &QAction::triggered, [&] {
+    ++opened;
+    goneFirst = host.entryWindow() == nullptr && (!entry || !entry->isVisible()) &&
+                host.buttonTag(EntryPanelHost::Dish) == 0 && !host.restorePending();
+  });
+  dialogs->answer(ui::MsgResult::Yes);
+  entry->findChild<QPushButton*>(QStringLiteral("fcImageBtn2"))->click();  // 编辑
+  EXPECT_EQ(opened, 0);
+  settle();
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{u("在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？")});
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(goneFirst);
 }
 
 TEST_F(DishWindowTest, MovingADishTakesItsFoodsAndARefusedMoveChangesNothing) {
