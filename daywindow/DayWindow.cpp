@@ -84,8 +84,13 @@ DayWindow::DayWindow(zelk::AppContext& ctx, DataModule& dm, ui::Dialogs& dialogs
   entryHost_->setDishEntryWidgetFactory([this](QWidget* panel) -> QWidget* {
     auto* w = new FinishedDishWindow(dm_, panel);
     connect(w, &FinishedDishPanel::dishEntered, this, [this] { files_->enableSaveMenus(true); });
+    // The entry window has gone and the layout is back before the library
+    // opens over the day.
     connect(w, &FinishedDishPanel::libraryRequested, this, [this] {
-      if (auto* open = findChild<QAction*>(QStringLiteral("N_CYBase"))) open->trigger();
+      entryHost_->closeEntryWindows();
+      QTimer::singleShot(0, this, [this] {
+        if (auto* open = findChild<QAction*>(QStringLiteral("N_CYBase"))) open->trigger();
+      });
     });
     return w;
   });

@@ -233,6 +233,7 @@ void FinishedDishes::computeNutrients() {
   if (!master.isOpen() || master.isEmpty()) return;
   const double total = master.field(kTotal).asFloat();
   const int reference = storedSetTotal(dm_.context());
+  nutrients_.withoutTotal = !(total > 0.0);
   for (int i = 0; i < 4; ++i) {
     db::Field v = master.field(nutrients::dayField(i + 1));
     if (v.isNull()) continue;
@@ -285,6 +286,7 @@ FinishedDishes::Entry FinishedDishes::enterDishRows(const QString& name, Progres
   if (CountDishesNamed(dm_.day, name, counter)) {
     entry.outcome = Outcome::warning(ctx.meal == dayfields::kWholeDay ? kDuplicateInWholeDay
                                                                       : DuplicateInMealMessage(ctx.meal));
+    entry.ended = true;
     return entry;
   }
   OpenStoredDishLibrary(dm_.dishLibrary);
@@ -292,6 +294,7 @@ FinishedDishes::Entry FinishedDishes::enterDishRows(const QString& name, Progres
   entry.outcome = AddLibraryDishToMeal(dm_, name, QStringLiteral("2"), bar, factor);
   dm_.flags.bulkRecompute = 0;
   entry.entered = entry.outcome.ok();
+  entry.ended = true;
   return entry;
 }
 

@@ -56,6 +56,9 @@ class FinishedDishes {
   struct Nutrients {
     std::array<std::optional<double>, 4> perSetTotal;
     std::array<std::optional<double>, 4> dish;
+    // The dish's total is not above 0: each value it has reads a plain 0
+    // per set total.
+    bool withoutTotal = false;
   };
 
   FinishedDishes(DataModule& dm, const FinishedDishPolicy& policy);
@@ -104,6 +107,9 @@ class FinishedDishes {
   struct Entry {
     bool entered = false;
     bool checked = true;  // false: the entry check refused (it spoke itself)
+    // The entry ran to its end: the dish went in, or was refused as one the
+    // meal already has. A window that closes after an entry closes then.
+    bool ended = false;
     Outcome outcome;
   };
   Entry enterDish(const QString& name, ProgressView* bar);

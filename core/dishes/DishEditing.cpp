@@ -453,6 +453,14 @@ bool DishNameTaken(DishLibraryTables& lib, const QString& name) {
   return others > 0;
 }
 
+Outcome CheckDishTakesIngredients(DishLibraryTables& lib) {
+  db::Table& m = lib.dishes;
+  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert ||
+      m.field(kName).asString().isEmpty())
+    return Outcome::information(kDishUnnamedForIngredients);
+  return {};
+}
+
 Outcome NameDish(DishLibraryTables& lib, const QString& name, int category) {
   if (name.isEmpty()) return Outcome::information(QStringLiteral("菜肴名称不能为空！"));
   if (category < 0 || category > 15) return Outcome::warning(QStringLiteral("请选择菜肴类别"));

@@ -99,6 +99,12 @@ bool DishNameTaken(DishLibraryTables& lib, const QString& name);
 Outcome NameDish(DishLibraryTables& lib, const QString& name, int category);
 // Deletes the current dish with its ingredient and text rows.
 Outcome DeleteDish(DishLibraryTables& lib);
+// Ingredients are entered for a named dish only: an ingredient row of a
+// dish without a name, or of one whose name is still being typed, would
+// carry no link key and belong to no dish. Refused with this message then.
+inline const QString kDishUnnamedForIngredients =
+    QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。");
+Outcome CheckDishTakesIngredients(DishLibraryTables& lib);
 // Deletes the current ingredient row and recomputes the totals.
 Outcome DeleteIngredient(DishLibraryTables& lib);
 

@@ -319,6 +319,10 @@ int DishLibraryModel::ingredientRecordRow() const {
   return dm_.dishLibrary.ingredients.recNo() - 1;
 }
 
+Outcome DishLibraryModel::checkDishTakesIngredients() const {
+  return attempt([&] { return CheckDishTakesIngredients(dm_.dishLibrary); });
+}
+
 Result<std::optional<int>> DishLibraryModel::startIngredient() {
   db::Table& s = dm_.dishLibrary.ingredients;
   if (!s.isOpen()) return std::optional<int>();
@@ -361,10 +365,9 @@ IngredientNameStep DishLibraryModel::enterIngredientNameInTables(
   auto takeBack = [&s] {
     if (editing(s)) s.cancel();
   };
-  if (!m.isOpen() || m.isEmpty() || m.state() == db::State::Insert ||
-      m.field(kName).asString().isEmpty()) {
+  if (Outcome named = CheckDishTakesIngredients(dm_.dishLibrary); !named) {
     takeBack();
-    outcome = Outcome::information(QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。"));
+    outcome = named;
     return IngredientNameStep::Refused;
   }
   if (typed.isEmpty()) {
@@ -577,6 +580,8 @@ Outcome DishLibraryModel::close() {
   const DishLibraryState before = files_.state;
   Outcome closed = attempt([&] { return files_.closeCommand(); });
   if (!closed || before == DishLibraryState::Clean) return closed;
+  // The day window's week file is left as it is: the library has no part
+  // in it, and the week's next save still goes into it without asking.
   closed.noticeOf(attempt([&] {
     files_.closeTables();
     dm_.printTables.printSelection.close();

@@ -138,6 +138,9 @@ class DishLibraryModel {
   int ingredientRow() const;
   // The grid row of the ingredient table's current record.
   int ingredientRecordRow() const;
+  // Whether ingredients may be entered for the current dish (the pickers'
+  // "录入主料" and "速录主料"): refused with why while it has no name.
+  Outcome checkDishTakesIngredients() const;
   // A new ingredient row (the one being entered when there is one); gives
   // its grid row.
   Result<std::optional<int>> startIngredient();

@@ -137,9 +137,11 @@ Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace)
   db::Table& s = dm.dishLibrary.ingredients;
   db::Table& m = dm.dishLibrary.dishes;
   if (name.isEmpty()) return {};
+  if (!s.isOpen()) return Outcome::cancelled();
+  // A dish still without its name would get an ingredient of no dish.
+  if (Outcome named = CheckDishTakesIngredients(dm.dishLibrary); !named) return named;
   const std::optional<PickedFood> food = FindFood(dm.foods, name);
   if (!food) return Outcome::warning(kFoodNotLocated);
-  if (!s.isOpen() || !m.isOpen() || (m.isEmpty() && !editing(m))) return Outcome::cancelled();
   const auto unnamed = [&s] { return s.field(kIngredientName).asString().isEmpty(); };
   if (replace && (editing(s) || !s.isEmpty())) {
     if (!editing(s)) s.edit();

@@ -61,8 +61,9 @@ Result<bool> EnterFoodIntoDay(DataModule& dm, const QString& name, QuickListUpda
 // when `replace`, else the one row of a dish without a named ingredient (or
 // the empty row being inserted), else a new row; code, name, 类别3, link and
 // category of the current dish. A row with an amount is recomputed for it
-// at once, and the dish totals with it. A food not in the table gives the
-// warning kFoodNotLocated and changes nothing.
+// at once, and the dish totals with it. Without a named current dish the
+// refusal kDishUnnamedForIngredients, and a food not in the table the
+// warning kFoodNotLocated; either changes nothing.
 Outcome PutFoodIntoIngredient(DataModule& dm, const QString& name, bool replace);
 
 // The user adds the food to its quick list by the group rule.

@@ -126,6 +126,9 @@ void FinishedDishPanel::build() {
   setTotal_->setSuffix(QStringLiteral(" g"));
   setTotal_->setAutoFillBackground(true);
   setTotal_->installEventFilter(this);
+  // A double click lands on the box's text field.
+  if (!embedded)
+    if (auto* text = setTotal_->findChild<QLineEdit*>()) text->installEventFilter(this);
   connect(setTotal_, &QSpinBox::valueChanged, this, [this](int v) { model_->setSetTotal(v); });
   side->addWidget(actual_);
   side->addWidget(set_);
@@ -251,12 +254,14 @@ void FinishedDishPanel::showCurrentDish() {
 
 bool FinishedDishPanel::EnterDish() {
   bool entered = false;
+  bool ended = false;
   {
     PanelProgress progress(bar_);
     model_->setSetTotal(setTotal_->value());
     const zelk::FinishedDishes::Entry entry = model_->enterDish(currentName(), &progress);
     dm_.prompter().show(entry.outcome);
     entered = entry.entered;
+    ended = entry.ended;
   }
   if (entered) {
     emit dishEntered();
@@ -265,6 +270,7 @@ bool FinishedDishPanel::EnterDish() {
       hintTimer_->start();
     }
   }
+  if (ended) emit entryEnded();
   return entered;
 }
 
@@ -280,8 +286,9 @@ void FinishedDishPanel::editLibrary() {
   if (dm_.prompter().message(zelk::PromptKind::Question, QString(), question,
                              zelk::PromptButtons::YesNo) != zelk::PromptAnswer::Yes)
     return;
-  emit libraryRequested();
+  // The window goes first: the dish library is modal.
   emit closeRequested();
+  emit libraryRequested();
 }
 
 QLabel* FinishedDishPanel::nutrientLabel(int i, bool perSetTotal) const {
@@ -324,7 +331,9 @@ void FinishedDishPanel::showDishState() {
   for (int i = 0; i < 4; ++i) {
     const auto& per = n.perSetTotal[size_t(i)];
     const auto& own = n.dish[size_t(i)];
-    perSetTotal_[size_t(i)]->setText(per ? QString::number(*per, 'f', i == 0 ? 0 : 1) : unknown);
+    const QString perText = n.withoutTotal ? QStringLiteral("0")
+                                           : QString::number(per.value_or(0), 'f', i == 0 ? 0 : 1);
+    perSetTotal_[size_t(i)]->setText(per ? perText : unknown);
     dishValues_[size_t(i)]->setText(own ? plainNumber(*own) : unknown);
   }
 }
@@ -367,6 +376,11 @@ bool FinishedDishPanel::eventFilter(QObject* object, QEvent* event) {
     EnterDish();
     return true;
   }
+  if (kind_ == Kind::Modal && event->type() == QEvent::MouseButtonDblClick &&
+      object->parent() == setTotal_) {
+    EnterDish();
+    return true;
+  }
   if (event->type() == QEvent::Enter || event->type() == QEvent::ToolTip) {
     const int pressed = model_->pressedButton();
     if (pressed >= 0 && object == buttons_[size_t(pressed)])
@@ -399,7 +413,7 @@ FinishedDishDialog::FinishedDishDialog(DataModule& dm, QWidget* parent) : QDialo
   resize(620, 460);
   connect(panel_, &FinishedDishPanel::closeRequested, this, &QDialog::reject);
   connect(panel_, &FinishedDishPanel::libraryRequested, this, [this] { libraryRequested_ = true; });
-  connect(panel_, &FinishedDishPanel::dishEntered, this, [this] {
+  connect(panel_, &FinishedDishPanel::entryEnded, this, [this] {
     if (!panel_->continuousBox()->isChecked()) accept();
   });
   connect(this, &QDialog::finished, this, [this] { panel_->model().close(); });

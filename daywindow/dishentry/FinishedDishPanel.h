@@ -48,7 +48,8 @@ class FinishedDishPanel : public QWidget {
   void findDishes();
   // The list's current dish.
   void showCurrentDish();
-  // "录入" / "选定", a double click or Enter on the list: true when entered.
+  // "录入" / "选定", a double click or Enter on the list (in the modal kind
+  // also a double click on the set-total box): true when entered.
   bool EnterDish();
   void setActualBasis(bool actual);
   // "编辑": after the question, the dish library is to be opened.
@@ -73,6 +74,9 @@ class FinishedDishPanel : public QWidget {
  signals:
   // A dish went into the day.
   void dishEntered();
+  // An entry ran to its end: after dishEntered, or after the warning that
+  // the meal already has the dish.
+  void entryEnded();
   // "关闭".
   void closeRequested();
   // "编辑" answered yes: the window closes and the dish library opens.

@@ -19,6 +19,7 @@
 
 namespace {
 constexpr int kPanelHeight = 240;
+constexpr int kAmountEditDelayMs = 100;
 }
 
 DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule& dm,
@@ -68,6 +69,10 @@ void DishLibraryWithPickers::ReplaceIngredientClick() {
 }
 
 void DishLibraryWithPickers::showPicker(bool quick) {
+  if (!dm_.prompter().show(model().checkDishTakesIngredients())) {
+    if (!picker_) replacing_ = false;
+    return;
+  }
   const bool open = picker_ && (quick ? qobject_cast<QuickEntryGrid*>(picker_) != nullptr
                                       : qobject_cast<FoodPicker*>(picker_) != nullptr);
   if (open) return;
@@ -115,10 +120,18 @@ void DishLibraryWithPickers::ClosePickers() {
 
 void DishLibraryWithPickers::afterPick() {
   files().state = zelk::DishLibraryState::Changed;
-  // On to the amount of the ingredient just entered.
-  if (auto* grid = findChild<QTableView*>(QStringLiteral("DBGrid2")); grid && grid->model()) {
-    db::Table& s = dm_.dishLibrary.ingredients;
-    const int row = s.isOpen() && !s.isEmpty() ? s.recNo() - 1 : -1;
-    if (row >= 0) grid->setCurrentIndex(grid->model()->index(row, 1));
-  }
+  // On to the amount of the ingredient just entered; its editor opens a
+  // moment later, once the picker is done with the click or key.
+  auto* grid = findChild<QTableView*>(QStringLiteral("DBGrid2"));
+  const int row = model().ingredientRecordRow();
+  if (!grid || !grid->model() || row < 0) return;
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(row, zelk::DishLibraryModel::kAmountColumn));
+  QTimer::singleShot(kAmountEditDelayMs, grid, [this, grid] {
+    // Unless the user went on elsewhere meanwhile.
+    const QModelIndex at = grid->currentIndex();
+    if (at.isValid() && at.column() == zelk::DishLibraryModel::kAmountColumn &&
+        at.row() == model().ingredientRecordRow())
+      editIngredientCell(at.row(), at.column());
+  });
 }

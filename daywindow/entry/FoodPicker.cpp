@@ -188,13 +188,16 @@ QString FoodPicker::chosenName() const {
 void FoodPicker::EnterChosenFood() {
   if (!target_.mayEnter()) return;
   const QString cell = chosenName();
-  // A name the table no longer holds enters nothing and is no recent food.
   const zelk::Result<std::optional<zelk::PickedFood>> found = zelk::LookUpFood(dm_.foods, cell);
-  if (!dm_.prompter().show(found.outcome()) || !found.value()) return;
-  const zelk::PickedFood& food = *found.value();
-  recent_.moveToFront(food.name);
-  const bool entered = target_.enter(food.name);
-  recent_.store();
+  if (!dm_.prompter().show(found.outcome())) return;
+  // A name the table no longer holds enters nothing and is no recent food;
+  // the modal window still closes as after a pick.
+  bool entered = false;
+  if (const std::optional<zelk::PickedFood>& food = found.value()) {
+    recent_.moveToFront(food->name);
+    entered = target_.enter(food->name);
+    recent_.store();
+  }
   if (place_ != Place::Modal) return;
   if (!continuous_->isChecked()) {
     emit closeRequested();

@@ -5,6 +5,7 @@
 #include "daywindow/entry/EntryDialog.h"
 #include "daywindow/entry/EntryTargets.h"
 #include "daywindow/entry/FoodPicker.h"
+#include "libraries/FoodEditorWindow.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -179,15 +180,18 @@ QString QuickEntryGrid::selectedName() const {
 
 void QuickEntryGrid::enterSelectedFood() {
   const QString name = selectedName();
-  if (name.isEmpty()) return;
-  if (!target_.mayEnter()) return;
-  const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
-  if (!dm_.prompter().show(food.outcome())) return;
-  if (!food.value()) {
-    dm_.prompter().warn(zelk::kFoodNotLocated);
-    return;
+  bool entered = false;
+  // An empty cell enters nothing; a name the food table no longer holds is
+  // said so. The modal window closes after either as after an entry.
+  if (!name.isEmpty()) {
+    if (!target_.mayEnter()) return;
+    const zelk::Result<std::optional<zelk::PickedFood>> food = zelk::LookUpFood(dm_.foods, name);
+    if (!dm_.prompter().show(food.outcome())) return;
+    if (food.value())
+      entered = target_.enter(name);
+    else
+      dm_.prompter().warn(zelk::kFoodNotLocated);
   }
-  const bool entered = target_.enter(name);
   if (place_ != Place::Modal) return;
   if (!continuous_->isChecked()) {
     emit closeRequested();
@@ -198,14 +202,22 @@ void QuickEntryGrid::enterSelectedFood() {
 
 // The picker's own handlers show their failures.
 void QuickEntryGrid::addFoods() {
+  bool editFoods = false;
   {
     QuickListsTarget lists(dm_);
-    EntryDialog dialog(new FoodPicker(dm_, lists, FoodPicker::Place::Modal), window());
+    auto* picker = new FoodPicker(dm_, lists, FoodPicker::Place::Modal);
+    EntryDialog dialog(picker, window());
+    // "编辑" closes the picker; the food composition editor opens once it has gone.
+    connect(picker, &FoodPicker::editRequested, &dialog, [&editFoods, &dialog] {
+      editFoods = true;
+      dialog.accept();
+    });
     if (runModal_)
       runModal_(dialog);
     else
       dialog.exec();
   }
+  if (editFoods) OpenFoodEditor(dm_, window());
   loadLists();
 }
 

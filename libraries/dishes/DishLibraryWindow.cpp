@@ -832,6 +832,8 @@ void DishLibraryWindow::save() {
   sets_->beforeFileCommand();
   const zelk::Outcome saved = files_.saveCommand();
   dm_.prompter().show(saved);
+  // Saved or not, the command ends the ingredient entry.
+  closeIngredientPickers();
   loadCategoryButtons();
   showCategoryAgain();
 }
@@ -887,6 +889,9 @@ QString DishLibraryWindow::statusText(int panel) const {
 void DishLibraryWindow::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     e->accept();
+    // Enter on a dish of the grid (not in its editor) leads on to the
+    // dish's ingredients, as Enter after its name does.
+    if (focusWidget() == dishGrid_ && !busy_ && !appendedPageShown()) DBGrid1Enter();
     return;
   }
   QDialog::keyPressEvent(e);

@@ -106,6 +106,8 @@ class DishLibraryWindow : public QDialog {
   // Whether an ingredient picker is open (none here yet).
   virtual bool ingredientPickerOpen() const { return false; }
   virtual void closeIngredientPickers() {}
+  // The ingredient grid's cell made current and its editor opened.
+  void editIngredientCell(int row, int column);
   // "查询菜肴" and "清空菜肴库".
   void dishSearchRequested();
   void clearLibraryRequested();
@@ -173,7 +175,6 @@ class DishLibraryWindow : public QDialog {
   void dropUnnamedIngredientRow();
   // Writes and closes the grid's open cell editor.
   void finishEditing(QTableView* grid);
-  void editIngredientCell(int row, int column);
   void moveDishRows(int rows);
   void moveIngredientRows(int rows);
   std::optional<double> calculator(double current);

@@ -145,6 +145,19 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
          return refused;
        },
        zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
+      {"a picker for a dish being named",
+       [](Model& md) {
+         (void)md.showCategory(3);
+         (void)md.startDish();
+         return md.checkDishTakesIngredients();
+       },
+       zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
+      {"a picker in an empty category",
+       [](Model& md) {
+         (void)md.showCategory(9);
+         return md.checkDishTakesIngredients();
+       },
+       zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
       {"the calculator on a row without a food",
        [](Model& md) {
          (void)md.showCategory(3);

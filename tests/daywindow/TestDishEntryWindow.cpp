@@ -17,6 +17,7 @@
 #include "daywindow/dishentry/FinishedDishPanel.h"
 #include "daywindow/dishentry/FoodMoveWindow.h"
 #include "daywindow/dishentry/MealRowColours.h"
+#include "daywindow/entry/EntryPanelHost.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/dialogs/WidgetDialogs.h"
 #include "platform/ini/IniFile.h"
@@ -178,9 +179,13 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::DialogsScope<Dis
     }
   }
 
-  // A finished-dish window that picks `dish` and presses its entry button.
-  static std::function<void(FinishedDishDialog&)> pick(const QString& dish, bool actual, int setTotal,
-                                                       bool* ran = nullptr) {
+  enum class Press { EnterButton, SetTotalDoubleClick };
+  // A finished-dish window that picks `dish` and enters it by `press`;
+  // `closed` says whether the window closed after it.
+  static std::function<void(FinishedDishDialog&)> pick(const QString& dish, bool actual,
+                                                       int setTotal, bool* ran = nullptr,
+                                                       Press press = Press::EnterButton,
+                                                       bool* closed = nullptr) {
     return [=](FinishedDishDialog& d) {
       if (ran) *ran = true;
       FinishedDishPanel* p = d.panel();
@@ -192,7 +197,14 @@ class DishWindowTest : public testsupport::DayWindowFixture<ui::DialogsScope<Dis
       ASSERT_GE(p->list()->rowCount(), 1);
       p->list()->setCurrentCell(0, 0);
       p->setTotalBox()->setValue(setTotal);
-      p->enterButton()->click();
+      if (press == Press::EnterButton) {
+        p->enterButton()->click();
+      } else {
+        auto* text = p->setTotalBox()->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        QTest::mouseDClick(text, Qt::LeftButton);
+      }
+      if (closed) *closed = d.result() == QDialog::Accepted;
     };
   }
 };
@@ -253,18 +265,53 @@ TEST_F(DishWindowTest, AStarterDishInA3DinerKilojouleDayHasTheValuesOfItsIngredi
 }
 
 TEST_F(DishWindowTest, TheModalWindowScalesToTheSetTotalWithTheRoundingOfTheCopy) {
-  commands().windows().runFinishedDishes = pick(u("二米饭"), false, 100);
+  // A double click on the set-total box enters the dish.
+  bool closed = false;
+  commands().windows().runFinishedDishes =
+      pick(u("二米饭"), false, 100, nullptr, Press::SetTotalDoubleClick, &closed);
   commands().DBGrid_MEditButtonClick();
   // 150 g scaled to 100 g: two thirds, one decimal.
   EXPECT_EQ(rowsOf(u("早餐二米饭"), kAmount), (QStringList{QStringLiteral("66.7"), QStringLiteral("33.3")}));
   EXPECT_EQ(zelk::ReadOptionInt(ctx, QStringLiteral("CYBase"), QStringLiteral("XZZL"), 0), 2);
+  EXPECT_TRUE(closed);
 
-  // Entered again into the same meal: refused, nothing added.
+  // Entered again into the same meal: refused, nothing added, and the
+  // window closes as after an entry.
+  closed = false;
   dialogs->answer(ui::MsgResult::Yes);
-  commands().windows().runFinishedDishes = pick(u("二米饭"), true, 100);
+  commands().windows().runFinishedDishes =
+      pick(u("二米饭"), true, 100, nullptr, Press::EnterButton, &closed);
   commands().DBGrid_MEditButtonClick();
   EXPECT_TRUE(dialogs->messages().join('|').contains(u("在早餐中已有相同的菜肴名称，不能重复录入。")));
   EXPECT_EQ(rowsOf(u("早餐二米饭"), kAmount).size(), 2);
+  EXPECT_TRUE(closed);
+}
+
+// The nutrients per set total of a dish whose total is not above 0 read a
+// plain 0.
+TEST_F(DishWindowTest, TheModalWindowShowsAPlainZeroPerSetTotalForADishWithoutTotal) {
+  db::Table stored;
+  stored.bind(app.file(QStringLiteral("CYLib")), QStringLiteral("CYBaseM.dat"));
+  stored.open();
+  stored.applyFilter(db::Filter::equals(QStringLiteral("Name"), u("二米饭")));
+  ASSERT_FALSE(stored.isEmpty());
+  stored.first();
+  stored.edit();
+  stored.setValue(QStringLiteral("总量"), 0);
+  stored.post();
+  stored.close();
+  QStringList shown;
+  commands().windows().runFinishedDishes = [&](FinishedDishDialog& d) {
+    FinishedDishPanel* p = d.panel();
+    p->FormShow();
+    p->nameBox()->setText(u("二米饭"));
+    p->SpeedButton_CZClick();
+    p->list()->setCurrentCell(0, 0);
+    p->showCurrentDish();
+    for (int i = 0; i < 4; ++i) shown << p->nutrientLabel(i, true)->text();
+  };
+  commands().DBGrid_MEditButtonClick();
+  EXPECT_EQ(shown, QStringList(4, QStringLiteral("0")));
 }
 
 TEST_F(DishWindowTest, ContinuousEntryKeepsTheModalWindowOpenAndShowsTheHint) {
@@ -282,6 +329,13 @@ TEST_F(DishWindowTest, ContinuousEntryKeepsTheModalWindowOpenAndShowsTheHint) {
     }
     stillOpen = d.result() == 0 && p->hintLabel()->isVisibleTo(p);
     EXPECT_EQ(p->hintLabel()->text(), u("录入完成"));
+    // A dish the meal has already: the warning, and the window stays.
+    dialogs->answer(ui::MsgResult::Yes);
+    p->nameBox()->setText(u("二米饭"));
+    p->SpeedButton_CZClick();
+    p->list()->setCurrentCell(0, 0);
+    EXPECT_FALSE(p->EnterDish());
+    EXPECT_EQ(d.result(), 0);
     EXPECT_TRUE(p->statusBar()->isVisibleTo(p));
     EXPECT_TRUE(p->countLabel()->text().contains(u("种菜肴")));
   };
@@ -322,6 +376,35 @@ TEST_F(DishWindowTest, TheEmbeddedWindowStandsAloneAndStaysOpenAfterAnEntry) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
   delete host;
+}
+
+// "编辑" of the entry panel's window: the window goes and the layout comes
+// back before the dish library opens over the day.
+TEST_F(DishWindowTest, TheEmbeddedWindowsEditButtonClosesItBeforeTheDishLibraryOpens) {
+  EntryPanelHost& host = window->entryPanel();
+  host.Btn_LRcyClick();
+  settle();
+  QPointer<QWidget> entry = host.entryWindow();
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->objectName(), QStringLiteral("Form_YYCyName"));
+  QAction* library = action("N_CYBase");
+  ASSERT_NE(library, nullptr);
+  QObject::disconnect(library, &QAction::triggered, nullptr, nullptr);
+  int opened = 0;
+  bool goneFirst = false;
+  QObject::connect(library, &QAction::triggered, [&] {
+    ++opened;
+    goneFirst = host.entryWindow() == nullptr && (!entry || !entry->isVisible()) &&
+                host.buttonTag(EntryPanelHost::Dish) == 0 && !host.restorePending();
+  });
+  dialogs->answer(ui::MsgResult::Yes);
+  entry->findChild<QPushButton*>(QStringLiteral("fcImageBtn2"))->click();  // 编辑
+  EXPECT_EQ(opened, 0);
+  settle();
+  EXPECT_EQ(dialogs->messages(),
+            QStringList{u("在编辑成品菜肴库前，需关闭菜肴录入窗口\r\r继续吗？")});
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(goneFirst);
 }
 
 TEST_F(DishWindowTest, MovingADishTakesItsFoodsAndARefusedMoveChangesNothing) {

@@ -1,7 +1,9 @@
 // The ingredient pickers of the dish library as the day window opens it:
 // "录入主料" and "速录主料" in the picker panel, a food picked into the empty
 // or a new ingredient row, and the current ingredient replaced through
-// either picker, its 38 values recomputed for its amount at once.
+// either picker, its 38 values recomputed for its amount at once; a pick
+// going on to its amount, no ingredient for a dish without its name, and
+// the save closing the picker.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "daywindow/entry/DishLibraryPickers.h"
@@ -100,6 +102,26 @@ class DishLibraryPickersTest : public ::testing::Test {
     EXPECT_EQ(after, before);
     return after;
   }
+  template <typename T>
+  T* child(const char* name) {
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  // The food picker opened and the food of that name entered from it.
+  FoodPicker* pickFood(const QString& name) {
+    window->FoodPickerClick();
+    settle();
+    auto* picker = qobject_cast<FoodPicker*>(window->picker());
+    EXPECT_NE(picker, nullptr);
+    if (!picker) return nullptr;
+    picker->searchBox()->setText(name);
+    picker->SpeedButton_CZClick();
+    picker->list()->setCurrentCell(0, 0);
+    picker->EnterChosenFood();
+    return picker;
+  }
+  QLineEdit* amountEditor() { return dishdrive::gridEditor(window.get(), "DBGrid2", "AmountEditor"); }
   bool onIngredient(const QString& name) {
     for (int r = 1; r <= s().recordCount(); ++r) {
       s().setRecNo(r);
@@ -186,6 +208,76 @@ TEST_F(DishLibraryPickersTest, PickedFoodsFillTheIngredientsAndReplaceTheCurrent
   settle();
   EXPECT_EQ(window->picker(), nullptr);
   EXPECT_TRUE(window->pickerPanel()->isHidden());
+}
+
+TEST_F(DishLibraryPickersTest, APickedFoodGoesOnToItsAmountWhoseEditorOpensAMomentLater) {
+  pickFood(u("番茄"));
+  auto* grid = child<QTableView>("DBGrid2");
+  EXPECT_EQ(window->focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex().row(), s().recNo() - 1);
+  EXPECT_EQ(grid->currentIndex().column(), 1);
+  EXPECT_EQ(amountEditor(), nullptr);  // not at once: the picker is still busy with its pick
+  for (int i = 0; i < 100 && !amountEditor(); ++i) QTest::qWait(10);
+  ASSERT_NE(amountEditor(), nullptr);
+  dishdrive::typeIntoGrid(window.get(), "DBGrid2", "AmountEditor", QStringLiteral("250"));
+  ASSERT_TRUE(onIngredient(u("番茄")));
+  EXPECT_DOUBLE_EQ(s().field(kAmount).asFloat(), 250);
+  EXPECT_NEAR(s().field(Y(1)).asFloat(), 50, 0.5);
+}
+
+TEST_F(DishLibraryPickersTest, NoIngredientIsEnteredForADishWithoutItsName) {
+  const QString refused = u("菜肴名称不能为空\n先要在左框中添加菜肴名称。");
+  // A picker opened for the named dish, then a new dish started: a food
+  // picked before the new dish has its name goes nowhere.
+  FoodPicker* picker = pickFood(u("番茄"));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_EQ(allRows(s(), QStringLiteral("关联")), QStringList{u("3番茄炒蛋")});
+  child<QPushButton>("FlatButton_AddCY")->click();
+  ASSERT_EQ(m().state(), db::State::Insert);
+  picker->searchBox()->setText(u("鸡蛋"));
+  picker->SpeedButton_CZClick();
+  picker->list()->setCurrentCell(0, 0);
+  picker->EnterChosenFood();
+  EXPECT_EQ(dialogs->messages(), QStringList{refused});
+  // No row without its dish's link.
+  EXPECT_EQ(allRows(s(), QStringLiteral("关联")), QStringList{u("3番茄炒蛋")});
+  window->ClosePickers();
+  settle();
+
+  // Neither picker opens for it.
+  for (const char* button : {"FlatButton_SWIn", "FlatButton_QSWIn"}) {
+    SCOPED_TRACE(button);
+    dialogs->clear();
+    child<QPushButton>(button)->click();
+    settle();
+    EXPECT_EQ(window->picker(), nullptr);
+    EXPECT_TRUE(window->pickerPanel()->isHidden());
+    ASSERT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_EQ(dialogs->calls()[0].text, refused);
+  }
+  // No row without its dish's link.
+  EXPECT_EQ(allRows(s(), QStringLiteral("关联")), QStringList{u("3番茄炒蛋")});
+  dialogs->clear();
+}
+
+TEST_F(DishLibraryPickersTest, TheSaveClosesThePicker) {
+  window->files().libraryFile = app.file(QStringLiteral("UserFile/pick.Cys"));
+  for (bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "速录主料" : "录入主料");
+    if (quick)
+      window->QuickPickerClick();
+    else
+      window->FoodPickerClick();
+    settle();
+    ASSERT_NE(window->picker(), nullptr);
+    if (auto* lists = qobject_cast<QuickEntryGrid*>(window->picker()))
+      for (int i = 0; i < 500 && lists->loading(); ++i) QTest::qWait(5);
+    window->N_SaveClick();
+    settle();
+    EXPECT_EQ(window->picker(), nullptr);
+    EXPECT_TRUE(window->pickerPanel()->isHidden());
+    EXPECT_EQ(window->files().state, zelk::DishLibraryState::Clean);
+  }
 }
 
 }  // namespace

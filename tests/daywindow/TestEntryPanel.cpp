@@ -33,11 +33,13 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -515,6 +517,100 @@ TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
                   .contains(u("海虾")));
   waitLoaded(quick);
   EXPECT_FALSE(quick->grid()->findItems(u("海虾"), Qt::MatchExactly).isEmpty());
+}
+
+// A pick that enters nothing (an empty cell, a name the food table no
+// longer holds) closes a modal window as an entry does, unless "连续录入".
+TEST_F(EntryPanelTest, AModalWindowClosesAfterAPickThatEntersNothing) {
+  messagesExpected = true;
+  struct Counting : EntryTarget {
+    int calls = 0;
+    bool enter(const QString&) override {
+      ++calls;
+      return true;
+    }
+  };
+  const QString gone = u("已删除的食物");
+  const struct {
+    bool quick;
+    QString cell;
+    bool continuous;
+    bool closes;
+    QStringList messages;
+  } cases[] = {
+      {true, QString(), false, true, {}},
+      {true, gone, false, true, {u("食物查找失败！可更新食物名称再试一次。")}},
+      {true, gone, true, false, {u("食物查找失败！可更新食物名称再试一次。")}},
+      {false, QString(), false, true, {}},
+      {false, gone, false, true, {}},
+      {false, gone, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.quick ? "quick " : "picker ") + c.cell.toStdString() +
+                 (c.continuous ? " continuous" : ""));
+    dialogs->clear();
+    Counting target;
+    QWidget* w = nullptr;
+    QTableWidget* cells = nullptr;
+    QCheckBox* continuous = nullptr;
+    if (c.quick) {
+      auto* q = new QuickEntryGrid(*dm, target, QuickEntryGrid::Place::Modal);
+      waitLoaded(q);
+      w = q, cells = q->grid(), continuous = q->continuous();
+    } else {
+      auto* p = new FoodPicker(*dm, target, FoodPicker::Place::Modal);
+      p->list()->setRowCount(1);
+      w = p, cells = p->list(), continuous = p->continuous();
+    }
+    EntryDialog dialog(w);
+    delete cells->takeItem(0, 0);
+    if (!c.cell.isEmpty()) cells->setItem(0, 0, new QTableWidgetItem(c.cell));
+    cells->setCurrentCell(0, 0);
+    continuous->setChecked(c.continuous);
+    dialogs->answer(ui::MsgResult::Ok);
+    w->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();  // 选定
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.closes);
+    EXPECT_EQ(dialogs->messages(), c.messages);
+    EXPECT_EQ(target.calls, 0);
+  }
+}
+
+// "编辑" of the add dialog: the picker closes, then the food composition
+// editor opens, and the quick lists are read again after it.
+TEST_F(EntryPanelTest, TheAddDialogsEditButtonClosesItAndThenOpensTheFoodEditor) {
+  messagesExpected = true;
+  button("Btn_SLsw")->click();
+  settle();
+  auto* quick = qobject_cast<QuickEntryGrid*>(host().entryWindow());
+  ASSERT_NE(quick, nullptr);
+  waitLoaded(quick);
+  QPointer<QDialog> picker;
+  host().runModal = [&](QDialog& d) {
+    picker = &d;
+    dialogs->answer(ui::MsgResult::Yes);
+    d.findChild<QPushButton*>(QStringLiteral("SpeedButton2"))->click();  // 编辑
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  };
+  bool editorSeen = false;
+  bool pickerGone = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!editor || editor->objectName() != QStringLiteral("Form_SWBase")) return;
+    poll.stop();
+    editorSeen = true;
+    pickerGone = !picker;
+    QTimer::singleShot(0, editor, [editor] { editor->close(); });
+  });
+  poll.start();
+  quick->findChild<QAction*>(QStringLiteral("N_AddSW"))->trigger();
+  poll.stop();
+  EXPECT_EQ(dialogs->messages().value(0), u("将要关闭本窗口，打开食物成分库窗口，确定吗？"));
+  EXPECT_TRUE(editorSeen);
+  EXPECT_TRUE(pickerGone);
+  EXPECT_TRUE(quick->loading());
+  waitLoaded(quick);
 }
 
 // With ZELK_SCREENSHOT_DIR set: the day window with each embedded window open.

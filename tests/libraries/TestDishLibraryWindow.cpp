@@ -3,7 +3,8 @@
 // up (one through the pick list), the Enter chain from name to amount,
 // price and the next row, the calculator, the panel per reference weight,
 // the pop-up menus, the mouse wheel, the refresh with its busy panel and
-// resume row, delete, and the close with each answer to the save question.
+// resume row, delete, Enter on a dish of the grid, and the close with each
+// answer to the save question.
 #include "core/dishes/CategoryFile.h"
 #include "core/dishes/DishEditing.h"
 #include "core/foodentry/FoodEntryChecks.h"
@@ -419,6 +420,43 @@ TEST_F(DishLibraryWindowTest, EscapeOnANewIngredientRowTakesItBack) {
   EXPECT_TRUE(dialogs->calls().empty()) << shown();
 }
 
+TEST_F(DishLibraryWindowTest, EnterOnADishOfTheGridLeadsOnToItsIngredients) {
+  click("FlatSpeedButton_L3");
+  auto* dishes = child<QTableView>("DBGrid1");
+  auto* parts = child<QTableView>("DBGrid2");
+  const auto enterOnDish = [&] {
+    dishes->setFocus();
+    QTest::keyClick(dishes, Qt::Key_Return);
+    QCoreApplication::processEvents();
+  };
+  // No dish in the category: no name.
+  enterOnDish();
+  EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("菜肴名称不能为空！")});
+  EXPECT_EQ(window->focusWidget(), dishes);
+  dialogs->clear();
+
+  // A dish without ingredients: a new row's name is typed at once.
+  addDish(QStringLiteral("番茄汤"));
+  QTest::keyClick(editor("DBGrid2", "NameEditor"), Qt::Key_Escape);
+  ASSERT_EQ(editor("DBGrid2", "NameEditor"), nullptr);
+  enterOnDish();
+  ASSERT_NE(editor("DBGrid2", "NameEditor"), nullptr);
+  EXPECT_EQ(s().state(), db::State::Insert);
+  typeIn("DBGrid2", "NameEditor", QStringLiteral("番茄"));
+  typeIn("DBGrid2", "AmountEditor", QStringLiteral("200"));
+  QTest::keyClick(editor("DBGrid2", "PriceEditor"), Qt::Key_Escape);
+
+  // A dish with ingredients (named again, no longer being added): on to them.
+  click("FlatButton_RenCY");
+  typeIn("DBGrid1", "NameEditor", QStringLiteral("番茄汤"));
+  enterOnDish();
+  EXPECT_EQ(window->focusWidget(), parts);
+  EXPECT_EQ(parts->currentIndex().column(), 0);
+  EXPECT_NE(s().state(), db::State::Insert);
+  EXPECT_EQ(allRows(s(), QStringLiteral("原料名称")), QStringList{QStringLiteral("番茄")});
+  EXPECT_TRUE(dialogs->calls().empty()) << shown();
+}
+
 TEST_F(DishLibraryWindowTest, AFoodNotFoundOrAListClosedWithoutAChoiceEntersNothing) {
   click("FlatSpeedButton_L3");
   addDish(QStringLiteral("番茄汤"));
@@ -629,6 +667,9 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     int stored;  // dishes in CYLib\ afterwards
   };
   const Case cases[] = {{2, false, 0}, {1, true, 0}, {0, true, 1}};
+  // The day window's week file is none of the library's: it stays.
+  const QString week = app.file(QStringLiteral("UserFile/week.Zlk"));
+  ctx.weekFilePath = week;
   for (const Case& c : cases) {
     window.reset();
     dialogs->clear();
@@ -646,8 +687,8 @@ TEST_F(DishLibraryWindowTest, CloseAsksAndEachAnswerLeavesTheStoredLibraryAsItSh
     stored.bind(inApp(QStringLiteral("CYLib")), QStringLiteral("CYBaseM.dat"));
     stored.open();
     EXPECT_EQ(stored.recordCount(), c.stored) << c.answer;
+    EXPECT_EQ(ctx.weekFilePath, week) << c.answer;
   }
-  EXPECT_TRUE(ctx.weekFilePath.isEmpty());
 }
 
 TEST_F(DishLibraryWindowTest, MoveWindowWaitsForACategoryAndTheEditorRefusesADuplicate) {
