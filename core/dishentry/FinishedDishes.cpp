@@ -275,7 +275,7 @@ FinishedDishes::Entry FinishedDishes::enterDishRows(const QString& name, Progres
   if (name != shownName_) showDishRows(name);
   // Scaling by a total of 0 would put inf or NaN into the day.
   if (!(shownTotal_ > 0.0)) {
-    entry.outcome = Outcome::warning(policy_.zeroTotal);
+    entry.outcome = Outcome::warningWithYes(policy_.zeroTotal);
     return entry;
   }
   if (!actualBasis_ && setTotal_ < 1) {
@@ -284,8 +284,8 @@ FinishedDishes::Entry FinishedDishes::enterDishRows(const QString& name, Progres
   }
   int counter = 0;
   if (CountDishesNamed(dm_.day, name, counter)) {
-    entry.outcome = Outcome::warning(ctx.meal == dayfields::kWholeDay ? kDuplicateInWholeDay
-                                                                      : DuplicateInMealMessage(ctx.meal));
+    entry.outcome = Outcome::warningWithYes(ctx.meal == dayfields::kWholeDay ? kDuplicateInWholeDay
+                                                                             : DuplicateInMealMessage(ctx.meal));
     entry.ended = true;
     return entry;
   }

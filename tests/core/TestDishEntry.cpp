@@ -471,13 +471,14 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     QString name;
     bool setBasis;
     QString message;
+    bool yesButton;
   };
   addToFile(dm->day.dishes, dish(QStringLiteral("清炒白菜"), kLunch));
   zelk::RefilterDayTables(dm->day, 1, 1);
-  for (const Case& c : {Case{QStringLiteral("无量菜"), true, zelk::FinishedDishPolicy::embedded().zeroTotal},
-                        Case{QStringLiteral("无量菜"), false, zelk::FinishedDishPolicy::embedded().zeroTotal},
-                        Case{QStringLiteral("清炒白菜"), false, zelk::DuplicateInMealMessage(kLunch)},
-                        Case{QStringLiteral("索引里才有"), false, QStringLiteral("菜肴库中没有“索引里才有”")}}) {
+  for (const Case& c : {Case{QStringLiteral("无量菜"), true, zelk::FinishedDishPolicy::embedded().zeroTotal, true},
+                        Case{QStringLiteral("无量菜"), false, zelk::FinishedDishPolicy::embedded().zeroTotal, true},
+                        Case{QStringLiteral("清炒白菜"), false, zelk::DuplicateInMealMessage(kLunch), true},
+                        Case{QStringLiteral("索引里才有"), false, QStringLiteral("菜肴库中没有“索引里才有”"), false}}) {
     SCOPED_TRACE(c.name.toStdString());
     const QStringList before = allRows(dm->day.foods, kLink);
     dishes.setActualBasis(!c.setBasis);
@@ -486,6 +487,7 @@ TEST_F(FinishedDishTest, RefusalsEnterNothingAndMarkNothingChanged) {
     EXPECT_FALSE(e.entered);
     ASSERT_FALSE(e.outcome.ok());
     EXPECT_TRUE(e.outcome.failure().text.contains(c.message)) << e.outcome.failure().text.toStdString();
+    EXPECT_EQ(e.outcome.failure().yesButton, c.yesButton);
     EXPECT_EQ(allRows(dm->day.foods, kLink), before);
     EXPECT_EQ(zelk::ReadSaveAlter(ctx, 0), 111);
   }
