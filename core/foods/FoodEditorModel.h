@@ -36,7 +36,8 @@ struct FoodGridColumns {
   std::array<bool, kFoodGridColumns> shown{};  // position 0 is always shown
   bool frozen = false;                         // the name column stays put
 };
-// [SwCf] yys1..yys39 (default shown) and GridFix (default off).
+// [SwCf] yys1..yys39 (default shown) and GridFix (default off), booleans
+// written "1" / "0"; "True" / "False" of earlier builds are read as well.
 FoodGridColumns ReadFoodGridColumns(const AppContext& ctx);
 void WriteFoodGridColumn(const AppContext& ctx, int position, bool shown);
 void WriteFoodGridFrozen(const AppContext& ctx, bool frozen);

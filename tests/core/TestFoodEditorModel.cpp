@@ -1,6 +1,7 @@
 // The food editor's model without its window: the checks of the edit box,
 // the order Enter walks it, the edit state and the row moves of the view.
 #include "core/foods/FoodEditorModel.h"
+#include "core/settings/Settings.h"
 #include "tests/core/FoodLibraryRig.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,53 @@ TEST_F(FoodEditorModelTest, AMainCategoryBringsItsSubCategoriesAndDefaults) {
   EXPECT_EQ(beans->subCategories, model->subCategoriesOf(QStringLiteral("干豆类及制品")).value());
   EXPECT_FALSE(beans->subCategories.isEmpty());
   EXPECT_FALSE(model->categoryChoiceOf(QStringLiteral("自定类别")).value());
+}
+
+// The column settings are booleans of "1" / "0", as the program's other
+// boolean settings; "True" / "False" of earlier files still read as they say.
+TEST_F(FoodEditorModelTest, ColumnSettingsReadAsBooleansAndAreWrittenAsOneOrZero) {
+  const QString options = zelk::OptionsIniPath(ctx);
+  const QString section = QStringLiteral("SwCf");
+  // A fresh installation: every column but 9 and 28, the name column loose.
+  {
+    const zelk::FoodGridColumns c = zelk::ReadFoodGridColumns(ctx);
+    for (int k = 0; k < zelk::kFoodGridColumns; ++k)
+      EXPECT_EQ(c.shown[size_t(k)], k != 9 && k != 28) << "column " << k;
+    EXPECT_FALSE(c.frozen);
+  }
+  struct Case {
+    const char* stored;  // nullptr: no such key
+    bool shown;
+    bool frozen;
+  };
+  const Case cases[] = {
+      {"1", true, true},        {"0", false, false},      {"True", true, true},
+      {"False", false, false},  {"TRUE", true, true},     {"false", false, false},
+      {nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    const QString what = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("<none>");
+    for (const QString& key : {QStringLiteral("yys9"), QStringLiteral("GridFix")}) {
+      if (c.stored)
+        ASSERT_TRUE(ctx.ini.writeString(options, section, key, QString::fromLatin1(c.stored)));
+      else
+        ctx.ini.deleteKey(options, section, key);
+    }
+    const zelk::FoodGridColumns read = zelk::ReadFoodGridColumns(ctx);
+    EXPECT_EQ(read.shown[9], c.shown) << what.toStdString();
+    EXPECT_EQ(read.frozen, c.frozen) << what.toStdString();
+    EXPECT_FALSE(read.shown[28]) << what.toStdString();
+  }
+  zelk::WriteFoodGridColumn(ctx, 28, true);
+  zelk::WriteFoodGridColumn(ctx, 5, false);
+  zelk::WriteFoodGridFrozen(ctx, true);
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("yys28")), QStringLiteral("1"));
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("yys5")), QStringLiteral("0"));
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("GridFix")), QStringLiteral("1"));
+  const zelk::FoodGridColumns after = zelk::ReadFoodGridColumns(ctx);
+  EXPECT_TRUE(after.shown[28]);
+  EXPECT_FALSE(after.shown[5]);
+  EXPECT_TRUE(after.frozen);
 }
 
 // A new food whose post the engine refuses when the view changes: the

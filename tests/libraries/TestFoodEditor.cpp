@@ -221,11 +221,16 @@ TEST_F(FoodEditorTest, ColumnVisibilityAndTheFrozenNameColumnPersist) {
   open();
   window->columnBox(5)->setChecked(false);
   EXPECT_TRUE(window->grid()->isColumnHidden(5));
-  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")).toLower(),
-            QStringLiteral("false"));
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")), QStringLiteral("0"));
+  // A fresh installation hides columns 9 and 28.
+  EXPECT_TRUE(window->grid()->isColumnHidden(9));
+  EXPECT_TRUE(window->grid()->isColumnHidden(28));
+  EXPECT_FALSE(window->columnBox(9)->isChecked());
+  EXPECT_TRUE(window->columnBox(29)->isChecked());
   EXPECT_FALSE(window->nameColumnFrozen());
   window->N_GridFixClick();
   EXPECT_TRUE(window->nameColumnFrozen());
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("GridFix")), QStringLiteral("1"));
   EXPECT_TRUE(window->grid()->isColumnHidden(0));
   EXPECT_FALSE(window->frozenGrid()->isColumnHidden(0));
   closeWindow();
