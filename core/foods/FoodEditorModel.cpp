@@ -545,7 +545,10 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
   bool taken = false;
   Outcome posted = attempt([&] {
     if (!db::editing(t)) t.edit();
-    if (!record.name.isEmpty() && nameTaken(record.name)) {
+    // A food keeps its own name without a check: only a new or changed name
+    // can clash with another food's.
+    const bool renamed = record.name != t.field(kName).asString();
+    if (renamed && !record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
       dlg.title = QStringLiteral("操作提示");
       dlg.lines = {QString(),

@@ -178,8 +178,8 @@ class FoodEditorModel {
   // A copy of the current food as a new user food named "*" + its name.
   Outcome copyAddFood();
   // Writes the record into the current user food (or the new one) and
-  // posts it. A name another food has already cancels the edit after the
-  // message; a built-in food is never changed; a value that does not fit
+  // posts it. A new or changed name another food has already cancels the
+  // edit after the message (a food keeping its name is not checked); a built-in food is never changed; a value that does not fit
   // (CheckFoodRecord) writes nothing and leaves the edit pending.
   Outcome postFood(const FoodRecord& record);
   void cancelEdit();

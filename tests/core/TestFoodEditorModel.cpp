@@ -211,6 +211,52 @@ TEST_F(FoodEditorModelTest, ColumnSettingsReadAsBooleansAndAreWrittenAsOneOrZero
   EXPECT_TRUE(after.frozen);
 }
 
+// Only a new or changed name is checked against the other foods: a food
+// whose name another food shares already (an open-mode import lets one in)
+// takes an edit of its values.
+TEST_F(FoodEditorModelTest, TheNameIsCheckedOnlyWhenItChanges) {
+  db::Table& t = table();
+  ASSERT_TRUE(model->moveToRow(1).ok());
+  const QString builtInName = t.field(QStringLiteral("食物名称")).asString();
+  ASSERT_TRUE(model->moveToRow(2).ok());
+  const QString otherName = t.field(QStringLiteral("食物名称")).asString();
+  foodlibtest::appendFoods(t, {{builtInName, {{nutrients::Energy, 5}}}});
+  ASSERT_EQ(t.field(QStringLiteral("食物名称")).asString(), builtInName);
+  ASSERT_TRUE(model->currentIsUserFood().value());
+  const int twin = t.recNo();
+  const int rows = t.recordCount();
+
+  struct Case {
+    QString name;
+    double energy;
+    bool refused;
+  };
+  const Case cases[] = {
+      {builtInName, 7, false},                     // its own name, another value
+      {otherName, 8, true},                        // another food's name
+      {QStringLiteral("自制新名"), 9, false},      // a name no food has
+      {QStringLiteral("自制新名"), 10, false},     // kept again
+  };
+  double energy = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    t.setRecNo(twin);
+    dialogs->clear();
+    zelk::FoodRecord r = model->currentRecord().value();
+    const QString before = r.name;
+    r.name = c.name;
+    r.values[size_t(nutrients::Energy)] = c.energy;
+    const zelk::Outcome posted = model->postFood(r);
+    EXPECT_EQ(posted.ok(), !c.refused);
+    EXPECT_EQ(dialogs->calls().size(), c.refused ? 1u : 0u);
+    if (!c.refused) energy = c.energy;
+    t.setRecNo(twin);
+    EXPECT_EQ(t.field(QStringLiteral("食物名称")).asString(), c.refused ? before : c.name);
+    EXPECT_DOUBLE_EQ(t.field(nutrients::foodField(nutrients::Energy)).asFloat(), energy);
+    EXPECT_EQ(t.recordCount(), rows);
+  }
+}
+
 // A new food whose post the engine refuses when the view changes: the
 // change fails with the engine's text, and the model shows nothing itself.
 TEST_F(FoodEditorModelTest, AViewChangeWhosePostTheEngineRefusesIsItsFailure) {
