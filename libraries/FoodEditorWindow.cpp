@@ -775,6 +775,8 @@ void FoodEditorWindow::N_AddNewClick() { addFood(true); }
 void FoodEditorWindow::SpeedButton_AddClick() { addFood(false); }
 
 void FoodEditorWindow::addFood(bool openEditBox) {
+  // What was typed for the current food is posted before the new row comes.
+  if (!postPending()) return;
   if (!prompter_.show(model_->addFood()) || !rowChanged()) return;
   if (openEditBox && !setEditBoxOpen(true)) return;
   setEditing(true);

@@ -241,6 +241,33 @@ TEST_F(FoodEditorTest, ColumnVisibilityAndTheFrozenNameColumnPersist) {
   EXPECT_TRUE(window->nameColumnFrozen());
 }
 
+// Nothing typed for the current food is lost to the next new one: both add
+// commands post it first.
+TEST_F(FoodEditorTest, AddingAFoodPostsWhatWasTypedForTheCurrentOneFirst) {
+  open();
+  window->show();
+  const int energy = table().fieldIndex(QStringLiteral("Y30"));
+  window->N_AddNewClick();
+  window->setEditedName(QStringLiteral("未存甲"));
+  window->valueField(3)->setText(QStringLiteral("55"));
+  window->N_AddNewClick();  // 添加新食物 again, before any save
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  int r = rowOf(QStringLiteral("未存甲"));
+  ASSERT_GE(r, 0);
+  EXPECT_DOUBLE_EQ(table().valueAt(r, energy).toDouble(), 55.0);
+  EXPECT_TRUE(window->editedRecord().name.isEmpty());
+  window->setEditedName(QStringLiteral("未存乙"));
+  window->valueField(3)->setText(QStringLiteral("66"));
+  window->SpeedButton_AddClick();  // 添加食物 likewise
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  r = rowOf(QStringLiteral("未存乙"));
+  ASSERT_GE(r, 0);
+  EXPECT_DOUBLE_EQ(table().valueAt(r, energy).toDouble(), 66.0);
+  window->SpeedButton_CancelClick();  // the third, empty one goes
+  EXPECT_EQ(table().recordCount(), builtIn + 2);
+  EXPECT_GE(rowOf(QStringLiteral("未存甲")), 0);
+}
+
 TEST_F(FoodEditorTest, ACancelledSaveAsAtCloseKeepsTheWindowOpen) {
   // The library file the settings name has gone: saving asks for a name.
   open();
