@@ -477,7 +477,11 @@ QWidget* FoodEditorWindow::buildEditBox() {
     b->setInsertPolicy(QComboBox::NoInsert);
     connect(b->lineEdit(), &QLineEdit::returnPressed, this, [this, b] { enterPressed(b); });
   }
+  // A main category picked from the list or typed into the box brings its
+  // defaults alike.
   connect(mainBox_, &QComboBox::textActivated, this,
+          [this](const QString& t) { mainCategoryEdited(t); });
+  connect(mainBox_, &QComboBox::editTextChanged, this,
           [this](const QString& t) { mainCategoryEdited(t); });
   connect(pages_, &QTabWidget::currentChanged, this, [this] { applyReadOnly(); });
 

@@ -268,6 +268,44 @@ TEST_F(FoodEditorTest, AddingAFoodPostsWhatWasTypedForTheCurrentOneFirst) {
   EXPECT_GE(rowOf(QStringLiteral("未存甲")), 0);
 }
 
+// A main category typed into the box brings its sub-category and pagoda
+// defaults, as one picked from the list does; other text leaves them.
+TEST_F(FoodEditorTest, ATypedMainCategoryBringsItsDefaultsAsAPickedOne) {
+  open();
+  window->show();
+  window->N_AddNewClick();
+  auto* main = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB1"));
+  auto* sub = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB2"));
+  auto* pagoda = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB3"));
+  ASSERT_NE(main->currentText(), QStringLiteral("干豆类及制品"));
+  main->setFocus();
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("干豆类及制品"));
+  EXPECT_EQ(sub->currentText(), QStringLiteral("大豆"));
+  EXPECT_EQ(pagoda->currentText(), QStringLiteral("大豆类"));
+  const QStringList beans =
+      window->model().subCategoriesOf(QStringLiteral("干豆类及制品")).value();
+  ASSERT_EQ(sub->count(), beans.size());
+  for (int i = 0; i < sub->count(); ++i) EXPECT_EQ(sub->itemText(i), beans[i]);
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("自定类别"));
+  EXPECT_EQ(sub->currentText(), QStringLiteral("大豆"));
+  EXPECT_EQ(pagoda->currentText(), QStringLiteral("大豆类"));
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("干豆类及制品"));
+  window->setEditedName(QStringLiteral("豆类试品"));
+  window->Button_EditClick();  // 保存
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  const int r = rowOf(QStringLiteral("豆类试品"));
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别1"))).toString(),
+            QStringLiteral("干豆类及制品"));
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别2"))).toString(),
+            QStringLiteral("大豆"));
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别3"))).toString(),
+            QStringLiteral("大豆类"));
+}
+
 TEST_F(FoodEditorTest, ACancelledSaveAsAtCloseKeepsTheWindowOpen) {
   // The library file the settings name has gone: saving asks for a name.
   open();
