@@ -477,7 +477,11 @@ QWidget* FoodEditorWindow::buildEditBox() {
     b->setInsertPolicy(QComboBox::NoInsert);
     connect(b->lineEdit(), &QLineEdit::returnPressed, this, [this, b] { enterPressed(b); });
   }
+  // A main category picked from the list or typed into the box brings its
+  // defaults alike.
   connect(mainBox_, &QComboBox::textActivated, this,
+          [this](const QString& t) { mainCategoryEdited(t); });
+  connect(mainBox_, &QComboBox::editTextChanged, this,
           [this](const QString& t) { mainCategoryEdited(t); });
   connect(pages_, &QTabWidget::currentChanged, this, [this] { applyReadOnly(); });
 
@@ -775,6 +779,8 @@ void FoodEditorWindow::N_AddNewClick() { addFood(true); }
 void FoodEditorWindow::SpeedButton_AddClick() { addFood(false); }
 
 void FoodEditorWindow::addFood(bool openEditBox) {
+  // What was typed for the current food is posted before the new row comes.
+  if (!postPending()) return;
   if (!prompter_.show(model_->addFood()) || !rowChanged()) return;
   if (openEditBox && !setEditBoxOpen(true)) return;
   setEditing(true);

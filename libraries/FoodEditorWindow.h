@@ -132,7 +132,8 @@ class FoodEditorWindow : public QDialog {
   void activate();
   // The save question of the close and its save; false keeps the window open.
   bool closeConfirmed();
-  // Posts the food being edited before a save; false when a box refused.
+  // Posts the food being edited before a save or a new food; false when a
+  // box refused.
   bool postPending();
   bool saveLibrary();
   void saveFoods();

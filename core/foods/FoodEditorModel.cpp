@@ -52,27 +52,36 @@ QString FoodGridField(int position) {
   return nutrients::foodField(position - 2);
 }
 
+namespace {
+
+// A column setting as the boolean accessor reads it ("1" / "0"); the words
+// "True" and "False" that earlier builds wrote still count as what they say.
+bool readColumnSetting(const AppContext& ctx, const QString& key, bool defaultValue) {
+  const QString path = OptionsIniPath(ctx);
+  const QString text = ctx.ini.readString(path, kColumnSection, key).trimmed();
+  if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+  if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+  return ctx.ini.readBool(path, kColumnSection, key, defaultValue);
+}
+
+}  // namespace
+
 FoodGridColumns ReadFoodGridColumns(const AppContext& ctx) {
   FoodGridColumns c;
   c.shown[0] = true;
-  for (int k = 1; k < kFoodGridColumns; ++k) {
-    const QString v = ReadOptionString(ctx, kColumnSection, columnKey(k));
-    c.shown[size_t(k)] = v.isEmpty() || v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
-  }
-  c.frozen = ReadOptionString(ctx, kColumnSection, kFrozenKey)
-                 .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  for (int k = 1; k < kFoodGridColumns; ++k)
+    c.shown[size_t(k)] = readColumnSetting(ctx, columnKey(k), true);
+  c.frozen = readColumnSetting(ctx, kFrozenKey, false);
   return c;
 }
 
 void WriteFoodGridColumn(const AppContext& ctx, int position, bool shown) {
   if (position < 1 || position >= kFoodGridColumns) return;
-  WriteOptionString(ctx, kColumnSection, columnKey(position),
-                    shown ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeBool(OptionsIniPath(ctx), kColumnSection, columnKey(position), shown);
 }
 
 void WriteFoodGridFrozen(const AppContext& ctx, bool frozen) {
-  WriteOptionString(ctx, kColumnSection, kFrozenKey,
-                    frozen ? QStringLiteral("True") : QStringLiteral("False"));
+  ctx.ini.writeBool(OptionsIniPath(ctx), kColumnSection, kFrozenKey, frozen);
 }
 
 QString FoodValueText(const std::optional<double>& value) {
@@ -536,7 +545,10 @@ Outcome FoodEditorModel::postFood(const FoodRecord& record) {
   bool taken = false;
   Outcome posted = attempt([&] {
     if (!db::editing(t)) t.edit();
-    if (!record.name.isEmpty() && nameTaken(record.name)) {
+    // A food keeps its own name without a check: only a new or changed name
+    // can clash with another food's.
+    const bool renamed = record.name != t.field(kName).asString();
+    if (renamed && !record.name.isEmpty() && nameTaken(record.name)) {
       QuestionDialog& dlg = dm_.UserDlg3;
       dlg.title = QStringLiteral("操作提示");
       dlg.lines = {QString(),

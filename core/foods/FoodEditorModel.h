@@ -36,7 +36,8 @@ struct FoodGridColumns {
   std::array<bool, kFoodGridColumns> shown{};  // position 0 is always shown
   bool frozen = false;                         // the name column stays put
 };
-// [SwCf] yys1..yys39 (default shown) and GridFix (default off).
+// [SwCf] yys1..yys39 (default shown) and GridFix (default off), booleans
+// written "1" / "0"; "True" / "False" of earlier builds are read as well.
 FoodGridColumns ReadFoodGridColumns(const AppContext& ctx);
 void WriteFoodGridColumn(const AppContext& ctx, int position, bool shown);
 void WriteFoodGridFrozen(const AppContext& ctx, bool frozen);
@@ -177,8 +178,8 @@ class FoodEditorModel {
   // A copy of the current food as a new user food named "*" + its name.
   Outcome copyAddFood();
   // Writes the record into the current user food (or the new one) and
-  // posts it. A name another food has already cancels the edit after the
-  // message; a built-in food is never changed; a value that does not fit
+  // posts it. A new or changed name another food has already cancels the
+  // edit after the message (a food keeping its name is not checked); a built-in food is never changed; a value that does not fit
   // (CheckFoodRecord) writes nothing and leaves the edit pending.
   Outcome postFood(const FoodRecord& record);
   void cancelEdit();

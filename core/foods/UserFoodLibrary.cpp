@@ -371,11 +371,13 @@ std::vector<std::pair<int, int>> storedFields(const db::Table& source, const db:
 Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const std::vector<QString>& names,
                                  db::Table& target, LibraryMode mode, QuestionDialog& dialog) {
   QSet<QString> known;
-  // Every name the table holds, whatever its filter: read as stored, in one
-  // statement, where the view would make a value of every one.
+  // Every name the table holds before the import, whatever its filter: read
+  // as stored, in one statement, where the view would make a value of every
+  // one. The list is taken once: a row is a duplicate of a food the table
+  // had, never of another row of the same import.
   if (const int nameField = target.fieldIndex(kName); nameField >= 0) {
     const std::vector<QString> held = db::storedTexts(target, nameField);
-    known.reserve(qsizetype(held.size() + names.size()));
+    known.reserve(qsizetype(held.size()));
     for (const QString& n : held) known.insert(FoldedFoodName(n));
   }
   DuplicateQuestions duplicates(dialog, mode);
@@ -388,8 +390,7 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const st
   for (int r = 0; r < int(names.size()); ++r) {
     const QString& name = names[size_t(r)];
     if (name.isEmpty()) continue;
-    const QString key = FoldedFoodName(name);
-    bool isNew = !known.contains(key);
+    const bool isNew = !known.contains(FoldedFoodName(name));
     if (!isNew) {
       const Duplicate d = duplicates.ask(name);
       if (d == Duplicate::Stop) {
@@ -399,7 +400,6 @@ Result<LibraryImport> importRows(db::Table& source, ValueLayout layout, const st
       if (d == Duplicate::Skip) continue;
     }
     rows.push_back(r);
-    known.insert(key);
     ++done.appended;
     if (isNew) ++done.newNames;
   }

@@ -1,6 +1,7 @@
 // The food editor's model without its window: the checks of the edit box,
 // the order Enter walks it, the edit state and the row moves of the view.
 #include "core/foods/FoodEditorModel.h"
+#include "core/settings/Settings.h"
 #include "tests/core/FoodLibraryRig.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,99 @@ TEST_F(FoodEditorModelTest, AMainCategoryBringsItsSubCategoriesAndDefaults) {
   EXPECT_EQ(beans->subCategories, model->subCategoriesOf(QStringLiteral("干豆类及制品")).value());
   EXPECT_FALSE(beans->subCategories.isEmpty());
   EXPECT_FALSE(model->categoryChoiceOf(QStringLiteral("自定类别")).value());
+}
+
+// The column settings are booleans of "1" / "0", as the program's other
+// boolean settings; "True" / "False" of earlier files still read as they say.
+TEST_F(FoodEditorModelTest, ColumnSettingsReadAsBooleansAndAreWrittenAsOneOrZero) {
+  const QString options = zelk::OptionsIniPath(ctx);
+  const QString section = QStringLiteral("SwCf");
+  // A fresh installation: every column but 9 and 28, the name column loose.
+  {
+    const zelk::FoodGridColumns c = zelk::ReadFoodGridColumns(ctx);
+    for (int k = 0; k < zelk::kFoodGridColumns; ++k)
+      EXPECT_EQ(c.shown[size_t(k)], k != 9 && k != 28) << "column " << k;
+    EXPECT_FALSE(c.frozen);
+  }
+  struct Case {
+    const char* stored;  // nullptr: no such key
+    bool shown;
+    bool frozen;
+  };
+  const Case cases[] = {
+      {"1", true, true},        {"0", false, false},      {"True", true, true},
+      {"False", false, false},  {"TRUE", true, true},     {"false", false, false},
+      {nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    const QString what = c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("<none>");
+    for (const QString& key : {QStringLiteral("yys9"), QStringLiteral("GridFix")}) {
+      if (c.stored)
+        ASSERT_TRUE(ctx.ini.writeString(options, section, key, QString::fromLatin1(c.stored)));
+      else
+        ctx.ini.deleteKey(options, section, key);
+    }
+    const zelk::FoodGridColumns read = zelk::ReadFoodGridColumns(ctx);
+    EXPECT_EQ(read.shown[9], c.shown) << what.toStdString();
+    EXPECT_EQ(read.frozen, c.frozen) << what.toStdString();
+    EXPECT_FALSE(read.shown[28]) << what.toStdString();
+  }
+  zelk::WriteFoodGridColumn(ctx, 28, true);
+  zelk::WriteFoodGridColumn(ctx, 5, false);
+  zelk::WriteFoodGridFrozen(ctx, true);
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("yys28")), QStringLiteral("1"));
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("yys5")), QStringLiteral("0"));
+  EXPECT_EQ(ctx.ini.readString(options, section, QStringLiteral("GridFix")), QStringLiteral("1"));
+  const zelk::FoodGridColumns after = zelk::ReadFoodGridColumns(ctx);
+  EXPECT_TRUE(after.shown[28]);
+  EXPECT_FALSE(after.shown[5]);
+  EXPECT_TRUE(after.frozen);
+}
+
+// Only a new or changed name is checked against the other foods: a food
+// whose name another food shares already (an open-mode import lets one in)
+// takes an edit of its values.
+TEST_F(FoodEditorModelTest, TheNameIsCheckedOnlyWhenItChanges) {
+  db::Table& t = table();
+  ASSERT_TRUE(model->moveToRow(1).ok());
+  const QString builtInName = t.field(QStringLiteral("食物名称")).asString();
+  ASSERT_TRUE(model->moveToRow(2).ok());
+  const QString otherName = t.field(QStringLiteral("食物名称")).asString();
+  foodlibtest::appendFoods(t, {{builtInName, {{nutrients::Energy, 5}}}});
+  ASSERT_EQ(t.field(QStringLiteral("食物名称")).asString(), builtInName);
+  ASSERT_TRUE(model->currentIsUserFood().value());
+  const int twin = t.recNo();
+  const int rows = t.recordCount();
+
+  struct Case {
+    QString name;
+    double energy;
+    bool refused;
+  };
+  const Case cases[] = {
+      {builtInName, 7, false},                     // its own name, another value
+      {otherName, 8, true},                        // another food's name
+      {QStringLiteral("自制新名"), 9, false},      // a name no food has
+      {QStringLiteral("自制新名"), 10, false},     // kept again
+  };
+  double energy = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    t.setRecNo(twin);
+    dialogs->clear();
+    zelk::FoodRecord r = model->currentRecord().value();
+    const QString before = r.name;
+    r.name = c.name;
+    r.values[size_t(nutrients::Energy)] = c.energy;
+    const zelk::Outcome posted = model->postFood(r);
+    EXPECT_EQ(posted.ok(), !c.refused);
+    EXPECT_EQ(dialogs->calls().size(), c.refused ? 1u : 0u);
+    if (!c.refused) energy = c.energy;
+    t.setRecNo(twin);
+    EXPECT_EQ(t.field(QStringLiteral("食物名称")).asString(), c.refused ? before : c.name);
+    EXPECT_DOUBLE_EQ(t.field(nutrients::foodField(nutrients::Energy)).asFloat(), energy);
+    EXPECT_EQ(t.recordCount(), rows);
+  }
 }
 
 // A new food whose post the engine refuses when the view changes: the

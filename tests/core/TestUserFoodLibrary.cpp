@@ -194,6 +194,45 @@ TEST_F(UserFoodLibrary, OpenModeImportsANameOfABuiltInFoodAfterTellingOfIt) {
   EXPECT_EQ(dm->foods.composition.recordCount(), builtIn + 3);
 }
 
+// The names an import compares with are the target's as the import found
+// them: two rows of the same name in one file are no duplicates of each
+// other, in either mode, while a name the table had already is one.
+TEST_F(UserFoodLibrary, AnImportComparesItsRowsWithTheNamesTheTableHadBeforeIt) {
+  const QString first = writeLibrary(QStringLiteral("had"), {wheatCake()});
+  UserFood twice{QStringLiteral("两遍饼"), {{nutrients::Energy, 21}}};
+  UserFood twiceAgain = twice;
+  twiceAgain.values[nutrients::Energy] = 22;
+  twiceAgain.name = QStringLiteral("两遍饼");
+  const QString file = writeLibrary(QStringLiteral("twice"), {twice, wheatCake(), twiceAgain});
+  struct Case {
+    LibraryMode mode;
+    int questions;  // on 自制麦饼 alone
+    int appended;
+    int newNames;
+  };
+  const Case cases[] = {
+      {LibraryMode::Append, 1, 2, 2},  // 不追加 for 自制麦饼, both 两遍饼 go in
+      {LibraryMode::Open, 0, 3, 3},    // the table is built anew: no name is taken
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, first).ok());
+    const int before = dm->foods.composition.recordCount();
+    dialogs->clear();
+    if (c.questions > 0) dialogs->answer(0);
+    const auto r = zelk::OpenUserFoodLibrary(*dm, file, c.mode);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(int(dialogs->calls().size()), c.questions);
+    if (c.questions > 0) {
+      EXPECT_TRUE(dialogs->calls()[0].text.contains(QStringLiteral("自制麦饼")));
+    }
+    EXPECT_EQ(r.value().appended, c.appended);
+    EXPECT_EQ(r.value().newNames, c.newNames);
+    const int expected = c.mode == LibraryMode::Append ? before + c.appended : builtIn + c.appended;
+    EXPECT_EQ(dm->foods.composition.recordCount(), expected);
+  }
+}
+
 TEST_F(UserFoodLibrary, HostileFilesAreRefusedAndLeaveTheWorkingTableAsItWas) {
   const QString good = writeLibrary(QStringLiteral("good"), {wheatCake()});
   ASSERT_TRUE(zelk::RebuildWorkingFoodTable(*dm, good).ok());

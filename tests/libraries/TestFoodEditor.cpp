@@ -221,11 +221,16 @@ TEST_F(FoodEditorTest, ColumnVisibilityAndTheFrozenNameColumnPersist) {
   open();
   window->columnBox(5)->setChecked(false);
   EXPECT_TRUE(window->grid()->isColumnHidden(5));
-  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")).toLower(),
-            QStringLiteral("false"));
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("yys5")), QStringLiteral("0"));
+  // A fresh installation hides columns 9 and 28.
+  EXPECT_TRUE(window->grid()->isColumnHidden(9));
+  EXPECT_TRUE(window->grid()->isColumnHidden(28));
+  EXPECT_FALSE(window->columnBox(9)->isChecked());
+  EXPECT_TRUE(window->columnBox(29)->isChecked());
   EXPECT_FALSE(window->nameColumnFrozen());
   window->N_GridFixClick();
   EXPECT_TRUE(window->nameColumnFrozen());
+  EXPECT_EQ(optionsValue(app, QStringLiteral("SwCf"), QStringLiteral("GridFix")), QStringLiteral("1"));
   EXPECT_TRUE(window->grid()->isColumnHidden(0));
   EXPECT_FALSE(window->frozenGrid()->isColumnHidden(0));
   closeWindow();
@@ -234,6 +239,71 @@ TEST_F(FoodEditorTest, ColumnVisibilityAndTheFrozenNameColumnPersist) {
   EXPECT_TRUE(window->grid()->isColumnHidden(5));
   EXPECT_FALSE(window->grid()->isColumnHidden(6));
   EXPECT_TRUE(window->nameColumnFrozen());
+}
+
+// Nothing typed for the current food is lost to the next new one: both add
+// commands post it first.
+TEST_F(FoodEditorTest, AddingAFoodPostsWhatWasTypedForTheCurrentOneFirst) {
+  open();
+  window->show();
+  const int energy = table().fieldIndex(QStringLiteral("Y30"));
+  window->N_AddNewClick();
+  window->setEditedName(QStringLiteral("未存甲"));
+  window->valueField(3)->setText(QStringLiteral("55"));
+  window->N_AddNewClick();  // 添加新食物 again, before any save
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  int r = rowOf(QStringLiteral("未存甲"));
+  ASSERT_GE(r, 0);
+  EXPECT_DOUBLE_EQ(table().valueAt(r, energy).toDouble(), 55.0);
+  EXPECT_TRUE(window->editedRecord().name.isEmpty());
+  window->setEditedName(QStringLiteral("未存乙"));
+  window->valueField(3)->setText(QStringLiteral("66"));
+  window->SpeedButton_AddClick();  // 添加食物 likewise
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  r = rowOf(QStringLiteral("未存乙"));
+  ASSERT_GE(r, 0);
+  EXPECT_DOUBLE_EQ(table().valueAt(r, energy).toDouble(), 66.0);
+  window->SpeedButton_CancelClick();  // the third, empty one goes
+  EXPECT_EQ(table().recordCount(), builtIn + 2);
+  EXPECT_GE(rowOf(QStringLiteral("未存甲")), 0);
+}
+
+// A main category typed into the box brings its sub-category and pagoda
+// defaults, as one picked from the list does; other text leaves them.
+TEST_F(FoodEditorTest, ATypedMainCategoryBringsItsDefaultsAsAPickedOne) {
+  open();
+  window->show();
+  window->N_AddNewClick();
+  auto* main = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB1"));
+  auto* sub = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB2"));
+  auto* pagoda = window->findChild<QComboBox*>(QStringLiteral("DBComboBox_LB3"));
+  ASSERT_NE(main->currentText(), QStringLiteral("干豆类及制品"));
+  main->setFocus();
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("干豆类及制品"));
+  EXPECT_EQ(sub->currentText(), QStringLiteral("大豆"));
+  EXPECT_EQ(pagoda->currentText(), QStringLiteral("大豆类"));
+  const QStringList beans =
+      window->model().subCategoriesOf(QStringLiteral("干豆类及制品")).value();
+  ASSERT_EQ(sub->count(), beans.size());
+  for (int i = 0; i < sub->count(); ++i) EXPECT_EQ(sub->itemText(i), beans[i]);
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("自定类别"));
+  EXPECT_EQ(sub->currentText(), QStringLiteral("大豆"));
+  EXPECT_EQ(pagoda->currentText(), QStringLiteral("大豆类"));
+  main->lineEdit()->selectAll();
+  main->lineEdit()->insert(QStringLiteral("干豆类及制品"));
+  window->setEditedName(QStringLiteral("豆类试品"));
+  window->Button_EditClick();  // 保存
+  ASSERT_TRUE(dialogs->calls().empty()) << dialogs->messages().join('\n').toStdString();
+  const int r = rowOf(QStringLiteral("豆类试品"));
+  ASSERT_GE(r, 0);
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别1"))).toString(),
+            QStringLiteral("干豆类及制品"));
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别2"))).toString(),
+            QStringLiteral("大豆"));
+  EXPECT_EQ(table().valueAt(r, table().fieldIndex(QStringLiteral("类别3"))).toString(),
+            QStringLiteral("大豆类"));
 }
 
 TEST_F(FoodEditorTest, ACancelledSaveAsAtCloseKeepsTheWindowOpen) {
