@@ -17,7 +17,7 @@ namespace zelk {
 namespace {
 
 const QString kStillHasDishes = QStringLiteral(
-    "此类别中尚有菜肴存在，类别名称不能为空！\n若想删除此类菜肴，须先全部删除此类菜肴中的食物，然后再删除类别名称。");
+    "此类别中尚有菜肴存在，类别名称不能为空！\r若想删除此类菜肴，须先全部删除此类菜肴中的食物，然后再删除类别名称。");
 
 }  // namespace
 

@@ -103,7 +103,7 @@ Outcome DeleteDish(DishLibraryTables& lib);
 // dish without a name, or of one whose name is still being typed, would
 // carry no link key and belong to no dish. Refused with this message then.
 inline const QString kDishUnnamedForIngredients =
-    QStringLiteral("菜肴名称不能为空\n先要在左框中添加菜肴名称。");
+    QStringLiteral("菜肴名称不能为空\r先要在左框中添加菜肴名称。");
 Outcome CheckDishTakesIngredients(DishLibraryTables& lib);
 // Deletes the current ingredient row and recomputes the totals.
 Outcome DeleteIngredient(DishLibraryTables& lib);

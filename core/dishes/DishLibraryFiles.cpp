@@ -52,7 +52,7 @@ const QString kDiskError = QStringLiteral("磁盘错误！");
 const QString kBadFile = QStringLiteral(
     "打开的数据文件有错误，或打开的是一个旧版数据，\n这将会导致软件运行异常，解决方法请咨询客服。");
 const QString kV25 = QStringLiteral(
-    "此菜肴数据版本是v2.5系列的，已经不提供兼容了。\n建议先用v2.65版本的软件打开后再保存，方可用新版本打开此数据。");
+    "此菜肴数据版本是v2.5系列的，已经不提供兼容了。\r建议先用v2.65版本的软件打开后再保存，方可用新版本打开此数据。");
 const QString kCategoryFile = QStringLiteral("CyButton.lbs");
 const QString kOldCategoryFile = QStringLiteral("CyLBID.lbs");
 

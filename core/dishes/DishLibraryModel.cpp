@@ -271,7 +271,7 @@ Outcome DishLibraryModel::deleteDish(bool ask) {
     const QString name = dm_.dishLibrary.dishes.field(kName).asString();
     if (ask && !deleteConfirmed(dm_.prompter(), name,
                                 QStringLiteral("将要删除“") + name +
-                                    QStringLiteral("”及其全部配料，\n确定删除吗？")))
+                                    QStringLiteral("”及其全部配料，\r确定删除吗？")))
       return Outcome::cancelled();
     const Outcome deleted = DeleteDish(dm_.dishLibrary);
     if (!deleted) return deleted;

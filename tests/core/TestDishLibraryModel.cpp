@@ -144,20 +144,20 @@ TEST_F(DishLibraryModelTest, RefusalsComeBackWithTheirMessageAndLeaveTheLibraryA
                    zelk::IngredientNameStep::Refused);
          return refused;
        },
-       zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
+       zelk::FailureKind::Information, "菜肴名称不能为空\r先要在左框中添加菜肴名称。"},
       {"a picker for a dish being named",
        [](Model& md) {
          (void)md.showCategory(3);
          (void)md.startDish();
          return md.checkDishTakesIngredients();
        },
-       zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
+       zelk::FailureKind::Information, "菜肴名称不能为空\r先要在左框中添加菜肴名称。"},
       {"a picker in an empty category",
        [](Model& md) {
          (void)md.showCategory(9);
          return md.checkDishTakesIngredients();
        },
-       zelk::FailureKind::Information, "菜肴名称不能为空\n先要在左框中添加菜肴名称。"},
+       zelk::FailureKind::Information, "菜肴名称不能为空\r先要在左框中添加菜肴名称。"},
       {"the calculator on a row without a food",
        [](Model& md) {
          (void)md.showCategory(3);
@@ -228,7 +228,7 @@ TEST_F(DishLibraryModelTest, DeletingAsksByNameAndTheAnswerNoKeepsTheRows) {
   EXPECT_TRUE(kept.texts().isEmpty());
   ASSERT_EQ(dialogs->calls().size(), 1u);
   EXPECT_EQ(dialogs->calls()[0].text,
-            QStringLiteral("将要删除“番茄炒蛋”及其全部配料，\n确定删除吗？"));
+            QStringLiteral("将要删除“番茄炒蛋”及其全部配料，\r确定删除吗？"));
   EXPECT_EQ(model->shownDishCount(), 2);
 
   dialogs->answer(ui::MsgResult::Yes);

@@ -226,7 +226,7 @@ TEST_F(DishLibraryPickersTest, APickedFoodGoesOnToItsAmountWhoseEditorOpensAMome
 }
 
 TEST_F(DishLibraryPickersTest, NoIngredientIsEnteredForADishWithoutItsName) {
-  const QString refused = u("菜肴名称不能为空\n先要在左框中添加菜肴名称。");
+  const QString refused = u("菜肴名称不能为空\r先要在左框中添加菜肴名称。");
   // A picker opened for the named dish, then a new dish started: a food
   // picked before the new dish has its name goes nowhere.
   FoodPicker* picker = pickFood(u("番茄"));

@@ -153,6 +153,15 @@ class EntryPanelTest : public testsupport::DayWindowFixture<ui::ScriptedDialogsS
     for (int i = 0; i < 500 && q->loading(); ++i) QTest::qWait(5);
     settle();
   }
+  // The embedded quick window through its button, with its lists read;
+  // null when it did not open.
+  QuickEntryGrid* openQuickWindow() {
+    button("Btn_SLsw")->click();
+    settle();
+    auto* quick = qobject_cast<QuickEntryGrid*>(host().entryWindow());
+    if (quick) waitLoaded(quick);
+    return quick;
+  }
 };
 
 TEST_F(EntryPanelTest, TheButtonsOpenSwitchAndCloseTheWindowsAndTheLayoutComesBack) {
@@ -343,11 +352,8 @@ TEST_F(EntryPanelTest, EveryWindowEntersTheRowTheGridGivesATypedFood) {
   EXPECT_EQ(rows[2], typed);
 
   // The embedded quick lists: 冬瓜 is in the starter list of 茄果瓜菜.
-  button("Btn_SLsw")->click();
-  settle();
-  auto* quick = qobject_cast<QuickEntryGrid*>(host().entryWindow());
+  QuickEntryGrid* quick = openQuickWindow();
   ASSERT_NE(quick, nullptr);
-  waitLoaded(quick);
   selectCell(quick->grid(), u("冬瓜"));
   EXPECT_EQ(quick->grid()->currentColumn(), 2);
   quick->findChild<QPushButton*>(QStringLiteral("fcImageBtn1"))->click();
@@ -470,11 +476,8 @@ TEST_F(EntryPanelTest, ThePickerKeepsTheNewest101RecentFoods) {
 
 TEST_F(EntryPanelTest, ALineIsDeletedFromItsFileAndTheAddDialogAddsToTheLists) {
   messagesExpected = true;
-  button("Btn_SLsw")->click();
-  settle();
-  auto* quick = qobject_cast<QuickEntryGrid*>(host().entryWindow());
+  QuickEntryGrid* quick = openQuickWindow();
   ASSERT_NE(quick, nullptr);
-  waitLoaded(quick);
   const QString file = app.file(QStringLiteral("SdbFile/QLr2.txt"));
   QStringList before = gbk::readLines(file).value_or(QStringList());
   ASSERT_GE(before.size(), 5);
@@ -579,11 +582,8 @@ TEST_F(EntryPanelTest, AModalWindowClosesAfterAPickThatEntersNothing) {
 // editor opens, and the quick lists are read again after it.
 TEST_F(EntryPanelTest, TheAddDialogsEditButtonClosesItAndThenOpensTheFoodEditor) {
   messagesExpected = true;
-  button("Btn_SLsw")->click();
-  settle();
-  auto* quick = qobject_cast<QuickEntryGrid*>(host().entryWindow());
+  QuickEntryGrid* quick = openQuickWindow();
   ASSERT_NE(quick, nullptr);
-  waitLoaded(quick);
   QPointer<QDialog> picker;
   host().runModal = [&](QDialog& d) {
     picker = &d;
