@@ -268,8 +268,8 @@ void DayWindow::connectSummary() {
   connect(side_->button(QStringLiteral("SpeedButton_HZ")), &QToolButton::clicked, this,
           [this, &summary] {
             runLongCommand([&] {
-              if (!dm_.prompter().show(summary.buildSummary()))
-                dm_.prompter().show(summary.backToCurrentTab());
+              // Refused: the day tab comes back in the mode it had.
+              if (!dm_.prompter().show(summary.buildSummary())) showDayTab(ctx_.currentTab);
             });
           });
   connect(side_->button(QStringLiteral("fcImageBtn1")), &QToolButton::clicked, this,

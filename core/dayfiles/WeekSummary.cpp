@@ -309,8 +309,6 @@ Outcome WeekSummary::StartWeekSummary(int days) {
   return out;
 }
 
-Outcome WeekSummary::backToCurrentTab() { return ws_.TabControl1Change(ctx_.currentTab); }
-
 Outcome WeekSummary::buildSummary() {
   return attempt([&]() -> Outcome {
     AppContext& ctx = ctx_;

@@ -60,10 +60,9 @@ class WeekSummary {
   void ShowSummaryFile(const QString& path);
 
   // The summary button: ok with the notice that it is done; a refused
-  // summary leaves the summary tab off and the window then goes back to the
-  // current tab (backToCurrentTab) once it has shown why.
+  // summary leaves the summary tab off and the window then shows the
+  // current tab again, in its work mode, once it has shown why.
   Outcome buildSummary();
-  Outcome backToCurrentTab();
   // The end-summary button.
   Outcome fcImageBtn1Click();
   Outcome StartWeekSummary(int days);
