@@ -39,10 +39,11 @@ using zelk::dayfields::kName;
 constexpr int kEnter = 13;
 
 const QString kNameFirst = QStringLiteral(" 请先录入食物名称！");
+// The grids' hints are tooltips, which break lines at line feeds.
 const QString kFoodGridHint = QStringLiteral(
-    "点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称后，按回车键。");
+    "点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\n或在菜肴配料栏下方光标处，录入食材名称后，按回车键。");
 const QString kDishGridHint = QStringLiteral(
-    "点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。");
+    "点击下方 [录入菜肴] 按钮，输入菜肴名称。\n或直接在光标出录入一个菜肴名后，按回车键。");
 
 }  // namespace
 

@@ -29,8 +29,7 @@ const std::vector<double>& driAges() {
 QString driAgeCaption(double age) { return plainText(age) + QStringLiteral("～"); }
 
 void DriViewerState::reset() {
-  choice_ = DriChoice{};
-  controls_ = DriControls{};
+  choice_.activity = kLightActivity;
   selectAge(18);
 }
 

@@ -54,7 +54,8 @@ class DriViewerState {
   const DriChoice& choice() const { return choice_; }
   const DriControls& controls() const { return controls_; }
 
-  // Back to the page's start: age 18, 轻体力, the group off.
+  // Back to the page's start: age 18 and 轻体力; the sex and the group
+  // "孕妇、乳母" stay as they were chosen.
   void reset();
   // An age button.
   void selectAge(double age);

@@ -79,6 +79,18 @@ TEST(QueryDriViewer, PregnancyAndLactationGroup) {
   EXPECT_EQ(s.controls(), (query::DriControls{true, true, true, true, true, false}));
   EXPECT_FALSE(s.choice().male);
   EXPECT_EQ(s.row(), 20);
+
+  // Coming back to the page keeps the person and the group: age 18, 轻体力.
+  s.setGroup(true);
+  s.setStage(0);
+  s.setActivity(query::kHeavyActivity);
+  s.reset();
+  EXPECT_TRUE(s.choice().group);
+  EXPECT_FALSE(s.choice().male);
+  EXPECT_EQ(s.choice().age, 18);
+  EXPECT_EQ(s.choice().activity, query::kLightActivity);
+  EXPECT_EQ(s.controls(), (query::DriControls{false, true, true, true, false, true}));
+  EXPECT_EQ(s.row(), 24);
 }
 
 // The published rows and the built-in table made from them.

@@ -449,9 +449,9 @@ TEST_F(FoodEntryTest, TheCategoryPageRefusesTypingAndEditingAndReturnsToBreakfas
 
 TEST_F(FoodEntryTest, GridsCarryTheirHintsAndNutrientColumnsStayReadOnly) {
   EXPECT_EQ(grid()->toolTip(),
-            u("点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\r或在菜肴配料栏下方光标处，录入食材名称后，按回车键。"));
+            u("点击下方 [录入食物] 或 [速录食物] 按钮，输入食材名称。\n或在菜肴配料栏下方光标处，录入食材名称后，按回车键。"));
   EXPECT_EQ(window->grids()->dishGrid()->toolTip(),
-            u("点击下方 [录入菜肴] 按钮，输入菜肴名称。\r或直接在光标出录入一个菜肴名后，按回车键。"));
+            u("点击下方 [录入菜肴] 按钮，输入菜肴名称。\n或直接在光标出录入一个菜肴名后，按回车键。"));
   ASSERT_TRUE(onRow(u("小麦")));
   const QModelIndex energy = dm->day.foodsModel.index(foods().recNo() - 1, 2);
   grid()->setCurrentIndex(energy);
