@@ -484,7 +484,7 @@ Outcome DishLibraryModel::checkIngredientNamed() const {
   const Result<bool> named = ingredientNamed();
   if (!named) return named.outcome();
   if (named.value()) return {};
-  return Outcome::warning(QStringLiteral(" 请先录入食物名称！"));
+  return Outcome::warningWithYes(QStringLiteral(" 请先录入食物名称！"));
 }
 
 Result<double> DishLibraryModel::currentAmount() const {

@@ -39,9 +39,6 @@ DishLibraryWithPickers::DishLibraryWithPickers(zelk::AppContext& ctx, DataModule
          &DishLibraryWithPickers::FoodPickerClick);
   button("FlatButton_QSWIn", QStringLiteral("速录主料"), QStringLiteral("从快速窗口录入菜肴主料"),
          &DishLibraryWithPickers::QuickPickerClick);
-  button("FlatButton_RepSW", QStringLiteral("替换主料"),
-         QStringLiteral("用选定的食物替换光标处主料"),
-         &DishLibraryWithPickers::ReplaceIngredientClick);
   buttons->addStretch(1);
   panel_ = new QWidget(this);
   panel_->setObjectName(QStringLiteral("Panel_SWIN"));

@@ -3,7 +3,8 @@
 // ingredient pickers, "录入主料" (the food picker Form_CYswIn) and "速录主料"
 // (the quick lists Form_CYQSwlr), one at a time in its picker panel
 // Panel_SWIN. A picked food goes into the current dish's ingredients: into
-// the empty or a new row, or, after "替换主料", in place of the current one.
+// the empty or a new row, or, after the ellipsis of the ingredient name,
+// in place of the current one.
 #include "libraries/dishes/DishLibraryWindow.h"
 
 #include <QPointer>
@@ -28,7 +29,8 @@ class DishLibraryWithPickers : public DishLibraryWindow {
   // Entry points under the component names.
   void FoodPickerClick();   // "录入主料"
   void QuickPickerClick();  // "速录主料"
-  // The next pick takes the place of the current ingredient.
+  // The ellipsis of the ingredient name: the quick lists, and the next pick
+  // takes the place of the current ingredient.
   void ReplaceIngredientClick();
   void ClosePickers();
 

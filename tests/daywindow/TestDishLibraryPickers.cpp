@@ -172,6 +172,8 @@ TEST_F(DishLibraryPickersTest, PickedFoodsFillTheIngredientsAndReplaceTheCurrent
   for (int i = 0; i < 500 && quick->loading(); ++i) QTest::qWait(5);
   settle();
   ASSERT_TRUE(onIngredient(u("鸡蛋")));
+  // The ellipsis of the name column is the one way to it.
+  EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("FlatButton_RepSW")), nullptr);
   window->ReplaceIngredientClick();
   quick->grid()->setCurrentCell(1, 6);  // 鸡蛋白
   quick->Add_Sw1();
