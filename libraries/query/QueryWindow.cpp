@@ -718,8 +718,8 @@ void QueryWindow::showRankingPage() {
     g->setRowCount(0);
     setWidths(g, {263, 70});
   }
+  // The lists fill once a nutrient, a count or a category is chosen.
   categoryBox_->setFocus();
-  rankFoods();
 }
 
 void QueryWindow::showIntakePage() {

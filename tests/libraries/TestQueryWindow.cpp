@@ -135,6 +135,10 @@ TEST_F(QueryWindowTest, RankingByANutrientAndItsCountBoxes) {
   open(query::RankingPage);
   auto* most = find<QTableWidget>("Grid_Max");
   auto* least = find<QTableWidget>("Grid_Min");
+  // Empty until a nutrient is chosen; 能量 is shown pressed.
+  EXPECT_EQ(most->rowCount(), 0);
+  EXPECT_EQ(least->rowCount(), 0);
+  QTest::mouseClick(find<QPushButton>("Button_N4"), Qt::LeftButton);
   EXPECT_EQ(most->rowCount(), 20);
   EXPECT_EQ(least->rowCount(), 20);
   EXPECT_EQ(most->horizontalHeaderItem(1)->text(), QStringLiteral("含量(Kcal)"));
