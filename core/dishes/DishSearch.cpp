@@ -23,7 +23,7 @@ DishSearch::DishSearch(DishLibraryTables& lib, DishLibraryFiles& files) : lib_(l
 DishSearch::~DishSearch() { (void)end(); }
 
 Outcome DishSearch::checkText(const QString& text) {
-  if (text.isEmpty()) return Outcome::information(QStringLiteral("请输入食物名称！"));
+  if (text.isEmpty()) return Outcome::informationWithYes(QStringLiteral("请输入食物名称！"));
   return {};
 }
 
@@ -36,7 +36,7 @@ Result<bool> DishSearch::search(const QString& text,
     return hit;
   }
   Outcome none = hit.outcome();
-  none.notice(FailureKind::Information, QStringLiteral("没有此食物"));
+  none.notice(Failure{FailureKind::Information, QStringLiteral("没有此食物"), {}, true});
   return Result<bool>(false, std::move(none));
 }
 

@@ -143,7 +143,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
   if (e[calc::Breakfast] == 0 && e[calc::Lunch] == 0 && e[calc::Supper] == 0) {
     m.mealEnergy = MealEnergyPage{};
     m.mealEnergy.refused = true;
-    return Outcome::information(kNoMainMealsMessage);
+    return Outcome::informationWithYes(kNoMainMealsMessage);
   }
   const zelk::AppContext& ctx = cx.dm->context();
   MealEnergyInput in;

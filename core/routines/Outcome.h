@@ -44,6 +44,9 @@ class [[nodiscard]] Outcome {
   static Outcome warningWithYes(QString text) {
     return Failure{FailureKind::Warning, std::move(text), {}, true};
   }
+  static Outcome informationWithYes(QString text) {
+    return Failure{FailureKind::Information, std::move(text), {}, true};
+  }
   // Stopped by the user's answer: not done, and nothing to show.
   static Outcome cancelled() { return Failure{}; }
 

@@ -95,7 +95,7 @@ void DishPrintCommands::showMenuSetup() {
 void DishPrintCommands::setUpPrinter() {
   if (QPrinterInfo::availablePrinterNames().isEmpty()) {
     dm_.prompter().message(zelk::PromptKind::Warning, QString(),
-                           QStringLiteral("本电脑未安装打印机。"), zelk::PromptButtons::Ok);
+                           QStringLiteral("本电脑未安装打印机。"), zelk::PromptButtons::Yes);
     window_->close();
     return;
   }

@@ -519,6 +519,7 @@ TEST_F(ResultsPagesTest, ExtraMealsOnlyRefuseTheMealEnergyPage) {
   EXPECT_FALSE(area->ShowResultsPage(MealEnergyPageIndex, 1, 0));
   ASSERT_EQ(dialogs->messages().size(), 1);
   EXPECT_EQ(dialogs->messages().front(), kNoMainMealsMessage);
+  EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);
   EXPECT_EQ(text(QStringLiteral("FPanel_YNB1")), QString());
 }
 

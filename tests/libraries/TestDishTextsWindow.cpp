@@ -284,6 +284,7 @@ TEST_F(DishTextsWindowTest, SearchMarksAndShowsOnlyTheFoundDishes) {
     w.BitBtn_OKClick();
     EXPECT_FALSE(w.found());
     EXPECT_EQ(dialogs->messages(), QStringList{QStringLiteral("没有此食物")});
+    EXPECT_EQ(dialogs->calls().back().messageButtons, ui::MsgButtons::Yes);
   }
   // The category is shown again.
   EXPECT_EQ(column(dm->dishLibrary.dishes, QStringLiteral("Name")),

@@ -151,6 +151,7 @@ TEST_F(CateringTransferWindowTest, ABatchRunSaysItIsDoneAndClosesTheWindow) {
   ASSERT_EQ(dialogs->calls().size(), 2u) << dialogs->messages().join('|').toStdString();
   EXPECT_EQ(dialogs->calls()[0].text, QStringLiteral(" 要将上次的导入数据全部清除吗？"));
   EXPECT_EQ(dialogs->calls()[1].text, QStringLiteral("导出完毕"));
+  EXPECT_EQ(dialogs->calls()[1].messageButtons, ui::MsgButtons::Yes);
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
   db::Table index;
