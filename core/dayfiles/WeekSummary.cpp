@@ -330,7 +330,7 @@ Outcome WeekSummary::buildSummary() {
     out.noticeOf(ResortDayByMeal());
     view_.meals().collectDayCategories();
     view_.results().refreshResults(days);
-    out.notice(Failure{FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"), {}, true});
+    out.noticeWithYes(FailureKind::Information, QString::number(days) + QStringLiteral("日汇总完毕"));
     const bool named = summaryHoldsDishes(ctx_);
     ctx.summaryDays = named ? days : 0;
     ctx.dayFilePaths[7] = named ? QString() : ctx.baseCaption;

@@ -36,7 +36,7 @@ Result<bool> DishSearch::search(const QString& text,
     return hit;
   }
   Outcome none = hit.outcome();
-  none.notice(Failure{FailureKind::Information, QStringLiteral("没有此食物"), {}, true});
+  none.noticeWithYes(FailureKind::Information, QStringLiteral("没有此食物"));
   return Result<bool>(false, std::move(none));
 }
 

@@ -175,7 +175,7 @@ Outcome fillEnergyPages(ResultsModel& m, const ResultsContext& cx, DayFilters& f
   if (m.macroEnergy.unitMissing) {
     m.macroEnergy = MacroEnergyPage{};
     m.macroEnergy.unitMissing = true;
-    out.notice(zelk::Failure{FailureKind::Warning, kEnergyUnitMissingWarning, {}, true});
+    out.noticeWithYes(FailureKind::Warning, kEnergyUnitMissingWarning);
   }
   filters.byMeal();
   return out;

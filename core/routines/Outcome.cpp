@@ -13,6 +13,10 @@ Outcome& Outcome::notice(FailureKind kind, QString text) {
   return notice(Failure{kind, std::move(text), {}});
 }
 
+Outcome& Outcome::noticeWithYes(FailureKind kind, QString text) {
+  return notice(Failure{kind, std::move(text), {}, true});
+}
+
 Outcome& Outcome::notice(Failure message) {
   messages_.push_back(std::move(message));
   return *this;

@@ -63,6 +63,8 @@ class [[nodiscard]] Outcome {
 
   // A notice of the operation that goes on.
   Outcome& notice(FailureKind kind, QString text);
+  // The same under a single Yes button.
+  Outcome& noticeWithYes(FailureKind kind, QString text);
   Outcome& notice(Failure message);
   // The messages of a step the operation went on after, its failure too:
   // that step did not stop this one.

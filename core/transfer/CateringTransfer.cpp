@@ -473,7 +473,7 @@ Outcome CateringTransfer::run(bool batch, const QString& sourceFolder,
         }
         if (filesProgress) filesProgress(i + 1, int(files.size()));
       }
-      if (out.ok()) out.notice(Failure{FailureKind::Information, kExportDone, {}, true});
+      if (out.ok()) out.noticeWithYes(FailureKind::Information, kExportDone);
     }
   });
   if (!ran) out.fail(ran.failure());

@@ -163,11 +163,8 @@ void EntryPanelHost::entryButtonClick(Kind kind) {
     closeEntryWindows();
     return;
   }
-  if (window_->foodEntry().refusedOnCategoryPage()) {
-    // The panel still opens, over breakfast.
-  } else if (!openEntryWindow(kind)) {
-    return;
-  }
+  // On the category page the panel still opens, over breakfast.
+  if (!window_->foodEntry().refusedOnCategoryPage() && !openEntryWindow(kind)) return;
   setTags(kind);
   if (kind == Dish) return;
   if (current_) window_->foodEntry().focusFoodGrid();
